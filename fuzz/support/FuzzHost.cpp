@@ -1,0 +1,52 @@
+// Hosts for fuzz targets: prints are dropped, Error throws zxException (targets catch it:
+// a reported error is a correct answer to bad data), FatalError aborts so the fuzzer
+// reports it.
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/support/FuzzHost.h"
+#include "tests/support/TestHost.h"
+
+zxCommon *common = nullptr;
+zxSys *sys = nullptr;
+
+namespace {
+class FuzzCommon : public zxTestCommon {
+public:
+	void VPrintf(const char *, va_list) override {}
+	void Warning(const char *, ...) override {}
+	void DWarning(const char *, ...) override {}
+	[[noreturn]] void Error(const char *fmt, ...) override {
+		char text[1024];
+		va_list args;
+		va_start(args, fmt);
+		vsnprintf(text, sizeof(text), fmt, args);
+		va_end(args);
+		throw zxException(text);
+	}
+	[[noreturn]] void FatalError(const char *fmt, ...) override {
+		va_list args;
+		va_start(args, fmt);
+		vfprintf(stderr, fmt, args);
+		va_end(args);
+		fputc('\n', stderr);
+		abort();
+	}
+};
+} // namespace
+
+void FuzzInitHosts() {
+	static bool done = false;
+	if (done) {
+		return;
+	}
+	done = true;
+	static FuzzCommon fuzzCommon;
+	common = &fuzzCommon;
+	sys = &TestSys();
+	zxLib::sys = sys;
+	zxLib::common = common;
+	zxLib::Init();
+}
