@@ -1,10 +1,21 @@
 // Library start-up and shutdown: the fixed order in which the core and math libraries
 // bring up and take down their process-wide state.
 
+#include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
+#include "zxlib/Str.h"
+#include "zxlib/math/Math.h"
+#include "zxlib/math/Simd.h"
 
 void zxLib::Init() {
+	Mem_Init();
+	zxStr::InitMemory();
+	zxSIMD::Init();
+	zxMath::Init();
 }
 
 void zxLib::ShutDown() {
+	zxStr::ShutdownMemory();
+	zxSIMD::Shutdown();
+	Mem_Shutdown();
 }
