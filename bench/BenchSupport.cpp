@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
 	RecordingReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 
-	printf("\n%-48s %12s\n", "ours vs baseline", "speed-up");
+	printf("\n%-72s %12s\n", "ours vs baseline", "speed-up");
 	for (const auto &pair : Ratios()) {
 		for (const auto &entry : reporter.times) {
 			auto parts = SplitName(entry.first);
@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
 			if (base == reporter.times.end() || entry.second <= 0.0) {
 				continue;
 			}
-			printf("%-48s %11.2fx\n", (entry.first + " / " + pair.second + parts.second).c_str(),
+			printf("%-72s %11.2fx\n", (entry.first + " / " + pair.second + parts.second).c_str(),
 				   base->second / entry.second);
 		}
 	}

@@ -1,16 +1,38 @@
 // Program entry of norv and norvded.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/Common.h"
-#include "sys/Sys.h"
-#include "zxlib/Lib.h"
+#include "sys/FrameworkStandIn.h"
+#include "sys/SysLocal.h"
+#include "sys/posix/Posix.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
+// NOTE: the framework's common object takes the stand-in's place once it exists.
+zxCommon *common = &StandInCommon();
+zxSys *sys = &sysLocal;
 
 int main(int argc, char **argv) {
-	zxLib::Init();
-	zxLib::ShutDown();
-	return 0;
+	if (getuid() == 0) {
+		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");
+		printf("you really know what you're doing, edit sys/linux/main.cpp and remove\n");
+		printf("this check. But don't complain if it breaks something afterwards!:)\n");
+		return 1;
+	}
+
+	Posix_InitPaths(argc, argv);
+	setenv("LC_ALL", "C", 1);
+	Posix_InitSignalHandlers();
+
+	if (argc > 1) {
+		common->Init(argc - 1, &argv[1]);
+	} else {
+		common->Init(0, nullptr);
+	}
+	// The process ends through Posix_Exit, Sys_Error or a signal.
+	while (true) {
+		common->Frame();
+	}
 }

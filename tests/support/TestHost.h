@@ -83,6 +83,24 @@ public:
 	void LGLCD_Shutdown() override {}
 	bool LGLCD_Valid() override { return false; }
 	void LGLCD_UploadImage(unsigned char *, int, int, bool, bool) override {}
+	bool LGLCD_ReadSoftButtons(DWORD *) override { return false; }
+	void LGLCD_DrawBegin() override {}
+	void LGLCD_DrawFinish(bool) override {}
+	void LGLCD_DrawRaw(unsigned char *, int, int, int, int, int, bool, bool, int) override {}
+	void LGLCD_DrawText(const char *, int, int, bool) override {}
+	void LGLCD_DrawShape(int, int, int, int, int, int, bool) override {}
+	uintptr_t DLL_Load(const char *) override { return 0; }
+	void *DLL_GetProcAddress(uintptr_t, const char *) override { return nullptr; }
+	void DLL_Unload(uintptr_t) override {}
+	void DLL_GetFileName(const char *, char *dllName, int maxLength) override {
+		if (maxLength > 0) {
+			dllName[0] = '\0';
+		}
+	}
+	sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t{}; }
+	sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t{}; }
+	void OpenURL(const char *, bool) override {}
+	void StartProcess(const char *, bool) override {}
 };
 
 // The hosts installed by the test main before zxLib::Init.

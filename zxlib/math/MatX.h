@@ -89,6 +89,7 @@ public:
 	// [SECTION] matrix tests, triangular inverses, direct updates
 	bool IsOrthogonal(const float epsilon) const;
 	bool IsOrthonormal(const float epsilon) const;
+	// Every principal minor positive; the cost doubles with every row.
 	bool IsPMatrix(const float epsilon) const;
 	bool IsZMatrix(const float epsilon) const;
 	bool IsPositiveDefinite(const float epsilon) const;

@@ -1,0 +1,344 @@
+// Stand-ins for the framework services the platform layer calls; see FrameworkStandIn.h.
+
+#include "sys/FrameworkStandIn.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/FileSystem.h"
+#include "sys/Sys.h"
+#include "zxlib/Lib.h"
+#include "zxlib/Str.h"
+
+// [SECTION] Configuration variables
+
+zxCVar *zxCVar::staticVars = nullptr;
+
+// Declared by the file system and the common object once they exist.
+static zxCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
+static zxCVar fs_debug("fs_debug", "0", CVAR_SYSTEM | CVAR_INTEGER, "");
+static zxCVar developer("developer", "0", CVAR_SYSTEM | CVAR_BOOL, "");
+
+zxCVar::zxCVar(const char *name, const char *value, int flags, const char *description,
+			   argCompletion_t valueCompletion)
+	: name(name), description(description), flags(flags | CVAR_STATIC), valueStrings(nullptr),
+	  valueCompletion(valueCompletion), integerValue(0), next(staticVars) {
+	SetString(value);
+	staticVars = this;
+}
+
+zxCVar::zxCVar(const char *name, const char *value, int flags, const char *description,
+			   const char **valueStrings, argCompletion_t valueCompletion)
+	: zxCVar(name, value, flags, description, valueCompletion) {
+	this->valueStrings = valueStrings;
+}
+
+void zxCVar::SetString(const char *text) {
+	zxStr::Copynz(value, text ? text : "", sizeof(value));
+	integerValue = atoi(value);
+}
+
+void zxCVar::SetInteger(int i) {
+	char text[16];
+	snprintf(text, sizeof(text), "%d", i);
+	SetString(text);
+}
+
+zxCVar *zxCVar::Find(const char *name) {
+	for (zxCVar *cv = staticVars; cv; cv = cv->next) {
+		if (zxStr::Icmp(cv->name, name) == 0) {
+			return cv;
+		}
+	}
+	return nullptr;
+}
+
+namespace {
+
+// Knows the declared variables only: a name nobody declared is neither set nor created.
+class zxCVarSystemStandIn : public zxCVarSystem {
+public:
+	void Init() override {}
+	void Shutdown() override {}
+	bool IsInitialized() const override { return true; }
+	void Register(zxCVar *) override {}
+	zxCVar *Find(const char *name) override { return zxCVar::Find(name); }
+	void SetCVarString(const char *name, const char *value, int) override {
+		if (zxCVar *cv = zxCVar::Find(name)) {
+			cv->SetString(value);
+		}
+	}
+	void SetCVarBool(const char *name, const bool value, int flags) override {
+		SetCVarString(name, value ? "1" : "0", flags);
+	}
+	void SetCVarInteger(const char *name, const int value, int flags) override {
+		char text[16];
+		snprintf(text, sizeof(text), "%d", value);
+		SetCVarString(name, text, flags);
+	}
+	void SetCVarFloat(const char *name, const float value, int flags) override {
+		char text[32];
+		snprintf(text, sizeof(text), "%g", value);
+		SetCVarString(name, text, flags);
+	}
+	const char *GetCVarString(const char *name) const override {
+		const zxCVar *cv = zxCVar::Find(name);
+		return cv ? cv->GetString() : "";
+	}
+	bool GetCVarBool(const char *name) const override {
+		const zxCVar *cv = zxCVar::Find(name);
+		return cv && cv->GetBool();
+	}
+	int GetCVarInteger(const char *name) const override {
+		const zxCVar *cv = zxCVar::Find(name);
+		return cv ? cv->GetInteger() : 0;
+	}
+	float GetCVarFloat(const char *name) const override { return (float)GetCVarInteger(name); }
+	bool Command(const zxCmdArgs &) override { return false; }
+	void CommandCompletion(void (*)(const char *)) override {}
+	void ArgCompletion(const char *, void (*)(const char *)) override {}
+	void SetModifiedFlags(int flags) override { modifiedFlags |= flags; }
+	int GetModifiedFlags() const override { return modifiedFlags; }
+	void ClearModifiedFlags(int flags) override { modifiedFlags &= ~flags; }
+	void ResetFlaggedVariables(int) override {}
+	void MenuResetFlaggedVariables(int) override {}
+	void RemoveFlaggedAutoCompletion(int) override {}
+	void WriteFlaggedVariables(int, const char *, zxFile *) const override {}
+	const zxDict *MoveCVarsToDict(int) const override { return nullptr; }
+	void SetCVarsFromDict(const zxDict &) override {}
+
+private:
+	int modifiedFlags = 0;
+};
+
+zxCVarSystemStandIn cvarSystemStandIn;
+
+} // namespace
+
+zxCVarSystem *cvarSystem = &cvarSystemStandIn;
+
+// [SECTION] Command buffer
+
+static zxCmdSystem cmdSystemStandIn;
+zxCmdSystem *cmdSystem = &cmdSystemStandIn;
+
+// [SECTION] Edit field
+
+void zxEditField::Clear() {
+	cursor = 0;
+	buffer[0] = '\0';
+}
+
+void zxEditField::SetCursor(int c) {
+	int len = (int)strlen(buffer);
+	cursor = c < 0 ? 0 : (c > len ? len : c);
+}
+
+void zxEditField::SetBuffer(const char *text) {
+	Clear();
+	zxStr::Copynz(buffer, text, sizeof(buffer));
+	cursor = (int)strlen(buffer);
+}
+
+void zxEditField::CharEvent(int ch) {
+	int len = (int)strlen(buffer);
+	if (ch == 8 || ch == 127) {
+		if (cursor > 0) {
+			memmove(buffer + cursor - 1, buffer + cursor, len + 1 - cursor);
+			cursor--;
+		}
+		return;
+	}
+	if (ch == 1) {
+		cursor = 0;
+		return;
+	}
+	if (ch == 5) {
+		cursor = len;
+		return;
+	}
+	if (ch < 32 || len >= MAX_EDIT_LINE - 1) {
+		return;
+	}
+	memmove(buffer + cursor + 1, buffer + cursor, len + 1 - cursor);
+	buffer[cursor++] = (char)ch;
+}
+
+void zxEditField::KeyDownEvent(int key) {
+	int len = (int)strlen(buffer);
+	switch (key) {
+	case K_DEL:
+		if (cursor < len) {
+			memmove(buffer + cursor, buffer + cursor + 1, len - cursor);
+		}
+		break;
+	case K_RIGHTARROW:
+		if (cursor < len) {
+			cursor++;
+		}
+		break;
+	case K_LEFTARROW:
+		if (cursor > 0) {
+			cursor--;
+		}
+		break;
+	case K_HOME:
+		cursor = 0;
+		break;
+	case K_END:
+		cursor = len;
+		break;
+	default:
+		break;
+	}
+}
+
+// [SECTION] File system
+
+// Declared by the file system's header; defined by the file system once it exists.
+zxFileSystem *fileSystem = nullptr;
+
+const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath) {
+	static char path[4096];
+	if (game && game[0]) {
+		snprintf(path, sizeof(path), "%s/%s/%s", base, game, relativePath);
+	} else {
+		snprintf(path, sizeof(path), "%s/%s", base, relativePath);
+	}
+	return path;
+}
+
+// [SECTION] Common object of the programs
+
+namespace {
+
+class zxCommonStandIn : public zxCommon {
+public:
+	void Init(int argc, char **argv) override {
+		if (SDL_Init(SDL_INIT_TIMER) != 0) {
+			Sys_Error("Error while initializing SDL: %s", SDL_GetError());
+		}
+		Sys_InitThreads();
+		zxLib::sys = sys;
+		zxLib::common = this;
+		zxLib::cvarSystem = cvarSystem;
+		zxLib::fileSystem = fileSystem;
+		zxLib::Init();
+		Sys_Init();
+		initialized = true;
+	}
+	void Shutdown() override {
+		Sys_Shutdown();
+		zxLib::ShutDown();
+		Sys_ShutdownThreads();
+		SDL_Quit();
+		initialized = false;
+	}
+	[[noreturn]] void Quit() override {
+		Shutdown();
+		Sys_Quit();
+	}
+	bool IsInitialized() const override { return initialized; }
+	void Frame() override { Quit(); }
+	void GUIFrame(bool, bool) override {}
+	void Async() override {}
+	void StartupVariable(const char *, bool) override {}
+	void InitTool(const toolFlag_t, const zxDict *) override {}
+	void ActivateTool(bool) override {}
+	void WriteConfigToFile(const char *) override {}
+	void WriteFlaggedCVarsToFile(const char *, int, const char *) override {}
+	void DebuggerCheckBreakpoint(zxInterpreter *, zxProgram *, int) override {}
+	void BeginRedirect(char *, int, void (*)(const char *)) override {}
+	void EndRedirect() override {}
+	void SetRefreshOnPrint(bool) override {}
+	void APrintf(const char *fmt, ...) override {
+		va_list argptr;
+		va_start(argptr, fmt);
+		VPrintf(fmt, argptr);
+		va_end(argptr);
+	}
+	int GetAsyncTime() override { return 0; }
+	void FixupKeyTranslations() override {}
+	const char *MaterialKeyForBinding(const char *) override { return ""; }
+	void SetGameSensitivityFactor(float) override {}
+	bool CanUseOpenAL() override { return false; }
+	void Printf(const char *fmt, ...) override {
+		va_list argptr;
+		va_start(argptr, fmt);
+		VPrintf(fmt, argptr);
+		va_end(argptr);
+	}
+	void VPrintf(const char *fmt, va_list arg) override {
+		char text[4096];
+		zxStr::vsnPrintf(text, sizeof(text), fmt, arg);
+		zxStr::RemoveColors(text);
+		Sys_Printf("%s", text);
+	}
+	void DPrintf(const char *fmt, ...) override {
+		if (!developer.GetBool()) {
+			return;
+		}
+		va_list argptr;
+		va_start(argptr, fmt);
+		VPrintf(fmt, argptr);
+		va_end(argptr);
+	}
+	void VerbosePrintf(const char *, ...) override {}
+	void VerboseWarning(const char *, ...) override {}
+	void Warning(const char *fmt, ...) override {
+		char text[4096];
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(text, sizeof(text), fmt, argptr);
+		va_end(argptr);
+		Printf("WARNING: %s\n", text);
+	}
+	void DWarning(const char *fmt, ...) override {
+		if (!developer.GetBool()) {
+			return;
+		}
+		char text[4096];
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(text, sizeof(text), fmt, argptr);
+		va_end(argptr);
+		Printf("WARNING: %s\n", text);
+	}
+	void PrintWarnings() override {}
+	void ClearWarnings(const char *) override {}
+	// No renderer runs yet, so every error is fatal, as it will be on the dedicated server.
+	[[noreturn]] void Error(const char *fmt, ...) override {
+		char text[4096];
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(text, sizeof(text), fmt, argptr);
+		va_end(argptr);
+		Sys_Error("%s", text);
+	}
+	[[noreturn]] void FatalError(const char *fmt, ...) override {
+		char text[4096];
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(text, sizeof(text), fmt, argptr);
+		va_end(argptr);
+		Sys_Error("%s", text);
+	}
+	const zxLangDict *GetLanguageDict() override { return nullptr; }
+	const char *KeysFromBinding(const char *) override { return ""; }
+	const char *BindingFromKey(const char *) override { return ""; }
+	int ButtonState(int) override { return 0; }
+	int KeyState(int) override { return 0; }
+
+private:
+	bool initialized = false;
+};
+
+} // namespace
+
+zxCommon &StandInCommon() {
+	static zxCommonStandIn standIn;
+	return standIn;
+}

@@ -1,0 +1,71 @@
+// A program for the tests that drive the platform layer from outside: it starts the way
+// the engine's programs do, then does one thing chosen by its first argument.
+//   console   reads lines from standard input and prints each as "line: [...]" until
+//             the line "quit"
+//   segv      raises SIGSEGV
+//   overflow  overflows its stack
+// Kept out of the per-folder test programs by its file extension.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/Common.h"
+#include "sys/FrameworkStandIn.h"
+#include "sys/SysLocal.h"
+#include "sys/posix/Posix.h"
+
+zxCommon *common = &StandInCommon();
+zxSys *sys = &sysLocal;
+
+static volatile int recursionGuard = 1;
+
+static int __attribute__((noinline)) OverflowStack(int depth) {
+	volatile char frame[16384];
+	frame[0] = (char)depth;
+	frame[sizeof(frame) - 1] = (char)depth;
+	if (recursionGuard) {
+		return OverflowStack(depth + 1) + frame[0] + frame[sizeof(frame) - 1];
+	}
+	return frame[0];
+}
+
+static int __attribute__((noinline)) RaiseSegmentationFault() {
+	// Something after the call, so that its frame is not replaced by raise's.
+	return raise(SIGSEGV) + recursionGuard;
+}
+
+static void ReadConsole() {
+	for (;;) {
+		if (char *line = Sys_ConsoleInput()) {
+			Sys_Printf("line: [%s]\n", line);
+			if (strcmp(line, "quit") == 0) {
+				common->Quit();
+			}
+		}
+		Sys_Sleep(5);
+	}
+}
+
+int main(int argc, char **argv) {
+	// The crash tests end in the default action of the signal: no core files from them.
+	struct rlimit noCore = { 0, 0 };
+	setrlimit(RLIMIT_CORE, &noCore);
+
+	Posix_InitPaths(argc, argv);
+	Posix_InitSignalHandlers();
+	common->Init(0, nullptr);
+
+	const char *mode = argc > 1 ? argv[1] : "";
+	if (strcmp(mode, "console") == 0) {
+		ReadConsole();
+	} else if (strcmp(mode, "segv") == 0) {
+		RaiseSegmentationFault();
+	} else if (strcmp(mode, "overflow") == 0) {
+		return OverflowStack(0);
+	}
+	printf("usage: %s console|segv|overflow\n", argv[0]);
+	Posix_Exit(2);
+}

@@ -1,0 +1,50 @@
+"""The programs start and stop cleanly, find their save path from the environment, create
+its folder chain and write the console log there, keeping the previous log."""
+
+import os
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, run_as_user
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+class ConsoleLogTest(unittest.TestCase):
+    def test_log_in_xdg_data_home_with_folder_chain(self):
+        for program in (support.ARGS.norv, support.ARGS.norvded):
+            with self.subTest(program=os.path.basename(program)), ScratchFolder() as scratch:
+                data = os.path.join(scratch, "a", "b", "c")
+                result = run_as_user([program], env={"XDG_DATA_HOME": data})
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                log = os.path.join(data, "norv06", "qconsolelog.txt")
+                self.assertTrue(os.path.isfile(log), result.stdout)
+                text = read(log)
+                self.assertRegex(text.splitlines()[0], r"^Opened this log at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
+                self.assertIn("Logging console output to %s/norv06/qconsolelog.txt\n" % data, text)
+                self.assertRegex(text, r"\npid: \d+\n")
+                # Everything after the log's own first line also went to standard output.
+                self.assertIn(text.split("\n", 1)[1], result.stdout)
+
+    def test_home_when_xdg_data_home_is_empty(self):
+        with ScratchFolder() as home:
+            result = run_as_user([support.ARGS.norvded], env={"HOME": home, "XDG_DATA_HOME": ""})
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertTrue(os.path.isfile(os.path.join(home, ".local", "share", "norv06", "qconsolelog.txt")))
+
+    def test_previous_log_is_kept(self):
+        with ScratchFolder() as data:
+            logs = []
+            for _ in range(3):
+                result = run_as_user([support.ARGS.norvded], env={"XDG_DATA_HOME": data})
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                logs.append(read(os.path.join(data, "norv06", "qconsolelog.txt")))
+            self.assertEqual(read(os.path.join(data, "norv06", "qconsolelog-old.txt")), logs[1])
+            self.assertNotEqual(logs[1], logs[2])
+
+
+if __name__ == "__main__":
+    support.main()

@@ -1,0 +1,188 @@
+"""The terminal console, typed into through a pseudo-terminal, and standard input given as a
+pipe."""
+
+import os
+import pty
+import select
+import signal
+import subprocess
+import termios
+import time
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, user_command
+
+UP, DOWN, LEFT, RIGHT = "\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C"
+HOME, END, DELETE = "\x1b[1~", "\x1b[4~", "\x1b[3~"
+
+
+class Terminal:
+    """The console child on a pseudo-terminal: type into it and wait for its output."""
+
+    def __init__(self, data_home, term="xterm"):
+        cmd = user_command([support.ARGS.child, "console"], env={"XDG_DATA_HOME": data_home, "TERM": term})
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execv(cmd[0], cmd)
+        self.output = ""
+        self.seen = 0
+
+    def type(self, text):
+        os.write(self.fd, text.encode("latin-1"))
+
+    def read_some(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 4096)
+        except OSError:  # the child has gone
+            return False
+        if not chunk:
+            return False
+        self.output += chunk.decode("latin-1")
+        return True
+
+    def expect(self, text, timeout=30):
+        """Waits for text after what earlier expects consumed; returns the output before it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            at = self.output.find(text, self.seen)
+            if at >= 0:
+                before = self.output[self.seen:at]
+                self.seen = at + len(text)
+                return before
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read_some(left):
+                raise AssertionError("%r not printed; output so far:\n%s" % (text, self.output))
+
+    def enter_line(self, keys):
+        """Types keys and Enter; returns the line the program read."""
+        self.type(keys + "\r")
+        self.expect("line: [")
+        return self.expect("]\r\n")
+
+    def wait(self):
+        while self.read_some(5):
+            pass
+        _, status = os.waitpid(self.pid, 0)
+        return status
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.fd)
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = ScratchFolder()
+        self.term = Terminal(self.scratch.__enter__())
+        self.term.expect("terminal support enabled ( use +set in_tty 0 to disable )\r\n")
+
+    def tearDown(self):
+        self.term.close()
+        self.scratch.__exit__(None, None, None)
+
+    def test_line_editing(self):
+        cases = [
+            ("abc\x01x", "xabc"),                         # Ctrl-A, then type at the start
+            ("ac" + LEFT + "b", "abc"),
+            ("abd\x7fc", "abc"),                          # backspace
+            ("abd\x08c", "abc"),
+            ("abXc" + LEFT + LEFT + DELETE, "abc"),
+            ("bc" + HOME + "a" + END + "d", "abcd"),
+            ("bc\x1bOHa\x1bOFd", "abcd"),
+            ("ab" + LEFT + LEFT + RIGHT + RIGHT + "c", "abc"),
+            ("bc\x01a\x05d", "abcd"),                     # Ctrl-A, Ctrl-E
+            ("", ""),
+        ]
+        for keys, line in cases:
+            with self.subTest(keys=keys):
+                self.assertEqual(self.term.enter_line(keys), line)
+
+    def test_history(self):
+        for word in ("one", "two", "three", "four", "five"):
+            self.assertEqual(self.term.enter_line(word), word)
+        self.assertEqual(self.term.enter_line(UP * 3), "three")
+        # Down from the fresh line goes to the oldest.
+        self.assertEqual(self.term.enter_line(DOWN), "one")
+        # Up past the oldest comes back to the line being typed.
+        self.assertEqual(self.term.enter_line("zz" + UP * 8 + "y"), "zzy")
+        self.assertEqual(self.term.enter_line(UP + UP + DOWN), "zzy")
+
+    def test_history_keeps_the_last_64_lines(self):
+        for i in range(65):
+            self.assertEqual(self.term.enter_line("l%d" % i), "l%d" % i)
+        # l0 is gone; every recalled line is stored again as the newest.
+        self.assertEqual(self.term.enter_line(DOWN), "l1")
+        self.assertEqual(self.term.enter_line(UP), "l1")
+        self.assertEqual(self.term.enter_line(DOWN), "l3")
+
+    def test_unknown_sequences_are_dropped(self):
+        cases = [
+            ("\x1b[5~", "dropping sequence: '27' '91' '53' '126' '121' \r\n"),   # page up
+            ("\x1b[3x", "dropping sequence: '27' '91' '51' '120''121' \r\n"),
+            ("\x1b[1z", "dropping sequence: '27' '91' '49' '122' '121' \r\n"),
+            ("\x1bOZ", "dropping sequence: '27' '79' '90' '121' \r\n"),
+            ("\x1bq", "dropping sequence: '27' '113' '121' \r\n"),
+            ("\x02", "dropping sequence: '2' '121' \r\n"),
+        ]
+        for keys, message in cases:
+            with self.subTest(keys=keys):
+                # The "y" after the sequence is pending with it: printed, not typed.
+                self.term.type("keep" + keys + "y")
+                self.term.expect(message)
+                self.assertEqual(self.term.enter_line(""), "keep")
+
+    def test_quit_restores_the_terminal(self):
+        self.term.type("quit\r")
+        self.term.expect("shutdown terminal support")
+        status = self.term.wait()
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+
+
+class TerminalTypeTest(unittest.TestCase):
+    def test_unknown_terminal_types_are_warned_about(self):
+        for term, warned in (("xterm-256color", False), ("screen", False), ("linux", False), ("dumb", True)):
+            with self.subTest(term=term), ScratchFolder() as data:
+                terminal = Terminal(data, term)
+                try:
+                    before = terminal.expect("terminal support enabled")
+                    warning = "WARNING: terminal type '%s' is unknown. terminal support may not work correctly" % term
+                    self.assertEqual(warning in before, warned, before)
+                finally:
+                    terminal.close()
+
+
+class PipeInputTest(unittest.TestCase):
+    def test_lines_are_read_whole(self):
+        # Written in pieces, so that lines arrive split over several reads.
+        pieces = ["hello\nwor", "ld\n" + "x" * 200, "x" * 100 + "\nafter\n", "y" * 255 + "\n", "qu", "it"]
+        with ScratchFolder() as data:
+            child = subprocess.Popen(user_command([support.ARGS.child, "console"], env={"XDG_DATA_HOME": data}),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            for piece in pieces:
+                child.stdin.write(piece)
+                child.stdin.flush()
+                time.sleep(0.2)
+            out, _ = child.communicate(timeout=120)
+        self.assertEqual(child.returncode, 0)
+        self.assertIn("terminal support disabled: stdin is not a tty\n", out)
+        lines = [l for l in out.splitlines() if l.startswith("line: ") or l.startswith("read overflow")]
+        self.assertEqual(lines, [
+            "line: [hello]",
+            "line: [world]",
+            "read overflow: dropping a line of more than 255 characters",
+            "line: [after]",
+            "line: [%s]" % ("y" * 255),
+            "line: [quit]",  # the last line, ended by the end of the input
+        ])
+
+
+if __name__ == "__main__":
+    support.main()

@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "zxlib/Lexer.h"
+
+namespace {
+
+struct Tok {
+	int type;
+	int subtype;
+	std::string text;
+};
+
+bool operator==(const Tok &a, const Tok &b) {
+	return a.type == b.type && a.subtype == b.subtype && a.text == b.text;
+}
+
+std::ostream &operator<<(std::ostream &os, const Tok &t) {
+	return os << "{" << t.type << ", 0x" << std::hex << t.subtype << std::dec << ", \"" << t.text << "\"}";
+}
+
+// Reads every token of a text; the text stays alive for the whole read.
+std::vector<Tok> Lex(const std::string &text, int flags = 0) {
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", flags);
+	std::vector<Tok> out;
+	zxToken token;
+	while (lex.ReadToken(&token)) {
+		out.push_back({ token.type, token.subtype, token.c_str() });
+	}
+	return out;
+}
+
+// The message of the error that reading the text raises, or "" when it raises none.
+std::string LexError(const std::string &text, int flags = 0) {
+	try {
+		Lex(text, flags);
+	} catch (const zxException &ex) {
+		return ex.error;
+	}
+	return "";
+}
+
+const int S = TOKEN_STRING, L = TOKEN_LITERAL, N = TOKEN_NUMBER, NM = TOKEN_NAME, P = TOKEN_PUNCTUATION;
+
+class LexerTest : public ::testing::Test {
+protected:
+	void SetUp() override { TestCommon().Reset(); }
+	void TearDown() override { zxLexer::SetBaseFolder(""); }
+	zxScopedTestFileSystem scoped;
+};
+
+} // namespace
+
+TEST_F(LexerTest, TokenTable) {
+	struct Case {
+		const char *input;
+		int flags;
+		std::vector<Tok> tokens;
+	};
+	const Case cases[] = {
+		// Nothing but white space and comments
+		{ "", 0, {} },
+		{ "  \t\n // line\n /* block \n */ ", 0, {} },
+		{ "a /* never closed", 0, { { NM, 1, "a" } } },
+		// Comments separate tokens and lose no character
+		{ "a/**/b", 0, { { NM, 1, "a" }, { NM, 1, "b" } } },
+		{ "a/*/b", 0, { { NM, 1, "a" }, { NM, 1, "b" } } },
+		{ "a//x\nb", 0, { { NM, 1, "a" }, { NM, 1, "b" } } },
+		// Longest punctuation first
+		{ ">>= >> > ... ..", 0, { { P, 1, ">>=" }, { P, 21, ">>" }, { P, 37, ">" }, { P, 3, "..." }, { P, 39, "." }, { P, 39, "." } } },
+		{ "a->b::c", 0, { { NM, 1, "a" }, { P, 23, "->" }, { NM, 1, "b" }, { P, 24, "::" }, { NM, 1, "c" } } },
+		// Integers
+		{ "0x1F 010 0 0b101 08", 0,
+		  { { N, 0x5, "0x1F" }, { N, 0x9, "010" }, { N, 0x9, "0" }, { N, 0x11, "0b101" }, { N, 0x9, "0" }, { N, 0x3, "8" } } },
+		{ "123ul 7L 9u", 0, { { N, 0x63, "123" }, { N, 0x23, "7" }, { N, 0x43, "9" } } },
+		// Floats
+		{ "1.5f 1.5 .25 2. 1.5L", 0, { { N, 0x182, "1.5" }, { N, 0x282, "1.5" }, { N, 0x282, ".25" }, { N, 0x282, "2." }, { N, 0x482, "1.5" } } },
+		{ "1e5 2.5e-3 1E5", 0, { { N, 0x282, "1e5" }, { N, 0x282, "2.5e-3" }, { N, 0x3, "1" }, { NM, 2, "E5" } } },
+		{ "1.#INF 1.#IND 1.#QNAN2", LEXFL_ALLOWFLOATEXCEPTIONS,
+		  { { N, 0xA82, "1.#INF" }, { N, 0x1282, "1.#IND" }, { N, 0x2282, "1.#QNAN2" } } },
+		// Ip addresses
+		{ "192.168.0.1:28004 10.0.0.1", LEXFL_ALLOWIPADDRESSES, { { N, 0xC000, "192.168.0.1:28004" }, { N, 0x4000, "10.0.0.1" } } },
+		// Names
+		{ "_a1 b_2", 0, { { NM, 3, "_a1" }, { NM, 3, "b_2" } } },
+		{ "3dsmodel", 0, { { N, 0x3, "3" }, { NM, 7, "dsmodel" } } },
+		{ "3dsmodel", LEXFL_ALLOWNUMBERNAMES, { { NM, 8, "3dsmodel" } } },
+		{ "textures/base/a.tga ./x \\y:z", LEXFL_ALLOWPATHNAMES,
+		  { { NM, 19, "textures/base/a.tga" }, { NM, 3, "./x" }, { NM, 4, "\\y:z" } } },
+		{ "a-b 12 \"s t\" 'c'", LEXFL_ONLYSTRINGS, { { NM, 3, "a-b" }, { NM, 2, "12" }, { S, 3, "s t" }, { L, 'c', "c" } } },
+		// A byte 0x80-0xFF outside quotes is white space
+		{ "a\x80" "b\xff" "c", 0, { { NM, 1, "a" }, { NM, 1, "b" }, { NM, 1, "c" } } },
+		// Strings and literals
+		{ "\"ab\"\n\"cd\"", 0, { { S, 4, "abcd" } } },
+		{ "\"ab\"\n\"cd\"", LEXFL_NOSTRINGCONCAT, { { S, 2, "ab" }, { S, 2, "cd" } } },
+		{ "\"a\" \\ \"b\" \"c\"", LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWBACKSLASHSTRINGCONCAT, { { S, 2, "ab" }, { S, 1, "c" } } },
+		{ "\"\\x41\\65\\n\\t\\\\\\\"\\'\\?\"", 0, { { S, 8, "AA\n\t\\\"'?" } } },
+		{ "\"a\\tb\"", LEXFL_NOSTRINGESCAPECHARS, { { S, 4, "a\\tb" } } },
+		{ "'x' '\\n'", LEXFL_NOSTRINGCONCAT, { { L, 'x', "x" }, { L, '\n', "\n" } } },
+		{ "'ab'", LEXFL_ALLOWMULTICHARLITERALS, { { L, 'a', "ab" } } },
+		{ "'\xe9'", 0, { { L, -23, "\xe9" } } },
+	};
+	for (const Case &c : cases) {
+		TestCommon().Reset();
+		EXPECT_EQ(Lex(c.input, c.flags), c.tokens) << "input: " << c.input;
+		EXPECT_TRUE(TestCommon().warnings.empty()) << "input: " << c.input << " warned " << TestCommon().warnings[0];
+	}
+}
+
+TEST_F(LexerTest, TheDefaultPunctuationsAreNumberedInTableOrder) {
+	static const char *const table[52] = {
+		">>=", "<<=", "...", "##", "&&", "||", ">=", "<=", "==", "!=", "*=", "/=", "%=", "+=", "-=", "++", "--", "&=",
+		"|=", "^=", ">>", "<<", "->", "::", ".*", "*", "/", "%", "+", "-", "=", "&", "|", "^", "~", "!", ">", "<",
+		".", ",", ";", ":", "?", "(", ")", "{", "}", "[", "]", "\\", "#", "$",
+	};
+	zxLexer lex;
+	for (int n = 1; n <= 52; n++) {
+		EXPECT_STREQ(lex.GetPunctuationFromId(n), table[n - 1]);
+		EXPECT_EQ(lex.GetPunctuationId(table[n - 1]), n);
+		EXPECT_EQ(Lex(table[n - 1]), (std::vector<Tok>{ { P, n, table[n - 1] } })) << table[n - 1];
+	}
+	EXPECT_STREQ(lex.GetPunctuationFromId(53), "unknown punctuation");
+	EXPECT_EQ(lex.GetPunctuationId("@"), 0);
+}
+
+TEST_F(LexerTest, NumberValues) {
+	struct Case {
+		const char *input;
+		int flags;
+		unsigned int intvalue;
+		double floatvalue;
+	};
+	const Case cases[] = {
+		{ "0x1F", 0, 31, 31 },
+		{ "0xffffffff", 0, 0xFFFFFFFFu, 4294967295.0 },
+		{ "010", 0, 8, 8 },
+		{ "0b101", 0, 5, 5 },
+		{ "4294967296", 0, 0, 0 }, // unsigned 32-bit arithmetic
+		{ "1.5", 0, 1, 1.5 },
+		{ "2.5e2", 0, 250, 250 },
+		{ "1e-2", 0, 0, 0.01 },
+		{ "1.2.3.4", LEXFL_ALLOWIPADDRESSES, 1416052592u, 1416052592.0 },
+		{ "1.2.3.4:99", LEXFL_ALLOWIPADDRESSES, 1416052592u, 1416052592.0 },
+	};
+	for (const Case &c : cases) {
+		std::string text = c.input;
+		zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", c.flags);
+		zxToken token;
+		ASSERT_TRUE(lex.ReadToken(&token)) << c.input;
+		EXPECT_EQ(token.GetUnsignedIntValue(), c.intvalue) << c.input;
+		EXPECT_DOUBLE_EQ(token.GetDoubleValue(), c.floatvalue) << c.input;
+		EXPECT_TRUE(token.subtype & NUMBER_VALUESVALID);
+	}
+	// Special float forms
+	std::string text = "1.#INF 1.#IND 1.#NAN";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_ALLOWFLOATEXCEPTIONS);
+	zxToken inf, ind, nan;
+	ASSERT_TRUE(lex.ReadToken(&inf) && lex.ReadToken(&ind) && lex.ReadToken(&nan));
+	EXPECT_TRUE(std::isinf(inf.GetDoubleValue()) && inf.GetDoubleValue() > 0);
+	EXPECT_EQ(inf.GetUnsignedIntValue(), 0xFFFFFFFFu);
+	EXPECT_TRUE(std::isnan(ind.GetDoubleValue()) && std::signbit(ind.GetDoubleValue()));
+	EXPECT_TRUE(std::isnan(nan.GetDoubleValue()) && !std::signbit(nan.GetDoubleValue()));
+	// Huge exponents and values out of integer range do not misbehave
+	std::string big = "1e999999999999 3e9 1e30";
+	zxLexer lexBig(big.c_str(), static_cast<int>(big.size()), "test");
+	zxToken a, b, c;
+	ASSERT_TRUE(lexBig.ReadToken(&a) && lexBig.ReadToken(&b) && lexBig.ReadToken(&c));
+	EXPECT_TRUE(std::isinf(a.GetDoubleValue()));
+	EXPECT_EQ(b.GetUnsignedIntValue(), 3000000000u);
+	EXPECT_EQ(c.GetUnsignedIntValue(), 0u);
+	// A token that is no number has no value
+	zxToken name;
+	name = "12";
+	name.type = TOKEN_NAME;
+	EXPECT_EQ(name.GetIntValue(), 0);
+}
+
+TEST_F(LexerTest, LinesAndWhiteSpace) {
+	std::string text = "a\n/* one\n two */\nb c\n\"x\"\n\n  \"y\" d";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test");
+	zxToken t;
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(t.line, 1);
+	EXPECT_EQ(t.linesCrossed, 0);
+	EXPECT_FALSE(t.WhiteSpaceBeforeToken());
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(std::string(t.c_str()), "b");
+	EXPECT_EQ(t.line, 4);
+	EXPECT_EQ(t.linesCrossed, 3);
+	zxStr ws;
+	EXPECT_EQ(lex.GetLastWhiteSpace(ws), 16);
+	EXPECT_EQ(std::string(ws.c_str()), "\n/* one\n two */\n");
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(t.linesCrossed, 0);
+	EXPECT_TRUE(t.WhiteSpaceBeforeToken());
+	// Joined strings keep the line of the first piece; the next token counts from there
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(std::string(t.c_str()), "xy");
+	EXPECT_EQ(t.line, 5);
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(std::string(t.c_str()), "d");
+	EXPECT_EQ(t.line, 7);
+	EXPECT_EQ(t.linesCrossed, 0);
+	EXPECT_FALSE(lex.ReadToken(&t));
+	EXPECT_TRUE(lex.EndOfFile());
+}
+
+TEST_F(LexerTest, ErrorsAndWarnings) {
+	struct Case {
+		const char *input;
+		int flags;
+		const char *message;
+	};
+	const Case errors[] = {
+		{ "\"abc", 0, "missing trailing quote" },
+		{ "\"ab\ncd\"", 0, "newline inside string" },
+		{ "\"a\\qb\"", 0, "unknown escape char" },
+		{ "1.2.3", 0, "more than one dot in number" },
+		{ "1.2.3", LEXFL_ALLOWIPADDRESSES, "ip address should have three dots" },
+		{ "1.#INF", 0, "parsed 1.#INF" },
+		{ "a @", 0, "unknown punctuation @" },
+		{ "\"a\" \\ x", LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWBACKSLASHSTRINGCONCAT, "expecting string after '' terminated line" },
+	};
+	for (const Case &c : errors) {
+		EXPECT_EQ(LexError(c.input, c.flags), std::string("file test, line 1: ") + c.message) << c.input;
+		TestCommon().Reset();
+		LexError(c.input, c.flags | LEXFL_NOFATALERRORS);
+		EXPECT_EQ(TestCommon().warnings, std::vector<std::string>{ std::string("file test, line 1: ") + c.message }) << c.input;
+		TestCommon().Reset();
+		std::string text = c.input;
+		zxLexer silent(text.c_str(), static_cast<int>(text.size()), "test", c.flags | LEXFL_NOERRORS);
+		zxToken t;
+		while (silent.ReadToken(&t)) {
+		}
+		EXPECT_TRUE(silent.HadError()) << c.input;
+		EXPECT_TRUE(TestCommon().warnings.empty()) << c.input;
+	}
+
+	const Case warnings[] = {
+		{ "/* a /* b */ x", 0, "nested comment" },
+		{ "\"\\x100\"", 0, "too large value in escape character" },
+		{ "\"\\300\"", 0, "too large value in escape character" },
+		{ "'ab'", 0, "literal is not one character long" },
+	};
+	for (const Case &c : warnings) {
+		TestCommon().Reset();
+		EXPECT_EQ(LexError(c.input, c.flags), "") << c.input;
+		EXPECT_EQ(TestCommon().warnings, std::vector<std::string>{ std::string("file test, line 1: ") + c.message }) << c.input;
+		TestCommon().Reset();
+		Lex(c.input, c.flags | LEXFL_NOWARNINGS);
+		EXPECT_TRUE(TestCommon().warnings.empty()) << c.input;
+	}
+	EXPECT_EQ(Lex("\"\\x100\"")[0].text, "\xff");
+}
+
+TEST_F(LexerTest, UnknownPunctuationLeavesThePositionOnIt) {
+	std::string text = "@";
+	zxLexer lex(text.c_str(), 1, "test", LEXFL_NOERRORS);
+	zxToken t;
+	EXPECT_FALSE(lex.ReadToken(&t));
+	EXPECT_FALSE(lex.ReadToken(&t));
+	EXPECT_EQ(lex.GetFileOffset(), 0);
+	EXPECT_TRUE(lex.HadError());
+}
+
+TEST_F(LexerTest, ExpectAndCheck) {
+	std::string text = "a 10 , ; 1.5 x";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+	zxToken t;
+	EXPECT_FALSE(lex.CheckTokenString("b"));
+	EXPECT_TRUE(lex.PeekTokenString("a"));
+	EXPECT_TRUE(lex.ExpectTokenString("a"));
+	EXPECT_FALSE(lex.ExpectTokenType(TOKEN_NUMBER, NUMBER_HEX | NUMBER_INTEGER, &t));
+	EXPECT_FALSE(lex.ExpectTokenType(TOKEN_PUNCTUATION, P_SEMICOLON, &t));
+	EXPECT_TRUE(lex.CheckTokenType(TOKEN_PUNCTUATION, P_SEMICOLON, &t));
+	EXPECT_FALSE(lex.PeekTokenType(TOKEN_NAME, 0, &t));
+	EXPECT_TRUE(lex.ExpectTokenType(TOKEN_NUMBER, NUMBER_FLOAT, &t));
+	EXPECT_FALSE(lex.ExpectTokenType(TOKEN_NUMBER, 0, &t));
+	EXPECT_FALSE(lex.ExpectAnyToken(&t));
+	EXPECT_FALSE(lex.ExpectTokenString("z"));
+	EXPECT_EQ(TestCommon().warnings, (std::vector<std::string>{
+										 "file test, line 1: expected hex integer but found '10'",
+										 "file test, line 1: expected ';' but found ','",
+										 "file test, line 1: expected a number but found 'x'",
+										 "file test, line 1: couldn't read expected token",
+										 "file test, line 1: couldn't find expected 'z'",
+									 }));
+}
+
+TEST_F(LexerTest, TypedReads) {
+	std::string text = "- 5 1.5 2 0 -x ( 1 2 3 ) ( ( 1 2 ) ( 3 4 ) ) -2.5 q";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+	EXPECT_EQ(lex.ParseInt(), -5);
+	EXPECT_EQ(lex.ParseInt(), 1);
+	EXPECT_TRUE(TestCommon().warnings.empty());
+	EXPECT_TRUE(lex.ParseBool());
+	EXPECT_FALSE(lex.ParseBool());
+	float negZero = lex.ParseFloat();
+	EXPECT_EQ(negZero, 0.0f);
+	EXPECT_TRUE(std::signbit(negZero));
+	float m[4];
+	EXPECT_TRUE(lex.Parse1DMatrix(3, m));
+	EXPECT_EQ(m[2], 3.0f);
+	EXPECT_TRUE(lex.Parse2DMatrix(2, 2, m));
+	EXPECT_EQ(m[3], 4.0f);
+	EXPECT_EQ(lex.ParseFloat(), -2.5f);
+	bool error = false;
+	EXPECT_EQ(lex.ParseFloat(&error), 0.0f);
+	EXPECT_TRUE(error);
+	EXPECT_EQ(lex.ParseInt(), 0);
+	EXPECT_EQ(TestCommon().warnings, (std::vector<std::string>{
+										 "file test, line 1: expected a number but found 'x'",
+										 "file test, line 1: expected float value, found 'q'",
+										 "file test, line 1: couldn't read expected integer",
+									 }));
+}
+
+TEST_F(LexerTest, UnreadTokenTwiceIsFatal) {
+	std::string text = "a b";
+	zxLexer lex(text.c_str(), 3, "test");
+	zxToken t;
+	ASSERT_TRUE(lex.ReadToken(&t));
+	lex.UnreadToken(&t);
+	EXPECT_THROW(lex.UnreadToken(&t), zxTestFatalError);
+	zxToken again;
+	ASSERT_TRUE(lex.ReadToken(&again));
+	EXPECT_EQ(std::string(again.c_str()), "a");
+}
+
+TEST_F(LexerTest, MisuseGoesStraightToTheFramework) {
+	zxLexer lex;
+	zxToken t;
+	try {
+		lex.ReadToken(&t);
+		FAIL() << "no error";
+	} catch (const zxException &ex) {
+		EXPECT_STREQ(ex.error, "zxLexer::ReadToken: no file loaded");
+	}
+	std::string text = "a";
+	lex.LoadMemory(text.c_str(), 1, "m");
+	try {
+		lex.LoadMemory(text.c_str(), 1, "m");
+		FAIL() << "no error";
+	} catch (const zxException &ex) {
+		EXPECT_STREQ(ex.error, "zxLexer::LoadMemory: another script already loaded");
+	}
+}
+
+TEST_F(LexerTest, LinesAndSections) {
+	std::string text = "a b\nc { x \"s\"\n { y } } d\n  rest of\tline  \nz { a\n\t  b {\n c\n }\n}";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test");
+	zxToken t;
+	zxStr out;
+	EXPECT_TRUE(lex.ReadTokenOnLine(&t));
+	EXPECT_STREQ(lex.ParseRestOfLine(out), "b");
+	EXPECT_FALSE(lex.ReadTokenOnLine(&t));
+	EXPECT_TRUE(lex.ExpectTokenString("c"));
+	EXPECT_STREQ(lex.ParseBracedSection(out), "{x \"s\" \r\n{ y } } ");
+	EXPECT_TRUE(lex.ExpectTokenString("d"));
+	out = "";
+	EXPECT_STREQ(lex.ReadRestOfLine(out), "");
+	EXPECT_STREQ(lex.ParseCompleteLine(out), "\n");
+	EXPECT_STREQ(lex.ParseCompleteLine(out), "  rest of\tline  \n");
+	EXPECT_TRUE(lex.ExpectTokenString("z"));
+	EXPECT_STREQ(lex.ParseBracedSectionExact(out, 1), "{ a\n\tb {\n\t\tc\n\t}\n}");
+	EXPECT_FALSE(lex.ReadToken(&t));
+
+	lex.Reset();
+	EXPECT_TRUE(lex.SkipRestOfLine());
+	EXPECT_TRUE(lex.ExpectTokenString("c"));
+	EXPECT_TRUE(lex.SkipBracedSection());
+	EXPECT_TRUE(lex.SkipUntilString("z"));
+	EXPECT_EQ(lex.GetLineNum(), 5);
+	EXPECT_FALSE(lex.SkipUntilString("nothing"));
+}
+
+TEST_F(LexerTest, CustomPunctuationSetsOrderLongestFirst) {
+	static const punctuation_t set[] = {
+		{ "=", 1 }, { "==", 2 }, { "=>", 3 }, { "===", 4 }, { nullptr, 0 },
+	};
+	std::string text = "=== == => = ===>";
+	zxLexer lex(LEXFL_NOERRORS);
+	lex.SetPunctuations(set);
+	lex.LoadMemory(text.c_str(), static_cast<int>(text.size()), "custom");
+	std::vector<int> numbers;
+	zxToken t;
+	while (lex.ReadToken(&t)) {
+		numbers.push_back(t.subtype);
+	}
+	EXPECT_EQ(numbers, (std::vector<int>{ 4, 2, 3, 1, 4 }));
+	EXPECT_TRUE(lex.HadError()); // the ">" after "===" is no punctuation of this set
+	// The set's index goes with the source; reading another source still works.
+	lex.FreeSource();
+	std::string more = "==";
+	TestCommon().Reset();
+	lex.LoadMemory(more.c_str(), 2, "custom");
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(t.subtype, 2);
+}
+
+TEST_F(LexerTest, LoadsFilesThroughTheFileSystem) {
+	scoped.fs.AddFile("scripts/a.txt", "alpha\n", 1234);
+	zxLexer lex;
+	ASSERT_TRUE(lex.LoadFile("scripts/a.txt"));
+	EXPECT_STREQ(lex.GetFileName(), "scripts/a.txt");
+	EXPECT_EQ(lex.GetFileTime(), 1234);
+	EXPECT_EQ(scoped.fs.openFiles, 0);
+	zxToken t;
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_STREQ(t.c_str(), "alpha");
+	// Loading while loaded is refused.
+	EXPECT_THROW(lex.LoadFile("scripts/a.txt"), zxException);
+	lex.FreeSource();
+
+	// A missing file is no error.
+	TestCommon().Reset();
+	EXPECT_FALSE(lex.LoadFile("missing.txt"));
+	EXPECT_TRUE(TestCommon().errors.empty());
+	EXPECT_TRUE(TestCommon().warnings.empty());
+
+	// The base folder goes in front of relative names only.
+	zxLexer::SetBaseFolder("base");
+	scoped.fs.AddFile("base/b.txt", "beta");
+	EXPECT_TRUE(lex.LoadFile("b.txt"));
+	lex.FreeSource();
+	std::string os = scoped.fs.AddDiskFile("c.txt", "gamma");
+	EXPECT_TRUE(lex.LoadFile(os.c_str(), true));
+	EXPECT_STREQ(lex.GetFileName(), os.c_str());
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_STREQ(t.c_str(), "gamma");
+}

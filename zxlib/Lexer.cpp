@@ -1,0 +1,1288 @@
+#include "zxlib/Lexer.h"
+
+#include <cstring>
+
+#include "framework/Common.h"
+#include "framework/File.h"
+#include "framework/FileSystem.h"
+#include "zxlib/Heap.h"
+
+// [SECTION] Punctuation sets
+
+// Numbers equal table position plus one; the expression evaluator and callers testing a
+// punctuation's subtype rely on them.
+static const punctuation_t default_punctuations[] = {
+	{ ">>=", P_RSHIFT_ASSIGN },
+	{ "<<=", P_LSHIFT_ASSIGN },
+	{ "...", P_PARMS },
+	{ "##", P_PRECOMPMERGE },
+	{ "&&", P_LOGIC_AND },
+	{ "||", P_LOGIC_OR },
+	{ ">=", P_LOGIC_GEQ },
+	{ "<=", P_LOGIC_LEQ },
+	{ "==", P_LOGIC_EQ },
+	{ "!=", P_LOGIC_UNEQ },
+	{ "*=", P_MUL_ASSIGN },
+	{ "/=", P_DIV_ASSIGN },
+	{ "%=", P_MOD_ASSIGN },
+	{ "+=", P_ADD_ASSIGN },
+	{ "-=", P_SUB_ASSIGN },
+	{ "++", P_INC },
+	{ "--", P_DEC },
+	{ "&=", P_BIN_AND_ASSIGN },
+	{ "|=", P_BIN_OR_ASSIGN },
+	{ "^=", P_BIN_XOR_ASSIGN },
+	{ ">>", P_RSHIFT },
+	{ "<<", P_LSHIFT },
+	{ "->", P_POINTERREF },
+	{ "::", P_CPP1 },
+	{ ".*", P_CPP2 },
+	{ "*", P_MUL },
+	{ "/", P_DIV },
+	{ "%", P_MOD },
+	{ "+", P_ADD },
+	{ "-", P_SUB },
+	{ "=", P_ASSIGN },
+	{ "&", P_BIN_AND },
+	{ "|", P_BIN_OR },
+	{ "^", P_BIN_XOR },
+	{ "~", P_BIN_NOT },
+	{ "!", P_LOGIC_NOT },
+	{ ">", P_LOGIC_GREATER },
+	{ "<", P_LOGIC_LESS },
+	{ ".", P_REF },
+	{ ",", P_COMMA },
+	{ ";", P_SEMICOLON },
+	{ ":", P_COLON },
+	{ "?", P_QUESTIONMARK },
+	{ "(", P_PARENTHESESOPEN },
+	{ ")", P_PARENTHESESCLOSE },
+	{ "{", P_BRACEOPEN },
+	{ "}", P_BRACECLOSE },
+	{ "[", P_SQBRACKETOPEN },
+	{ "]", P_SQBRACKETCLOSE },
+	{ "\\", P_BACKSLASH },
+	{ "#", P_PRECOMP },
+	{ "$", P_DOLLAR },
+	{ nullptr, 0 }
+};
+
+// The default set's index, shared by every lexer and built once.
+static int default_punctuationtable[256];
+static int default_nextpunctuation[sizeof(default_punctuations) / sizeof(default_punctuations[0])];
+static int default_setup;
+
+char zxLexer::baseFolder[256];
+
+void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
+	if (punctuations == default_punctuations) {
+		punctuationtable = default_punctuationtable;
+		nextpunctuation = default_nextpunctuation;
+		if (default_setup) {
+			return;
+		}
+		default_setup = 1;
+		for (int &i : default_punctuationtable) {
+			i = -1;
+		}
+		for (int &i : default_nextpunctuation) {
+			i = -1;
+		}
+	} else {
+		if (!punctuationtable || punctuationtable == default_punctuationtable) {
+			punctuationtable = static_cast<int *>(Mem_Alloc(256 * sizeof(int)));
+		}
+		if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
+			Mem_Free(nextpunctuation);
+		}
+		int count = 0;
+		while (punctuations[count].p) {
+			count++;
+		}
+		// One spare slot so an empty set still gets a block of its own.
+		nextpunctuation = static_cast<int *>(Mem_Alloc((count + 1) * static_cast<int>(sizeof(int))));
+		for (int i = 0; i < 256; i++) {
+			punctuationtable[i] = -1;
+		}
+		for (int i = 0; i <= count; i++) {
+			nextpunctuation[i] = -1;
+		}
+	}
+
+	for (int i = 0; punctuations[i].p; i++) {
+		const char *text = punctuations[i].p;
+		int c = static_cast<unsigned char>(text[0]);
+		size_t len = strlen(text);
+		int prev = -1;
+		int n = punctuationtable[c];
+		// Chains run from the longest text down; equal lengths keep table order.
+		while (n >= 0 && strlen(punctuations[n].p) >= len) {
+			prev = n;
+			n = nextpunctuation[n];
+		}
+		nextpunctuation[i] = n;
+		if (prev >= 0) {
+			nextpunctuation[prev] = i;
+		} else {
+			punctuationtable[c] = i;
+		}
+	}
+}
+
+void zxLexer::SetPunctuations(const punctuation_t *p) {
+	punctuations = p ? p : default_punctuations;
+	CreatePunctuationTable(punctuations);
+}
+
+const char *zxLexer::GetPunctuationFromId(int id) const {
+	for (int i = 0; punctuations[i].p; i++) {
+		if (punctuations[i].n == id) {
+			return punctuations[i].p;
+		}
+	}
+	return "unknown punctuation";
+}
+
+int zxLexer::GetPunctuationId(const char *p) const {
+	for (int i = 0; punctuations[i].p; i++) {
+		if (!strcmp(punctuations[i].p, p)) {
+			return punctuations[i].n;
+		}
+	}
+	return 0;
+}
+
+// [SECTION] Construction and sources
+
+void zxLexer::Init(int flags) {
+	loaded = 0;
+	allocated = 0;
+	buffer = nullptr;
+	script_p = nullptr;
+	end_p = nullptr;
+	lastScript_p = nullptr;
+	whiteSpaceStart_p = nullptr;
+	whiteSpaceEnd_p = nullptr;
+	fileTime = 0;
+	length = 0;
+	line = 0;
+	lastline = 0;
+	tokenavailable = 0;
+	this->flags = flags;
+	punctuations = nullptr;
+	punctuationtable = nullptr;
+	nextpunctuation = nullptr;
+	next = nullptr;
+	hadError = false;
+	token = "";
+	SetPunctuations(nullptr);
+}
+
+zxLexer::zxLexer() {
+	Init(0);
+}
+
+zxLexer::zxLexer(int flags) {
+	Init(flags);
+}
+
+zxLexer::zxLexer(const char *filename, int flags, bool OSPath) {
+	Init(flags);
+	LoadFile(filename, OSPath);
+}
+
+zxLexer::zxLexer(const char *ptr, int length, const char *name, int flags) {
+	Init(flags);
+	LoadMemory(ptr, length, name);
+}
+
+zxLexer::~zxLexer() {
+	FreeSource();
+}
+
+void zxLexer::SetBaseFolder(const char *path) {
+	zxStr::Copynz(baseFolder, path, sizeof(baseFolder));
+}
+
+int zxLexer::LoadFile(const char *filename, bool OSPath) {
+	if (loaded) {
+		zxLib::common->Error("zxLexer::LoadFile: another script already loaded");
+		return 0;
+	}
+	if (!zxLib::fileSystem || !filename) {
+		return 0;
+	}
+	zxStr pathname;
+	if (!OSPath && baseFolder[0] != '\0') {
+		pathname = baseFolder;
+		pathname += "/";
+		pathname += filename;
+	} else {
+		pathname = filename;
+	}
+	zxFile *fp = OSPath ? zxLib::fileSystem->OpenExplicitFileRead(pathname.c_str())
+						: zxLib::fileSystem->OpenFileRead(pathname.c_str(), true, nullptr);
+	if (!fp) {
+		return 0;
+	}
+	int len = fp->Length();
+	if (len < 0) {
+		len = 0;
+	}
+	char *buf = static_cast<char *>(Mem_Alloc(len + 1));
+	int got = len > 0 ? fp->Read(buf, len) : 0;
+	// A short read must not leave unread bytes in the text.
+	if (got < 0) {
+		got = 0;
+	}
+	if (got < len) {
+		len = got;
+	}
+	buf[len] = '\0';
+	fileTime = fp->Timestamp();
+	this->filename = fp->GetFullPath();
+	zxLib::fileSystem->CloseFile(fp);
+
+	length = len;
+	buffer = buf;
+	script_p = buf;
+	lastScript_p = buf;
+	end_p = buf + len;
+	line = 1;
+	lastline = 1;
+	tokenavailable = 0;
+	allocated = 1;
+	loaded = 1;
+	return 1;
+}
+
+int zxLexer::LoadMemory(const char *ptr, int length, const char *name, int startLine) {
+	if (loaded) {
+		zxLib::common->Error("zxLexer::LoadMemory: another script already loaded");
+		return 0;
+	}
+	if (!ptr || length < 0) {
+		ptr = "";
+		length = 0;
+	}
+	filename = name ? name : "";
+	buffer = ptr;
+	fileTime = 0;
+	this->length = length;
+	script_p = ptr;
+	lastScript_p = ptr;
+	end_p = ptr + length;
+	tokenavailable = 0;
+	line = startLine;
+	lastline = startLine;
+	allocated = 0;
+	loaded = 1;
+	return 1;
+}
+
+void zxLexer::FreeSource() {
+	if (punctuationtable && punctuationtable != default_punctuationtable) {
+		Mem_Free(punctuationtable);
+		punctuationtable = nullptr;
+	}
+	if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
+		Mem_Free(nextpunctuation);
+		nextpunctuation = nullptr;
+	}
+	if (allocated) {
+		Mem_Free(const_cast<char *>(buffer));
+		buffer = nullptr;
+		allocated = 0;
+	}
+	tokenavailable = 0;
+	token = "";
+	loaded = 0;
+}
+
+void zxLexer::Reset() {
+	script_p = buffer;
+	lastScript_p = buffer;
+	whiteSpaceStart_p = nullptr;
+	whiteSpaceEnd_p = nullptr;
+	tokenavailable = 0;
+	line = 1;
+	lastline = 1;
+	token = "";
+}
+
+// [SECTION] Reporting
+
+void zxLexer::Error(const char *str, ...) {
+	char text[1024];
+	va_list ap;
+
+	hadError = true;
+	if (flags & LEXFL_NOERRORS) {
+		return;
+	}
+	va_start(ap, str);
+	zxStr::vsnPrintf(text, sizeof(text), str, ap);
+	va_end(ap);
+	if (flags & LEXFL_NOFATALERRORS) {
+		zxLib::common->Warning("file %s, line %d: %s", filename.c_str(), line, text);
+	} else {
+		zxLib::common->Error("file %s, line %d: %s", filename.c_str(), line, text);
+	}
+}
+
+void zxLexer::Warning(const char *str, ...) {
+	char text[1024];
+	va_list ap;
+
+	if (flags & LEXFL_NOWARNINGS) {
+		return;
+	}
+	va_start(ap, str);
+	zxStr::vsnPrintf(text, sizeof(text), str, ap);
+	va_end(ap);
+	zxLib::common->Warning("file %s, line %d: %s", filename.c_str(), line, text);
+}
+
+// [SECTION] Scanning
+
+// A byte is white space when it is at most 32 as a signed value, so bytes 0x80-0xFF are
+// white space too. Returns 0 at the end of the text.
+int zxLexer::ReadWhiteSpace() {
+	while (1) {
+		while (static_cast<signed char>(*script_p) <= ' ') {
+			if (!*script_p) {
+				return 0;
+			}
+			if (*script_p == '\n') {
+				line++;
+			}
+			script_p++;
+		}
+		if (*script_p == '/') {
+			if (script_p[1] == '/') {
+				script_p++;
+				do {
+					script_p++;
+					if (!*script_p) {
+						return 0;
+					}
+				} while (*script_p != '\n');
+				line++;
+				script_p++;
+				if (!*script_p) {
+					return 0;
+				}
+				continue;
+			} else if (script_p[1] == '*') {
+				// The opening star counts, so "/*/" is a whole comment.
+				script_p++;
+				while (1) {
+					script_p++;
+					if (!*script_p) {
+						return 0;
+					}
+					if (*script_p == '\n') {
+						line++;
+					} else if (*script_p == '/') {
+						if (script_p[-1] == '*') {
+							break;
+						}
+						if (script_p[1] == '*') {
+							Warning("nested comment");
+						}
+					}
+				}
+				script_p++;
+				if (!*script_p) {
+					return 0;
+				}
+				continue;
+			}
+		}
+		break;
+	}
+	return 1;
+}
+
+int zxLexer::ReadEscapeCharacter(char *ch) {
+	int c, val, i;
+
+	// step over the backslash
+	script_p++;
+	switch (*script_p) {
+	case '\\':
+		c = '\\';
+		break;
+	case 'n':
+		c = '\n';
+		break;
+	case 'r':
+		c = '\r';
+		break;
+	case 't':
+		c = '\t';
+		break;
+	case 'v':
+		c = '\v';
+		break;
+	case 'b':
+		c = '\b';
+		break;
+	case 'f':
+		c = '\f';
+		break;
+	case 'a':
+		c = '\a';
+		break;
+	case '\'':
+		c = '\'';
+		break;
+	case '\"':
+		c = '\"';
+		break;
+	case '\?':
+		c = '\?';
+		break;
+	case 'x':
+		script_p++;
+		for (i = 0, val = 0;; i++, script_p++) {
+			c = *script_p;
+			if (c >= '0' && c <= '9') {
+				c = c - '0';
+			} else if (c >= 'A' && c <= 'Z') {
+				c = c - 'A' + 10;
+			} else if (c >= 'a' && c <= 'z') {
+				c = c - 'a' + 10;
+			} else {
+				break;
+			}
+			// Past 255 the value only saturates; stop growing so it cannot overflow.
+			if (val <= 0xFFFF) {
+				val = (val << 4) + c;
+			}
+		}
+		script_p--;
+		if (val > 0xFF) {
+			Warning("too large value in escape character");
+			val = 0xFF;
+		}
+		c = val;
+		break;
+	default:
+		if (*script_p < '0' || *script_p > '9') {
+			Error("unknown escape char");
+			// The character after the backslash is read again as ordinary text.
+			*ch = 0;
+			return 1;
+		}
+		for (i = 0, val = 0;; i++, script_p++) {
+			c = *script_p;
+			if (c >= '0' && c <= '9') {
+				c = c - '0';
+			} else {
+				break;
+			}
+			if (val <= 0xFFFF) {
+				val = val * 10 + c;
+			}
+		}
+		script_p--;
+		if (val > 0xFF) {
+			Warning("too large value in escape character");
+			val = 0xFF;
+		}
+		c = val;
+		break;
+	}
+	// step over the escape character or the last digit
+	script_p++;
+	*ch = static_cast<char>(c);
+	return 1;
+}
+
+int zxLexer::ReadString(zxToken *token, int quote) {
+	token->type = quote == '\"' ? TOKEN_STRING : TOKEN_LITERAL;
+	// step over the opening quote
+	script_p++;
+
+	while (1) {
+		if (*script_p == '\\' && !(flags & LEXFL_NOSTRINGESCAPECHARS)) {
+			char ch;
+			if (!ReadEscapeCharacter(&ch)) {
+				return 0;
+			}
+			token->Append(ch);
+		} else if (*script_p == quote) {
+			script_p++;
+			const char *tmpscript_p = script_p;
+			int tmpline = line;
+			if (!(flags & LEXFL_NOSTRINGCONCAT)) {
+				if (!ReadWhiteSpace() || *script_p != quote) {
+					script_p = tmpscript_p;
+					line = tmpline;
+					break;
+				}
+				script_p++;
+			} else if ((flags & LEXFL_ALLOWBACKSLASHSTRINGCONCAT) && quote == '\"') {
+				if (!ReadWhiteSpace() || *script_p != '\\') {
+					script_p = tmpscript_p;
+					line = tmpline;
+					break;
+				}
+				script_p++;
+				if (!ReadWhiteSpace() || *script_p != '\"') {
+					Error("expecting string after '' terminated line");
+					return 0;
+				}
+				script_p++;
+			} else {
+				break;
+			}
+		} else {
+			if (*script_p == '\0') {
+				Error("missing trailing quote");
+				return 0;
+			}
+			if (*script_p == '\n') {
+				Error("newline inside string");
+				return 0;
+			}
+			token->Append(*script_p++);
+		}
+	}
+
+	if (token->type == TOKEN_LITERAL) {
+		if (!(flags & LEXFL_ALLOWMULTICHARLITERALS)) {
+			if (token->Length() != 1) {
+				Warning("literal is not one character long");
+			}
+		}
+		token->subtype = static_cast<signed char>((*token)[0]);
+	} else {
+		token->subtype = token->Length();
+	}
+	return 1;
+}
+
+int zxLexer::ReadName(zxToken *token) {
+	char c;
+
+	token->type = TOKEN_NAME;
+	do {
+		token->Append(*script_p++);
+		c = *script_p;
+	} while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+			 ((flags & LEXFL_ONLYSTRINGS) && c == '-') ||
+			 ((flags & LEXFL_ALLOWPATHNAMES) && (c == '/' || c == '\\' || c == ':' || c == '.')));
+	token->subtype = token->Length();
+	return 1;
+}
+
+int zxLexer::CheckString(const char *str) const {
+	for (int i = 0; str[i]; i++) {
+		if (script_p[i] != str[i]) {
+			return 0;
+		}
+	}
+	return 1;
+}
+
+int zxLexer::ReadNumber(zxToken *token) {
+	char c, c2;
+
+	token->type = TOKEN_NUMBER;
+	token->subtype = 0;
+	token->intvalue = 0;
+	token->floatvalue = 0;
+
+	c = *script_p;
+	c2 = script_p[1];
+
+	if (c == '0' && c2 != '.') {
+		if (c2 == 'x' || c2 == 'X') {
+			token->Append(*script_p++);
+			token->Append(*script_p++);
+			c = *script_p;
+			while ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+				token->Append(c);
+				c = *(++script_p);
+			}
+			token->subtype = NUMBER_HEX | NUMBER_INTEGER;
+		} else if (c2 == 'b' || c2 == 'B') {
+			token->Append(*script_p++);
+			token->Append(*script_p++);
+			c = *script_p;
+			while (c == '0' || c == '1') {
+				token->Append(c);
+				c = *(++script_p);
+			}
+			token->subtype = NUMBER_BINARY | NUMBER_INTEGER;
+		} else {
+			token->Append(*script_p++);
+			c = *script_p;
+			while (c >= '0' && c <= '7') {
+				token->Append(c);
+				c = *(++script_p);
+			}
+			token->subtype = NUMBER_OCTAL | NUMBER_INTEGER;
+		}
+	} else {
+		int dot = 0;
+		while (1) {
+			if (c >= '0' && c <= '9') {
+			} else if (c == '.') {
+				dot++;
+			} else {
+				break;
+			}
+			token->Append(c);
+			c = *(++script_p);
+		}
+		if (c == 'e' && dot == 0) {
+			// a number with only an exponent is a float as well
+			dot++;
+		}
+		if (dot == 1) {
+			token->subtype = NUMBER_DECIMAL | NUMBER_FLOAT;
+			if (c == 'e') {
+				token->Append(c);
+				c = *(++script_p);
+				if (c == '-' || c == '+') {
+					token->Append(c);
+					c = *(++script_p);
+				}
+				while (c >= '0' && c <= '9') {
+					token->Append(c);
+					c = *(++script_p);
+				}
+			} else if (c == '#') {
+				// 1.#INF, 1.#IND, 1.#NAN, 1.#QNAN, 1.#SNAN
+				int count = 4;
+				if (CheckString("#INF")) {
+					token->subtype |= NUMBER_INFINITE;
+				} else if (CheckString("#IND")) {
+					token->subtype |= NUMBER_INDEFINITE;
+				} else if (CheckString("#NAN")) {
+					token->subtype |= NUMBER_NAN;
+				} else if (CheckString("#QNAN")) {
+					token->subtype |= NUMBER_NAN;
+					count++;
+				} else if (CheckString("#SNAN")) {
+					token->subtype |= NUMBER_NAN;
+					count++;
+				}
+				for (int i = 0; i < count; i++) {
+					if (!*script_p) {
+						break;
+					}
+					token->Append(*script_p++);
+				}
+				c = *script_p;
+				while (c >= '0' && c <= '9') {
+					token->Append(c);
+					c = *(++script_p);
+				}
+				if (!(flags & LEXFL_ALLOWFLOATEXCEPTIONS)) {
+					Error("parsed %s", token->c_str());
+					return 0;
+				}
+			}
+		} else if (dot > 1) {
+			if (!(flags & LEXFL_ALLOWIPADDRESSES)) {
+				Error("more than one dot in number");
+				return 0;
+			}
+			if (dot != 3) {
+				Error("ip address should have three dots");
+				return 0;
+			}
+			token->subtype = NUMBER_IPADDRESS;
+			if (c == ':') {
+				token->Append(c);
+				c = *(++script_p);
+				while (c >= '0' && c <= '9') {
+					token->Append(c);
+					c = *(++script_p);
+				}
+				token->subtype |= NUMBER_IPPORT;
+			}
+		} else {
+			token->subtype = NUMBER_DECIMAL | NUMBER_INTEGER;
+		}
+	}
+
+	if (token->subtype & NUMBER_FLOAT) {
+		if (c == 'f' || c == 'F') {
+			token->subtype |= NUMBER_SINGLE;
+			script_p++;
+		} else if (c == 'l' || c == 'L') {
+			token->subtype |= NUMBER_EXTENDED;
+			script_p++;
+		} else {
+			token->subtype |= NUMBER_DOUBLE;
+		}
+	} else if (token->subtype & NUMBER_INTEGER) {
+		if (static_cast<signed char>(c) > ' ') {
+			for (int i = 0; i < 2; i++) {
+				if (c == 'l' || c == 'L') {
+					token->subtype |= NUMBER_LONG;
+				} else if (c == 'u' || c == 'U') {
+					token->subtype |= NUMBER_UNSIGNED;
+				} else {
+					break;
+				}
+				c = *(++script_p);
+			}
+		}
+	}
+	return 1;
+}
+
+int zxLexer::ReadPunctuation(zxToken *token) {
+	if (!punctuationtable) {
+		// The index of a custom set is released with the source; build it again.
+		CreatePunctuationTable(punctuations);
+	}
+	for (int n = punctuationtable[static_cast<unsigned char>(*script_p)]; n >= 0; n = nextpunctuation[n]) {
+		const punctuation_t *punc = &punctuations[n];
+		const char *p = punc->p;
+		int l;
+		for (l = 0; p[l] && script_p[l]; l++) {
+			if (script_p[l] != p[l]) {
+				break;
+			}
+		}
+		if (!p[l]) {
+			for (int i = 0; i < l; i++) {
+				token->Append(p[i]);
+			}
+			script_p += l;
+			token->type = TOKEN_PUNCTUATION;
+			token->subtype = punc->n;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+// [SECTION] Reading
+
+int zxLexer::ReadToken(zxToken *token) {
+	if (!loaded) {
+		zxLib::common->Error("zxLexer::ReadToken: no file loaded");
+		return 0;
+	}
+	if (tokenavailable) {
+		tokenavailable = 0;
+		if (token != &this->token) {
+			*token = this->token;
+		}
+		return 1;
+	}
+	lastScript_p = script_p;
+	lastline = line;
+	token->Empty();
+	whiteSpaceStart_p = script_p;
+	token->whiteSpaceStart_p = script_p;
+	if (!ReadWhiteSpace()) {
+		return 0;
+	}
+	whiteSpaceEnd_p = script_p;
+	token->whiteSpaceEnd_p = script_p;
+	token->line = line;
+	token->linesCrossed = line - lastline;
+	token->flags = 0;
+
+	char c = *script_p;
+
+	if (flags & LEXFL_ONLYSTRINGS) {
+		if (c == '\"' || c == '\'') {
+			return ReadString(token, c);
+		}
+		return ReadName(token);
+	}
+	if ((c >= '0' && c <= '9') || (c == '.' && script_p[1] >= '0' && script_p[1] <= '9')) {
+		if (!ReadNumber(token)) {
+			return 0;
+		}
+		if (flags & LEXFL_ALLOWNUMBERNAMES) {
+			c = *script_p;
+			if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+				return ReadName(token);
+			}
+		}
+		return 1;
+	}
+	if (c == '\"' || c == '\'') {
+		return ReadString(token, c);
+	}
+	if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+		return ReadName(token);
+	}
+	if ((flags & LEXFL_ALLOWPATHNAMES) && (c == '/' || c == '\\' || c == '.')) {
+		return ReadName(token);
+	}
+	if (!ReadPunctuation(token)) {
+		Error("unknown punctuation %c", c);
+		return 0;
+	}
+	return 1;
+}
+
+int zxLexer::ExpectTokenString(const char *string) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		Error("couldn't find expected '%s'", string);
+		return 0;
+	}
+	if (tok != string) {
+		Error("expected '%s' but found '%s'", string, tok.c_str());
+		return 0;
+	}
+	return 1;
+}
+
+// The words for an expected number subtype, as the expect messages give them.
+void zxLexer::NumberSubtypeText(int subtype, zxStr &str) {
+	str = "";
+	if (subtype & NUMBER_DECIMAL) {
+		str = "decimal ";
+	}
+	if (subtype & NUMBER_HEX) {
+		str = "hex ";
+	}
+	if (subtype & NUMBER_OCTAL) {
+		str = "octal ";
+	}
+	if (subtype & NUMBER_BINARY) {
+		str = "binary ";
+	}
+	if (subtype & NUMBER_UNSIGNED) {
+		str += "unsigned ";
+	}
+	if (subtype & NUMBER_LONG) {
+		str += "long ";
+	}
+	if (subtype & NUMBER_FLOAT) {
+		str += "float ";
+	}
+	if (subtype & NUMBER_INTEGER) {
+		str += "integer ";
+	}
+	str.StripTrailing(' ');
+}
+
+const char *zxLexer::TokenTypeWord(int type) {
+	switch (type) {
+	case TOKEN_STRING:
+		return "string";
+	case TOKEN_LITERAL:
+		return "literal";
+	case TOKEN_NUMBER:
+		return "number";
+	case TOKEN_NAME:
+		return "name";
+	case TOKEN_PUNCTUATION:
+		return "punctuation";
+	default:
+		return "unknown type";
+	}
+}
+
+int zxLexer::ExpectTokenType(int type, int subtype, zxToken *token) {
+	if (!ReadToken(token)) {
+		Error("couldn't read expected token");
+		return 0;
+	}
+	if (token->type != type) {
+		Error("expected a %s but found '%s'", TokenTypeWord(type), token->c_str());
+		return 0;
+	}
+	if (token->type == TOKEN_NUMBER) {
+		if ((token->subtype & subtype) != subtype) {
+			zxStr str;
+			NumberSubtypeText(subtype, str);
+			Error("expected %s but found '%s'", str.c_str(), token->c_str());
+			return 0;
+		}
+	} else if (token->type == TOKEN_PUNCTUATION) {
+		if (subtype < 0) {
+			Error("BUG: wrong punctuation subtype");
+			return 0;
+		}
+		if (token->subtype != subtype) {
+			Error("expected '%s' but found '%s'", GetPunctuationFromId(subtype), token->c_str());
+			return 0;
+		}
+	}
+	return 1;
+}
+
+int zxLexer::ExpectAnyToken(zxToken *token) {
+	if (!ReadToken(token)) {
+		Error("couldn't read expected token");
+		return 0;
+	}
+	return 1;
+}
+
+int zxLexer::CheckTokenString(const char *string) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		return 0;
+	}
+	if (tok == string) {
+		return 1;
+	}
+	RestorePosition();
+	return 0;
+}
+
+int zxLexer::CheckTokenType(int type, int subtype, zxToken *token) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		return 0;
+	}
+	if (tok.type == type && (tok.subtype & subtype) == subtype) {
+		*token = tok;
+		return 1;
+	}
+	RestorePosition();
+	return 0;
+}
+
+int zxLexer::PeekTokenString(const char *string) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		return 0;
+	}
+	RestorePosition();
+	return tok == string;
+}
+
+int zxLexer::PeekTokenType(int type, int subtype, zxToken *token) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		return 0;
+	}
+	RestorePosition();
+	if (tok.type == type && (tok.subtype & subtype) == subtype) {
+		*token = tok;
+		return 1;
+	}
+	return 0;
+}
+
+int zxLexer::SkipUntilString(const char *string) {
+	zxToken tok;
+	while (ReadToken(&tok)) {
+		if (tok == string) {
+			return 1;
+		}
+	}
+	return 0;
+}
+
+int zxLexer::SkipRestOfLine() {
+	zxToken tok;
+	while (ReadToken(&tok)) {
+		if (tok.linesCrossed) {
+			RestorePosition();
+			return 1;
+		}
+	}
+	return 0;
+}
+
+int zxLexer::SkipBracedSection(bool parseFirstBrace) {
+	zxToken tok;
+	int depth = parseFirstBrace ? 0 : 1;
+	do {
+		if (!ReadToken(&tok)) {
+			return 0;
+		}
+		if (tok.type == TOKEN_PUNCTUATION) {
+			if (tok == "{") {
+				depth++;
+			} else if (tok == "}") {
+				depth--;
+			}
+		}
+	} while (depth);
+	return 1;
+}
+
+void zxLexer::UnreadToken(const zxToken *token) {
+	if (tokenavailable) {
+		zxLib::common->FatalError("zxLexer::unreadToken, unread token twice\n");
+	}
+	if (token != &this->token) {
+		this->token = *token;
+	}
+	tokenavailable = 1;
+}
+
+int zxLexer::ReadTokenOnLine(zxToken *token) {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		RestorePosition();
+		return 0;
+	}
+	if (!tok.linesCrossed) {
+		*token = tok;
+		return 1;
+	}
+	RestorePosition();
+	token->Empty();
+	return 0;
+}
+
+const char *zxLexer::ReadRestOfLine(zxStr &out) {
+	while (*script_p && *script_p != '\n') {
+		if (static_cast<signed char>(*script_p) <= ' ') {
+			out += ' ';
+		} else {
+			out += *script_p;
+		}
+		script_p++;
+	}
+	out.Strip(' ');
+	return out.c_str();
+}
+
+// [SECTION] Typed reads
+
+int zxLexer::ParseInt() {
+	zxToken tok;
+	if (!ReadToken(&tok)) {
+		Error("couldn't read expected integer");
+		return 0;
+	}
+	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
+		ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &tok);
+		// negated with wrap-around, so the most negative value does not overflow
+		return static_cast<int>(0u - tok.GetUnsignedIntValue());
+	}
+	if (tok.type != TOKEN_NUMBER || tok.subtype == NUMBER_FLOAT) {
+		Error("expected integer value, found '%s'", tok.c_str());
+	}
+	return tok.GetIntValue();
+}
+
+bool zxLexer::ParseBool() {
+	zxToken tok;
+	if (!ExpectTokenType(TOKEN_NUMBER, 0, &tok)) {
+		Error("couldn't read expected boolean");
+		return false;
+	}
+	return tok.GetIntValue() != 0;
+}
+
+float zxLexer::ParseFloat(bool *errorFlag) {
+	zxToken tok;
+	if (errorFlag) {
+		*errorFlag = false;
+	}
+	if (!ReadToken(&tok)) {
+		if (errorFlag) {
+			Warning("couldn't read expected floating point number");
+			*errorFlag = true;
+		} else {
+			Error("couldn't read expected floating point number");
+		}
+		return 0;
+	}
+	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
+		ExpectTokenType(TOKEN_NUMBER, 0, &tok);
+		return -tok.GetFloatValue();
+	}
+	if (tok.type != TOKEN_NUMBER) {
+		if (errorFlag) {
+			Warning("expected float value, found '%s'", tok.c_str());
+			*errorFlag = true;
+		} else {
+			Error("expected float value, found '%s'", tok.c_str());
+		}
+		return 0;
+	}
+	return tok.GetFloatValue();
+}
+
+int zxLexer::Parse1DMatrix(int x, float *m) {
+	if (!ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < x; i++) {
+		m[i] = ParseFloat();
+	}
+	if (!ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
+int zxLexer::Parse2DMatrix(int y, int x, float *m) {
+	if (!ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < y; i++) {
+		if (!Parse1DMatrix(x, m + i * x)) {
+			return 0;
+		}
+	}
+	if (!ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
+int zxLexer::Parse3DMatrix(int z, int y, int x, float *m) {
+	if (!ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < z; i++) {
+		if (!Parse2DMatrix(y, x, m + i * x * y)) {
+			return 0;
+		}
+	}
+	if (!ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
+// [SECTION] Sections and lines
+
+const char *zxLexer::ParseBracedSection(zxStr &out) {
+	zxToken tok;
+	out.Empty();
+	if (!ExpectTokenString("{")) {
+		return out.c_str();
+	}
+	out = "{";
+	int depth = 1;
+	do {
+		if (!ReadToken(&tok)) {
+			Error("missing closing brace");
+			return out.c_str();
+		}
+		for (int i = 0; i < tok.linesCrossed; i++) {
+			out += "\r\n";
+		}
+		if (tok.type == TOKEN_PUNCTUATION) {
+			if (tok[0] == '{') {
+				depth++;
+			} else if (tok[0] == '}') {
+				depth--;
+			}
+		}
+		if (tok.type == TOKEN_STRING) {
+			out += "\"";
+			out += tok;
+			out += "\"";
+		} else {
+			out += tok;
+		}
+		out += " ";
+	} while (depth);
+	return out.c_str();
+}
+
+const char *zxLexer::ParseBracedSectionExact(zxStr &out, int tabs) {
+	out.Empty();
+	if (!ExpectTokenString("{")) {
+		return out.c_str();
+	}
+	out = "{";
+	int depth = 1;
+	bool skipWhite = false;
+	bool doTabs = tabs >= 0;
+
+	while (depth && *script_p) {
+		char c = *(script_p++);
+		switch (c) {
+		case '\t':
+		case ' ':
+			if (skipWhite) {
+				continue;
+			}
+			break;
+		case '\n':
+			if (doTabs) {
+				skipWhite = true;
+				out += c;
+				continue;
+			}
+			break;
+		case '{':
+			depth++;
+			tabs++;
+			break;
+		case '}':
+			depth--;
+			tabs--;
+			break;
+		}
+		if (skipWhite) {
+			int i = tabs;
+			if (c == '{') {
+				i--;
+			}
+			skipWhite = false;
+			for (; i > 0; i--) {
+				out += '\t';
+			}
+		}
+		out += c;
+	}
+	return out.c_str();
+}
+
+const char *zxLexer::ParseRestOfLine(zxStr &out) {
+	zxToken tok;
+	out.Empty();
+	while (ReadToken(&tok)) {
+		if (tok.linesCrossed) {
+			RestorePosition();
+			break;
+		}
+		if (out.Length()) {
+			out += " ";
+		}
+		out += tok;
+	}
+	return out.c_str();
+}
+
+const char *zxLexer::ParseCompleteLine(zxStr &out) {
+	const char *start = script_p;
+	while (*script_p) {
+		if (*script_p == '\n') {
+			line++;
+			script_p++;
+			break;
+		}
+		script_p++;
+	}
+	out.Empty();
+	out.Append(start, static_cast<int>(script_p - start));
+	return out.c_str();
+}
+
+// [SECTION] White space and position
+
+int zxLexer::GetLastWhiteSpace(zxStr &whiteSpace) const {
+	whiteSpace.Clear();
+	if (whiteSpaceStart_p && whiteSpaceEnd_p > whiteSpaceStart_p) {
+		whiteSpace.Append(whiteSpaceStart_p, static_cast<int>(whiteSpaceEnd_p - whiteSpaceStart_p));
+	}
+	return whiteSpace.Length();
+}
+
+int zxLexer::GetLastWhiteSpaceStart() const {
+	return whiteSpaceStart_p ? static_cast<int>(whiteSpaceStart_p - buffer) : 0;
+}
+
+int zxLexer::GetLastWhiteSpaceEnd() const {
+	return whiteSpaceEnd_p ? static_cast<int>(whiteSpaceEnd_p - buffer) : 0;
+}

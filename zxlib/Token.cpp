@@ -1,0 +1,146 @@
+#include "zxlib/Token.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Single precision, then toward zero with the low 32 bits kept; values past the 64-bit
+// range (and NaN) have no defined conversion and give 0.
+static unsigned int TruncateToUnsigned(double value) {
+	float f = static_cast<float>(value);
+	if (!(f > -9.2e18f && f < 9.2e18f)) {
+		return 0;
+	}
+	return static_cast<unsigned int>(static_cast<uint64_t>(static_cast<int64_t>(f)));
+}
+
+static double DoubleFromBits(uint64_t bits) {
+	double d;
+	memcpy(&d, &bits, sizeof(d));
+	return d;
+}
+
+// Steps over the "0", "0x" or "0b" prefix without passing the terminator.
+static const char *SkipPrefix(const char *p, int n) {
+	while (n-- > 0 && *p) {
+		p++;
+	}
+	return p;
+}
+
+void zxToken::NumberValue() {
+	const char *p = c_str();
+	floatvalue = 0;
+	intvalue = 0;
+
+	if (subtype & NUMBER_FLOAT) {
+		if (subtype & NUMBER_INFINITE) {
+			floatvalue = HUGE_VAL;
+			intvalue = 0xFFFFFFFFu;
+		} else if (subtype & NUMBER_INDEFINITE) {
+			floatvalue = DoubleFromBits(0xFFF8000000000000ull);
+		} else if (subtype & NUMBER_NAN) {
+			floatvalue = DoubleFromBits(0x7FF8000000000000ull);
+		} else {
+			while (*p && *p != '.' && *p != 'e') {
+				floatvalue = floatvalue * 10.0 + static_cast<double>(*p - '0');
+				p++;
+			}
+			if (*p == '.') {
+				p++;
+				for (double m = 0.1; *p && *p != 'e'; p++) {
+					floatvalue = floatvalue + static_cast<double>(*p - '0') * m;
+					m *= 0.1;
+				}
+			}
+			if (*p == 'e') {
+				bool div = false;
+				p++;
+				if (*p == '-') {
+					div = true;
+					p++;
+				} else if (*p == '+') {
+					p++;
+				}
+				// Any exponent past 1000 already gives infinity or zero: stop counting there
+				// so a long run of digits neither overflows nor loops for ages.
+				int pow = 0;
+				for (; *p; p++) {
+					if (pow < 1000) {
+						pow = pow * 10 + (*p - '0');
+					}
+				}
+				if (pow > 1000) {
+					pow = 1000;
+				}
+				double m = 1.0;
+				for (int i = 0; i < pow; i++) {
+					m *= 10.0;
+				}
+				if (div) {
+					floatvalue /= m;
+				} else {
+					floatvalue *= m;
+				}
+			}
+			intvalue = TruncateToUnsigned(floatvalue);
+		}
+	} else if (subtype & NUMBER_DECIMAL) {
+		while (*p) {
+			intvalue = intvalue * 10 + static_cast<unsigned int>(*p - '0');
+			p++;
+		}
+		floatvalue = intvalue;
+	} else if (subtype & NUMBER_IPADDRESS) {
+		// Each dot-separated group counts as three digits.
+		int c = 0;
+		while (*p && *p != ':') {
+			if (*p == '.') {
+				while (c < 3) {
+					intvalue = intvalue * 10;
+					c++;
+				}
+				c = 0;
+			} else {
+				intvalue = intvalue * 10 + static_cast<unsigned int>(*p - '0');
+				c++;
+			}
+			p++;
+		}
+		while (c < 3) {
+			intvalue = intvalue * 10;
+			c++;
+		}
+		floatvalue = intvalue;
+	} else if (subtype & NUMBER_OCTAL) {
+		p = SkipPrefix(p, 1);
+		while (*p) {
+			intvalue = (intvalue << 3) + static_cast<unsigned int>(*p - '0');
+			p++;
+		}
+		floatvalue = intvalue;
+	} else if (subtype & NUMBER_HEX) {
+		p = SkipPrefix(p, 2);
+		while (*p) {
+			unsigned int d;
+			if (*p >= 'a' && *p <= 'f') {
+				d = static_cast<unsigned int>(*p - 'a' + 10);
+			} else if (*p >= 'A' && *p <= 'F') {
+				d = static_cast<unsigned int>(*p - 'A' + 10);
+			} else {
+				d = static_cast<unsigned int>(*p - '0');
+			}
+			intvalue = (intvalue << 4) + d;
+			p++;
+		}
+		floatvalue = intvalue;
+	} else if (subtype & NUMBER_BINARY) {
+		p = SkipPrefix(p, 2);
+		while (*p) {
+			intvalue = (intvalue << 1) + static_cast<unsigned int>(*p - '0');
+			p++;
+		}
+		floatvalue = intvalue;
+	}
+	subtype |= NUMBER_VALUESVALID;
+}

@@ -1,0 +1,1146 @@
+// Windings: storage, construction, clipping and splitting, measures and tests, then the
+// coplanar-group operations (merging, hulls, edge insertion, validation).
+//
+// Index:
+//   [SECTION] scratch storage
+//   [SECTION] storage and construction
+//   [SECTION] clipping and splitting
+//   [SECTION] measures and tests
+//   [SECTION] merging, hulls and point insertion
+//   [SECTION] fixed winding
+
+#include "zxlib/geometry/Winding.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "zxlib/Lib.h"
+
+//
+// [SECTION] scratch storage
+//
+
+namespace {
+
+// Per-call arrays sized by a point count: on the stack up to N entries, on the heap beyond,
+// since point counts may come from files.
+template <class T, int N>
+class zxScratch {
+public:
+	explicit zxScratch(const int n) : ptr(n > N ? new T[n] : local) {}
+	~zxScratch() {
+		if (ptr != local) {
+			delete[] ptr;
+		}
+	}
+	zxScratch(const zxScratch &) = delete;
+	zxScratch &operator=(const zxScratch &) = delete;
+
+	T &operator[](const int i) { return ptr[i]; }
+	const T &operator[](const int i) const { return ptr[i]; }
+	T *Ptr() { return ptr; }
+	const T *Ptr() const { return ptr; }
+
+private:
+	T local[N];
+	T *ptr;
+};
+
+const int SCRATCH_POINTS = MAX_POINTS_ON_WINDING + 4;
+
+// Distances and sides of every point, the first repeated after the last.
+struct zxPointSides {
+	zxScratch<float, SCRATCH_POINTS + 1> dists;
+	zxScratch<unsigned char, SCRATCH_POINTS + 1> sides;
+	int counts[3];
+
+	zxPointSides(const zxVec5 *p, const int numPoints, const zxPlane &plane, const float epsilon)
+		: dists(numPoints + 1), sides(numPoints + 1) {
+		counts[0] = counts[1] = counts[2] = 0;
+		for (int i = 0; i < numPoints; i++) {
+			const float dot = plane.Distance(p[i].ToVec3());
+			dists[i] = dot;
+			if (dot > epsilon) {
+				sides[i] = PLANESIDE_FRONT;
+			} else if (dot < -epsilon) {
+				sides[i] = PLANESIDE_BACK;
+			} else {
+				sides[i] = PLANESIDE_ON;
+			}
+			counts[sides[i]]++;
+		}
+		if (numPoints > 0) {
+			sides[numPoints] = sides[0];
+			dists[numPoints] = dists[0];
+		}
+	}
+};
+
+// The point where the edge p1 -> p2 meets the plane, interpolated from p1; an exactly axial
+// normal component puts the point exactly on the plane along that axis.
+zxVec5 SplitPoint(const zxVec5 &p1, const zxVec5 &p2, const float dot, const zxPlane &plane) {
+	zxVec5 mid;
+	for (int j = 0; j < 3; j++) {
+		if (plane.Normal()[j] == 1.0f) {
+			mid[j] = -plane.d;
+		} else if (plane.Normal()[j] == -1.0f) {
+			mid[j] = plane.d;
+		} else {
+			mid[j] = p1[j] + dot * (p2[j] - p1[j]);
+		}
+	}
+	mid.s = p1.s + dot * (p2.s - p1.s);
+	mid.t = p1.t + dot * (p2.t - p1.t);
+	return mid;
+}
+
+// Sign of this permuted inner product of the Pluecker coordinates of the line a -> b and
+// of the ray tells on which side the ray passes the line.
+float PermutedInnerProduct(const zxVec3 &a, const zxVec3 &b, const zxVec3 &start, const zxVec3 &dir) {
+	const float e0 = a.x * b.y - b.x * a.y;
+	const float e1 = a.x * b.z - b.x * a.z;
+	const float e2 = a.x - b.x;
+	const float e3 = a.y * b.z - b.y * a.z;
+	const float e4 = a.z - b.z;
+	const float e5 = b.y - a.y;
+	const float r0 = start.x * dir.y - dir.x * start.y;
+	const float r1 = start.x * dir.z - dir.x * start.z;
+	const float r2 = -dir.x;
+	const float r3 = start.y * dir.z - dir.y * start.z;
+	const float r4 = -dir.z;
+	const float r5 = dir.y;
+	return e0 * r4 + e1 * r5 + e2 * r3 + e4 * r0 + e5 * r1 + e3 * r2;
+}
+
+int RoundedSize(const int n) { return (n + 3) & ~3; }
+
+} // namespace
+
+//
+// [SECTION] storage and construction
+//
+
+zxWinding::zxWinding(const int n) : numPoints(0), p(nullptr), allocedSize(0) {
+	if (n < 1) {
+		return;
+	}
+	allocedSize = RoundedSize(n);
+	p = new zxVec5[allocedSize];
+}
+
+zxWinding::zxWinding(const zxVec3 *verts, const int n) : numPoints(0), p(nullptr), allocedSize(0) {
+	if (n <= 0 || !EnsureAlloced(n)) {
+		return;
+	}
+	for (int i = 0; i < n; i++) {
+		p[i] = zxVec5(verts[i].x, verts[i].y, verts[i].z, 0.0f, 0.0f);
+	}
+	numPoints = n;
+}
+
+zxWinding::zxWinding(const zxVec3 &normal, const float dist) : numPoints(0), p(nullptr), allocedSize(0) {
+	BaseForPlane(normal, dist);
+}
+
+zxWinding::zxWinding(const zxPlane &plane) : numPoints(0), p(nullptr), allocedSize(0) { BaseForPlane(plane); }
+
+zxWinding::zxWinding(const zxWinding &winding) : numPoints(0), p(nullptr), allocedSize(0) {
+	if (winding.numPoints > 0) {
+		allocedSize = RoundedSize(winding.numPoints);
+		p = new zxVec5[allocedSize];
+		memcpy(p, winding.p, winding.numPoints * sizeof(zxVec5));
+	}
+	numPoints = winding.numPoints;
+}
+
+zxWinding::~zxWinding() { delete[] p; }
+
+void zxWinding::Clear() {
+	numPoints = 0;
+	allocedSize = 0;
+	delete[] p;
+	p = nullptr;
+}
+
+bool zxWinding::ReAllocate(int n, bool keep) {
+	zxVec5 *oldP = p;
+	n = RoundedSize(n);
+	p = new zxVec5[n];
+	if (oldP) {
+		if (keep) {
+			// growth only; a smaller request keeps what fits
+			if (numPoints > n) {
+				numPoints = n;
+			}
+			memcpy(p, oldP, numPoints * sizeof(zxVec5));
+		}
+		delete[] oldP;
+	}
+	allocedSize = n;
+	return true;
+}
+
+void zxWinding::BaseForPlane(const zxVec3 &normal, const float dist) {
+	const zxVec3 org = normal * dist;
+	zxVec3 vup, vright;
+	normal.NormalVectors(vup, vright);
+	vup *= (float)MAX_WORLD_SIZE;
+	vright *= (float)MAX_WORLD_SIZE;
+
+	EnsureAlloced(4);
+	numPoints = 4;
+	const zxVec3 c0 = org - vright + vup;
+	const zxVec3 c1 = org + vright + vup;
+	const zxVec3 c2 = org + vright - vup;
+	const zxVec3 c3 = org - vright - vup;
+	p[0] = zxVec5(c0.x, c0.y, c0.z, 0.0f, 0.0f);
+	p[1] = zxVec5(c1.x, c1.y, c1.z, 0.0f, 0.0f);
+	p[2] = zxVec5(c2.x, c2.y, c2.z, 0.0f, 0.0f);
+	p[3] = zxVec5(c3.x, c3.y, c3.z, 0.0f, 0.0f);
+}
+
+void zxWinding::BaseForPlane(const zxPlane &plane) { BaseForPlane(plane.Normal(), plane.Dist()); }
+
+zxWinding *zxWinding::Copy() const { return new zxWinding(*this); }
+
+zxWinding *zxWinding::Reverse() const {
+	zxWinding *w = new zxWinding(numPoints);
+	for (int i = 0; i < numPoints; i++) {
+		w->p[numPoints - 1 - i] = p[i];
+	}
+	w->numPoints = numPoints;
+	return w;
+}
+
+void zxWinding::ReverseSelf() {
+	for (int i = 0; i < (numPoints >> 1); i++) {
+		const zxVec5 v = p[i];
+		p[i] = p[numPoints - i - 1];
+		p[numPoints - i - 1] = v;
+	}
+}
+
+//
+// [SECTION] clipping and splitting
+//
+
+// The front part of the ring into newPoints; false when it would exceed maxpts points.
+static bool ClipRing(const zxVec5 *p, const int numPoints, const zxPointSides &ps, const zxPlane &plane,
+					 zxVec5 *newPoints, const int maxpts, int &newNumPoints) {
+	const float *dists = ps.dists.Ptr();
+	const unsigned char *sides = ps.sides.Ptr();
+	newNumPoints = 0;
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec5 &p1 = p[i];
+		if (newNumPoints + 1 > maxpts) {
+			return false;
+		}
+		if (sides[i] == PLANESIDE_ON) {
+			newPoints[newNumPoints++] = p1;
+			continue;
+		}
+		if (sides[i] == PLANESIDE_FRONT) {
+			newPoints[newNumPoints++] = p1;
+		}
+		if (sides[i + 1] == PLANESIDE_ON || sides[i + 1] == sides[i]) {
+			continue;
+		}
+		if (newNumPoints + 1 > maxpts) {
+			return false;
+		}
+		const zxVec5 &p2 = p[(i + 1) % numPoints];
+		const float dot = dists[i] / (dists[i] - dists[i + 1]);
+		newPoints[newNumPoints++] = SplitPoint(p1, p2, dot, plane);
+	}
+	return true;
+}
+
+zxWinding *zxWinding::Clip(const zxPlane &plane, const float epsilon, const bool keepOn) {
+	if (!numPoints) {
+		delete this;
+		return nullptr;
+	}
+	zxPointSides ps(p, numPoints, plane, epsilon);
+	if (keepOn && !ps.counts[PLANESIDE_FRONT] && !ps.counts[PLANESIDE_BACK]) {
+		return this;
+	}
+	if (!ps.counts[PLANESIDE_FRONT]) {
+		delete this;
+		return nullptr;
+	}
+	if (!ps.counts[PLANESIDE_BACK]) {
+		return this;
+	}
+	const int maxpts = numPoints + 4;
+	zxScratch<zxVec5, SCRATCH_POINTS> newPoints(maxpts);
+	int newNumPoints;
+	if (!ClipRing(p, numPoints, ps, plane, newPoints.Ptr(), maxpts, newNumPoints)) {
+		return this;
+	}
+	if (!EnsureAlloced(newNumPoints, false)) {
+		return this;
+	}
+	numPoints = newNumPoints;
+	memcpy(p, newPoints.Ptr(), newNumPoints * sizeof(zxVec5));
+	return this;
+}
+
+bool zxWinding::ClipInPlace(const zxPlane &plane, const float epsilon, const bool keepOn) {
+	zxPointSides ps(p, numPoints, plane, epsilon);
+	if (keepOn && !ps.counts[PLANESIDE_FRONT] && !ps.counts[PLANESIDE_BACK]) {
+		return true;
+	}
+	if (!ps.counts[PLANESIDE_FRONT]) {
+		numPoints = 0;
+		return false;
+	}
+	if (!ps.counts[PLANESIDE_BACK]) {
+		return true;
+	}
+	const int maxpts = numPoints + 4;
+	zxScratch<zxVec5, SCRATCH_POINTS> newPoints(maxpts);
+	int newNumPoints;
+	if (!ClipRing(p, numPoints, ps, plane, newPoints.Ptr(), maxpts, newNumPoints)) {
+		return true;
+	}
+	if (!EnsureAlloced(newNumPoints, false)) {
+		return true;
+	}
+	numPoints = newNumPoints;
+	memcpy(p, newPoints.Ptr(), newNumPoints * sizeof(zxVec5));
+	return true;
+}
+
+int zxWinding::Split(const zxPlane &plane, const float epsilon, zxWinding **front, zxWinding **back) const {
+	if (!numPoints) {
+		*front = *back = nullptr;
+		return PLANESIDE_FRONT;
+	}
+	zxPointSides ps(p, numPoints, plane, epsilon);
+	const float *dists = ps.dists.Ptr();
+	const unsigned char *sides = ps.sides.Ptr();
+	*front = *back = nullptr;
+
+	if (!ps.counts[PLANESIDE_FRONT] && !ps.counts[PLANESIDE_BACK]) {
+		zxVec3 normal;
+		float dist;
+		GetPlane(normal, dist);
+		if (normal * plane.Normal() > 0.0f) {
+			*front = Copy();
+			return PLANESIDE_FRONT;
+		}
+		*back = Copy();
+		return PLANESIDE_BACK;
+	}
+	if (!ps.counts[PLANESIDE_FRONT]) {
+		*back = Copy();
+		return PLANESIDE_BACK;
+	}
+	if (!ps.counts[PLANESIDE_BACK]) {
+		*front = Copy();
+		return PLANESIDE_FRONT;
+	}
+
+	const int maxpts = numPoints + 4;
+	// released on the way out when the estimate fails or an allocation throws
+	std::unique_ptr<zxWinding> f(new zxWinding(maxpts));
+	std::unique_ptr<zxWinding> b(new zxWinding(maxpts));
+
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec5 &p1 = p[i];
+		if (sides[i] == PLANESIDE_ON) {
+			if (f->numPoints >= maxpts || b->numPoints >= maxpts) {
+				zxLib::FatalError("zxWinding::Split: points exceeded estimate.");
+			}
+			f->p[f->numPoints++] = p1;
+			b->p[b->numPoints++] = p1;
+			continue;
+		}
+		if (sides[i] == PLANESIDE_FRONT) {
+			if (f->numPoints >= maxpts) {
+				zxLib::FatalError("zxWinding::Split: points exceeded estimate.");
+			}
+			f->p[f->numPoints++] = p1;
+		}
+		if (sides[i] == PLANESIDE_BACK) {
+			if (b->numPoints >= maxpts) {
+				zxLib::FatalError("zxWinding::Split: points exceeded estimate.");
+			}
+			b->p[b->numPoints++] = p1;
+		}
+		if (sides[i + 1] == PLANESIDE_ON || sides[i + 1] == sides[i]) {
+			continue;
+		}
+		if (f->numPoints >= maxpts || b->numPoints >= maxpts) {
+			zxLib::FatalError("zxWinding::Split: points exceeded estimate.");
+		}
+		// always from the front point, so that a shared edge splits bit-identically
+		const zxVec5 &p2 = p[(i + 1) % numPoints];
+		zxVec5 mid;
+		if (sides[i] == PLANESIDE_FRONT) {
+			const float dot = dists[i] / (dists[i] - dists[i + 1]);
+			mid = SplitPoint(p1, p2, dot, plane);
+		} else {
+			const float dot = dists[i + 1] / (dists[i + 1] - dists[i]);
+			mid = SplitPoint(p2, p1, dot, plane);
+		}
+		f->p[f->numPoints++] = mid;
+		b->p[b->numPoints++] = mid;
+	}
+	*front = f.release();
+	*back = b.release();
+	return PLANESIDE_CROSS;
+}
+
+//
+// [SECTION] measures and tests
+//
+
+float zxWinding::GetArea() const {
+	float total = 0.0f;
+	for (int i = 2; i < numPoints; i++) {
+		const zxVec3 d1 = p[i - 1].ToVec3() - p[0].ToVec3();
+		const zxVec3 d2 = p[i].ToVec3() - p[0].ToVec3();
+		const zxVec3 cross = d1.Cross(d2);
+		total += cross.Length();
+	}
+	return total * 0.5f;
+}
+
+zxVec3 zxWinding::GetCenter() const {
+	zxVec3 center;
+	center.Zero();
+	for (int i = 0; i < numPoints; i++) {
+		center += p[i].ToVec3();
+	}
+	center *= (1.0f / numPoints);
+	return center;
+}
+
+float zxWinding::GetRadius(const zxVec3 &center) const {
+	float radius = 0.0f;
+	for (int i = 0; i < numPoints; i++) {
+		const float r = (p[i].ToVec3() - center).LengthSqr();
+		if (r > radius) {
+			radius = r;
+		}
+	}
+	return zxMath::Sqrt(radius);
+}
+
+void zxWinding::GetPlane(zxVec3 &normal, float &dist) const {
+	if (numPoints < 3) {
+		normal.Zero();
+		dist = 0.0f;
+		return;
+	}
+	const zxVec3 center = GetCenter();
+	const zxVec3 v1 = p[0].ToVec3() - center;
+	const zxVec3 v2 = p[1].ToVec3() - center;
+	normal = v2.Cross(v1);
+	normal.Normalize();
+	dist = p[0].ToVec3() * normal;
+}
+
+void zxWinding::GetPlane(zxPlane &plane) const {
+	if (numPoints < 3) {
+		plane.Zero();
+		return;
+	}
+	const zxVec3 center = GetCenter();
+	const zxVec3 v1 = p[0].ToVec3() - center;
+	const zxVec3 v2 = p[1].ToVec3() - center;
+	plane.SetNormal(v2.Cross(v1));
+	plane.Normalize(true);
+	plane.FitThroughPoint(p[0].ToVec3());
+}
+
+void zxWinding::GetBounds(zxBounds &bounds) const {
+	if (!numPoints) {
+		bounds.Clear();
+		return;
+	}
+	bounds[0] = bounds[1] = p[0].ToVec3();
+	for (int i = 1; i < numPoints; i++) {
+		for (int j = 0; j < 3; j++) {
+			if (p[i][j] < bounds[0][j]) {
+				bounds[0][j] = p[i][j];
+			}
+			if (p[i][j] > bounds[1][j]) {
+				bounds[1][j] = p[i][j];
+			}
+		}
+	}
+}
+
+float zxWinding::PlaneDistance(const zxPlane &plane) const {
+	float min = zxMath::INFINITY;
+	float max = -min;
+	for (int i = 0; i < numPoints; i++) {
+		const float d = plane.Distance(p[i].ToVec3());
+		if (d < min) {
+			min = d;
+			if (std::signbit(min) && !std::signbit(max)) {
+				return 0.0f;
+			}
+		}
+		if (d > max) {
+			max = d;
+			if (std::signbit(min) && !std::signbit(max)) {
+				return 0.0f;
+			}
+		}
+	}
+	if (!std::signbit(min)) {
+		return min;
+	}
+	if (std::signbit(max)) {
+		return max;
+	}
+	return 0.0f;
+}
+
+int zxWinding::PlaneSide(const zxPlane &plane, const float epsilon) const {
+	bool front = false;
+	bool back = false;
+	for (int i = 0; i < numPoints; i++) {
+		const float d = plane.Distance(p[i].ToVec3());
+		if (d < -epsilon) {
+			if (front) {
+				return PLANESIDE_CROSS;
+			}
+			back = true;
+		} else if (d > epsilon) {
+			if (back) {
+				return PLANESIDE_CROSS;
+			}
+			front = true;
+		}
+	}
+	if (back) {
+		return PLANESIDE_BACK;
+	}
+	if (front) {
+		return PLANESIDE_FRONT;
+	}
+	return PLANESIDE_ON;
+}
+
+bool zxWinding::IsTiny() const {
+	const float EDGE_LENGTH = 0.2f;
+	int edges = 0;
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 delta = p[(i + 1) % numPoints].ToVec3() - p[i].ToVec3();
+		// squared: the table square root of 0.2 * 0.2 comes out one unit above 0.2
+		if (delta.LengthSqr() > EDGE_LENGTH * EDGE_LENGTH) {
+			if (++edges == 3) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+bool zxWinding::IsHuge() const {
+	for (int i = 0; i < numPoints; i++) {
+		for (int j = 0; j < 3; j++) {
+			if (p[i][j] <= MIN_WORLD_COORD || p[i][j] >= MAX_WORLD_COORD) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+void zxWinding::Print() const {
+	for (int i = 0; i < numPoints; i++) {
+		zxLib::Printf("(%5.1f, %5.1f, %5.1f)\n", p[i][0], p[i][1], p[i][2]);
+	}
+}
+
+void zxWinding::RemoveEqualPoints(const float epsilon) {
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 &prev = p[(i + numPoints - 1) % numPoints].ToVec3();
+		if ((p[i].ToVec3() - prev).LengthSqr() >= epsilon * epsilon) {
+			continue;
+		}
+		numPoints--;
+		for (int j = i; j < numPoints; j++) {
+			p[j] = p[j + 1];
+		}
+		i--;
+	}
+}
+
+void zxWinding::RemoveColinearPoints(const zxVec3 &normal, const float epsilon) {
+	if (numPoints <= 3) {
+		return;
+	}
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 &p1 = p[(i + numPoints - 1) % numPoints].ToVec3();
+		const zxVec3 &p2 = p[i].ToVec3();
+		const zxVec3 &p3 = p[(i + 1) % numPoints].ToVec3();
+		zxVec3 edgeNormal = (p2 - p1).Cross(normal);
+		edgeNormal.Normalize();
+		const float dist = p2 * edgeNormal;
+		if (zxMath::Fabs(p3 * edgeNormal - dist) > epsilon) {
+			continue;
+		}
+		numPoints--;
+		for (int j = i; j < numPoints; j++) {
+			p[j] = p[j + 1];
+		}
+		i--;
+	}
+}
+
+bool zxWinding::PointInside(const zxVec3 &normal, const zxVec3 &point, const float epsilon) const {
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 &v1 = p[i].ToVec3();
+		const zxVec3 &v2 = p[(i + 1) % numPoints].ToVec3();
+		const zxVec3 n = (v2 - v1).Cross(normal);
+		if ((point - v1) * n < -epsilon) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool zxWinding::LineIntersection(const zxPlane &windingPlane, const zxVec3 &start, const zxVec3 &end,
+								 bool backFaceCull) const {
+	const float front = windingPlane.Distance(start);
+	const float back = windingPlane.Distance(end);
+	if (front < 0.0f && back < 0.0f) {
+		return false;
+	}
+	if (front > 0.0f && back > 0.0f) {
+		return false;
+	}
+	if (backFaceCull && front < 0.0f) {
+		return false;
+	}
+	zxVec3 mid;
+	if (zxMath::Fabs(front - back) < 0.0001f) {
+		mid = end;
+	} else {
+		mid = start + (end - start) * (front / (front - back));
+	}
+	return PointInside(windingPlane.Normal(), mid, 0.0f);
+}
+
+bool zxWinding::RayIntersection(const zxPlane &windingPlane, const zxVec3 &start, const zxVec3 &dir, float &scale,
+								bool backFaceCull) const {
+	scale = 0.0f;
+	bool side = false;
+	bool lastside = false;
+	for (int i = 0; i < numPoints; i++) {
+		side = PermutedInnerProduct(p[i].ToVec3(), p[(i + 1) % numPoints].ToVec3(), start, dir) > 0.0f;
+		if (i && side != lastside) {
+			return false;
+		}
+		lastside = side;
+	}
+	if (!backFaceCull || lastside) {
+		windingPlane.RayIntersection(start, dir, scale);
+		return true;
+	}
+	return false;
+}
+
+float zxWinding::TriangleArea(const zxVec3 &a, const zxVec3 &b, const zxVec3 &c) {
+	const zxVec3 v1 = b - a;
+	const zxVec3 v2 = c - a;
+	const zxVec3 cross = v1.Cross(v2);
+	return 0.5f * cross.Length();
+}
+
+bool zxWinding::PlanesConcave(const zxWinding &w2, const zxVec3 &normal1, const zxVec3 &normal2, float dist1,
+							  float dist2) const {
+	const float WCONVEX_EPSILON = 0.2f;
+	for (int i = 0; i < numPoints; i++) {
+		if (normal2 * p[i].ToVec3() - dist2 > WCONVEX_EPSILON) {
+			return true;
+		}
+	}
+	for (int i = 0; i < w2.numPoints; i++) {
+		if (normal1 * w2.p[i].ToVec3() - dist1 > WCONVEX_EPSILON) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool zxWinding::Check(bool print) const {
+	const float EDGE_LENGTH = 0.1f;
+	if (numPoints < 3) {
+		if (print) {
+			zxLib::Printf("zxWinding::Check: only %i points.", numPoints);
+		}
+		return false;
+	}
+	const float area = GetArea();
+	if (area < 1.0f) {
+		if (print) {
+			zxLib::Printf("zxWinding::Check: tiny area: %f", area);
+		}
+		return false;
+	}
+	zxPlane plane;
+	GetPlane(plane);
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 &p1 = p[i].ToVec3();
+		for (int j = 0; j < 3; j++) {
+			if (p1[j] <= MIN_WORLD_COORD || p1[j] >= MAX_WORLD_COORD) {
+				if (print) {
+					zxLib::Printf("zxWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, p1[j]);
+				}
+				return false;
+			}
+		}
+		const float d = plane.Distance(p1);
+		if (d < -ON_EPSILON || d > ON_EPSILON) {
+			if (print) {
+				zxLib::Printf("zxWinding::Check: point %d off plane.", i);
+			}
+			return false;
+		}
+		const zxVec3 &p2 = p[(i + 1 == numPoints) ? 0 : i + 1].ToVec3();
+		const zxVec3 dir = p2 - p1;
+		if (dir.Length() < EDGE_LENGTH) {
+			if (print) {
+				zxLib::Printf("zxWinding::Check: edge %d is degenerate.", i);
+			}
+			return false;
+		}
+		zxVec3 edgenormal = plane.Normal().Cross(dir);
+		edgenormal.Normalize();
+		const float edgedist = p1 * edgenormal + ON_EPSILON;
+		for (int j = 0; j < numPoints; j++) {
+			if (j == i) {
+				continue;
+			}
+			if (p[j].ToVec3() * edgenormal > edgedist) {
+				if (print) {
+					zxLib::Printf("zxWinding::Check: non-convex.");
+				}
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+//
+// [SECTION] merging, hulls and point insertion
+//
+
+zxWinding *zxWinding::TryMerge(const zxWinding &w, const zxVec3 &planenormal, int keep) const {
+	const float EQUAL_EPSILON = 0.1f;
+	const float CONTINUOUS_EPSILON = 0.005f;
+	const zxWinding *f1 = this;
+	const zxWinding *f2 = &w;
+	const int n = f1->numPoints;
+	const int m = f2->numPoints;
+
+	// a shared edge, walked the other way round by the second winding
+	int i, j = 0;
+	for (i = 0; i < n; i++) {
+		const zxVec3 &p1 = f1->p[i].ToVec3();
+		const zxVec3 &p2 = f1->p[(i + 1) % n].ToVec3();
+		for (j = 0; j < m; j++) {
+			const zxVec3 &p3 = f2->p[j].ToVec3();
+			const zxVec3 &p4 = f2->p[(j + 1) % m].ToVec3();
+			int k;
+			for (k = 0; k < 3; k++) {
+				if (zxMath::Fabs(p1[k] - p4[k]) > EQUAL_EPSILON) {
+					break;
+				}
+				if (zxMath::Fabs(p2[k] - p3[k]) > EQUAL_EPSILON) {
+					break;
+				}
+			}
+			if (k == 3) {
+				break;
+			}
+		}
+		if (j < m) {
+			break;
+		}
+	}
+	if (i == n) {
+		return nullptr;
+	}
+	const zxVec3 &p1 = f1->p[i].ToVec3();
+	const zxVec3 &p2 = f1->p[(i + 1) % n].ToVec3();
+
+	// both corners of the union must stay convex
+	zxVec3 normal = planenormal.Cross(p1 - f1->p[(i + n - 1) % n].ToVec3());
+	normal.Normalize();
+	float dot = (f2->p[(j + 2) % m].ToVec3() - p1) * normal;
+	if (dot > CONTINUOUS_EPSILON) {
+		return nullptr;
+	}
+	const bool keep1 = dot < -CONTINUOUS_EPSILON;
+
+	normal = planenormal.Cross(f1->p[(i + 2) % n].ToVec3() - p2);
+	normal.Normalize();
+	dot = (f2->p[(j + m - 1) % m].ToVec3() - p2) * normal;
+	if (dot > CONTINUOUS_EPSILON) {
+		return nullptr;
+	}
+	const bool keep2 = dot < -CONTINUOUS_EPSILON;
+
+	zxWinding *newf = new zxWinding(n + m);
+	for (int k = (i + 1) % n; k != i; k = (k + 1) % n) {
+		if (!keep && k == (i + 1) % n && !keep2) {
+			continue;
+		}
+		newf->p[newf->numPoints++] = f1->p[k];
+	}
+	for (int l = (j + 1) % m; l != j; l = (l + 1) % m) {
+		if (!keep && l == (j + 1) % m && !keep1) {
+			continue;
+		}
+		newf->p[newf->numPoints++] = f2->p[l];
+	}
+	return newf;
+}
+
+void zxWinding::AddToConvexHull(const zxWinding *winding, const zxVec3 &normal, const float epsilon) {
+	if (!winding) {
+		return;
+	}
+	const int maxPts = numPoints + winding->numPoints;
+	if (!EnsureAlloced(maxPts, true)) {
+		return;
+	}
+	zxScratch<zxVec5, 2 * SCRATCH_POINTS> newHullPoints(maxPts);
+	zxScratch<zxVec3, 2 * SCRATCH_POINTS> hullDirs(maxPts);
+	zxScratch<bool, 2 * SCRATCH_POINTS> hullSide(maxPts);
+
+	for (int i = 0; i < winding->numPoints; i++) {
+		const zxVec5 &p1 = winding->p[i];
+
+		for (int j = 0; j < numPoints; j++) {
+			zxVec3 dir = p[(j + 1) % numPoints].ToVec3() - p[j].ToVec3();
+			dir.Normalize();
+			hullDirs[j] = normal.Cross(dir);
+		}
+
+		bool outside = false;
+		for (int j = 0; j < numPoints; j++) {
+			const float d = (p1.ToVec3() - p[j].ToVec3()) * hullDirs[j];
+			if (d >= epsilon) {
+				outside = true;
+			}
+			hullSide[j] = d >= -epsilon;
+		}
+		if (!outside) {
+			continue;
+		}
+
+		int j;
+		for (j = 0; j < numPoints; j++) {
+			if (!hullSide[j] && hullSide[(j + 1) % numPoints]) {
+				break;
+			}
+		}
+		if (j >= numPoints) {
+			continue;
+		}
+
+		newHullPoints[0] = p1;
+		int numNewHullPoints = 1;
+		for (int k = 0; k < numPoints; k++) {
+			const int m = (j + 1 + k) % numPoints;
+			if (hullSide[m] && hullSide[(m + 1) % numPoints]) {
+				continue;
+			}
+			newHullPoints[numNewHullPoints++] = p[(m + 1) % numPoints];
+		}
+		numPoints = numNewHullPoints;
+		memcpy(p, newHullPoints.Ptr(), numNewHullPoints * sizeof(zxVec5));
+	}
+}
+
+void zxWinding::AddToConvexHull(const zxVec3 &point, const zxVec3 &normal, const float epsilon) {
+	if (numPoints < 3) {
+		// the first points go straight into the storage, which may not exist yet
+		if (!EnsureAlloced(numPoints + 1, true)) {
+			return;
+		}
+	}
+	switch (numPoints) {
+		case 0:
+			p[0] = zxVec5(point.x, point.y, point.z, 0.0f, 0.0f);
+			numPoints++;
+			return;
+		case 1:
+			if (p[0].ToVec3().Compare(point, epsilon)) {
+				return;
+			}
+			p[1].ToVec3() = point;
+			numPoints++;
+			return;
+		case 2: {
+			if (p[0].ToVec3().Compare(point, epsilon) || p[1].ToVec3().Compare(point, epsilon)) {
+				return;
+			}
+			const zxVec3 dir = (point - p[0].ToVec3()).Cross(p[1].ToVec3() - p[0].ToVec3());
+			if (dir[0] == 0.0f && dir[1] == 0.0f && dir[2] == 0.0f) {
+				return;
+			}
+			if (dir * normal > 0.0f) {
+				p[2].ToVec3() = point;
+			} else {
+				p[2] = p[1];
+				p[1].ToVec3() = point;
+			}
+			numPoints++;
+			return;
+		}
+		default:
+			break;
+	}
+
+	zxScratch<zxVec5, SCRATCH_POINTS + 1> newHullPoints(numPoints + 1);
+	zxScratch<zxVec3, SCRATCH_POINTS> hullDirs(numPoints);
+	zxScratch<bool, SCRATCH_POINTS> hullSide(numPoints);
+
+	for (int j = 0; j < numPoints; j++) {
+		const zxVec3 dir = p[(j + 1) % numPoints].ToVec3() - p[j].ToVec3();
+		hullDirs[j] = normal.Cross(dir);
+	}
+
+	bool outside = false;
+	for (int j = 0; j < numPoints; j++) {
+		const float d = (point - p[j].ToVec3()) * hullDirs[j];
+		if (d >= epsilon) {
+			outside = true;
+		}
+		hullSide[j] = d >= -epsilon;
+	}
+	if (!outside) {
+		return;
+	}
+
+	int j;
+	for (j = 0; j < numPoints; j++) {
+		if (!hullSide[j] && hullSide[(j + 1) % numPoints]) {
+			break;
+		}
+	}
+	if (j >= numPoints) {
+		return;
+	}
+
+	newHullPoints[0] = zxVec5(point.x, point.y, point.z, 0.0f, 0.0f);
+	int numNewHullPoints = 1;
+	for (int k = 0; k < numPoints; k++) {
+		const int m = (j + 1 + k) % numPoints;
+		if (hullSide[m] && hullSide[(m + 1) % numPoints]) {
+			continue;
+		}
+		newHullPoints[numNewHullPoints++] = p[(m + 1) % numPoints];
+	}
+	if (!EnsureAlloced(numNewHullPoints, false)) {
+		return;
+	}
+	numPoints = numNewHullPoints;
+	memcpy(p, newHullPoints.Ptr(), numNewHullPoints * sizeof(zxVec5));
+}
+
+void zxWinding::InsertPoint(const zxVec3 &point, int spot) {
+	if (spot > numPoints) {
+		zxLib::FatalError("zxWinding::insertPoint: spot > numPoints");
+	}
+	if (spot < 0) {
+		zxLib::FatalError("zxWinding::insertPoint: spot < 0");
+	}
+	if (!EnsureAlloced(numPoints + 1, true)) {
+		return;
+	}
+	for (int i = numPoints; i > spot; i--) {
+		p[i] = p[i - 1];
+	}
+	p[spot] = zxVec5(point.x, point.y, point.z, 0.0f, 0.0f);
+	numPoints++;
+}
+
+void zxWinding::RemovePoint(int point) {
+	if (point < 0 || point >= numPoints) {
+		zxLib::FatalError("zxWinding::removePoint: point out of range");
+	}
+	if (point < numPoints - 1) {
+		memmove(&p[point], &p[point + 1], (numPoints - point - 1) * sizeof(zxVec5));
+	}
+	numPoints--;
+}
+
+bool zxWinding::InsertPointIfOnEdge(const zxVec3 &point, const zxPlane &plane, const float epsilon) {
+	if (zxMath::Fabs(plane.Distance(point)) > epsilon) {
+		return false;
+	}
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec3 &pi = p[i].ToVec3();
+		const zxVec3 &pn = p[(i + 1) % numPoints].ToVec3();
+
+		// on the line of the edge
+		zxVec3 normal = (pn - pi).Cross(plane.Normal());
+		normal.Normalize();
+		const float dist = normal * pi;
+		if (zxMath::Fabs(normal * point - dist) > epsilon) {
+			continue;
+		}
+
+		// between the edge's corners and at neither of them
+		const zxVec3 along = plane.Normal().Cross(normal);
+		const float dot = along * point;
+		const float d0 = dot - along * pi;
+		if (d0 < epsilon) {
+			if (d0 > -epsilon) {
+				return false;
+			}
+			continue;
+		}
+		const float d1 = dot - along * pn;
+		if (d1 > -epsilon) {
+			if (d1 < epsilon) {
+				return false;
+			}
+			continue;
+		}
+		InsertPoint(point, i + 1);
+		return true;
+	}
+	return false;
+}
+
+//
+// [SECTION] fixed winding
+//
+
+zxFixedWinding::zxFixedWinding() {
+	numPoints = 0;
+	p = data;
+	allocedSize = MAX_POINTS_ON_WINDING;
+}
+
+zxFixedWinding::zxFixedWinding(const int n) : zxFixedWinding() {}
+
+zxFixedWinding::zxFixedWinding(const zxVec3 *verts, const int n) : zxFixedWinding() {
+	if (n <= 0 || !EnsureAlloced(n)) {
+		return;
+	}
+	for (int i = 0; i < n; i++) {
+		p[i] = zxVec5(verts[i].x, verts[i].y, verts[i].z, 0.0f, 0.0f);
+	}
+	numPoints = n;
+}
+
+zxFixedWinding::zxFixedWinding(const zxVec3 &normal, const float dist) : zxFixedWinding() {
+	BaseForPlane(normal, dist);
+}
+
+zxFixedWinding::zxFixedWinding(const zxPlane &plane) : zxFixedWinding() { BaseForPlane(plane); }
+
+zxFixedWinding::zxFixedWinding(const zxWinding &winding) : zxFixedWinding() { *this = winding; }
+
+zxFixedWinding::zxFixedWinding(const zxFixedWinding &winding) : zxFixedWinding() {
+	*this = static_cast<const zxWinding &>(winding);
+}
+
+// The inline storage must not reach the base destructor's delete.
+zxFixedWinding::~zxFixedWinding() {
+	p = nullptr;
+	numPoints = 0;
+	allocedSize = 0;
+}
+
+zxFixedWinding &zxFixedWinding::operator=(const zxWinding &winding) {
+	if (this == &winding) {
+		return *this;
+	}
+	if (!EnsureAlloced(winding.numPoints)) {
+		numPoints = 0;
+		return *this;
+	}
+	for (int i = 0; i < winding.numPoints; i++) {
+		p[i] = winding.p[i];
+	}
+	numPoints = winding.numPoints;
+	return *this;
+}
+
+zxFixedWinding &zxFixedWinding::operator=(const zxFixedWinding &winding) {
+	return operator=(static_cast<const zxWinding &>(winding));
+}
+
+void zxFixedWinding::Clear() { numPoints = 0; }
+
+bool zxFixedWinding::ReAllocate(int n, bool keep) {
+	if (n > MAX_POINTS_ON_WINDING) {
+		zxLib::Warning("zxFixedWinding -> MAX_POINTS_ON_WINDING overflowed\n");
+		return false;
+	}
+	return true;
+}
+
+int zxFixedWinding::Split(zxFixedWinding *back, const zxPlane &plane, const float epsilon) {
+	zxPointSides ps(p, numPoints, plane, epsilon);
+	const float *dists = ps.dists.Ptr();
+	const unsigned char *sides = ps.sides.Ptr();
+
+	if (!ps.counts[PLANESIDE_BACK]) {
+		if (!ps.counts[PLANESIDE_FRONT]) {
+			return PLANESIDE_ON;
+		}
+		return PLANESIDE_FRONT;
+	}
+	if (!ps.counts[PLANESIDE_FRONT]) {
+		return PLANESIDE_BACK;
+	}
+
+	zxFixedWinding out;
+	back->numPoints = 0;
+	for (int i = 0; i < numPoints; i++) {
+		const zxVec5 &p1 = p[i];
+		if (!out.EnsureAlloced(out.numPoints + 1, true)) {
+			return PLANESIDE_FRONT;
+		}
+		if (!back->EnsureAlloced(back->numPoints + 1, true)) {
+			return PLANESIDE_FRONT;
+		}
+		if (sides[i] == PLANESIDE_ON) {
+			out.p[out.numPoints++] = p1;
+			back->p[back->numPoints++] = p1;
+			continue;
+		}
+		if (sides[i] == PLANESIDE_FRONT) {
+			out.p[out.numPoints++] = p1;
+		}
+		if (sides[i] == PLANESIDE_BACK) {
+			back->p[back->numPoints++] = p1;
+		}
+		if (sides[i + 1] == PLANESIDE_ON || sides[i + 1] == sides[i]) {
+			continue;
+		}
+		if (!out.EnsureAlloced(out.numPoints + 1, true)) {
+			return PLANESIDE_FRONT;
+		}
+		if (!back->EnsureAlloced(back->numPoints + 1, true)) {
+			return PLANESIDE_FRONT;
+		}
+		const zxVec5 &p2 = p[(i + 1) % numPoints];
+		const float dot = dists[i] / (dists[i] - dists[i + 1]);
+		const zxVec5 mid = SplitPoint(p1, p2, dot, plane);
+		out.p[out.numPoints++] = mid;
+		back->p[back->numPoints++] = mid;
+	}
+	for (int i = 0; i < out.numPoints; i++) {
+		p[i] = out.p[i];
+	}
+	numPoints = out.numPoints;
+	return PLANESIDE_CROSS;
+}

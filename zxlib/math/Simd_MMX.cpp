@@ -1,0 +1,3 @@
+#include "zxlib/math/Simd_MMX.h"
+
+const char *zxSIMD_MMX::GetName() const { return "MMX"; }

@@ -1,0 +1,89 @@
+#include "zxlib/math/Simd_SSE2.h"
+
+#include <cstdint>
+#include <cstring>
+
+// Baseline on x86-64; elsewhere the portable code stands in.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZX_SIMD_HAVE_SSE2 1
+#endif
+
+const char *zxSIMD_SSE2::GetName() const { return "MMX & SSE & SSE2"; }
+
+#if defined(ZX_SIMD_HAVE_SSE2)
+
+namespace {
+
+// The array may lack float alignment.
+inline void CmpLTOne(byte *dst, const unsigned int bit, const float *src, const float constant) {
+	float f;
+	memcpy(&f, src, sizeof(f));
+	if (f < constant) {
+		*dst = static_cast<byte>(*dst | bit);
+	}
+}
+
+// Four lane masks narrowed to four bytes of 0 or 1, shifted into place and ORed into dst;
+// with a shift of at most 7 no bit reaches the next byte.
+inline void CmpLTGroup(byte *dst, const __m128 v, const __m128 constant, const int shift) {
+	const __m128i mask = _mm_castps_si128(_mm_cmplt_ps(v, constant));
+	const __m128i words = _mm_packs_epi32(mask, mask);
+	const __m128i bytes = _mm_packs_epi16(words, words);
+	const uint32_t bits = (static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & 0x01010101u) << shift;
+	uint32_t d;
+	memcpy(&d, dst, sizeof(d));
+	d |= bits;
+	memcpy(dst, &d, sizeof(d));
+}
+
+} // namespace
+
+void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant,
+											const int count) {
+	if (count <= 0) {
+		return;
+	}
+	const int shift = bitNum & 7;
+	const unsigned int bit = 1u << shift;
+	const __m128 c = _mm_set1_ps(constant);
+	const char *bytes = reinterpret_cast<const char *>(src0);
+	const uintptr_t address = reinterpret_cast<uintptr_t>(src0);
+
+	int i = 0;
+	if ((address & 3) != 0) {
+		// no float alignment: unaligned groups from the start
+		_mm_prefetch(bytes + 64, _MM_HINT_NTA);
+		for (; i + 4 <= count; i += 4) {
+			_mm_prefetch(bytes + i * 4 + 128, _MM_HINT_NTA);
+			CmpLTGroup(dst + i, _mm_loadu_ps(src0 + i), c, shift);
+		}
+	} else {
+		const int pre = static_cast<int>(((16 - (address & 15)) & 15) >> 2);
+		if (count < pre + 4) {
+			for (; i < count; i++) {
+				CmpLTOne(dst + i, bit, src0 + i, constant);
+			}
+			return;
+		}
+		for (; i < pre; i++) {
+			CmpLTOne(dst + i, bit, src0 + i, constant);
+		}
+		_mm_prefetch(bytes + i * 4 + 64, _MM_HINT_NTA);
+		for (; i + 4 <= count; i += 4) {
+			_mm_prefetch(bytes + i * 4 + 128, _MM_HINT_NTA);
+			CmpLTGroup(dst + i, _mm_load_ps(src0 + i), c, shift);
+		}
+	}
+	for (; i < count; i++) {
+		CmpLTOne(dst + i, bit, src0 + i, constant);
+	}
+}
+
+#else
+
+void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant, const int count) {
+	zxSIMD_SSE::CmpLT(dst, bitNum, src0, constant, count);
+}
+
+#endif
