@@ -32,7 +32,7 @@ enum fsOrigin_t {
 // characters backslash-\, -n, -t, -v in the format become that character. Writes at most
 // size - 1 characters plus a terminator; returns the number of characters placed.
 inline int FS_WriteFloatString(char *buf, int size, const char *fmt, va_list argPtr) {
-	static const int MAX_SPEC = 64;
+	static const int MAX_CONVERSION = 64;
 	int pos = 0;
 	if (size <= 0) {
 		return 0;
@@ -49,24 +49,24 @@ inline int FS_WriteFloatString(char *buf, int size, const char *fmt, va_list arg
 	};
 	while (*fmt) {
 		if (*fmt == '%') {
-			char spec[MAX_SPEC];
+			char conversion[MAX_CONVERSION];
 			int len = 0;
-			spec[len++] = *fmt++;
+			conversion[len++] = *fmt++;
 			while (*fmt && strchr("#+-.0123456789", *fmt)) {
-				if (len < MAX_SPEC - 2) {
-					spec[len] = *fmt;
+				if (len < MAX_CONVERSION - 2) {
+					conversion[len] = *fmt;
 				}
 				len++;
 				fmt++;
 			}
 			char conv = *fmt;
-			if (len >= MAX_SPEC - 2) {
+			if (len >= MAX_CONVERSION - 2) {
 				// Longer than any sound conversion; refuse it rather than print a cut one.
-				spec[MAX_SPEC - 2] = '\0';
-				zxLib::common->Error("FS_WriteFloatString: invalid format %s", spec);
+				conversion[MAX_CONVERSION - 2] = '\0';
+				zxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
 			}
-			spec[len++] = conv;
-			spec[len] = '\0';
+			conversion[len++] = conv;
+			conversion[len] = '\0';
 			if (conv) {
 				fmt++;
 			}
@@ -79,12 +79,12 @@ inline int FS_WriteFloatString(char *buf, int size, const char *fmt, va_list arg
 			case 'o':
 			case 'c': {
 				int i = va_arg(argPtr, int);
-				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), spec, i));
+				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), conversion, i));
 				break;
 			}
 			case 's': {
 				const char *s = va_arg(argPtr, const char *);
-				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), spec, s ? s : "(null)"));
+				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), conversion, s ? s : "(null)"));
 				break;
 			}
 			case 'e':
@@ -104,15 +104,15 @@ inline int FS_WriteFloatString(char *buf, int size, const char *fmt, va_list arg
 					}
 					buf[pos] = '\0';
 				} else {
-					advance(snprintf(buf + pos, static_cast<size_t>(size - pos), spec, f));
+					advance(snprintf(buf + pos, static_cast<size_t>(size - pos), conversion, f));
 				}
 				break;
 			}
 			case '%':
-				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), "%s", spec));
+				advance(snprintf(buf + pos, static_cast<size_t>(size - pos), "%s", conversion));
 				break;
 			default:
-				zxLib::common->Error("FS_WriteFloatString: invalid format %s", spec);
+				zxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
 			}
 		} else if (*fmt == '\\') {
 			fmt++;

@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	static const char *const names[] = { "main", "a.h", "b.h", "sub/c.h", "inc/d.h" };
 	fs.Clear();
+	// Files that include each other several times multiply the text to read, as with any
+	// pre-processor; a bounded number of opens keeps one input's work bounded.
+	fs.opensLeft = 64;
 	for (size_t i = 0; i < parts.size(); i++) {
 		fs.AddFile(names[i], parts[i]);
 	}
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				// each clean call re-reads the marked text with a parser of its own, so
 				// only a few of them per input
 				if ((data[0] & 32) && count % 61 == 0 && count <= 4 * 61) {
-					parser.GetStringFromMarker(out, (count & 8) != 0);
+					parser.GetStringFromMarker(out, count == 61);
 					parser.SetMarker();
 				}
 				if ((data[0] & 64) && count % 11 == 0) {

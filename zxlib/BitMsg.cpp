@@ -329,7 +329,6 @@ int zxBitMsg::ReadData(void *data, int length) const {
 	if (length < 0) {
 		length = 0;
 	}
-	const int cnt = readCount;
 	int remaining = curSize - readCount;
 	if (remaining < 0) {
 		remaining = 0;
@@ -338,14 +337,15 @@ int zxBitMsg::ReadData(void *data, int length) const {
 		if (data && remaining) {
 			memcpy(data, readData + readCount, (size_t)remaining);
 		}
-		readCount += remaining;
-	} else {
-		if (data && length) {
-			memcpy(data, readData + readCount, (size_t)length);
-		}
-		readCount += length;
+		// a cursor set past the data comes back to its end
+		readCount = curSize;
+		return remaining;
 	}
-	return readCount - cnt;
+	if (data && length) {
+		memcpy(data, readData + readCount, (size_t)length);
+	}
+	readCount += length;
+	return length;
 }
 
 // The writer starts the address at a fresh byte; so does the reader.

@@ -265,6 +265,16 @@ int zxLexer::LoadMemory(const char *ptr, int length, const char *name, int start
 		ptr = "";
 		length = 0;
 	}
+	allocated = 0;
+	// The reader stops at a zero byte; a text without one inside the given length is read
+	// from a terminated copy so nothing past the caller's buffer is ever touched.
+	if (length > 0 && !memchr(ptr, '\0', static_cast<size_t>(length))) {
+		char *copy = static_cast<char *>(Mem_Alloc(length + 1));
+		memcpy(copy, ptr, static_cast<size_t>(length));
+		copy[length] = '\0';
+		ptr = copy;
+		allocated = 1;
+	}
 	filename = name ? name : "";
 	buffer = ptr;
 	fileTime = 0;
@@ -275,7 +285,6 @@ int zxLexer::LoadMemory(const char *ptr, int length, const char *name, int start
 	tokenavailable = 0;
 	line = startLine;
 	lastline = startLine;
-	allocated = 0;
 	loaded = 1;
 	return 1;
 }
@@ -344,6 +353,25 @@ void zxLexer::Warning(const char *str, ...) {
 }
 
 // [SECTION] Scanning
+
+// The string storage itself grows in small fixed steps; ask for double the room whenever it
+// runs out instead.
+static void GrowFor(zxStr &s, int extra) {
+	int need = s.Length() + extra + 1;
+	if (need > STR_ALLOC_BASE && need > static_cast<int>(s.Allocated())) {
+		s.EnsureAlloced(need * 2);
+	}
+}
+
+void zxLexer::AppendGrowing(zxStr &s, const char *text) {
+	GrowFor(s, static_cast<int>(strlen(text)));
+	s.Append(text);
+}
+
+void zxLexer::AppendGrowing(zxStr &s, char c) {
+	GrowFor(s, 1);
+	s.Append(c);
+}
 
 // A byte is white space when it is at most 32 as a signed value, so bytes 0x80-0xFF are
 // white space too. Returns 0 at the end of the text.
@@ -511,7 +539,7 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 			if (!ReadEscapeCharacter(&ch)) {
 				return 0;
 			}
-			token->Append(ch);
+			AppendGrowing(*token, ch);
 		} else if (*script_p == quote) {
 			script_p++;
 			const char *tmpscript_p = script_p;
@@ -547,7 +575,7 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 				Error("newline inside string");
 				return 0;
 			}
-			token->Append(*script_p++);
+			AppendGrowing(*token, *script_p++);
 		}
 	}
 
@@ -569,7 +597,7 @@ int zxLexer::ReadName(zxToken *token) {
 
 	token->type = TOKEN_NAME;
 	do {
-		token->Append(*script_p++);
+		AppendGrowing(*token, *script_p++);
 		c = *script_p;
 	} while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
 			 ((flags & LEXFL_ONLYSTRINGS) && c == '-') ||
@@ -600,28 +628,28 @@ int zxLexer::ReadNumber(zxToken *token) {
 
 	if (c == '0' && c2 != '.') {
 		if (c2 == 'x' || c2 == 'X') {
-			token->Append(*script_p++);
-			token->Append(*script_p++);
+			AppendGrowing(*token, *script_p++);
+			AppendGrowing(*token, *script_p++);
 			c = *script_p;
 			while ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
-				token->Append(c);
+				AppendGrowing(*token, c);
 				c = *(++script_p);
 			}
 			token->subtype = NUMBER_HEX | NUMBER_INTEGER;
 		} else if (c2 == 'b' || c2 == 'B') {
-			token->Append(*script_p++);
-			token->Append(*script_p++);
+			AppendGrowing(*token, *script_p++);
+			AppendGrowing(*token, *script_p++);
 			c = *script_p;
 			while (c == '0' || c == '1') {
-				token->Append(c);
+				AppendGrowing(*token, c);
 				c = *(++script_p);
 			}
 			token->subtype = NUMBER_BINARY | NUMBER_INTEGER;
 		} else {
-			token->Append(*script_p++);
+			AppendGrowing(*token, *script_p++);
 			c = *script_p;
 			while (c >= '0' && c <= '7') {
-				token->Append(c);
+				AppendGrowing(*token, c);
 				c = *(++script_p);
 			}
 			token->subtype = NUMBER_OCTAL | NUMBER_INTEGER;
@@ -635,7 +663,7 @@ int zxLexer::ReadNumber(zxToken *token) {
 			} else {
 				break;
 			}
-			token->Append(c);
+			AppendGrowing(*token, c);
 			c = *(++script_p);
 		}
 		if (c == 'e' && dot == 0) {
@@ -645,14 +673,14 @@ int zxLexer::ReadNumber(zxToken *token) {
 		if (dot == 1) {
 			token->subtype = NUMBER_DECIMAL | NUMBER_FLOAT;
 			if (c == 'e') {
-				token->Append(c);
+				AppendGrowing(*token, c);
 				c = *(++script_p);
 				if (c == '-' || c == '+') {
-					token->Append(c);
+					AppendGrowing(*token, c);
 					c = *(++script_p);
 				}
 				while (c >= '0' && c <= '9') {
-					token->Append(c);
+					AppendGrowing(*token, c);
 					c = *(++script_p);
 				}
 			} else if (c == '#') {
@@ -675,11 +703,11 @@ int zxLexer::ReadNumber(zxToken *token) {
 					if (!*script_p) {
 						break;
 					}
-					token->Append(*script_p++);
+					AppendGrowing(*token, *script_p++);
 				}
 				c = *script_p;
 				while (c >= '0' && c <= '9') {
-					token->Append(c);
+					AppendGrowing(*token, c);
 					c = *(++script_p);
 				}
 				if (!(flags & LEXFL_ALLOWFLOATEXCEPTIONS)) {
@@ -698,10 +726,10 @@ int zxLexer::ReadNumber(zxToken *token) {
 			}
 			token->subtype = NUMBER_IPADDRESS;
 			if (c == ':') {
-				token->Append(c);
+				AppendGrowing(*token, c);
 				c = *(++script_p);
 				while (c >= '0' && c <= '9') {
-					token->Append(c);
+					AppendGrowing(*token, c);
 					c = *(++script_p);
 				}
 				token->subtype |= NUMBER_IPPORT;
@@ -754,7 +782,7 @@ int zxLexer::ReadPunctuation(zxToken *token) {
 		}
 		if (!p[l]) {
 			for (int i = 0; i < l; i++) {
-				token->Append(p[i]);
+				AppendGrowing(*token, p[i]);
 			}
 			script_p += l;
 			token->type = TOKEN_PUNCTUATION;
@@ -1040,9 +1068,9 @@ int zxLexer::ReadTokenOnLine(zxToken *token) {
 const char *zxLexer::ReadRestOfLine(zxStr &out) {
 	while (*script_p && *script_p != '\n') {
 		if (static_cast<signed char>(*script_p) <= ' ') {
-			out += ' ';
+			AppendGrowing(out, ' ');
 		} else {
-			out += *script_p;
+			AppendGrowing(out, *script_p);
 		}
 		script_p++;
 	}
@@ -1167,7 +1195,7 @@ const char *zxLexer::ParseBracedSection(zxStr &out) {
 			return out.c_str();
 		}
 		for (int i = 0; i < tok.linesCrossed; i++) {
-			out += "\r\n";
+			AppendGrowing(out, "\r\n");
 		}
 		if (tok.type == TOKEN_PUNCTUATION) {
 			if (tok[0] == '{') {
@@ -1177,13 +1205,13 @@ const char *zxLexer::ParseBracedSection(zxStr &out) {
 			}
 		}
 		if (tok.type == TOKEN_STRING) {
-			out += "\"";
-			out += tok;
-			out += "\"";
+			AppendGrowing(out, "\"");
+			AppendGrowing(out, tok);
+			AppendGrowing(out, "\"");
 		} else {
-			out += tok;
+			AppendGrowing(out, tok);
 		}
-		out += " ";
+		AppendGrowing(out, " ");
 	} while (depth);
 	return out.c_str();
 }
@@ -1210,7 +1238,7 @@ const char *zxLexer::ParseBracedSectionExact(zxStr &out, int tabs) {
 		case '\n':
 			if (doTabs) {
 				skipWhite = true;
-				out += c;
+				AppendGrowing(out, c);
 				continue;
 			}
 			break;
@@ -1230,10 +1258,10 @@ const char *zxLexer::ParseBracedSectionExact(zxStr &out, int tabs) {
 			}
 			skipWhite = false;
 			for (; i > 0; i--) {
-				out += '\t';
+				AppendGrowing(out, '\t');
 			}
 		}
-		out += c;
+		AppendGrowing(out, c);
 	}
 	return out.c_str();
 }
@@ -1247,9 +1275,9 @@ const char *zxLexer::ParseRestOfLine(zxStr &out) {
 			break;
 		}
 		if (out.Length()) {
-			out += " ";
+			AppendGrowing(out, " ");
 		}
-		out += tok;
+		AppendGrowing(out, tok);
 	}
 	return out.c_str();
 }

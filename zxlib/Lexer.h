@@ -197,6 +197,11 @@ private:
 	int ReadPunctuation(zxToken *token);
 	int CheckString(const char *str) const;
 
+	// Appending that grows the storage geometrically, so long texts built piece by piece
+	// (strings, braced sections, joined tokens) cost linear time.
+	static void AppendGrowing(zxStr &s, const char *text);
+	static void AppendGrowing(zxStr &s, char c);
+
 	// Shared with the parser's expect operations.
 	static void NumberSubtypeText(int subtype, zxStr &str);
 	static const char *TokenTypeWord(int type);

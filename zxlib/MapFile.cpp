@@ -1,6 +1,7 @@
 #include "zxlib/MapFile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,7 @@
 #include "zxlib/Lib.h"
 #include "zxlib/math/Math.h"
 
-// Multi-character literals carry texts that hold a double quote (see WriteQuoted).
+// Multi-character literals carry texts that hold a double quote (see AppendQuoted).
 static const int MAP_LEXER_FLAGS =
 	LEXFL_NOSTRINGCONCAT | LEXFL_NOSTRINGESCAPECHARS | LEXFL_ALLOWPATHNAMES | LEXFL_ALLOWMULTICHARLITERALS;
 

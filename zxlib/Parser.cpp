@@ -26,7 +26,7 @@
 // loop, exhaust the stack or hang.
 static const int MAX_INCLUDE_DEPTH = 64;
 static const int MAX_EXPANSION_DEPTH = 64;
-static const int MAX_EXPANDED_TOKENS = 1 << 20;
+static const int MAX_EXPANDED_TOKENS = 1 << 19;
 
 // The expansion depth of a token rides in zxToken::flags above the parser's marks; it is
 // cleared before a token leaves ReadToken.
@@ -320,26 +320,33 @@ void zxParser::Warning(const char *str, ...) const {
 
 // [SECTION] Source tokens and conditional sections
 
-void zxParser::PushIndent(int type, int skip) {
+void zxParser::PushIndent(int type, int skip, int taken) {
 	indent_t *indent = new indent_t;
 	indent->type = type;
 	indent->script = scriptstack;
 	indent->skip = (skip != 0);
+	indent->taken = (taken != 0);
 	this->skip += indent->skip;
 	indent->next = indentstack;
 	indentstack = indent;
 }
 
 // A section must be closed in the source that opened it.
-void zxParser::PopIndent(int *type, int *skip) {
+void zxParser::PopIndent(int *type, int *skip, int *taken) {
 	*type = 0;
 	*skip = 0;
+	if (taken) {
+		*taken = 0;
+	}
 	indent_t *indent = indentstack;
 	if (!indent || indent->script != scriptstack) {
 		return;
 	}
 	*type = indent->type;
 	*skip = indent->skip;
+	if (taken) {
+		*taken = indent->taken;
+	}
 	indentstack = indentstack->next;
 	this->skip -= indent->skip;
 	delete indent;
@@ -612,7 +619,7 @@ int zxParser::StringizeTokens(zxToken *tokens, zxToken *token) {
 	token->whiteSpaceEnd_p = nullptr;
 	*token = "";
 	for (zxToken *t = tokens; t; t = t->next) {
-		token->Append(t->c_str());
+		zxLexer::AppendGrowing(*token, t->c_str());
 	}
 	return 1;
 }
@@ -620,19 +627,19 @@ int zxParser::StringizeTokens(zxToken *tokens, zxToken *token) {
 int zxParser::MergeTokens(zxToken *t1, zxToken *t2) {
 	// name ## name, name ## integer
 	if (t1->type == TOKEN_NAME && (t2->type == TOKEN_NAME || (t2->type == TOKEN_NUMBER && !(t2->subtype & NUMBER_FLOAT)))) {
-		t1->Append(t2->c_str());
+		zxLexer::AppendGrowing(*t1, t2->c_str());
 		return 1;
 	}
 	// string ## string
 	if (t1->type == TOKEN_STRING && t2->type == TOKEN_STRING) {
-		t1->Append(t2->c_str());
+		zxLexer::AppendGrowing(*t1, t2->c_str());
 		return 1;
 	}
 	// integer ## integer, integer ## float, float ## integer
 	if (t1->type == TOKEN_NUMBER && t2->type == TOKEN_NUMBER && !(t1->subtype & (NUMBER_HEX | NUMBER_BINARY)) &&
 		!(t2->subtype & (NUMBER_HEX | NUMBER_BINARY)) &&
 		(!(t1->subtype & NUMBER_FLOAT) || !(t2->subtype & NUMBER_FLOAT))) {
-		t1->Append(t2->c_str());
+		zxLexer::AppendGrowing(*t1, t2->c_str());
 		return 1;
 	}
 	return 0;
@@ -753,8 +760,8 @@ int zxParser::ExpandBuiltinDefine(zxToken *deftoken, define_t *define, zxToken *
 			text[0] = '\0';
 		}
 		*token = "\"";
-		token->Append(text);
-		token->Append('\"');
+		zxLexer::AppendGrowing(*token, text);
+		zxLexer::AppendGrowing(*token, '\"');
 		token->type = TOKEN_STRING;
 		token->subtype = token->Length();
 		break;
@@ -1106,6 +1113,12 @@ int zxParser::Directive_define() {
 int zxParser::Directive_if_def(int type) {
 	zxToken token;
 
+	if (skip > 0) {
+		// Inside a dropped section no branch of this chain is read.
+		SkipDirectiveLine();
+		PushIndent(type, 1, 1);
+		return 1;
+	}
 	if (!ReadLine(&token)) {
 		Error("#ifdef without name");
 		return 0;
@@ -1117,7 +1130,7 @@ int zxParser::Directive_if_def(int type) {
 	}
 	define_t *d = FindHashedDefine(definehash, token.c_str());
 	int skip = (type == COND_IFDEF) == (d == nullptr);
-	PushIndent(type, skip);
+	PushIndent(type, skip, !skip);
 	return 1;
 }
 
@@ -1130,8 +1143,8 @@ int zxParser::Directive_ifndef() {
 }
 
 int zxParser::Directive_else() {
-	int type, skip;
-	PopIndent(&type, &skip);
+	int type, skip, taken;
+	PopIndent(&type, &skip, &taken);
 	if (!type) {
 		Error("misplaced #else");
 		return 0;
@@ -1140,7 +1153,8 @@ int zxParser::Directive_else() {
 		Error("#else after #else");
 		return 0;
 	}
-	PushIndent(COND_ELSE, !skip);
+	// At most one branch of a chain is read.
+	PushIndent(COND_ELSE, taken, 1);
 	return 1;
 }
 
@@ -1155,27 +1169,43 @@ int zxParser::Directive_endif() {
 }
 
 int zxParser::Directive_elif() {
-	int type, skip, value;
-	PopIndent(&type, &skip);
+	int type, skip, taken, value;
+	PopIndent(&type, &skip, &taken);
 	if (!type || type == COND_ELSE) {
 		Error("misplaced #elif");
 		return 0;
 	}
+	if (taken) {
+		// An earlier branch was read (or the chain is dropped): nothing here is evaluated.
+		SkipDirectiveLine();
+		PushIndent(COND_ELIF, 1, 1);
+		return 1;
+	}
 	if (!Evaluate(&value, nullptr, true)) {
 		return 0;
 	}
-	skip = (value == 0);
-	PushIndent(COND_ELIF, skip);
+	PushIndent(COND_ELIF, value == 0, value != 0);
 	return 1;
 }
 
 int zxParser::Directive_if() {
 	int value;
+	if (skip > 0) {
+		SkipDirectiveLine();
+		PushIndent(COND_IF, 1, 1);
+		return 1;
+	}
 	if (!Evaluate(&value, nullptr, true)) {
 		return 0;
 	}
-	PushIndent(COND_IF, value == 0);
+	PushIndent(COND_IF, value == 0, value != 0);
 	return 1;
+}
+
+void zxParser::SkipDirectiveLine() {
+	zxToken token;
+	while (ReadLine(&token)) {
+	}
 }
 
 int zxParser::Directive_line() {
@@ -2059,7 +2089,7 @@ int zxParser::ReadToken(zxToken *token) {
 				UnreadSourceToken(&newtoken);
 				break;
 			}
-			token->Append(newtoken.c_str());
+			zxLexer::AppendGrowing(*token, newtoken.c_str());
 		}
 	}
 	SetExpansionDepth(token, 0);
@@ -2229,9 +2259,9 @@ const char *zxParser::ParseRestOfLine(zxStr &out) {
 			break;
 		}
 		if (out.Length()) {
-			out += " ";
+			zxLexer::AppendGrowing(out, " ");
 		}
-		out += tok;
+		zxLexer::AppendGrowing(out, tok);
 	}
 	return out.c_str();
 }
@@ -2336,7 +2366,7 @@ const char *zxParser::ParseBracedSection(zxStr &out, int tabs) {
 			return out.c_str();
 		}
 		for (int i = 0; i < token.linesCrossed; i++) {
-			out += "\r\n";
+			zxLexer::AppendGrowing(out, "\r\n");
 		}
 		if (doTabs && token.linesCrossed) {
 			int i = tabs;
@@ -2344,7 +2374,7 @@ const char *zxParser::ParseBracedSection(zxStr &out, int tabs) {
 				i--;
 			}
 			while (i-- > 0) {
-				out += "\t";
+				zxLexer::AppendGrowing(out, "\t");
 			}
 		}
 		if (token.type == TOKEN_PUNCTUATION) {
@@ -2361,13 +2391,13 @@ const char *zxParser::ParseBracedSection(zxStr &out, int tabs) {
 			}
 		}
 		if (token.type == TOKEN_STRING) {
-			out += "\"";
-			out += token;
-			out += "\"";
+			zxLexer::AppendGrowing(out, "\"");
+			zxLexer::AppendGrowing(out, token);
+			zxLexer::AppendGrowing(out, "\"");
 		} else {
-			out += token;
+			zxLexer::AppendGrowing(out, token);
 		}
-		out += " ";
+		zxLexer::AppendGrowing(out, " ");
 	} while (depth);
 	return out.c_str();
 }
@@ -2420,6 +2450,6 @@ void zxParser::GetStringFromMarker(zxStr &out, bool clean) {
 	}
 	zxToken token;
 	while (temp.ReadToken(&token)) {
-		out += token;
+		zxLexer::AppendGrowing(out, token);
 	}
 }

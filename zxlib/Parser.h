@@ -46,6 +46,7 @@ typedef struct define_s define_t;
 struct indent_s {
 	int type;             // COND_*
 	int skip;             // the section's tokens are dropped
+	int taken;            // a branch of this #if chain was read, or the chain lies in a dropped section
 	zxLexer *script;      // the source that opened the section
 	struct indent_s *next;
 };
@@ -137,8 +138,9 @@ private:
 	static define_t *globaldefines;
 
 	void Init(int flags);
-	void PushIndent(int type, int skip);
-	void PopIndent(int *type, int *skip);
+	void PushIndent(int type, int skip, int taken);
+	void PopIndent(int *type, int *skip, int *taken = nullptr);
+	void SkipDirectiveLine();
 	void PushScript(zxLexer *script);
 	int ReadSourceToken(zxToken *token);
 	int ReadLine(zxToken *token);

@@ -1440,7 +1440,7 @@ int vsprintf(zxStr &string, const char *fmt, va_list argptr) {
 	return l;
 }
 
-char *va(const char *fmt, ...) {
+const char *va(const char *fmt, ...) {
 	static char string[RING_COUNT][RING_SIZE];
 	static int index = 0;
 

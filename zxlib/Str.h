@@ -255,7 +255,7 @@ int vsprintf(zxStr &string, const char *fmt, va_list ap);
 
 // Formats into the next of four rotating 16384-byte buffers; the result stays valid until
 // four more calls.
-char *va(const char *fmt, ...) ZX_STR_PRINTF(1, 2);
+const char *va(const char *fmt, ...) ZX_STR_PRINTF(1, 2);
 
 // vsnprintf with its C99 result: the length the whole output would have.
 int Q8_snprintfC99(char *dst, size_t size, const char *fmt, ...) ZX_STR_PRINTF(3, 4);

@@ -91,6 +91,7 @@ public:
 
 	int openFiles = 0;   // files opened and not yet closed
 	int openBuffers = 0; // ReadFile buffers not yet freed
+	int opensLeft = -1;  // opens for reading still served; -1 for no limit
 
 	int ReadFile(const char *relativePath, void **buffer, time_t *timestamp = nullptr) override;
 	void FreeFile(void *buffer) override;
@@ -206,6 +207,9 @@ inline void zxTestFileSystem::Clear() {
 }
 
 inline zxTestFile *zxTestFileSystem::OpenDisk(const std::string &name, const std::string &osPath) {
+	if (opensLeft == 0) {
+		return nullptr;
+	}
 	std::error_code ec;
 	if (!std::filesystem::is_regular_file(osPath, ec)) {
 		return nullptr;
@@ -216,6 +220,9 @@ inline zxTestFile *zxTestFileSystem::OpenDisk(const std::string &name, const std
 	}
 	std::stringstream ss;
 	ss << in.rdbuf();
+	if (opensLeft > 0) {
+		opensLeft--;
+	}
 	zxTestFile *f = new zxTestFile;
 	f->name = name;
 	f->fullPath = osPath;
@@ -278,8 +285,14 @@ inline zxFile *zxTestFileSystem::OpenFileRead(const char *relativePath, bool, co
 	if (!relativePath) {
 		return nullptr;
 	}
+	if (opensLeft == 0) {
+		return nullptr;
+	}
 	auto it = files.find(relativePath);
 	if (it != files.end()) {
+		if (opensLeft > 0) {
+			opensLeft--;
+		}
 		zxTestFile *f = new zxTestFile;
 		f->name = relativePath;
 		f->fullPath = relativePath; // memory files have no OS path; their name stands in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
 zxCommon *common = nullptr;
@@ -15,6 +16,7 @@ public:
 		sys = &TestSys();
 		zxLib::sys = sys;
 		zxLib::common = common;
+		zxLib::fileSystem = &TestFileSystem();
 		zxLib::Init();
 	}
 	void TearDown() override { zxLib::ShutDown(); }

@@ -665,6 +665,12 @@ TEST_F(BitMsgTest, ReadDataGivesWhatIsHeld) {
 	EXPECT_EQ(out[0], 'd');
 	EXPECT_EQ(msg.GetRemaingData(), 0);
 	EXPECT_EQ(msg.ReadData(out, 4), 0);
+
+	// a read cursor placed beyond the data copies nothing and comes back to its end
+	msg.SetReadCount(9);
+	EXPECT_EQ(msg.ReadData(out, 2), 0);
+	EXPECT_EQ(msg.GetReadCount(), 5);
+	EXPECT_EQ(msg.ReadByte(), -1);
 }
 
 // ---------------------------------------------------------------------------------------

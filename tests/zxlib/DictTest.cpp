@@ -340,6 +340,13 @@ TEST_F(DictTest, MatchPrefixAndRandomPrefix) {
 		seen += kv->GetValue().c_str();
 	}
 	EXPECT_EQ(seen, "123");
+	// a last match that is none of the pairs starts the search at the second pair
+	zxDict other;
+	other.Set("snd_a", "1");
+	const zxKeyValue *foreign = other.GetKeyVal(0);
+	EXPECT_EQ(d.MatchPrefix("snd_", foreign), d.GetKeyVal(2));
+	EXPECT_EQ(d.MatchPrefix("", foreign), d.GetKeyVal(1));
+	EXPECT_EQ(zxDict().MatchPrefix("", foreign), nullptr);
 
 	zxDict many;
 	for (int i = 0; i < 3000; i++) {
@@ -413,6 +420,11 @@ TEST_F(DictTest, TypedSettersWriteTextTheGettersRead) {
 	EXPECT_STREQ(d.GetString("f"), "1.500000");
 	EXPECT_STREQ(d.GetString("i"), "-42");
 	EXPECT_STREQ(d.GetString("b"), "1");
+	// vectors go out with at most two decimals
+	EXPECT_STREQ(d.GetString("v"), "1 2.5 -3");
+	d.SetVec2("v2", zxVec2(0.3333f, -1));
+	EXPECT_STREQ(d.GetString("v2"), "0.33 -1");
+	EXPECT_STREQ(d.GetString("v4"), "1 2 3 4");
 	EXPECT_EQ(d.GetVector("v"), zxVec3(1, 2.5f, -3));
 	EXPECT_EQ(d.GetVec4("v4"), zxVec4(1, 2, 3, 4));
 	EXPECT_EQ(d.GetAngles("a"), zxAngles(90, 180, 0));
@@ -461,6 +473,13 @@ TEST_F(DictTest, PrintCompareAndMemory) {
 	one.Set("k", "v");
 	EXPECT_EQ(one.Allocated(), 16 * sizeof(zxKeyValue) + (128u + 16u) * 4u + sizeof(zxKeyValue) + 2 * sizeof(zxPoolStr));
 	EXPECT_EQ(one.Size(), sizeof(zxDict) + one.Allocated());
+
+	// an empty dictionary asked for another bucket count keeps an index of 16
+	zxDict sized;
+	sized.SetHashSize(64);
+	EXPECT_EQ(sized.Allocated(), (64u + 16u) * 4u);
+	sized.Set("k", "v");
+	EXPECT_STREQ(sized.GetString("K"), "v");
 }
 
 TEST_F(DictTest, ConsoleListsAreSortedAndCounted) {

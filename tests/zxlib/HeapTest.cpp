@@ -63,6 +63,7 @@ public:
 	}
 	const void *PageNext(const void *page) const { return static_cast<const zxHeap::page_s *>(page)->next; }
 	const void *PagePrev(const void *page) const { return static_cast<const zxHeap::page_s *>(page)->prev; }
+	static size_t PageHeaderSize() { return sizeof(zxHeap::page_s); }
 	const void *LargePageOf(void *p) const {
 		void *page;
 		memcpy(&page, static_cast<unsigned char *>(p) - 16, sizeof(page));
@@ -273,6 +274,69 @@ TEST_F(HeapTest, RefusedAllocationIsNotCountedAsALiveBlock) {
 		void *q = heap.Allocate(512u << 20);
 		return p == nullptr && SameStats(before, after) && allocs.num == 0 && q == nullptr &&
 			   inspect.RunningCount() == 0;
+	});
+}
+
+// Under a C heap that refuses large requests: the reserve is given up for one more try and
+// taken again, then the refusal is fatal. Aligned requests report their size in both
+// messages; page requests print the whole C-heap request first and report the page size.
+TEST_F(HeapTest, RefusedAlignedAndPageRequestsGiveUpTheReserveThenAreFatal) {
+	InChildWithSmallCHeap([] {
+		const auto isDefragLine = [](const std::string &s) {
+			const std::string head = "Allocated a ", tail = " mb defrag block\n";
+			return s.size() > head.size() + tail.size() && s.compare(0, head.size(), head) == 0 &&
+				   s.compare(s.size() - tail.size(), tail.size(), tail) == 0 && s.find('\n') == s.size() - 1;
+		};
+		const auto fatal = [](auto call, std::string &message) {
+			try {
+				call();
+			} catch (const zxTestFatalError &e) {
+				message = e.message;
+				return true;
+			}
+			return false;
+		};
+		const uint32_t big = 512u << 20;
+		bool ok = true;
+
+		// no reserve held: fatal at once, nothing printed
+		{
+			zxHeap heap;
+			TestCommon().Reset();
+			std::string message;
+			ok = ok && fatal([&] { heap.Allocate16(big); }, message) && message == "malloc failure for 536870912" &&
+				 TestCommon().printed.empty();
+		}
+		// aligned request with a reserve held
+		{
+			zxHeap heap;
+			TestCommon().Reset();
+			heap.AllocDefragBlock();
+			const std::string first = TestCommon().printed;
+			ok = ok && isDefragLine(first);
+			TestCommon().Reset();
+			std::string message;
+			ok = ok && fatal([&] { heap.Allocate16(big); }, message) && message == "malloc failure for 536870912";
+			const std::string freeing = "Freeing defragBlock on alloc of 536870912.\n";
+			const std::string &out = TestCommon().printed;
+			ok = ok && out.compare(0, freeing.size(), freeing) == 0 && isDefragLine(out.substr(freeing.size()));
+		}
+		// page request with a reserve held
+		{
+			zxHeap heap;
+			zxHeapInspector inspect(heap);
+			heap.AllocDefragBlock();
+			TestCommon().Reset();
+			std::string message;
+			const uint32_t pageBytes = big + 16;
+			const size_t request = pageBytes + zxHeapInspector::PageHeaderSize() + 7;
+			ok = ok && fatal([&] { inspect.Large(big); }, message) &&
+				 message == "malloc failure for " + std::to_string(pageBytes);
+			const std::string freeing = "Freeing defragBlock on alloc of " + std::to_string(request) + ".\n";
+			const std::string &out = TestCommon().printed;
+			ok = ok && out.compare(0, freeing.size(), freeing) == 0 && isDefragLine(out.substr(freeing.size()));
+		}
+		return ok;
 	});
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -432,4 +434,38 @@ TEST_F(LexerTest, LoadsFilesThroughTheFileSystem) {
 	EXPECT_STREQ(lex.GetFileName(), os.c_str());
 	ASSERT_TRUE(lex.ReadToken(&t));
 	EXPECT_STREQ(t.c_str(), "gamma");
+}
+
+// A memory text is read up to its given length even when no zero byte ends it there (the
+// buffer below has no terminator; reading past it would trip the address sanitizer), and
+// never past a zero byte inside it.
+TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
+	const char text[] = "abc 12 \"s\"";
+	const int n = static_cast<int>(sizeof(text) - 1);
+	std::unique_ptr<char[]> exact(new char[n]);
+	memcpy(exact.get(), text, n);
+	{
+		zxLexer lex(exact.get(), n, "exact");
+		zxToken token;
+		std::vector<std::string> got;
+		while (lex.ReadToken(&token)) {
+			got.push_back(token.c_str());
+		}
+		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "12", "s" }));
+	}
+	{
+		zxLexer lex(exact.get(), 5, "cut");
+		zxToken token;
+		std::vector<std::string> got;
+		while (lex.ReadToken(&token)) {
+			got.push_back(token.c_str());
+		}
+		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "1" }));
+	}
+	const char withZero[] = "abc\0def";
+	zxLexer lex(withZero, static_cast<int>(sizeof(withZero) - 1), "zero");
+	zxToken token;
+	ASSERT_TRUE(lex.ReadToken(&token));
+	EXPECT_STREQ(token.c_str(), "abc");
+	EXPECT_FALSE(lex.ReadToken(&token));
 }

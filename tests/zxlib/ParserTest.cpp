@@ -192,8 +192,17 @@ TEST_F(ParserTest, ConditionalSections) {
 		const char *output;
 	};
 	const Case cases[] = {
-		{ "#if 1\na\n#elif 1\nb\n#endif\nc", "a b c" },
-		{ "#if 1\na\n#elif 0\nb\n#else\nc\n#endif", "a c" },
+		// at most one branch of a chain is read
+		{ "#if 1\na\n#elif 1\nb\n#endif\nc", "a c" },
+		{ "#if 1\na\n#elif 1\nb\n#else\nd\n#endif\nc", "a c" },
+		{ "#if 0\na\n#elif 1\nb\n#elif 1\nd\n#else\ne\n#endif", "b" },
+		{ "#if 0\na\n#elif 0\nb\n#else\nc\n#endif", "c" },
+		{ "#define X\n#ifdef X\na\n#elif 1\nb\n#endif", "a" },
+		// nothing inside a dropped section is evaluated: these would be errors
+		{ "#if 0\n#if 1/0\na\n#elif 1/0\nb\n#else\nc\n#endif\n#endif\nd", "d" },
+		{ "#if 1\na\n#elif 1/0\nb\n#endif", "a" },
+		{ "#if 0\n#ifdef\n#endif\n#endif\nd", "d" },
+		{ "#if 1\na\n#elif 0\nb\n#else\nc\n#endif", "a" },
 		{ "#if 0\na\n#elif 1\nb\n#else\nc\n#endif", "b" },
 		{ "#if 0\na\n#else\nb\n#endif", "b" },
 		{ "#ifdef X\na\n#endif\nb", "b" },
@@ -213,8 +222,7 @@ TEST_F(ParserTest, ConditionalSections) {
 		{ "#elif 1", "misplaced #elif" },
 		{ "#ifdef", "#ifdef without name" },
 		{ "#ifndef 1", "expected name after #ifdef, found '1'" },
-		// an #if in a dropped section still computes its expression
-		{ "#if 0\n#if FOO\n#endif\n#endif", "can't Evaluate 'FOO', not defined" },
+		{ "#if FOO\n#endif", "can't Evaluate 'FOO', not defined" },
 	};
 	for (const Case &c : errors) {
 		std::string message = ParseError(c.input);

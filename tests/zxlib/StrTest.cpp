@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/TestHost.h"
@@ -572,6 +573,7 @@ TEST_F(StrHostTest, vsnPrintfAndsprintfReportCutsWithMinusOne) {
 }
 
 TEST(zxStrFormat, VaRingOfFourBuffers) {
+	static_assert(std::is_same<decltype(va("%s", "")), const char *>::value, "va hands out read-only text");
 	const char *results[5];
 	for (int i = 0; i < 5; i++) {
 		results[i] = va("call %d", i);

@@ -808,7 +808,8 @@ zxWinding *zxWinding::TryMerge(const zxWinding &w, const zxVec3 &planenormal, in
 }
 
 void zxWinding::AddToConvexHull(const zxWinding *winding, const zxVec3 &normal, const float epsilon) {
-	if (!winding) {
+	// a winding adds nothing to its own hull
+	if (!winding || winding == this) {
 		return;
 	}
 	const int maxPts = numPoints + winding->numPoints;
@@ -864,7 +865,9 @@ void zxWinding::AddToConvexHull(const zxWinding *winding, const zxVec3 &normal, 
 	}
 }
 
-void zxWinding::AddToConvexHull(const zxVec3 &point, const zxVec3 &normal, const float epsilon) {
+void zxWinding::AddToConvexHull(const zxVec3 &pointRef, const zxVec3 &normal, const float epsilon) {
+	// a copy: the point may be one of this winding's own, which growth releases
+	const zxVec3 point = pointRef;
 	if (numPoints < 3) {
 		// the first points go straight into the storage, which may not exist yet
 		if (!EnsureAlloced(numPoints + 1, true)) {
@@ -951,7 +954,9 @@ void zxWinding::AddToConvexHull(const zxVec3 &point, const zxVec3 &normal, const
 	memcpy(p, newHullPoints.Ptr(), numNewHullPoints * sizeof(zxVec5));
 }
 
-void zxWinding::InsertPoint(const zxVec3 &point, int spot) {
+void zxWinding::InsertPoint(const zxVec3 &pointRef, int spot) {
+	// a copy: the point may be one of this winding's own, which growth releases
+	const zxVec3 point = pointRef;
 	if (spot > numPoints) {
 		zxLib::FatalError("zxWinding::insertPoint: spot > numPoints");
 	}
@@ -978,7 +983,8 @@ void zxWinding::RemovePoint(int point) {
 	numPoints--;
 }
 
-bool zxWinding::InsertPointIfOnEdge(const zxVec3 &point, const zxPlane &plane, const float epsilon) {
+bool zxWinding::InsertPointIfOnEdge(const zxVec3 &pointRef, const zxPlane &plane, const float epsilon) {
+	const zxVec3 point = pointRef;
 	if (zxMath::Fabs(plane.Distance(point)) > epsilon) {
 		return false;
 	}

@@ -174,19 +174,22 @@ inline zxWinding &zxWinding::operator+=(const zxVec5 &v) {
 	return *this;
 }
 
+// The point is copied first: it may be one of this winding's own, which growth releases.
 inline void zxWinding::AddPoint(const zxVec3 &v) {
+	const zxVec5 point(v.x, v.y, v.z, 0.0f, 0.0f);
 	if (!EnsureAlloced(numPoints + 1, true)) {
 		return;
 	}
-	p[numPoints] = zxVec5(v.x, v.y, v.z, 0.0f, 0.0f);
+	p[numPoints] = point;
 	numPoints++;
 }
 
 inline void zxWinding::AddPoint(const zxVec5 &v) {
+	const zxVec5 point = v;
 	if (!EnsureAlloced(numPoints + 1, true)) {
 		return;
 	}
-	p[numPoints] = v;
+	p[numPoints] = point;
 	numPoints++;
 }
 

@@ -458,8 +458,9 @@ int zxPolynomial::GetRoots3(float a, float b, float c, float d, float *roots) {
 
 	if (D < 0.0f) {
 		// Three real roots.
-		const float r = zxMath::Sqrt(-p * 0.33333334f);
-		const float phi = atan2f(zxMath::Sqrt(-D), -q) * 0.33333334f;
+		// true divisions by 3 here, unlike the rounded third of the coefficients above
+		const float r = zxMath::Sqrt(-p / 3.0f);
+		const float phi = atan2f(zxMath::Sqrt(-D), -q) / 3.0f;
 		const float cs = cosf(phi);
 		const float t = 1.7320508f * sinf(phi);
 		roots[0] = 2.0f * r * cs - s;

@@ -134,20 +134,18 @@ public:
 	virtual void UntransformJoints(zxJointMat *jointMats, const int *parents, const int firstJoint,
 								   const int lastJoint) = 0;
 	// index: per weight the byte offset of its joint matrix, then a flag ending the vertex.
-	virtual void TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints,
-								const zxVec4 *weights, const int *index, int numWeights) = 0;
+	virtual void TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints, const zxVec4 *weights,
+								const int *index, int numWeights) = 0;
 	virtual void TracePointCull(byte *cullBits, byte &totalOr, const float radius, const zxPlane *planes,
 								const zxDrawVert *verts, const int numVerts) = 0;
-	virtual void DecalPointCull(byte *cullBits, const zxPlane *planes, const zxDrawVert *verts,
-								const int numVerts) = 0;
+	virtual void DecalPointCull(byte *cullBits, const zxPlane *planes, const zxDrawVert *verts, const int numVerts) = 0;
 	virtual void OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const zxPlane *planes, const zxDrawVert *verts,
 								  const int numVerts) = 0;
 	virtual void DeriveTriPlanes(zxPlane *planes, const zxDrawVert *verts, const int numVerts, const int *indexes,
 								 const int numIndexes) = 0;
 	virtual void DeriveTangents(zxPlane *planes, zxDrawVert *verts, const int numVerts, const int *indexes,
 								const int numIndexes) = 0;
-	virtual void DeriveUnsmoothedTangents(zxDrawVert *verts, const dominantTri_s *dominantTris,
-										  const int numVerts) = 0;
+	virtual void DeriveUnsmoothedTangents(zxDrawVert *verts, const dominantTri_s *dominantTris, const int numVerts) = 0;
 	virtual void NormalizeTangents(zxDrawVert *verts, const int numVerts) = 0;
 	virtual void CreateTextureSpaceLightVectors(zxVec3 *lightVectors, const zxVec3 &lightOrigin,
 												const zxDrawVert *verts, const int numVerts, const int *indexes,

@@ -279,12 +279,12 @@ void zxSIMD_Generic::Dot(float &dot, const float *src1, const float *src2, const
 //
 
 #define ZX_SIMD_COMPARE(NAME, OP)                                                                                      \
-	void zxSIMD_Generic::NAME(byte *dst, const float *src0, const float constant, const int count) {                 \
+	void zxSIMD_Generic::NAME(byte *dst, const float *src0, const float constant, const int count) {                   \
 		for (int i = 0; i < count; i++) {                                                                              \
-			dst[i] = (LoadFloat(src0 + i) OP constant) ? 1 : 0;                                                       \
+			dst[i] = (LoadFloat(src0 + i) OP constant) ? 1 : 0;                                                        \
 		}                                                                                                              \
 	}                                                                                                                  \
-	void zxSIMD_Generic::NAME(byte *dst, const byte bitNum, const float *src0, const float constant,                 \
+	void zxSIMD_Generic::NAME(byte *dst, const byte bitNum, const float *src0, const float constant,                   \
 							  const int count) {                                                                       \
 		const int bit = 1 << (bitNum & 7);                                                                             \
 		for (int i = 0; i < count; i++) {                                                                              \
@@ -446,8 +446,9 @@ void zxSIMD_Generic::Negate16(float *dst, const int count) {
 }
 
 void zxSIMD_Generic::Copy16(float *dst, const float *src, const int count) {
-	for (int i = 0; i < count; i++) {
-		dst[i] = src[i];
+	// the same array is allowed and copies nothing
+	if (count > 0 && dst != src) {
+		memcpy(dst, src, static_cast<size_t>(count) * sizeof(float));
 	}
 }
 
@@ -519,7 +520,8 @@ static void MatX_VecProduct(zxVecX &dst, const zxMatX &mat, const zxVecX &vec, c
 	float *d = dst.ToFloatPtr();
 	const int outCount = transpose ? columns : rows;
 	for (int o = 0; o < outCount; o++) {
-		const float sum = transpose ? MatX_Sum(m + o, columns, v, 1, rows) : MatX_Sum(m + o * columns, 1, v, 1, columns);
+		const float sum =
+			transpose ? MatX_Sum(m + o, columns, v, 1, rows) : MatX_Sum(m + o * columns, 1, v, 1, columns);
 		switch (op) {
 		case MATX_SET:
 			d[o] = sum;
@@ -623,7 +625,7 @@ void zxSIMD_Generic::MatX_LowerTriangularSolveTranspose(const zxMatX &L, float *
 	}
 	const float *lm = L.ToFloatPtr();
 	const int stride = L.GetNumColumns();
-#define LM(r, c) lm[(r) * stride + (c)]
+#define LM(r, c) lm[(r)*stride + (c)]
 
 	if (n <= MATX_SOLVE_FLOAT_MAX) {
 		x[n - 1] = b[n - 1];
@@ -819,7 +821,8 @@ void zxSIMD_Generic::UntransformJoints(zxJointMat *jointMats, const int *parents
 		for (int row = 0; row < 3; row++) {
 			// row of the transposed parent rotation: its column
 			for (int c = 0; c < 3; c++) {
-				r[row * 4 + c] = p[0 * 4 + row] * m[0 * 4 + c] + p[1 * 4 + row] * m[1 * 4 + c] + p[2 * 4 + row] * m[2 * 4 + c];
+				r[row * 4 + c] =
+					p[0 * 4 + row] * m[0 * 4 + c] + p[1 * 4 + row] * m[1 * 4 + c] + p[2 * 4 + row] * m[2 * 4 + c];
 			}
 			r[row * 4 + 3] = p[0 * 4 + row] * t[0] + p[1 * 4 + row] * t[1] + p[2 * 4 + row] * t[2];
 		}
@@ -895,8 +898,8 @@ void zxSIMD_Generic::DecalPointCull(byte *cullBits, const zxPlane *planes, const
 	}
 }
 
-void zxSIMD_Generic::OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const zxPlane *planes,
-									  const zxDrawVert *verts, const int numVerts) {
+void zxSIMD_Generic::OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const zxPlane *planes, const zxDrawVert *verts,
+									  const int numVerts) {
 	for (int i = 0; i < numVerts; i++) {
 		const zxVec3 &p = verts[i].xyz;
 		const float s = PlaneDistance(planes[0], p);
@@ -914,8 +917,8 @@ void zxSIMD_Generic::OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const z
 // triangle planes and tangents
 //
 
-void zxSIMD_Generic::DeriveTriPlanes(zxPlane *planes, const zxDrawVert *verts, const int numVerts,
-									 const int *indexes, const int numIndexes) {
+void zxSIMD_Generic::DeriveTriPlanes(zxPlane *planes, const zxDrawVert *verts, const int numVerts, const int *indexes,
+									 const int numIndexes) {
 	for (int i = 0; i + 3 <= numIndexes; i += 3) {
 		const zxVec3 &a = verts[indexes[i + 0]].xyz;
 		const zxVec3 &b = verts[indexes[i + 1]].xyz;
@@ -1063,9 +1066,9 @@ void zxSIMD_Generic::CreateTextureSpaceLightVectors(zxVec3 *lightVectors, const 
 	}
 }
 
-void zxSIMD_Generic::CreateSpecularTextureCoords(zxVec4 *texCoords, const zxVec3 &lightOrigin,
-												 const zxVec3 &viewOrigin, const zxDrawVert *verts,
-												 const int numVerts, const int *indexes, const int numIndexes) {
+void zxSIMD_Generic::CreateSpecularTextureCoords(zxVec4 *texCoords, const zxVec3 &lightOrigin, const zxVec3 &viewOrigin,
+												 const zxDrawVert *verts, const int numVerts, const int *indexes,
+												 const int numIndexes) {
 	zxSIMDScratch<byte, SCRATCH_STACK_BYTES> used(numVerts);
 	MarkUsedVerts(used.Ptr(), numVerts, indexes, numIndexes);
 	for (int i = 0; i < numVerts; i++) {

@@ -67,29 +67,48 @@ public:
 	void MatX_LowerTriangularSolve(const zxMatX &L, float *x, const float *b, const int n, int skip) override;
 	void MatX_LowerTriangularSolveTranspose(const zxMatX &L, float *x, const float *b, const int n) override;
 	bool MatX_LDLTFactor(zxMatX &mat, zxVecX &invDiag, const int n) override;
-	void BlendJoints(zxJointQuat *joints, const zxJointQuat *blendJoints, const float lerp, const int *index, const int numJoints) override;
-	void ConvertJointQuatsToJointMats(zxJointMat *jointMats, const zxJointQuat *jointQuats, const int numJoints) override;
-	void ConvertJointMatsToJointQuats(zxJointQuat *jointQuats, const zxJointMat *jointMats, const int numJoints) override;
+	void BlendJoints(zxJointQuat *joints, const zxJointQuat *blendJoints, const float lerp, const int *index,
+					 const int numJoints) override;
+	void ConvertJointQuatsToJointMats(zxJointMat *jointMats, const zxJointQuat *jointQuats,
+									  const int numJoints) override;
+	void ConvertJointMatsToJointQuats(zxJointQuat *jointQuats, const zxJointMat *jointMats,
+									  const int numJoints) override;
 	void TransformJoints(zxJointMat *jointMats, const int *parents, const int firstJoint, const int lastJoint) override;
-	void UntransformJoints(zxJointMat *jointMats, const int *parents, const int firstJoint, const int lastJoint) override;
-	void TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints, const zxVec4 *weights, const int *index, int numWeights) override;
-	void TracePointCull(byte *cullBits, byte &totalOr, const float radius, const zxPlane *planes, const zxDrawVert *verts, const int numVerts) override;
+	void UntransformJoints(zxJointMat *jointMats, const int *parents, const int firstJoint,
+						   const int lastJoint) override;
+	void TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints, const zxVec4 *weights,
+						const int *index, int numWeights) override;
+	void TracePointCull(byte *cullBits, byte &totalOr, const float radius, const zxPlane *planes,
+						const zxDrawVert *verts, const int numVerts) override;
 	void DecalPointCull(byte *cullBits, const zxPlane *planes, const zxDrawVert *verts, const int numVerts) override;
-	void OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const zxPlane *planes, const zxDrawVert *verts, const int numVerts) override;
-	void DeriveTriPlanes(zxPlane *planes, const zxDrawVert *verts, const int numVerts, const int *indexes, const int numIndexes) override;
-	void DeriveTangents(zxPlane *planes, zxDrawVert *verts, const int numVerts, const int *indexes, const int numIndexes) override;
+	void OverlayPointCull(byte *cullBits, zxVec2 *texCoords, const zxPlane *planes, const zxDrawVert *verts,
+						  const int numVerts) override;
+	void DeriveTriPlanes(zxPlane *planes, const zxDrawVert *verts, const int numVerts, const int *indexes,
+						 const int numIndexes) override;
+	void DeriveTangents(zxPlane *planes, zxDrawVert *verts, const int numVerts, const int *indexes,
+						const int numIndexes) override;
 	void DeriveUnsmoothedTangents(zxDrawVert *verts, const dominantTri_s *dominantTris, const int numVerts) override;
 	void NormalizeTangents(zxDrawVert *verts, const int numVerts) override;
-	void CreateTextureSpaceLightVectors(zxVec3 *lightVectors, const zxVec3 &lightOrigin, const zxDrawVert *verts, const int numVerts, const int *indexes, const int numIndexes) override;
-	void CreateSpecularTextureCoords(zxVec4 *texCoords, const zxVec3 &lightOrigin, const zxVec3 &viewOrigin, const zxDrawVert *verts, const int numVerts, const int *indexes, const int numIndexes) override;
-	int CreateShadowCache(zxVec4 *vertexCache, int *vertRemap, const zxVec3 &lightOrigin, const zxDrawVert *verts, const int numVerts) override;
+	void CreateTextureSpaceLightVectors(zxVec3 *lightVectors, const zxVec3 &lightOrigin, const zxDrawVert *verts,
+										const int numVerts, const int *indexes, const int numIndexes) override;
+	void CreateSpecularTextureCoords(zxVec4 *texCoords, const zxVec3 &lightOrigin, const zxVec3 &viewOrigin,
+									 const zxDrawVert *verts, const int numVerts, const int *indexes,
+									 const int numIndexes) override;
+	int CreateShadowCache(zxVec4 *vertexCache, int *vertRemap, const zxVec3 &lightOrigin, const zxDrawVert *verts,
+						  const int numVerts) override;
 	int CreateVertexProgramShadowCache(zxVec4 *vertexCache, const zxDrawVert *verts, const int numVerts) override;
-	void UpSamplePCMTo44kHz(float *dest, const short *src, const int numSamples, const int kHz, const int numChannels) override;
-	void UpSampleOGGTo44kHz(float *dest, const float *const *ogg, const int numSamples, const int kHz, const int numChannels) override;
-	void MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int numSamples, const float *lastV, const float *currentV) override;
-	void MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples, const float *lastV, const float *currentV) override;
-	void MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int numSamples, const float *lastV, const float *currentV) override;
-	void MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples, const float *lastV, const float *currentV) override;
+	void UpSamplePCMTo44kHz(float *dest, const short *src, const int numSamples, const int kHz,
+							const int numChannels) override;
+	void UpSampleOGGTo44kHz(float *dest, const float *const *ogg, const int numSamples, const int kHz,
+							const int numChannels) override;
+	void MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int numSamples, const float *lastV,
+								const float *currentV) override;
+	void MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples, const float *lastV,
+								  const float *currentV) override;
+	void MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int numSamples, const float *lastV,
+								const float *currentV) override;
+	void MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples, const float *lastV,
+								  const float *currentV) override;
 	void MixedSoundToSamples(short *samples, const float *mixBuffer, const int numSamples) override;
 };
 

@@ -38,8 +38,7 @@ void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, con
 
 // Many vertexes against one plane: the first four floats of each vertex (position and s)
 // are transposed into lanes; s is not used.
-void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src,
-										const int count) {
+void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src, const int count) {
 	const __m128 a = _mm_set1_ps(constant.a);
 	const __m128 b = _mm_set1_ps(constant.b);
 	const __m128 c = _mm_set1_ps(constant.c);
@@ -62,8 +61,7 @@ void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src,
 
 // Two running pairs halve the dependency chain; minimum and maximum never round, so the
 // result is the portable one. The fourth lane carries s and is dropped.
-void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes,
-										   const int count) {
+void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) {
 	__m128 min0 = _mm_set1_ps(zxMath::INFINITY);
 	__m128 max0 = _mm_set1_ps(-zxMath::INFINITY);
 	__m128 min1 = min0;

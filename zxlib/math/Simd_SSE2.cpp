@@ -39,8 +39,7 @@ inline void CmpLTGroup(byte *dst, const __m128 v, const __m128 constant, const i
 
 } // namespace
 
-void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant,
-											const int count) {
+void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant, const int count) {
 	if (count <= 0) {
 		return;
 	}

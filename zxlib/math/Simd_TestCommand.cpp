@@ -110,9 +110,8 @@ bool CloseVec3(const zxVec3 &a, const zxVec3 &b, float tolerance) {
 
 // Runs op on the generic implementation into dstGeneric and on the tested one into
 // dstTested, prints both lines and compares count floats.
-template <class Op>
-void RunCompared(const char *label, int shownCount, float *dstGeneric, float *dstTested, int compareCount,
-				 float tolerance, Op op) {
+template <class Op> void RunCompared(const char *label, int shownCount, float *dstGeneric, float *dstTested,
+									 int compareCount, float tolerance, Op op) {
 	const int genericClocks = Measure([&] { op(p_generic, dstGeneric); });
 	PrintGeneric(label, shownCount, genericClocks);
 	const int testedClocks = Measure([&] { op(p_simd, dstTested); });
@@ -297,8 +296,8 @@ void TestDot() {
 	const zxPlane pc(1.0f, 2.0f, 3.0f, 4.0f);
 	std::vector<float> dst0(COUNT), dst1(COUNT);
 
-	typedef void (*DotCall)(zxSIMDProcessor *, float *, const zxVec3 &, const zxPlane &, const zxVec3 *,
-							const zxVec3 *, const zxPlane *, const zxDrawVert *);
+	typedef void (*DotCall)(zxSIMDProcessor *, float *, const zxVec3 &, const zxPlane &, const zxVec3 *, const zxVec3 *,
+							const zxPlane *, const zxDrawVert *);
 	struct DotCase {
 		const char *label;
 		float tolerance;
@@ -749,7 +748,8 @@ void TestJoints() {
 
 	std::vector<zxJointMat> mats0(COUNT), mats1(COUNT);
 	const char *label = "generic->ConvertJointQuatsToJointMats()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->ConvertJointQuatsToJointMats(mats0.data(), joints.data(), COUNT); }));
+	PrintGeneric(label, COUNT,
+				 Measure([&] { p_generic->ConvertJointQuatsToJointMats(mats0.data(), joints.data(), COUNT); }));
 	int clocks = Measure([&] { p_simd->ConvertJointQuatsToJointMats(mats1.data(), joints.data(), COUNT); });
 	PrintTested(label, COUNT, clocks, CloseFloats(mats0, mats1, 1e-4f));
 
@@ -759,7 +759,8 @@ void TestJoints() {
 	}
 	std::vector<zxJointQuat> quats0(COUNT), quats1(COUNT);
 	label = "generic->ConvertJointMatsToJointQuats()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->ConvertJointMatsToJointQuats(quats0.data(), mats.data(), COUNT); }));
+	PrintGeneric(label, COUNT,
+				 Measure([&] { p_generic->ConvertJointMatsToJointQuats(quats0.data(), mats.data(), COUNT); }));
 	clocks = Measure([&] { p_simd->ConvertJointMatsToJointQuats(quats1.data(), mats.data(), COUNT); });
 	bool ok = true;
 	for (int i = 0; i < COUNT && ok; i++) {
@@ -789,7 +790,9 @@ void TestJoints() {
 		closeMats);
 	RunOnCopies(
 		"generic->UntransformJoints()", COUNT, chain,
-		[&](zxSIMDProcessor *p, std::vector<zxJointMat> &m) { p->UntransformJoints(m.data(), parents.data(), 1, COUNT); },
+		[&](zxSIMDProcessor *p, std::vector<zxJointMat> &m) {
+			p->UntransformJoints(m.data(), parents.data(), 1, COUNT);
+		},
 		closeMats);
 
 	// two weights per vertex, sixteen weights per joint
@@ -850,26 +853,31 @@ void TestCulls() {
 	byte total0 = 0;
 	byte total1 = 0;
 	const char *label = "generic->TracePointCull()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->TracePointCull(bits0.data(), total0, 0.0f, trace.data(), verts.data(), COUNT); }));
-	int clocks = Measure([&] { p_simd->TracePointCull(bits1.data(), total1, 0.0f, trace.data(), verts.data(), COUNT); });
+	PrintGeneric(label, COUNT, Measure([&] {
+					 p_generic->TracePointCull(bits0.data(), total0, 0.0f, trace.data(), verts.data(), COUNT);
+				 }));
+	int clocks =
+		Measure([&] { p_simd->TracePointCull(bits1.data(), total1, 0.0f, trace.data(), verts.data(), COUNT); });
 	PrintTested(label, COUNT, clocks, bits0 == bits1 && total0 == total1);
 
 	const std::vector<zxPlane> decal = RandomPlanes(rnd, 6);
 	label = "generic->DecalPointCull()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->DecalPointCull(bits0.data(), decal.data(), verts.data(), COUNT); }));
+	PrintGeneric(label, COUNT,
+				 Measure([&] { p_generic->DecalPointCull(bits0.data(), decal.data(), verts.data(), COUNT); }));
 	clocks = Measure([&] { p_simd->DecalPointCull(bits1.data(), decal.data(), verts.data(), COUNT); });
 	PrintTested(label, COUNT, clocks, bits0 == bits1);
 
 	const std::vector<zxPlane> overlay = RandomPlanes(rnd, 2);
 	std::vector<zxVec2> tc0(COUNT), tc1(COUNT);
 	label = "generic->OverlayPointCull()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->OverlayPointCull(bits0.data(), tc0.data(), overlay.data(), verts.data(), COUNT); }));
+	PrintGeneric(label, COUNT, Measure([&] {
+					 p_generic->OverlayPointCull(bits0.data(), tc0.data(), overlay.data(), verts.data(), COUNT);
+				 }));
 	clocks = Measure([&] { p_simd->OverlayPointCull(bits1.data(), tc1.data(), overlay.data(), verts.data(), COUNT); });
 	PrintTested(label, COUNT, clocks, bits0 == bits1 && CloseFloats(tc0, tc1, 1e-4f));
 }
 
-void RandomSurface(zxRandom &rnd, float positionScale, std::vector<zxDrawVert> &verts,
-				   std::vector<int> &indexes) {
+void RandomSurface(zxRandom &rnd, float positionScale, std::vector<zxDrawVert> &verts, std::vector<int> &indexes) {
 	verts.resize(COUNT);
 	for (zxDrawVert &v : verts) {
 		v = RandomVert(rnd, positionScale);
@@ -898,8 +906,11 @@ void TestTangents() {
 
 	std::vector<zxPlane> planes0(COUNT), planes1(COUNT);
 	const char *label = "generic->DeriveTriPlanes()";
-	PrintGeneric(label, COUNT, Measure([&] { p_generic->DeriveTriPlanes(planes0.data(), verts.data(), COUNT, indexes.data(), numIndexes); }));
-	int clocks = Measure([&] { p_simd->DeriveTriPlanes(planes1.data(), verts.data(), COUNT, indexes.data(), numIndexes); });
+	PrintGeneric(label, COUNT, Measure([&] {
+					 p_generic->DeriveTriPlanes(planes0.data(), verts.data(), COUNT, indexes.data(), numIndexes);
+				 }));
+	int clocks =
+		Measure([&] { p_simd->DeriveTriPlanes(planes1.data(), verts.data(), COUNT, indexes.data(), numIndexes); });
 	PrintTested(label, COUNT, clocks, CloseFloats(planes0, planes1, 0.1f));
 
 	RunOnCopies(
@@ -958,7 +969,8 @@ void TestTangents() {
 		[&](zxSIMDProcessor *p, std::vector<zxDrawVert> &v) { p->NormalizeTangents(v.data(), COUNT); },
 		[](const std::vector<zxDrawVert> &a, const std::vector<zxDrawVert> &b) {
 			for (size_t i = 0; i < a.size(); i++) {
-				if (!CloseVec3(a[i].normal, b[i].normal, 0.01f) || !CloseVec3(a[i].tangents[0], b[i].tangents[0], 0.01f) ||
+				if (!CloseVec3(a[i].normal, b[i].normal, 0.01f) ||
+					!CloseVec3(a[i].tangents[0], b[i].tangents[0], 0.01f) ||
 					!CloseVec3(a[i].tangents[1], b[i].tangents[1], 0.01f)) {
 					return false;
 				}
@@ -1025,7 +1037,8 @@ void TestShadowCaches() {
 	PrintTested(label, COUNT, clocks, n0 == n1 && remap0 == remap1 && CloseFloats(cache0, cache1, 0.01f));
 
 	label = "generic->CreateVertexProgramShadowCache()";
-	PrintGeneric(label, COUNT, Measure([&] { n0 = p_generic->CreateVertexProgramShadowCache(cache0.data(), verts.data(), COUNT); }));
+	PrintGeneric(label, COUNT,
+				 Measure([&] { n0 = p_generic->CreateVertexProgramShadowCache(cache0.data(), verts.data(), COUNT); }));
 	clocks = Measure([&] { n1 = p_simd->CreateVertexProgramShadowCache(cache1.data(), verts.data(), COUNT); });
 	PrintTested(label, COUNT, clocks, n0 == n1 && CloseFloats(cache0, cache1, 0.01f));
 }
@@ -1055,7 +1068,8 @@ void TestUpSampling() {
 				const int outCount = MIXBUFFER_SAMPLES * channels;
 				char label[128];
 				zxStr::snPrintf(label, sizeof(label),
-								form == 0 ? "generic->UpSamplePCMTo44kHz( %d, %d )" : "generic->UpSampleOGGTo44kHz( %d, %d )",
+								form == 0 ? "generic->UpSamplePCMTo44kHz( %d, %d )"
+										  : "generic->UpSampleOGGTo44kHz( %d, %d )",
 								rate, channels);
 				RunCompared(label, numSamples, dst0.data(), dst1.data(), outCount, 1.0f,
 							[&](zxSIMDProcessor *p, float *dst) {
@@ -1111,7 +1125,8 @@ void TestMixing() {
 	}
 	std::vector<short> out0(MIXBUFFER_SAMPLES), out1(MIXBUFFER_SAMPLES);
 	const char *label = "generic->MixedSoundToSamples()";
-	PrintGeneric(label, MIXBUFFER_SAMPLES, Measure([&] { p_generic->MixedSoundToSamples(out0.data(), mixed.data(), MIXBUFFER_SAMPLES); }));
+	PrintGeneric(label, MIXBUFFER_SAMPLES,
+				 Measure([&] { p_generic->MixedSoundToSamples(out0.data(), mixed.data(), MIXBUFFER_SAMPLES); }));
 	const int clocks = Measure([&] { p_simd->MixedSoundToSamples(out1.data(), mixed.data(), MIXBUFFER_SAMPLES); });
 	PrintTested(label, MIXBUFFER_SAMPLES, clocks, out0 == out1);
 }

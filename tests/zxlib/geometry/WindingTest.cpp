@@ -91,6 +91,16 @@ TEST_F(WindingTest, StorageRoundsUpToFourPoints) {
 	EXPECT_EQ(w[1].t, 0.25f);
 	w.SetNumPoints(3);
 	EXPECT_EQ(w.GetNumPoints(), 3);
+
+	// appending or inserting one of its own points while the storage grows
+	zxWinding full = Square(0.0f, 0.0f, 1.0f, 1.0f);
+	full.AddPoint(full[2]);
+	full.InsertPoint(full[1].ToVec3(), 0);
+	full.AddPoint(full[0].ToVec3());
+	ASSERT_EQ(full.GetNumPoints(), 7);
+	EXPECT_EQ(full[5].ToVec3(), zxVec3(1.0f, 1.0f, 0.0f));
+	EXPECT_EQ(full[0].ToVec3(), zxVec3(0.0f, 1.0f, 0.0f));
+	EXPECT_EQ(full[6].ToVec3(), zxVec3(0.0f, 1.0f, 0.0f));
 }
 
 TEST_F(WindingTest, BaseForPlane) {

@@ -150,6 +150,36 @@ TEST_F(PolynomialTest, ClosedFormEdgeCases) {
 	EXPECT_EQ(zxPolynomial(0).GetRoots(roots), 0);
 }
 
+// Three real roots come from the trigonometric form, whose radius and angle divide by 3
+// exactly (not by the rounded third used for the coefficients): bit for bit, on cubics
+// where the two differ in the last place.
+TEST_F(PolynomialTest, CubicWithThreeRealRootsIsBitExact) {
+	const float cases[][4] = {{2, -3, -11, 6}, {1, 0, -7, 6}, {3, 1, -4, -1}, {5, -4, -3, 2}};
+	for (const auto &k : cases) {
+		float b = k[1], c = k[2], d = k[3];
+		const float inva = 1.0f / k[0];
+		b *= inva;
+		c *= inva;
+		d *= inva;
+		const float s = b * 0.33333334f;
+		const float p = (3.0f * c - b * b) * 0.33333334f;
+		float q = (2.0f * b * b * b - 9.0f * b * c + 27.0f * d) * 0.037037037f;
+		const float D = 0.037037037f * p * p * p + 0.25f * q * q;
+		q *= 0.5f;
+		ASSERT_LT(D, 0.0f);
+		const float r = zxMath::Sqrt(-p / 3.0f);
+		const float phi = atan2f(zxMath::Sqrt(-D), -q) / 3.0f;
+		const float cs = cosf(phi), t = 1.7320508f * sinf(phi);
+		const float expected[3] = {2.0f * r * cs - s, -r * (cs + t) - s, -r * (cs - t) - s};
+
+		float roots[3];
+		ASSERT_EQ(zxPolynomial::GetRoots3(k[0], k[1], k[2], k[3], roots), 3);
+		for (int i = 0; i < 3; i++) {
+			EXPECT_EQ(roots[i], expected[i]) << k[0] << " " << k[1] << " " << k[2] << " " << k[3] << " root " << i;
+		}
+	}
+}
+
 // Polynomials built from known roots, scaled so that the leading coefficient is not 1.
 TEST_F(PolynomialTest, ClosedFormsAgreeWithKnownRoots) {
 	struct Case {

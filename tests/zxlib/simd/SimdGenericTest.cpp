@@ -45,27 +45,42 @@ TEST_F(SIMDGeneric, ArithmeticFollowsItsTableAndTheConstantMultiplyAddsRoundOnce
 		float start, expected;
 		void (*op)(zxSIMDProcessor &, float *, const float *, const float *, int);
 	} cases[] = {
-		{"Add constant", 0, 4.0f + c, [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Add(d, 4.0f, a, n); }},
-		{"Add arrays", 0, c + c, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Add(d, a, b, n); }},
-		{"Sub constant", 0, 4.0f - c, [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Sub(d, 4.0f, a, n); }},
-		{"Sub arrays", 0, 0.0f, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Sub(d, a, b, n); }},
-		{"Mul constant", 0, 4.0f * c, [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Mul(d, 4.0f, a, n); }},
-		{"Mul arrays", 0, c * c, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Mul(d, a, b, n); }},
-		{"Div constant", 0, 4.0f / c, [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Div(d, 4.0f, a, n); }},
-		{"Div arrays", 0, 1.0f, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Div(d, a, b, n); }},
+		{"Add constant", 0, 4.0f + c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Add(d, 4.0f, a, n); }},
+		{"Add arrays", 0, c + c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Add(d, a, b, n); }},
+		{"Sub constant", 0, 4.0f - c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Sub(d, 4.0f, a, n); }},
+		{"Sub arrays", 0, 0.0f,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Sub(d, a, b, n); }},
+		{"Mul constant", 0, 4.0f * c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Mul(d, 4.0f, a, n); }},
+		{"Mul arrays", 0, c * c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Mul(d, a, b, n); }},
+		{"Div constant", 0, 4.0f / c,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Div(d, 4.0f, a, n); }},
+		{"Div arrays", 0, 1.0f,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Div(d, a, b, n); }},
 		{"MulAdd constant", -1.0f, exact,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.MulAdd(d, 1.0f + std::ldexp(1.0f, -12), a, n); }},
-		{"MulAdd arrays", -1.0f, single, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulAdd(d, a, b, n); }},
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
+			 s.MulAdd(d, 1.0f + std::ldexp(1.0f, -12), a, n);
+		 }},
+		{"MulAdd arrays", -1.0f, single,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulAdd(d, a, b, n); }},
 		{"MulSub constant", 1.0f, -exact,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.MulSub(d, 1.0f + std::ldexp(1.0f, -12), a, n); }},
-		{"MulSub arrays", 1.0f, -single, [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulSub(d, a, b, n); }},
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
+			 s.MulSub(d, 1.0f + std::ldexp(1.0f, -12), a, n);
+		 }},
+		{"MulSub arrays", 1.0f, -single,
+		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulSub(d, a, b, n); }},
 	};
 	for (const auto &t : cases) {
 		for (int count : {0, 1, 3, 4, 5, 9}) {
 			std::vector<float> a(10, c), b(10, c), dst(10, t.start);
 			t.op(simd, dst.data(), a.data(), b.data(), count);
 			for (int i = 0; i < 10; i++) {
-				ASSERT_EQ(Bits(dst[i]), Bits(i < count ? t.expected : t.start)) << t.name << " count " << count << " at " << i;
+				ASSERT_EQ(Bits(dst[i]), Bits(i < count ? t.expected : t.start))
+					<< t.name << " count " << count << " at " << i;
 			}
 		}
 	}
@@ -160,16 +175,26 @@ TEST_F(SIMDGeneric, FloatDotAccumulatesInFourDoublesInItsFixedPattern) {
 	simd.Dot(dot, a, ones, 0);
 	EXPECT_EQ(dot, 0.0f);
 
-	// values over many magnitudes make every slip in the pattern show
+	// Large pairs that cancel between accumulators, with small values in between: the
+	// small ones are rounded away by whichever accumulator holds a large value, so any
+	// other assignment of elements to accumulators changes the float result.
 	zxRandom rnd(7);
-	std::vector<float> x(64), y(64);
-	for (int i = 0; i < 64; i++) {
-		x[i] = std::ldexp(rnd.CRandomFloat(), rnd.RandomInt(60) - 30);
-		y[i] = std::ldexp(rnd.CRandomFloat(), rnd.RandomInt(60) - 30);
-	}
-	for (int n = 0; n <= 40; n++) {
-		simd.Dot(dot, x.data(), y.data(), n);
-		ASSERT_EQ(Bits(dot), Bits(ReferenceDot(x.data(), y.data(), n))) << "count " << n;
+	for (int trial = 0; trial < 20; trial++) {
+		std::vector<float> x(48), y(48, 1.0f);
+		float big = 0.0f;
+		for (int i = 0; i < 48; i++) {
+			if (i % 3 == 0) {
+				big = (i % 6 == 0) ? std::ldexp(1.0f + rnd.RandomInt(1024) / 1024.0f, 40) : -big;
+				x[i] = big;
+			} else {
+				x[i] = rnd.CRandomFloat();
+				y[i] = 1.0f + rnd.RandomFloat();
+			}
+		}
+		for (int n = 0; n <= 48; n++) {
+			simd.Dot(dot, x.data(), y.data(), n);
+			ASSERT_EQ(Bits(dot), Bits(ReferenceDot(x.data(), y.data(), n))) << "count " << n << " trial " << trial;
+		}
 	}
 }
 
@@ -285,7 +310,8 @@ TEST_F(SIMDGeneric, MemoryOperationsTouchExactlyCountBytes) {
 		simd.Memcpy(copy + 3, buffer + 4, c.count);
 		for (int i = 0; i < 80; i++) {
 			const bool inside = i >= 4 && i < 4 + c.count;
-			ASSERT_EQ(buffer[i], inside ? c.expected : 0xee) << "value " << c.value << " count " << c.count << " at " << i;
+			ASSERT_EQ(buffer[i], inside ? c.expected : 0xee)
+				<< "value " << c.value << " count " << c.count << " at " << i;
 			const bool copied = i >= 3 && i < 3 + c.count;
 			ASSERT_EQ(copy[i], copied ? c.expected : 0xee) << "count " << c.count << " at " << i;
 		}
@@ -316,19 +342,26 @@ TEST_F(SIMDGeneric, SixteenFamilyTouchesExactlyCountElements) {
 			 [](float, float, float) { return 0.0f; }},
 			{"Negate16", a, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.Negate16(d, n); },
 			 [](float d, float, float) { return -d; }},
-			{"Copy16", start, [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Copy16(d, x, n); },
+			{"Copy16", start,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Copy16(d, x, n); },
 			 [](float, float x, float) { return x; }},
-			{"Add16", start, [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Add16(d, x, y, n); },
+			{"Add16", start,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Add16(d, x, y, n); },
 			 [](float, float x, float y) { return x + y; }},
-			{"Sub16", start, [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Sub16(d, x, y, n); },
+			{"Sub16", start,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Sub16(d, x, y, n); },
 			 [](float, float x, float y) { return x - y; }},
-			{"Mul16", start, [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Mul16(d, x, 0.3f, n); },
+			{"Mul16", start,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Mul16(d, x, 0.3f, n); },
 			 [](float, float x, float) { return x * 0.3f; }},
-			{"AddAssign16", b, [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.AddAssign16(d, x, n); },
+			{"AddAssign16", b,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.AddAssign16(d, x, n); },
 			 [](float d, float x, float) { return d + x; }},
-			{"SubAssign16", b, [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.SubAssign16(d, x, n); },
+			{"SubAssign16", b,
+			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.SubAssign16(d, x, n); },
 			 [](float d, float x, float) { return d - x; }},
-			{"MulAssign16", a, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.MulAssign16(d, 0.3f, n); },
+			{"MulAssign16", a,
+			 [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.MulAssign16(d, 0.3f, n); },
 			 [](float d, float, float) { return d * 0.3f; }},
 		};
 		for (auto &c : cases) {
@@ -520,6 +553,49 @@ TEST_F(SIMDGeneric, TriangularSolveTakesRowsBelowSkipAsSolved) {
 		simd.MatX_LowerTriangularSolve(t.L, part.data(), t.b.data(), n, n - 1);
 		EXPECT_NE(part[n - 1], full[n - 1]) << n;
 	}
+}
+
+// 2^30 + 1 - 2^30 is 0 in float and 1 in double: the precision of each sum shows.
+TEST_F(SIMDGeneric, LargeSystemsSumInDoubleWhereSmallOnesSumInFloat) {
+	const float big = std::ldexp(1.0f, 30);
+	for (int n : {7, 8}) {
+		// rows 0..3 solve to 1; row 4 sums 2^30 * 1 + 1 * 1 - 2^30 * 1
+		zxMatX L(n, n);
+		L.Zero(n, n);
+		std::vector<float> b(n, 1.0f), x(n, 0.0f);
+		L[4][0] = big;
+		L[4][1] = 1.0f;
+		L[4][2] = -big;
+		b[4] = 0.0f;
+		simd.MatX_LowerTriangularSolve(L, x.data(), b.data(), n, 0);
+		EXPECT_EQ(x[4], n > 7 ? -1.0f : 0.0f) << n;
+
+		// the transposed solve: row 0 takes rows 4..6 (solved first) in the same way
+		zxMatX U(n, n);
+		U.Zero(n, n);
+		std::vector<float> c(n, 1.0f), y(n, 0.0f);
+		U[4][0] = big;
+		U[5][0] = 1.0f;
+		U[6][0] = -big;
+		c[0] = 0.0f;
+		simd.MatX_LowerTriangularSolveTranspose(U, y.data(), c.data(), n);
+		EXPECT_EQ(y[0], n > 7 ? -1.0f : 0.0f) << n;
+	}
+
+	// the pivot of column 7 sums seven products in four double accumulators: 2^60 in the
+	// second and -2^60 in the fourth cancel, the 1 of column 6 survives in the first
+	zxMatX m(8, 8);
+	m.Identity(8, 8);
+	m[3][3] = -1.0f;
+	m[7][1] = big;
+	m[7][3] = -big;
+	m[7][6] = 1.0f;
+	m[7][7] = 5.0f;
+	zxVecX inv(8);
+	ASSERT_TRUE(simd.MatX_LDLTFactor(m, inv, 8));
+	EXPECT_EQ(m[7][7], 4.0f);
+	EXPECT_EQ(inv[7], 0.25f);
+	EXPECT_EQ(inv[3], -1.0f);
 }
 
 TEST_F(SIMDGeneric, LDLTFactorReproducesTheMatrixAndStopsAtAZeroPivot) {

@@ -25,25 +25,39 @@ TEST_F(SIMDSound, UpSamplingRepeatsFramesByRate) {
 		int rate, channels, numSamples;
 		std::vector<float> pcm, ogg;
 	} cases[] = {
-		{11025, 1, 2, {100, 100, 100, 100, -200, -200, -200, -200}, {16384, 16384, 16384, 16384, -32768, -32768, -32768, -32768}},
+		{11025,
+		 1,
+		 2,
+		 {100, 100, 100, 100, -200, -200, -200, -200},
+		 {16384, 16384, 16384, 16384, -32768, -32768, -32768, -32768}},
 		{22050, 1, 2, {100, 100, -200, -200}, {16384, 16384, -32768, -32768}},
 		{44100, 1, 3, {100, -200, 300}, {16384, -32768}},
-		{11025, 2, 2, {100, -200, 100, -200, 100, -200, 100, -200}, {16384, -8192, 16384, -8192, 16384, -8192, 16384, -8192}},
-		{22050, 2, 4, {100, -200, 100, -200, 300, -32768, 300, -32768}, {16384, -8192, 16384, -8192, -32768, 4096, -32768, 4096}},
+		{11025,
+		 2,
+		 2,
+		 {100, -200, 100, -200, 100, -200, 100, -200},
+		 {16384, -8192, 16384, -8192, 16384, -8192, 16384, -8192}},
+		{22050,
+		 2,
+		 4,
+		 {100, -200, 100, -200, 300, -32768, 300, -32768},
+		 {16384, -8192, 16384, -8192, -32768, 4096, -32768, 4096}},
 		{44100, 2, 4, {100, -200, 300, -32768}, {16384, -8192, -32768, 4096}},
 	};
 	for (const auto &c : cases) {
 		std::vector<float> out(16, 7.0f);
 		simd.UpSamplePCMTo44kHz(out.data(), pcm, c.numSamples, c.rate, c.channels);
 		for (size_t i = 0; i < out.size(); i++) {
-			EXPECT_EQ(out[i], i < c.pcm.size() ? c.pcm[i] : 7.0f) << "PCM " << c.rate << "/" << c.channels << " at " << i;
+			EXPECT_EQ(out[i], i < c.pcm.size() ? c.pcm[i] : 7.0f)
+				<< "PCM " << c.rate << "/" << c.channels << " at " << i;
 		}
 		std::vector<float> oggOut(16, 7.0f);
 		// the Ogg mono case of 44.1 kHz copies numSamples values of the first channel
 		const int oggSamples = (c.rate == 44100 && c.channels == 1) ? 2 : c.numSamples;
 		simd.UpSampleOGGTo44kHz(oggOut.data(), ogg, oggSamples, c.rate, c.channels);
 		for (size_t i = 0; i < oggOut.size(); i++) {
-			EXPECT_EQ(oggOut[i], i < c.ogg.size() ? c.ogg[i] : 7.0f) << "Ogg " << c.rate << "/" << c.channels << " at " << i;
+			EXPECT_EQ(oggOut[i], i < c.ogg.size() ? c.ogg[i] : 7.0f)
+				<< "Ogg " << c.rate << "/" << c.channels << " at " << i;
 		}
 	}
 
@@ -63,7 +77,8 @@ struct MixFixture {
 	std::vector<float> mix;
 	std::vector<float> samples;
 
-	MixFixture(int speakers, bool stereo) : mix(MIXBUFFER_SAMPLES * speakers + 1, 0.0f), samples(MIXBUFFER_SAMPLES * 2) {
+	MixFixture(int speakers, bool stereo)
+		: mix(MIXBUFFER_SAMPLES * speakers + 1, 0.0f), samples(MIXBUFFER_SAMPLES * 2) {
 		for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
 			if (stereo) {
 				samples[j * 2 + 0] = 1.0f;
@@ -128,8 +143,10 @@ TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 }
 
 TEST_F(SIMDSound, MixedSoundToSamplesClampsAndTruncates) {
-	const float mix[10] = {40000.0f, -40000.0f, -32768.0f, 32767.0f, 32766.9f, -0.9f, 1.5f, -32767.5f,
-						   std::numeric_limits<float>::quiet_NaN(), 0.0f};
+	const float mix[10] = {40000.0f, -40000.0f, -32768.0f,
+						   32767.0f, 32766.9f,  -0.9f,
+						   1.5f,     -32767.5f, std::numeric_limits<float>::quiet_NaN(),
+						   0.0f};
 	const short expected[10] = {32767, -32768, -32768, 32767, 32766, 0, 1, -32767, 0, 0};
 	short out[11];
 	out[10] = 99;

@@ -263,12 +263,16 @@ TEST_F(SIMDSurface, DeriveTangentsReversesTangentsOfMirroredTextureSpace) {
 		EXPECT_EQ(f.verts[3].normal.x, 7.0f) << "unused vertex keeps its vectors";
 	}
 
-	// zero texture area (+0.0) keeps the unflipped sign
-	TangentFixture flat(1.0f, 1.0f);
-	flat.verts[2].st.Set(2.0f, 0.0f);
-	zxPlane plane;
-	simd.DeriveTangents(&plane, flat.verts, 4, flat.indexes, 3);
-	EXPECT_GT(flat.verts[0].tangents[1].y, 0.0f);
+	// zero texture area: +0.0 keeps the sign, -0.0 (s * t = -1 * 0) has its sign bit set
+	for (float s : {1.0f, -1.0f}) {
+		TangentFixture flat(s, 1.0f);
+		flat.verts[2].st.Set(2.0f, 0.0f);
+		zxPlane plane;
+		simd.DeriveTangents(&plane, flat.verts, 4, flat.indexes, 3);
+		// second tangent s * (0, 1, 0) - 2 * (1, 0, 0), reversed for the negative zero
+		EXPECT_EQ(flat.verts[0].tangents[1].x > 0.0f, s < 0.0f) << s;
+		EXPECT_GT(flat.verts[0].tangents[1].y, 0.0f) << s;
+	}
 }
 
 TEST_F(SIMDSurface, DeriveTangentsSumsSharedCornersAndSurvivesDegenerateTriangles) {
@@ -397,8 +401,8 @@ void *RunOnSmallStack(void *arg) {
 	zxPlane plane;
 	simd.DeriveTangents(&plane, s.verts.data(), n, s.indexes, 3);
 	simd.CreateTextureSpaceLightVectors(s.lightVectors.data(), zxVec3(1, 2, 3), s.verts.data(), n, s.indexes, 3);
-	simd.CreateSpecularTextureCoords(s.texCoords.data(), zxVec3(1, 2, 3), zxVec3(4, 5, 6), s.verts.data(), n,
-									 s.indexes, 3);
+	simd.CreateSpecularTextureCoords(s.texCoords.data(), zxVec3(1, 2, 3), zxVec3(4, 5, 6), s.verts.data(), n, s.indexes,
+									 3);
 	s.done = true;
 	return nullptr;
 }

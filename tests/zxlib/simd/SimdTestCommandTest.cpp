@@ -113,7 +113,8 @@ TEST_F(SIMDTestCommand, WithTheGenericCodeForcedSinceStartUpItComparesItWithItse
 
 	EXPECT_EQ(CountPrefix(lines, "generic->MulSub( float * float["), 50);
 	EXPECT_EQ(CountPrefix(lines, "generic->MatX_LowerTriangularSolveT "), 99);
-	EXPECT_EQ(CountPrefix(lines, "generic->"), CountPrefix(lines, "   simd->") - 2) << "Memcpy and Memset have no generic line";
+	EXPECT_EQ(CountPrefix(lines, "generic->"), CountPrefix(lines, "   simd->") - 2)
+		<< "Memcpy and Memset have no generic line";
 	EXPECT_GE(CountPrefix(lines, "===================================="), 3);
 }
 
@@ -180,7 +181,8 @@ TEST_F(SIMDTestCommand, AMismatchShowsARedXAndTheRunGoesOn) {
 	zxSIMD::Test("", 1);
 	const std::string text = TestCommon().printed;
 	// the colour escape does not count towards the padding
-	EXPECT_NE(text.find(Line("   simd->Add( float + float[] ) ^1X", 1024) + "\n"), std::string::npos) << text.substr(0, 3000);
+	EXPECT_NE(text.find(Line("   simd->Add( float + float[] ) ^1X", 1024) + "\n"), std::string::npos)
+		<< text.substr(0, 3000);
 	EXPECT_NE(text.find(Line("   simd->Add( float[] + float[] ) ok", 1024) + "\n"), std::string::npos);
 	EXPECT_NE(text.find("   simd->MixedSoundToSamples() ok"), std::string::npos);
 	size_t x = 0;

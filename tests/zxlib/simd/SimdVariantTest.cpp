@@ -1,0 +1,387 @@
+// Every processor-specific implementation against the portable one: one sweep over the
+// operations of the element-wise, dot, compare, bounds, clamp and memory families, every
+// count from 0 to 67 and every start offset of the inputs, outputs compared with guards.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zxlib/geometry/DrawVert.h"
+#include "zxlib/math/Plane.h"
+#include "zxlib/math/Simd_Generic.h"
+#include "zxlib/math/Simd_MMX.h"
+#include "zxlib/math/Simd_SSE.h"
+#include "zxlib/math/Simd_SSE2.h"
+#include "zxlib/math/Simd_SSE3.h"
+#include "zxlib/math/Vector.h"
+
+namespace {
+
+const int MAX_COUNT = 67;
+const int OUT_FLOATS = 256;
+const int OUT_BYTES = 256;
+const int IN_FLOATS = 2048;
+
+// Inputs start on a 16-byte boundary; a case reads them from an offset.
+struct alignas(16) Inputs {
+	float a[IN_FLOATS];
+	float b[IN_FLOATS];
+	float divisors[IN_FLOATS];
+	float verts[IN_FLOATS]; // viewed as zxDrawVert records
+	int indexes[IN_FLOATS];
+	byte bytes[OUT_BYTES];
+};
+
+struct alignas(16) Outputs {
+	float f[OUT_FLOATS];
+	byte b[OUT_BYTES];
+	float dot;
+
+	void Guard() {
+		for (int i = 0; i < OUT_FLOATS; i++) {
+			f[i] = -777.0f;
+		}
+		memset(b, 0x5A, sizeof(b));
+		dot = -777.0f;
+	}
+};
+
+// One run: the implementation, inputs, count and offset; offset is in floats, or in bytes
+// for the cases marked byteOffsets.
+typedef std::function<void(zxSIMDProcessor *, const Inputs &, Outputs &, int count, int offset)> CaseRun;
+
+struct Case {
+	const char *name;
+	float tolerance; // absolute, relative above a magnitude of 10; 0 is bit for bit
+	int offsets;     // offsets swept: 1 for storage that must be 16-byte aligned
+	bool byteOffsets;
+	CaseRun run;
+};
+
+const float *F(const float *base, int offset) { return base + offset; }
+const zxVec3 *V3(const float *base, int offset) { return reinterpret_cast<const zxVec3 *>(base + offset); }
+const zxVec2 *V2(const float *base, int offset) { return reinterpret_cast<const zxVec2 *>(base + offset); }
+const zxPlane *P(const float *base, int offset) { return reinterpret_cast<const zxPlane *>(base + offset); }
+const zxDrawVert *DV(const Inputs &in, int offset) { return reinterpret_cast<const zxDrawVert *>(in.verts + offset); }
+// a float array not on a float boundary
+const float *Unaligned(const float *base, int byteOffset) {
+	return reinterpret_cast<const float *>(reinterpret_cast<const char *>(base) + byteOffset);
+}
+
+const zxVec3 kVec(1.0f, 2.0f, 3.0f);
+const zxPlane kPlane(1.0f, 2.0f, 3.0f, 4.0f);
+
+std::vector<Case> Cases() {
+	typedef zxSIMDProcessor S;
+	std::vector<Case> cases;
+	auto add = [&](const char *name, float tolerance, int offsets, CaseRun run) {
+		cases.push_back({name, tolerance, offsets, false, std::move(run)});
+	};
+
+	// element-wise arithmetic: dst follows the input offset
+	add("Add constant", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Add(o.f + k, 4.0f, F(in.a, k), n); });
+	add("Add arrays", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Add(o.f + k, F(in.a, k), F(in.b, k), n); });
+	add("Sub constant", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Sub(o.f + k, 4.0f, F(in.a, k), n); });
+	add("Sub arrays", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Sub(o.f + k, F(in.a, k), F(in.b, k), n); });
+	add("Mul constant", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Mul(o.f + k, 4.0f, F(in.a, k), n); });
+	add("Mul arrays", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Mul(o.f + k, F(in.a, k), F(in.b, k), n); });
+	add("Div constant", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Div(o.f + k, 4.0f, F(in.divisors, k), n); });
+	add("Div arrays", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Div(o.f + k, F(in.a, k), F(in.divisors, k), n); });
+	// the accumulating forms start from the input array
+	auto accumulate = [](S *p, const Inputs &in, Outputs &o, int n, int k,
+						 void (*op)(S *, float *, const float *, const float *, int)) {
+		memcpy(o.f + k, in.b + k, sizeof(float) * static_cast<size_t>(n));
+		op(p, o.f + k, in.a + k, in.divisors + k, n);
+	};
+	add("MulAdd constant", 0, 4, [=](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		accumulate(p, in, o, n, k,
+				   [](S *q, float *d, const float *s, const float *, int c) { q->MulAdd(d, 0.123f, s, c); });
+	});
+	add("MulAdd arrays", 0, 4, [=](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		accumulate(p, in, o, n, k,
+				   [](S *q, float *d, const float *s, const float *t, int c) { q->MulAdd(d, s, t, c); });
+	});
+	add("MulSub constant", 0, 4, [=](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		accumulate(p, in, o, n, k,
+				   [](S *q, float *d, const float *s, const float *, int c) { q->MulSub(d, 0.123f, s, c); });
+	});
+	add("MulSub arrays", 0, 4, [=](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		accumulate(p, in, o, n, k,
+				   [](S *q, float *d, const float *s, const float *t, int c) { q->MulSub(d, s, t, c); });
+	});
+
+	// dot products: a different order of the same additions is allowed
+	add("Dot vec3 * vec3[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, V3(in.a, k), n); });
+	add("Dot vec3 * plane[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, P(in.a, k), n); });
+	add("Dot vec3 * drawVert[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, DV(in, k), n); });
+	add("Dot plane * vec3[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, V3(in.a, k), n); });
+	add("Dot plane * plane[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, P(in.a, k), n); });
+	add("Dot plane * drawVert[]", 1e-5f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, DV(in, k), n); });
+	add("Dot vec3[] * vec3[]", 1e-4f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, V3(in.a, k), V3(in.b, k), n); });
+	add("Dot float[] * float[]", 1e-4f, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.dot, F(in.a, k), F(in.b, k), n); });
+
+	// compares: the bit forms OR into bytes that already hold other bits
+	typedef void (S::*Cmp)(byte *, const float *, const float, const int);
+	typedef void (S::*CmpBit)(byte *, const byte, const float *, const float, const int);
+	struct CmpForm {
+		const char *name;
+		const char *bitName;
+		Cmp cmp;
+		CmpBit bit;
+	};
+	static const CmpForm forms[] = {
+		{"CmpGT", "CmpGT bits", &S::CmpGT, &S::CmpGT},
+		{"CmpGE", "CmpGE bits", &S::CmpGE, &S::CmpGE},
+		{"CmpLT", "CmpLT bits", &S::CmpLT, &S::CmpLT},
+		{"CmpLE", "CmpLE bits", &S::CmpLE, &S::CmpLE},
+	};
+	for (const CmpForm &f : forms) {
+		add(f.name, 0, 4,
+			[f](S *p, const Inputs &in, Outputs &o, int n, int k) { (p->*f.cmp)(o.b, F(in.a, k), 0.5f, n); });
+		add(f.bitName, 0, 4, [f](S *p, const Inputs &in, Outputs &o, int n, int k) {
+			memcpy(o.b, in.bytes, OUT_BYTES);
+			for (int bit = 0; bit < 8; bit++) {
+				(p->*f.bit)(o.b, static_cast<byte>(bit), F(in.a + bit, k), 0.5f * bit - 2.0f, n);
+			}
+		});
+	}
+	// the vector compare also takes arrays without float alignment
+	cases.push_back({"CmpLT bits, byte offsets", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+						 memcpy(o.b, in.bytes, OUT_BYTES);
+						 p->CmpLT(o.b + 3, static_cast<byte>(k & 7), Unaligned(in.a, k), 0.25f, n);
+					 }});
+
+	// bounds: exact, the indexed form with repeated indexes
+	add("MinMax float[]", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->MinMax(o.f[0], o.f[1], F(in.a, k), n); });
+	add("MinMax vec2[]", 0, 4, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		zxVec2 mn, mx;
+		p->MinMax(mn, mx, V2(in.a, k), n);
+		memcpy(o.f, &mn, sizeof(mn));
+		memcpy(o.f + 2, &mx, sizeof(mx));
+	});
+	add("MinMax vec3[]", 0, 4, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		zxVec3 mn, mx;
+		p->MinMax(mn, mx, V3(in.a, k), n);
+		memcpy(o.f, &mn, sizeof(mn));
+		memcpy(o.f + 3, &mx, sizeof(mx));
+	});
+	add("MinMax drawVert[]", 0, 4, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		zxVec3 mn, mx;
+		p->MinMax(mn, mx, DV(in, k), n);
+		memcpy(o.f, &mn, sizeof(mn));
+		memcpy(o.f + 3, &mx, sizeof(mx));
+	});
+	add("MinMax drawVert[] indexes[]", 0, 4, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		zxVec3 mn, mx;
+		p->MinMax(mn, mx, DV(in, k), in.indexes + k, n);
+		memcpy(o.f, &mn, sizeof(mn));
+		memcpy(o.f + 3, &mx, sizeof(mx));
+	});
+
+	add("Clamp", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Clamp(o.f + k, F(in.a, k), -1.0f, 1.0f, n); });
+	add("ClampMin", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->ClampMin(o.f + k, F(in.a, k), -1.0f, n); });
+	add("ClampMax", 0, 4,
+		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->ClampMax(o.f + k, F(in.a, k), 1.0f, n); });
+
+	// memory: counts are bytes here
+	cases.push_back({"Memcpy", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+						 p->Memcpy(o.b + (k & 3), reinterpret_cast<const byte *>(in.a) + k, n);
+					 }});
+	cases.push_back({"Memset", 0, 16, true,
+					 [](S *p, const Inputs &, Outputs &o, int n, int k) { p->Memset(o.b + k, 0x100 + k * 17, n); }});
+
+	// the "16" family: aligned storage only
+	add("Zero16", 0, 1, [](S *p, const Inputs &, Outputs &o, int n, int) { p->Zero16(o.f, n); });
+	add("Negate16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) {
+		memcpy(o.f, in.a, sizeof(float) * static_cast<size_t>(n));
+		p->Negate16(o.f, n);
+	});
+	add("Copy16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) { p->Copy16(o.f, in.a, n); });
+	add("Add16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) { p->Add16(o.f, in.a, in.b, n); });
+	add("Sub16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) { p->Sub16(o.f, in.a, in.b, n); });
+	add("Mul16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) { p->Mul16(o.f, in.a, 0.7f, n); });
+	add("AddAssign16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) {
+		memcpy(o.f, in.b, sizeof(float) * static_cast<size_t>(n));
+		p->AddAssign16(o.f, in.a, n);
+	});
+	add("SubAssign16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) {
+		memcpy(o.f, in.b, sizeof(float) * static_cast<size_t>(n));
+		p->SubAssign16(o.f, in.a, n);
+	});
+	add("MulAssign16", 0, 1, [](S *p, const Inputs &in, Outputs &o, int n, int) {
+		memcpy(o.f, in.b, sizeof(float) * static_cast<size_t>(n));
+		p->MulAssign16(o.f, -1.5f, n);
+	});
+	return cases;
+}
+
+std::unique_ptr<Inputs> MakeInputs() {
+	std::unique_ptr<Inputs> in(new Inputs);
+	uint32_t seed = 12345;
+	auto next = [&seed]() {
+		seed = seed * 69069u + 1u;
+		return static_cast<int>(seed & 0x7FFF);
+	};
+	auto crandom = [&]() { return 2.0f * (next() / 32768.0f - 0.5f); };
+	for (int i = 0; i < IN_FLOATS; i++) {
+		// magnitudes up to 10, some exact zeros and repeats to exercise ties
+		in->a[i] = (i % 37 == 0) ? 0.0f : crandom() * 10.0f;
+		in->b[i] = (i % 41 == 0) ? in->a[i] : crandom() * 10.0f;
+		float d;
+		do {
+			d = crandom() * 10.0f;
+		} while (std::fabs(d) < 0.1f);
+		in->divisors[i] = d;
+		in->verts[i] = crandom() * 10.0f;
+		in->indexes[i] = next() % MAX_COUNT;
+	}
+	for (int i = 0; i < OUT_BYTES; i++) {
+		in->bytes[i] = static_cast<byte>(next());
+	}
+	return in;
+}
+
+bool Matches(float expected, float actual, float tolerance) {
+	if (memcmp(&expected, &actual, sizeof(float)) == 0) {
+		return true;
+	}
+	if (tolerance == 0.0f) {
+		return false;
+	}
+	// absolute up to magnitude 10, relative above: the same single-precision rounding
+	const float scale = std::fabs(expected) > 10.0f ? std::fabs(expected) / 10.0f : 1.0f;
+	return std::fabs(expected - actual) <= tolerance * scale;
+}
+
+struct Variant {
+	const char *name;
+	std::function<zxSIMDProcessor *()> make;
+};
+
+class SIMDVariants : public ::testing::TestWithParam<int> {};
+
+const Variant kVariants[] = {
+	{"MMX", [] { return new zxSIMD_MMX; }},
+	{"MMX & SSE", [] { return new zxSIMD_SSE; }},
+	{"MMX & SSE & SSE2", [] { return new zxSIMD_SSE2; }},
+	{"MMX & SSE & SSE2 (SSE3)", [] { return new zxSIMD_SSE3; }},
+};
+
+TEST_P(SIMDVariants, MatchThePortableResultsForEveryCountAndOffset) {
+	const Variant &variant = kVariants[GetParam()];
+	std::unique_ptr<zxSIMDProcessor> tested(variant.make());
+	zxSIMD_Generic generic;
+	const std::unique_ptr<Inputs> in = MakeInputs();
+	Outputs expected, actual;
+
+	for (const Case &c : Cases()) {
+		int failures = 0;
+		for (int offset = 0; offset < c.offsets; offset++) {
+			for (int count = 0; count <= MAX_COUNT && failures < 3; count++) {
+				expected.Guard();
+				actual.Guard();
+				c.run(&generic, *in, expected, count, offset);
+				c.run(tested.get(), *in, actual, count, offset);
+				bool same =
+					Matches(expected.dot, actual.dot, c.tolerance) && memcmp(expected.b, actual.b, OUT_BYTES) == 0;
+				for (int i = 0; i < OUT_FLOATS && same; i++) {
+					same = Matches(expected.f[i], actual.f[i], c.tolerance);
+				}
+				if (!same) {
+					failures++;
+					ADD_FAILURE() << variant.name << ": " << c.name << " count " << count << " offset " << offset;
+				}
+			}
+		}
+	}
+}
+
+std::string VariantName(const ::testing::TestParamInfo<int> &info) {
+	static const char *const names[] = {"MMX", "SSE", "SSE2", "SSE3"};
+	return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(AllProcessors, SIMDVariants, ::testing::Range(0, 4), VariantName);
+
+TEST(SIMDVariants, NamesFollowTheClassTable) {
+	const struct {
+		zxSIMDProcessor *p;
+		const char *name;
+	} cases[] = {{new zxSIMD_Generic, "generic code"},
+				 {new zxSIMD_MMX, "MMX"},
+				 {new zxSIMD_SSE, "MMX & SSE"},
+				 {new zxSIMD_SSE2, "MMX & SSE & SSE2"},
+				 {new zxSIMD_SSE3, "MMX & SSE & SSE2"}};
+	for (const auto &c : cases) {
+		EXPECT_STREQ(c.p->GetName(), c.name);
+		EXPECT_EQ(c.p->cpuid, 0);
+		delete c.p;
+	}
+}
+
+// The vector replacements on the edge values of their contract.
+TEST(SIMDVariants, ReplacementsKeepTheEdgeCasesOfThePortableCode) {
+	zxSIMD_Generic generic;
+	zxSIMD_SSE2 sse2;
+
+	// bounds with one index, repeated indexes and no index at all
+	zxDrawVert verts[3];
+	for (int i = 0; i < 3; i++) {
+		verts[i].Clear();
+		verts[i].xyz.Set(i - 1.0f, 2.0f * i, -3.0f * i);
+	}
+	const int single[1] = {2};
+	const int repeated[6] = {1, 1, 1, 1, 1, 1};
+	zxVec3 mn, mx;
+	sse2.MinMax(mn, mx, verts, single, 1);
+	EXPECT_EQ(mn, verts[2].xyz);
+	EXPECT_EQ(mx, verts[2].xyz);
+	sse2.MinMax(mn, mx, verts, repeated, 6);
+	EXPECT_EQ(mn, verts[1].xyz);
+	EXPECT_EQ(mx, verts[1].xyz);
+	sse2.MinMax(mn, mx, verts, repeated, 0);
+	EXPECT_EQ(mn, zxVec3(1e30f, 1e30f, 1e30f));
+	EXPECT_EQ(mx, zxVec3(-1e30f, -1e30f, -1e30f));
+
+	// the bit compare leaves every other bit alone and NaN compares false
+	alignas(16) float values[8] = {
+		-1.0f, 0.0f, -0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+		2.0f,  -2.0f};
+	byte bits[8];
+	memset(bits, 0x01, sizeof(bits));
+	sse2.CmpLT(bits, 3, values, 0.0f, 8);
+	const byte expected[8] = {0x09, 0x01, 0x01, 0x01, 0x01, 0x09, 0x01, 0x09};
+	EXPECT_EQ(memcmp(bits, expected, 8), 0);
+	byte genericBits[8];
+	memset(genericBits, 0x01, sizeof(genericBits));
+	generic.CmpLT(genericBits, 3, values, 0.0f, 8);
+	EXPECT_EQ(memcmp(bits, genericBits, 8), 0);
+}
+
+} // namespace
