@@ -76,6 +76,13 @@ char zxLexer::baseFolder[256];
 
 void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 	if (punctuations == default_punctuations) {
+		// A custom index this lexer built before is not needed any more.
+		if (punctuationtable && punctuationtable != default_punctuationtable) {
+			Mem_Free(punctuationtable);
+		}
+		if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
+			Mem_Free(nextpunctuation);
+		}
 		punctuationtable = default_punctuationtable;
 		nextpunctuation = default_nextpunctuation;
 		if (default_setup) {
@@ -1268,15 +1275,18 @@ const char *zxLexer::ParseBracedSectionExact(zxStr &out, int tabs) {
 
 const char *zxLexer::ParseRestOfLine(zxStr &out) {
 	zxToken tok;
+	bool first = true;
 	out.Empty();
 	while (ReadToken(&tok)) {
 		if (tok.linesCrossed) {
 			RestorePosition();
 			break;
 		}
-		if (out.Length()) {
+		// one blank between texts, also after an empty string
+		if (!first) {
 			AppendGrowing(out, " ");
 		}
+		first = false;
 		AppendGrowing(out, tok);
 	}
 	return out.c_str();

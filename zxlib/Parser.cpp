@@ -428,7 +428,8 @@ int zxParser::ReadLine(zxToken *token) {
 			return 0;
 		}
 		crossline = 1;
-	} while (!strcmp(token->c_str(), "\\"));
+		// only the punctuation continues the line; a string holding one backslash is text
+	} while (IsPunctuation(token, "\\"));
 	return 1;
 }
 
@@ -811,7 +812,7 @@ int zxParser::ExpandDefine(zxToken *deftoken, define_t *define, zxToken **firstt
 		}
 		zxToken *t;
 		if (IsPunctuation(dt, "#")) {
-			parmnum = dt->next ? FindDefineParm(define, dt->next->c_str()) : -1;
+			parmnum = (dt->next && dt->next->type == TOKEN_NAME) ? FindDefineParm(define, dt->next->c_str()) : -1;
 			if (parmnum < 0) {
 				Warning("stringizing operator without define parameter");
 				continue;
@@ -1553,13 +1554,13 @@ int zxParser::EvaluateTokens(zxToken *tokens, int *intvalue, double *floatvalue,
 	for (zxToken *t = tokens; t; t = t->next) {
 		switch (t->type) {
 		case TOKEN_NAME: {
-			if (lastwasvalue || negativevalue) {
-				Error("syntax error in #if/#elif");
+			if (*t != "defined") {
+				Error("undefined name '%s' in #if/#elif", t->c_str());
 				error = 1;
 				break;
 			}
-			if (*t != "defined") {
-				Error("undefined name '%s' in #if/#elif", t->c_str());
+			if (lastwasvalue || negativevalue) {
+				Error("syntax error in #if/#elif");
 				error = 1;
 				break;
 			}
@@ -1969,6 +1970,10 @@ int zxParser::Evaluate(int *intvalue, double *floatvalue, int integer) {
 				}
 			}
 		} else if (token.type == TOKEN_NUMBER || token.type == TOKEN_PUNCTUATION) {
+			// only parentheses may stand between "defined" and its name
+			if (!IsPunctuation(&token, "(") && !IsPunctuation(&token, ")")) {
+				defined = false;
+			}
 			collected.Append(new zxToken(token));
 		} else {
 			Error("can't Evaluate '%s'", token.c_str());
@@ -2027,6 +2032,9 @@ int zxParser::DollarEvaluate(int *intvalue, double *floatvalue, int integer) {
 			}
 			if (indent <= 0) {
 				break;
+			}
+			if (!IsPunctuation(&token, "(") && !IsPunctuation(&token, ")")) {
+				defined = false;
 			}
 			collected.Append(new zxToken(token));
 		} else {
@@ -2252,15 +2260,18 @@ int zxParser::ReadTokenOnLine(zxToken *token) {
 
 const char *zxParser::ParseRestOfLine(zxStr &out) {
 	zxToken tok;
+	bool first = true;
 	out.Empty();
 	while (ReadToken(&tok)) {
 		if (tok.linesCrossed) {
 			UnreadSourceToken(&tok);
 			break;
 		}
-		if (out.Length()) {
+		// one blank between texts, also after an empty string
+		if (!first) {
 			zxLexer::AppendGrowing(out, " ");
 		}
+		first = false;
 		zxLexer::AppendGrowing(out, tok);
 	}
 	return out.c_str();

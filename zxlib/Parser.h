@@ -46,9 +46,9 @@ typedef struct define_s define_t;
 struct indent_s {
 	int type;             // COND_*
 	int skip;             // the section's tokens are dropped
-	int taken;            // a branch of this #if chain was read, or the chain lies in a dropped section
 	zxLexer *script;      // the source that opened the section
 	struct indent_s *next;
+	int taken;            // a branch of this #if chain was read, or the chain lies in a dropped section
 };
 typedef struct indent_s indent_t;
 

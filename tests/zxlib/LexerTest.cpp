@@ -257,6 +257,9 @@ TEST_F(LexerTest, ErrorsAndWarnings) {
 		EXPECT_TRUE(TestCommon().warnings.empty()) << c.input;
 	}
 	EXPECT_EQ(Lex("\"\\x100\"")[0].text, "\xff");
+	// after an unknown escape the character behind the backslash is read as text
+	TestCommon().Reset();
+	EXPECT_EQ(Lex("\"a\\qb\"", LEXFL_NOFATALERRORS)[0].text, "aqb");
 }
 
 TEST_F(LexerTest, UnknownPunctuationLeavesThePositionOnIt) {
@@ -468,4 +471,161 @@ TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
 	ASSERT_TRUE(lex.ReadToken(&token));
 	EXPECT_STREQ(token.c_str(), "abc");
 	EXPECT_FALSE(lex.ReadToken(&token));
+}
+
+TEST_F(LexerTest, ExpectTypeMessagesNameWhatWasExpected) {
+	struct Case {
+		const char *input;
+		int type;
+		int subtype;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "10", TOKEN_NUMBER, NUMBER_DECIMAL | NUMBER_FLOAT, "expected decimal float but found '10'" },
+		{ "10", TOKEN_NUMBER, NUMBER_OCTAL | NUMBER_UNSIGNED | NUMBER_LONG | NUMBER_INTEGER,
+		  "expected octal unsigned long integer but found '10'" },
+		// the base words replace each other, the rest are appended
+		{ "10", TOKEN_NUMBER, NUMBER_DECIMAL | NUMBER_BINARY, "expected binary but found '10'" },
+		{ "10", 9, 0, "expected a unknown type but found '10'" },
+		{ "x", TOKEN_STRING, 0, "expected a string but found 'x'" },
+		{ "x", TOKEN_LITERAL, 0, "expected a literal but found 'x'" },
+		{ ";", TOKEN_PUNCTUATION, -1, "BUG: wrong punctuation subtype" },
+		{ ";", TOKEN_PUNCTUATION, 99, "expected 'unknown punctuation' but found ';'" },
+		{ "", TOKEN_NUMBER, 0, "couldn't read expected token" },
+	};
+	for (const Case &c : cases) {
+		std::string text = c.input;
+		zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test");
+		zxToken t;
+		try {
+			lex.ExpectTokenType(c.type, c.subtype, &t);
+			ADD_FAILURE() << "no error for " << c.message;
+		} catch (const zxException &ex) {
+			EXPECT_EQ(std::string(ex.error), std::string("file test, line 1: ") + c.message);
+		}
+	}
+}
+
+TEST_F(LexerTest, TypedReadFailures) {
+	struct Case {
+		const char *input;
+		int read; // 0 ParseInt, 1 ParseBool, 2 ParseFloat, 3 ParseFloat with an error flag
+		float value;
+		std::vector<std::string> messages;
+	};
+	const Case cases[] = {
+		{ "", 0, 0, { "couldn't read expected integer" } },
+		{ "x", 0, 0, { "expected integer value, found 'x'" } },
+		{ "", 1, 0, { "couldn't read expected token", "couldn't read expected boolean" } },
+		{ "x", 1, 0, { "expected a number but found 'x'", "couldn't read expected boolean" } },
+		{ "", 2, 0, { "couldn't read expected floating point number" } },
+		{ "x", 2, 0, { "expected float value, found 'x'" } },
+		{ "", 3, 0, { "couldn't read expected floating point number" } },
+	};
+	for (const Case &c : cases) {
+		TestCommon().Reset();
+		std::string text = c.input;
+		zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+		bool flag = false;
+		float got = 0;
+		switch (c.read) {
+		case 0:
+			got = static_cast<float>(lex.ParseInt());
+			break;
+		case 1:
+			got = lex.ParseBool() ? 1.0f : 0.0f;
+			break;
+		case 2:
+			got = lex.ParseFloat();
+			break;
+		default:
+			got = lex.ParseFloat(&flag);
+			EXPECT_TRUE(flag) << c.input;
+			break;
+		}
+		EXPECT_EQ(got, c.value) << c.input;
+		std::vector<std::string> expected;
+		for (const std::string &m : c.messages) {
+			expected.push_back("file test, line 1: " + m);
+		}
+		EXPECT_EQ(TestCommon().warnings, expected) << c.input << " read " << c.read;
+		// with an error flag the float messages are warnings: hadError stays clear
+		EXPECT_EQ(lex.HadError(), c.read != 3) << c.input;
+	}
+
+	std::string text = "( ( ( 1 2 ) ) ( ( 3 4 ) ) ) ( 5 6";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+	float m[4] = {};
+	EXPECT_TRUE(lex.Parse3DMatrix(2, 1, 2, m));
+	EXPECT_EQ(std::vector<float>(m, m + 4), (std::vector<float>{ 1, 2, 3, 4 }));
+	EXPECT_FALSE(lex.Parse1DMatrix(2, m));
+}
+
+TEST_F(LexerTest, SectionsAndPositions) {
+	std::string text = "a { b } } c x y";
+	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+	zxToken t;
+	ASSERT_TRUE(lex.ExpectTokenString("a"));
+	ASSERT_TRUE(lex.ExpectTokenString("{"));
+	// already inside the first brace: up to the one that closes it
+	EXPECT_TRUE(lex.SkipBracedSection(false));
+	EXPECT_TRUE(lex.ExpectTokenString("}"));
+	// a first token that is no brace is the whole section
+	EXPECT_TRUE(lex.SkipBracedSection(true));
+	EXPECT_TRUE(lex.ExpectTokenString("x"));
+	zxStr out;
+	EXPECT_STREQ(lex.ParseBracedSection(out), "");
+	EXPECT_EQ(TestCommon().warnings, std::vector<std::string>{ "file test, line 1: expected '{' but found 'y'" });
+
+	TestCommon().Reset();
+	text = "{ a";
+	zxLexer open(text.c_str(), static_cast<int>(text.size()), "test", LEXFL_NOFATALERRORS);
+	EXPECT_STREQ(open.ParseBracedSection(out), "{a ");
+	EXPECT_EQ(TestCommon().warnings, std::vector<std::string>{ "file test, line 1: missing closing brace" });
+
+	// without tabs the exact copy keeps every character
+	text = "{ a\n\t  b { c } }d";
+	zxLexer exact(text.c_str(), static_cast<int>(text.size()), "test");
+	EXPECT_STREQ(exact.ParseBracedSectionExact(out), "{ a\n\t  b { c } }");
+	EXPECT_EQ(exact.GetLineNum(), 1);
+
+	// an empty string still gets its separating blank
+	text = "\"\" a\nb";
+	zxLexer rest(text.c_str(), static_cast<int>(text.size()), "test");
+	EXPECT_STREQ(rest.ParseRestOfLine(out), " a");
+
+	text = "ab  /*c*/ d\ne";
+	zxLexer pos(text.c_str(), static_cast<int>(text.size()), "test");
+	ASSERT_TRUE(pos.ReadToken(&t));
+	ASSERT_TRUE(pos.ReadToken(&t));
+	EXPECT_EQ(pos.GetLastWhiteSpaceStart(), 2);
+	EXPECT_EQ(pos.GetLastWhiteSpaceEnd(), 10);
+	EXPECT_EQ(pos.NumLinesCrossed(), 0);
+	ASSERT_TRUE(pos.ReadToken(&t));
+	EXPECT_EQ(pos.NumLinesCrossed(), 1);
+	pos.Reset();
+	EXPECT_EQ(pos.GetLineNum(), 1);
+	ASSERT_TRUE(pos.ReadToken(&t));
+	EXPECT_STREQ(t.c_str(), "ab");
+
+	// a memory text may start at a later line
+	zxLexer later;
+	later.LoadMemory(text.c_str(), static_cast<int>(text.size()), "later", 5);
+	ASSERT_TRUE(later.ReadToken(&t));
+	EXPECT_EQ(t.line, 5);
+}
+
+// Going back to the default set releases the custom index (the leak checker sees it).
+TEST_F(LexerTest, DefaultSetAfterACustomOne) {
+	static const punctuation_t set[] = { { "=", 1 }, { nullptr, 0 } };
+	std::string text = "-> =";
+	zxLexer lex;
+	lex.SetPunctuations(set);
+	lex.SetPunctuations(nullptr);
+	lex.LoadMemory(text.c_str(), static_cast<int>(text.size()), "test");
+	zxToken t;
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(t.subtype, P_POINTERREF);
+	ASSERT_TRUE(lex.ReadToken(&t));
+	EXPECT_EQ(t.subtype, P_ASSIGN);
 }

@@ -102,6 +102,8 @@ TEST_F(ParserTest, Defines) {
 		{ "#define A B\n#define B 2\nA", "2" },
 		{ "#define F(x) [x]\n#define G 5\nF(G) F((1,2))", "[ 5 ] [ ( 1 , 2 ) ]" },
 		{ "#define LONG a \\\n b\nLONG c", "a b c" },
+		// only the punctuation continues a line, not a string holding a backslash
+		{ "#define BS \"\\\\\" y\nBS z", "\\ y z" },
 		{ "#define A 1\n#undef A\nA", "A" },
 		{ "#undef NOTHING\nx", "x" },
 		{ "#define E\nE x E", "x" },
@@ -128,9 +130,11 @@ TEST_F(ParserTest, DefineWarnings) {
 		{ "#define F(a,b) a b\nF(1,2,3,4)", "1 2", "too many define parameters" },
 		{ "#define F(a,b) a b\nF(,2)", "2", "too many comma's" },
 		{ "#define S(x) #\nS(1)", "", "stringizing operator without define parameter" },
+		{ "#define S(x) #\"x\"\nS(1)", "x", "stringizing operator without define parameter" },
 		{ "#define A 1\n#define A 2\nA", "2", "redefinition of 'A'" },
 		{ "#pragma once\nx", "x", "#pragma directive not supported" },
 		{ "#warning \"careful\"\nx", "x", "#warning: careful" },
+		{ "#warning 3\nx", "", "#warning without string" },
 	};
 	for (const Case &c : cases) {
 		TestCommon().Reset();
@@ -322,6 +326,10 @@ TEST_F(ParserTest, ExpressionEvaluator) {
 		{ "#eval defined ( X", "defined missing ) in #if/#elif" },
 		{ "#eval \"s\"", "can't Evaluate 's'" },
 		{ "#eval UNKNOWN", "can't Evaluate 'UNKNOWN', not defined" },
+		// any name but "defined" is unknown to the evaluator, wherever it stands
+		{ "#define R R\n#eval 1 R", "undefined name 'R' in #if/#elif" },
+		// only parentheses may stand between "defined" and its name
+		{ "#eval defined 1 X", "can't Evaluate 'X', not defined" },
 		{ "#eval", "no value after #if/#elif" },
 		{ "$evalint", "no leading ( after $evalint/$evalfloat" },
 		{ "$evalint(", "nothing to Evaluate" },
@@ -385,6 +393,9 @@ TEST_F(ParserTest, Includes) {
 	EXPECT_EQ(ErrorText("#include <>"), "#include without file name between < >");
 	EXPECT_EQ(ErrorText("#include 5"), "#include without file name");
 	EXPECT_EQ(ErrorText("#include\n\"a\""), "#include without file name");
+	TestCommon().Reset();
+	EXPECT_EQ(Parse("#include <x.h\nx", LEXFL_NOBASEINCLUDES), "x");
+	EXPECT_EQ(Warnings(), std::vector<std::string>{ "file test, line 2: #include missing trailing >" });
 
 	// a file that includes itself is read once
 	TestCommon().Reset();
@@ -519,6 +530,19 @@ TEST_F(ParserTest, BuiltinDefines) {
 	ASSERT_TRUE(parser.ReadToken(&t));
 	EXPECT_STREQ(t.c_str(), "x");
 	EXPECT_EQ(Warnings(), std::vector<std::string>{ "file builtin, line 2: __STDC__ not supported\n" });
+
+	// locked against #undef; __TIME__ is "hh:mm:ss" with its quotes
+	TestCommon().Reset();
+	source = "#undef __TIME__\n__TIME__";
+	zxParser locked;
+	locked.LoadMemory(source.c_str(), static_cast<int>(source.size()), "builtin");
+	locked.AddBuiltinDefines();
+	ASSERT_TRUE(locked.ReadToken(&t));
+	EXPECT_EQ(t.type, TOKEN_STRING);
+	EXPECT_EQ(t.Length(), 10);
+	EXPECT_EQ(t[0], '"');
+	EXPECT_EQ(t[3], ':');
+	EXPECT_EQ(Warnings(), std::vector<std::string>{ "file builtin, line 1: can't undef '__TIME__'" });
 }
 
 TEST_F(ParserTest, ReadingInterface) {
@@ -546,6 +570,12 @@ TEST_F(ParserTest, ReadingInterface) {
 	EXPECT_FALSE(parser.ReadToken(&t));
 	EXPECT_STREQ(parser.GetPunctuationFromId(P_DOLLAR), "$");
 	EXPECT_EQ(parser.GetPunctuationId("##"), P_PRECOMPMERGE);
+
+	// an empty string still gets its separating blank
+	source = "\"\" a\nb";
+	zxParser rest;
+	rest.LoadMemory(source.c_str(), static_cast<int>(source.size()), "test");
+	EXPECT_STREQ(rest.ParseRestOfLine(out), " a");
 }
 
 TEST_F(ParserTest, MarkedText) {

@@ -16,34 +16,13 @@
 #include <cmath>
 
 #include "zxlib/geometry/Winding.h"
+#include "zxlib/containers/Scratch.h"
 
 //
 // [SECTION] local helpers
 //
 
 namespace {
-
-// Per-call point arrays sized by a winding's point count, which may come from a file: on the
-// stack up to N entries, on the heap beyond.
-template <class T, int N>
-class zxScratch {
-public:
-	explicit zxScratch(const int n) : ptr(n > N ? new T[n] : local) {}
-	~zxScratch() {
-		if (ptr != local) {
-			delete[] ptr;
-		}
-	}
-	zxScratch(const zxScratch &) = delete;
-	zxScratch &operator=(const zxScratch &) = delete;
-
-	T &operator[](const int i) { return ptr[i]; }
-	T *Ptr() { return ptr; }
-
-private:
-	T local[N];
-	T *ptr;
-};
 
 const int SCRATCH_POINTS = MAX_POINTS_ON_WINDING + 4;
 
@@ -116,6 +95,24 @@ inline zxVec3 CornerEdgeDir(const zxMat3 &scaled, const zxCornerEdge &e) {
 }
 
 inline bool MoreThanOneBit(const int bits) { return (bits & (bits - 1)) != 0; }
+
+// A repeated point leaves a zero-length edge on which the polygon's plane and ray tests
+// fail (a repeated first point turns the plane into an arbitrary one): the winding itself,
+// or a copy in compact without the repeats.
+const zxWinding &WithoutRepeats(const zxWinding &w, zxWinding &compact) {
+	const int n = w.GetNumPoints();
+	for (int i = 0; i < n; i++) {
+		if (w[i].ToVec3() == w[(i + 1) % n].ToVec3()) {
+			for (int j = 0; j < n; j++) {
+				if (w[j].ToVec3() != w[(j + 1) % n].ToVec3()) {
+					compact.AddPoint(w[j]);
+				}
+			}
+			return compact;
+		}
+	}
+	return w;
+}
 
 } // namespace
 
@@ -885,8 +882,10 @@ bool zxFrustum::IntersectsWinding(const zxWinding &winding) const {
 	}
 
 	// the frustum wholly on one side of the polygon's plane
+	zxWinding compact;
+	const zxWinding &polygon = WithoutRepeats(winding, compact);
 	zxPlane plane;
-	winding.GetPlane(plane);
+	polygon.GetPlane(plane);
 	zxVec3 indexPoints[8], cornerVecs[4];
 	ToIndexPointsAndCornerVecs(indexPoints, cornerVecs);
 	float min, max;
@@ -908,19 +907,19 @@ bool zxFrustum::IntersectsWinding(const zxWinding &winding) const {
 	// frustum edges against the polygon
 	SwapToFaceOrder(indexPoints);
 	for (int i = 0; i < 4; i++) {
-		if (winding.LineIntersection(plane, indexPoints[i], indexPoints[i + 4], false)) {
+		if (polygon.LineIntersection(plane, indexPoints[i], indexPoints[i + 4], false)) {
 			return true;
 		}
 	}
 	if (dNear > 0.0f) {
 		for (int i = 0; i < 4; i++) {
-			if (winding.LineIntersection(plane, indexPoints[i], indexPoints[(i + 1) & 3], false)) {
+			if (polygon.LineIntersection(plane, indexPoints[i], indexPoints[(i + 1) & 3], false)) {
 				return true;
 			}
 		}
 	}
 	for (int i = 0; i < 4; i++) {
-		if (winding.LineIntersection(plane, indexPoints[4 + i], indexPoints[4 + ((i + 1) & 3)], false)) {
+		if (polygon.LineIntersection(plane, indexPoints[4 + i], indexPoints[4 + ((i + 1) & 3)], false)) {
 			return true;
 		}
 	}
@@ -1647,21 +1646,8 @@ bool zxFrustum::ProjectionBounds(const zxWinding &winding, zxBounds &projectionB
 	}
 
 	if (MoreThanOneBit(outside)) {
-		// a repeated point leaves a zero-length edge on which the polygon's plane and ray
-		// tests fail: test a copy without repeats then
-		const zxWinding *polygon = &winding;
 		zxWinding compact;
-		for (int i = 0; i < n; i++) {
-			if (winding[i].ToVec3() == winding[(i + 1) % n].ToVec3()) {
-				for (int j = 0; j < n; j++) {
-					if (winding[j].ToVec3() != winding[(j + 1) % n].ToVec3()) {
-						compact.AddPoint(winding[j]);
-					}
-				}
-				polygon = &compact;
-				break;
-			}
-		}
+		const zxWinding *polygon = &WithoutRepeats(winding, compact);
 		zxPlane plane;
 		polygon->GetPlane(plane);
 		zxMat3 scaled;

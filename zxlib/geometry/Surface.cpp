@@ -15,35 +15,13 @@
 #include <memory>
 
 #include "zxlib/math/Math.h"
+#include "zxlib/containers/Scratch.h"
 
 //
 // [SECTION] scratch storage
 //
 
 namespace {
-
-// Per-call arrays sized by vertex, index or edge counts, which come from files: on the
-// stack up to N entries, on the heap beyond.
-template <class T, int N>
-class zxScratch {
-public:
-	explicit zxScratch(const int n) : ptr(n > N ? new T[n] : local) {}
-	~zxScratch() {
-		if (ptr != local) {
-			delete[] ptr;
-		}
-	}
-	zxScratch(const zxScratch &) = delete;
-	zxScratch &operator=(const zxScratch &) = delete;
-
-	T &operator[](const int i) { return ptr[i]; }
-	const T &operator[](const int i) const { return ptr[i]; }
-	T *Ptr() { return ptr; }
-
-private:
-	T local[N];
-	T *ptr;
-};
 
 const int SCRATCH_SIZE = 1024;
 

@@ -17,6 +17,7 @@
 #include "zxlib/Lib.h"
 #include "zxlib/geometry/Winding.h"
 #include "zxlib/math/Math.h"
+#include "zxlib/containers/Scratch.h"
 
 // Edges whose polygons meet at a normal dot product below this are sharp.
 static constexpr float SHARP_EDGE_DOT = -0.7f;
@@ -464,19 +465,12 @@ void zxTraceModel::SetupPolygon(const zxWinding &w) {
 		SetupPolygon(nullptr, 0);
 		return;
 	}
-	// a winding may hold any number of points: bounded stack use, the heap beyond
-	zxVec3 stackPoints[MAX_STACK_POLYGON_POINTS];
-	zxVec3 *points = stackPoints;
-	if (n > MAX_STACK_POLYGON_POINTS) {
-		points = static_cast<zxVec3 *>(Mem_Alloc(n * (int)sizeof(zxVec3)));
-	}
+	// a winding may hold any number of points
+	zxScratch<zxVec3, MAX_STACK_POLYGON_POINTS> points(n);
 	for (int i = 0; i < n; i++) {
 		points[i] = w[i].ToVec3();
 	}
-	SetupPolygon(points, n);
-	if (points != stackPoints) {
-		Mem_Free(points);
-	}
+	SetupPolygon(points.Ptr(), n);
 }
 
 //

@@ -16,36 +16,13 @@
 #include <memory>
 
 #include "zxlib/Lib.h"
+#include "zxlib/containers/Scratch.h"
 
 //
 // [SECTION] scratch storage
 //
 
 namespace {
-
-// Per-call arrays sized by a point count: on the stack up to N entries, on the heap beyond,
-// since point counts may come from files.
-template <class T, int N>
-class zxScratch {
-public:
-	explicit zxScratch(const int n) : ptr(n > N ? new T[n] : local) {}
-	~zxScratch() {
-		if (ptr != local) {
-			delete[] ptr;
-		}
-	}
-	zxScratch(const zxScratch &) = delete;
-	zxScratch &operator=(const zxScratch &) = delete;
-
-	T &operator[](const int i) { return ptr[i]; }
-	const T &operator[](const int i) const { return ptr[i]; }
-	T *Ptr() { return ptr; }
-	const T *Ptr() const { return ptr; }
-
-private:
-	T local[N];
-	T *ptr;
-};
 
 const int SCRATCH_POINTS = MAX_POINTS_ON_WINDING + 4;
 
@@ -57,43 +34,59 @@ struct zxPointSides {
 
 	zxPointSides(const zxVec5 *p, const int numPoints, const zxPlane &plane, const float epsilon)
 		: dists(numPoints + 1), sides(numPoints + 1) {
-		counts[0] = counts[1] = counts[2] = 0;
+		float *d = dists.Ptr();
+		unsigned char *sd = sides.Ptr();
+		int front = 0, back = 0;
+		// branch-free: the sides of a clipped polygon do not follow a pattern the processor
+		// can predict
 		for (int i = 0; i < numPoints; i++) {
 			const float dot = plane.Distance(p[i].ToVec3());
-			dists[i] = dot;
-			if (dot > epsilon) {
-				sides[i] = PLANESIDE_FRONT;
-			} else if (dot < -epsilon) {
-				sides[i] = PLANESIDE_BACK;
-			} else {
-				sides[i] = PLANESIDE_ON;
-			}
-			counts[sides[i]]++;
+			d[i] = dot;
+			const int isFront = dot > epsilon;
+			const int isBack = dot < -epsilon;
+			sd[i] = (unsigned char)(isBack | ((1 - isFront - isBack) << 1));
+			front += isFront;
+			back += isBack;
 		}
+		counts[PLANESIDE_FRONT] = front;
+		counts[PLANESIDE_BACK] = back;
+		counts[PLANESIDE_ON] = numPoints - front - back;
 		if (numPoints > 0) {
-			sides[numPoints] = sides[0];
-			dists[numPoints] = dists[0];
+			sd[numPoints] = sd[0];
+			d[numPoints] = d[0];
 		}
 	}
 };
 
-// The point where the edge p1 -> p2 meets the plane, interpolated from p1; an exactly axial
-// normal component puts the point exactly on the plane along that axis.
-zxVec5 SplitPoint(const zxVec5 &p1, const zxVec5 &p2, const float dot, const zxPlane &plane) {
-	zxVec5 mid;
-	for (int j = 0; j < 3; j++) {
-		if (plane.Normal()[j] == 1.0f) {
-			mid[j] = -plane.d;
-		} else if (plane.Normal()[j] == -1.0f) {
-			mid[j] = plane.d;
-		} else {
-			mid[j] = p1[j] + dot * (p2[j] - p1[j]);
+// Split points of edges against one plane, interpolated from the first point of the edge;
+// an exactly axial normal component puts the point exactly on the plane along that axis.
+class zxSplitter {
+public:
+	explicit zxSplitter(const zxPlane &plane) : numAxial(0) {
+		for (int j = 0; j < 3; j++) {
+			if (plane.Normal()[j] == 1.0f) {
+				axis[numAxial] = j;
+				value[numAxial++] = -plane.d;
+			} else if (plane.Normal()[j] == -1.0f) {
+				axis[numAxial] = j;
+				value[numAxial++] = plane.d;
+			}
 		}
 	}
-	mid.s = p1.s + dot * (p2.s - p1.s);
-	mid.t = p1.t + dot * (p2.t - p1.t);
-	return mid;
-}
+	zxVec5 Point(const zxVec5 &p1, const zxVec5 &p2, const float dot) const {
+		zxVec5 mid(p1.x + dot * (p2.x - p1.x), p1.y + dot * (p2.y - p1.y), p1.z + dot * (p2.z - p1.z),
+				   p1.s + dot * (p2.s - p1.s), p1.t + dot * (p2.t - p1.t));
+		for (int k = 0; k < numAxial; k++) {
+			mid[axis[k]] = value[k];
+		}
+		return mid;
+	}
+
+private:
+	int numAxial;
+	int axis[3];
+	float value[3];
+};
 
 // Sign of this permuted inner product of the Pluecker coordinates of the line a -> b and
 // of the ray tells on which side the ray passes the line.
@@ -230,6 +223,7 @@ static bool ClipRing(const zxVec5 *p, const int numPoints, const zxPointSides &p
 					 zxVec5 *newPoints, const int maxpts, int &newNumPoints) {
 	const float *dists = ps.dists.Ptr();
 	const unsigned char *sides = ps.sides.Ptr();
+	const zxSplitter splitter(plane);
 	newNumPoints = 0;
 	for (int i = 0; i < numPoints; i++) {
 		const zxVec5 &p1 = p[i];
@@ -249,9 +243,9 @@ static bool ClipRing(const zxVec5 *p, const int numPoints, const zxPointSides &p
 		if (newNumPoints + 1 > maxpts) {
 			return false;
 		}
-		const zxVec5 &p2 = p[(i + 1) % numPoints];
+		const zxVec5 &p2 = p[i + 1 == numPoints ? 0 : i + 1];
 		const float dot = dists[i] / (dists[i] - dists[i + 1]);
-		newPoints[newNumPoints++] = SplitPoint(p1, p2, dot, plane);
+		newPoints[newNumPoints++] = splitter.Point(p1, p2, dot);
 	}
 	return true;
 }
@@ -343,6 +337,7 @@ int zxWinding::Split(const zxPlane &plane, const float epsilon, zxWinding **fron
 	}
 
 	const int maxpts = numPoints + 4;
+	const zxSplitter splitter(plane);
 	// released on the way out when the estimate fails or an allocation throws
 	std::unique_ptr<zxWinding> f(new zxWinding(maxpts));
 	std::unique_ptr<zxWinding> b(new zxWinding(maxpts));
@@ -380,10 +375,10 @@ int zxWinding::Split(const zxPlane &plane, const float epsilon, zxWinding **fron
 		zxVec5 mid;
 		if (sides[i] == PLANESIDE_FRONT) {
 			const float dot = dists[i] / (dists[i] - dists[i + 1]);
-			mid = SplitPoint(p1, p2, dot, plane);
+			mid = splitter.Point(p1, p2, dot);
 		} else {
 			const float dot = dists[i + 1] / (dists[i + 1] - dists[i]);
-			mid = SplitPoint(p2, p1, dot, plane);
+			mid = splitter.Point(p2, p1, dot);
 		}
 		f->p[f->numPoints++] = mid;
 		b->p[b->numPoints++] = mid;
@@ -1072,8 +1067,8 @@ zxFixedWinding &zxFixedWinding::operator=(const zxWinding &winding) {
 		numPoints = 0;
 		return *this;
 	}
-	for (int i = 0; i < winding.numPoints; i++) {
-		p[i] = winding.p[i];
+	if (winding.numPoints > 0) {
+		memcpy(p, winding.p, winding.numPoints * sizeof(zxVec5));
 	}
 	numPoints = winding.numPoints;
 	return *this;
@@ -1108,6 +1103,7 @@ int zxFixedWinding::Split(zxFixedWinding *back, const zxPlane &plane, const floa
 		return PLANESIDE_BACK;
 	}
 
+	const zxSplitter splitter(plane);
 	zxFixedWinding out;
 	back->numPoints = 0;
 	for (int i = 0; i < numPoints; i++) {
@@ -1140,7 +1136,7 @@ int zxFixedWinding::Split(zxFixedWinding *back, const zxPlane &plane, const floa
 		}
 		const zxVec5 &p2 = p[(i + 1) % numPoints];
 		const float dot = dists[i] / (dists[i] - dists[i + 1]);
-		const zxVec5 mid = SplitPoint(p1, p2, dot, plane);
+		const zxVec5 mid = splitter.Point(p1, p2, dot);
 		out.p[out.numPoints++] = mid;
 		back->p[back->numPoints++] = mid;
 	}

@@ -14,6 +14,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/math/Math.h"
@@ -147,8 +148,8 @@ inline zxWinding &zxWinding::operator=(const zxWinding &winding) {
 		numPoints = 0;
 		return *this;
 	}
-	for (int i = 0; i < winding.numPoints; i++) {
-		p[i] = winding.p[i];
+	if (winding.numPoints > 0) {
+		memcpy(p, winding.p, winding.numPoints * sizeof(zxVec5));
 	}
 	numPoints = winding.numPoints;
 	return *this;

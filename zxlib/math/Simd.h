@@ -5,9 +5,7 @@
 // process-wide SIMDProcessor, so switching implementations takes effect at the next call.
 //
 // Every operation works on caller-owned arrays, keeps no state between calls, keeps no
-// pointer and reports nothing. A count of 0 or less does nothing unless stated. The slot
-// order below is fixed: implementations are chosen at run time and the game module calls
-// through the same table.
+// pointer and reports nothing. A count of 0 or less does nothing unless stated.
 
 class zxVec2;
 class zxVec3;

@@ -286,11 +286,9 @@ void zxSIMD_Generic::Dot(float &dot, const float *src1, const float *src2, const
 	}                                                                                                                  \
 	void zxSIMD_Generic::NAME(byte *dst, const byte bitNum, const float *src0, const float constant,                   \
 							  const int count) {                                                                       \
-		const int bit = 1 << (bitNum & 7);                                                                             \
+		const int shift = bitNum & 7;                                                                                  \
 		for (int i = 0; i < count; i++) {                                                                              \
-			if (LoadFloat(src0 + i) OP constant) {                                                                     \
-				dst[i] = static_cast<byte>(dst[i] | bit);                                                              \
-			}                                                                                                          \
+			dst[i] = static_cast<byte>(dst[i] | ((LoadFloat(src0 + i) OP constant) << shift));                         \
 		}                                                                                                              \
 	}
 
@@ -304,17 +302,15 @@ ZX_SIMD_COMPARE(CmpLE, <=)
 //
 // bounds
 //
+// A value below the minimum replaces it, one above the maximum replaces it; written as
+// selects so that no element costs a branch.
 
 void zxSIMD_Generic::MinMax(float &min, float &max, const float *src, const int count) {
 	float lo = zxMath::INFINITY;
 	float hi = -zxMath::INFINITY;
 	for (int i = 0; i < count; i++) {
-		if (src[i] < lo) {
-			lo = src[i];
-		}
-		if (src[i] > hi) {
-			hi = src[i];
-		}
+		lo = src[i] < lo ? src[i] : lo;
+		hi = src[i] > hi ? src[i] : hi;
 	}
 	min = lo;
 	max = hi;
@@ -326,12 +322,8 @@ void zxSIMD_Generic::MinMax(zxVec2 &min, zxVec2 &max, const zxVec2 *src, const i
 	for (int i = 0; i < count; i++) {
 		const float v[2] = {src[i].x, src[i].y};
 		for (int k = 0; k < 2; k++) {
-			if (v[k] < lo[k]) {
-				lo[k] = v[k];
-			}
-			if (v[k] > hi[k]) {
-				hi[k] = v[k];
-			}
+			lo[k] = v[k] < lo[k] ? v[k] : lo[k];
+			hi[k] = v[k] > hi[k] ? v[k] : hi[k];
 		}
 	}
 	min.x = lo[0];
@@ -343,23 +335,20 @@ void zxSIMD_Generic::MinMax(zxVec2 &min, zxVec2 &max, const zxVec2 *src, const i
 namespace {
 
 struct zxSIMDBounds3 {
-	float lo[3] = {zxMath::INFINITY, zxMath::INFINITY, zxMath::INFINITY};
-	float hi[3] = {-zxMath::INFINITY, -zxMath::INFINITY, -zxMath::INFINITY};
+	float minX = zxMath::INFINITY, minY = zxMath::INFINITY, minZ = zxMath::INFINITY;
+	float maxX = -zxMath::INFINITY, maxY = -zxMath::INFINITY, maxZ = -zxMath::INFINITY;
 
 	void Add(const zxVec3 &p) {
-		const float v[3] = {p.x, p.y, p.z};
-		for (int k = 0; k < 3; k++) {
-			if (v[k] < lo[k]) {
-				lo[k] = v[k];
-			}
-			if (v[k] > hi[k]) {
-				hi[k] = v[k];
-			}
-		}
+		minX = p.x < minX ? p.x : minX;
+		maxX = p.x > maxX ? p.x : maxX;
+		minY = p.y < minY ? p.y : minY;
+		maxY = p.y > maxY ? p.y : maxY;
+		minZ = p.z < minZ ? p.z : minZ;
+		maxZ = p.z > maxZ ? p.z : maxZ;
 	}
 	void Store(zxVec3 &min, zxVec3 &max) const {
-		min.Set(lo[0], lo[1], lo[2]);
-		max.Set(hi[0], hi[1], hi[2]);
+		min.Set(minX, minY, minZ);
+		max.Set(maxX, maxY, maxZ);
 	}
 };
 

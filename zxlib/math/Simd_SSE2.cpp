@@ -37,6 +37,19 @@ inline void CmpLTGroup(byte *dst, const __m128 v, const __m128 constant, const i
 	memcpy(dst, &d, sizeof(d));
 }
 
+// Four groups at once: sixteen masks narrowed to sixteen bytes and ORed in one store.
+inline void CmpLTFourGroups(byte *dst, const __m128 v0, const __m128 v1, const __m128 v2, const __m128 v3,
+							const __m128 constant, const __m128i shift) {
+	const __m128i m01 =
+		_mm_packs_epi32(_mm_castps_si128(_mm_cmplt_ps(v0, constant)), _mm_castps_si128(_mm_cmplt_ps(v1, constant)));
+	const __m128i m23 =
+		_mm_packs_epi32(_mm_castps_si128(_mm_cmplt_ps(v2, constant)), _mm_castps_si128(_mm_cmplt_ps(v3, constant)));
+	// bytes of 0 or 1 shifted within 16-bit lanes: at most 7 places, so within their byte
+	const __m128i bits = _mm_sll_epi16(_mm_and_si128(_mm_packs_epi16(m01, m23), _mm_set1_epi8(1)), shift);
+	__m128i *d = reinterpret_cast<__m128i *>(dst);
+	_mm_storeu_si128(d, _mm_or_si128(_mm_loadu_si128(d), bits));
+}
+
 } // namespace
 
 void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant, const int count) {
@@ -46,6 +59,7 @@ void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const f
 	const int shift = bitNum & 7;
 	const unsigned int bit = 1u << shift;
 	const __m128 c = _mm_set1_ps(constant);
+	const __m128i wideShift = _mm_cvtsi32_si128(shift);
 	const char *bytes = reinterpret_cast<const char *>(src0);
 	const uintptr_t address = reinterpret_cast<uintptr_t>(src0);
 
@@ -53,8 +67,12 @@ void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const f
 	if ((address & 3) != 0) {
 		// no float alignment: unaligned groups from the start
 		_mm_prefetch(bytes + 64, _MM_HINT_NTA);
-		for (; i + 4 <= count; i += 4) {
+		for (; i + 16 <= count; i += 16) {
 			_mm_prefetch(bytes + i * 4 + 128, _MM_HINT_NTA);
+			CmpLTFourGroups(dst + i, _mm_loadu_ps(src0 + i), _mm_loadu_ps(src0 + i + 4), _mm_loadu_ps(src0 + i + 8),
+							_mm_loadu_ps(src0 + i + 12), c, wideShift);
+		}
+		for (; i + 4 <= count; i += 4) {
 			CmpLTGroup(dst + i, _mm_loadu_ps(src0 + i), c, shift);
 		}
 	} else {
@@ -69,8 +87,12 @@ void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const f
 			CmpLTOne(dst + i, bit, src0 + i, constant);
 		}
 		_mm_prefetch(bytes + i * 4 + 64, _MM_HINT_NTA);
-		for (; i + 4 <= count; i += 4) {
+		for (; i + 16 <= count; i += 16) {
 			_mm_prefetch(bytes + i * 4 + 128, _MM_HINT_NTA);
+			CmpLTFourGroups(dst + i, _mm_load_ps(src0 + i), _mm_load_ps(src0 + i + 4), _mm_load_ps(src0 + i + 8),
+							_mm_load_ps(src0 + i + 12), c, wideShift);
+		}
+		for (; i + 4 <= count; i += 4) {
 			CmpLTGroup(dst + i, _mm_load_ps(src0 + i), c, shift);
 		}
 	}

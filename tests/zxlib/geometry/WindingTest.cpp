@@ -160,7 +160,8 @@ TEST_F(WindingTest, CopiesAndReversal) {
 
 	zxWinding assigned;
 	assigned = sq;
-	assigned = assigned;
+	const zxWinding &self = assigned;
+	assigned = self;
 	EXPECT_EQ(assigned.GetNumPoints(), 4);
 	const zxWinding constructed(sq);
 	EXPECT_EQ(constructed.GetNumPoints(), 4);

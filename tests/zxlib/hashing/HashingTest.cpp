@@ -194,6 +194,10 @@ TEST(MD4, SplitAtEveryBoundaryGivesTheSameDigest) {
 			MD4_Update(&ctx, data.data() + k, static_cast<unsigned int>(size - k));
 			MD4_Final(&ctx, digest);
 			ASSERT_EQ(Hex(digest), whole) << "size " << size << " split " << k;
+			// The context is wiped after the digest is written.
+			MD4_CTX zero;
+			memset(&zero, 0, sizeof(zero));
+			ASSERT_EQ(memcmp(&ctx, &zero, sizeof(ctx)), 0);
 		}
 	}
 }
