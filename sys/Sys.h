@@ -200,6 +200,8 @@ public:
 	virtual void StartProcess(const char *exeName, bool quit) = 0;
 };
 
+static_assert(sizeof(zxSys) == sizeof(void *), "zxSys is shared with the game module: a virtual table and no data");
+
 extern zxSys *sys;
 
 #endif

@@ -154,7 +154,10 @@ void *Sys_DLL_GetProcAddress(uintptr_t handle, const char *sym) {
 }
 
 void Sys_DLL_Unload(uintptr_t handle) {
-	dlclose((void *)handle);
+	// 0 is the failed load's handle; dlclose would crash on it.
+	if (handle) {
+		dlclose((void *)handle);
+	}
 }
 
 // [SECTION] Processes

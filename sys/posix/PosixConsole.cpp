@@ -310,7 +310,17 @@ static void TerminalSignalHandler(int sig) {
 		Sys_Printf("Sent to background, disabling terminal support.\n");
 		in_tty.SetBool(false);
 		tty_enabled = false;
+		// A background process may change the terminal only with SIGTTOU blocked; else the
+		// kernel refuses and the terminal stays raw.
+		sigset_t ttou, saved;
+		sigemptyset(&ttou);
+		sigaddset(&ttou, SIGTTOU);
+		pthread_sigmask(SIG_BLOCK, &ttou, &saved);
 		tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_tc);
+		if (tty_fileFlags != -1) {
+			fcntl(STDIN_FILENO, F_SETFL, tty_fileFlags);
+		}
+		pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 	}
 	disableTTYinput = 1;
 }
@@ -483,20 +493,16 @@ void Posix_ClearConsoleHistory() {
 
 // [SECTION] Reading a line
 
-// The next pending byte of standard input (non-blocking in terminal mode).
+// The next pending byte of standard input (non-blocking in terminal mode). An interrupted
+// read counts as none pending: in the background every read is refused with SIGTTIN, and
+// retrying would spin there for good.
 static bool tty_GetKey(int &key) {
 	unsigned char c;
-	for (;;) {
-		ssize_t n = read(STDIN_FILENO, &c, 1);
-		if (n == 1) {
-			key = c;
-			return true;
-		}
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		return false;
+	if (read(STDIN_FILENO, &c, 1) == 1) {
+		key = c;
+		return true;
 	}
+	return false;
 }
 
 static void tty_FlushIn() {
@@ -538,8 +544,12 @@ static void BrowseHistory(bool older) {
 static char *CommitLine() {
 	zxStr::Copynz(input_ret, input_field.GetBuffer(), sizeof(input_ret));
 	tty_Show();
-	// Written directly: a framed print would move the finished line down with it.
+	// Written directly: a framed print would move the finished line down with it. The log
+	// gets it as from any print.
 	WriteOut("\n", 1);
+	if (consoleLog) {
+		fputs("\n", consoleLog);
+	}
 	input_field.Clear();
 	if (history_count < MAX_HISTORY) {
 		history[history_count++] = input_ret;

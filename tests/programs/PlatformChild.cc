@@ -1,7 +1,9 @@
 // A program for the tests that drive the platform layer from outside: it starts the way
 // the engine's programs do, then does one thing chosen by its first argument.
 //   console   reads lines from standard input and prints each as "line: [...]" until
-//             the line "quit"
+//             the line "quit"; prints "pong" after each SIGUSR1, to show that its frames
+//             still run
+//   start     prints "in_tty: " and the variable's value once started, and quits
 //   segv      raises SIGSEGV
 //   overflow  overflows its stack
 // Kept out of the per-folder test programs by its file extension.
@@ -21,6 +23,11 @@ zxCommon *common = &StandInCommon();
 zxSys *sys = &sysLocal;
 
 static volatile int recursionGuard = 1;
+static volatile sig_atomic_t pinged;
+
+static void Ping(int) {
+	pinged = 1;
+}
 
 static int __attribute__((noinline)) OverflowStack(int depth) {
 	volatile char frame[16384];
@@ -38,7 +45,12 @@ static int __attribute__((noinline)) RaiseSegmentationFault() {
 }
 
 static void ReadConsole() {
+	signal(SIGUSR1, Ping);
 	for (;;) {
+		if (pinged) {
+			pinged = 0;
+			Sys_Printf("pong\n");
+		}
 		if (char *line = Sys_ConsoleInput()) {
 			Sys_Printf("line: [%s]\n", line);
 			if (strcmp(line, "quit") == 0) {
@@ -61,11 +73,14 @@ int main(int argc, char **argv) {
 	const char *mode = argc > 1 ? argv[1] : "";
 	if (strcmp(mode, "console") == 0) {
 		ReadConsole();
+	} else if (strcmp(mode, "start") == 0) {
+		Sys_Printf("in_tty: %s\n", cvarSystem->GetCVarString("in_tty"));
+		common->Quit();
 	} else if (strcmp(mode, "segv") == 0) {
 		RaiseSegmentationFault();
 	} else if (strcmp(mode, "overflow") == 0) {
 		return OverflowStack(0);
 	}
-	printf("usage: %s console|segv|overflow\n", argv[0]);
+	printf("usage: %s console|start|segv|overflow\n", argv[0]);
 	Posix_Exit(2);
 }

@@ -45,6 +45,29 @@ class ConsoleLogTest(unittest.TestCase):
             self.assertEqual(read(os.path.join(data, "norv06", "qconsolelog-old.txt")), logs[1])
             self.assertNotEqual(logs[1], logs[2])
 
+    def test_runs_on_without_a_log(self):
+        with ScratchFolder() as scratch:
+            blocker = os.path.join(scratch, "file")
+            open(blocker, "w").close()
+            # The log's name is taken by a folder, and so is the name it would be moved to.
+            taken = os.path.join(scratch, "taken", "norv06")
+            os.makedirs(os.path.join(taken, "qconsolelog.txt"))
+            os.makedirs(os.path.join(taken, "qconsolelog-old.txt", "full"))
+            os.chmod(os.path.join(scratch, "taken"), 0o777)
+            os.chmod(taken, 0o777)
+            cases = [
+                (blocker, "WARNING: Couldn't create save path '%s/norv06'!\n" % blocker),
+                (os.path.dirname(taken), "WARNING: Couldn't open/create '%s/qconsolelog.txt', error was: 21 "
+                                         "(Is a directory)\n" % taken),
+            ]
+            for data, warning in cases:
+                with self.subTest(data=data):
+                    result = run_as_user([support.ARGS.norvded], env={"XDG_DATA_HOME": data})
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertTrue(result.stdout.startswith(warning), result.stdout)
+                    self.assertNotIn("Logging console output", result.stdout)
+                    self.assertRegex(result.stdout, r"\npid: \d+\n")
+
 
 if __name__ == "__main__":
     support.main()

@@ -1,8 +1,9 @@
-"""The terminal console, typed into through a pseudo-terminal, and standard input given as a
-pipe."""
+"""The terminal console, typed into through a pseudo-terminal, also when started in or sent to
+the background, and standard input given as a pipe."""
 
 import os
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -17,13 +18,41 @@ UP, DOWN, LEFT, RIGHT = "\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C"
 HOME, END, DELETE = "\x1b[1~", "\x1b[4~", "\x1b[3~"
 
 
-class Terminal:
-    """The console child on a pseudo-terminal: type into it and wait for its output."""
+def run_as_job(cmd, foreground):
+    """Runs in the pseudo-terminal's session leader, as a shell would: starts cmd in a process
+    group of its own, in the foreground or the background of the terminal. SIGUSR1 then sends
+    it to the background, SIGUSR2 brings it back. Ends with cmd's exit status."""
+    try:
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # handing the terminal over
+        pid = os.fork()
+        if pid == 0:
+            os.setpgid(0, 0)
+            if foreground:
+                os.tcsetpgrp(0, os.getpgrp())
+            # SIGTTOU stays ignored and SIGTTIN is too: the wrappers of user_command share
+            # the group and would be stopped by the engine's terminal signals. The engine
+            # installs handlers of its own.
+            signal.signal(signal.SIGTTIN, signal.SIG_IGN)
+            os.execv(cmd[0], cmd)
+        os.setpgid(pid, pid)
+        signal.signal(signal.SIGUSR1, lambda *_: os.tcsetpgrp(0, os.getpgrp()))
+        signal.signal(signal.SIGUSR2, lambda *_: os.tcsetpgrp(0, pid))
+        _, status = os.waitpid(pid, 0)
+        os._exit(os.waitstatus_to_exitcode(status) & 0xff)
+    finally:
+        os._exit(99)
 
-    def __init__(self, data_home, term="xterm"):
-        cmd = user_command([support.ARGS.child, "console"], env={"XDG_DATA_HOME": data_home, "TERM": term})
+
+class Terminal:
+    """The child on a pseudo-terminal: type into it and wait for its output. With a job
+    ("foreground" or "background") it runs under job control, as started from a shell."""
+
+    def __init__(self, data_home, term="xterm", mode="console", job=None):
+        cmd = user_command([support.ARGS.child, mode], env={"XDG_DATA_HOME": data_home, "TERM": term})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            if job:
+                run_as_job(cmd, job == "foreground")
             os.execv(cmd[0], cmd)
         self.output = ""
         self.seen = 0
@@ -144,6 +173,53 @@ class TerminalTest(unittest.TestCase):
         self.term.expect("shutdown terminal support")
         status = self.term.wait()
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+        # The newline that ends a typed line is logged like any print.
+        with open(os.path.join(self.scratch.path, "norv06", "qconsolelog.txt")) as f:
+            self.assertIn(" MB System Memory\n\nline: [quit]\nshutdown terminal support\n", f.read())
+
+
+class JobControlTest(unittest.TestCase):
+    def test_started_in_the_background(self):
+        with ScratchFolder() as data:
+            terminal = Terminal(data, mode="start", job="background")
+            try:
+                before = terminal.expect("Running in background, disabling terminal support.\r\n")
+                terminal.expect("in_tty: 0\r\n")
+                self.assertNotIn("terminal support enabled", before)
+                status = terminal.wait()
+                self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+            finally:
+                terminal.close()
+
+    def test_sent_to_the_background(self):
+        with ScratchFolder() as data:
+            terminal = Terminal(data, job="foreground")
+            engine = None
+            try:
+                terminal.expect("terminal support enabled ( use +set in_tty 0 to disable )\r\n")
+                engine = int(re.search(r"pid: (\d+)", terminal.output).group(1))
+                self.assertEqual(termios.tcgetattr(terminal.fd)[3] & (termios.ICANON | termios.ECHO), 0)
+                os.kill(terminal.pid, signal.SIGUSR1)
+                terminal.expect("Sent to background, disabling terminal support.\r\n")
+                # The terminal is given back as it was found, and the frames go on.
+                attributes = termios.tcgetattr(terminal.fd)
+                self.assertEqual(attributes[3] & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
+                os.kill(engine, signal.SIGUSR1)
+                terminal.expect("pong\r\n")
+                # Back in the foreground, lines are read as from a pipe.
+                os.kill(terminal.pid, signal.SIGUSR2)
+                terminal.type("quit\n")
+                terminal.expect("line: [quit]\r\n")
+                status = terminal.wait()
+                self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+                engine = None
+            finally:
+                if engine is not None:
+                    try:
+                        os.kill(engine, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                terminal.close()
 
 
 class TerminalTypeTest(unittest.TestCase):

@@ -152,6 +152,15 @@ TEST_F(FolderTest, SharedLibraries) {
 	EXPECT_EQ(TestCommon().warnings[0].find("Failed to load lib '" + root + "/broken.so' even though it exists and is readable! Reason: "), 0u)
 		<< TestCommon().warnings[0];
 
+	// A path that cannot be opened for another reason than its absence is warned about.
+	TestCommon().Reset();
+	EXPECT_EQ(Sys_DLL_Load((root + "/broken.so/inner.so").c_str()), 0u);
+	ASSERT_EQ(TestCommon().warnings.size(), 1u);
+	const std::string notDir = TestCommon().warnings[0];
+	EXPECT_EQ(notDir.find("Failed to load lib '" + root + "/broken.so/inner.so'! Reason: "), 0u) << notDir;
+	EXPECT_NE(notDir.find(" ( Not a directory )\n"), std::string::npos) << notDir;
+	Sys_DLL_Unload(0); // the failed load's handle is no library
+
 	uintptr_t libm = Sys_DLL_Load("libm.so.6");
 	ASSERT_NE(libm, 0u);
 	typedef double (*cosFunc)(double);
