@@ -32,6 +32,14 @@ enum toolFlag_t {
 	EDITOR_MATERIAL = 2048
 };
 
+// The code of the error being handled; ERP_NONE while none is.
+enum errorParm_t {
+	ERP_NONE = 0,
+	ERP_FATAL = 1,     // shuts the engine down and ends the process
+	ERP_DROP = 2,      // drops the current game; the frame loop catches it
+	ERP_DISCONNECT = 3
+};
+
 class zxCommon {
 public:
 	virtual ~zxCommon() {}
@@ -53,9 +61,10 @@ public:
 	virtual void EndRedirect() = 0;
 	virtual void SetRefreshOnPrint(bool set) = 0;
 	virtual void APrintf(const char *fmt, ...) ZX_PRINTF_ATTR(2, 3) = 0;
-	virtual int GetAsyncTime() = 0;
-	virtual void FixupKeyTranslations() = 0;
-	virtual const char *MaterialKeyForBinding(const char *binding) = 0;
+	virtual double GetAsyncTime() = 0;
+	virtual void FixupKeyTranslations(const char *src, char *dst, int lengthAllowed) = 0;
+	// keyMaterial and key hold 256 characters each.
+	virtual void MaterialKeyForBinding(const char *binding, char *keyMaterial, char *key, bool &isBound) = 0;
 	virtual void SetGameSensitivityFactor(float factor) = 0;
 	virtual bool CanUseOpenAL() = 0;
 	virtual void Printf(const char *fmt, ...) ZX_PRINTF_ATTR(2, 3) = 0;
@@ -77,5 +86,12 @@ public:
 };
 
 extern zxCommon *common;
+
+// toolFlag_t bits of the active tools.
+extern int com_editors;
+// An in-game editor is active.
+extern bool com_editorActive;
+// Set by the offline compiler commands while they run.
+extern bool com_editorCMDActive;
 
 #endif

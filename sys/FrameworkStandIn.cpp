@@ -15,115 +15,9 @@
 
 // [SECTION] Configuration variables
 
-zxCVar *zxCVar::staticVars = nullptr;
-
-// Declared by the file system and the common object once they exist.
+// Declared by the file system once it exists.
 static zxCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
 static zxCVar fs_debug("fs_debug", "0", CVAR_SYSTEM | CVAR_INTEGER, "");
-static zxCVar developer("developer", "0", CVAR_SYSTEM | CVAR_BOOL, "");
-
-zxCVar::zxCVar(const char *name, const char *value, int flags, const char *description,
-			   argCompletion_t valueCompletion)
-	: name(name), description(description), flags(flags | CVAR_STATIC), valueStrings(nullptr),
-	  valueCompletion(valueCompletion), integerValue(0), next(staticVars) {
-	SetString(value);
-	staticVars = this;
-}
-
-zxCVar::zxCVar(const char *name, const char *value, int flags, const char *description,
-			   const char **valueStrings, argCompletion_t valueCompletion)
-	: zxCVar(name, value, flags, description, valueCompletion) {
-	this->valueStrings = valueStrings;
-}
-
-void zxCVar::SetString(const char *text) {
-	zxStr::Copynz(value, text ? text : "", sizeof(value));
-	integerValue = atoi(value);
-}
-
-void zxCVar::SetInteger(int i) {
-	char text[16];
-	snprintf(text, sizeof(text), "%d", i);
-	SetString(text);
-}
-
-zxCVar *zxCVar::Find(const char *name) {
-	for (zxCVar *cv = staticVars; cv; cv = cv->next) {
-		if (zxStr::Icmp(cv->name, name) == 0) {
-			return cv;
-		}
-	}
-	return nullptr;
-}
-
-namespace {
-
-// Knows the declared variables only: a name nobody declared is neither set nor created.
-class zxCVarSystemStandIn : public zxCVarSystem {
-public:
-	void Init() override {}
-	void Shutdown() override {}
-	bool IsInitialized() const override { return true; }
-	void Register(zxCVar *) override {}
-	zxCVar *Find(const char *name) override { return zxCVar::Find(name); }
-	void SetCVarString(const char *name, const char *value, int) override {
-		if (zxCVar *cv = zxCVar::Find(name)) {
-			cv->SetString(value);
-		}
-	}
-	void SetCVarBool(const char *name, const bool value, int flags) override {
-		SetCVarString(name, value ? "1" : "0", flags);
-	}
-	void SetCVarInteger(const char *name, const int value, int flags) override {
-		char text[16];
-		snprintf(text, sizeof(text), "%d", value);
-		SetCVarString(name, text, flags);
-	}
-	void SetCVarFloat(const char *name, const float value, int flags) override {
-		char text[32];
-		snprintf(text, sizeof(text), "%g", value);
-		SetCVarString(name, text, flags);
-	}
-	const char *GetCVarString(const char *name) const override {
-		const zxCVar *cv = zxCVar::Find(name);
-		return cv ? cv->GetString() : "";
-	}
-	bool GetCVarBool(const char *name) const override {
-		const zxCVar *cv = zxCVar::Find(name);
-		return cv && cv->GetBool();
-	}
-	int GetCVarInteger(const char *name) const override {
-		const zxCVar *cv = zxCVar::Find(name);
-		return cv ? cv->GetInteger() : 0;
-	}
-	float GetCVarFloat(const char *name) const override { return (float)GetCVarInteger(name); }
-	bool Command(const zxCmdArgs &) override { return false; }
-	void CommandCompletion(void (*)(const char *)) override {}
-	void ArgCompletion(const char *, void (*)(const char *)) override {}
-	void SetModifiedFlags(int flags) override { modifiedFlags |= flags; }
-	int GetModifiedFlags() const override { return modifiedFlags; }
-	void ClearModifiedFlags(int flags) override { modifiedFlags &= ~flags; }
-	void ResetFlaggedVariables(int) override {}
-	void MenuResetFlaggedVariables(int) override {}
-	void RemoveFlaggedAutoCompletion(int) override {}
-	void WriteFlaggedVariables(int, const char *, zxFile *) const override {}
-	const zxDict *MoveCVarsToDict(int) const override { return nullptr; }
-	void SetCVarsFromDict(const zxDict &) override {}
-
-private:
-	int modifiedFlags = 0;
-};
-
-zxCVarSystemStandIn cvarSystemStandIn;
-
-} // namespace
-
-zxCVarSystem *cvarSystem = &cvarSystemStandIn;
-
-// [SECTION] Command buffer
-
-static zxCmdSystem cmdSystemStandIn;
-zxCmdSystem *cmdSystem = &cmdSystemStandIn;
 
 // [SECTION] Edit field
 
@@ -227,6 +121,10 @@ public:
 		zxLib::cvarSystem = cvarSystem;
 		zxLib::fileSystem = fileSystem;
 		zxLib::Init();
+		cmdSystem->Init();
+		cvarSystem->Init();
+		zxCVar::RegisterStaticVars();
+		zxKeyInput::Init();
 		Sys_Init();
 		initialized = true;
 	}
@@ -260,9 +158,9 @@ public:
 		VPrintf(fmt, argptr);
 		va_end(argptr);
 	}
-	int GetAsyncTime() override { return 0; }
-	void FixupKeyTranslations() override {}
-	const char *MaterialKeyForBinding(const char *) override { return ""; }
+	double GetAsyncTime() override { return 0.0; }
+	void FixupKeyTranslations(const char *, char *, int) override {}
+	void MaterialKeyForBinding(const char *, char *, char *, bool &) override {}
 	void SetGameSensitivityFactor(float) override {}
 	bool CanUseOpenAL() override { return false; }
 	void Printf(const char *fmt, ...) override {
@@ -278,7 +176,7 @@ public:
 		Sys_Printf("%s", text);
 	}
 	void DPrintf(const char *fmt, ...) override {
-		if (!developer.GetBool()) {
+		if (!cvarSystem->GetCVarBool("developer")) {
 			return;
 		}
 		va_list argptr;
@@ -297,7 +195,7 @@ public:
 		Printf("WARNING: %s\n", text);
 	}
 	void DWarning(const char *fmt, ...) override {
-		if (!developer.GetBool()) {
+		if (!cvarSystem->GetCVarBool("developer")) {
 			return;
 		}
 		char text[4096];

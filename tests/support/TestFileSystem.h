@@ -40,8 +40,8 @@ public:
 	int Tell() override { return static_cast<int>(position); }
 	int Seek(long offset, fsOrigin_t origin) override;
 
-	int Printf(const char *, ...) override { return 0; }
-	int VPrintf(const char *, va_list) override { return 0; }
+	int Printf(const char *fmt, ...) override;
+	int VPrintf(const char *fmt, va_list arg) override;
 	int ReadInt(int &) override { return 0; }
 	int ReadUnsignedInt(unsigned int &) override { return 0; }
 	int ReadShort(short &) override { return 0; }
@@ -155,6 +155,27 @@ inline int zxTestFile::Write(const void *buffer, int len) {
 	data.replace(position, static_cast<size_t>(len), static_cast<const char *>(buffer), static_cast<size_t>(len));
 	position += static_cast<size_t>(len);
 	return len;
+}
+
+inline int zxTestFile::VPrintf(const char *fmt, va_list arg) {
+	va_list copy;
+	va_copy(copy, arg);
+	const int n = vsnprintf(nullptr, 0, fmt, copy);
+	va_end(copy);
+	if (n <= 0) {
+		return 0;
+	}
+	std::string text(static_cast<size_t>(n) + 1, '\0');
+	vsnprintf(&text[0], text.size(), fmt, arg);
+	return Write(text.data(), n);
+}
+
+inline int zxTestFile::Printf(const char *fmt, ...) {
+	va_list argptr;
+	va_start(argptr, fmt);
+	const int n = VPrintf(fmt, argptr);
+	va_end(argptr);
+	return n;
 }
 
 inline int zxTestFile::Seek(long offset, fsOrigin_t origin) {

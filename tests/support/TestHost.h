@@ -42,9 +42,9 @@ public:
 	void EndRedirect() override {}
 	void SetRefreshOnPrint(bool) override {}
 	void APrintf(const char *, ...) override {}
-	int GetAsyncTime() override { return 0; }
-	void FixupKeyTranslations() override {}
-	const char *MaterialKeyForBinding(const char *) override { return ""; }
+	double GetAsyncTime() override { return 0.0; }
+	void FixupKeyTranslations(const char *, char *, int) override {}
+	void MaterialKeyForBinding(const char *, char *, char *, bool &) override {}
 	void SetGameSensitivityFactor(float) override {}
 	bool CanUseOpenAL() override { return false; }
 	void Printf(const char *fmt, ...) override;

@@ -30,6 +30,19 @@ public:
 		exec = e;
 		text += t;
 	}
+	void Init() override {}
+	void Shutdown() override {}
+	void AddCommand(const char *, cmdFunction_t, int, const char *, argCompletion_t) override {}
+	void RemoveCommand(const char *) override {}
+	void RemoveFlaggedCommands(int) override {}
+	void CommandCompletion(void (*)(const char *)) override {}
+	void ArgCompletion(const char *, void (*)(const char *)) override {}
+	void ExecuteCommandBuffer() override {}
+	void ArgCompletion_FolderExtension(const zxCmdArgs &, void (*)(const char *), bool, const char *, ...) override {}
+	void ArgCompletion_DeclName(const zxCmdArgs &, void (*)(const char *), int) override {}
+	void BufferCommandArgs(cmdExecution_t, const zxCmdArgs &) override {}
+	void SetupReloadEngine(const zxCmdArgs &) override {}
+	bool PostReloadEngine() override { return false; }
 };
 
 class ProcessTest : public ::testing::Test {

@@ -1,0 +1,716 @@
+// Console commands: the registry, the 64 KB command buffer with its three modes, the
+// built-in buffer commands and the reusable argument completion functions.
+
+#include "framework/CmdSystem.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/FileSystem.h"
+#include "framework/StandIns.h"
+#include "zxlib/Heap.h"
+#include "zxlib/Lib.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/containers/StrList.h"
+
+struct commandDef_t {
+	commandDef_t *next;
+	char *name;
+	cmdFunction_t function;
+	argCompletion_t argCompletion;
+	int flags;
+	char *description;
+};
+
+class zxCmdSystemLocal : public zxCmdSystem {
+public:
+	static const int MAX_CMD_BUFFER = 0x10000;
+	// Text that exec and vstr produce, nested inside the line that produced it, may go this
+	// deep without a frame passing; deeper is a file or variable that runs itself.
+	static const int MAX_EXEC_NESTING = 64;
+
+	void Init() override;
+	void Shutdown() override;
+
+	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
+					argCompletion_t argCompletion = nullptr) override;
+	void RemoveCommand(const char *cmdName) override;
+	void RemoveFlaggedCommands(int flags) override;
+
+	void CommandCompletion(void (*callback)(const char *s)) override;
+	void ArgCompletion(const char *cmdString, void (*callback)(const char *s)) override;
+
+	void BufferCommandText(cmdExecution_t exec, const char *text) override;
+	void ExecuteCommandBuffer() override;
+
+	void ArgCompletion_FolderExtension(const zxCmdArgs &args, void (*callback)(const char *s), bool stripFolder,
+									   const char *folder, ...) override;
+	void ArgCompletion_DeclName(const zxCmdArgs &args, void (*callback)(const char *s), int type) override;
+
+	void BufferCommandArgs(cmdExecution_t exec, const zxCmdArgs &args) override;
+
+	void SetupReloadEngine(const zxCmdArgs &args) override;
+	bool PostReloadEngine() override;
+
+private:
+	commandDef_t *commands = nullptr;
+
+	int wait = 0;
+	int textLength = 0;
+	char textBuf[MAX_CMD_BUFFER];
+
+	zxStr completionString = "*";
+	zxStrList completionParms;
+
+	zxList<zxCmdArgs> tokenizedCmds;
+	zxCmdArgs postReload;
+
+	// Stretches of the buffer produced by a running line, with their nesting depth. A
+	// stretch always runs to the end of what its producer inserted or appended; offsets
+	// follow the buffer as lines are taken from its front.
+	struct textRegion_t {
+		int start;
+		int end;
+		int depth;
+	};
+	zxList<textRegion_t> regions;
+	int executingDepth = 0; // nesting depth of the line running now
+	bool executingBuffer = false;
+
+	void ExecuteTokenizedString(const zxCmdArgs &args);
+	bool InsertCommandText(const char *text);
+	bool AppendCommandText(const char *text);
+	int FrontDepth() const;
+	void ConsumeRegions(int length);
+	bool NestingExceeded(const char *command, const char *what) const;
+
+	static void ListByFlags(const zxCmdArgs &args, cmdFlags_t flags);
+	static void List_f(const zxCmdArgs &args);
+	static void SystemList_f(const zxCmdArgs &args);
+	static void RendererList_f(const zxCmdArgs &args);
+	static void SoundList_f(const zxCmdArgs &args);
+	static void GameList_f(const zxCmdArgs &args);
+	static void ToolList_f(const zxCmdArgs &args);
+	static void Exec_f(const zxCmdArgs &args);
+	static void Vstr_f(const zxCmdArgs &args);
+	static void Echo_f(const zxCmdArgs &args);
+	static void Parse_f(const zxCmdArgs &args);
+	static void Wait_f(const zxCmdArgs &args);
+};
+
+static zxCmdSystemLocal cmdSystemLocal;
+zxCmdSystem *cmdSystem = &cmdSystemLocal;
+
+// [SECTION] Registry
+
+void zxCmdSystemLocal::Init() {
+	AddCommand("listCmds", List_f, CMD_FL_SYSTEM, "lists commands");
+	AddCommand("listSystemCmds", SystemList_f, CMD_FL_SYSTEM, "lists system commands");
+	AddCommand("listRendererCmds", RendererList_f, CMD_FL_SYSTEM, "lists renderer commands");
+	AddCommand("listSoundCmds", SoundList_f, CMD_FL_SYSTEM, "lists sound commands");
+	AddCommand("listGameCmds", GameList_f, CMD_FL_SYSTEM, "lists game commands");
+	AddCommand("listToolCmds", ToolList_f, CMD_FL_SYSTEM, "lists tool commands");
+	AddCommand("exec", Exec_f, CMD_FL_SYSTEM, "executes a config file", ArgCompletion_ConfigName);
+	AddCommand("vstr", Vstr_f, CMD_FL_SYSTEM, "inserts the current value of a cvar as command text");
+	AddCommand("echo", Echo_f, CMD_FL_SYSTEM, "prints text");
+	AddCommand("parse", Parse_f, CMD_FL_SYSTEM, "prints tokenized string");
+	AddCommand("wait", Wait_f, CMD_FL_SYSTEM, "delays remaining buffered commands one or more frames");
+	completionString = "*";
+	textLength = 0;
+	wait = 0;
+	regions.Clear();
+}
+
+static void FreeCommand(commandDef_t *cmd) {
+	Mem_Free(cmd->name);
+	Mem_Free(cmd->description);
+	delete cmd;
+}
+
+void zxCmdSystemLocal::Shutdown() {
+	while (commands) {
+		commandDef_t *cmd = commands;
+		commands = cmd->next;
+		FreeCommand(cmd);
+	}
+	completionString.Clear();
+	completionParms.Clear();
+	tokenizedCmds.Clear();
+	postReload.Clear();
+	regions.Clear();
+}
+
+void zxCmdSystemLocal::AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
+								  argCompletion_t argCompletion) {
+	if (!cmdName) {
+		return;
+	}
+	for (commandDef_t *cmd = commands; cmd; cmd = cmd->next) {
+		if (zxStr::Cmp(cmdName, cmd->name) == 0) {
+			if (function != cmd->function) {
+				common->Printf("zxCmdSystemLocal::AddCommand: %s already defined\n", cmdName);
+			}
+			return;
+		}
+	}
+	commandDef_t *cmd = new commandDef_t;
+	cmd->name = Mem_CopyString(cmdName);
+	cmd->function = function;
+	cmd->argCompletion = argCompletion;
+	cmd->flags = flags;
+	cmd->description = Mem_CopyString(description ? description : "");
+	cmd->next = commands;
+	commands = cmd;
+}
+
+void zxCmdSystemLocal::RemoveCommand(const char *cmdName) {
+	if (!cmdName) {
+		return;
+	}
+	for (commandDef_t **last = &commands; *last; last = &(*last)->next) {
+		commandDef_t *cmd = *last;
+		if (zxStr::Cmp(cmdName, cmd->name) == 0) {
+			*last = cmd->next;
+			FreeCommand(cmd);
+			return;
+		}
+	}
+}
+
+void zxCmdSystemLocal::RemoveFlaggedCommands(int flags) {
+	for (commandDef_t **last = &commands; *last;) {
+		commandDef_t *cmd = *last;
+		if (cmd->flags & flags) {
+			*last = cmd->next;
+			FreeCommand(cmd);
+		} else {
+			last = &cmd->next;
+		}
+	}
+}
+
+void zxCmdSystemLocal::CommandCompletion(void (*callback)(const char *s)) {
+	for (commandDef_t *cmd = commands; cmd; cmd = cmd->next) {
+		callback(cmd->name);
+	}
+}
+
+void zxCmdSystemLocal::ArgCompletion(const char *cmdString, void (*callback)(const char *s)) {
+	zxCmdArgs args;
+	args.TokenizeString(cmdString, false);
+	for (commandDef_t *cmd = commands; cmd; cmd = cmd->next) {
+		if (!cmd->argCompletion) {
+			continue;
+		}
+		if (zxStr::Icmp(args.Argv(0), cmd->name) == 0) {
+			cmd->argCompletion(args, callback);
+			break;
+		}
+	}
+}
+
+// [SECTION] Execution
+
+void zxCmdSystemLocal::ExecuteTokenizedString(const zxCmdArgs &args) {
+	if (!args.Argc()) {
+		return;
+	}
+	for (commandDef_t **prev = &commands; *prev; prev = &(*prev)->next) {
+		commandDef_t *cmd = *prev;
+		if (zxStr::Icmp(args.Argv(0), cmd->name) != 0) {
+			continue;
+		}
+		// Most recently used first.
+		*prev = cmd->next;
+		cmd->next = commands;
+		commands = cmd;
+
+		if ((cmd->flags & (CMD_FL_CHEAT | CMD_FL_TOOL)) && session && session->IsMultiplayer() &&
+			!cvarSystem->GetCVarBool("net_allowCheats")) {
+			common->Printf("Command '%s' not valid in multiplayer mode.\n", cmd->name);
+			return;
+		}
+		if (!cmd->function) {
+			break;
+		}
+		cmd->function(args);
+		return;
+	}
+	if (cvarSystem->Command(args)) {
+		return;
+	}
+	common->Printf("Unknown command '%s'\n", args.Argv(0));
+}
+
+int zxCmdSystemLocal::FrontDepth() const {
+	int depth = 0;
+	for (int i = 0; i < regions.Num(); i++) {
+		if (regions[i].start <= 0 && regions[i].end > 0 && regions[i].depth > depth) {
+			depth = regions[i].depth;
+		}
+	}
+	return depth;
+}
+
+void zxCmdSystemLocal::ConsumeRegions(int length) {
+	for (int i = 0; i < regions.Num();) {
+		textRegion_t &r = regions[i];
+		r.start = r.start > length ? r.start - length : 0;
+		r.end -= length;
+		if (r.end <= 0) {
+			regions.RemoveIndex(i);
+		} else {
+			i++;
+		}
+	}
+}
+
+bool zxCmdSystemLocal::InsertCommandText(const char *text) {
+	const size_t len = strlen(text);
+	if (len + static_cast<size_t>(textLength) + 1 > static_cast<size_t>(MAX_CMD_BUFFER)) {
+		common->Printf("zxCmdSystemLocal::InsertText: buffer overflow\n");
+		return false;
+	}
+	const int n = static_cast<int>(len);
+	memmove(textBuf + n + 1, textBuf, static_cast<size_t>(textLength));
+	memcpy(textBuf, text, len);
+	textBuf[n] = '\n';
+	textLength += n + 1;
+	for (int i = 0; i < regions.Num(); i++) {
+		regions[i].start += n + 1;
+		regions[i].end += n + 1;
+	}
+	if (executingBuffer) {
+		regions.Append(textRegion_t{ 0, n + 1, executingDepth + 1 });
+	}
+	return true;
+}
+
+bool zxCmdSystemLocal::AppendCommandText(const char *text) {
+	const size_t len = strlen(text);
+	if (static_cast<size_t>(textLength) + len >= static_cast<size_t>(MAX_CMD_BUFFER)) {
+		common->Printf("zxCmdSystemLocal::AppendText: buffer overflow\n");
+		return false;
+	}
+	const int n = static_cast<int>(len);
+	memcpy(textBuf + textLength, text, len);
+	if (executingBuffer && n > 0) {
+		regions.Append(textRegion_t{ textLength, textLength + n, executingDepth + 1 });
+	}
+	textLength += n;
+	return true;
+}
+
+void zxCmdSystemLocal::BufferCommandText(cmdExecution_t exec, const char *text) {
+	if (!text) {
+		text = "";
+	}
+	switch (exec) {
+	case CMD_EXEC_NOW: {
+		zxCmdArgs args;
+		args.TokenizeString(text, false);
+		ExecuteTokenizedString(args);
+		break;
+	}
+	case CMD_EXEC_INSERT:
+		InsertCommandText(text);
+		break;
+	case CMD_EXEC_APPEND:
+		AppendCommandText(text);
+		break;
+	default:
+		common->FatalError("zxCmdSystemLocal::BufferCommandText: bad exec type");
+	}
+}
+
+void zxCmdSystemLocal::BufferCommandArgs(cmdExecution_t exec, const zxCmdArgs &args) {
+	switch (exec) {
+	case CMD_EXEC_NOW:
+		ExecuteTokenizedString(args);
+		break;
+	case CMD_EXEC_APPEND:
+		// The line is queued only with its marker, so that no later marker picks it up.
+		if (AppendCommandText("_execTokenized\n")) {
+			tokenizedCmds.Append(args);
+		}
+		break;
+	default:
+		common->FatalError("zxCmdSystemLocal::BufferCommandArgs: bad exec type");
+	}
+}
+
+void zxCmdSystemLocal::ExecuteCommandBuffer() {
+	zxCmdArgs args;
+	zxStr line;
+	while (textLength) {
+		if (wait > 0) {
+			wait--;
+			// The rest runs in a later frame: nesting counts afresh there.
+			regions.Clear();
+			return;
+		}
+
+		int quotes = 0;
+		int i;
+		for (i = 0; i < textLength; i++) {
+			const char c = textBuf[i];
+			if (c == '"') {
+				quotes++;
+			}
+			if (!(quotes & 1) && c == ';') {
+				break;
+			}
+			if (c == '\n' || c == '\r') {
+				break;
+			}
+		}
+		line.Clear();
+		line.Append(textBuf, i);
+		const int depth = FrontDepth();
+
+		// Taken out before it runs, so that text the command inserts runs next.
+		const int consumed = i == textLength ? i : i + 1;
+		textLength -= consumed;
+		memmove(textBuf, textBuf + consumed, static_cast<size_t>(textLength));
+		ConsumeRegions(consumed);
+
+		if (line.Cmp("_execTokenized") == 0) {
+			if (tokenizedCmds.Num()) {
+				args = tokenizedCmds[0];
+				tokenizedCmds.RemoveIndex(0);
+			} else {
+				args.Clear();
+			}
+		} else {
+			args.TokenizeString(line.c_str(), false);
+		}
+
+		// Put back however the command ends: an error leaves it by an exception.
+		struct RestoreDepth {
+			zxCmdSystemLocal &system;
+			int depth;
+			bool executing;
+			~RestoreDepth() {
+				system.executingDepth = depth;
+				system.executingBuffer = executing;
+			}
+		} restore{ *this, executingDepth, executingBuffer };
+		executingDepth = depth;
+		executingBuffer = true;
+		ExecuteTokenizedString(args);
+	}
+	regions.Clear();
+}
+
+bool zxCmdSystemLocal::NestingExceeded(const char *command, const char *what) const {
+	if (executingDepth < MAX_EXEC_NESTING) {
+		return false;
+	}
+	common->Printf("%s %s: nested more than %d deep, not executed\n", command, what, MAX_EXEC_NESTING);
+	return true;
+}
+
+void zxCmdSystemLocal::SetupReloadEngine(const zxCmdArgs &args) {
+	BufferCommandText(CMD_EXEC_APPEND, "reloadEngine\n");
+	postReload = args;
+}
+
+bool zxCmdSystemLocal::PostReloadEngine() {
+	if (!postReload.Argc()) {
+		return false;
+	}
+	BufferCommandArgs(CMD_EXEC_APPEND, postReload);
+	postReload.Clear();
+	return true;
+}
+
+// [SECTION] Commands
+
+static int CompareCommandNames(commandDef_t *const *a, commandDef_t *const *b) {
+	return zxStr::Icmp((*a)->name, (*b)->name);
+}
+
+void zxCmdSystemLocal::ListByFlags(const zxCmdArgs &args, cmdFlags_t flags) {
+	zxStr match;
+	if (args.Argc() > 1) {
+		match = args.Args(1, -1);
+		match.Replace(" ", "");
+	}
+	zxList<commandDef_t *> cmdList;
+	for (commandDef_t *cmd = cmdSystemLocal.commands; cmd; cmd = cmd->next) {
+		if (!(cmd->flags & flags)) {
+			continue;
+		}
+		if (match.Length() && !zxStr::Filter(match.c_str(), cmd->name, false)) {
+			continue;
+		}
+		cmdList.Append(cmd);
+	}
+	cmdList.Sort(CompareCommandNames);
+	for (int i = 0; i < cmdList.Num(); i++) {
+		common->Printf("  %-21s %s\n", cmdList[i]->name, cmdList[i]->description);
+	}
+	common->Printf("%i commands\n", cmdList.Num());
+}
+
+void zxCmdSystemLocal::List_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_ALL);
+}
+
+void zxCmdSystemLocal::SystemList_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_SYSTEM);
+}
+
+void zxCmdSystemLocal::RendererList_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_RENDERER);
+}
+
+void zxCmdSystemLocal::SoundList_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_SOUND);
+}
+
+void zxCmdSystemLocal::GameList_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_GAME);
+}
+
+void zxCmdSystemLocal::ToolList_f(const zxCmdArgs &args) {
+	ListByFlags(args, CMD_FL_TOOL);
+}
+
+void zxCmdSystemLocal::Exec_f(const zxCmdArgs &args) {
+	if (args.Argc() != 2) {
+		common->Printf("exec <filename> : execute a script file\n");
+		return;
+	}
+	if (cmdSystemLocal.NestingExceeded("exec", args.Argv(1))) {
+		return;
+	}
+	zxStr filename = args.Argv(1);
+	filename.DefaultFileExtension(".cfg");
+	void *buffer = nullptr;
+	const int len = zxLib::fileSystem ? zxLib::fileSystem->ReadFile(filename.c_str(), &buffer, nullptr) : -1;
+	if (len < 0 || !buffer) {
+		common->Printf("Couldn't exec %s - file does not exist.\n", args.Argv(1));
+		return;
+	}
+	common->Printf("execing %s\n", args.Argv(1));
+	cmdSystemLocal.BufferCommandText(CMD_EXEC_INSERT, static_cast<const char *>(buffer));
+	zxLib::fileSystem->FreeFile(buffer);
+}
+
+void zxCmdSystemLocal::Vstr_f(const zxCmdArgs &args) {
+	if (args.Argc() != 2) {
+		common->Printf("vstr <variablename> : execute a variable command\n");
+		return;
+	}
+	if (cmdSystemLocal.NestingExceeded("vstr", args.Argv(1))) {
+		return;
+	}
+	zxStr text = cvarSystem->GetCVarString(args.Argv(1));
+	text += "\n";
+	cmdSystemLocal.BufferCommandText(CMD_EXEC_APPEND, text.c_str());
+}
+
+void zxCmdSystemLocal::Echo_f(const zxCmdArgs &args) {
+	for (int i = 1; i < args.Argc(); i++) {
+		common->Printf("%s ", args.Argv(i));
+	}
+	common->Printf("\n");
+}
+
+void zxCmdSystemLocal::Parse_f(const zxCmdArgs &args) {
+	for (int i = 0; i < args.Argc(); i++) {
+		common->Printf("%i: %s\n", i, args.Argv(i));
+	}
+}
+
+void zxCmdSystemLocal::Wait_f(const zxCmdArgs &args) {
+	if (args.Argc() == 2) {
+		const long frames = strtol(args.Argv(1), nullptr, 10);
+		cmdSystemLocal.wait = frames > INT_MAX ? INT_MAX : frames < INT_MIN ? INT_MIN : static_cast<int>(frames);
+	} else {
+		cmdSystemLocal.wait = 1;
+	}
+}
+
+// [SECTION] Argument completion
+
+void zxCmdSystemLocal::ArgCompletion_FolderExtension(const zxCmdArgs &args, void (*callback)(const char *s),
+													 bool stripFolder, const char *folder, ...) {
+	zxStr key = args.Argv(0);
+	key += " ";
+	key += args.Argv(1);
+	if (key.Icmp(completionString.c_str()) == 0) {
+		for (int i = 0; i < completionParms.Num(); i++) {
+			callback(completionParms[i].c_str());
+		}
+		return;
+	}
+	completionString = key;
+	completionParms.Clear();
+
+	const zxStr parm = args.Argv(1);
+	zxStr path;
+	parm.ExtractFilePath(path);
+	if (stripFolder || path.Length() == 0) {
+		path = zxStr(folder) + path;
+	}
+	path.StripTrailing('/');
+	const char *strip = stripFolder ? folder : "/";
+
+	auto addListing = [&](const char *extension, const char *suffix) {
+		if (!fileListing) {
+			return;
+		}
+		zxFileList *names = fileListing->ListFiles(path.c_str(), extension, true, true);
+		if (!names) {
+			return;
+		}
+		for (int i = 0; i < names->GetNumFiles(); i++) {
+			zxStr name = names->GetFile(i);
+			name.Strip(strip);
+			zxStr candidate = args.Argv(0);
+			candidate += " ";
+			candidate += name;
+			candidate += suffix;
+			completionParms.Append(candidate);
+		}
+		fileListing->FreeFileList(names);
+	};
+
+	addListing("/", "/");
+	va_list argPtr;
+	va_start(argPtr, folder);
+	for (const char *extension = va_arg(argPtr, const char *); extension; extension = va_arg(argPtr, const char *)) {
+		addListing(extension, "");
+	}
+	va_end(argPtr);
+
+	for (int i = 0; i < completionParms.Num(); i++) {
+		callback(completionParms[i].c_str());
+	}
+}
+
+void zxCmdSystemLocal::ArgCompletion_DeclName(const zxCmdArgs &args, void (*callback)(const char *s), int type) {
+	if (!declManager) {
+		return;
+	}
+	const int num = declManager->GetNumDecls(type);
+	for (int i = 0; i < num; i++) {
+		const zxDecl *decl = declManager->DeclByIndex(type, i, false);
+		if (decl) {
+			callback(va("%s %s", args.Argv(0), decl->GetName()));
+		}
+	}
+}
+
+void zxCmdSystem::ArgCompletion_FileName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "/", "", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_MapName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "maps/", ".map", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_ModelName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, false, "models/", ".lwo", ".ase", ".md5mesh", ".md3",
+											 ".ma", ".mb", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_SoundName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, false, "sound/", ".wav", ".ogg", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_ImageName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, false, "/", ".tga", ".dds", ".jpg", ".pcx", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_VideoName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, false, "video/", ".roq", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_ConfigName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "/", ".cfg", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_SaveGame(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "SaveGames/", ".save", nullptr);
+}
+
+void zxCmdSystem::ArgCompletion_DemoName(const zxCmdArgs &args, void (*callback)(const char *s)) {
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "demos/", ".demo", nullptr);
+}
+
+// [SECTION] Quoting of configuration values
+
+void zxCmdSystem::QuoteText(const char *text, zxStr &quoted) {
+	quoted = "\"";
+	if (!text) {
+		text = "";
+	}
+	if (zxStr::Cmp(text, "$") == 0) {
+		quoted += "\\$";
+	} else {
+		for (const char *p = text; *p; p++) {
+			switch (*p) {
+			case '\\':
+				quoted += "\\\\";
+				break;
+			case '"':
+				quoted += "\\q";
+				break;
+			case '\n':
+				quoted += "\\n";
+				break;
+			case '\r':
+				quoted += "\\r";
+				break;
+			default:
+				quoted += *p;
+				break;
+			}
+		}
+	}
+	quoted += "\"";
+}
+
+void zxCmdSystem::UnquoteText(const char *text, zxStr &value) {
+	value.Clear();
+	if (!text) {
+		return;
+	}
+	for (const char *p = text; *p; p++) {
+		if (*p == '\\') {
+			char c = 0;
+			switch (p[1]) {
+			case '\\':
+				c = '\\';
+				break;
+			case 'q':
+				c = '"';
+				break;
+			case 'n':
+				c = '\n';
+				break;
+			case 'r':
+				c = '\r';
+				break;
+			case '$':
+				c = '$';
+				break;
+			default:
+				break;
+			}
+			if (c) {
+				value += c;
+				p++;
+				continue;
+			}
+		}
+		value += *p;
+	}
+}

@@ -1,0 +1,596 @@
+// The common object: one print path for the whole engine, warnings with their summary,
+// errors that drop the game or end the process, and the configuration write.
+
+#include "framework/CommonLocal.h"
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/EventLoop.h"
+#include "framework/File.h"
+#include "framework/FileSystem.h"
+#include "framework/KeyInput.h"
+#include "framework/StandIns.h"
+#include "framework/UsercmdGen.h"
+#include "sys/Sys.h"
+#include "zxlib/Lib.h"
+
+static const char *const CONFIG_FILE = "norv06.cfg";
+
+zxCommonLocal commonLocal;
+
+int com_editors = 0;
+bool com_editorActive = false;
+bool com_editorCMDActive = false;
+int com_frameNumber = 0;
+
+zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
+zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
+						   "print time with each console print, 1 = msec, 2 = sec", 0, 2,
+						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
+zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM,
+								"toggle debugger server and try to connect to com_dbgClientAdr");
+
+// The main, tic and download threads all print: one lock keeps the formatting buffers,
+// the redirect buffer and the warning and error lists whole. It is recursive because a
+// print may print (a redirect flush, a console hook, a warning's own line).
+static std::recursive_mutex printLock;
+// Set while the redirect's flush function runs; its own prints take the normal path.
+static bool inRedirectFlush = false;
+
+zxCommonLocal::zxCommonLocal()
+	: com_fullyInitialized(false), com_refreshOnPrint(false), com_errorEntered(ERP_NONE), rd_buffer(nullptr),
+	  rd_buffersize(0), rd_flush(nullptr), warningList(16), errorList(16), gameDLL(0), async_timer(0),
+	  configWriteFailed(false) {
+	errorMessage[0] = '\0';
+}
+
+zxCommonLocal::~zxCommonLocal() {
+}
+
+// [SECTION] Start-up, frame and shutdown
+// NOTE: only the framework core's share of these exists yet; the platform, the library,
+// the game level and the frame's other steps join them with their own work.
+
+void zxCommonLocal::Init(int argc, char **argv) {
+	zxLib::sys = sys;
+	zxLib::common = common;
+	zxLib::cvarSystem = cvarSystem;
+	zxLib::fileSystem = fileSystem;
+	try {
+		ClearWarnings("Norv initialization");
+		cmdSystem->Init();
+		cvarSystem->Init();
+		zxCVar::RegisterStaticVars();
+		zxKeyInput::Init();
+	} catch (const zxException &) {
+		Sys_Error("Error during initialization");
+	}
+	com_fullyInitialized = true;
+}
+
+void zxCommonLocal::Shutdown() {
+	zxKeyInput::Shutdown();
+	cvarSystem->Shutdown();
+	cmdSystem->Shutdown();
+	ClearWarnings("Norv shutdown");
+	warningCaption.Clear();
+	errorList.Clear();
+	languageDict.Clear();
+}
+
+void zxCommonLocal::Quit() {
+	if (!com_errorEntered) {
+		Shutdown();
+	}
+	Sys_Quit();
+}
+
+void zxCommonLocal::Frame() {
+	try {
+		WriteConfiguration();
+		eventLoop->RunEventLoop(true);
+		com_frameNumber++;
+		zxLib::frameNumber = com_frameNumber;
+	} catch (const zxException &) {
+		// The game was dropped; the next frame starts afresh.
+	}
+}
+
+void zxCommonLocal::GUIFrame(bool execCmd, bool network) {
+}
+
+void zxCommonLocal::Async() {
+}
+
+void zxCommonLocal::StartupVariable(const char *match, bool once) {
+}
+
+void zxCommonLocal::InitTool(const toolFlag_t tool, const zxDict *dict) {
+}
+
+void zxCommonLocal::ActivateTool(bool active) {
+	com_editorActive = active;
+}
+
+void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
+}
+
+// [SECTION] Configuration file
+
+bool zxCommonLocal::WriteConfigFile(const char *filename, bool reportFailure) {
+	zxFile *f = zxLib::fileSystem ? zxLib::fileSystem->OpenFileWrite(filename, "fs_configpath") : nullptr;
+	if (!f) {
+		if (reportFailure) {
+			Printf("Couldn't write %s.\n", filename);
+		}
+		return false;
+	}
+	bool complete = zxKeyInput::WriteBindings(f);
+	complete = CVar_WriteFlaggedVariables(CVAR_ARCHIVE, "seta", f) && complete;
+	zxLib::fileSystem->CloseFile(f);
+	if (!complete && reportFailure) {
+		Printf("Couldn't write %s.\n", filename);
+	}
+	return complete;
+}
+
+void zxCommonLocal::WriteConfigToFile(const char *filename) {
+	WriteConfigFile(filename, true);
+}
+
+void zxCommonLocal::WriteFlaggedCVarsToFile(const char *filename, int flags, const char *setCmd) {
+	zxFile *f = zxLib::fileSystem ? zxLib::fileSystem->OpenFileWrite(filename, "fs_configpath") : nullptr;
+	if (!f) {
+		Printf("Couldn't write %s.\n", filename);
+		return;
+	}
+	cvarSystem->WriteFlaggedVariables(flags, setCmd, f);
+	zxLib::fileSystem->CloseFile(f);
+}
+
+// The archive flag is cleared only once the file is written whole, so a failed write is
+// tried again at the next frame instead of losing the settings; the failure is reported
+// once until a write succeeds.
+void zxCommonLocal::WriteConfiguration() {
+	if (!com_fullyInitialized) {
+		return;
+	}
+	if (!(cvarSystem->GetModifiedFlags() & CVAR_ARCHIVE)) {
+		return;
+	}
+	const bool developer = com_developer.GetBool();
+	com_developer.SetBool(false);
+	const bool written = WriteConfigFile(CONFIG_FILE, !configWriteFailed);
+	com_developer.SetBool(developer);
+	if (written) {
+		cvarSystem->ClearModifiedFlags(CVAR_ARCHIVE);
+		configWriteFailed = false;
+	} else {
+		configWriteFailed = true;
+	}
+}
+
+// [SECTION] Printing
+
+void zxCommonLocal::BeginRedirect(char *buffer, int buffersize, void (*flush)(const char *)) {
+	// A buffer needs room for one character besides the terminator.
+	if (!buffer || buffersize < 2 || !flush) {
+		return;
+	}
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	rd_buffer = buffer;
+	rd_buffersize = buffersize;
+	rd_flush = flush;
+	*rd_buffer = '\0';
+}
+
+void zxCommonLocal::EndRedirect() {
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	if (rd_flush && rd_buffer && rd_buffer[0]) {
+		inRedirectFlush = true;
+		rd_flush(rd_buffer);
+		inRedirectFlush = false;
+	}
+	rd_buffer = nullptr;
+	rd_buffersize = 0;
+	rd_flush = nullptr;
+}
+
+void zxCommonLocal::SetRefreshOnPrint(bool set) {
+	com_refreshOnPrint = set;
+}
+
+void zxCommonLocal::APrintf(const char *fmt, ...) {
+}
+
+void zxCommonLocal::Printf(const char *fmt, ...) {
+	va_list argptr;
+	va_start(argptr, fmt);
+	VPrintf(fmt, argptr);
+	va_end(argptr);
+}
+
+void zxCommonLocal::VPrintf(const char *fmt, va_list args) {
+	if (!cvarSystem->IsInitialized()) {
+		return;
+	}
+	{
+		std::lock_guard<std::recursive_mutex> lock(printLock);
+		char msg[MAX_PRINT_MSG_SIZE];
+		int timeLength = 0;
+		const int stamps = com_timestampPrints.GetInteger();
+		if (stamps) {
+			unsigned int t = Sys_Milliseconds();
+			if (stamps == 1) {
+				t /= 1000;
+			}
+			zxStr::snPrintf(msg, sizeof(msg), "[%i]", static_cast<int>(t));
+			timeLength = static_cast<int>(strlen(msg));
+		}
+		if (zxStr::vsnPrintf(msg + timeLength, MAX_PRINT_MSG_SIZE - 1 - timeLength, fmt, args) < 0) {
+			msg[sizeof(msg) - 2] = '\n';
+			msg[sizeof(msg) - 1] = '\0';
+			Sys_Printf("zxCommon::VPrintf: truncated to %zd characters\n", static_cast<ssize_t>(strlen(msg) - 1));
+		}
+
+		if (rd_buffer && !inRedirectFlush) {
+			char *const buffer = rd_buffer;
+			const size_t size = static_cast<size_t>(rd_buffersize);
+			auto flush = [&]() {
+				inRedirectFlush = true;
+				rd_flush(buffer);
+				inRedirectFlush = false;
+				buffer[0] = '\0';
+				// The flush function may have ended the redirect.
+				return rd_buffer == buffer;
+			};
+			const char *text = msg;
+			size_t len = strlen(text);
+			if (len + strlen(buffer) >= size && !flush()) {
+				return;
+			}
+			// A text larger than the whole buffer goes out in buffer-sized pieces.
+			while (len >= size) {
+				memcpy(buffer, text, size - 1);
+				buffer[size - 1] = '\0';
+				text += size - 1;
+				len -= size - 1;
+				if (!flush()) {
+					return;
+				}
+			}
+			memcpy(buffer + strlen(buffer), text, len + 1);
+			return;
+		}
+
+		if (console) {
+			console->Print(msg);
+		}
+		zxStr::RemoveColors(msg);
+		if (com_enableDebuggerServer.GetBool() && (com_editors & EDITOR_DEBUGGER)) {
+			DebuggerServerPrint(msg);
+		} else {
+			Sys_Printf("%s", msg);
+		}
+	}
+	// Outside the lock: a redraw must not hold up the other threads' prints.
+	if (com_errorEntered != ERP_FATAL) {
+		if (com_refreshOnPrint && session) {
+			session->UpdateScreen(true);
+		}
+		if (session) {
+			session->PacifierUpdate();
+		}
+	}
+}
+
+void zxCommonLocal::DPrintf(const char *fmt, ...) {
+	if (!cvarSystem->IsInitialized() || !com_developer.GetBool()) {
+		return;
+	}
+	char msg[MAX_PRINT_MSG_SIZE];
+	va_list argptr;
+	va_start(argptr, fmt);
+	zxStr::vsnPrintf(msg, sizeof(msg), fmt, argptr);
+	va_end(argptr);
+	msg[sizeof(msg) - 1] = '\0';
+	// Developer text never forces a redraw.
+	const bool refresh = com_refreshOnPrint;
+	com_refreshOnPrint = false;
+	Printf("^8%s", msg);
+	com_refreshOnPrint = refresh;
+}
+
+void zxCommonLocal::VerbosePrintf(const char *fmt, ...) {
+	if (!dmapGlobals.verbose) {
+		return;
+	}
+	va_list argptr;
+	va_start(argptr, fmt);
+	VPrintf(fmt, argptr);
+	va_end(argptr);
+}
+
+// [SECTION] Warnings
+
+void zxCommonLocal::WarningText(const char *text) {
+	Printf("^3WARNING: ^1%s\n", text);
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	if (warningList.Num() >= MAX_WARNING_LIST) {
+		return;
+	}
+	for (int i = 0; i < warningList.Num(); i++) {
+		if (warningList[i].Cmp(text) == 0) {
+			return;
+		}
+	}
+	warningList.Append(zxStr(text));
+}
+
+void zxCommonLocal::Warning(const char *fmt, ...) {
+	char msg[MAX_PRINT_MSG_SIZE];
+	va_list argptr;
+	va_start(argptr, fmt);
+	zxStr::vsnPrintf(msg, sizeof(msg), fmt, argptr);
+	va_end(argptr);
+	msg[sizeof(msg) - 1] = '\0';
+	WarningText(msg);
+}
+
+void zxCommonLocal::VerboseWarning(const char *fmt, ...) {
+	if (!dmapGlobals.verbose) {
+		return;
+	}
+	char msg[MAX_PRINT_MSG_SIZE];
+	va_list argptr;
+	va_start(argptr, fmt);
+	zxStr::vsnPrintf(msg, sizeof(msg), fmt, argptr);
+	va_end(argptr);
+	msg[sizeof(msg) - 1] = '\0';
+	WarningText(msg);
+}
+
+void zxCommonLocal::DWarning(const char *fmt, ...) {
+	if (!com_developer.GetBool()) {
+		return;
+	}
+	char msg[MAX_PRINT_MSG_SIZE];
+	va_list argptr;
+	va_start(argptr, fmt);
+	zxStr::vsnPrintf(msg, sizeof(msg), fmt, argptr);
+	va_end(argptr);
+	msg[sizeof(msg) - 1] = '\0';
+	Printf("^3WARNING: ^8%s\n", msg);
+}
+
+void zxCommonLocal::ClearWarnings(const char *reason) {
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	warningCaption = reason ? reason : "";
+	warningList.Clear();
+}
+
+static const char *WarningCountLine(int count, zxStr &line) {
+	if (count >= zxCommonLocal::MAX_WARNING_LIST) {
+		line = va("----- more than %d warnings -----\n", zxCommonLocal::MAX_WARNING_LIST);
+	} else if (count > 1) {
+		line = va("----- %d warnings -----\n", count);
+	} else {
+		line = va("----- %d warning -----\n", count);
+	}
+	return line.c_str();
+}
+
+void zxCommonLocal::PrintWarnings() {
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	if (!warningList.Num()) {
+		return;
+	}
+	warningList.Sort();
+	Printf("----- Warnings -----\n");
+	Printf("during %s...\n", warningCaption.c_str());
+	for (int i = 0; i < warningList.Num(); i++) {
+		Printf("^3WARNING: ^1%s\n", warningList[i].c_str());
+	}
+	zxStr line;
+	Printf("%s", WarningCountLine(warningList.Num(), line));
+}
+
+void zxCommonLocal::DumpWarnings() {
+	std::lock_guard<std::recursive_mutex> lock(printLock);
+	if (!warningList.Num() || !zxLib::fileSystem) {
+		return;
+	}
+	zxFile *f = zxLib::fileSystem->OpenFileWrite("warnings.txt", "fs_savepath");
+	if (!f) {
+		return;
+	}
+	f->Printf("----- Warnings -----\n\n");
+	f->Printf("during %s...\n", warningCaption.c_str());
+	warningList.Sort();
+	for (int i = 0; i < warningList.Num(); i++) {
+		warningList[i].RemoveColors();
+		f->Printf("WARNING: %s\n", warningList[i].c_str());
+	}
+	zxStr line;
+	f->Printf("%s", WarningCountLine(warningList.Num(), line));
+	f->Printf("\n\n----- Errors -----\n\n");
+	errorList.Sort();
+	for (int i = 0; i < errorList.Num(); i++) {
+		errorList[i].RemoveColors();
+		f->Printf("ERROR: %s", errorList[i].c_str());
+	}
+	f->ForceFlush();
+	zxLib::fileSystem->CloseFile(f);
+}
+
+// [SECTION] Errors
+
+void zxCommonLocal::Error(const char *fmt, ...) {
+	static int lastErrorTime = 0;
+	static int errorCount = 0;
+
+	com_refreshOnPrint = false;
+
+	int code = ERP_DROP;
+	if (cvarSystem->GetCVarInteger("fs_copyfiles") != 0 || !renderSystem || !renderSystem->IsOpenGLRunning() ||
+		com_errorEntered != ERP_NONE) {
+		code = ERP_FATAL;
+	}
+	if (com_errorEntered == ERP_FATAL) {
+		// Raised while the engine goes down: leave at once, and as a failure.
+		char nested[MAX_PRINT_MSG_SIZE];
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(nested, sizeof(nested), fmt, argptr);
+		va_end(argptr);
+		nested[sizeof(nested) - 1] = '\0';
+		Sys_Error("%s", nested);
+	}
+
+	// Five errors in a row, each within 100 ms of the last, and the engine goes down.
+	const int now = static_cast<int>(Sys_Milliseconds());
+	if (now - lastErrorTime > 99) {
+		errorCount = 0;
+	} else if (++errorCount >= 4) {
+		code = ERP_FATAL;
+	}
+	lastErrorTime = now;
+
+	com_errorEntered = code;
+
+	{
+		std::lock_guard<std::recursive_mutex> lock(printLock);
+		va_list argptr;
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(errorMessage, sizeof(errorMessage), fmt, argptr);
+		va_end(argptr);
+		errorMessage[sizeof(errorMessage) - 1] = '\0';
+		bool known = false;
+		for (int i = 0; i < errorList.Num() && !known; i++) {
+			known = errorList[i].Cmp(errorMessage) == 0;
+		}
+		if (!known) {
+			errorList.Append(zxStr(errorMessage));
+		}
+	}
+	Sys_SetClipboardData(errorMessage);
+
+	// The GUI editor and the script debugger keep running whatever fails.
+	if (com_editors & (EDITOR_GUI | EDITOR_DEBUGGER)) {
+		com_errorEntered = ERP_NONE;
+		throw zxException(errorMessage);
+	}
+	if (session) {
+		session->Stop();
+	}
+	if (com_editors & (EDITOR_GUI | EDITOR_DEBUGGER)) {
+		com_errorEntered = ERP_NONE;
+		throw zxException(errorMessage);
+	}
+
+	if (code == ERP_DROP) {
+		Printf("********************\nERROR: %s\n********************\n", errorMessage);
+		com_errorEntered = ERP_NONE;
+		throw zxException(errorMessage);
+	}
+
+	Printf("********************\nERROR: %s\n********************\n", errorMessage);
+	if (cvarSystem->GetCVarBool("r_fullscreen")) {
+		cmdSystem->BufferCommandText(CMD_EXEC_NOW, "vid_restart partial windowed\n");
+	}
+	com_editorCMDActive = false;
+	Shutdown();
+	Sys_Error("%s", errorMessage);
+}
+
+void zxCommonLocal::FatalError(const char *fmt, ...) {
+	va_list argptr;
+	if (com_errorEntered != ERP_NONE) {
+		// A second failure while going down: show both, and leave as a failure.
+		Sys_Printf("FATAL: recursed fatal error:\n%s\n", errorMessage);
+		va_start(argptr, fmt);
+		zxStr::vsnPrintf(errorMessage, sizeof(errorMessage), fmt, argptr);
+		va_end(argptr);
+		errorMessage[sizeof(errorMessage) - 1] = '\0';
+		Sys_Error("%s", errorMessage);
+	}
+
+	com_errorEntered = ERP_FATAL;
+	va_start(argptr, fmt);
+	zxStr::vsnPrintf(errorMessage, sizeof(errorMessage), fmt, argptr);
+	va_end(argptr);
+	errorMessage[sizeof(errorMessage) - 1] = '\0';
+
+	if (cvarSystem->GetCVarBool("r_fullscreen")) {
+		cmdSystem->BufferCommandText(CMD_EXEC_NOW, "vid_restart partial windowed\n");
+	}
+	Sys_Printf("shutting down: %s\n", errorMessage);
+	Shutdown();
+	Sys_Error("%s", errorMessage);
+}
+
+void Com_Error_f(const zxCmdArgs &args) {
+	if (!com_developer.GetBool()) {
+		commonLocal.Printf("error may only be used in developer mode\n");
+		return;
+	}
+	if (args.Argc() > 1) {
+		commonLocal.FatalError("Testing fatal error");
+	}
+	commonLocal.Error("Testing drop error");
+}
+
+void Com_Crash_f(const zxCmdArgs &args) {
+	if (!com_developer.GetBool()) {
+		commonLocal.Printf("crash may only be used in developer mode\n");
+		return;
+	}
+	raise(SIGSEGV);
+}
+
+// [SECTION] Small services
+
+double zxCommonLocal::GetAsyncTime() {
+	return 0.0;
+}
+
+void zxCommonLocal::FixupKeyTranslations(const char *src, char *dst, int lengthAllowed) {
+}
+
+void zxCommonLocal::MaterialKeyForBinding(const char *binding, char *keyMaterial, char *key, bool &isBound) {
+}
+
+void zxCommonLocal::SetGameSensitivityFactor(float factor) {
+}
+
+bool zxCommonLocal::CanUseOpenAL() {
+	return true;
+}
+
+const zxLangDict *zxCommonLocal::GetLanguageDict() {
+	return &languageDict;
+}
+
+const char *zxCommonLocal::KeysFromBinding(const char *bind) {
+	return zxKeyInput::KeysFromBinding(bind);
+}
+
+const char *zxCommonLocal::BindingFromKey(const char *key) {
+	return zxKeyInput::BindingFromKey(key);
+}
+
+int zxCommonLocal::ButtonState(int key) {
+	return usercmdGen ? usercmdGen->ButtonState(key) : 0;
+}
+
+int zxCommonLocal::KeyState(int key) {
+	return usercmdGen ? usercmdGen->KeyState(key) : 0;
+}

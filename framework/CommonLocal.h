@@ -1,0 +1,109 @@
+#ifndef NORV_FRAMEWORK_COMMONLOCAL_H
+#define NORV_FRAMEWORK_COMMONLOCAL_H
+
+// The engine's one implementation of zxCommon. Printing, warnings and errors live here,
+// with the configuration write; start-up, the frame loop and the engine commands are
+// filled in with their own work.
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "framework/Common.h"
+#include "zxlib/LangDict.h"
+#include "zxlib/Str.h"
+#include "zxlib/containers/StrList.h"
+
+class zxCVar;
+class zxCmdArgs;
+
+class zxCommonLocal : public zxCommon {
+public:
+	static const int MAX_PRINT_MSG_SIZE = 4096;
+	static const int MAX_WARNING_LIST = 256;
+
+	zxCommonLocal();
+	~zxCommonLocal() override;
+
+	void Init(int argc, char **argv) override;
+	void Shutdown() override;
+	void Quit() override;
+	bool IsInitialized() const override { return com_fullyInitialized; }
+	void Frame() override;
+	void GUIFrame(bool execCmd, bool network) override;
+	void Async() override;
+	void StartupVariable(const char *match, bool once) override;
+	void InitTool(const toolFlag_t tool, const zxDict *dict) override;
+	void ActivateTool(bool active) override;
+	void WriteConfigToFile(const char *filename) override;
+	void WriteFlaggedCVarsToFile(const char *filename, int flags, const char *setCmd) override;
+	void DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) override;
+	void BeginRedirect(char *buffer, int buffersize, void (*flush)(const char *)) override;
+	void EndRedirect() override;
+	void SetRefreshOnPrint(bool set) override;
+	void APrintf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	double GetAsyncTime() override;
+	void FixupKeyTranslations(const char *src, char *dst, int lengthAllowed) override;
+	void MaterialKeyForBinding(const char *binding, char *keyMaterial, char *key, bool &isBound) override;
+	void SetGameSensitivityFactor(float factor) override;
+	bool CanUseOpenAL() override;
+	void Printf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void VPrintf(const char *fmt, va_list arg) override;
+	void DPrintf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void VerbosePrintf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void VerboseWarning(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void Warning(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void DWarning(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	void PrintWarnings() override;
+	void ClearWarnings(const char *reason) override;
+	[[noreturn]] void Error(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	[[noreturn]] void FatalError(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	const zxLangDict *GetLanguageDict() override;
+	const char *KeysFromBinding(const char *bind) override;
+	const char *BindingFromKey(const char *key) override;
+	int ButtonState(int key) override;
+	int KeyState(int key) override;
+
+	// Writes "warnings.txt" with the collected warnings and errors.
+	void DumpWarnings();
+	// Writes "norv06.cfg" when an archived variable or a binding changed since the last
+	// successful write.
+	void WriteConfiguration();
+
+	// Fields in the order of the engine's common object.
+	bool com_fullyInitialized;
+	bool com_refreshOnPrint;
+	int com_errorEntered;
+	char errorMessage[MAX_PRINT_MSG_SIZE];
+	char *rd_buffer;
+	int rd_buffersize;
+	void (*rd_flush)(const char *buffer);
+	zxStr warningCaption;
+	zxStrList warningList;
+	zxStrList errorList;
+	uintptr_t gameDLL;
+	zxLangDict languageDict;
+	SDL_TimerID async_timer;
+
+private:
+	bool WriteConfigFile(const char *filename, bool reportFailure);
+	void WarningText(const char *text);
+	bool configWriteFailed;
+};
+
+extern zxCommonLocal commonLocal;
+
+// "error": a drop error, or with any argument a fatal one; developer mode only.
+void Com_Error_f(const zxCmdArgs &args);
+// "crash": a fatal signal, for the crash report; developer mode only.
+void Com_Crash_f(const zxCmdArgs &args);
+
+// Frames completed without an error; zxLib::frameNumber mirrors it.
+extern int com_frameNumber;
+
+// The variables of the common object that the rest of the engine reads.
+extern zxCVar com_developer;
+extern zxCVar com_timestampPrints;
+extern zxCVar com_enableDebuggerServer;
+
+#endif

@@ -1,0 +1,80 @@
+// Command text as configuration files and the console give it: the text is buffered and
+// run a few frames long through the real command system, variable registry and key
+// bindings. Then the same text, stored as a variable's value and as a key's binding, is
+// written as configuration lines and executed again: it must come back unchanged.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/KeyInput.h"
+#include "fuzz/support/FuzzHost.h"
+#include "tests/support/TestFileSystem.h"
+#include "zxlib/Lib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static bool started = false;
+	FuzzInitHosts();
+	if (!started) {
+		started = true;
+		zxLib::cvarSystem = cvarSystem;
+		cmdSystem->Init();
+		cvarSystem->Init();
+		zxCVar::RegisterStaticVars();
+		zxKeyInput::Init();
+		// Before the registry's own destruction, so that no record is left for the leak check.
+		atexit([] {
+			zxKeyInput::Shutdown();
+			cvarSystem->Shutdown();
+			cmdSystem->Shutdown();
+		});
+	}
+	// Each input starts from registered commands, an empty buffer and no stray variables.
+	cmdSystem->Shutdown();
+	cmdSystem->Init();
+	cvarSystem->Init();
+	zxKeyInput::Shutdown();
+	zxKeyInput::Init();
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "cvar_restart");
+
+	const std::string text(reinterpret_cast<const char *>(data), size);
+	try {
+		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, text.c_str());
+		for (int frame = 0; frame < 8; frame++) {
+			cmdSystem->ExecuteCommandBuffer();
+		}
+	} catch (const zxException &) {
+	}
+
+	// The round trip of configuration lines, for values the tokeniser takes whole.
+	const std::string value = text.substr(0, strlen(text.c_str()));
+	if (value.size() > 600) {
+		return 0;
+	}
+	cmdSystem->Shutdown();
+	cmdSystem->Init();
+	cvarSystem->Init();
+	zxKeyInput::Shutdown();
+	zxKeyInput::Init();
+	cvarSystem->SetCVarString("fuzz_value", value.c_str(), CVAR_ARCHIVE);
+	zxKeyInput::SetBinding('k', value.c_str());
+	zxTestFile file;
+	file.writing = true;
+	zxKeyInput::WriteBindings(&file);
+	CVar_WriteFlaggedVariables(CVAR_ARCHIVE, "seta", &file);
+	cvarSystem->SetCVarString("fuzz_value", "-");
+	zxKeyInput::SetBinding('k', "-");
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, file.data.c_str());
+	cmdSystem->ExecuteCommandBuffer();
+	if (value != cvarSystem->GetCVarString("fuzz_value")) {
+		abort();
+	}
+	// An empty binding is not written, so the key stays unbound by the file's unbindall.
+	if (value != zxKeyInput::GetBinding('k')) {
+		abort();
+	}
+	return 0;
+}

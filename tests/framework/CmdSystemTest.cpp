@@ -1,0 +1,363 @@
+// Console commands and the command buffer: registration, the three modes, line
+// splitting, wait, exec, vstr, echo, parse, the listings, tokenised lines, nesting and the
+// completion helpers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/CmdSystem.h"
+#include "framework/StandIns.h"
+#include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/TestFileSystem.h"
+
+namespace {
+
+using CmdTest = zxFrameworkTest;
+
+std::string collected;
+void Collect(const char *s) {
+	collected += s;
+	collected += "|";
+}
+
+int countOf(const std::string &text, const std::string &part) {
+	int n = 0;
+	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+		n++;
+	}
+	return n;
+}
+
+int calls = 0;
+void CountCall(const zxCmdArgs &) {
+	calls++;
+}
+void OtherCall(const zxCmdArgs &) {
+}
+
+} // namespace
+
+TEST_F(CmdTest, LinesEndAtSemicolonsOutsideQuotesAndAtLineBreaks) {
+	EXPECT_EQ(Run("echo \"a;b\"; echo c\n"), "a;b \nc \n");
+	EXPECT_EQ(Run("echo one\recho two\necho three"), "one \ntwo \nthree \n");
+	EXPECT_EQ(Run("parse a \"b c\" -1\n"), "0: parse\n1: a\n2: b c\n3: -1\n");
+	EXPECT_EQ(Run(";;\n\n"), "");
+}
+
+TEST_F(CmdTest, WaitDelaysTheRestByFrames) {
+	struct Case {
+		const char *text;
+		int framesBefore;
+	};
+	const Case cases[] = { { "wait\n", 1 }, { "wait 3\n", 3 }, { "wait 0\n", 0 }, { "wait -2\n", 0 },
+						   { "wait x\n", 0 } };
+	for (const Case &c : cases) {
+		Clear();
+		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, c.text);
+		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo later\n");
+		int frames = 0;
+		for (;;) {
+			cmdSystem->ExecuteCommandBuffer();
+			if (!Printed().empty()) {
+				break;
+			}
+			ASSERT_LT(++frames, 10) << c.text;
+		}
+		EXPECT_EQ(frames, c.framesBefore) << c.text;
+		EXPECT_EQ(Printed(), "later \n");
+	}
+}
+
+TEST_F(CmdTest, InsertRunsFirstAndNowRunsAtOnce) {
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo appended\n");
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, "echo inserted");
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "echo now");
+	EXPECT_EQ(Printed(), "now \n");
+	EXPECT_EQ(Run(""), "inserted \nappended \n");
+}
+
+TEST_F(CmdTest, ExecInsertsTheFileAheadOfTheRest) {
+	zxScopedTestFileSystem scoped;
+	scoped.fs.AddFile("cmdt_exec.cfg", "echo one; echo two");
+	EXPECT_EQ(Run("exec cmdt_exec\necho after\n"), "execing cmdt_exec\none \ntwo \nafter \n");
+	EXPECT_EQ(Run("exec cmdt_missing.cfg\n"), "Couldn't exec cmdt_missing.cfg - file does not exist.\n");
+	EXPECT_EQ(Run("exec\n"), "exec <filename> : execute a script file\n");
+	EXPECT_EQ(scoped.fs.openBuffers, 0);
+}
+
+TEST_F(CmdTest, FilesAndVariablesThatRunThemselvesStop) {
+	zxScopedTestFileSystem scoped;
+	scoped.fs.AddFile("cmdt_self.cfg", "exec cmdt_self.cfg\n");
+	std::string out = Run("exec cmdt_self.cfg\n");
+	EXPECT_EQ(countOf(out, "execing cmdt_self.cfg\n"), 64);
+	EXPECT_NE(out.find("exec cmdt_self.cfg: nested more than 64 deep, not executed\n"), std::string::npos) << out;
+
+	cvarSystem->SetCVarString("cmdt_loop", "echo looping; vstr cmdt_loop");
+	out = Run("vstr cmdt_loop\n");
+	EXPECT_EQ(countOf(out, "looping \n"), 64);
+	EXPECT_NE(out.find("vstr cmdt_loop: nested more than 64 deep, not executed\n"), std::string::npos) << out;
+
+	// A chain of files within the limit runs whole.
+	scoped.fs.AddFile("cmdt_a.cfg", "exec cmdt_b\necho a\n");
+	scoped.fs.AddFile("cmdt_b.cfg", "exec cmdt_c\necho b\n");
+	scoped.fs.AddFile("cmdt_c.cfg", "echo c\n");
+	EXPECT_EQ(Run("exec cmdt_a\n"), "execing cmdt_a\nexecing cmdt_b\nexecing cmdt_c\nc \nb \na \n");
+
+	// A loop that waits a frame each round is no runaway: it keeps going.
+	cvarSystem->SetCVarString("cmdt_tick", "echo tick; wait; vstr cmdt_tick");
+	Clear();
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "vstr cmdt_tick\n");
+	for (int frame = 0; frame < 100; frame++) {
+		cmdSystem->ExecuteCommandBuffer();
+	}
+	EXPECT_EQ(countOf(Printed(), "tick \n"), 100);
+	EXPECT_EQ(Printed().find("nested"), std::string::npos);
+	cvarSystem->SetCVarString("cmdt_tick", "");
+	Run("");
+	Run("");
+}
+
+TEST_F(CmdTest, VstrAppendsTheValue) {
+	cvarSystem->SetCVarString("cmdt_v", "echo from vstr");
+	EXPECT_EQ(Run("vstr cmdt_v; echo first\n"), "first \nfrom vstr \n");
+	EXPECT_EQ(Run("vstr cmdt_v extra\n"), "vstr <variablename> : execute a variable command\n");
+	EXPECT_EQ(Run("vstr cmdt_unknown\n"), "");
+}
+
+TEST_F(CmdTest, BufferLimits) {
+	// Append refuses text that would fill all 65536 bytes.
+	const std::string blanks(65535, ' ');
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, blanks.c_str());
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo over\n");
+	EXPECT_EQ(Printed(), "zxCmdSystemLocal::AppendText: buffer overflow\n");
+	EXPECT_EQ(Run(""), "");
+
+	// Insert takes text that fills them exactly, newline included.
+	Clear();
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, blanks.c_str());
+	EXPECT_EQ(Printed(), "");
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, "echo over");
+	EXPECT_EQ(Printed(), "zxCmdSystemLocal::InsertText: buffer overflow\n");
+	Clear();
+	cmdSystem->ExecuteCommandBuffer();
+	EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(CmdTest, RegistrationAndMostRecentlyUsedOrder) {
+	calls = 0;
+	cmdSystem->AddCommand("cmdt_count", CountCall, CMD_FL_GAME, "counts");
+	cmdSystem->AddCommand("cmdt_count", CountCall, CMD_FL_GAME, "counts");
+	EXPECT_EQ(Printed(), "");
+	cmdSystem->AddCommand("cmdt_count", OtherCall, CMD_FL_GAME, "other");
+	EXPECT_EQ(Printed(), "zxCmdSystemLocal::AddCommand: cmdt_count already defined\n");
+
+	cmdSystem->AddCommand("cmdt_other", OtherCall, CMD_FL_SOUND, "another");
+	Run("CMDT_COUNT\n");
+	EXPECT_EQ(calls, 1);
+	collected.clear();
+	cmdSystem->CommandCompletion(Collect);
+	EXPECT_EQ(collected.find("cmdt_count|cmdt_other|"), 0u) << collected;
+
+	EXPECT_EQ(Run("listGameCmds cmdt\n"), "  cmdt_count            counts\n1 commands\n");
+	EXPECT_EQ(Run("listCmds cmdt_*\n"), "  cmdt_count            counts\n  cmdt_other            another\n2 commands\n");
+
+	cmdSystem->RemoveCommand("CMDT_COUNT"); // names are removed case-sensitively
+	EXPECT_EQ(Run("listCmds cmdt_c\n"), "  cmdt_count            counts\n1 commands\n");
+	cmdSystem->RemoveFlaggedCommands(CMD_FL_GAME | CMD_FL_SOUND);
+	EXPECT_EQ(Run("listCmds cmdt\n"), "0 commands\n");
+	EXPECT_EQ(Run("cmdt_count\n"), "Unknown command 'cmdt_count'\n");
+}
+
+TEST_F(CmdTest, CheatAndToolCommandsAreRefusedInMultiplayer) {
+	class MultiplayerSession : public zxSession {
+	public:
+		bool IsMultiplayer() override { return true; }
+		void Stop() override {}
+		void UpdateScreen(bool) override {}
+		void PacifierUpdate() override {}
+		bool ProcessEvent(const sysEvent_t *) override { return false; }
+	} multiplayer;
+	calls = 0;
+	cmdSystem->AddCommand("cmdt_cheat", CountCall, CMD_FL_CHEAT, "");
+	cmdSystem->AddCommand("cmdt_tool", CountCall, CMD_FL_TOOL, "");
+	cmdSystem->AddCommand("cmdt_plain", CountCall, CMD_FL_GAME, "");
+	session = &multiplayer;
+	EXPECT_EQ(Run("cmdt_cheat; cmdt_tool; cmdt_plain\n"),
+			  "Command 'cmdt_cheat' not valid in multiplayer mode.\nCommand 'cmdt_tool' not valid in multiplayer mode.\n");
+	EXPECT_EQ(calls, 1);
+	cvarSystem->SetCVarBool("net_allowCheats", true);
+	Run("cmdt_cheat\n");
+	EXPECT_EQ(calls, 2);
+	cvarSystem->SetCVarBool("net_allowCheats", false);
+	session = nullptr;
+	cmdSystem->RemoveFlaggedCommands(CMD_FL_CHEAT | CMD_FL_TOOL | CMD_FL_GAME);
+}
+
+TEST_F(CmdTest, TokenizedLinesRunUnchangedInTheirPlace) {
+	zxCmdArgs first;
+	first.AppendArg("echo");
+	first.AppendArg("a;b");
+	first.AppendArg("\"quoted\"");
+	zxCmdArgs second;
+	second.AppendArg("echo");
+	second.AppendArg("second");
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo text1\n");
+	cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, first);
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo text2\n");
+	cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, second);
+	EXPECT_EQ(Run(""), "text1 \na;b \"quoted\" \ntext2 \nsecond \n");
+	cmdSystem->BufferCommandArgs(CMD_EXEC_NOW, second);
+	EXPECT_EQ(Printed().substr(Printed().size() - 8), "second \n");
+	// A marker without a queued line is a line without words.
+	EXPECT_EQ(Run("_execTokenized\n"), "");
+
+	// The line kept over an engine reload comes back once.
+	EXPECT_FALSE(cmdSystem->PostReloadEngine());
+	cmdSystem->SetupReloadEngine(second);
+	EXPECT_TRUE(cmdSystem->PostReloadEngine());
+	EXPECT_FALSE(cmdSystem->PostReloadEngine());
+	EXPECT_EQ(Run(""), "Unknown command 'reloadEngine'\nsecond \n");
+}
+
+TEST_F(CmdTest, BadExecutionModesAreFatal) {
+	zxChildResult text = RunInChild([] { cmdSystem->BufferCommandText(static_cast<cmdExecution_t>(3), "x"); });
+	EXPECT_TRUE(text.exited);
+	EXPECT_EQ(text.exitCode, 1);
+	EXPECT_NE(text.output.find("Sys_Error: zxCmdSystemLocal::BufferCommandText: bad exec type\n"), std::string::npos)
+		<< text.output;
+	zxChildResult args = RunInChild([] { cmdSystem->BufferCommandArgs(CMD_EXEC_INSERT, zxCmdArgs()); });
+	EXPECT_EQ(args.exitCode, 1);
+	EXPECT_NE(args.output.find("Sys_Error: zxCmdSystemLocal::BufferCommandArgs: bad exec type\n"), std::string::npos)
+		<< args.output;
+}
+
+// [SECTION] Completion
+
+namespace {
+
+const char *colours[] = { "red", "green", nullptr };
+
+class zxTestDecl : public zxDecl {
+public:
+	explicit zxTestDecl(const char *n) : name(n) {}
+	const char *GetName() const override { return name; }
+	const char *name;
+};
+
+class zxTestDeclManager : public zxDeclManager {
+public:
+	std::vector<zxTestDecl> decls{ zxTestDecl("textures/a"), zxTestDecl("textures/b") };
+	int GetNumDecls(int type) override { return type == 1 ? static_cast<int>(decls.size()) : 0; }
+	const zxDecl *DeclByIndex(int type, int index, bool forceParse) override {
+		EXPECT_FALSE(forceParse);
+		return &decls[static_cast<size_t>(index)];
+	}
+};
+
+// Files and folders of a small tree; a listing holds the direct entries of one folder,
+// with their paths from the root.
+class zxTestFileListing : public zxFileListing {
+public:
+	std::vector<std::string> files{ "autoexec.cfg", "default.cfg", "notes.txt",    "configs/x.cfg",
+									"maps/e1.map",  "maps/e2.map", "maps/sub/e3.map" };
+	int listings = 0;
+
+	zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort, bool fullRelativePath,
+						  const char *) override {
+		listings++;
+		EXPECT_TRUE(sort);
+		EXPECT_TRUE(fullRelativePath);
+		std::string folder = relativePath;
+		const std::string prefix = folder.empty() ? "" : folder + "/";
+		zxFileList *list = new zxFileList;
+		std::vector<std::string> found;
+		for (const std::string &f : files) {
+			if (f.compare(0, prefix.size(), prefix) != 0) {
+				continue;
+			}
+			const std::string rest = f.substr(prefix.size());
+			const size_t slash = rest.find('/');
+			if (std::string(extension) == "/") {
+				if (slash != std::string::npos) {
+					const std::string sub = prefix + rest.substr(0, slash);
+					if (std::find(found.begin(), found.end(), sub) == found.end()) {
+						found.push_back(sub);
+					}
+				}
+			} else if (slash == std::string::npos && rest.size() >= strlen(extension) &&
+					   rest.compare(rest.size() - strlen(extension), std::string::npos, extension) == 0) {
+				found.push_back(f);
+			}
+		}
+		for (const std::string &f : found) {
+			list->list.Append(zxStr(f.c_str()));
+		}
+		return list;
+	}
+	void FreeFileList(zxFileList *fileList) override { delete fileList; }
+};
+
+} // namespace
+
+TEST_F(CmdTest, CompletionHelpersOfferWholeLines) {
+	zxCmdArgs args("cmd part", false);
+	collected.clear();
+	zxCmdSystem::ArgCompletion_Boolean(args, Collect);
+	EXPECT_EQ(collected, "cmd 0|cmd 1|");
+	collected.clear();
+	zxCmdSystem::ArgCompletion_Integer<-2, 2>(args, Collect);
+	EXPECT_EQ(collected, "cmd -2|cmd -1|cmd 0|cmd 1|cmd 2|");
+	collected.clear();
+	zxCmdSystem::ArgCompletion_String<colours>(args, Collect);
+	EXPECT_EQ(collected, "cmd red|cmd green|");
+
+	collected.clear();
+	zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
+	EXPECT_EQ(collected, ""); // no declaration manager yet
+	zxTestDeclManager decls;
+	declManager = &decls;
+	zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
+	declManager = nullptr;
+	EXPECT_EQ(collected, "cmd textures/a|cmd textures/b|");
+
+	// Through the command's own completion, found by name in any case.
+	collected.clear();
+	cmdSystem->AddCommand("cmdt_colour", OtherCall, CMD_FL_GAME, "", zxCmdSystem::ArgCompletion_String<colours>);
+	cmdSystem->ArgCompletion("CMDT_COLOUR r", Collect);
+	EXPECT_EQ(collected, "CMDT_COLOUR red|CMDT_COLOUR green|");
+	cmdSystem->RemoveCommand("cmdt_colour");
+}
+
+TEST_F(CmdTest, FileCompletionListsFoldersThenFilesAndCachesTheLine) {
+	zxTestFileListing listing;
+	fileListing = &listing;
+
+	collected.clear();
+	cmdSystem->ArgCompletion("exec ", Collect);
+	EXPECT_EQ(collected, "exec configs/|exec maps/|exec autoexec.cfg|exec default.cfg|");
+	const int listed = listing.listings;
+	EXPECT_EQ(listed, 2);
+
+	collected.clear();
+	cmdSystem->ArgCompletion("EXEC ", Collect);
+	EXPECT_EQ(collected, "exec configs/|exec maps/|exec autoexec.cfg|exec default.cfg|");
+	EXPECT_EQ(listing.listings, listed); // the cached candidates, kept with their first spelling
+
+	collected.clear();
+	zxCmdSystem::ArgCompletion_MapName(zxCmdArgs("map sub/", false), Collect);
+	EXPECT_EQ(collected, "map sub/e3.map|");
+	collected.clear();
+	zxCmdSystem::ArgCompletion_MapName(zxCmdArgs("map e", false), Collect);
+	EXPECT_EQ(collected, "map sub/|map e1.map|map e2.map|");
+
+	// Without stripping, the folder stays in the candidates.
+	collected.clear();
+	cmdSystem->ArgCompletion_FolderExtension(zxCmdArgs("show maps/", false), Collect, false, "maps/", ".map",
+											 nullptr);
+	EXPECT_EQ(collected, "show maps/sub/|show maps/e1.map|show maps/e2.map|");
+	fileListing = nullptr;
+}
