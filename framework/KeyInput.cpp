@@ -13,7 +13,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/File.h"
-#include "framework/KeyNames.h"
+#include "sys/KeyNames.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "zxlib/LangDict.h"

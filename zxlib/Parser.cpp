@@ -2320,46 +2320,15 @@ float zxParser::ParseFloat() {
 }
 
 int zxParser::Parse1DMatrix(int x, float *m) {
-	if (!ExpectTokenString("(")) {
-		return 0;
-	}
-	for (int i = 0; i < x; i++) {
-		m[i] = ParseFloat();
-	}
-	if (!ExpectTokenString(")")) {
-		return 0;
-	}
-	return 1;
+	return zxParseMatrix1D(*this, x, m);
 }
 
 int zxParser::Parse2DMatrix(int y, int x, float *m) {
-	if (!ExpectTokenString("(")) {
-		return 0;
-	}
-	for (int i = 0; i < y; i++) {
-		if (!Parse1DMatrix(x, m + i * x)) {
-			return 0;
-		}
-	}
-	if (!ExpectTokenString(")")) {
-		return 0;
-	}
-	return 1;
+	return zxParseMatrix2D(*this, y, x, m);
 }
 
 int zxParser::Parse3DMatrix(int z, int y, int x, float *m) {
-	if (!ExpectTokenString("(")) {
-		return 0;
-	}
-	for (int i = 0; i < z; i++) {
-		if (!Parse2DMatrix(y, x, m + i * x * y)) {
-			return 0;
-		}
-	}
-	if (!ExpectTokenString(")")) {
-		return 0;
-	}
-	return 1;
+	return zxParseMatrix3D(*this, z, y, x, m);
 }
 
 const char *zxParser::ParseBracedSection(zxStr &out, int tabs) {

@@ -109,4 +109,52 @@ inline int zxToken::GetIntValue() {
 	return static_cast<int>(GetUnsignedIntValue());
 }
 
+// "( v v ... )" groups of numbers, nested for two and three dimensions, over any reader with
+// ExpectTokenString and ParseFloat (the lexer and the parser).
+template <class Reader>
+int zxParseMatrix1D(Reader &src, int x, float *m) {
+	if (!src.ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < x; i++) {
+		m[i] = src.ParseFloat();
+	}
+	if (!src.ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
+template <class Reader>
+int zxParseMatrix2D(Reader &src, int y, int x, float *m) {
+	if (!src.ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < y; i++) {
+		if (!zxParseMatrix1D(src, x, m + i * x)) {
+			return 0;
+		}
+	}
+	if (!src.ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
+template <class Reader>
+int zxParseMatrix3D(Reader &src, int z, int y, int x, float *m) {
+	if (!src.ExpectTokenString("(")) {
+		return 0;
+	}
+	for (int i = 0; i < z; i++) {
+		if (!zxParseMatrix2D(src, y, x, m + i * x * y)) {
+			return 0;
+		}
+	}
+	if (!src.ExpectTokenString(")")) {
+		return 0;
+	}
+	return 1;
+}
+
 #endif

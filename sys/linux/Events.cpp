@@ -21,7 +21,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
-#include "framework/KeyNames.h"
+#include "sys/KeyNames.h"
 #include "framework/StandIns.h"
 #include "sys/GLimp.h"
 #include "sys/ImGuiHooks.h"

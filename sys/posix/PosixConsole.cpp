@@ -59,7 +59,7 @@ static int pipe_len;
 static bool pipe_dropping; // inside a line too long for input_ret, up to its newline
 
 static zxCVar in_tty("in_tty", "1", CVAR_SYSTEM | CVAR_BOOL | CVAR_STATIC | CVAR_INIT,
-					 "terminal tab-completion and history");
+					 "terminal tab-completion and history", zxCmdSystem::ArgCompletion_Boolean);
 
 // [SECTION] Prints
 

@@ -16,6 +16,7 @@
 
 #include "zxlib/math/Math.h"
 #include "zxlib/containers/Scratch.h"
+#include "zxlib/geometry/PointsPlane.h"
 
 //
 // [SECTION] scratch storage
@@ -283,56 +284,11 @@ bool zxSurface::IsPolytope(const float epsilon) const {
 //
 
 float zxSurface::PlaneDistance(const zxPlane &plane) const {
-	float min = zxMath::INFINITY;
-	float max = -min;
-	for (int i = 0; i < verts.Num(); i++) {
-		const float d = plane.Distance(verts[i].xyz);
-		if (d < min) {
-			min = d;
-			if (std::signbit(min) && !std::signbit(max)) {
-				return 0.0f;
-			}
-		}
-		if (d > max) {
-			max = d;
-			if (std::signbit(min) && !std::signbit(max)) {
-				return 0.0f;
-			}
-		}
-	}
-	if (!std::signbit(min)) {
-		return min;
-	}
-	if (std::signbit(max)) {
-		return max;
-	}
-	return 0.0f;
+	return zxPointsPlaneDistance(plane, verts.Num(), [this](int i) -> const zxVec3 & { return verts[i].xyz; });
 }
 
 int zxSurface::PlaneSide(const zxPlane &plane, const float epsilon) const {
-	bool front = false;
-	bool back = false;
-	for (int i = 0; i < verts.Num(); i++) {
-		const float d = plane.Distance(verts[i].xyz);
-		if (d < -epsilon) {
-			if (front) {
-				return PLANESIDE_CROSS;
-			}
-			back = true;
-		} else if (d > epsilon) {
-			if (back) {
-				return PLANESIDE_CROSS;
-			}
-			front = true;
-		}
-	}
-	if (back) {
-		return PLANESIDE_BACK;
-	}
-	if (front) {
-		return PLANESIDE_FRONT;
-	}
-	return PLANESIDE_ON;
+	return zxPointsPlaneSide(plane, verts.Num(), [this](int i) -> const zxVec3 & { return verts[i].xyz; }, epsilon);
 }
 
 bool zxSurface::RayIntersection(const zxVec3 &start, const zxVec3 &dir, float &scale, bool backFaceCull) const {

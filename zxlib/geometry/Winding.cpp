@@ -17,6 +17,7 @@
 
 #include "zxlib/Lib.h"
 #include "zxlib/containers/Scratch.h"
+#include "zxlib/geometry/PointsPlane.h"
 
 //
 // [SECTION] scratch storage
@@ -470,56 +471,11 @@ void zxWinding::GetBounds(zxBounds &bounds) const {
 }
 
 float zxWinding::PlaneDistance(const zxPlane &plane) const {
-	float min = zxMath::INFINITY;
-	float max = -min;
-	for (int i = 0; i < numPoints; i++) {
-		const float d = plane.Distance(p[i].ToVec3());
-		if (d < min) {
-			min = d;
-			if (std::signbit(min) && !std::signbit(max)) {
-				return 0.0f;
-			}
-		}
-		if (d > max) {
-			max = d;
-			if (std::signbit(min) && !std::signbit(max)) {
-				return 0.0f;
-			}
-		}
-	}
-	if (!std::signbit(min)) {
-		return min;
-	}
-	if (std::signbit(max)) {
-		return max;
-	}
-	return 0.0f;
+	return zxPointsPlaneDistance(plane, numPoints, [this](int i) -> const zxVec3 & { return p[i].ToVec3(); });
 }
 
 int zxWinding::PlaneSide(const zxPlane &plane, const float epsilon) const {
-	bool front = false;
-	bool back = false;
-	for (int i = 0; i < numPoints; i++) {
-		const float d = plane.Distance(p[i].ToVec3());
-		if (d < -epsilon) {
-			if (front) {
-				return PLANESIDE_CROSS;
-			}
-			back = true;
-		} else if (d > epsilon) {
-			if (back) {
-				return PLANESIDE_CROSS;
-			}
-			front = true;
-		}
-	}
-	if (back) {
-		return PLANESIDE_BACK;
-	}
-	if (front) {
-		return PLANESIDE_FRONT;
-	}
-	return PLANESIDE_ON;
+	return zxPointsPlaneSide(plane, numPoints, [this](int i) -> const zxVec3 & { return p[i].ToVec3(); }, epsilon);
 }
 
 bool zxWinding::IsTiny() const {

@@ -1,7 +1,7 @@
 // Scan-code key names, keyboard layouts with their console key, and controller families
 // with their button labels.
 
-#include "framework/KeyNames.h"
+#include "sys/KeyNames.h"
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"

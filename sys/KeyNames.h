@@ -1,5 +1,5 @@
-#ifndef NORV_FRAMEWORK_KEYNAMES_H
-#define NORV_FRAMEWORK_KEYNAMES_H
+#ifndef NORV_SYS_KEYNAMES_H
+#define NORV_SYS_KEYNAMES_H
 
 // Names of the keys whose meaning depends on the hardware: the scan-code keys (fixed
 // "SC_" names and their names in the user's keyboard layout), the game-controller buttons

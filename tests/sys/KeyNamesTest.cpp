@@ -9,7 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/KeyInput.h"
-#include "framework/KeyNames.h"
+#include "sys/KeyNames.h"
 #include "tests/framework/support/FrameworkTest.h"
 
 namespace {
