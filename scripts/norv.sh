@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 cmake -G Ninja -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNORV_TESTS=OFF -DNORV_BENCH=OFF \
   -DCMAKE_C_COMPILER=gcc-12 -DCMAKE_CXX_COMPILER=g++-12
 cmake --build build/release -j "${NORV_JOBS:-$(nproc)}"
-exec build/release/norv "$@"
+exec build/release/sys/norv "$@"

@@ -98,16 +98,17 @@ bool Sys_GetPath(sysPath_t type, zxStr &path) {
 		return false;
 	}
 	case PATH_CONFIG: {
-		char config[4096];
+		// Built as a string so a long home folder is never cut.
 		if (const char *configHome = EnvFolder("XDG_CONFIG_HOME")) {
-			snprintf(config, sizeof(config), "%s/norv06", configHome);
+			path = configHome;
+			path += "/norv06";
 		} else if (const char *home = HomeFolder()) {
-			snprintf(config, sizeof(config), "%s/.config/norv06", home);
+			path = home;
+			path += "/.config/norv06";
 		} else {
 			// No home at all: a made-up folder would land files somewhere unexpected.
 			return false;
 		}
-		path = config;
 		return true;
 	}
 	case PATH_SAVE:

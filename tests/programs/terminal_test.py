@@ -34,7 +34,10 @@ def run_as_job(cmd, foreground):
             # installs handlers of its own.
             signal.signal(signal.SIGTTIN, signal.SIG_IGN)
             os.execv(cmd[0], cmd)
-        os.setpgid(pid, pid)
+        try:
+            os.setpgid(pid, pid)
+        except OSError:  # the child has already exec'd, after making the group itself
+            pass
         signal.signal(signal.SIGUSR1, lambda *_: os.tcsetpgrp(0, os.getpgrp()))
         signal.signal(signal.SIGUSR2, lambda *_: os.tcsetpgrp(0, pid))
         _, status = os.waitpid(pid, 0)
