@@ -400,6 +400,11 @@ zxMapPatch *zxMapPatch::Parse(zxLexer &src, const zxVec3 &origin, bool patchDef3
 	}
 	const int width = static_cast<int>(info[0]);
 	const int height = static_cast<int>(info[1]);
+	// Even sizes cannot be tessellated: refuse them here, naming the map, rather than later.
+	if (const char *reason = zxSurface_Patch::CheckSize(width, height, MAX_MAP_PATCH_SIZE, MAX_MAP_PATCH_SIZE)) {
+		src.Error("zxMapPatch::Parse: bad size (%s)", reason);
+		return nullptr;
+	}
 
 	std::unique_ptr<zxMapPatch> patch(new zxMapPatch(width, height));
 	patch->SetSize(width, height);

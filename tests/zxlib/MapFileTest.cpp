@@ -136,7 +136,7 @@ TEST_F(MapFileTest, ReadsTheCurrentForms) {
 	const zxMapPatch *curve = Patch(map, 0, 1);
 	EXPECT_STREQ(curve->GetMaterial(), "textures/base/curve");
 	ASSERT_EQ(curve->GetWidth(), 3);
-	ASSERT_EQ(curve->GetHeight(), 2);
+	ASSERT_EQ(curve->GetHeight(), 3);
 	EXPECT_FALSE(curve->GetExplicitlySubdivided());
 	// control point (row r, column c) is element r * width + c; the file lists columns
 	EXPECT_TRUE((*curve)[0 * 3 + 1].xyz == zxVec3(32, 0, 8));
@@ -228,7 +228,7 @@ TEST_F(MapFileTest, WritesWhatItReadAndReadsItBack) {
 						"  ( 0 0 1 -64 ) ( ( 0.03125 0 0 ) ( 0 0.03125 0 ) ) \"textures/base/floor\" 0 0 0\n"),
 			  std::string::npos);
 	// the world's patch is not moved by the world's origin
-	EXPECT_NE(text.find("   (  ( 0 0 0 0 0 ) ( 0 64 0 0 1 ) )\n"), std::string::npos);
+	EXPECT_NE(text.find("   (  ( 0 0 0 0 0 ) ( 0 64 0 0 1 ) ( 0 128 0 0 2 ) )\n"), std::string::npos);
 	// the door's patch goes back to where the file had it, with its keys
 	EXPECT_NE(text.find("  \"textures/door/pipe\"\n  ( 3 3 4 6 0 0 0 )\n  (\n"
 						"   (  ( 64 0 -32 0 0 ) ( 64 8 -32 0 0.5 ) ( 64 16 -32 0 1 ) )\n"),
@@ -405,14 +405,14 @@ TEST_F(MapFileTest, GeometryChecksum) {
 	EXPECT_EQ(high.GetGeometryCRC(), 0xffffffe9u ^ 0u);
 
 	// a patch: subdivisions and positions; texture coordinates, keys and origins do not count
-	fs.AddFile("p.map", "Version 2\n{\n\"k\" \"v\"\n{\npatchDef3\n{\n\"m\"\n( 1 2 3 5 0 0 0 )\n(\n"
-						"( ( 1 2 4 7 7 ) ( 8 16 32 9 9 ) )\n)\n}\n}\n}\n");
+	fs.AddFile("p.map", "Version 2\n{\n\"k\" \"v\"\n{\npatchDef3\n{\n\"m\"\n( 1 3 3 5 0 0 0 )\n(\n"
+						"( ( 1 2 4 7 7 ) ( 8 16 32 9 9 ) ( 0 0 0 0 0 ) )\n)\n}\n}\n}\n");
 	zxMapFile p;
 	ASSERT_TRUE(p.Parse("p.map"));
 	const unsigned int patch = 3u ^ 5u ^ Bits(1) ^ Bits(2) ^ Bits(4) ^ Bits(8) ^ Bits(16) ^ Bits(32) ^ 'm';
 	EXPECT_EQ(p.GetGeometryCRC(), patch);
-	fs.AddFile("p2.map", "Version 2\n{\n\"origin\" \"0 0 0\"\n{\npatchDef3\n{\n\"m\"\n( 1 2 3 5 0 0 0 )\n(\n"
-						 "( ( 8 16 32 0 0 ) ( 1 2 4 1 1 ) )\n)\n}\n}\n}\n");
+	fs.AddFile("p2.map", "Version 2\n{\n\"origin\" \"0 0 0\"\n{\npatchDef3\n{\n\"m\"\n( 1 3 3 5 0 0 0 )\n(\n"
+						 "( ( 0 0 0 0 0 ) ( 8 16 32 0 0 ) ( 1 2 4 1 1 ) )\n)\n}\n}\n}\n");
 	ASSERT_TRUE(p.Parse("p2.map"));
 	EXPECT_EQ(p.GetGeometryCRC(), patch);
 }
@@ -440,6 +440,9 @@ TEST_F(MapFileTest, MalformedMapsEndTheOperationWithFileAndLine) {
 		{ "{\n{\npatchDef2\n{\nm\n( 0 3 0 0 0 )\n", "file bad.map, line 6: zxMapPatch::Parse: bad size" },
 		{ "{\n{\npatchDef2\n{\nm\n( 3 0.5 0 0 0 )\n", "file bad.map, line 6: zxMapPatch::Parse: bad size" },
 		{ "{\n{\npatchDef2\n{\nm\n( -3 3 0 0 0 )\n", "file bad.map, line 6: zxMapPatch::Parse: bad size" },
+		// even sizes cannot be tessellated
+		{ "{\n{\npatchDef2\n{\nm\n( 3 2 0 0 0 )\n", "file bad.map, line 6: zxMapPatch::Parse: bad size (patch height is even)" },
+		{ "{\n{\npatchDef3\n{\nm\n( 4 3 1 1 0 0 0 )\n", "file bad.map, line 6: zxMapPatch::Parse: bad size (patch width is even)" },
 	};
 	for (const Case &c : cases) {
 		fs.AddFile("bad.map", c.text);
@@ -454,15 +457,15 @@ TEST_F(MapFileTest, MalformedMapsEndTheOperationWithFileAndLine) {
 	}
 
 	// the largest patch still reads
-	std::string big = "Version 2\n{\n{\npatchDef2\n{\nm\n( 1 1024 0 0 0 )\n(\n(";
-	for (int i = 0; i < 1024; i++) {
+	std::string big = "Version 2\n{\n{\npatchDef2\n{\nm\n( 1 1023 0 0 0 )\n(\n(";
+	for (int i = 0; i < 1023; i++) {
 		big += " ( 0 0 0 0 0 )";
 	}
 	big += " )\n)\n}\n}\n}\n";
 	fs.AddFile("big.map", big);
 	zxMapFile map;
 	ASSERT_TRUE(map.Parse("big.map"));
-	EXPECT_EQ(Patch(map, 0, 0)->GetHeight(), 1024);
+	EXPECT_EQ(Patch(map, 0, 0)->GetHeight(), 1023);
 }
 
 TEST_F(MapFileTest, ReadersReturnNullWhenErrorsReturn) {
