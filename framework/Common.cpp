@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -38,10 +37,20 @@ zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM,
 								"toggle debugger server and try to connect to com_dbgClientAdr");
 
-// The main, tic and download threads all print: one lock keeps the formatting buffers,
-// the redirect buffer and the warning and error lists whole. It is recursive because a
-// print may print (a redirect flush, a console hook, a warning's own line).
-static std::recursive_mutex printLock;
+// The main, tic and download threads all print: the platform's print lock keeps the
+// formatting buffers, the redirect buffer and the warning and error lists whole. It is the
+// terminal line's lock too; a second lock here could deadlock against a thread that holds
+// that one and prints (completion on the terminal line). Recursive: a print may print (a
+// redirect flush, a console hook, a warning's own line).
+namespace {
+class zxPrintLock {
+public:
+	zxPrintLock() { Sys_LockPrints(); }
+	~zxPrintLock() { Sys_UnlockPrints(); }
+	zxPrintLock(const zxPrintLock &) = delete;
+	zxPrintLock &operator=(const zxPrintLock &) = delete;
+};
+} // namespace
 // Set while the redirect's flush function runs; its own prints take the normal path.
 static bool inRedirectFlush = false;
 
@@ -185,7 +194,7 @@ void zxCommonLocal::BeginRedirect(char *buffer, int buffersize, void (*flush)(co
 	if (!buffer || buffersize < 2 || !flush) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	rd_buffer = buffer;
 	rd_buffersize = buffersize;
 	rd_flush = flush;
@@ -193,7 +202,7 @@ void zxCommonLocal::BeginRedirect(char *buffer, int buffersize, void (*flush)(co
 }
 
 void zxCommonLocal::EndRedirect() {
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	if (rd_flush && rd_buffer && rd_buffer[0]) {
 		inRedirectFlush = true;
 		rd_flush(rd_buffer);
@@ -223,7 +232,7 @@ void zxCommonLocal::VPrintf(const char *fmt, va_list args) {
 		return;
 	}
 	{
-		std::lock_guard<std::recursive_mutex> lock(printLock);
+		zxPrintLock lock;
 		char msg[MAX_PRINT_MSG_SIZE];
 		int timeLength = 0;
 		const int stamps = com_timestampPrints.GetInteger();
@@ -323,7 +332,7 @@ void zxCommonLocal::VerbosePrintf(const char *fmt, ...) {
 
 void zxCommonLocal::WarningText(const char *text) {
 	Printf("^3WARNING: ^1%s\n", text);
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	if (warningList.Num() >= MAX_WARNING_LIST) {
 		return;
 	}
@@ -372,7 +381,7 @@ void zxCommonLocal::DWarning(const char *fmt, ...) {
 }
 
 void zxCommonLocal::ClearWarnings(const char *reason) {
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	warningCaption = reason ? reason : "";
 	warningList.Clear();
 }
@@ -389,7 +398,7 @@ static const char *WarningCountLine(int count, zxStr &line) {
 }
 
 void zxCommonLocal::PrintWarnings() {
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	if (!warningList.Num()) {
 		return;
 	}
@@ -404,7 +413,7 @@ void zxCommonLocal::PrintWarnings() {
 }
 
 void zxCommonLocal::DumpWarnings() {
-	std::lock_guard<std::recursive_mutex> lock(printLock);
+	zxPrintLock lock;
 	if (!warningList.Num() || !zxLib::fileSystem) {
 		return;
 	}
@@ -467,7 +476,7 @@ void zxCommonLocal::Error(const char *fmt, ...) {
 	com_errorEntered = code;
 
 	{
-		std::lock_guard<std::recursive_mutex> lock(printLock);
+		zxPrintLock lock;
 		va_list argptr;
 		va_start(argptr, fmt);
 		zxStr::vsnPrintf(errorMessage, sizeof(errorMessage), fmt, argptr);

@@ -142,6 +142,11 @@ void Sys_VPrintf(const char *msg, va_list arg);
 void Sys_DebugPrintf(const char *fmt, ...) ZX_SYS_PRINTF(1, 2);
 void Sys_DebugVPrintf(const char *fmt, va_list arg);
 void Sys_Error(const char *error, ...) ZX_SYS_PRINTF(1, 2) ZX_SYS_NORETURN;
+// The one lock of the print path: every print, the common object's included, and the
+// terminal line take it, so that printing threads never wait on each other in a circle.
+// Recursive: a holder may print.
+void Sys_LockPrints();
+void Sys_UnlockPrints();
 // A complete line from standard input, or null; main thread only.
 char *Sys_ConsoleInput();
 

@@ -68,11 +68,19 @@ static zxCVar in_tty("in_tty", "1", CVAR_SYSTEM | CVAR_BOOL | CVAR_STATIC | CVAR
 // the line is being handled.
 static pthread_mutex_t printLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 
+void Sys_LockPrints() {
+	pthread_mutex_lock(&printLock);
+}
+
+void Sys_UnlockPrints() {
+	pthread_mutex_unlock(&printLock);
+}
+
 namespace {
 class zxPrintLock {
 public:
-	zxPrintLock() { pthread_mutex_lock(&printLock); }
-	~zxPrintLock() { pthread_mutex_unlock(&printLock); }
+	zxPrintLock() { Sys_LockPrints(); }
+	~zxPrintLock() { Sys_UnlockPrints(); }
 };
 } // namespace
 

@@ -389,6 +389,27 @@ TEST_F(CommonTest, ConcurrentPrintsStayWhole) {
 	EXPECT_EQ(count, threads * lines);
 }
 
+TEST_F(CommonTest, PrintsShareTheTerminalLinesLock) {
+	// The terminal line holds the platform's print lock while it edits, and its completion
+	// prints through the common object. A lock of the common object's own would let a
+	// printing thread take that one and wait for the platform's: each side waiting on the
+	// other. So a print from another thread must wait for the platform's lock.
+	const std::string text = "from another thread\n";
+	Sys_LockPrints();
+	std::thread printer([&text] { common->Printf("%s", text.c_str()); });
+	// Time for the print to get through if it does not wait; it never fails a right lock.
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	const bool printedEarly = Printed().find(text) != std::string::npos;
+	if (!printedEarly) {
+		// The holder prints on: the lock is recursive.
+		common->Printf("from the holder\n");
+	}
+	Sys_UnlockPrints();
+	printer.join();
+	EXPECT_FALSE(printedEarly);
+	EXPECT_EQ(Printed(), "from the holder\n" + text);
+}
+
 // [SECTION] Configuration write
 
 namespace {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "sys/KeyNames.h"
 #include "tests/input/InputTestSupport.h"
 
 using EventsTest = SdlInputTest;
@@ -62,6 +65,33 @@ TEST_F(EventsTest, KeyNumbers) {
 		EXPECT_TRUE(polls[0].state);
 		EXPECT_FALSE(polls[1].state);
 	}
+	EXPECT_TRUE(TestCommon().warnings.empty());
+}
+
+namespace {
+SDL_Scancode askedScancode = SDL_SCANCODE_UNKNOWN;
+SDL_Keycode RecordScancode(SDL_Scancode sc) {
+	askedScancode = sc;
+	return 0;
+}
+} // namespace
+
+// The pump keeps its own copy of the scan-code rows of the key names: every row must give
+// the key number whose name the key-name table holds for the same scan code.
+TEST_F(EventsTest, ScancodeKeysMatchKeyNameRows) {
+	cvarSystem->SetCVarBool("in_ignoreConsoleKey", true); // the grave row is a scan-code key too
+	Sys_SetKeycodeQuery(RecordScancode);
+	for (int key = K_FIRST_SCANCODE; key <= K_LAST_SCANCODE; key++) {
+		askedScancode = SDL_SCANCODE_UNKNOWN;
+		ASSERT_NE(Sys_GetLocalizedScancodeName(key), nullptr) << key;
+		ASSERT_NE(askedScancode, SDL_SCANCODE_UNKNOWN) << key;
+		PushKey(true, 0, askedScancode);
+		std::vector<sysEvent_t> evs = Drain();
+		ASSERT_EQ(evs.size(), 1u) << Sys_GetScancodeName(key);
+		EXPECT_TRUE(IsKey(evs[0], key, 1)) << Sys_GetScancodeName(key) << ": got " << evs[0].evValue;
+	}
+	Sys_SetKeycodeQuery(nullptr);
+	KeyPolls();
 	EXPECT_TRUE(TestCommon().warnings.empty());
 }
 
@@ -287,6 +317,140 @@ TEST_F(EventsTest, FocusGainedKeepsOnlyCapsLock) {
 	EXPECT_EQ(SDL_GetModState(), KMOD_CAPS);
 	EXPECT_EQ(recordingSession.soundWorldCalls, 1);
 	SDL_DestroyWindow(window);
+}
+
+TEST_F(EventsTest, FocusLostMakesMotionAbsolute) {
+	SDL_Window *window = SDL_CreateWindow("events", 0, 0, 64, 64, 0);
+	ASSERT_NE(window, nullptr) << SDL_GetError();
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_WINDOWEVENT;
+	ev.window.windowID = SDL_GetWindowID(window);
+	ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+	Push(ev);
+	EXPECT_TRUE(Drain().empty());
+	// Without focus the pump leaves relative mode even while playing.
+	Sys_GenerateEvents();
+	PushMotion(5, -3);
+	std::vector<sysEvent_t> evs = Drain();
+	ASSERT_EQ(evs.size(), 1u);
+	EXPECT_EQ(evs[0].evType, SE_MOUSE_ABS);
+	EXPECT_TRUE(MousePolls().empty());
+	// Focus back: relative again.
+	ev.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+	Push(ev);
+	EXPECT_TRUE(Drain().empty());
+	Sys_GenerateEvents();
+	PushMotion(5, -3);
+	evs = Drain();
+	ASSERT_EQ(evs.size(), 1u);
+	EXPECT_EQ(evs[0].evType, SE_MOUSE);
+	EXPECT_EQ(MousePolls().size(), 2u);
+	SDL_DestroyWindow(window);
+}
+
+// [Events] Keyboard grab follows in_grabKeyboard, and the environment overrides it
+TEST_F(EventsTest, KeyboardGrabHint) {
+	const std::string grabLine = "in_grabKeyboard: Will grab the keyboard if mouse is grabbed, so global "
+		"keyboard-shortcuts (like Alt-Tab or the Windows key) will *not* work\n";
+	const std::string noGrabLine = "in_grabKeyboard: Will *not* grab the keyboard if mouse is grabbed, so global "
+		"keyboard-shortcuts (like Alt-Tab) will still work\n";
+	ASSERT_EQ(setenv("SDL_GRAB_KEYBOARD", "1", 1), 0);
+	Sys_InitInput();
+	unsetenv("SDL_GRAB_KEYBOARD");
+	EXPECT_NE(TestCommon().printed.find("The SDL_GRAB_KEYBOARD environment variable is set, setting the "
+		"in_grabKeyboard CVar to the same value (1)\n"), std::string::npos) << TestCommon().printed;
+	EXPECT_TRUE(cvarSystem->GetCVarBool("in_grabKeyboard"));
+	TestCommon().Reset();
+	Sys_GenerateEvents();
+	EXPECT_EQ(TestCommon().printed, grabLine);
+	EXPECT_STREQ(SDL_GetHint("SDL_GRAB_KEYBOARD"), "1");
+	// Applied once per change.
+	TestCommon().Reset();
+	Sys_GenerateEvents();
+	EXPECT_EQ(TestCommon().printed, "");
+	cvarSystem->SetCVarBool("in_grabKeyboard", false);
+	Sys_GenerateEvents();
+	EXPECT_EQ(TestCommon().printed, noGrabLine);
+	EXPECT_STREQ(SDL_GetHint("SDL_GRAB_KEYBOARD"), "0");
+	// Without the variable in the environment set-up only marks it for the next pump.
+	TestCommon().Reset();
+	Sys_InitInput();
+	EXPECT_EQ(TestCommon().printed.find("SDL_GRAB_KEYBOARD"), std::string::npos) << TestCommon().printed;
+	TestCommon().Reset();
+	Sys_GenerateEvents();
+	EXPECT_EQ(TestCommon().printed, noGrabLine);
+}
+
+// [Events] The list of interactive in-game GUIs
+TEST_F(EventsTest, InteractiveGuiList) {
+	int guis[3] = {};
+	zxUserInterface *a = reinterpret_cast<zxUserInterface *>(&guis[0]);
+	zxUserInterface *b = reinterpret_cast<zxUserInterface *>(&guis[1]);
+	zxUserInterface *c = reinterpret_cast<zxUserInterface *>(&guis[2]);
+	zxUserInterface *menu = reinterpret_cast<zxUserInterface *>(&recordingSession);
+	struct Row {
+		bool active;
+		zxUserInterface *ui;
+		zxUserInterface *menu;
+		bool expected;
+		const char *what;
+	};
+	const Row rows[] = {
+		{ true, a, nullptr, true, "a activated" },
+		{ true, a, nullptr, true, "a again: listed once" },
+		{ true, b, nullptr, true, "b activated" },
+		{ false, a, nullptr, true, "a deactivated, b still listed" },
+		{ true, c, menu, true, "c is not added while a menu shows" },
+		{ true, b, menu, false, "b is removed while a menu shows, even when activated" },
+		{ false, a, nullptr, false, "removing an unlisted GUI changes nothing" },
+		{ true, a, nullptr, true, "a activated" },
+		{ true, c, nullptr, true, "c activated" },
+		{ true, nullptr, nullptr, false, "null empties the list" },
+		{ false, c, nullptr, false, "c was dropped with the rest" },
+	};
+	for (const Row &row : rows) {
+		recordingSession.menu = row.menu;
+		Sys_SetInteractiveIngameGuiActive(row.active, row.ui);
+		EXPECT_EQ(Q8_IN_interactiveIngameGuiActive, row.expected) << row.what;
+	}
+	recordingSession.menu = nullptr;
+}
+
+// [Events] Controller buttons and axes SDL reports beyond the known ones
+TEST_F(EventsTest, UnknownControllerButtonAndAxis) {
+	cvarSystem->SetCVarBool("in_useGamepad", true);
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_CONTROLLERBUTTONDOWN;
+	ev.cbutton.button = 100;
+	ev.cbutton.state = SDL_PRESSED;
+	Push(ev);
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_CONTROLLERAXISMOTION;
+	ev.caxis.axis = 50;
+	ev.caxis.value = 32767;
+	Push(ev);
+	// The unknown axis counts as the right trigger; its key comes in the next frame.
+	std::vector<sysEvent_t> evs;
+	for (int frame = 0; frame < 2; frame++) {
+		for (const sysEvent_t &e : Drain()) {
+			if (e.evType != SE_JOYSTICK) {
+				evs.push_back(e);
+			}
+		}
+	}
+	ASSERT_EQ(evs.size(), 1u);
+	EXPECT_TRUE(IsKey(evs[0], K_JOY_TRIGGER2, 1));
+	ASSERT_EQ(TestCommon().warnings.size(), 2u);
+	EXPECT_EQ(TestCommon().warnings[0], "unknown game controller button 100");
+	EXPECT_EQ(TestCommon().warnings[1], "unknown game controller axis 50");
+	std::vector<joystick_poll_t> polls = JoystickPolls();
+	ASSERT_EQ(polls.size(), 2u);
+	EXPECT_EQ(polls[0].action, MAX_JOY_EVENT); // skipped by the generator
+	EXPECT_EQ(polls[0].value, 1);
+	EXPECT_EQ(polls[1].action, J_AXIS_RIGHT_TRIG);
+	EXPECT_EQ(polls[1].value, 32767);
 }
 
 // [Events] Game controllers through SDL's virtual joystick

@@ -367,6 +367,93 @@ TEST_F(UsercmdTest, StickBoundToButtonWorksAsKey) {
 	EXPECT_TRUE(Cmd().buttons & BUTTON_ZOOM);
 }
 
+TEST_F(UsercmdTest, StickLookIsDampenedAndLimitedTo100ms) {
+	Bind(K_JOY_STICK2_RIGHT, "_right");
+	Bind(K_JOY_STICK2_UP, "_lookUp");
+	for (auto &v : std::initializer_list<std::pair<const char *, const char *>>{
+			 { "joy_gammaLook", "1" }, { "joy_dampenLook", "1" }, { "joy_deltaPerMSLook", "0.003" },
+			 { "joy_yawSpeed", "240" }, { "joy_pitchSpeed", "130" }, { "joy_invertLook", "0" },
+			 { "joy_powerScale", "2" } }) {
+		cvarSystem->SetCVarString(v.first, v.second);
+	}
+	// A pause of more than 100 ms between samplings counts as exactly 100 ms, so the
+	// steps below do not depend on how long the pause really was.
+	auto Sample = [this]() {
+		SDL_Delay(150);
+		return Cmd();
+	};
+	// Full deflection is rate 1 on the log curve, but the rate climbs by at most
+	// 0.003 * 100 per sampling from where it was: 0.3, 0.6, ...
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+	EXPECT_NEAR(Degrees(Sample().angles[1]), -0.3f * 240 * 0.1f, 0.02f);
+	EXPECT_NEAR(Degrees(Sample().angles[1]), -(0.3f + 0.6f) * 240 * 0.1f, 0.02f);
+	// Released: no turning, and the rate is not reset.
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+	EXPECT_NEAR(Degrees(Sample().angles[1]), -21.6f, 0.02f);
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+	EXPECT_NEAR(Degrees(Sample().angles[1]), -21.6f - 0.9f * 240 * 0.1f, 0.02f);
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+	gen.ClearAngles();
+
+	// Pitch keeps its own rate; up looks up, inverted it looks down.
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTY, -32767);
+	EXPECT_NEAR(Degrees(Sample().angles[0]), -0.3f * 130 * 0.1f, 0.02f);
+	cvarSystem->SetCVarBool("joy_invertLook", true);
+	EXPECT_NEAR(Degrees(Sample().angles[0]), -3.9f + 0.6f * 130 * 0.1f, 0.02f);
+	cvarSystem->SetCVarBool("joy_invertLook", false);
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+	gen.ClearAngles();
+
+	// Power curve without dampening: half way past the dead zone is 0.5 squared.
+	cvarSystem->SetCVarBool("joy_gammaLook", false);
+	cvarSystem->SetCVarBool("joy_dampenLook", false);
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 20479);
+	EXPECT_NEAR(Degrees(Sample().angles[1]), -0.25f * 240 * 0.1f, 0.02f);
+	PushAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+	cvarSystem->SetCVarBool("joy_gammaLook", true);
+	cvarSystem->SetCVarBool("joy_dampenLook", true);
+}
+
+TEST_F(UsercmdTest, StickMovesMouseForInGameGui) {
+	int gui = 0;
+	PushAxis(SDL_CONTROLLER_AXIS_LEFTX, -32767);
+	// No interactive GUI: the stick leaves the mouse alone.
+	EXPECT_EQ(Cmd().mx, 0);
+	Sys_SetInteractiveIngameGuiActive(true, reinterpret_cast<zxUserInterface *>(&gui));
+	// Full deflection moves about 10 units per command: 0.5 * e^3.
+	usercmd_t cmd = Cmd();
+	EXPECT_EQ(cmd.mx, -10);
+	EXPECT_EQ(cmd.my, 0);
+	EXPECT_EQ(Cmd().mx, -20);
+	// Inside the dead zone nothing moves.
+	PushAxis(SDL_CONTROLLER_AXIS_LEFTX, 6553);
+	EXPECT_EQ(Cmd().mx, -20);
+	Sys_SetInteractiveIngameGuiActive(false, reinterpret_cast<zxUserInterface *>(&gui));
+	PushAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+}
+
+TEST_F(UsercmdTest, StrafeTurnsMouseAndTurnKeysIntoSideMoves) {
+	Sys_GenerateEvents();
+	Bind('x', "_strafe");
+	Bind(K_RIGHTARROW, "_right");
+	cvarSystem->SetCVarString("m_strafeSmooth", "1");
+	PushKey(true, 'x', SDL_SCANCODE_X);
+	PushMotion(4, 0);
+	usercmd_t cmd = Cmd();
+	EXPECT_EQ(cmd.rightmove, 25); // 4 * m_strafeScale 6.25
+	EXPECT_EQ(cmd.angles[1], 0);
+	PushKey(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+	cmd = Cmd();
+	EXPECT_EQ(cmd.rightmove, 127);
+	EXPECT_EQ(cmd.angles[1], 0);
+	// Strafe released: the turn key turns again.
+	PushKey(false, 'x', SDL_SCANCODE_X);
+	cmd = Cmd();
+	EXPECT_EQ(cmd.rightmove, 0);
+	EXPECT_LT(cmd.angles[1], 0);
+	PushKey(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+}
+
 TEST_F(UsercmdTest, ControllerButtons) {
 	Bind(K_JOY_BTN_SOUTH, "_moveUp");
 	SDL_Event ev;

@@ -3,7 +3,6 @@ the background, and standard input given as a pipe."""
 
 import os
 import pty
-import re
 import select
 import signal
 import subprocess
@@ -200,7 +199,9 @@ class JobControlTest(unittest.TestCase):
             engine = None
             try:
                 terminal.expect("terminal support enabled ( use +set in_tty 0 to disable )\r\n")
-                engine = int(re.search(r"pid: (\d+)", terminal.output).group(1))
+                # The pid line follows the terminal's; it may not have been read yet.
+                terminal.expect("pid: ")
+                engine = int(terminal.expect("\r\n"))
                 self.assertEqual(termios.tcgetattr(terminal.fd)[3] & (termios.ICANON | termios.ECHO), 0)
                 os.kill(terminal.pid, signal.SIGUSR1)
                 terminal.expect("Sent to background, disabling terminal support.\r\n")

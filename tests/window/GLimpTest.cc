@@ -3,17 +3,22 @@
 // mode changes, swap, gamma, swap interval, input grabs and the compiled-in icon. Where
 // Xvfb lacks a feature the test says so in its output and checks the warning instead.
 
-// gtest before Xlib: Xlib's macros (None, Bool) break gtest's headers.
+// gtest and the standard headers before Xlib: Xlib's macros (None, Bool) break them.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "framework/CVarSystem.h"
 #include "sys/GLimp.h"
@@ -177,6 +182,7 @@ TEST_F(GLimpTest, DebugContextRequest) {
 	EXPECT_NE(TestCommon().printed.find("Requesting an OpenGL Debug Context (r_glDebugContext is enabled)\n"), std::string::npos);
 	if (glConfig.haveDebugContext) {
 		EXPECT_NE(TestCommon().printed.find("Got a debug context!\n"), std::string::npos);
+		Note("debug context granted");
 	} else {
 		EXPECT_EQ(Count(TestCommon().warnings, "Requested a debug context, but didn't get one!\n"), 1);
 		Note("no debug context on this GL");
@@ -220,6 +226,7 @@ TEST_F(GLimpTest, ModeChanges) {
 		EXPECT_EQ(cur.width, 1280);
 		GLimp_UpdateWindowSize();
 		EXPECT_EQ(glConfig.winWidth, 1280.0f);
+		Note("exclusive fullscreen 1280x1024 switched to");
 	} else {
 		ASSERT_FALSE(TestCommon().warnings.empty());
 		Note("exclusive fullscreen refused: " + TestCommon().warnings[0]);
@@ -264,6 +271,7 @@ TEST_F(GLimpTest, GammaRamps) {
 		GLimp_ResetGamma();
 		ASSERT_EQ(SDL_GetWindowGammaRamp(Window(), r, g, b), 0);
 		EXPECT_NEAR(r[255], 65535, 256);
+		Note("gamma ramps set and restored");
 	} else {
 		// Xvfb without gamma support: both failures are warned, and so is the reset.
 		Note("gamma ramps unsupported: " + TestCommon().warnings[0]);
@@ -279,6 +287,7 @@ TEST_F(GLimpTest, SwapIntervalAndResizable) {
 	ASSERT_TRUE(GLimp_Init(Windowed(320, 240)));
 	if (GLimp_SetSwapInterval(1)) {
 		EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+		Note("swap interval 1 set");
 	} else {
 		EXPECT_EQ(Count(TestCommon().warnings, "SDL_GL_SetSwapInterval( 1 ) not supported"), 1);
 		Note("swap interval 1 unsupported");
@@ -301,6 +310,7 @@ TEST_F(GLimpTest, InputGrab) {
 	EXPECT_TRUE(SDL_IsTextInputActive());
 	if (SDL_GetRelativeMouseMode()) {
 		EXPECT_TRUE(SDL_GetWindowGrab(w));
+		Note("relative mouse mode and window grab available");
 	} else {
 		Note("relative mouse mode unavailable on this X server");
 	}
@@ -342,6 +352,62 @@ TEST_F(GLimpTest, WindowIconAndTitle) {
 	EXPECT_EQ(px[3], 255); // opaque inside the badge
 	EXPECT_EQ(windowIcon.pixels[3], 0); // transparent corner
 	XFree(prop);
+}
+
+TEST(WindowIcon, SourceIsTheScriptsOutput) {
+	// The compiled-in picture is what the script in the repo draws, byte for byte.
+	char tmpl[] = "/tmp/norv-icon-XXXXXX";
+	const int fd = mkstemp(tmpl);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	const std::string cmd = std::string("python3 \"") + NORV_SOURCE_ROOT + "scripts/make-icon.py\" \"" + tmpl + "\"";
+	ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+	auto slurp = [](const std::string &path) {
+		std::ifstream in(path, std::ios::binary);
+		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	};
+	const std::string generated = slurp(tmpl);
+	unlink(tmpl);
+	const std::string committed = slurp(std::string(NORV_SOURCE_ROOT) + "sys/linux/WindowIcon.cpp");
+	ASSERT_FALSE(committed.empty());
+	EXPECT_TRUE(generated == committed) << "sys/linux/WindowIcon.cpp differs from what scripts/make-icon.py writes";
+}
+
+TEST_F(GLimpTest, ExclusiveFullscreenAtStart) {
+	// At the desktop's own size the mode needs no change.
+	glimpParms_t full = Windowed(1280, 1024);
+	full.fullScreen = true;
+	ASSERT_TRUE(GLimp_Init(full)) << TestCommon().printed;
+	EXPECT_TRUE(glConfig.isFullscreen);
+	EXPECT_NE(TestCommon().printed.find("Will create a fullscreen-window with resolution 1280x1024 (r_mode = 3)\n"),
+		std::string::npos);
+	EXPECT_NE(TestCommon().printed.find("Got a fullscreen window with resolution 1280 x 1024\n"), std::string::npos)
+		<< TestCommon().printed;
+	EXPECT_EQ(Count(TestCommon().warnings, "Current display mode isn't requested display mode\n"), 0);
+	glimpParms_t cur = GLimp_GetCurState();
+	EXPECT_TRUE(cur.fullScreen);
+	EXPECT_FALSE(cur.fullScreenDesktop);
+	EXPECT_EQ(cur.width, 1280);
+	GLimp_Shutdown();
+
+	// A size Xvfb has no mode for: the start repairs the mode or gives up with warnings,
+	// never reporting a window it does not have.
+	TestCommon().Reset();
+	full = Windowed(640, 480);
+	full.fullScreen = true;
+	if (GLimp_Init(full)) {
+		EXPECT_TRUE(glConfig.isFullscreen);
+		EXPECT_EQ(GLimp_GetCurState().width, 640);
+		if (Count(TestCommon().warnings, "Current display mode isn't requested display mode\n") == 1) {
+			EXPECT_EQ(Count(TestCommon().warnings, "Now we have "), 1);
+		}
+		Note("640x480 exclusive fullscreen at start: " +
+			(TestCommon().warnings.empty() ? std::string("no repair needed") : TestCommon().warnings.back()));
+	} else {
+		EXPECT_FALSE(TestCommon().warnings.empty());
+		EXPECT_EQ(SDL_GL_GetCurrentWindow(), nullptr);
+		Note("640x480 exclusive fullscreen at start refused: " + TestCommon().warnings.back());
+	}
 }
 
 TEST_F(GLimpTest, NoUsableModeReportsFalse) {

@@ -95,6 +95,68 @@ TEST(zxBlockAlloc, ObjectsLiveWithTheirBlockNotWithAllocAndFree) {
 	EXPECT_EQ(Counted::live, 0) << "the destructor deletes every block";
 }
 
+// The pool against a plain model: one LIFO free list onto which a new block pushes its
+// elements first to last, so the next Alloc is always the model's top. Every live
+// element carries a tag that must survive the other elements' use.
+TEST(zxBlockAlloc, MatchesALifoModelUnderARandomSequence) {
+	struct Tagged {
+		uintptr_t tag;
+		uintptr_t check;
+	};
+	const int blockSize = 8;
+	// an element is the object followed by its link, both pointer-aligned
+	const ptrdiff_t stride = static_cast<ptrdiff_t>(sizeof(Tagged) + sizeof(void *));
+
+	zxBlockAlloc<Tagged, blockSize> pool;
+	std::vector<Tagged *> modelFree;
+	std::vector<Tagged *> live;
+	std::vector<Tagged *> seen; // every element of every block, to catch a reused address
+	int modelTotal = 0;
+	std::mt19937 rng(424242u);
+
+	for (int step = 0; step < 20000; step++) {
+		const bool alloc = live.empty() || (rng() % 100 < 55 && live.size() < 200);
+		if (alloc) {
+			Tagged *got = pool.Alloc();
+			if (modelFree.empty()) {
+				// a new block: got is its last element, the rest lie below it in order
+				ASSERT_TRUE(std::find(seen.begin(), seen.end(), got) == seen.end()) << "step " << step;
+				modelTotal += blockSize;
+				char *last = reinterpret_cast<char *>(got);
+				for (int i = 0; i < blockSize - 1; i++) {
+					Tagged *e = reinterpret_cast<Tagged *>(last - (blockSize - 1 - i) * stride);
+					modelFree.push_back(e);
+					seen.push_back(e);
+				}
+				seen.push_back(got);
+			} else {
+				ASSERT_EQ(got, modelFree.back()) << "step " << step;
+				modelFree.pop_back();
+			}
+			got->tag = reinterpret_cast<uintptr_t>(got);
+			got->check = ~got->tag;
+			live.push_back(got);
+		} else {
+			const size_t i = rng() % live.size();
+			Tagged *t = live[i];
+			ASSERT_EQ(t->tag, reinterpret_cast<uintptr_t>(t)) << "step " << step;
+			ASSERT_EQ(t->check, ~t->tag) << "step " << step;
+			live[i] = live.back();
+			live.pop_back();
+			pool.Free(t);
+			modelFree.push_back(t);
+		}
+		ASSERT_EQ(pool.GetTotalCount(), modelTotal) << "step " << step;
+		ASSERT_EQ(pool.GetAllocCount(), static_cast<int>(live.size())) << "step " << step;
+		ASSERT_EQ(pool.GetFreeCount(), static_cast<int>(modelFree.size())) << "step " << step;
+	}
+	for (Tagged *t : live) {
+		EXPECT_EQ(t->tag, reinterpret_cast<uintptr_t>(t));
+		EXPECT_EQ(t->check, ~t->tag);
+	}
+	EXPECT_GT(modelTotal, 10 * blockSize) << "the sequence grew the pool over many blocks";
+}
+
 //-----------------------------------------------------------------------------
 // zxBTree
 //-----------------------------------------------------------------------------

@@ -246,6 +246,9 @@ TEST_F(LexerTest, ErrorsAndWarnings) {
 		{ "/* a /* b */ x", 0, "nested comment" },
 		{ "\"\\x100\"", 0, "too large value in escape character" },
 		{ "\"\\300\"", 0, "too large value in escape character" },
+		// runs of digits far beyond any int saturate instead of overflowing
+		{ "\"\\xfffffffffffffffffffffffffffffffffff\"", 0, "too large value in escape character" },
+		{ "\"\\99999999999999999999999999999999999\"", 0, "too large value in escape character" },
 		{ "'ab'", 0, "literal is not one character long" },
 	};
 	for (const Case &c : warnings) {
@@ -257,6 +260,8 @@ TEST_F(LexerTest, ErrorsAndWarnings) {
 		EXPECT_TRUE(TestCommon().warnings.empty()) << c.input;
 	}
 	EXPECT_EQ(Lex("\"\\x100\"")[0].text, "\xff");
+	EXPECT_EQ(Lex("\"\\xfffffffffffffffffffffffffffffffffff!\"", LEXFL_NOWARNINGS)[0].text, "\xff!");
+	EXPECT_EQ(Lex("\"\\99999999999999999999999999999999999!\"", LEXFL_NOWARNINGS)[0].text, "\xff!");
 	// after an unknown escape the character behind the backslash is read as text
 	TestCommon().Reset();
 	EXPECT_EQ(Lex("\"a\\qb\"", LEXFL_NOFATALERRORS)[0].text, "aqb");

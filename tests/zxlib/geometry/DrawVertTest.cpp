@@ -73,6 +73,26 @@ TEST(DrawVert, LerpAll) {
 	EXPECT_EQ(v.tangents[0], zxVec3(1.0f, -0.75f, 0.0f));
 	EXPECT_EQ(v.tangents[1], zxVec3(-0.75f, 0.0f, -1.0f));
 
+	// beyond the ends the colour is cut toward zero and keeps its low 8 bits
+	const struct {
+		byte a, b;
+		float f;
+		byte expected;
+	} beyond[] = {
+		{0, 255, -0.5f, 129}, // -127.5 -> -127 -> 0x81 (not -128 -> 0x80)
+		{10, 200, 2.0f, 134}, // 390 -> 0x86
+		{200, 100, 1.5f, 50}, // the difference is -100, not a wrapped byte
+	};
+	for (const auto &c : beyond) {
+		zxDrawVert ea, eb, e;
+		ea.Clear();
+		eb.Clear();
+		ea.color[0] = c.a;
+		eb.color[0] = c.b;
+		e.LerpAll(ea, eb, c.f);
+		EXPECT_EQ(e.color[0], c.expected) << int(c.a) << " to " << int(c.b) << " at " << c.f;
+	}
+
 	// Lerp touches only position and texture coordinate
 	zxDrawVert w = a;
 	w.Lerp(a, b, 0.5f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,47 @@ TEST_F(SIMDTestCommand, UnsupportedOrUnknownArgumentsPrintOneMessageAndRunNothin
 		zxSIMD::Test_f(zxCmdArgs(c.line, false));
 		EXPECT_EQ(TestCommon().printed, c.printed) << c.line;
 	}
+}
+
+// Records the refresh switch and counts the prints made while it is off.
+class RefreshCommon : public zxTestCommon {
+public:
+	std::vector<bool> switches;
+	bool refresh = false;
+	int printsWithoutRefresh = 0;
+
+	void SetRefreshOnPrint(bool enable) override {
+		switches.push_back(enable);
+		refresh = enable;
+	}
+	void VPrintf(const char *fmt, va_list arg) override {
+		printsWithoutRefresh += refresh ? 0 : 1;
+		zxTestCommon::VPrintf(fmt, arg);
+	}
+};
+
+TEST_F(SIMDTestCommand, EveryLineOfARunIsPrintedWithRefreshOn) {
+	flagSys.flags = 0x1D2;
+	zxSIMD::InitProcessor("vesk", false);
+	RefreshCommon refreshCommon;
+	zxCommon *savedCommon = zxLib::common;
+	zxLib::common = &refreshCommon;
+
+	zxSIMD::Test("sse", 1);
+	const std::vector<bool> onThenOff = {true, false};
+	EXPECT_EQ(refreshCommon.switches, onThenOff);
+	EXPECT_EQ(refreshCommon.printsWithoutRefresh, 0);
+	EXPECT_EQ(refreshCommon.printed.compare(0, 35, "using MMX & SSE for SIMD processing"), 0);
+
+	// a refused argument prints its message and never switches
+	refreshCommon.switches.clear();
+	refreshCommon.printed.clear();
+	flagSys.flags = 0x0D2;
+	zxSIMD::Test("sse3", 1);
+	EXPECT_TRUE(refreshCommon.switches.empty());
+	EXPECT_EQ(refreshCommon.printed, "CPU does not support MMX & SSE & SSE2 & SSE3\n");
+
+	zxLib::common = savedCommon;
 }
 
 // Gets one element wrong in one operation.

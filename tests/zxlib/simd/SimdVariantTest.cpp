@@ -345,6 +345,72 @@ TEST(SIMDVariants, NamesFollowTheClassTable) {
 	}
 }
 
+uint32_t Bits(float f) {
+	uint32_t u;
+	memcpy(&u, &f, sizeof(u));
+	return u;
+}
+
+// The vector plane distances add the offset right after the first product, in groups of
+// four and in the remainder alike.
+TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
+	zxSIMD_Generic generic;
+	zxSIMD_SSE sse;
+	zxSIMD_SSE3 sse3;
+	zxSIMDProcessor *const tested[2] = {&sse, &sse3};
+	const int maxCount = 9;
+
+	// 1e8 + 1 is 1e8 in float: ((1e8 - 1e8) + 1) + 0 is 1, the portable order gives 0
+	const zxVec3 point(1.0f, 1.0f, 0.0f);
+	const zxPlane cancelling(1e8f, 1.0f, 0.0f, -1e8f);
+	zxPlane planes[maxCount];
+	zxDrawVert verts[maxCount];
+	for (int i = 0; i < maxCount; i++) {
+		planes[i] = cancelling;
+		verts[i].Clear();
+		verts[i].xyz = point;
+	}
+	float portable[maxCount + 1];
+	generic.Dot(portable, point, planes, maxCount);
+	EXPECT_EQ(portable[0], 0.0f);
+	for (zxSIMDProcessor *p : tested) {
+		for (int count = 0; count <= maxCount; count++) {
+			float dst[maxCount + 1];
+			float dstVerts[maxCount + 1];
+			for (int i = 0; i <= maxCount; i++) {
+				dst[i] = dstVerts[i] = -777.0f;
+			}
+			p->Dot(dst, point, planes, count);
+			p->Dot(dstVerts, cancelling, verts, count);
+			for (int i = 0; i < count; i++) {
+				EXPECT_EQ(dst[i], 1.0f) << p->GetName() << " count " << count << " at " << i;
+				EXPECT_EQ(dstVerts[i], 1.0f) << p->GetName() << " count " << count << " at " << i;
+			}
+			EXPECT_EQ(dst[count], -777.0f) << "written past count " << count;
+			EXPECT_EQ(dstVerts[count], -777.0f) << "written past count " << count;
+		}
+	}
+
+	// random values: bit for bit the expression ((a*x + d) + b*y) + c*z
+	const std::unique_ptr<Inputs> in = MakeInputs();
+	const zxPlane *randomPlanes = P(in->a, 0);
+	const zxDrawVert *randomVerts = DV(*in, 0);
+	const zxVec3 q(in->b[0], in->b[1], in->b[2]);
+	const zxPlane c(in->b[3], in->b[4], in->b[5], in->b[6]);
+	for (zxSIMDProcessor *p : tested) {
+		float dst[maxCount];
+		float dstVerts[maxCount];
+		p->Dot(dst, q, randomPlanes, maxCount);
+		p->Dot(dstVerts, c, randomVerts, maxCount);
+		for (int i = 0; i < maxCount; i++) {
+			const zxPlane &pl = randomPlanes[i];
+			const zxVec3 &v = randomVerts[i].xyz;
+			EXPECT_EQ(Bits(dst[i]), Bits(((pl.a * q.x + pl.d) + pl.b * q.y) + pl.c * q.z)) << p->GetName() << " " << i;
+			EXPECT_EQ(Bits(dstVerts[i]), Bits(((c.a * v.x + c.d) + c.b * v.y) + c.c * v.z)) << p->GetName() << " " << i;
+		}
+	}
+}
+
 // The vector replacements on the edge values of their contract.
 TEST(SIMDVariants, ReplacementsKeepTheEdgeCasesOfThePortableCode) {
 	zxSIMD_Generic generic;
