@@ -8,16 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/CmdSystem.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
+#include "zxlib/CmdArgs.h"
 #include "zxlib/Lib.h"
 #include "zxlib/Str.h"
+#include "zxlib/math/Simd.h"
 
 // [SECTION] Configuration variables
 
 // Declared by the file system once it exists.
 static zxCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
 static zxCVar fs_debug("fs_debug", "0", CVAR_SYSTEM | CVAR_INTEGER, "");
+// Declared by the common object once it exists.
+static zxCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+								   "force generic platform independent SIMD");
 
 // [SECTION] Edit field
 
@@ -111,6 +117,8 @@ namespace {
 
 class zxCommonStandIn : public zxCommon {
 public:
+	// Starts what exists of the engine, applies the command line's "set" lines, chooses the
+	// SIMD code; the other command-line commands run in the one frame the programs have.
 	void Init(int argc, char **argv) override {
 		if (SDL_Init(SDL_INIT_TIMER) != 0) {
 			Sys_Error("Error while initializing SDL: %s", SDL_GetError());
@@ -121,11 +129,21 @@ public:
 		zxLib::cvarSystem = cvarSystem;
 		zxLib::fileSystem = fileSystem;
 		zxLib::Init();
+		ParseCommandLine(argc, argv);
 		cmdSystem->Init();
 		cvarSystem->Init();
 		zxCVar::RegisterStaticVars();
 		zxKeyInput::Init();
 		Sys_Init();
+		StartupVariable(nullptr, false);
+		InitSIMD();
+		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		for (int i = 0; i < numConsoleLines; i++) {
+			if (consoleLines[i].Argc() > 0) {
+				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, consoleLines[i]);
+			}
+		}
+		numConsoleLines = 0;
 		initialized = true;
 	}
 	void Shutdown() override {
@@ -140,10 +158,33 @@ public:
 		Sys_Quit();
 	}
 	bool IsInitialized() const override { return initialized; }
-	void Frame() override { Quit(); }
+	void Frame() override {
+		if (com_forceGenericSIMD.IsModified()) {
+			InitSIMD();
+		}
+		cmdSystem->ExecuteCommandBuffer();
+		Quit();
+	}
+	void StartupVariable(const char *match, bool once) override {
+		for (int i = 0; i < numConsoleLines;) {
+			const zxCmdArgs &line = consoleLines[i];
+			if (strcmp(line.Argv(0), "set") != 0 || (match && zxStr::Icmp(line.Argv(1), match) != 0)) {
+				i++;
+				continue;
+			}
+			cvarSystem->SetCVarString(line.Argv(1), line.Argv(2));
+			if (!once) {
+				i++;
+				continue;
+			}
+			for (int j = i + 1; j < numConsoleLines; j++) {
+				consoleLines[j - 1] = consoleLines[j];
+			}
+			numConsoleLines--;
+		}
+	}
 	void GUIFrame(bool, bool) override {}
 	void Async() override {}
-	void StartupVariable(const char *, bool) override {}
 	void InitTool(const toolFlag_t, const zxDict *) override {}
 	void ActivateTool(bool) override {}
 	void WriteConfigToFile(const char *) override {}
@@ -231,7 +272,31 @@ public:
 	int KeyState(int) override { return 0; }
 
 private:
+	static const int MAX_CONSOLE_LINES = 32;
+
+	// Each "+" argument starts a line; the arguments after it are appended to it.
+	void ParseCommandLine(int argc, char **argv) {
+		numConsoleLines = 0;
+		for (int i = 0; i < argc; i++) {
+			if (argv[i][0] == '+' || numConsoleLines == 0) {
+				if (numConsoleLines == MAX_CONSOLE_LINES) {
+					break;
+				}
+				consoleLines[numConsoleLines++].Clear();
+				consoleLines[numConsoleLines - 1].AppendArg(argv[i][0] == '+' ? argv[i] + 1 : argv[i]);
+			} else {
+				consoleLines[numConsoleLines - 1].AppendArg(argv[i]);
+			}
+		}
+	}
+	void InitSIMD() {
+		zxSIMD::InitProcessor("vesk", com_forceGenericSIMD.GetBool());
+		com_forceGenericSIMD.ClearModified();
+	}
+
 	bool initialized = false;
+	zxCmdArgs consoleLines[MAX_CONSOLE_LINES];
+	int numConsoleLines = 0;
 };
 
 } // namespace

@@ -92,6 +92,15 @@ const char *Sys_GetScancodeName(int key) {
 	return nullptr;
 }
 
+int Sys_GetKeynumForScancode(SDL_Scancode scancode) {
+	for (int i = 0; i < NUM_SCANCODES; i++) {
+		if (scancodemappings[i].sdlScancode == scancode) {
+			return K_FIRST_SCANCODE + i;
+		}
+	}
+	return 0;
+}
+
 int Sys_GetKeynumForScancodeName(const char *name) {
 	if (!name) {
 		return -1;

@@ -24,6 +24,8 @@ extern const char *_in_kbdNames[];
 const char *Sys_GetScancodeName(int key);
 // 256 plus the row of the name (any case), else -1.
 int Sys_GetKeynumForScancodeName(const char *name);
+// The key number of an SDL scan code of the table (256 to 307), else 0.
+int Sys_GetKeynumForScancode(SDL_Scancode scancode);
 // The key's name in the current layout as ISO-8859-1 text (keys 256 to 307), else null.
 const char *Sys_GetLocalizedScancodeName(int key);
 // The same as UTF-8 text.

@@ -5,6 +5,7 @@
 
 #include "framework/Common.h"
 #include "sys/Sys.h"
+#include "sys/posix/Posix.h"
 
 static const int MAX_THREADS = 10;
 
@@ -147,7 +148,10 @@ int ThreadStart(void *parm) {
 	start->id = SDL_ThreadID();
 	// The creator's record is gone once this is posted.
 	SDL_SemPost(start->started);
-	return function(parms);
+	Posix_InitThreadCrashStack();
+	const int result = function(parms);
+	Posix_ShutdownThreadCrashStack();
+	return result;
 }
 
 } // namespace

@@ -28,6 +28,9 @@ void Posix_SetExitSpawn(const char *exeName);
 
 // libbacktrace state, crash and terminal signal handlers, then the console log.
 void Posix_InitSignalHandlers();
+// An alternate signal stack for the calling thread, for its crash reports.
+void Posix_InitThreadCrashStack();
+void Posix_ShutdownThreadCrashStack();
 void Posix_InitConsoleInput();
 // Restores the terminal found at start-up when terminal support is on.
 void Posix_ShutdownConsoleInput();

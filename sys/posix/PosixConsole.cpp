@@ -346,6 +346,39 @@ static void InstallSignal(int sig, void (*handler)(int), int flags) {
 	sigaction(sig, &sa, nullptr);
 }
 
+// Every other thread gets an alternate signal stack of its own, so that a stack overflow
+// there reports too; the thread start-up of the platform layer calls these two.
+static thread_local void *threadCrashStack;
+
+void Posix_InitThreadCrashStack() {
+	const size_t size = 256 * 1024;
+	void *stack = malloc(size);
+	if (!stack) {
+		return;
+	}
+	stack_t ss;
+	memset(&ss, 0, sizeof(ss));
+	ss.ss_sp = stack;
+	ss.ss_size = size;
+	if (sigaltstack(&ss, nullptr) != 0) {
+		free(stack);
+		return;
+	}
+	threadCrashStack = stack;
+}
+
+void Posix_ShutdownThreadCrashStack() {
+	if (!threadCrashStack) {
+		return;
+	}
+	stack_t ss;
+	memset(&ss, 0, sizeof(ss));
+	ss.ss_flags = SS_DISABLE;
+	sigaltstack(&ss, nullptr);
+	free(threadCrashStack);
+	threadCrashStack = nullptr;
+}
+
 void Posix_InitSignalHandlers() {
 	const char *exePath = Posix_GetExePath();
 	bt_state = backtrace_create_state(exePath[0] ? exePath : nullptr, 0, BacktraceError, nullptr);

@@ -303,16 +303,20 @@ TEST_F(EventsTest, ClearEventsReleasesQueuedCommands) {
 }
 
 // [Events] Window focus and size
-TEST_F(EventsTest, FocusGainedKeepsOnlyCapsLock) {
-	SDL_Window *window = SDL_CreateWindow("events", 0, 0, 64, 64, 0);
-	ASSERT_NE(window, nullptr) << SDL_GetError();
-	SDL_SetModState((SDL_Keymod)(KMOD_LSHIFT | KMOD_CAPS));
+static void PushWindowEvent(SDL_Window *window, Uint8 event) {
 	SDL_Event ev;
 	memset(&ev, 0, sizeof(ev));
 	ev.type = SDL_WINDOWEVENT;
 	ev.window.windowID = SDL_GetWindowID(window);
-	ev.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+	ev.window.event = event;
 	Push(ev);
+}
+
+TEST_F(EventsTest, FocusGainedKeepsOnlyCapsLock) {
+	SDL_Window *window = SDL_CreateWindow("events", 0, 0, 64, 64, 0);
+	ASSERT_NE(window, nullptr) << SDL_GetError();
+	SDL_SetModState((SDL_Keymod)(KMOD_LSHIFT | KMOD_CAPS));
+	PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
 	EXPECT_TRUE(Drain().empty());
 	EXPECT_EQ(SDL_GetModState(), KMOD_CAPS);
 	EXPECT_EQ(recordingSession.soundWorldCalls, 1);
@@ -322,12 +326,7 @@ TEST_F(EventsTest, FocusGainedKeepsOnlyCapsLock) {
 TEST_F(EventsTest, FocusLostMakesMotionAbsolute) {
 	SDL_Window *window = SDL_CreateWindow("events", 0, 0, 64, 64, 0);
 	ASSERT_NE(window, nullptr) << SDL_GetError();
-	SDL_Event ev;
-	memset(&ev, 0, sizeof(ev));
-	ev.type = SDL_WINDOWEVENT;
-	ev.window.windowID = SDL_GetWindowID(window);
-	ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-	Push(ev);
+	PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
 	EXPECT_TRUE(Drain().empty());
 	// Without focus the pump leaves relative mode even while playing.
 	Sys_GenerateEvents();
@@ -337,8 +336,7 @@ TEST_F(EventsTest, FocusLostMakesMotionAbsolute) {
 	EXPECT_EQ(evs[0].evType, SE_MOUSE_ABS);
 	EXPECT_TRUE(MousePolls().empty());
 	// Focus back: relative again.
-	ev.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-	Push(ev);
+	PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
 	EXPECT_TRUE(Drain().empty());
 	Sys_GenerateEvents();
 	PushMotion(5, -3);

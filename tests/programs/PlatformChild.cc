@@ -6,6 +6,7 @@
 //   start     prints "in_tty: " and the variable's value once started, and quits
 //   segv      raises SIGSEGV
 //   overflow  overflows its stack
+//   thread-overflow  overflows the stack of a thread it starts
 // Kept out of the per-folder test programs by its file extension.
 
 #include <sys/resource.h>
@@ -37,6 +38,10 @@ static int __attribute__((noinline)) OverflowStack(int depth) {
 		return OverflowStack(depth + 1) + frame[0] + frame[sizeof(frame) - 1];
 	}
 	return frame[0];
+}
+
+static int OverflowThread(void *) {
+	return OverflowStack(0);
 }
 
 static int __attribute__((noinline)) RaiseSegmentationFault() {
@@ -80,7 +85,12 @@ int main(int argc, char **argv) {
 		RaiseSegmentationFault();
 	} else if (strcmp(mode, "overflow") == 0) {
 		return OverflowStack(0);
+	} else if (strcmp(mode, "thread-overflow") == 0) {
+		xthreadInfo info;
+		Sys_CreateThread(OverflowThread, nullptr, info, "overflow");
+		Sys_DestroyThread(info);
+		return 0;
 	}
-	printf("usage: %s console|start|segv|overflow\n", argv[0]);
+	printf("usage: %s console|start|segv|overflow|thread-overflow\n", argv[0]);
 	Posix_Exit(2);
 }

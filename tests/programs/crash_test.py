@@ -12,9 +12,9 @@ BANNER = "\n\nLooks like Norv 1.5.4 - Pre release 2 crashed with signal SIGSEGV 
 
 
 class CrashReportTest(unittest.TestCase):
-    def crash(self, mode):
+    def crash(self, mode, env=None):
         with ScratchFolder() as data:
-            result = run_as_user([support.ARGS.child, mode], env={"XDG_DATA_HOME": data})
+            result = run_as_user([support.ARGS.child, mode], env=dict(env or {}, XDG_DATA_HOME=data))
             with open(os.path.join(data, "norv06", "qconsolelog.txt")) as f:
                 log = f.read()
         self.assertNotEqual(result.returncode, 0)
@@ -37,6 +37,13 @@ class CrashReportTest(unittest.TestCase):
 
     def test_stack_overflow_still_reports(self):
         lines = self.crash("overflow")
+        self.assertGreater(len(self.frame(lines, "OverflowStack")), 10, "\n".join(lines[:40]))
+
+    def test_stack_overflow_of_another_thread_still_reports(self):
+        # AddressSanitizer gives every thread an alternate stack of its own: not here, so
+        # that the report depends on the one the platform layer sets up.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        lines = self.crash("thread-overflow", {"ASAN_OPTIONS": asan + ":use_sigaltstack=0"})
         self.assertGreater(len(self.frame(lines, "OverflowStack")), 10, "\n".join(lines[:40]))
 
 

@@ -177,7 +177,7 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
         # The newline that ends a typed line is logged like any print.
         with open(os.path.join(self.scratch.path, "norv06", "qconsolelog.txt")) as f:
-            self.assertIn(" MB System Memory\n\nline: [quit]\nshutdown terminal support\n", f.read())
+            self.assertIn("\n\nline: [quit]\nshutdown terminal support\n", f.read())
 
 
 class JobControlTest(unittest.TestCase):

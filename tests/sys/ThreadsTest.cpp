@@ -17,11 +17,17 @@ namespace {
 
 class ThreadsTest : public ::testing::Test {
 protected:
+	// The engine starts SDL's timer before any thread reads the clock: SDL sets its clock's
+	// base on first use without a lock.
 	void SetUp() override {
+		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
 		Sys_InitThreads();
 		TestCommon().Reset();
 	}
-	void TearDown() override { Sys_ShutdownThreads(); }
+	void TearDown() override {
+		Sys_ShutdownThreads();
+		SDL_QuitSubSystem(SDL_INIT_TIMER);
+	}
 };
 
 // Spins (sleeping) until the flag is set; the tests' own hand-shake, apart from the code

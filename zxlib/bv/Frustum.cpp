@@ -1668,6 +1668,298 @@ bool zxFrustum::ProjectionBounds(const zxWinding &winding, zxBounds &projectionB
 	return true;
 }
 
+void zxFrustum::ToClippedPoints(const float fractions[4], zxVec3 points[8]) const {
+	// far corners pulled in along the corner edges from the apex
+	ToPoints(points);
+	for (int i = 0; i < 4; i++) {
+		points[4 + i] = origin + fractions[i] * (points[4 + i] - origin);
+	}
+}
+
+void zxFrustum::ClipFrustumToBox(const zxBox &box, float clipFractions[4], int clipPlanes[4]) const {
+	const zxMat3 boxTranspose = box.GetAxis().Transpose();
+	const zxVec3 localOrigin = (origin - box.GetCenter()) * boxTranspose;
+	const zxVec3 &extents = box.GetExtents();
+	const zxBounds bounds(-extents, extents);
+	const float minf = (dNear + 1.0f) * invFar;
+
+	zxMat3 scaled;
+	scaled[0] = axis[0] * dFar;
+	scaled[1] = axis[1] * dLeft;
+	scaled[2] = axis[2] * dUp;
+	zxVec3 cornerVecs[4];
+	cornerVecs[0] = scaled[0] + scaled[1] + scaled[2];
+	cornerVecs[1] = scaled[0] - scaled[1] + scaled[2];
+	cornerVecs[2] = scaled[0] - scaled[1] - scaled[2];
+	cornerVecs[3] = scaled[0] + scaled[1] - scaled[2];
+
+	for (int i = 0; i < 4; i++) {
+		const zxVec3 v = cornerVecs[i] * boxTranspose;
+		float fraction = zxMath::INFINITY;
+		int plane = 0;
+		// the face each corner edge leaves through first, seen from an apex inside the box
+		for (int k = 0; k < 3; k++) {
+			if (v[k] == 0.0f) {
+				continue;
+			}
+			const int side = SignBit(v[k]) ^ 1;
+			const float f = (bounds[side][k] - localOrigin[k]) / v[k];
+			if (k == 0 || f < fraction) {
+				fraction = f;
+				plane = 1 << (2 * k + side);
+			}
+		}
+		// the edge reaches at least one unit beyond the near plane
+		clipFractions[i] = fraction < minf ? minf : fraction;
+		clipPlanes[i] = plane;
+	}
+}
+
+bool zxFrustum::ClipLine(const zxVec3 localPoints[8], const zxVec3 points[8], int startIndex, int endIndex,
+						 zxVec3 &start, zxVec3 &end, int &startClip, int &endClip) const {
+	const float leftScale = dLeft * invFar;
+	const float upScale = dUp * invFar;
+	const zxVec3 &s = localPoints[startIndex];
+	const zxVec3 &e = localPoints[endIndex];
+	const zxVec3 dir = e - s;
+	float scale1 = zxMath::INFINITY;
+	float scale2 = -zxMath::INFINITY;
+	int startOutside = 0, endOutside = 0;
+	startClip = endClip = -1;
+
+	// left, right, up, down; the coordinate checked on each plane and its slope
+	const float d1s[4] = {dLeft * s.x - dFar * s.y, dFar * s.y + dLeft * s.x, dUp * s.x - dFar * s.z,
+						  dFar * s.z + dUp * s.x};
+	const float d2s[4] = {dLeft * e.x - dFar * e.y, dFar * e.y + dLeft * e.x, dUp * e.x - dFar * e.z,
+						  dFar * e.z + dUp * e.x};
+	for (int plane = 0; plane < 4; plane++) {
+		const float d1 = d1s[plane];
+		const float d2 = d2s[plane];
+		startOutside |= SignBit(d1);
+		endOutside |= SignBit(d2);
+		if (!Crosses(d1, d2)) {
+			continue;
+		}
+		const float f = d1 / (d1 - d2);
+		const float x = s.x + f * dir.x;
+		if (x < 0.0f) {
+			continue;
+		}
+		const int k = plane < 2 ? 2 : 1;
+		const float p = s[k] + f * dir[k];
+		if (zxMath::Fabs(p) > x * (plane < 2 ? upScale : leftScale)) {
+			continue;
+		}
+		if (f < scale1) {
+			scale1 = f;
+			startClip = plane;
+		}
+		if (f > scale2) {
+			scale2 = f;
+			endClip = plane;
+		}
+	}
+
+	if (!startOutside && !endOutside) {
+		start = points[startIndex];
+		end = points[endIndex];
+		startClip = endClip = -1;
+		return true;
+	}
+	if (scale2 < scale1) {
+		return false;
+	}
+	const zxVec3 delta = points[endIndex] - points[startIndex];
+	if (startOutside) {
+		start = points[startIndex] + scale1 * delta;
+	} else {
+		start = points[startIndex];
+		startClip = -1;
+	}
+	if (endOutside) {
+		end = points[startIndex] + scale2 * delta;
+	} else {
+		end = points[endIndex];
+		endClip = -1;
+	}
+	return true;
+}
+
+namespace {
+
+// For each box corner, the faces (1 -x, 2 +x, 4 -y, 8 +y, 16 -z, 32 +z) that meet there.
+const int boxVertPlanes[8] = {1 | 4 | 16, 2 | 4 | 16, 2 | 8 | 16, 1 | 8 | 16,
+							  1 | 4 | 32, 2 | 4 | 32, 2 | 8 | 32, 1 | 8 | 32};
+
+// For a crossing of side plane 0 left, 1 right, 2 up or 3 down, the two clipped far corners
+// on that plane.
+const int capPointIndex[4][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}};
+
+} // namespace
+
+bool zxFrustum::AddLocalCapsToProjectionBounds(const zxVec3 endPoints[4], const int endPointCull[4],
+												const zxVec3 &point, int pointCull, int pointClip,
+												zxBounds &projectionBounds) const {
+	if (pointClip < 0) {
+		return false;
+	}
+	const int *p = capPointIndex[pointClip];
+	AddLocalLineToProjectionBoundsUseCull(endPoints[p[0]], point, endPointCull[p[0]], pointCull, projectionBounds);
+	AddLocalLineToProjectionBoundsUseCull(endPoints[p[1]], point, endPointCull[p[1]], pointCull, projectionBounds);
+	return true;
+}
+
+bool zxFrustum::ClippedProjectionBoundsFromEdges(const zxFrustum &frustum, const zxBox &clipBox,
+												 zxBounds &projectionBounds) const {
+	// this apex inside the other frustum: the same answer as the face method
+	if (!frustum.CullPoint(origin)) {
+		return ClippedProjectionBounds(frustum, clipBox, projectionBounds);
+	}
+
+	projectionBounds.Clear();
+
+	float clipFractions[4];
+	int clipPlanes[4];
+	frustum.ClipFrustumToBox(clipBox, clipFractions, clipPlanes);
+	const int usedClipPlanes = clipPlanes[0] | clipPlanes[1] | clipPlanes[2] | clipPlanes[3];
+
+	const zxMat3 transpose = axis.Transpose();
+	zxFrustum localFrustum = frustum;
+	localFrustum.origin = (frustum.origin - origin) * transpose;
+	localFrustum.axis = frustum.axis * transpose;
+	zxVec3 clipPoints[8];
+	localFrustum.ToClippedPoints(clipFractions, clipPoints);
+
+	int clipPointCull[8];
+	for (int i = 0; i < 4; i++) {
+		AddLocalLineToProjectionBoundsSetCull(clipPoints[i], clipPoints[4 + i], clipPointCull[i],
+											  clipPointCull[4 + i], projectionBounds);
+	}
+	int outside = 0;
+	for (int i = 0; i < 8; i++) {
+		outside |= clipPointCull[i];
+	}
+	const int nearCull = clipPointCull[0] & clipPointCull[1] & clipPointCull[2] & clipPointCull[3];
+	const int farCull = clipPointCull[4] & clipPointCull[5] & clipPointCull[6] & clipPointCull[7];
+
+	if (outside) {
+		if (!nearCull && localFrustum.dNear > 0.0f) {
+			for (int i = 0; i < 4; i++) {
+				const int j = (i + 1) & 3;
+				AddLocalLineToProjectionBoundsUseCull(clipPoints[i], clipPoints[j], clipPointCull[i],
+													  clipPointCull[j], projectionBounds);
+			}
+		}
+		if (!farCull) {
+			for (int i = 0; i < 4; i++) {
+				const int j = (i + 1) & 3;
+				AddLocalLineToProjectionBoundsUseCull(clipPoints[4 + i], clipPoints[4 + j], clipPointCull[4 + i],
+													  clipPointCull[4 + j], projectionBounds);
+			}
+		}
+	}
+
+	// Where the box faces cut the frustum: the box edges clipped to the frustum's side planes,
+	// and the lines in each side plane from the clipped far corners to the clipped edge ends.
+	// When all far corners lie beyond one side plane that the near corners do not all lie beyond,
+	// every such point lies beyond it too; when every corner edge leaves through one face, the
+	// cap is that face and the clipped far corners bound it.
+	if (!(farCull && !(nearCull & farCull)) &&
+		!(clipPlanes[0] == clipPlanes[1] && clipPlanes[1] == clipPlanes[2] && clipPlanes[2] == clipPlanes[3])) {
+		const zxMat3 &boxAxis = clipBox.GetAxis();
+		const zxMat3 frustumTranspose = frustum.axis.Transpose();
+		zxVec3 localPoints1[8];
+		BoxToPoints((clipBox.GetCenter() - frustum.origin) * frustumTranspose, clipBox.GetExtents(),
+					boxAxis * frustumTranspose, localPoints1);
+		const float leftScale = frustum.dLeft * frustum.invFar;
+		const float upScale = frustum.dUp * frustum.invFar;
+		int boxPointCull[8];
+		for (int i = 0; i < 8; i++) {
+			const zxVec3 &p = localPoints1[i];
+			if (!(boxVertPlanes[i] & usedClipPlanes) || p.x <= 0.0f) {
+				boxPointCull[i] = 15;
+				continue;
+			}
+			int cull = 0;
+			if (zxMath::Fabs(p.y) > p.x * leftScale) {
+				cull |= 1 << SignBit(p.y);
+			}
+			if (zxMath::Fabs(p.z) > p.x * upScale) {
+				cull |= 4 << SignBit(p.z);
+			}
+			boxPointCull[i] = cull;
+		}
+
+		zxVec3 localPoints2[8];
+		BoxToPoints((clipBox.GetCenter() - origin) * transpose, clipBox.GetExtents(), boxAxis * transpose,
+					localPoints2);
+
+		for (int e = 0; e < 12; e++) {
+			const int i = e & 3;
+			int p1, p2;
+			if (e < 4) {
+				p1 = i;
+				p2 = i + 4;
+			} else if (e < 8) {
+				p1 = i;
+				p2 = (i + 1) & 3;
+			} else {
+				p1 = 4 + i;
+				p2 = 4 + ((i + 1) & 3);
+			}
+			if (boxPointCull[p1] & boxPointCull[p2]) {
+				continue;
+			}
+			zxVec3 start, end;
+			int startClip, endClip;
+			if (!frustum.ClipLine(localPoints1, localPoints2, p1, p2, start, end, startClip, endClip)) {
+				continue;
+			}
+			int pointCull[2];
+			AddLocalLineToProjectionBoundsSetCull(start, end, pointCull[0], pointCull[1], projectionBounds);
+			AddLocalCapsToProjectionBounds(clipPoints + 4, clipPointCull + 4, start, pointCull[0], startClip,
+										   projectionBounds);
+			AddLocalCapsToProjectionBounds(clipPoints + 4, clipPointCull + 4, end, pointCull[1], endClip,
+										   projectionBounds);
+			outside |= pointCull[0] | pointCull[1];
+		}
+	}
+
+	// a corner edge of this frustum through the clipped volume
+	if (MoreThanOneBit(outside)) {
+		const zxMat3 frustumTranspose = frustum.axis.Transpose();
+		const zxVec3 localOrigin1 = (origin - frustum.origin) * frustumTranspose;
+		zxMat3 localScaled1 = axis * frustumTranspose;
+		localScaled1[0] *= dFar;
+		localScaled1[1] *= dLeft;
+		localScaled1[2] *= dUp;
+		const zxMat3 boxTranspose = clipBox.GetAxis().Transpose();
+		const zxVec3 localOrigin2 = (origin - clipBox.GetCenter()) * boxTranspose;
+		zxMat3 localScaled2 = axis * boxTranspose;
+		localScaled2[0] *= dFar;
+		localScaled2[1] *= dLeft;
+		localScaled2[2] *= dUp;
+		const zxBounds clipBounds(-clipBox.GetExtents(), clipBox.GetExtents());
+		for (const zxCornerEdge &e : cornerEdges) {
+			if ((outside & e.bits) != e.bits) {
+				continue;
+			}
+			float s1, s2;
+			frustum.LocalRayIntersection(localOrigin1, CornerEdgeDir(localScaled1, e), s1, s2);
+			if (s1 < 0.0f || s1 > s2) {
+				continue;
+			}
+			float t1, t2;
+			BoundsRayIntersection(clipBounds, localOrigin2, CornerEdgeDir(localScaled2, e), t1, t2);
+			if (t1 <= t2 && t2 > s1 && t1 < s2) {
+				projectionBounds.AddPoint(zxVec3(s1 * dFar, e.left, e.up));
+				projectionBounds.AddPoint(zxVec3(s2 * dFar, e.left, e.up));
+			}
+		}
+	}
+	return true;
+}
+
 bool zxFrustum::ClippedProjectionBounds(const zxFrustum &frustum, const zxBox &clipBox,
 										zxBounds &projectionBounds) const {
 	// this apex inside the other frustum
@@ -1682,9 +1974,10 @@ bool zxFrustum::ClippedProjectionBounds(const zxFrustum &frustum, const zxBox &c
 	}
 
 	// The part of frustum inside the box is a convex solid whose visible extremes lie on its
-	// faces: the box's faces cut to the frustum and the frustum's faces cut to the box.
-	// Following only the frustum's corner edges and the box edges misses parts of it where a
-	// box face cuts a side face of the frustum between two of its corner edges.
+	// faces: the box's faces cut to the frustum and the frustum's faces cut to the box. Following
+	// only edges (ClippedProjectionBoundsFromEdges) misses the edges of the solid that join two
+	// box edges across a side face, box edges from behind the apex, and the frustum's near and
+	// far faces where the box cuts them.
 	projectionBounds.Clear();
 
 	zxPlane frustumPlanes[6];

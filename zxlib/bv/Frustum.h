@@ -148,6 +148,17 @@ private:
 											   zxBounds &bounds) const;
 	bool BoundsRayIntersection(const zxBounds &bounds, const zxVec3 &start, const zxVec3 &dir, float &scale1,
 							   float &scale2) const;
+	void ToClippedPoints(const float fractions[4], zxVec3 points[8]) const;
+	void ClipFrustumToBox(const zxBox &box, float clipFractions[4], int clipPlanes[4]) const;
+	bool ClipLine(const zxVec3 localPoints[8], const zxVec3 points[8], int startIndex, int endIndex, zxVec3 &start,
+				  zxVec3 &end, int &startClip, int &endClip) const;
+	bool AddLocalCapsToProjectionBounds(const zxVec3 endPoints[4], const int endPointCull[4], const zxVec3 &point,
+										int pointCull, int pointClip, zxBounds &projectionBounds) const;
+	// The clipped frustum's corner edges, the box edges and the caps between them only: misses
+	// the edge where a box face meets a side face between two box edges, and box edges that run
+	// from behind the apex. Kept to show what ClippedProjectionBounds covers beyond it.
+	bool ClippedProjectionBoundsFromEdges(const zxFrustum &frustum, const zxBox &clipBox,
+										  zxBounds &projectionBounds) const;
 
 	friend class zxFrustumInspector;
 };

@@ -35,6 +35,23 @@ public:
 		f.AddLocalLineToProjectionBoundsUseCull(a, b, ca, cb, bounds);
 	}
 	static float InvFar(const zxFrustum &f) { return f.invFar; }
+	static void ToClippedPoints(const zxFrustum &f, const float fractions[4], zxVec3 points[8]) {
+		f.ToClippedPoints(fractions, points);
+	}
+	static void ClipFrustumToBox(const zxFrustum &f, const zxBox &b, float fractions[4], int planes[4]) {
+		f.ClipFrustumToBox(b, fractions, planes);
+	}
+	static bool ClipLine(const zxFrustum &f, const zxVec3 local[8], const zxVec3 points[8], int i, int j,
+						 zxVec3 &start, zxVec3 &end, int &startClip, int &endClip) {
+		return f.ClipLine(local, points, i, j, start, end, startClip, endClip);
+	}
+	static bool AddCaps(const zxFrustum &f, const zxVec3 ends[4], const int endCull[4], const zxVec3 &p, int cull,
+						int clip, zxBounds &bounds) {
+		return f.AddLocalCapsToProjectionBounds(ends, endCull, p, cull, clip, bounds);
+	}
+	static bool FromEdges(const zxFrustum &f, const zxFrustum &g, const zxBox &b, zxBounds &pb) {
+		return f.ClippedProjectionBoundsFromEdges(g, b, pb);
+	}
 };
 
 namespace {
@@ -977,6 +994,131 @@ TEST(Frustum, OracleClippedProjectionBounds) {
 	}
 	EXPECT_GT(check.visible, CONFIGS / 10);
 	check.Print("clipped");
+}
+
+
+TEST(Frustum, ClippingSteps) {
+	const zxFrustum g = Standard();
+	float fractions[4];
+	int planes[4];
+
+	// corner edges leaving a box around the apex: table of box, expected fractions and faces
+	struct {
+		zxBox box;
+		float fraction[4];
+		int plane[4];
+	} const cases[] = {
+		// all through +x, at depth 5 of 10
+		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 100.0f, 100.0f), mat3_identity),
+		 {0.5f, 0.5f, 0.5f, 0.5f},
+		 {2, 2, 2, 2}},
+		// a narrow box: the left corner edges leave through +y, the right ones through -y
+		// (|y| = x / 2 reaches 2 at x = 4)
+		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 2.0f, 100.0f), mat3_identity),
+		 {0.4f, 0.4f, 0.4f, 0.4f},
+		 {8, 4, 4, 8}},
+		// off centre: the upper corner edges leave through +z first (z = x / 4 reaches 1 at x = 4)
+		{zxBox(zxVec3(1.0f, 0.0f, -1.0f), zxVec3(5.0f, 100.0f, 2.0f), mat3_identity),
+		 {0.4f, 0.4f, 0.6f, 0.6f},
+		 {32, 32, 2, 2}},
+		// leaving before one unit beyond the near plane: held at (dNear + 1) / dFar
+		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 100.0f, 100.0f), mat3_identity),
+		 {0.3f, 0.3f, 0.3f, 0.3f},
+		 {2, 2, 2, 2}},
+	};
+	for (const auto &c : cases) {
+		zxFrustumInspector::ClipFrustumToBox(g, c.box, fractions, planes);
+		for (int i = 0; i < 4; i++) {
+			EXPECT_FLOAT_EQ(fractions[i], c.fraction[i]) << "corner " << i;
+			EXPECT_EQ(planes[i], c.plane[i]) << "corner " << i;
+		}
+	}
+
+	// clipped points: the near corners, and the far corners pulled in towards the apex
+	const float pull[4] = {0.5f, 0.25f, 1.0f, 2.0f};
+	zxVec3 corners[8], clipped[8];
+	const zxFrustum moved = g.Translate(zxVec3(1.0f, 2.0f, 3.0f));
+	moved.ToPoints(corners);
+	zxFrustumInspector::ToClippedPoints(moved, pull, clipped);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_TRUE(clipped[i].Compare(corners[i], 1e-5f)) << i;
+		const zxVec3 expected = moved.GetOrigin() + (corners[4 + i] - moved.GetOrigin()) * pull[i];
+		EXPECT_TRUE(clipped[4 + i].Compare(expected, 1e-5f)) << i;
+	}
+
+	// an edge wholly inside the side planes comes back unchanged, in the second point set
+	const zxVec3 local[8] = {zxVec3(4.0f, 0.0f, 0.0f), zxVec3(8.0f, 1.0f, -1.0f), zxVec3(5.0f, 20.0f, 0.0f),
+							 zxVec3(5.0f, -20.0f, 0.0f)};
+	zxVec3 world[8];
+	for (int i = 0; i < 4; i++) {
+		world[i] = local[i] + zxVec3(100.0f, 0.0f, 0.0f);
+	}
+	zxVec3 start, end;
+	int startClip, endClip;
+	ASSERT_TRUE(zxFrustumInspector::ClipLine(g, local, world, 0, 1, start, end, startClip, endClip));
+	EXPECT_EQ(start, world[0]);
+	EXPECT_EQ(end, world[1]);
+	EXPECT_EQ(startClip, -1);
+	EXPECT_EQ(endClip, -1);
+	// from beyond the left plane to inside: the start moves onto the left plane (y = x / 2)
+	ASSERT_TRUE(zxFrustumInspector::ClipLine(g, local, world, 2, 0, start, end, startClip, endClip));
+	EXPECT_EQ(startClip, 0);
+	EXPECT_EQ(endClip, -1);
+	EXPECT_EQ(end, world[0]);
+	const zxVec3 onPlane = start - zxVec3(100.0f, 0.0f, 0.0f);
+	EXPECT_NEAR(onPlane.y, onPlane.x * 0.5f, 1e-4f);
+	// across the whole frustum: enters through the left plane, leaves through the right
+	ASSERT_TRUE(zxFrustumInspector::ClipLine(g, local, world, 2, 3, start, end, startClip, endClip));
+	EXPECT_EQ(startClip, 0);
+	EXPECT_EQ(endClip, 1);
+	EXPECT_NEAR(start.y, 2.5f, 1e-4f);
+	EXPECT_NEAR(end.y, -2.5f, 1e-4f);
+
+	// no cap without a clipped side plane
+	zxBounds pb;
+	pb.Clear();
+	const int cull[4] = {0, 0, 0, 0};
+	EXPECT_FALSE(zxFrustumInspector::AddCaps(g, corners + 4, cull, zxVec3(5.0f, 0.0f, 0.0f), 0, -1, pb));
+	EXPECT_TRUE(pb.IsCleared());
+}
+
+// The edge where the +x face of the box meets the left face of the light's frustum (x = y = 4,
+// z from -2 to 2) runs between two box edges; a view aimed at its middle from outside sees
+// lit points right up to it, in the middle of the view. The bounds from edges only start
+// 0.97 further in: nearly half of the view's width (the cross-section spans 2).
+TEST(Frustum, ClippedProjectionBoundsReachesBoxFaceEdge) {
+	zxFrustum light;
+	light.SetOrigin(zxVec3(0.0f, 0.0f, 0.0f));
+	light.SetAxis(mat3_identity);
+	light.SetSize(1.0f, 10.0f, 10.0f, 10.0f);
+	const zxBox lightBox(zxBounds(zxVec3(-1.0f, -1.0f, -2.0f), zxVec3(4.0f, 5.0f, 2.0f)));
+
+	zxFrustum view;
+	view.SetOrigin(zxVec3(11.0f, 0.0f, 0.0f));
+	zxVec3 dir = zxVec3(4.0f, 4.0f, 0.0f) - view.GetOrigin();
+	dir.Normalize();
+	view.SetAxis(dir.ToMat3());
+	view.SetSize(0.0f, 20.0f, 2.0f, 2.0f);
+	ASSERT_TRUE(view.CullPoint(light.GetOrigin()));
+
+	// a lit point just inside both volumes, next to the edge
+	const zxVec3 lit(3.999f, 3.998f, 0.0f);
+	ASSERT_TRUE(light.ContainsPoint(lit));
+	ASSERT_TRUE(lightBox.ContainsPoint(lit));
+	zxVec3 seen;
+	ASSERT_TRUE(Project(view, lit, seen));
+	EXPECT_NEAR(seen.y, 0.0f, 0.01f);
+
+	zxBounds pb;
+	ASSERT_TRUE(view.ClippedProjectionBounds(light, lightBox, pb));
+	EXPECT_TRUE(pb.ContainsPoint(seen));
+	EXPECT_LE(pb[0].y, 1e-3f);
+	EXPECT_FLOAT_EQ(pb[1].y, 1.0f);
+
+	zxBounds edges;
+	ASSERT_TRUE(zxFrustumInspector::FromEdges(view, light, lightBox, edges));
+	EXPECT_FALSE(edges.ContainsPoint(seen));
+	EXPECT_GT(edges[0].y, 0.96f);
 }
 
 } // namespace

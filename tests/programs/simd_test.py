@@ -1,0 +1,45 @@
+"""The programs choose their SIMD code at start-up after the command line's "set" lines,
+and run "testSIMD" given on the command line."""
+
+import re
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, run_as_user
+
+
+def run(program, *args):
+    with ScratchFolder() as data:
+        result = run_as_user([program] + list(args), env={"XDG_DATA_HOME": data}, timeout=240)
+    return result
+
+
+class SimdChoiceTest(unittest.TestCase):
+    def test_the_choice_is_announced_unless_generic_is_forced(self):
+        for program in (support.ARGS.norv, support.ARGS.norvded):
+            with self.subTest(program=program):
+                result = run(program)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertRegex(result.stdout, r"(?m)^vesk using \S.* for SIMD processing$")
+                forced = run(program, "+set", "com_forceGenericSIMD", "1")
+                self.assertEqual(forced.returncode, 0, forced.stdout + forced.stderr)
+                self.assertNotIn("for SIMD processing", forced.stdout)
+
+    def test_command_line_test_simd(self):
+        result = run(support.ARGS.norvded, "+testSIMD")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertTrue(any(re.match(r"^using \S.* for SIMD processing$", l) for l in lines), result.stdout)
+        verdicts = [l for l in lines if l.startswith("   simd->")]
+        self.assertGreater(len(verdicts), 50, result.stdout)
+        self.assertIn("   simd->Memcpy() ok", lines)
+
+    def test_test_simd_with_generic_forced_from_the_start(self):
+        result = run(support.ARGS.norvded, "+set", "com_forceGenericSIMD", "1", "+testSIMD")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("using generic code for SIMD processing", result.stdout)
+        self.assertIn("   simd->Memcpy() ok", result.stdout.splitlines())
+
+
+if __name__ == "__main__":
+    support.main()
