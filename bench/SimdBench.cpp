@@ -84,6 +84,7 @@ Data &D() {
 // dot products of planes and vertexes
 SIMD_BENCH(DotPointPlanes, COUNT, p.Dot(d.dst.data(), zxVec3(1, 2, 3), d.planes.data(), COUNT));
 SIMD_BENCH(DotPlaneVerts, COUNT, p.Dot(d.dst.data(), zxPlane(1, 2, 3, 4), d.verts.data(), COUNT));
+SIMD_BENCH(DotPointVerts, COUNT, p.Dot(d.dst.data(), zxVec3(1, 2, 3), d.verts.data(), COUNT));
 SIMD_BENCH(DotPlanePoints, COUNT, p.Dot(d.dst.data(), zxPlane(1, 2, 3, 4), d.points.data(), COUNT));
 SIMD_BENCH(DotPoints, COUNT, p.Dot(d.dst.data(), d.points.data(), d.points.data(), COUNT));
 SIMD_BENCH(DotFloats, COUNT, {

@@ -49,8 +49,8 @@ class Terminal:
     """The child on a pseudo-terminal: type into it and wait for its output. With a job
     ("foreground" or "background") it runs under job control, as started from a shell."""
 
-    def __init__(self, data_home, term="xterm", mode="console", job=None):
-        cmd = user_command([support.ARGS.child, mode], env={"XDG_DATA_HOME": data_home, "TERM": term})
+    def __init__(self, data_home, term="xterm", mode="console", job=None, program=None):
+        cmd = user_command(program or [support.ARGS.child, mode], env={"XDG_DATA_HOME": data_home, "TERM": term})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             if job:
@@ -237,6 +237,19 @@ class TerminalTypeTest(unittest.TestCase):
                     self.assertEqual(warning in before, warned, before)
                 finally:
                     terminal.close()
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_set_in_tty_on_the_command_line_turns_terminal_support_off(self):
+        with ScratchFolder() as data:
+            terminal = Terminal(data, program=[support.ARGS.norvded, "+set", "in_tty", "0"])
+            try:
+                terminal.expect("terminal support disabled\r\n")
+                status = terminal.wait()
+                self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+                self.assertNotIn("terminal support enabled", terminal.output)
+            finally:
+                terminal.close()
 
 
 class PipeInputTest(unittest.TestCase):

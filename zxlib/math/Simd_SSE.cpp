@@ -1,6 +1,7 @@
 #include "zxlib/math/Simd_SSE.h"
 
 #include "zxlib/geometry/DrawVert.h"
+#include "zxlib/geometry/JointTransform.h"
 #include "zxlib/math/Math.h"
 #include "zxlib/math/Plane.h"
 #include "zxlib/math/Vector.h"
@@ -15,7 +16,48 @@ const char *zxSIMD_SSE::GetName() const { return "MMX & SSE"; }
 
 #if defined(ZX_SIMD_HAVE_SSE)
 
-// A point against many planes: the planes of a group of four are transposed into lanes.
+namespace {
+
+// x, y, z of a packed vector without reading past it; the fourth lane is 0.
+inline __m128 LoadVec3(const float *p) {
+	const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(p));
+	return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+
+inline void StoreVec3(float *p, const __m128 v) {
+	_mm_storel_pi(reinterpret_cast<__m64 *>(p), v);
+	_mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+
+// Twelve floats of four packed vectors (x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3) into
+// lanes of x, y and z.
+inline void Deinterleave3(const __m128 v0, const __m128 v1, const __m128 v2, __m128 &x, __m128 &y, __m128 &z) {
+	const __m128 t = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 1, 3, 2)); // x2 y2 x3 y3
+	const __m128 u = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1)); // y0 z0 y1 z1
+	x = _mm_shuffle_ps(v0, t, _MM_SHUFFLE(2, 0, 3, 0));
+	y = _mm_shuffle_ps(u, t, _MM_SHUFFLE(3, 1, 2, 0));
+	z = _mm_shuffle_ps(u, v2, _MM_SHUFFLE(3, 0, 3, 1));
+}
+
+// The products of four packed vectors with a constant, or with four other vectors, are
+// formed on the packed floats (a product does not care where its lane is) and only then
+// moved into x, y and z lanes.
+struct Vec3Pattern {
+	__m128 k0, k1, k2;
+	explicit Vec3Pattern(const float x, const float y, const float z)
+		: k0(_mm_setr_ps(x, y, z, x)), k1(_mm_setr_ps(y, z, x, y)), k2(_mm_setr_ps(z, x, y, z)) {}
+};
+
+inline void ProductsOfFour(const float *p, const Vec3Pattern &k, __m128 &x, __m128 &y, __m128 &z) {
+	Deinterleave3(_mm_mul_ps(k.k0, _mm_loadu_ps(p)), _mm_mul_ps(k.k1, _mm_loadu_ps(p + 4)),
+				  _mm_mul_ps(k.k2, _mm_loadu_ps(p + 8)), x, y, z);
+}
+
+} // namespace
+
+// A point against many planes: the planes of a group of four are transposed into lanes
+// with two rounds of shuffles on four full loads (the generic loop compiles to the same
+// network, so this is about par with it: the shuffles bound both).
 void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) {
 	const float *p = reinterpret_cast<const float *>(src);
 	const __m128 x = _mm_set1_ps(constant.x);
@@ -23,11 +65,19 @@ void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, con
 	const __m128 z = _mm_set1_ps(constant.z);
 	int i = 0;
 	for (; i + 4 <= count; i += 4) {
-		__m128 a = _mm_loadu_ps(p + (i + 0) * 4);
-		__m128 b = _mm_loadu_ps(p + (i + 1) * 4);
-		__m128 c = _mm_loadu_ps(p + (i + 2) * 4);
-		__m128 d = _mm_loadu_ps(p + (i + 3) * 4);
-		_MM_TRANSPOSE4_PS(a, b, c, d);
+		const float *q = p + i * 4;
+		const __m128 r0 = _mm_loadu_ps(q + 0);
+		const __m128 r1 = _mm_loadu_ps(q + 4);
+		const __m128 r2 = _mm_loadu_ps(q + 8);
+		const __m128 r3 = _mm_loadu_ps(q + 12);
+		const __m128 ac01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0)); // a0 c0 a1 c1
+		const __m128 bd01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
+		const __m128 ac23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(2, 0, 2, 0));
+		const __m128 bd23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(3, 1, 3, 1));
+		const __m128 a = _mm_shuffle_ps(ac01, ac23, _MM_SHUFFLE(2, 0, 2, 0));
+		const __m128 c = _mm_shuffle_ps(ac01, ac23, _MM_SHUFFLE(3, 1, 3, 1));
+		const __m128 b = _mm_shuffle_ps(bd01, bd23, _MM_SHUFFLE(2, 0, 2, 0));
+		const __m128 d = _mm_shuffle_ps(bd01, bd23, _MM_SHUFFLE(3, 1, 3, 1));
 		const __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), d), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
 		_mm_storeu_ps(dst + i, r);
 	}
@@ -95,6 +145,157 @@ void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const i
 	max.Set(hi[0], hi[1], hi[2]);
 }
 
+// (x*x' + y*y') + z*z' in lanes, four vectors per group.
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxVec3 *src, const int count) {
+	const float *p = reinterpret_cast<const float *>(src);
+	const Vec3Pattern k(constant.x, constant.y, constant.z);
+	int i = 0;
+	for (; i + 4 <= count; i += 4) {
+		__m128 x, y, z;
+		ProductsOfFour(p + i * 3, k, x, y, z);
+		_mm_storeu_ps(dst + i, _mm_add_ps(_mm_add_ps(x, y), z));
+	}
+	for (; i < count; i++) {
+		dst[i] = constant.x * src[i].x + constant.y * src[i].y + constant.z * src[i].z;
+	}
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxVec3 *src, const int count) {
+	const float *p = reinterpret_cast<const float *>(src);
+	const Vec3Pattern k(constant.a, constant.b, constant.c);
+	const __m128 d = _mm_set1_ps(constant.d);
+	int i = 0;
+	for (; i + 4 <= count; i += 4) {
+		__m128 x, y, z;
+		ProductsOfFour(p + i * 3, k, x, y, z);
+		_mm_storeu_ps(dst + i, _mm_add_ps(_mm_add_ps(_mm_add_ps(x, y), z), d));
+	}
+	for (; i < count; i++) {
+		dst[i] = constant.a * src[i].x + constant.b * src[i].y + constant.c * src[i].z + constant.d;
+	}
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 *src0, const zxVec3 *src1, const int count) {
+	const float *p = reinterpret_cast<const float *>(src0);
+	const float *q = reinterpret_cast<const float *>(src1);
+	int i = 0;
+	for (; i + 4 <= count; i += 4) {
+		const float *a = p + i * 3;
+		const float *b = q + i * 3;
+		__m128 x, y, z;
+		Deinterleave3(_mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)), _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_loadu_ps(b + 4)),
+					  _mm_mul_ps(_mm_loadu_ps(a + 8), _mm_loadu_ps(b + 8)), x, y, z);
+		_mm_storeu_ps(dst + i, _mm_add_ps(_mm_add_ps(x, y), z));
+	}
+	for (; i < count; i++) {
+		dst[i] = src0[i].x * src1[i].x + src0[i].y * src1[i].y + src0[i].z * src1[i].z;
+	}
+}
+
+// The first four floats of each vertex (position and s) transposed into lanes; s is not
+// used.
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxDrawVert *src, const int count) {
+	const __m128 cx = _mm_set1_ps(constant.x);
+	const __m128 cy = _mm_set1_ps(constant.y);
+	const __m128 cz = _mm_set1_ps(constant.z);
+	int i = 0;
+	for (; i + 4 <= count; i += 4) {
+		const __m128 v0 = _mm_loadu_ps(&src[i + 0].xyz.x);
+		const __m128 v1 = _mm_loadu_ps(&src[i + 1].xyz.x);
+		const __m128 v2 = _mm_loadu_ps(&src[i + 2].xyz.x);
+		const __m128 v3 = _mm_loadu_ps(&src[i + 3].xyz.x);
+		const __m128 xy01 = _mm_unpacklo_ps(v0, v1); // x0 x1 y0 y1
+		const __m128 xy23 = _mm_unpacklo_ps(v2, v3);
+		const __m128 z01 = _mm_unpackhi_ps(v0, v1); // z0 z1 s0 s1
+		const __m128 z23 = _mm_unpackhi_ps(v2, v3);
+		const __m128 x = _mm_movelh_ps(xy01, xy23);
+		const __m128 y = _mm_movehl_ps(xy23, xy01);
+		const __m128 z = _mm_movelh_ps(z01, z23);
+		_mm_storeu_ps(dst + i, _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, x), _mm_mul_ps(cy, y)), _mm_mul_ps(cz, z)));
+	}
+	for (; i < count; i++) {
+		const zxVec3 &p = src[i].xyz;
+		dst[i] = constant.x * p.x + constant.y * p.y + constant.z * p.z;
+	}
+}
+
+// One running pair visited in the portable order: the lane-wise selects then pick the very
+// values the portable code picks, down to the sign of a zero.
+void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int count) {
+	const float *p = reinterpret_cast<const float *>(src);
+	__m128 lo = _mm_set1_ps(zxMath::INFINITY);
+	__m128 hi = _mm_set1_ps(-zxMath::INFINITY);
+	int i = 0;
+	// a full load reads the next vector's x into the unused lane, so not for the last one
+	for (; i + 1 < count; i++) {
+		const __m128 v = _mm_loadu_ps(p + i * 3);
+		lo = _mm_min_ps(v, lo);
+		hi = _mm_max_ps(v, hi);
+	}
+	if (i < count) {
+		const __m128 v = LoadVec3(p + i * 3);
+		lo = _mm_min_ps(v, lo);
+		hi = _mm_max_ps(v, hi);
+	}
+	float l[4];
+	float h[4];
+	_mm_storeu_ps(l, lo);
+	_mm_storeu_ps(h, hi);
+	min.Set(l[0], l[1], l[2]);
+	max.Set(h[0], h[1], h[2]);
+}
+
+void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) {
+	__m128 lo = _mm_set1_ps(zxMath::INFINITY);
+	__m128 hi = _mm_set1_ps(-zxMath::INFINITY);
+	for (int i = 0; i < count; i++) {
+		const __m128 v = _mm_loadu_ps(&src[i].xyz.x); // s rides in the unused lane
+		lo = _mm_min_ps(v, lo);
+		hi = _mm_max_ps(v, hi);
+	}
+	float l[4];
+	float h[4];
+	_mm_storeu_ps(l, lo);
+	_mm_storeu_ps(h, hi);
+	min.Set(l[0], l[1], l[2]);
+	max.Set(h[0], h[1], h[2]);
+}
+
+// Each weight: the three matrix rows times (x, y, z, w), transposed so that lane k holds
+// row k's products, then summed ((p0 + p1) + p2) + p3 as the portable code does.
+void zxSIMD_SSE::TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints,
+								const zxVec4 *weights, const int *index, int numWeights) {
+	const char *jointsPtr = reinterpret_cast<const char *>(joints);
+	const float *w = reinterpret_cast<const float *>(weights);
+	int j = 0;
+	for (int i = 0; i < numVerts; i++) {
+		__m128 v = _mm_setzero_ps();
+		bool first = true;
+		for (;;) {
+			const float *m = reinterpret_cast<const zxJointMat *>(jointsPtr + index[j * 2 + 0])->mat;
+			const __m128 wt = _mm_loadu_ps(w + j * 4);
+			const __m128 p0 = _mm_mul_ps(_mm_loadu_ps(m + 0), wt);
+			const __m128 p1 = _mm_mul_ps(_mm_loadu_ps(m + 4), wt);
+			const __m128 p2 = _mm_mul_ps(_mm_loadu_ps(m + 8), wt);
+			const __m128 t0 = _mm_unpacklo_ps(p0, p1);
+			const __m128 t1 = _mm_unpackhi_ps(p0, p1);
+			const __m128 c0 = _mm_movelh_ps(t0, p2);
+			const __m128 c1 = _mm_shuffle_ps(t0, p2, _MM_SHUFFLE(1, 1, 3, 2));
+			const __m128 c2 = _mm_shuffle_ps(t1, p2, _MM_SHUFFLE(2, 2, 1, 0));
+			const __m128 c3 = _mm_shuffle_ps(t1, p2, _MM_SHUFFLE(3, 3, 3, 2));
+			const __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(c0, c1), c2), c3);
+			v = first ? r : _mm_add_ps(v, r);
+			first = false;
+			const bool last = index[j * 2 + 1] != 0;
+			j++;
+			if (last) {
+				break;
+			}
+		}
+		StoreVec3(&verts[i].xyz.x, v);
+	}
+}
+
 #else
 
 void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) {
@@ -107,6 +308,35 @@ void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src,
 
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) {
 	zxSIMD_MMX::MinMax(min, max, src, indexes, count);
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxVec3 *src, const int count) {
+	zxSIMD_MMX::Dot(dst, constant, src, count);
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxVec3 *src, const int count) {
+	zxSIMD_MMX::Dot(dst, constant, src, count);
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 *src0, const zxVec3 *src1, const int count) {
+	zxSIMD_MMX::Dot(dst, src0, src1, count);
+}
+
+void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxDrawVert *src, const int count) {
+	zxSIMD_MMX::Dot(dst, constant, src, count);
+}
+
+void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int count) {
+	zxSIMD_MMX::MinMax(min, max, src, count);
+}
+
+void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) {
+	zxSIMD_MMX::MinMax(min, max, src, count);
+}
+
+void zxSIMD_SSE::TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints,
+								const zxVec4 *weights, const int *index, int numWeights) {
+	zxSIMD_MMX::TransformVerts(verts, numVerts, joints, weights, index, numWeights);
 }
 
 #endif

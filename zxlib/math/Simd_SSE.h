@@ -1,9 +1,11 @@
 #ifndef NORV_ZXLIB_MATH_SIMD_SSE_H
 #define NORV_ZXLIB_MATH_SIMD_SSE_H
 
-// Four-float vector versions of the renderer's hottest plane distances and of the bounds
-// of indexed vertexes. The plane distances sum in the order ((a*x + d) + b*y) + c*z, so
-// they may differ from the portable results in the last bits; the bounds are exact.
+// Four-float vector versions of the renderer's hottest plane distances, bounds, dot
+// products and skinning. The two plane distances of planes and draw vertexes sum in the
+// order ((a*x + d) + b*y) + c*z, so they may differ from the portable results in the last
+// bits; every other replacement does the portable products and sums lane by lane in the
+// portable order, so its results are the portable ones bit for bit.
 
 #include "zxlib/math/Simd_MMX.h"
 
@@ -14,6 +16,15 @@ public:
 	void Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) override;
 	void Dot(float *dst, const zxPlane &constant, const zxDrawVert *src, const int count) override;
 	void MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) override;
+
+	void Dot(float *dst, const zxVec3 &constant, const zxVec3 *src, const int count) override;
+	void Dot(float *dst, const zxVec3 &constant, const zxDrawVert *src, const int count) override;
+	void Dot(float *dst, const zxPlane &constant, const zxVec3 *src, const int count) override;
+	void Dot(float *dst, const zxVec3 *src0, const zxVec3 *src1, const int count) override;
+	void MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int count) override;
+	void MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) override;
+	void TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints, const zxVec4 *weights,
+						const int *index, int numWeights) override;
 
 	// The other overloads of the replaced names stay the portable ones.
 	using zxSIMD_MMX::Dot;

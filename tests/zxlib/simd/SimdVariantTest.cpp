@@ -1,6 +1,7 @@
 // Every processor-specific implementation against the portable one: one sweep over the
-// operations of the element-wise, dot, compare, bounds, clamp and memory families, every
-// count from 0 to 67 and every start offset of the inputs, outputs compared with guards.
+// operations of the element-wise, dot, compare, bounds, clamp, memory and skinning
+// families, every count from 0 to 67 and every start offset of the inputs, outputs
+// compared with guards.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "zxlib/geometry/DrawVert.h"
+#include "zxlib/geometry/JointTransform.h"
 #include "zxlib/math/Plane.h"
 #include "zxlib/math/Simd_Generic.h"
 #include "zxlib/math/Simd_MMX.h"
@@ -125,20 +127,29 @@ std::vector<Case> Cases() {
 				   [](S *q, float *d, const float *s, const float *t, int c) { q->MulSub(d, s, t, c); });
 	});
 
-	// dot products: a different order of the same additions is allowed
-	add("Dot vec3 * vec3[]", 1e-5f, 4,
+	// dot products: the point against planes and the plane against draw vertexes add in
+	// another order; the others keep the portable order and must match bit for bit
+	const zxVec3 randomVec(-3.75f, 0.3f, 7.1f);
+	const zxPlane randomPlane(0.6f, -2.2f, 1.3f, -5.5f);
+	add("Dot vec3 * vec3[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, V3(in.a, k), n); });
+	add("Dot vec3 * vec3[], inexact products", 0, 4,
+		[=](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, randomVec, V3(in.a, k), n); });
 	add("Dot vec3 * plane[]", 1e-5f, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, P(in.a, k), n); });
-	add("Dot vec3 * drawVert[]", 1e-5f, 4,
+	add("Dot vec3 * drawVert[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, DV(in, k), n); });
-	add("Dot plane * vec3[]", 1e-5f, 4,
+	add("Dot vec3 * drawVert[], inexact products", 0, 4,
+		[=](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, randomVec, DV(in, k), n); });
+	add("Dot plane * vec3[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, V3(in.a, k), n); });
+	add("Dot plane * vec3[], inexact products", 0, 4,
+		[=](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, randomPlane, V3(in.a, k), n); });
 	add("Dot plane * plane[]", 1e-5f, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, P(in.a, k), n); });
 	add("Dot plane * drawVert[]", 1e-5f, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kPlane, DV(in, k), n); });
-	add("Dot vec3[] * vec3[]", 1e-4f, 4,
+	add("Dot vec3[] * vec3[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, V3(in.a, k), V3(in.b, k), n); });
 	add("Dot float[] * float[]", 1e-4f, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.dot, F(in.a, k), F(in.b, k), n); });
@@ -208,6 +219,38 @@ std::vector<Case> Cases() {
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->ClampMin(o.f + k, F(in.a, k), -1.0f, n); });
 	add("ClampMax", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->ClampMax(o.f + k, F(in.a, k), 1.0f, n); });
+
+	// skinning: one to three weights per vertex over four joint matrices taken from the
+	// input floats; only the positions may change
+	add("TransformVerts", 0, 4, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+		const int maxWeights = MAX_COUNT * 3;
+		std::vector<int> index(maxWeights * 2);
+		int numWeights = 0;
+		for (int v = 0; v < n; v++) {
+			const int perVert = 1 + in.indexes[v] % 3;
+			for (int w = 0; w < perVert; w++, numWeights++) {
+				index[numWeights * 2 + 0] = (in.indexes[numWeights + 1] % 4) * static_cast<int>(sizeof(zxJointMat));
+				index[numWeights * 2 + 1] = w == perVert - 1;
+			}
+		}
+		const int vertFloats = static_cast<int>(sizeof(zxDrawVert) / sizeof(float));
+		std::vector<float> storage(static_cast<size_t>(MAX_COUNT * vertFloats + 4), -555.0f);
+		zxDrawVert *verts = reinterpret_cast<zxDrawVert *>(storage.data() + k);
+		const zxJointMat *joints = reinterpret_cast<const zxJointMat *>(in.verts + k);
+		const zxVec4 *weights = reinterpret_cast<const zxVec4 *>(in.a + k);
+		p->TransformVerts(verts, n, joints, weights, index.data(), numWeights);
+		for (int v = 0; v < n; v++) {
+			memcpy(o.f + v * 3, &verts[v].xyz, sizeof(zxVec3));
+		}
+		// anything written besides the positions shows as a changed guard
+		for (size_t f = 0; f < storage.size(); f++) {
+			const int inRecord = (static_cast<int>(f) - k) % vertFloats;
+			const bool position = static_cast<int>(f) >= k && static_cast<int>(f) < k + n * vertFloats && inRecord < 3;
+			if (!position && storage[f] != -555.0f) {
+				o.f[OUT_FLOATS - 1] = 1.0f;
+			}
+		}
+	});
 
 	// memory: counts are bytes here
 	cases.push_back({"Memcpy", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
@@ -409,6 +452,99 @@ TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 			EXPECT_EQ(Bits(dstVerts[i]), Bits(((c.a * v.x + c.d) + c.b * v.y) + c.c * v.z)) << p->GetName() << " " << i;
 		}
 	}
+}
+
+// The packed-vector replacements on arrays that end exactly where their allocation ends,
+// so that a read past the last vector shows under the address sanitizer; results are the
+// portable ones bit for bit, and a zero keeps the sign the portable bounds give it.
+TEST(SIMDVariants, PackedVectorReplacementsReadNothingPastTheirArrays) {
+	zxSIMD_Generic generic;
+	zxSIMD_SSE3 sse3;
+	const std::unique_ptr<Inputs> in = MakeInputs();
+	const zxVec3 c(in->b[0], in->b[1], in->b[2]);
+	const zxPlane pl(in->b[3], in->b[4], in->b[5], in->b[6]);
+	for (int count = 0; count <= 13; count++) {
+		std::unique_ptr<zxVec3[]> a(new zxVec3[static_cast<size_t>(count)]);
+		std::unique_ptr<zxVec3[]> b(new zxVec3[static_cast<size_t>(count)]);
+		for (int i = 0; i < count; i++) {
+			a[i].Set(in->a[i * 3], in->a[i * 3 + 1], in->a[i * 3 + 2]);
+			b[i].Set(in->b[i * 3], in->b[i * 3 + 1], in->b[i * 3 + 2]);
+		}
+		float expected[16];
+		float actual[16];
+		const struct {
+			const char *name;
+			std::function<void(zxSIMDProcessor &, float *)> run;
+		} ops[] = {
+			{"vec3 * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, c, a.get(), count); }},
+			{"plane * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, pl, a.get(), count); }},
+			{"vec3[] * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, a.get(), b.get(), count); }},
+			{"MinMax vec3[]",
+			 [&](zxSIMDProcessor &p, float *d) {
+				 zxVec3 mn, mx;
+				 p.MinMax(mn, mx, a.get(), count);
+				 memcpy(d, &mn, sizeof(mn));
+				 memcpy(d + 3, &mx, sizeof(mx));
+			 }},
+		};
+		for (const auto &op : ops) {
+			for (int i = 0; i < 16; i++) {
+				expected[i] = actual[i] = -777.0f;
+			}
+			op.run(generic, expected);
+			op.run(sse3, actual);
+			EXPECT_EQ(memcmp(expected, actual, sizeof(expected)), 0) << op.name << " count " << count;
+		}
+	}
+
+	// zeros of both signs in either order: the first one seen stays
+	for (const float first : {0.0f, -0.0f}) {
+		zxVec3 points[3] = {zxVec3(first, first, first), zxVec3(-first, -first, -first), zxVec3(first, 1.0f, -1.0f)};
+		zxDrawVert verts[3];
+		for (int i = 0; i < 3; i++) {
+			verts[i].Clear();
+			verts[i].xyz = points[i];
+		}
+		zxVec3 bounds[4][2];
+		generic.MinMax(bounds[0][0], bounds[0][1], points, 3);
+		sse3.MinMax(bounds[1][0], bounds[1][1], points, 3);
+		generic.MinMax(bounds[2][0], bounds[2][1], verts, 3);
+		sse3.MinMax(bounds[3][0], bounds[3][1], verts, 3);
+		EXPECT_EQ(Bits(bounds[1][0].x), Bits(first));
+		EXPECT_EQ(memcmp(bounds[0], bounds[1], sizeof(bounds[0])), 0);
+		EXPECT_EQ(memcmp(bounds[2], bounds[3], sizeof(bounds[2])), 0);
+	}
+}
+
+// Skinning keeps the portable products and sums bit for bit, also with many weights on
+// one vertex and with weights whose products cancel.
+TEST(SIMDVariants, SkinningMatchesThePortableSumsBitForBit) {
+	zxSIMD_Generic generic;
+	zxSIMD_SSE3 sse3;
+	zxJointMat joints[2];
+	for (int i = 0; i < 12; i++) {
+		joints[0].ToFloatPtr()[i] = 1e8f * ((i & 1) ? 1.0f : -1.0f) + static_cast<float>(i);
+		joints[1].ToFloatPtr()[i] = 0.1f * static_cast<float>(i) - 0.35f;
+	}
+	const int stride = static_cast<int>(sizeof(zxJointMat));
+	const int numWeights = 9;
+	zxVec4 weights[numWeights];
+	int index[numWeights * 2];
+	for (int w = 0; w < numWeights; w++) {
+		weights[w].Set(1.0f + 0.3f * w, 1.0f - 0.7f * w, 0.25f * w, 1.0f / (w + 1.0f));
+		index[w * 2 + 0] = (w % 2) * stride;
+		// vertex 0: weights 0..5, vertex 1: 6, vertex 2: 7..8
+		index[w * 2 + 1] = (w == 5 || w == 6 || w == 8) ? 1 : 0;
+	}
+	zxDrawVert expected[3];
+	zxDrawVert actual[3];
+	for (int i = 0; i < 3; i++) {
+		expected[i].Clear();
+		actual[i].Clear();
+	}
+	generic.TransformVerts(expected, 3, joints, weights, index, numWeights);
+	sse3.TransformVerts(actual, 3, joints, weights, index, numWeights);
+	EXPECT_EQ(memcmp(expected, actual, sizeof(expected)), 0);
 }
 
 // The vector replacements on the edge values of their contract.
