@@ -101,10 +101,114 @@ void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const f
 	}
 }
 
+// Blocks up to 64 bytes are moved with overlapping unaligned 16-, 8-, 4- and 1-byte
+// accesses, every load before the first store; longer blocks go to the C library.
+namespace {
+
+inline __m128i Load16(const byte *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void Store16(byte *p, const __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+
+inline void CopyBytes(byte *d, const byte *s, const int count) {
+	if (count > 64) {
+		memcpy(d, s, static_cast<size_t>(count));
+	} else if (count > 32) {
+		const __m128i a = Load16(s), b = Load16(s + 16), c = Load16(s + count - 32), e = Load16(s + count - 16);
+		Store16(d, a);
+		Store16(d + 16, b);
+		Store16(d + count - 32, c);
+		Store16(d + count - 16, e);
+	} else if (count >= 16) {
+		const __m128i a = Load16(s), b = Load16(s + count - 16);
+		Store16(d, a);
+		Store16(d + count - 16, b);
+	} else if (count >= 8) {
+		uint64_t a, b;
+		memcpy(&a, s, 8);
+		memcpy(&b, s + count - 8, 8);
+		memcpy(d, &a, 8);
+		memcpy(d + count - 8, &b, 8);
+	} else if (count >= 4) {
+		uint32_t a, b;
+		memcpy(&a, s, 4);
+		memcpy(&b, s + count - 4, 4);
+		memcpy(d, &a, 4);
+		memcpy(d + count - 4, &b, 4);
+	} else if (count > 0) {
+		const byte first = s[0], middle = s[count >> 1], last = s[count - 1];
+		d[0] = first;
+		d[count >> 1] = middle;
+		d[count - 1] = last;
+	}
+}
+
+inline void FillBytes(byte *d, const byte b, const int count) {
+	if (count > 64) {
+		memset(d, b, static_cast<size_t>(count));
+	} else if (count >= 16) {
+		const __m128i v = _mm_set1_epi8(static_cast<char>(b));
+		Store16(d, v);
+		Store16(d + count - 16, v);
+		if (count > 32) {
+			Store16(d + 16, v);
+			Store16(d + count - 32, v);
+		}
+	} else if (count >= 8) {
+		const uint64_t v = 0x0101010101010101ull * b;
+		memcpy(d, &v, 8);
+		memcpy(d + count - 8, &v, 8);
+	} else if (count >= 4) {
+		const uint32_t v = 0x01010101u * b;
+		memcpy(d, &v, 4);
+		memcpy(d + count - 4, &v, 4);
+	} else if (count > 0) {
+		d[0] = b;
+		d[count >> 1] = b;
+		d[count - 1] = b;
+	}
+}
+
+} // namespace
+
+void zxSIMD_SSE2::Memcpy(void *dst, const void *src, const int count) {
+	CopyBytes(static_cast<byte *>(dst), static_cast<const byte *>(src), count);
+}
+
+void zxSIMD_SSE2::Memset(void *dst, const int val, const int count) {
+	FillBytes(static_cast<byte *>(dst), static_cast<byte>(val), count);
+}
+
+void zxSIMD_SSE2::Copy16(float *dst, const float *src, const int count) {
+	if (count > 0 && dst != src) {
+		CopyBytes(reinterpret_cast<byte *>(dst), reinterpret_cast<const byte *>(src), count * 4);
+	}
+}
+
+void zxSIMD_SSE2::Zero16(float *dst, const int count) {
+	if (count > 0) {
+		FillBytes(reinterpret_cast<byte *>(dst), 0, count * 4);
+	}
+}
+
 #else
 
 void zxSIMD_SSE2::CmpLT(byte *dst, const byte bitNum, const float *src0, const float constant, const int count) {
 	zxSIMD_SSE::CmpLT(dst, bitNum, src0, constant, count);
+}
+
+void zxSIMD_SSE2::Memcpy(void *dst, const void *src, const int count) {
+	zxSIMD_SSE::Memcpy(dst, src, count);
+}
+
+void zxSIMD_SSE2::Memset(void *dst, const int val, const int count) {
+	zxSIMD_SSE::Memset(dst, val, count);
+}
+
+void zxSIMD_SSE2::Copy16(float *dst, const float *src, const int count) {
+	zxSIMD_SSE::Copy16(dst, src, count);
+}
+
+void zxSIMD_SSE2::Zero16(float *dst, const int count) {
+	zxSIMD_SSE::Zero16(dst, count);
 }
 
 #endif
