@@ -53,6 +53,16 @@ inline void ProductsOfFour(const float *p, const Vec3Pattern &k, __m128 &x, __m1
 				  _mm_mul_ps(k.k2, _mm_loadu_ps(p + 8)), x, y, z);
 }
 
+// x, y and z of the running minimum and maximum.
+inline void StoreBounds(const __m128 lo, const __m128 hi, zxVec3 &min, zxVec3 &max) {
+	float l[4];
+	float h[4];
+	_mm_storeu_ps(l, lo);
+	_mm_storeu_ps(h, hi);
+	min.Set(l[0], l[1], l[2]);
+	max.Set(h[0], h[1], h[2]);
+}
+
 } // namespace
 
 // A point against many planes: the planes of a group of four are transposed into lanes
@@ -137,12 +147,7 @@ void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const i
 		min0 = _mm_min_ps(v, min0);
 		max0 = _mm_max_ps(v, max0);
 	}
-	float lo[4];
-	float hi[4];
-	_mm_storeu_ps(lo, _mm_min_ps(min1, min0));
-	_mm_storeu_ps(hi, _mm_max_ps(max1, max0));
-	min.Set(lo[0], lo[1], lo[2]);
-	max.Set(hi[0], hi[1], hi[2]);
+	StoreBounds(_mm_min_ps(min1, min0), _mm_max_ps(max1, max0), min, max);
 }
 
 // (x*x' + y*y') + z*z' in lanes, four vectors per group.
@@ -237,12 +242,7 @@ void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int c
 		lo = _mm_min_ps(v, lo);
 		hi = _mm_max_ps(v, hi);
 	}
-	float l[4];
-	float h[4];
-	_mm_storeu_ps(l, lo);
-	_mm_storeu_ps(h, hi);
-	min.Set(l[0], l[1], l[2]);
-	max.Set(h[0], h[1], h[2]);
+	StoreBounds(lo, hi, min, max);
 }
 
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) {
@@ -253,12 +253,7 @@ void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const i
 		lo = _mm_min_ps(v, lo);
 		hi = _mm_max_ps(v, hi);
 	}
-	float l[4];
-	float h[4];
-	_mm_storeu_ps(l, lo);
-	_mm_storeu_ps(h, hi);
-	min.Set(l[0], l[1], l[2]);
-	max.Set(h[0], h[1], h[2]);
+	StoreBounds(lo, hi, min, max);
 }
 
 // Each weight: the three matrix rows times (x, y, z, w), transposed so that lane k holds
