@@ -63,10 +63,12 @@ void zxToken::NumberValue() {
 					p++;
 				}
 				// Any exponent past 1000 already gives infinity or zero: stop counting there
-				// so a long run of digits neither overflows nor loops for ages.
+				// so a long run of digits neither overflows nor loops for ages. A special
+				// form ("1.#e...") may bring other characters here, which count below zero:
+				// stop there too.
 				int pow = 0;
 				for (; *p; p++) {
-					if (pow < 1000) {
+					if (pow < 1000 && pow > -1000) {
 						pow = pow * 10 + (*p - '0');
 					}
 				}

@@ -174,6 +174,14 @@ TEST_F(LexerTest, NumberValues) {
 	EXPECT_TRUE(std::isinf(a.GetDoubleValue()));
 	EXPECT_EQ(b.GetUnsignedIntValue(), 3000000000u);
 	EXPECT_EQ(c.GetUnsignedIntValue(), 0u);
+	// An unknown special form keeps whatever follows "1.#" in its text; its "exponent" of
+	// other characters and digits is counted without overflowing
+	std::string odd = "1.#e\x98" "0000333333";
+	zxLexer lexOdd(odd.c_str(), static_cast<int>(odd.size()), "test", LEXFL_ALLOWFLOATEXCEPTIONS);
+	zxToken o;
+	ASSERT_TRUE(lexOdd.ReadToken(&o));
+	EXPECT_STREQ(o.c_str(), odd.c_str());
+	EXPECT_NEAR(o.GetDoubleValue(), -0.3, 1e-9);
 	// A token that is no number has no value
 	zxToken name;
 	name = "12";
