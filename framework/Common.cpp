@@ -20,6 +20,7 @@
 #include "framework/UsercmdGen.h"
 #include "sys/Sys.h"
 #include "zxlib/Lib.h"
+#include "zxlib/math/Simd.h"
 
 static const char *const CONFIG_FILE = "norv06.cfg";
 
@@ -36,6 +37,8 @@ zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
 zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM,
 								"toggle debugger server and try to connect to com_dbgClientAdr");
+zxCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+							"force generic platform independent SIMD");
 
 // The main, tic and download threads all print: the platform's print lock keeps the
 // formatting buffers, the redirect buffer and the warning and error lists whole. It is the
@@ -57,7 +60,7 @@ static bool inRedirectFlush = false;
 zxCommonLocal::zxCommonLocal()
 	: com_fullyInitialized(false), com_refreshOnPrint(false), com_errorEntered(ERP_NONE), rd_buffer(nullptr),
 	  rd_buffersize(0), rd_flush(nullptr), warningList(16), errorList(16), gameDLL(0), async_timer(0),
-	  configWriteFailed(false) {
+	  com_numConsoleLines(0), configWriteFailed(false) {
 	errorMessage[0] = '\0';
 }
 
@@ -65,27 +68,44 @@ zxCommonLocal::~zxCommonLocal() {
 }
 
 // [SECTION] Start-up, frame and shutdown
-// NOTE: only the framework core's share of these exists yet; the platform, the library,
-// the game level and the frame's other steps join them with their own work.
+// NOTE: only the share of these that exists yet: the console, networking, game, session
+// and tic timer join them with their own work.
 
 void zxCommonLocal::Init(int argc, char **argv) {
+	if (SDL_Init(SDL_INIT_TIMER) != 0) {
+		Sys_Error("Error while initializing SDL: %s", SDL_GetError());
+	}
+	Sys_InitThreads();
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;
 	zxLib::fileSystem = fileSystem;
 	try {
+		zxLib::Init();
 		ClearWarnings("Norv initialization");
+		ParseCommandLine(argc, argv);
 		cmdSystem->Init();
 		cvarSystem->Init();
 		zxCVar::RegisterStaticVars();
 		zxKeyInput::Init();
+		Sys_Init();
+		StartupVariable(nullptr, false);
+		InitSIMD();
+		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		for (int i = 0; i < com_numConsoleLines; i++) {
+			if (com_consoleLines[i].Argc() > 0) {
+				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
+			}
+		}
 	} catch (const zxException &) {
 		Sys_Error("Error during initialization");
 	}
+	com_numConsoleLines = 0;
 	com_fullyInitialized = true;
 }
 
 void zxCommonLocal::Shutdown() {
+	Sys_Shutdown();
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();
 	cmdSystem->Shutdown();
@@ -93,6 +113,10 @@ void zxCommonLocal::Shutdown() {
 	warningCaption.Clear();
 	errorList.Clear();
 	languageDict.Clear();
+	zxLib::ShutDown();
+	Sys_ShutdownThreads();
+	SDL_Quit();
+	com_fullyInitialized = false;
 }
 
 void zxCommonLocal::Quit() {
@@ -105,6 +129,9 @@ void zxCommonLocal::Quit() {
 void zxCommonLocal::Frame() {
 	try {
 		WriteConfiguration();
+		if (com_forceGenericSIMD.IsModified()) {
+			InitSIMD();
+		}
 		eventLoop->RunEventLoop(true);
 		com_frameNumber++;
 		zxLib::frameNumber = com_frameNumber;
@@ -119,7 +146,46 @@ void zxCommonLocal::GUIFrame(bool execCmd, bool network) {
 void zxCommonLocal::Async() {
 }
 
+// A "set" line of the command line sets its variable now; with once it is used up.
 void zxCommonLocal::StartupVariable(const char *match, bool once) {
+	for (int i = 0; i < com_numConsoleLines;) {
+		const zxCmdArgs &line = com_consoleLines[i];
+		if (strcmp(line.Argv(0), "set") != 0 || (match && zxStr::Icmp(line.Argv(1), match) != 0)) {
+			i++;
+			continue;
+		}
+		cvarSystem->SetCVarString(line.Argv(1), line.Argv(2));
+		if (!once) {
+			i++;
+			continue;
+		}
+		for (int j = i + 1; j < com_numConsoleLines; j++) {
+			com_consoleLines[j - 1] = com_consoleLines[j];
+		}
+		com_numConsoleLines--;
+	}
+}
+
+// Lines beyond the last one that fits are dropped.
+void zxCommonLocal::ParseCommandLine(int argc, char **argv) {
+	com_numConsoleLines = 0;
+	for (int i = 0; i < argc; i++) {
+		const bool starts = argv[i][0] == '+';
+		if (starts || com_numConsoleLines == 0) {
+			if (com_numConsoleLines == MAX_CONSOLE_LINES) {
+				break;
+			}
+			com_consoleLines[com_numConsoleLines].Clear();
+			com_consoleLines[com_numConsoleLines++].AppendArg(starts ? argv[i] + 1 : argv[i]);
+		} else {
+			com_consoleLines[com_numConsoleLines - 1].AppendArg(argv[i]);
+		}
+	}
+}
+
+void zxCommonLocal::InitSIMD() {
+	zxSIMD::InitProcessor("vesk", com_forceGenericSIMD.GetBool());
+	com_forceGenericSIMD.ClearModified();
 }
 
 void zxCommonLocal::InitTool(const toolFlag_t tool, const zxDict *dict) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/Common.h"
+#include "zxlib/CmdArgs.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/StrList.h"
@@ -85,7 +86,15 @@ public:
 	zxLangDict languageDict;
 	SDL_TimerID async_timer;
 
+	static const int MAX_CONSOLE_LINES = 32;
+	// The command line's lines: each "+" argument starts one.
+	zxCmdArgs com_consoleLines[MAX_CONSOLE_LINES];
+	int com_numConsoleLines;
+
 private:
+	void ParseCommandLine(int argc, char **argv);
+	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
+	void InitSIMD();
 	bool WriteConfigFile(const char *filename, bool reportFailure);
 	void WarningText(const char *text);
 	bool configWriteFailed;
@@ -105,5 +114,6 @@ extern int com_frameNumber;
 extern zxCVar com_developer;
 extern zxCVar com_timestampPrints;
 extern zxCVar com_enableDebuggerServer;
+extern zxCVar com_forceGenericSIMD;
 
 #endif

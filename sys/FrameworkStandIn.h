@@ -1,12 +1,10 @@
 #ifndef NORV_SYS_FRAMEWORKSTANDIN_H
 #define NORV_SYS_FRAMEWORKSTANDIN_H
 
-// Stand-ins for the framework services the platform layer calls, until the framework exists:
-// the smallest forms of configuration variables, the command buffer, the key numbers, the
+// Stand-ins for the framework services the platform layer calls that do not exist yet: the
 // edit field and the file system's path join, under the names and signatures the framework
-// gives them; and a common object that starts and stops the platform and the core library.
-// NOTE: when the framework lands this unit goes, and its users include the framework's
-// headers instead. Nothing here is meant to grow.
+// gives them. NOTE: each goes when its part of the framework lands. Nothing here is meant
+// to grow.
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -41,12 +39,5 @@ private:
 // base "/" game "/" relativePath, the game folder left out when empty; valid until the
 // next call.
 const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath);
-
-// [SECTION] Common object of the programs
-
-// Starts SDL's timer, the thread registry, the core library and the platform; prints to
-// the terminal and the log; any error ends the process through Sys_Error; the first frame
-// quits, as there is nothing to run yet.
-zxCommon &StandInCommon();
 
 #endif

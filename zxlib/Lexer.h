@@ -205,6 +205,39 @@ private:
 	// Shared with the parser's expect operations.
 	static void NumberSubtypeText(int subtype, zxStr &str);
 	static const char *TokenTypeWord(int type);
+	// ExpectTokenType of the lexer and of the parser: src reads the token and reports.
+	template<class Source>
+	static int ExpectTokenTypeOf(Source &src, int type, int subtype, zxToken *token);
 };
+
+template<class Source>
+int zxLexer::ExpectTokenTypeOf(Source &src, int type, int subtype, zxToken *token) {
+	if (!src.ReadToken(token)) {
+		src.Error("couldn't read expected token");
+		return 0;
+	}
+	if (token->type != type) {
+		src.Error("expected a %s but found '%s'", TokenTypeWord(type), token->c_str());
+		return 0;
+	}
+	if (token->type == TOKEN_NUMBER) {
+		if ((token->subtype & subtype) != subtype) {
+			zxStr str;
+			NumberSubtypeText(subtype, str);
+			src.Error("expected %s but found '%s'", str.c_str(), token->c_str());
+			return 0;
+		}
+	} else if (token->type == TOKEN_PUNCTUATION) {
+		if (subtype < 0) {
+			src.Error("BUG: wrong punctuation subtype");
+			return 0;
+		}
+		if (token->subtype != subtype) {
+			src.Error("expected '%s' but found '%s'", src.GetPunctuationFromId(subtype), token->c_str());
+			return 0;
+		}
+	}
+	return 1;
+}
 
 #endif

@@ -2122,32 +2122,7 @@ int zxParser::ExpectTokenString(const char *string) {
 }
 
 int zxParser::ExpectTokenType(int type, int subtype, zxToken *token) {
-	if (!ReadToken(token)) {
-		Error("couldn't read expected token");
-		return 0;
-	}
-	if (token->type != type) {
-		Error("expected a %s but found '%s'", zxLexer::TokenTypeWord(type), token->c_str());
-		return 0;
-	}
-	if (token->type == TOKEN_NUMBER) {
-		if ((token->subtype & subtype) != subtype) {
-			zxStr str;
-			zxLexer::NumberSubtypeText(subtype, str);
-			Error("expected %s but found '%s'", str.c_str(), token->c_str());
-			return 0;
-		}
-	} else if (token->type == TOKEN_PUNCTUATION) {
-		if (subtype < 0) {
-			Error("BUG: wrong punctuation subtype");
-			return 0;
-		}
-		if (token->subtype != subtype) {
-			Error("expected '%s' but found '%s'", GetPunctuationFromId(subtype), token->c_str());
-			return 0;
-		}
-	}
-	return 1;
+	return zxLexer::ExpectTokenTypeOf(*this, type, subtype, token);
 }
 
 int zxParser::ExpectAnyToken(zxToken *token) {

@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/Common.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/CommonLocal.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 
-// NOTE: the framework's common object takes the stand-in's place once it exists.
-zxCommon *common = &StandInCommon();
+zxCommon *common = &commonLocal;
 zxSys *sys = &sysLocal;
 
 int main(int argc, char **argv) {
@@ -31,8 +29,7 @@ int main(int argc, char **argv) {
 	} else {
 		common->Init(0, nullptr);
 	}
-	// The process ends through Posix_Exit, Sys_Error or a signal.
-	while (true) {
-		common->Frame();
-	}
+	// NOTE: until a session runs a game there is nothing to run after the first frame.
+	common->Frame();
+	common->Quit();
 }

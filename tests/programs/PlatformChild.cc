@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/Common.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/CVarSystem.h"
+#include "framework/CommonLocal.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 
-zxCommon *common = &StandInCommon();
+zxCommon *common = &commonLocal;
 zxSys *sys = &sysLocal;
 
 static volatile int recursionGuard = 1;
