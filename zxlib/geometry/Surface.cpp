@@ -26,24 +26,6 @@ namespace {
 
 const int SCRATCH_SIZE = 1024;
 
-// Same six-term product as the winding's ray test: its sign tells on which side the ray
-// passes the line a -> b.
-float PermutedInnerProduct(const zxVec3 &a, const zxVec3 &b, const zxVec3 &start, const zxVec3 &dir) {
-	const float e0 = a.x * b.y - b.x * a.y;
-	const float e1 = a.x * b.z - b.x * a.z;
-	const float e2 = a.x - b.x;
-	const float e3 = a.y * b.z - b.y * a.z;
-	const float e4 = a.z - b.z;
-	const float e5 = b.y - a.y;
-	const float r0 = start.x * dir.y - dir.x * start.y;
-	const float r1 = start.x * dir.z - dir.x * start.z;
-	const float r2 = -dir.x;
-	const float r3 = start.y * dir.z - dir.y * start.z;
-	const float r4 = -dir.z;
-	const float r5 = dir.y;
-	return e0 * r4 + e1 * r5 + e2 * r3 + e4 * r0 + e5 * r1 + e3 * r2;
-}
-
 int SignBit(const float f) { return std::signbit(f) ? 1 : 0; }
 
 // Which way a triangle lying in the plane faces: the sign bit set means back.
@@ -300,7 +282,7 @@ bool zxSurface::RayIntersection(const zxVec3 &start, const zxVec3 &dir, float &s
 	for (int i = 0; i < edges.Num(); i++) {
 		const zxVec3 &a = verts[edges[i].verts[1]].xyz;
 		const zxVec3 &b = verts[edges[i].verts[0]].xyz;
-		sidedness[i] = (unsigned char)SignBit(PermutedInnerProduct(a, b, start, dir));
+		sidedness[i] = (unsigned char)SignBit(zxPermutedInnerProduct(a, b, start, dir));
 	}
 
 	float s = 0.0f;

@@ -89,24 +89,6 @@ private:
 	float value[3];
 };
 
-// Sign of this permuted inner product of the Pluecker coordinates of the line a -> b and
-// of the ray tells on which side the ray passes the line.
-float PermutedInnerProduct(const zxVec3 &a, const zxVec3 &b, const zxVec3 &start, const zxVec3 &dir) {
-	const float e0 = a.x * b.y - b.x * a.y;
-	const float e1 = a.x * b.z - b.x * a.z;
-	const float e2 = a.x - b.x;
-	const float e3 = a.y * b.z - b.y * a.z;
-	const float e4 = a.z - b.z;
-	const float e5 = b.y - a.y;
-	const float r0 = start.x * dir.y - dir.x * start.y;
-	const float r1 = start.x * dir.z - dir.x * start.z;
-	const float r2 = -dir.x;
-	const float r3 = start.y * dir.z - dir.y * start.z;
-	const float r4 = -dir.z;
-	const float r5 = dir.y;
-	return e0 * r4 + e1 * r5 + e2 * r3 + e4 * r0 + e5 * r1 + e3 * r2;
-}
-
 int RoundedSize(const int n) { return (n + 3) & ~3; }
 
 } // namespace
@@ -586,7 +568,7 @@ bool zxWinding::RayIntersection(const zxPlane &windingPlane, const zxVec3 &start
 	bool side = false;
 	bool lastside = false;
 	for (int i = 0; i < numPoints; i++) {
-		side = PermutedInnerProduct(p[i].ToVec3(), p[(i + 1) % numPoints].ToVec3(), start, dir) > 0.0f;
+		side = zxPermutedInnerProduct(p[i].ToVec3(), p[(i + 1) % numPoints].ToVec3(), start, dir) > 0.0f;
 		if (i && side != lastside) {
 			return false;
 		}
