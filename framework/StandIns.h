@@ -117,4 +117,47 @@ struct dmapGlobals_t {
 
 extern dmapGlobals_t dmapGlobals;
 
+
+// [SECTION] File objects
+// Replaced by the file system's base-class bodies of zxFile: until they land, the classes
+// that define only Read and Write derive from this to get the typed and text helpers.
+
+#include "framework/File.h"
+
+class zxFileStandIn : public zxFile {
+public:
+	int Printf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
+	int VPrintf(const char *fmt, va_list arg) override;
+	int ReadInt(int &value) override { return Read(&value, 4); }
+	int ReadUnsignedInt(unsigned int &value) override { return Read(&value, 4); }
+	int ReadShort(short &value) override { return Read(&value, 2); }
+	int ReadUnsignedShort(unsigned short &value) override { return Read(&value, 2); }
+	int ReadChar(char &value) override { return Read(&value, 1); }
+	int ReadUnsignedChar(unsigned char &value) override { return Read(&value, 1); }
+	int ReadFloat(float &value) override { return Read(&value, 4); }
+	int ReadBool(bool &value) override;
+	int ReadString(zxStr &string) override;
+	int ReadVec2(zxVec2 &vec) override;
+	int ReadVec3(zxVec3 &vec) override;
+	int ReadVec4(zxVec4 &vec) override;
+	int ReadVec6(zxVec6 &vec) override;
+	int ReadMat3(zxMat3 &mat) override;
+	bool ReadToken(zxStr &token) override;
+	bool ReadLine(zxStr &line) override;
+	int WriteInt(const int value) override { return Write(&value, 4); }
+	int WriteUnsignedInt(const unsigned int value) override { return Write(&value, 4); }
+	int WriteShort(const short value) override { return Write(&value, 2); }
+	int WriteUnsignedShort(unsigned short value) override { return Write(&value, 2); }
+	int WriteChar(const char value) override { return Write(&value, 1); }
+	int WriteUnsignedChar(const unsigned char value) override { return Write(&value, 1); }
+	int WriteFloat(const float value) override { return Write(&value, 4); }
+	int WriteBool(const bool value) override;
+	int WriteString(const char *string) override;
+	int WriteVec2(const zxVec2 &vec) override;
+	int WriteVec3(const zxVec3 &vec) override;
+	int WriteVec4(const zxVec4 &vec) override;
+	int WriteVec6(const zxVec6 &vec) override;
+	int WriteMat3(const zxMat3 &mat) override;
+};
+
 #endif

@@ -1,0 +1,1259 @@
+// Compressors. The formats are shared with stored demos and with peers, so every bit of
+// the output is fixed; where a decoder meets data no encoder writes, it stops or clamps
+// instead of reading outside its buffers.
+
+#include "framework/Compressor.h"
+
+#include <algorithm>
+#include <cstring>
+
+// [SECTION] Factories
+
+zxCompressor *zxCompressor::AllocNoCompression() { return new zxCompressor_None(); }
+zxCompressor *zxCompressor::AllocBitStream() { return new zxCompressor_BitStream(); }
+zxCompressor *zxCompressor::AllocRunLength() { return new zxCompressor_RunLength(); }
+zxCompressor *zxCompressor::AllocRunLength_ZeroBased() { return new zxCompressor_RunLength_ZeroBased(); }
+zxCompressor *zxCompressor::AllocHuffman() { return new zxCompressor_Huffman(); }
+zxCompressor *zxCompressor::AllocArithmetic() { return new zxCompressor_Arithmetic(); }
+zxCompressor *zxCompressor::AllocLZSS() { return new zxCompressor_LZSS(); }
+zxCompressor *zxCompressor::AllocLZSS_WordAligned() { return new zxCompressor_LZSS_WordAligned(); }
+zxCompressor *zxCompressor::AllocLZW() { return new zxCompressor_LZW(); }
+
+// [SECTION] Pass-through
+
+zxCompressor_None::zxCompressor_None() : file(nullptr), compress(true) {
+}
+
+void zxCompressor_None::Init(zxFile *f, bool compress, int wordLength) {
+	this->file = f;
+	this->compress = compress;
+}
+
+void zxCompressor_None::FinishCompress() {
+}
+
+float zxCompressor_None::GetCompressionRatio() const {
+	return 0.0f;
+}
+
+const char *zxCompressor_None::GetName() { return file ? file->GetName() : ""; }
+const char *zxCompressor_None::GetFullPath() { return file ? file->GetFullPath() : ""; }
+int zxCompressor_None::Length() { return file ? file->Length() : 0; }
+time_t zxCompressor_None::Timestamp() { return file ? file->Timestamp() : 0; }
+int zxCompressor_None::Tell() { return file ? file->Tell() : 0; }
+
+void zxCompressor_None::ForceFlush() {
+	if (file) {
+		file->ForceFlush();
+	}
+}
+
+void zxCompressor_None::Flush() {
+	if (file) {
+		file->Flush();
+	}
+}
+
+int zxCompressor_None::Seek(long offset, fsOrigin_t origin) {
+	zxLib::common->Error("cannot seek on zxCompressor");
+	return -1;
+}
+
+int zxCompressor_None::Write(const void *inData, int inLength) {
+	if (!compress || inLength <= 0 || !file) {
+		return 0;
+	}
+	return file->Write(inData, inLength);
+}
+
+int zxCompressor_None::Read(void *outData, int outLength) {
+	if (compress || outLength <= 0 || !file) {
+		return 0;
+	}
+	return file->Read(outData, outLength);
+}
+
+// [SECTION] Bit stream
+
+void zxCompressor_BitStream::Init(zxFile *f, bool compress, int wordLength) {
+	this->file = f;
+	this->compress = compress;
+	this->wordLength = wordLength;
+
+	readTotalBytes = 0;
+	readLength = 0;
+	readByte = 0;
+	readBit = 0;
+	readData = nullptr;
+
+	writeTotalBytes = 0;
+	writeLength = 0;
+	writeByte = 0;
+	writeBit = 0;
+	writeData = nullptr;
+
+	readEnded = false;
+}
+
+void zxCompressor_BitStream::InitCompress(const void *inData, const int inLength) {
+	readLength = inLength;
+	readByte = 0;
+	readBit = 0;
+	readData = static_cast<const byte *>(inData);
+
+	if (!writeLength) {
+		writeLength = BUFFER_SIZE;
+		writeByte = 0;
+		writeBit = 0;
+		writeData = buffer;
+	}
+}
+
+void zxCompressor_BitStream::InitDecompress(void *outData, int outLength) {
+	if (!readLength && !readEnded) {
+		readLength = file ? file->Read(buffer, BUFFER_SIZE) : 0;
+		if (readLength <= 0) {
+			EndInput();
+		}
+		readByte = 0;
+		readBit = 0;
+		readData = buffer;
+	}
+
+	writeLength = outLength;
+	writeByte = 0;
+	writeBit = 0;
+	writeData = static_cast<byte *>(outData);
+}
+
+bool zxCompressor_BitStream::StartWrite(const void *inData, int inLength) {
+	if (!compress || inLength <= 0) {
+		return false;
+	}
+	InitCompress(inData, inLength);
+	return true;
+}
+
+bool zxCompressor_BitStream::StartRead(void *outData, int outLength) {
+	if (compress || outLength <= 0) {
+		return false;
+	}
+	InitDecompress(outData, outLength);
+	return true;
+}
+
+void zxCompressor_BitStream::EndInput() {
+	readEnded = true;
+	readLength = 0;
+	readByte = 0;
+	readBit = 0;
+	readData = buffer;
+}
+
+void zxCompressor_BitStream::WriteBits(int value, int numBits) {
+	unsigned int v = static_cast<unsigned int>(value);
+	while (numBits > 0) {
+		if (writeBit == 0) {
+			if (writeByte >= writeLength && writeData == buffer) {
+				if (file) {
+					file->Write(buffer, writeByte);
+				}
+				writeByte = 0;
+			}
+			if (writeByte < writeLength) {
+				writeData[writeByte] = 0;
+			}
+			writeByte++;
+			writeTotalBytes++;
+		}
+		int put = std::min(8 - writeBit, numBits);
+		if (writeByte <= writeLength) {
+			writeData[writeByte - 1] |= static_cast<byte>((v & ((1u << put) - 1)) << writeBit);
+		}
+		v >>= put;
+		numBits -= put;
+		writeBit = (writeBit + put) & 7;
+	}
+}
+
+int zxCompressor_BitStream::ReadBits(int numBits) {
+	unsigned int value = 0;
+	int got = 0;
+	while (got < numBits) {
+		if (readBit == 0) {
+			if (readByte >= readLength && readData == buffer && !readEnded) {
+				readLength = file ? file->Read(buffer, BUFFER_SIZE) : 0;
+				readByte = 0;
+				if (readLength <= 0) {
+					EndInput();
+				}
+			}
+			readByte++;
+			readTotalBytes++;
+		}
+		int get = std::min(8 - readBit, numBits - got);
+		if (readByte <= readLength) {
+			value |= ((static_cast<unsigned int>(readData[readByte - 1]) >> readBit) & ((1u << get) - 1)) << got;
+		}
+		got += get;
+		readBit = (readBit + get) & 7;
+	}
+	return static_cast<int>(value);
+}
+
+void zxCompressor_BitStream::UnreadBits(int numBits) {
+	int taken = readByte * 8 - (readBit ? 8 - readBit : 0);
+	int back = std::max(0, taken - numBits);
+	int newByte = (back + 7) >> 3;
+	readTotalBytes -= readByte - newByte;
+	readByte = newByte;
+	readBit = back & 7;
+}
+
+int zxCompressor_BitStream::ReadBitsLeft() const {
+	int taken = readByte * 8 - (readBit ? 8 - readBit : 0);
+	return std::max(0, readLength * 8 - taken);
+}
+
+bool zxCompressor_BitStream::WriteFull() const {
+	int written = writeByte * 8 - (writeBit ? 8 - writeBit : 0);
+	return written >= writeLength * 8;
+}
+
+static inline int GetBitAt(const byte *src, int bit) {
+	return (src[bit >> 3] >> (bit & 7)) & 1;
+}
+
+int zxCompressor_BitStream::Compare(const byte *src1, int bitPtr1, const byte *src2, int bitPtr2, int maxBits) const {
+	int i = 0;
+	if (((bitPtr1 ^ bitPtr2) & 7) == 0) {
+		while (i < maxBits && ((bitPtr1 + i) & 7)) {
+			if (GetBitAt(src1, bitPtr1 + i) != GetBitAt(src2, bitPtr2 + i)) {
+				return i;
+			}
+			i++;
+		}
+		const byte *p1 = src1 + ((bitPtr1 + i) >> 3);
+		const byte *p2 = src2 + ((bitPtr2 + i) >> 3);
+		while (maxBits - i >= 32 && memcmp(p1, p2, 4) == 0) {
+			p1 += 4;
+			p2 += 4;
+			i += 32;
+		}
+		while (maxBits - i >= 8 && *p1 == *p2) {
+			p1++;
+			p2++;
+			i += 8;
+		}
+	}
+	while (i < maxBits) {
+		if (GetBitAt(src1, bitPtr1 + i) != GetBitAt(src2, bitPtr2 + i)) {
+			return i;
+		}
+		i++;
+	}
+	return i;
+}
+
+void zxCompressor_BitStream::FinishCompress() {
+	if (!compress) {
+		return;
+	}
+	if (writeByte && writeData == buffer && file) {
+		file->Write(buffer, writeByte);
+	}
+	writeLength = 0;
+	writeByte = 0;
+	writeBit = 0;
+	writeData = nullptr;
+}
+
+float zxCompressor_BitStream::GetCompressionRatio() const {
+	if (compress) {
+		return readTotalBytes ? (readTotalBytes - writeTotalBytes) * 100.0f / readTotalBytes : 0.0f;
+	}
+	return writeTotalBytes ? (writeTotalBytes - readTotalBytes) * 100.0f / writeTotalBytes : 0.0f;
+}
+
+int zxCompressor_BitStream::Write(const void *inData, int inLength) {
+	if (!StartWrite(inData, inLength)) {
+		return 0;
+	}
+	for (int i = 0; i < inLength; i++) {
+		WriteBits(ReadBits(8), 8);
+	}
+	return inLength;
+}
+
+int zxCompressor_BitStream::Read(void *outData, int outLength) {
+	if (!StartRead(outData, outLength)) {
+		return 0;
+	}
+	for (int i = 0; i < outLength; i++) {
+		WriteBits(ReadBits(8), 8);
+	}
+	return outLength;
+}
+
+// Both run-length decoders: a word other than the escape word stands for itself; the
+// escape word is followed by the repeated word (zero-based: always 0, not stored) and the
+// count. Output stops when the caller's buffer is full.
+void zxCompressor_BitStream::DecodeRuns(int escape, bool zeroBased) {
+	const int w = wordLength;
+	while (!WriteFull()) {
+		const int word = ReadBits(w);
+		if (word != escape) {
+			WriteBits(word, w);
+			continue;
+		}
+		const int value = zeroBased ? 0 : ReadBits(w);
+		const int count = ReadBits(w) + (zeroBased || value == escape ? 1 : 4);
+		for (int i = 0; i < count && !WriteFull(); i++) {
+			WriteBits(value, w);
+		}
+	}
+}
+
+// [SECTION] Run-length
+
+void zxCompressor_RunLength::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_BitStream::Init(f, compress, wordLength);
+	runLengthCode = (1 << wordLength) - 1;
+}
+
+int zxCompressor_RunLength::Write(const void *inData, int inLength) {
+	if (!StartWrite(inData, inLength)) {
+		return 0;
+	}
+	const int w = wordLength;
+	while (ReadBitsLeft() > 0) {
+		int word = ReadBits(w);
+		int n = 1;
+		while (ReadBitsLeft() > 0 && (n < (1 << w) || (word != runLengthCode && n <= (1 << w) + 2))) {
+			if (ReadBits(w) != word) {
+				UnreadBits(w);
+				break;
+			}
+			n++;
+		}
+		if (word == runLengthCode || n > 3) {
+			WriteBits(runLengthCode, w);
+			WriteBits(word, w);
+			WriteBits(word == runLengthCode ? n - 1 : n - 4, w);
+		} else {
+			for (int i = 0; i < n; i++) {
+				WriteBits(word, w);
+			}
+		}
+	}
+	return inLength;
+}
+
+int zxCompressor_RunLength::Read(void *outData, int outLength) {
+	if (!StartRead(outData, outLength)) {
+		return 0;
+	}
+	DecodeRuns(runLengthCode, false);
+	return outLength;
+}
+
+// [SECTION] Zero-based run-length
+
+int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
+	if (!StartWrite(inData, inLength)) {
+		return 0;
+	}
+	const int w = wordLength;
+	while (ReadBitsLeft() > 0) {
+		int word = ReadBits(w);
+		if (word) {
+			WriteBits(word, w);
+			continue;
+		}
+		int n = 1;
+		while (n < (1 << w) && ReadBitsLeft() > 0) {
+			if (ReadBits(w) != 0) {
+				UnreadBits(w);
+				break;
+			}
+			n++;
+		}
+		WriteBits(0, w);
+		WriteBits(n - 1, w);
+	}
+	return inLength;
+}
+
+int zxCompressor_RunLength_ZeroBased::Read(void *outData, int outLength) {
+	if (!StartRead(outData, outLength)) {
+		return 0;
+	}
+	DecodeRuns(0, true);
+	return outLength;
+}
+
+// [SECTION] Arithmetic
+
+static const unsigned int AC_MSB_MASK = 0x8000;
+static const unsigned int AC_MSB2_MASK = 0x4000;
+static const unsigned int AC_HIGH_INIT = 0xFFFF;
+static const unsigned int AC_LOW_INIT = 0;
+
+void zxCompressor_Arithmetic::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_BitStream::Init(f, compress, wordLength);
+	symbolBuffer = 0;
+	symbolBit = 0;
+	InitProbabilities();
+	code = 0;
+}
+
+void zxCompressor_Arithmetic::InitProbabilities() {
+	for (int i = 0; i < 256; i++) {
+		probabilities[i].low = i;
+		probabilities[i].high = i + 1;
+	}
+	scale = 256;
+	low = AC_LOW_INIT;
+	high = AC_HIGH_INIT;
+	underflowBits = 0;
+}
+
+void zxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
+	probabilities[symbol].high++;
+	for (int i = symbol + 1; i < 256; i++) {
+		probabilities[i].low++;
+		probabilities[i].high++;
+	}
+	scale++;
+}
+
+void zxCompressor_Arithmetic::WriteOverflowBits() {
+	int bit = (low & AC_MSB2_MASK) ? 1 : 0;
+	WriteBits(bit, 1);
+	for (unsigned int i = 0; i < underflowBits + 1; i++) {
+		WriteBits(bit ^ 1, 1);
+	}
+}
+
+// Before every 16384th byte both sides start over: the encoder closes the interval and
+// writes a marker byte on a byte boundary, the decoder skips to it.
+void zxCompressor_Arithmetic::Restart(bool compressing, bool first) {
+	if (compressing) {
+		if (!first) {
+			WriteOverflowBits();
+			WriteBits(0, 15);
+			if (writeBit) {
+				WriteBits(0, 8 - writeBit);
+			}
+			WriteBits(0xFF, 8);
+		}
+		InitProbabilities();
+		code = 0;
+		return;
+	}
+	if (!first) {
+		readBit = 0;
+		int b;
+		do {
+			b = ReadBits(8);
+		} while (b == 0 && !readEnded);
+	}
+	InitProbabilities();
+	code = 0;
+	for (int i = 0; i < 16; i++) {
+		code = static_cast<unsigned short>((code << 1) | ReadBits(1));
+	}
+}
+
+void zxCompressor_Arithmetic::EncodeSymbol(int symbol) {
+	unsigned int range = static_cast<unsigned int>(high - low) + 1;
+	high = static_cast<unsigned short>(low + range * probabilities[symbol].high / scale - 1);
+	low = static_cast<unsigned short>(low + range * probabilities[symbol].low / scale);
+	for (;;) {
+		if (((high ^ low) & AC_MSB_MASK) == 0) {
+			int bit = (high & AC_MSB_MASK) ? 1 : 0;
+			WriteBits(bit, 1);
+			for (; underflowBits > 0; underflowBits--) {
+				WriteBits(bit ^ 1, 1);
+			}
+		} else if ((low & AC_MSB2_MASK) && !(high & AC_MSB2_MASK)) {
+			underflowBits++;
+			low &= AC_MSB2_MASK - 1;
+			high |= AC_MSB2_MASK;
+		} else {
+			UpdateProbabilities(symbol);
+			return;
+		}
+		low = static_cast<unsigned short>(low << 1);
+		high = static_cast<unsigned short>((high << 1) | 1);
+	}
+}
+
+int zxCompressor_Arithmetic::DecodeSymbol() {
+	unsigned int range = static_cast<unsigned int>(high - low) + 1;
+	// Valid streams keep code inside [low, high]; a corrupt one is clamped to a symbol.
+	long long count = ((static_cast<long long>(code) - low + 1) * scale - 1) / range;
+	count = std::max(0LL, std::min(count, static_cast<long long>(scale) - 1));
+	int lo = 0;
+	int hi = 255;
+	while (lo < hi) {
+		int mid = (lo + hi + 1) >> 1;
+		if (probabilities[mid].low <= count) {
+			lo = mid;
+		} else {
+			hi = mid - 1;
+		}
+	}
+	const int symbol = lo;
+	high = static_cast<unsigned short>(low + range * probabilities[symbol].high / scale - 1);
+	low = static_cast<unsigned short>(low + range * probabilities[symbol].low / scale);
+	for (;;) {
+		if (((high ^ low) & AC_MSB_MASK) == 0) {
+		} else if ((low & AC_MSB2_MASK) && !(high & AC_MSB2_MASK)) {
+			low &= AC_MSB2_MASK - 1;
+			high |= AC_MSB2_MASK;
+			code ^= AC_MSB2_MASK;
+		} else {
+			UpdateProbabilities(symbol);
+			return symbol;
+		}
+		low = static_cast<unsigned short>(low << 1);
+		high = static_cast<unsigned short>((high << 1) | 1);
+		code = static_cast<unsigned short>((code << 1) | ReadBits(1));
+	}
+}
+
+int zxCompressor_Arithmetic::Write(const void *inData, int inLength) {
+	if (!StartWrite(inData, inLength)) {
+		return 0;
+	}
+	for (int i = 0; i < inLength; i++) {
+		if ((readTotalBytes % RESTART_BYTES) == 0) {
+			Restart(true, readTotalBytes == 0);
+		}
+		EncodeSymbol(ReadBits(8));
+	}
+	return inLength;
+}
+
+int zxCompressor_Arithmetic::Read(void *outData, int outLength) {
+	if (!StartRead(outData, outLength)) {
+		return 0;
+	}
+	for (int i = 0; i < outLength; i++) {
+		if ((writeTotalBytes % RESTART_BYTES) == 0) {
+			Restart(false, writeTotalBytes == 0);
+		}
+		WriteBits(DecodeSymbol(), 8);
+	}
+	return outLength;
+}
+
+void zxCompressor_Arithmetic::FinishCompress() {
+	if (!compress) {
+		return;
+	}
+	InitCompress(nullptr, 0);
+	WriteOverflowBits();
+	zxCompressor_BitStream::FinishCompress();
+}
+
+// [SECTION] LZSS
+
+void zxCompressor_LZSS::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_BitStream::Init(f, compress, wordLength);
+	offsetBits = 11;
+	lengthBits = 5;
+	minMatchWords = (offsetBits + lengthBits + wordLength) / wordLength;
+	wordAligned = false;
+	blockSize = 0;
+	blockIndex = 0;
+}
+
+void zxCompressor_LZSS_WordAligned::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_BitStream::Init(f, compress, wordLength);
+	offsetBits = 2 * wordLength;
+	lengthBits = wordLength;
+	minMatchWords = 4;
+	wordAligned = true;
+	blockSize = 0;
+	blockIndex = 0;
+}
+
+int zxCompressor_LZSS::GetWordFromBlock(int wordPos) const {
+	const int w = wordLength;
+	if (w == 8) {
+		return wordPos < blockSize ? block[wordPos] : 0;
+	}
+	const int end = blockSize * 8;
+	int bit = wordPos * w;
+	int value = 0;
+	for (int i = 0; i < w && bit + i < end; i++) {
+		value |= GetBitAt(block, bit + i) << i;
+	}
+	return value;
+}
+
+void zxCompressor_LZSS::PutWordToBlock(int wordPos, int word) {
+	const int w = wordLength;
+	if (w == 8) {
+		block[wordPos] = static_cast<byte>(word);
+		return;
+	}
+	const int end = BLOCK_SIZE * 8;
+	int bit = wordPos * w;
+	for (int i = 0; i < w && bit + i < end; i++) {
+		const int b = bit + i;
+		block[b >> 3] = static_cast<byte>((block[b >> 3] & ~(1 << (b & 7))) | (((word >> i) & 1) << (b & 7)));
+	}
+}
+
+void zxCompressor_LZSS::AddToHash(int wordPos, int word) {
+	hashNext[wordPos] = hashTable[word & 1023];
+	hashTable[word & 1023] = wordPos;
+}
+
+int zxCompressor_LZSS::FindMatch(int wordPos, int numWords, int &distance) const {
+	const int w = wordLength;
+	const int word = GetWordFromBlock(wordPos);
+	const int window = (1 << offsetBits) - 1;
+	// One past the longest length code; reaching it stops the search a word short.
+	const int longest = minMatchWords + (1 << lengthBits) - 1;
+	const int bitsToEnd = blockSize * 8 - wordPos * w;
+	int bestLength = minMatchWords - 1;
+	int bestDistance = 0;
+	for (int q = hashTable[word & 1023]; q >= 0 && q >= wordPos - window; q = hashNext[q]) {
+		const int d = wordPos - q;
+		const int maxBits = std::min(bitsToEnd, std::min(d, longest) * w);
+		const int length = Compare(block, q * w, block, wordPos * w, maxBits) / w;
+		if (length > bestLength) {
+			bestLength = length;
+			bestDistance = d;
+			if (bestLength >= longest) {
+				bestLength = longest - 1;
+				break;
+			}
+		}
+	}
+	if (bestLength < minMatchWords) {
+		return 0;
+	}
+	distance = bestDistance;
+	return bestLength;
+}
+
+bool zxCompressor_LZSS::CopyMatch(int wordPos, int distance, int count, int numWords) {
+	if (distance < 1 || distance > wordPos) {
+		return false;
+	}
+	count = std::min(count, numWords - wordPos);
+	if (wordLength == 8) {
+		byte *dst = block + wordPos;
+		const byte *src = dst - distance;
+		for (int i = 0; i < count; i++) {
+			dst[i] = src[i];
+		}
+		return true;
+	}
+	for (int i = 0; i < count; i++) {
+		PutWordToBlock(wordPos + i, GetWordFromBlock(wordPos - distance + i));
+	}
+	return true;
+}
+
+// Both code layouts share the walk over the block and the match search; only the codes
+// differ, so the word-aligned codec selects its layout with a flag.
+void zxCompressor_LZSS::CompressBlock() {
+	const int w = wordLength;
+	const bool aligned = wordAligned;
+	InitCompress(block, blockSize);
+	readTotalBytes += blockSize;
+	memset(hashTable, -1, sizeof(hashTable));
+	const int numWords = (blockSize * 8 + w - 1) / w;
+	memset(hashNext, -1, numWords * sizeof(hashNext[0]));
+	for (int p = 0; p < numWords;) {
+		int distance = 0;
+		const int length = FindMatch(p, numWords, distance);
+		if (length) {
+			if (aligned) {
+				WriteBits(length - minMatchWords + 1, lengthBits);
+				WriteBits(distance, offsetBits);
+			} else {
+				WriteBits(1, 1);
+				WriteBits(distance, offsetBits);
+				WriteBits(length - minMatchWords, lengthBits);
+			}
+			for (int i = 0; i < length; i++) {
+				AddToHash(p + i, GetWordFromBlock(p + i));
+			}
+			p += length;
+		} else {
+			const int word = GetWordFromBlock(p);
+			if (aligned) {
+				WriteBits(0, lengthBits);
+			} else {
+				WriteBits(0, 1);
+			}
+			WriteBits(word, w);
+			AddToHash(p, word);
+			p++;
+		}
+	}
+	blockSize = 0;
+}
+
+void zxCompressor_LZSS::DecompressBlock() {
+	const int w = wordLength;
+	const bool aligned = wordAligned;
+	if (!readLength && !readEnded) {
+		InitDecompress(nullptr, 0);
+	}
+	memset(block, 0, sizeof(block));
+	blockSize = BLOCK_SIZE;
+	blockIndex = 0;
+	writeTotalBytes += BLOCK_SIZE;
+	const int numWords = (BLOCK_SIZE * 8 + w - 1) / w;
+	for (int p = 0; p < numWords;) {
+		int distance = 0;
+		int count = 0;
+		if (aligned) {
+			const int c = ReadBits(lengthBits);
+			if (c) {
+				count = c + minMatchWords - 1;
+				distance = ReadBits(offsetBits);
+			}
+		} else if (ReadBits(1)) {
+			distance = ReadBits(offsetBits);
+			count = ReadBits(lengthBits) + minMatchWords;
+		}
+		if (!count) {
+			PutWordToBlock(p, ReadBits(w));
+			p++;
+			continue;
+		}
+		// A code that reaches before the block ends it: the rest stays zero.
+		if (!CopyMatch(p, distance, count, numWords)) {
+			break;
+		}
+		p += count;
+	}
+}
+
+int zxCompressor_LZSS::Write(const void *inData, int inLength) {
+	if (!compress || inLength <= 0) {
+		return 0;
+	}
+	const byte *in = static_cast<const byte *>(inData);
+	int left = inLength;
+	while (left > 0) {
+		const int n = std::min(left, BLOCK_SIZE - blockSize);
+		memcpy(block + blockSize, in, n);
+		blockSize += n;
+		in += n;
+		left -= n;
+		if (blockSize == BLOCK_SIZE) {
+			CompressBlock();
+		}
+	}
+	return inLength;
+}
+
+// Hands out decoded blocks, decoding the next one whenever the current one is used up; an
+// empty block is the end of the data.
+template <class Decode>
+static int ReadFromBlocks(void *outData, int outLength, const byte *block, const int &blockSize, int &blockIndex,
+						  Decode decode) {
+	byte *out = static_cast<byte *>(outData);
+	int copied = 0;
+	while (copied < outLength) {
+		if (blockIndex >= blockSize) {
+			decode();
+			if (!blockSize) {
+				break;
+			}
+		}
+		const int n = std::min(blockSize - blockIndex, outLength - copied);
+		memcpy(out + copied, block + blockIndex, n);
+		blockIndex += n;
+		copied += n;
+	}
+	return copied;
+}
+
+// LZSS blocks are always whole, so the count is always the length asked for.
+int zxCompressor_LZSS::Read(void *outData, int outLength) {
+	if (compress || outLength <= 0) {
+		return 0;
+	}
+	return ReadFromBlocks(outData, outLength, block, blockSize, blockIndex, [this] { DecompressBlock(); });
+}
+
+void zxCompressor_LZSS::FinishCompress() {
+	if (!compress) {
+		return;
+	}
+	if (blockSize) {
+		CompressBlock();
+	}
+	zxCompressor_BitStream::FinishCompress();
+}
+
+// [SECTION] LZW
+
+static const int LZW_FIRST_CODE = 256;
+static const int LZW_START_BITS = 9;
+static const int LZW_DICT_BITS = 12;
+
+zxCompressor_LZW::zxCompressor_LZW() {
+	index.Clear(1024, 1024);
+	index.SetGranularity(1024);
+}
+
+void zxCompressor_LZW::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_BitStream::Init(f, compress, wordLength);
+	for (int i = 0; i < LZW_FIRST_CODE; i++) {
+		dictionary[i].k = i;
+		dictionary[i].w = -1;
+	}
+	ClearDictionary();
+	blockSize = 0;
+	blockIndex = 0;
+	w = -1;
+	oldCode = -1;
+}
+
+void zxCompressor_LZW::ClearDictionary() {
+	index.Clear();
+	nextCode = LZW_FIRST_CODE;
+	codeBits = LZW_START_BITS;
+}
+
+static inline int LZW_Key(int w, int k) {
+	return w * 257 + k;
+}
+
+int zxCompressor_LZW::Lookup(int w, int k) const {
+	for (int j = index.First(LZW_Key(w, k)); j != -1; j = index.Next(j)) {
+		if (dictionary[j].w == w && dictionary[j].k == k) {
+			return j;
+		}
+	}
+	return -1;
+}
+
+// The width check that follows every code: widen while below 12 bits, else start over.
+bool zxCompressor_LZW::AddToDictionary(int w, int k) {
+	if (nextCode == (1 << codeBits)) {
+		if (codeBits < LZW_DICT_BITS) {
+			codeBits++;
+			return false;
+		}
+		ClearDictionary();
+		return true;
+	}
+	return false;
+}
+
+int zxCompressor_LZW::Write(const void *inData, int inLength) {
+	// Writing on a decompressing object would scribble over the input buffer.
+	if (!StartWrite(inData, inLength)) {
+		return 0;
+	}
+	readTotalBytes += inLength;
+	const byte *in = static_cast<const byte *>(inData);
+	for (int i = 0; i < inLength; i++) {
+		const int k = in[i];
+		if (w == -1) {
+			w = k;
+			continue;
+		}
+		const int code = Lookup(w, k);
+		if (code != -1) {
+			w = code;
+			continue;
+		}
+		WriteBits(w, codeBits);
+		if (!AddToDictionary(w, k)) {
+			dictionary[nextCode].k = k;
+			dictionary[nextCode].w = w;
+			index.Add(LZW_Key(w, k), nextCode);
+			nextCode++;
+		}
+		w = k;
+	}
+	return inLength;
+}
+
+void zxCompressor_LZW::FinishCompress() {
+	if (!compress) {
+		return;
+	}
+	InitCompress(nullptr, 0);
+	WriteBits(w, codeBits);
+	zxCompressor_BitStream::FinishCompress();
+}
+
+int zxCompressor_LZW::WriteChain(int code) {
+	byte chain[DICT_SIZE];
+	int n = 0;
+	// Prefix codes always fall, so the walk ends within the dictionary's size.
+	for (int c = code; c >= 0 && n < DICT_SIZE; c = dictionary[c].w) {
+		chain[n++] = static_cast<byte>(dictionary[c].k);
+	}
+	for (int i = n - 1; i >= 0; i--) {
+		block[blockSize++] = chain[i];
+	}
+	return chain[n - 1];
+}
+
+void zxCompressor_LZW::DecompressBlock() {
+	if (!readLength && !readEnded) {
+		InitDecompress(nullptr, 0);
+	}
+	blockSize = 0;
+	blockIndex = 0;
+	while (blockSize < BLOCK_SIZE - DICT_SIZE) {
+		int code = ReadBits(codeBits);
+		if (readEnded) {
+			break;
+		}
+		if (oldCode == -1) {
+			// The first code of a stream or after a reset is a single byte; anything else
+			// (also the all-ones code of an empty stream) ends the data.
+			if (code >= LZW_FIRST_CODE) {
+				EndInput();
+				break;
+			}
+			block[blockSize++] = static_cast<byte>(code);
+			oldCode = code;
+			continue;
+		}
+		// Only a code one past the newest entry can be made by an encoder.
+		if (code > nextCode) {
+			EndInput();
+			break;
+		}
+		int first;
+		if (code < nextCode) {
+			first = WriteChain(code);
+		} else {
+			first = WriteChain(oldCode);
+			block[blockSize++] = static_cast<byte>(first);
+		}
+		dictionary[nextCode].k = first;
+		dictionary[nextCode].w = oldCode;
+		nextCode++;
+		if (AddToDictionary(oldCode, first)) {
+			code = -1;
+		}
+		oldCode = code;
+	}
+	writeTotalBytes += blockSize;
+}
+
+int zxCompressor_LZW::Read(void *outData, int outLength) {
+	if (compress || outLength <= 0) {
+		return 0;
+	}
+	return ReadFromBlocks(outData, outLength, block, blockSize, blockIndex, [this] { DecompressBlock(); });
+}
+
+// [SECTION] Huffman
+
+void zxCompressor_Huffman::Init(zxFile *f, bool compress, int wordLength) {
+	zxCompressor_None::Init(f, compress, wordLength);
+	bloc = 0;
+	blocMax = 0;
+	blocIn = 0;
+	blocNode = 0;
+	blocPtrs = 0;
+	compressedSize = 0;
+	unCompressedSize = 0;
+	memset(seq, 0, sizeof(seq));
+	memset(nodeList, 0, sizeof(nodeList));
+	memset(nodePtrs, 0, sizeof(nodePtrs));
+	memset(loc, 0, sizeof(loc));
+	freelist = nullptr;
+
+	huffmanNode_t *notYetTransmitted = &nodeList[blocNode++];
+	notYetTransmitted->symbol = HMAX;
+	notYetTransmitted->weight = 0;
+	tree = lhead = ltail = loc[HMAX] = notYetTransmitted;
+}
+
+zxCompressor_Huffman::huffmanNode_t **zxCompressor_Huffman::GetSlot() {
+	if (freelist) {
+		huffmanNode_t **slot = freelist;
+		freelist = reinterpret_cast<huffmanNode_t **>(*slot);
+		return slot;
+	}
+	return &nodePtrs[blocPtrs++];
+}
+
+void zxCompressor_Huffman::FreeSlot(huffmanNode_t **slot) {
+	*slot = reinterpret_cast<huffmanNode_t *>(freelist);
+	freelist = slot;
+}
+
+void zxCompressor_Huffman::SwapTree(huffmanNode_t *node1, huffmanNode_t *node2) {
+	huffmanNode_t *par1 = node1->parent;
+	huffmanNode_t *par2 = node2->parent;
+	if (par1 && par1 == par2) {
+		std::swap(par1->left, par1->right);
+		return;
+	}
+	if (par1) {
+		(par1->left == node1 ? par1->left : par1->right) = node2;
+	} else {
+		tree = node2;
+	}
+	if (par2) {
+		(par2->left == node2 ? par2->left : par2->right) = node1;
+	} else {
+		tree = node1;
+	}
+	node1->parent = par2;
+	node2->parent = par1;
+}
+
+void zxCompressor_Huffman::SwapList(huffmanNode_t *node1, huffmanNode_t *node2) {
+	if (node1 == node2) {
+		return;
+	}
+	if (node2->next == node1) {
+		std::swap(node1, node2);
+	}
+	huffmanNode_t *prev1 = node1->prev;
+	huffmanNode_t *next1 = node1->next;
+	huffmanNode_t *prev2 = node2->prev;
+	huffmanNode_t *next2 = node2->next;
+	if (next1 == node2) {
+		// Neighbours: node1, node2 become node2, node1.
+		node2->prev = prev1;
+		node2->next = node1;
+		node1->prev = node2;
+		node1->next = next2;
+		if (prev1) {
+			prev1->next = node2;
+		}
+		if (next2) {
+			next2->prev = node1;
+		}
+	} else {
+		node1->prev = prev2;
+		node1->next = next2;
+		node2->prev = prev1;
+		node2->next = next1;
+		if (prev1) {
+			prev1->next = node2;
+		}
+		if (next1) {
+			next1->prev = node2;
+		}
+		if (prev2) {
+			prev2->next = node1;
+		}
+		if (next2) {
+			next2->prev = node1;
+		}
+	}
+	if (lhead == node1) {
+		lhead = node2;
+	} else if (lhead == node2) {
+		lhead = node1;
+	}
+}
+
+void zxCompressor_Huffman::Increment(huffmanNode_t *node) {
+	if (!node) {
+		return;
+	}
+	if (node->next && node->next->weight == node->weight) {
+		huffmanNode_t *leader = *node->head;
+		if (leader != node->parent) {
+			SwapTree(leader, node);
+		}
+		SwapList(leader, node);
+	}
+	if (node->prev && node->prev->weight == node->weight) {
+		*node->head = node->prev;
+	} else {
+		*node->head = nullptr;
+		FreeSlot(node->head);
+	}
+	node->weight++;
+	if (node->next && node->next->weight == node->weight) {
+		node->head = node->next->head;
+	} else {
+		node->head = GetSlot();
+		*node->head = node;
+	}
+	if (node->parent) {
+		Increment(node->parent);
+		if (node->prev == node->parent) {
+			SwapList(node, node->parent);
+			if (*node->head == node) {
+				*node->head = node->parent;
+			}
+		}
+	}
+}
+
+void zxCompressor_Huffman::AddRef(byte ch) {
+	if (loc[ch]) {
+		Increment(loc[ch]);
+		return;
+	}
+	huffmanNode_t *leaf = &nodeList[blocNode++];
+	huffmanNode_t *internal = &nodeList[blocNode++];
+
+	// Both go right after the not-yet-transmitted leaf, the internal node first.
+	huffmanNode_t *inserts[2] = { internal, leaf };
+	for (huffmanNode_t *node : inserts) {
+		node->weight = 1;
+		node->next = lhead->next;
+		if (lhead->next && lhead->next->weight == 1) {
+			node->head = lhead->next->head;
+		} else {
+			node->head = GetSlot();
+			*node->head = internal;
+		}
+		if (lhead->next) {
+			lhead->next->prev = node;
+		}
+		lhead->next = node;
+		node->prev = lhead;
+	}
+	internal->symbol = INTERNAL_NODE;
+	leaf->symbol = ch;
+	leaf->left = leaf->right = nullptr;
+
+	// The internal node takes the not-yet-transmitted leaf's place in the tree.
+	huffmanNode_t *parent = lhead->parent;
+	if (parent) {
+		(parent->left == lhead ? parent->left : parent->right) = internal;
+	} else {
+		tree = internal;
+	}
+	internal->parent = parent;
+	internal->left = lhead;
+	internal->right = leaf;
+	lhead->parent = internal;
+	leaf->parent = internal;
+	loc[ch] = leaf;
+	Increment(internal->parent);
+}
+
+void zxCompressor_Huffman::PutBit(int bit) {
+	if ((bloc & 7) == 0) {
+		seq[bloc >> 3] = 0;
+	}
+	seq[bloc >> 3] |= static_cast<byte>(bit << (bloc & 7));
+	bloc++;
+}
+
+int zxCompressor_Huffman::GetBit() {
+	if ((bloc >> 19) != blocIn) {
+		int n = file ? file->Read(seq, sizeof(seq)) : 0;
+		blocIn++;
+		blocMax += std::max(n, 0);
+	}
+	int bit = (seq[(bloc >> 3) & 0xFFFF] >> (bloc & 7)) & 1;
+	bloc++;
+	return bit;
+}
+
+void zxCompressor_Huffman::SendPathToNode(const huffmanNode_t *node) {
+	int bits[NODE_COUNT];
+	int n = 0;
+	for (; node->parent; node = node->parent) {
+		bits[n++] = node->parent->right == node ? 1 : 0;
+	}
+	while (n > 0) {
+		PutBit(bits[--n]);
+	}
+}
+
+void zxCompressor_Huffman::Transmit(int ch) {
+	if (!loc[ch]) {
+		SendPathToNode(loc[HMAX]);
+		for (int i = 7; i >= 0; i--) {
+			PutBit((ch >> i) & 1);
+		}
+		return;
+	}
+	SendPathToNode(loc[ch]);
+}
+
+int zxCompressor_Huffman::Receive() {
+	const huffmanNode_t *node = tree;
+	while (node->symbol == INTERNAL_NODE) {
+		node = GetBit() ? node->right : node->left;
+	}
+	int ch = node->symbol;
+	if (ch == HMAX) {
+		ch = 0;
+		for (int i = 0; i < 8; i++) {
+			ch = (ch << 1) | GetBit();
+		}
+	}
+	AddRef(static_cast<byte>(ch));
+	return ch;
+}
+
+int zxCompressor_Huffman::Write(const void *inData, int inLength) {
+	if (!compress || inLength <= 0) {
+		return 0;
+	}
+	const byte *in = static_cast<const byte *>(inData);
+	for (int i = 0; i < inLength; i++) {
+		Transmit(in[i]);
+		AddRef(in[i]);
+		if (bloc > 262151) {
+			const int n = bloc >> 3;
+			if (file) {
+				file->Write(seq, n);
+			}
+			compressedSize += n;
+			seq[0] = seq[n];
+			bloc &= 7;
+		}
+	}
+	unCompressedSize += inLength;
+	return inLength;
+}
+
+int zxCompressor_Huffman::Read(void *outData, int outLength) {
+	if (compress || outLength <= 0) {
+		return 0;
+	}
+	if (bloc == 0) {
+		blocMax = file ? std::max(file->Read(seq, sizeof(seq)), 0) : 0;
+		blocIn = 0;
+	}
+	byte *out = static_cast<byte *>(outData);
+	int count = 0;
+	// Past the last byte of the data nothing more is decoded.
+	while (count < outLength && (bloc >> 3) < blocMax) {
+		out[count++] = static_cast<byte>(Receive());
+	}
+	compressedSize = bloc >> 3;
+	unCompressedSize += count;
+	return count;
+}
+
+void zxCompressor_Huffman::FinishCompress() {
+	if (!compress) {
+		return;
+	}
+	const int n = (bloc + 7) >> 3;
+	if (file && n) {
+		file->Write(seq, n);
+	}
+	compressedSize += n;
+	bloc = 0;
+}
+
+float zxCompressor_Huffman::GetCompressionRatio() const {
+	return unCompressedSize ? (unCompressedSize - compressedSize) * 100.0f / unCompressedSize : 0.0f;
+}

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Independent codecs for the compressor tests.
+
+  compress_oracle.py rle0-encode WORDBITS IN OUT   zero-based run-length stream
+  compress_oracle.py rle0-decode WORDBITS LENGTH IN OUT
+  compress_oracle.py lzw-encode IN OUT              LZW stream, 9 to 12 bit codes
+  compress_oracle.py lzw-decode IN OUT
+  compress_oracle.py demo-write OUT                 a pass-through demo file (see below)
+  compress_oracle.py demo-read IN                   prints the strings of such a file
+
+Bits are packed from the least significant bit of each byte up; a value of n bits is
+stored lowest bit first.
+"""
+
+import struct
+import sys
+
+
+class BitWriter:
+    def __init__(self):
+        self.out = bytearray()
+        self.bit = 0
+
+    def put(self, value, bits):
+        for i in range(bits):
+            if self.bit == 0:
+                self.out.append(0)
+            self.out[-1] |= ((value >> i) & 1) << self.bit
+            self.bit = (self.bit + 1) & 7
+
+
+class BitReader:
+    def __init__(self, data):
+        self.data = data
+        self.pos = 0
+
+    def left(self):
+        return len(self.data) * 8 - self.pos
+
+    def get(self, bits):
+        value = 0
+        for i in range(bits):
+            byte = self.pos >> 3
+            if byte < len(self.data):
+                value |= ((self.data[byte] >> (self.pos & 7)) & 1) << i
+            self.pos += 1
+        return value
+
+
+def rle0_encode(data, w):
+    r = BitReader(data)
+    out = BitWriter()
+    while r.left() > 0:
+        word = r.get(w)
+        if word:
+            out.put(word, w)
+            continue
+        run = 1
+        while run < (1 << w) and r.left() > 0:
+            save = r.pos
+            if r.get(w) != 0:
+                r.pos = save
+                break
+            run += 1
+        out.put(0, w)
+        out.put(run - 1, w)
+    return bytes(out.out)
+
+
+def rle0_decode(data, w, length):
+    r = BitReader(data)
+    out = BitWriter()
+    total = length * 8
+    written = 0
+    while written < total:
+        word = r.get(w)
+        count = 1
+        if word == 0:
+            count = r.get(w) + 1
+        for _ in range(count):
+            if written >= total:
+                break
+            out.put(word, w)
+            written += w
+    return bytes(out.out[:length])
+
+
+def lzw_encode(data):
+    out = BitWriter()
+    table = {}
+    next_code, bits = 256, 9
+    w = -1
+    for k in data:
+        if w == -1:
+            w = k
+            continue
+        if (w, k) in table:
+            w = table[(w, k)]
+            continue
+        out.put(w, bits)
+        if next_code == (1 << bits) and bits == 12:
+            table.clear()
+            next_code, bits = 256, 9
+        else:
+            if next_code == (1 << bits):
+                bits += 1
+            table[(w, k)] = next_code
+            next_code += 1
+        w = k
+    out.put(w & 0x1FF if w == -1 else w, bits)
+    return bytes(out.out)
+
+
+def lzw_decode(data):
+    r = BitReader(data)
+    strings = {}
+    next_code, bits = 256, 9
+    old = None
+    out = bytearray()
+
+    def string(code):
+        return bytes([code]) if code < 256 else strings[code]
+
+    while True:
+        if r.left() < bits:
+            break
+        code = r.get(bits)
+        if old is None:
+            out += bytes([code])
+            old = code
+            continue
+        if code < next_code:
+            s = string(code)
+        else:
+            s = string(old) + string(old)[:1]
+        out += s
+        strings[next_code] = string(old) + s[:1]
+        next_code += 1
+        if next_code == (1 << bits):
+            if bits < 12:
+                bits += 1
+            else:
+                strings.clear()
+                next_code, bits = 256, 9
+                code = None
+        old = code
+    return bytes(out)
+
+
+# The demo file the C++ test reads back: the strings "alpha", "beta", "alpha", "" and a
+# dictionary { "k": "alpha", "v": "gamma" }, each as a string reference, then the int 77.
+DEMO_STRINGS = ["alpha", "beta", "alpha", ""]
+
+
+def demo_write(path):
+    body = bytearray()
+    table = []
+
+    def ref(s):
+        if s in table:
+            body.extend(struct.pack("<i", table.index(s)))
+        else:
+            table.append(s)
+            body.extend(struct.pack("<ii", -1, len(s)) + s.encode())
+
+    for s in DEMO_STRINGS:
+        ref(s)
+    body.extend(struct.pack("<i", 2))
+    for s in ("k", "alpha", "v", "gamma"):
+        ref(s)
+    body.extend(struct.pack("<i", 77))
+    with open(path, "wb") as f:
+        f.write(b"Norv RDEMO\0" + struct.pack("<i", 0) + bytes(body))
+
+
+def demo_read(path):
+    data = open(path, "rb").read()
+    assert data[:11] == b"Norv RDEMO\0", data[:11]
+    (codec,) = struct.unpack_from("<i", data, 11)
+    print("codec %d" % codec)
+    pos = 15
+    table = []
+    while pos < len(data):
+        (index,) = struct.unpack_from("<i", data, pos)
+        pos += 4
+        if index == -1:
+            (n,) = struct.unpack_from("<i", data, pos)
+            pos += 4
+            table.append(data[pos:pos + n].decode())
+            pos += n
+            print("new %s" % table[-1])
+        else:
+            print("ref %d %s" % (index, table[index]))
+
+
+def main():
+    cmd = sys.argv[1]
+    if cmd == "rle0-encode":
+        w = int(sys.argv[2])
+        data = open(sys.argv[3], "rb").read()
+        open(sys.argv[4], "wb").write(rle0_encode(data, w))
+    elif cmd == "rle0-decode":
+        w, length = int(sys.argv[2]), int(sys.argv[3])
+        data = open(sys.argv[4], "rb").read()
+        open(sys.argv[5], "wb").write(rle0_decode(data, w, length))
+    elif cmd == "lzw-encode":
+        data = open(sys.argv[2], "rb").read()
+        open(sys.argv[3], "wb").write(lzw_encode(data))
+    elif cmd == "lzw-decode":
+        data = open(sys.argv[2], "rb").read()
+        open(sys.argv[3], "wb").write(lzw_decode(data))
+    elif cmd == "demo-write":
+        demo_write(sys.argv[2])
+    elif cmd == "demo-read":
+        demo_read(sys.argv[2])
+    else:
+        sys.exit("unknown command " + cmd)
+
+
+if __name__ == "__main__":
+    main()
