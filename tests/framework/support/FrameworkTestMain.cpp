@@ -16,9 +16,6 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 static bool inChildProcess = false;
 
 // A child process leaves through exit with everything still allocated: no leak report.
