@@ -1233,9 +1233,14 @@ int zxCompressor_Huffman::Read(void *outData, int outLength) {
 	}
 	byte *out = static_cast<byte *>(outData);
 	int count = 0;
-	// Past the last byte of the data nothing more is decoded.
+	// Past the last byte of the data nothing more is decoded, and a code that runs past it
+	// (the zero bits that pad the last byte) is no byte of the stream.
 	while (count < outLength && (bloc >> 3) < blocMax) {
-		out[count++] = static_cast<byte>(Receive());
+		const byte ch = static_cast<byte>(Receive());
+		if (bloc > blocMax * 8) {
+			break;
+		}
+		out[count++] = ch;
 	}
 	compressedSize = bloc >> 3;
 	unCompressedSize += count;

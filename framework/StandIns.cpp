@@ -220,3 +220,27 @@ int zxFileStandIn::WriteVec3(const zxVec3 &vec) { return Write(vec.ToFloatPtr(),
 int zxFileStandIn::WriteVec4(const zxVec4 &vec) { return Write(vec.ToFloatPtr(), 16); }
 int zxFileStandIn::WriteVec6(const zxVec6 &vec) { return Write(vec.ToFloatPtr(), 24); }
 int zxFileStandIn::WriteMat3(const zxMat3 &mat) { return Write(mat.ToFloatPtr(), 36); }
+
+zxFileStandIn_Memory::zxFileStandIn_Memory(const char *name, const char *data, int length)
+	: name(name), data(data), length(length), position(0) {
+}
+
+int zxFileStandIn_Memory::Read(void *buffer, int len) {
+	const int n = len < length - position ? len : length - position;
+	if (n <= 0) {
+		return 0;
+	}
+	memcpy(buffer, data + position, n);
+	position += n;
+	return n;
+}
+
+int zxFileStandIn_Memory::Seek(long offset, fsOrigin_t origin) {
+	long p = origin == FS_SEEK_CUR ? position + offset : origin == FS_SEEK_END ? length - offset : offset;
+	if (p < 0 || p > length) {
+		position = p < 0 ? 0 : length;
+		return -1;
+	}
+	position = static_cast<int>(p);
+	return 0;
+}

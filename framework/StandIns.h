@@ -217,4 +217,22 @@ public:
 	int WriteMat3(const zxMat3 &mat) override;
 };
 
+// A read-only file over a caller's data (not owned); replaced by zxFile_Memory.
+class zxFileStandIn_Memory : public zxFileStandIn {
+public:
+	zxFileStandIn_Memory(const char *name, const char *data, int length);
+	const char *GetName() override { return name.c_str(); }
+	const char *GetFullPath() override { return name.c_str(); }
+	int Read(void *buffer, int len) override;
+	int Length() override { return length; }
+	int Tell() override { return position; }
+	int Seek(long offset, fsOrigin_t origin) override;
+
+private:
+	zxStr name;
+	const char *data;
+	int length;
+	int position;
+};
+
 #endif
