@@ -1152,12 +1152,16 @@ void zxCompressor_Huffman::PutBit(int bit) {
 	bloc++;
 }
 
-int zxCompressor_Huffman::GetBit() {
+void zxCompressor_Huffman::LoadWindow() {
 	if ((bloc >> 19) != blocIn) {
 		int n = file ? file->Read(seq, sizeof(seq)) : 0;
 		blocIn++;
 		blocMax += std::max(n, 0);
 	}
+}
+
+int zxCompressor_Huffman::GetBit() {
+	LoadWindow();
 	int bit = (seq[(bloc >> 3) & 0xFFFF] >> (bloc & 7)) & 1;
 	bloc++;
 	return bit;
@@ -1234,8 +1238,13 @@ int zxCompressor_Huffman::Read(void *outData, int outLength) {
 	byte *out = static_cast<byte *>(outData);
 	int count = 0;
 	// Past the last byte of the data nothing more is decoded, and a code that runs past it
-	// (the zero bits that pad the last byte) is no byte of the stream.
-	while (count < outLength && (bloc >> 3) < blocMax) {
+	// (the zero bits that pad the last byte) is no byte of the stream. A code that starts
+	// a new window loads it first, so that blocMax counts it.
+	while (count < outLength) {
+		LoadWindow();
+		if ((bloc >> 3) >= blocMax) {
+			break;
+		}
 		const byte ch = static_cast<byte>(Receive());
 		if (bloc > blocMax * 8) {
 			break;

@@ -307,6 +307,8 @@ private:
 	huffmanNode_t **GetSlot();
 	void FreeSlot(huffmanNode_t **slot);
 	void PutBit(int bit);
+	// Reads the next 64 KB of the stream when the bit position has entered it.
+	void LoadWindow();
 	int GetBit();
 	int Receive();
 };

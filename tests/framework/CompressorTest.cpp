@@ -325,6 +325,10 @@ TEST(zxCompressor, HuffmanFirstByteHighestBitFirstThenOneBitPerRepeat) {
 	EXPECT_EQ(ToBytes(Compress(huffman, 8, Bytes(17, 0x01))), (Bytes{ 0x80, 0xFF, 0xFF }));
 	// A short stream ends the decoder's output: no bytes from past the data.
 	EXPECT_EQ(Decompress(huffman, 8, Compress(huffman, 8, Bytes(17, 0x01)), 100).size(), 17u);
+	// 8 + 524280 bits end exactly at the first 64 KB window; the next code lies in the next.
+	Bytes edge(524281, 0x01);
+	edge.push_back(0x02);
+	EXPECT_EQ(Decompress(huffman, 8, Compress(huffman, 8, edge), edge.size(), { 65536 }), edge);
 }
 
 TEST(zxCompressor, ArithmeticRestartsEvery16384Bytes) {

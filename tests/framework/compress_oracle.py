@@ -7,6 +7,7 @@
   compress_oracle.py lzw-decode IN OUT
   compress_oracle.py demo-write OUT                 a pass-through demo file (see below)
   compress_oracle.py demo-read IN                   prints the strings of such a file
+  compress_oracle.py fuzz-seeds CORPUS              seeds of the compressor and demo fuzzers
 
 Bits are packed from the least significant bit of each byte up; a value of n bits is
 stored lowest bit first.
@@ -193,6 +194,36 @@ def demo_read(path):
             print("ref %d %s" % (index, table[index]))
 
 
+def fuzz_seeds(corpus):
+    import os
+    import random
+    rng = random.Random(7)
+    text = b"models/player.md5mesh sound/footstep gui/hud.gui " * 20
+    records = b"".join(struct.pack("<iif", i % 4, i, i * 0.5) for i in range(300))
+    seeds = {"compressor": [], "demofile": []}
+    # codec byte, word-length byte, read-size byte, then the stream
+    seeds["compressor"].append(bytes([3, 2, 0]) + rle0_encode(records, 3))
+    seeds["compressor"].append(bytes([8, 7, 1]) + lzw_encode(text + records))
+    for codec in range(9):
+        seeds["compressor"].append(bytes([codec, 7, 0]) + text[: 40 + 30 * codec])
+    seeds["compressor"].append(bytes([6, 7, 2]) + bytes(rng.randrange(256) for _ in range(600)))
+    # steer byte, then the file: a pass-through demo, headerless data, LZW demos
+    demo = os.path.join(corpus, "demo.tmp")
+    demo_write(demo)
+    body = open(demo, "rb").read()
+    os.remove(demo)
+    seeds["demofile"].append(b"\x00" + body)
+    seeds["demofile"].append(b"\x03" + body)
+    seeds["demofile"].append(b"\x02" + body[15:])
+    seeds["demofile"].append(b"\x04" + body[:11] + struct.pack("<i", 1) + lzw_encode(body[15:]))
+    seeds["demofile"].append(b"\x01" + body[:11] + struct.pack("<i", 7) + lzw_encode(records))
+    for name, items in seeds.items():
+        folder = os.path.join(corpus, name)
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(items):
+            open(os.path.join(folder, "seed%02d" % i), "wb").write(data)
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "rle0-encode":
@@ -213,6 +244,8 @@ def main():
         demo_write(sys.argv[2])
     elif cmd == "demo-read":
         demo_read(sys.argv[2])
+    elif cmd == "fuzz-seeds":
+        fuzz_seeds(sys.argv[2])
     else:
         sys.exit("unknown command " + cmd)
 
