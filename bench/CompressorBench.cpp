@@ -11,7 +11,7 @@
 
 #include "bench/BenchSupport.h"
 #include "framework/Compressor.h"
-#include "framework/StandIns.h"
+#include "tests/support/StringFile.h"
 
 namespace {
 
@@ -60,18 +60,8 @@ const std::string &Stream() {
 	return stream;
 }
 
-// A write-only sink that keeps what the compressor puts out.
-class Sink : public zxFileStandIn {
-public:
-	std::string data;
-	int Write(const void *buffer, int len) override {
-		data.append(static_cast<const char *>(buffer), static_cast<size_t>(len));
-		return len;
-	}
-};
-
 std::string Encode(zxCompressor *c) {
-	Sink sink;
+	zxStringFile sink;
 	c->Init(&sink, true, 8);
 	const std::string &s = Stream();
 	for (size_t pos = 0; pos < s.size(); pos += READ_SIZE) {
@@ -90,8 +80,9 @@ void Decode(benchmark::State &state, zxCompressor *(*alloc)()) {
 	}
 	zxCompressor *c = alloc();
 	std::vector<char> out(READ_SIZE);
+	zxStringFile in(e);
 	for (auto _ : state) {
-		zxFileStandIn_Memory in("bench", e.data(), static_cast<int>(e.size()));
+		in.position = 0;
 		c->Init(&in, false, 8);
 		size_t total = 0;
 		while (total < STREAM_SIZE) {

@@ -10,7 +10,7 @@
 
 #include "framework/Compressor.h"
 #include "fuzz/support/FuzzHost.h"
-#include "tests/support/TestFileSystem.h"
+#include "tests/support/StringFile.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	// Decoding: the payload as a stream.
 	{
-		zxTestFile in;
-		in.data = payload;
+		zxStringFile in(payload);
 		std::unique_ptr<zxCompressor> c(Alloc(codec));
 		c->Init(&in, false, wordLength);
 		size_t total = 0;
@@ -75,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Encoding: the payload as data. The run-length codecs complete each Write to whole
 	// words, so they get it in one Write and give it back in one Read.
 	const bool oneWrite = codec == 2 || codec == 3;
-	zxTestFile stream;
-	stream.writing = true;
+	zxStringFile stream;
 	std::unique_ptr<zxCompressor> c(Alloc(codec));
 	c->Init(&stream, true, wordLength);
 	for (size_t pos = 0; pos < payload.size();) {
@@ -88,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (payload.empty()) {
 		return 0;
 	}
-	zxTestFile in;
-	in.data = stream.data;
+	zxStringFile in(stream.data);
 	c->Init(&in, false, wordLength);
 	std::vector<byte> back(payload.size());
 	size_t got = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/Compressor.h"
+#include "tests/support/StringFile.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
@@ -68,20 +69,9 @@ Bytes DemoLike(size_t n, unsigned seed) {
 	return b;
 }
 
-zxTestFile Sink() {
-	zxTestFile f;
-	f.writing = true;
-	return f;
-}
-
-zxTestFile Source(const std::string &data) {
-	zxTestFile f;
-	f.data = data;
-	return f;
-}
 
 std::string Compress(const Codec &codec, int wordLength, const Bytes &in, const std::vector<int> &pieces = {}) {
-	zxTestFile out = Sink();
+	zxStringFile out;
 	std::unique_ptr<zxCompressor> c(codec.alloc());
 	c->Init(&out, true, wordLength);
 	size_t pos = 0;
@@ -97,7 +87,7 @@ std::string Compress(const Codec &codec, int wordLength, const Bytes &in, const 
 
 Bytes Decompress(const Codec &codec, int wordLength, const std::string &stream, size_t length,
 				 const std::vector<int> &pieces = {}) {
-	zxTestFile in = Source(stream);
+	zxStringFile in(stream);
 	std::unique_ptr<zxCompressor> c(codec.alloc());
 	c->Init(&in, false, wordLength);
 	Bytes out(length);
@@ -192,7 +182,7 @@ TEST(zxCompressor, OtherWordLengthsRoundTrip) {
 TEST(zxCompressor, CompressingCodecsShrinkRepetitiveData) {
 	const Bytes data = DemoLike(100000, 5);
 	for (const Codec &codec : codecs) {
-		zxTestFile out = Sink();
+		zxStringFile out;
 		std::unique_ptr<zxCompressor> c(codec.alloc());
 		c->Init(&out, true, 8);
 		c->Write(data.data(), static_cast<int>(data.size()));
@@ -229,7 +219,7 @@ TEST(zxCompressor, RatioOfThousandBytesIntoTwoHundredFiftyIsSeventyFive) {
 	data.push_back(1);
 	ASSERT_EQ(data.size(), 1000u);
 
-	zxTestFile out = Sink();
+	zxStringFile out;
 	std::unique_ptr<zxCompressor> c(zxCompressor::AllocRunLength_ZeroBased());
 	c->Init(&out, true, 8);
 	c->Write(data.data(), 1000);
@@ -237,7 +227,7 @@ TEST(zxCompressor, RatioOfThousandBytesIntoTwoHundredFiftyIsSeventyFive) {
 	EXPECT_EQ(out.data.size(), 250u);
 	EXPECT_FLOAT_EQ(c->GetCompressionRatio(), 75.0f);
 
-	zxTestFile in = Source(out.data);
+	zxStringFile in(out.data);
 	c->Init(&in, false, 8);
 	Bytes back(1000);
 	EXPECT_EQ(c->Read(back.data(), 1000), 1000);
@@ -355,7 +345,7 @@ TEST(zxCompressor, ArithmeticRestartsEvery16384Bytes) {
 TEST(zxCompressor, DirectionMisuseSeekAndForwarding) {
 	for (const Codec &codec : codecs) {
 		SCOPED_TRACE(codec.name);
-		zxTestFile f = Source("0123456789");
+		zxStringFile f("0123456789");
 		f.name = "demos/x.demo";
 		std::unique_ptr<zxCompressor> c(codec.alloc());
 		c->Init(&f, false, 8);
@@ -371,12 +361,12 @@ TEST(zxCompressor, DirectionMisuseSeekAndForwarding) {
 		} catch (const zxException &ex) {
 			EXPECT_STREQ(ex.error, "cannot seek on zxCompressor");
 		}
-		zxTestFile out = Sink();
+		zxStringFile out;
 		c->Init(&out, true, 8);
 		EXPECT_EQ(c->Read(buf, 4), 0);
 	}
 	// The pass-through decoder returns what the underlying file returns.
-	zxTestFile f = Source("abc");
+	zxStringFile f("abc");
 	std::unique_ptr<zxCompressor> none(zxCompressor::AllocNoCompression());
 	none->Init(&f, false, 8);
 	char buf[16];

@@ -6,6 +6,7 @@
 
 #include "framework/DemoFile.h"
 #include "framework/FileSystem.h"
+#include "tests/support/StringFile.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/Dict.h"
@@ -118,8 +119,7 @@ TEST_F(DemoFileTest, HeaderNamesTheCodecAndTheStreamRoundTrips) {
 		ASSERT_EQ(file.substr(0, 15), Header(c.type));
 
 		// The rest is the codec's stream of the raw content.
-		zxTestFile stream;
-		stream.data = file.substr(15);
+		zxStringFile stream(file.substr(15));
 		std::unique_ptr<zxCompressor> codec(c.codec());
 		codec->Init(&stream, false, 8);
 		const std::string raw = RawContent();
