@@ -105,8 +105,10 @@ int main(int argc, char **argv) {
 			}
 			continue;
 		}
+		// a pair named with its arguments compares just those runs
+		const bool named = pair.ours.find('/') != std::string::npos;
 		for (const auto &entry : reporter.results) {
-			auto parts = SplitName(entry.first);
+			auto parts = named ? std::make_pair(entry.first, std::string()) : SplitName(entry.first);
 			if (parts.first != pair.ours) {
 				continue;
 			}
