@@ -24,7 +24,7 @@ std::vector<Ratio> &Ratios() {
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
 	struct Result {
-		double time = 0.0;  // per iteration
+		double time = 0.0;  // processor time per iteration: the machine may be shared
 		double bytes = 0.0; // per second
 		bool median = false;
 	};
@@ -43,7 +43,7 @@ public:
 			if (r.median && !median) {
 				continue;
 			}
-			r.time = run.GetAdjustedRealTime();
+			r.time = run.GetAdjustedCPUTime();
 			auto bytes = run.counters.find("bytes_per_second");
 			r.bytes = bytes != run.counters.end() ? static_cast<double>(bytes->second) : 0.0;
 			r.median = median;

@@ -4,6 +4,8 @@
 // Freeing a map releases all its pooled texts at once; read-and-free is measured against
 // reading alone.
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -46,8 +48,18 @@ zxMapFile *ParseOnce(const std::string &path, benchmark::State &state) {
 	return map;
 }
 
+// The C library gives freed heap back to the system once more than its trim threshold is
+// free, and raises that threshold with the largest block it has freed so far: a map's tens
+// of megabytes would be faulted in again on every round, or not, depending on which size
+// ran before. A fixed threshold keeps both sizes on the same footing.
+void KeepTheHeap() {
+	static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) && mallopt(M_TRIM_THRESHOLD, 1 << 30);
+	(void)kept;
+}
+
 template<bool timedFree>
 void ParseLights(benchmark::State &state) {
+	KeepTheHeap();
 	zxScopedTestFileSystem scoped;
 	const std::string path = "maps/lights.map";
 	const std::string text = MakeLightMap(static_cast<int>(state.range(0)));

@@ -24,8 +24,9 @@ static uint64_t FoldCapitals(const uint64_t w) {
 }
 
 // Eight bytes at a time with a multiply per word and a final mix, over the letters the
-// comparison sees: the library's sum hash folds texts such as "12 34" and "21 43" or
-// "light_12" and "light_21" together, and maps hold tens of thousands of them.
+// comparison sees. The library's sum hash gives texts of one length that differ in a few
+// digits sums in a narrow range, many of them equal ("121" and "202"): the 120 000 names
+// and numbers of a 40 000-entity map share about 21 000 sums.
 int zxStrPool::Hash(const char *string) const {
 	size_t length = strlen(string);
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
