@@ -444,6 +444,7 @@ void Posix_InitSignalHandlers() {
 			InstallSignal(sig, QuitSignalHandler, SA_RESETHAND);
 		}
 	}
+	atexit(RestoreTerminalAtExit);
 
 	const char *savePath = Posix_GetSavePath();
 	const size_t len = strlen(savePath);
@@ -536,15 +537,12 @@ void Posix_InitConsoleInput() {
 		return;
 	}
 	const int flags = fcntl(STDIN_FILENO, F_GETFL, 0);
-	tty_fileFlags = flags;
-	// From here on what was found is given back on a signal and at any exit.
 	if (flags != -1) {
-		static const bool atExit = atexit(RestoreTerminalAtExit) == 0;
-		(void)atExit;
+		// From here on what was found is given back on a signal and at any exit.
+		tty_fileFlags = flags;
 		tty_saved = 1;
 	}
 	if (flags == -1 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) == -1) {
-		tty_saved = 0;
 		common->Printf("fcntl STDIN non blocking failed.  disabling terminal support: %s\n", strerror(errno));
 		in_tty.SetBool(false);
 		return;
