@@ -37,7 +37,11 @@ zxCompressor *Alloc(int codec) {
 	}
 }
 
-const size_t MAX_OUTPUT = 1 << 18;
+// Output per input: past one LZSS block for the LZSS codecs, past one arithmetic restart
+// for the others, and small enough for many runs a second.
+size_t MaxOutput(int codec) {
+	return codec == 6 || codec == 7 ? 70000 : 20000;
+}
 
 } // namespace
 
@@ -57,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		std::unique_ptr<zxCompressor> c(Alloc(codec));
 		c->Init(&in, false, wordLength);
 		size_t total = 0;
-		while (total < MAX_OUTPUT) {
+		while (total < MaxOutput(codec)) {
 			std::vector<byte> out(static_cast<size_t>(piece));
 			const int got = c->Read(out.data(), piece);
 			if (got <= 0 || got > piece) {
