@@ -10,9 +10,6 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 namespace {
 class FuzzCommon : public zxTestCommon {
 public:

@@ -5,12 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/CommonLocal.h"
-#include "sys/SysLocal.h"
+#include "framework/Common.h"
 #include "sys/posix/Posix.h"
-
-zxCommon *common = &commonLocal;
-zxSys *sys = &sysLocal;
 
 int main(int argc, char **argv) {
 	if (getuid() == 0) {
@@ -20,6 +16,7 @@ int main(int argc, char **argv) {
 		return 1;
 	}
 
+	Posix_OpenStandardDescriptors();
 	Posix_InitPaths(argc, argv);
 	setenv("LC_ALL", "C", 1);
 	Posix_InitSignalHandlers();

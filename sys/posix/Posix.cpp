@@ -28,9 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/StandIns.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"
@@ -479,6 +482,16 @@ void Sys_ShowConsole(int visLevel, bool quitOnClose) {
 }
 
 // [SECTION] Start-up and shutdown
+
+void Posix_OpenStandardDescriptors() {
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+			continue;
+		}
+		// The ones below are open by now, so this is the number open gives.
+		open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+	}
+}
 
 void Sys_Init() {
 	if (Posix_ConsoleLogIsOpen()) {

@@ -11,9 +11,6 @@
 #include "tests/support/TestHost.h"
 #include "zxlib/math/Simd.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 namespace {
 // The flags the platform layer would report for this processor.
 int HostProcessorId() {
