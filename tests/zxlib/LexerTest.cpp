@@ -420,6 +420,25 @@ TEST_F(LexerTest, CustomPunctuationSetsOrderLongestFirst) {
 	EXPECT_EQ(t.subtype, 2);
 }
 
+// One-character punctuations found by their first character alone: the first entry of a
+// text wins, and a longer punctuation with the same first character still takes precedence.
+TEST_F(LexerTest, OneCharacterPunctuationsKeepTableOrder) {
+	static const punctuation_t set[] = {
+		{ "(", 7 }, { "(", 8 }, { "[", 10 }, { "[[", 9 }, { "", 11 }, { nullptr, 0 },
+	};
+	const char *text = "( [ [[ [[[ (";
+	const int expected[] = { 7, 10, 9, 9, 10, 7 };
+	zxLexer lex;
+	lex.SetPunctuations(set);
+	lex.LoadMemory(text, static_cast<int>(strlen(text)), "custom");
+	zxToken t;
+	for (int number : expected) {
+		ASSERT_TRUE(lex.ReadToken(&t));
+		EXPECT_EQ(t.subtype, number) << t.c_str();
+	}
+	EXPECT_FALSE(lex.ReadToken(&t));
+}
+
 TEST_F(LexerTest, LoadsFilesThroughTheFileSystem) {
 	scoped.fs.AddFile("scripts/a.txt", "alpha\n", 1234);
 	zxLexer lex;
@@ -484,6 +503,88 @@ TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
 	ASSERT_TRUE(lex.ReadToken(&token));
 	EXPECT_STREQ(token.c_str(), "abc");
 	EXPECT_FALSE(lex.ReadToken(&token));
+}
+
+// The text is read where it lies: token positions point into the caller's buffer.
+TEST_F(LexerTest, MemoryTextIsReadInPlace) {
+	const char *text = "alpha ( 12 )";
+	zxLexer lex(text, static_cast<int>(strlen(text)), "inplace");
+	zxToken token;
+	ASSERT_TRUE(lex.ReadToken(&token));
+	EXPECT_EQ(token.whiteSpaceEnd_p, text);
+	ASSERT_TRUE(lex.ReadToken(&token));
+	EXPECT_EQ(token.whiteSpaceStart_p, text + 5);
+	EXPECT_EQ(token.whiteSpaceEnd_p, text + 6);
+	EXPECT_EQ(lex.GetFileOffset(), 7);
+}
+
+// Every kind of token cut by the end of a buffer without a terminator: reads stop at the
+// end (the address sanitizer sees any read past it) and take only what lies before it.
+TEST_F(LexerTest, EveryTokenKindStopsAtTheEndOfAnUnterminatedBuffer) {
+	struct Case {
+		const char *text;
+		int flags;
+		std::vector<std::string> tokens;
+	};
+	const int any = LEXFL_NOERRORS | LEXFL_NOWARNINGS;
+	const Case cases[] = {
+		{ "name", 0, { "name" } },
+		{ "a/b.c", LEXFL_ALLOWPATHNAMES, { "a/b.c" } },
+		{ "only-strings", LEXFL_ONLYSTRINGS, { "only-strings" } },
+		{ "0x1f", 0, { "0x1f" } },
+		{ "0b10", 0, { "0b10" } },
+		{ "017", 0, { "017" } },
+		{ "12", 0, { "12" } },
+		{ "1.5", 0, { "1.5" } },
+		{ "1e", 0, { "1e" } },
+		{ "1e-", 0, { "1e-" } },
+		{ "1.#IN", LEXFL_ALLOWFLOATEXCEPTIONS, { "1.#IN" } },
+		{ "1.#QNA", LEXFL_ALLOWFLOATEXCEPTIONS, { "1.#QNA" } },
+		{ "1.2.3.4:", LEXFL_ALLOWIPADDRESSES, { "1.2.3.4:" } },
+		{ "12u", 0, { "12" } },
+		{ "3d", LEXFL_ALLOWNUMBERNAMES, { "3d" } },
+		{ "\"ab", any, {} },
+		{ "\"a\\", any, {} },
+		{ "\"a\\x4", any, {} },
+		{ "\"a\\12", any, {} },
+		{ "\"a\" ", 0, { "a" } },
+		{ "\"a\" \\", LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWBACKSLASHSTRINGCONCAT | any, {} },
+		{ "'x'", 0, { "x" } },
+		{ ">>", 0, { ">>" } },
+		{ "..", 0, { ".", "." } },
+		{ "a //", 0, { "a" } },
+		{ "a /*", 0, { "a" } },
+		{ "a /* *", 0, { "a" } },
+		{ "a /", 0, { "a", "/" } },
+		{ "a \x80", 0, { "a" } },
+	};
+	for (const Case &c : cases) {
+		const int n = static_cast<int>(strlen(c.text));
+		std::unique_ptr<char[]> exact(new char[n]);
+		memcpy(exact.get(), c.text, n);
+		zxLexer lex(exact.get(), n, "cut", c.flags);
+		zxToken token;
+		std::vector<std::string> got;
+		while (lex.ReadToken(&token)) {
+			got.push_back(token.c_str());
+		}
+		EXPECT_EQ(got, c.tokens) << c.text;
+		EXPECT_TRUE(lex.EndOfFile() || lex.HadError()) << c.text;
+	}
+	// the line and section readers as well
+	const char *text = "{ a\n} b c";
+	for (int n = 1; n <= static_cast<int>(strlen(text)); n++) {
+		std::unique_ptr<char[]> exact(new char[n]);
+		memcpy(exact.get(), text, n);
+		zxStr out;
+		zxLexer a(exact.get(), n, "cut", any);
+		a.ParseBracedSectionExact(out);
+		a.ReadRestOfLine(out);
+		a.ParseCompleteLine(out);
+		zxLexer b(exact.get(), n, "cut", any);
+		b.ParseBracedSection(out);
+		b.ParseRestOfLine(out);
+	}
 }
 
 TEST_F(LexerTest, ExpectTypeMessagesNameWhatWasExpected) {
