@@ -372,7 +372,8 @@ enum {
 	CC_OCTAL = 1 << 3,      // 0-7
 	CC_PATH = 1 << 4,       // '/', '\\', ':', '.': continue a name with LEXFL_ALLOWPATHNAMES
 	CC_DASH = 1 << 5,       // '-': continues a name with LEXFL_ONLYSTRINGS
-	CC_STRINGSTOP = 1 << 6  // ends a plain run inside quotes: zero byte, newline, backslash, quotes
+	CC_STRINGSTOP = 1 << 6, // ends a plain run inside quotes: zero byte, newline, backslash, quotes
+	CC_NUMBERMORE = 1 << 7  // after a run of digits: a number that is more than digits and a dot
 };
 
 struct zxLexerCharClasses {
@@ -404,6 +405,10 @@ struct zxLexerCharClasses {
 			}
 			if (c == '\0' || c == '\n' || c == '\\' || c == '\"' || c == '\'') {
 				m |= CC_STRINGSTOP;
+			}
+			// prefixes, exponents, suffixes, special forms, ip addresses, names with numbers
+			if (digit || lower || upper || c == '_' || c == '.' || c == '#') {
+				m |= CC_NUMBERMORE;
 			}
 			of[c] = m;
 		}
@@ -597,7 +602,7 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 			script_p++;
 		}
 		if (script_p > run) {
-			token->AppendRun(run, static_cast<int>(script_p - run));
+			token->AppendRun(run, static_cast<int>(script_p - run), end_p - run);
 		}
 		const char c = Peek(0);
 		if (c == '\\' && !(flags & LEXFL_NOSTRINGESCAPECHARS)) {
@@ -670,7 +675,7 @@ int zxLexer::ReadName(zxToken *token) {
 	// the first character is taken whatever it is
 	const char *start = script_p;
 	script_p = SkipClass(script_p + 1, end_p, mask);
-	token->AppendRun(start, static_cast<int>(script_p - start));
+	token->AppendRun(start, static_cast<int>(script_p - start), end_p - start);
 	token->subtype = token->Length();
 	return 1;
 }
@@ -762,7 +767,7 @@ int zxLexer::ReadNumber(zxToken *token) {
 				c = at(p);
 				if (!(flags & LEXFL_ALLOWFLOATEXCEPTIONS)) {
 					script_p = p;
-					token->AppendRun(start, static_cast<int>(p - start));
+					token->AppendRun(start, static_cast<int>(p - start), end - start);
 					Error("parsed %s", token->c_str());
 					return 0;
 				}
@@ -770,7 +775,7 @@ int zxLexer::ReadNumber(zxToken *token) {
 		} else if (dot > 1) {
 			if (!(flags & LEXFL_ALLOWIPADDRESSES) || dot != 3) {
 				script_p = p;
-				token->AppendRun(start, static_cast<int>(p - start));
+				token->AppendRun(start, static_cast<int>(p - start), end - start);
 				if (!(flags & LEXFL_ALLOWIPADDRESSES)) {
 					Error("more than one dot in number");
 				} else {
@@ -788,7 +793,7 @@ int zxLexer::ReadNumber(zxToken *token) {
 			token->subtype = NUMBER_DECIMAL | NUMBER_INTEGER;
 		}
 	}
-	token->AppendRun(start, static_cast<int>(p - start));
+	token->AppendRun(start, static_cast<int>(p - start), end - start);
 
 	if (token->subtype & NUMBER_FLOAT) {
 		if (c == 'f' || c == 'F') {
@@ -834,7 +839,7 @@ int zxLexer::ReadPunctuation(zxToken *token) {
 			}
 		}
 		if (!p[l]) {
-			token->AppendRun(p, l);
+			token->AppendRun(p, l, l);
 			script_p += l;
 			token->type = TOKEN_PUNCTUATION;
 			token->subtype = punc->n;
@@ -892,6 +897,29 @@ int zxLexer::ReadToken(zxToken *token) {
 			return ReadString(token, c);
 		}
 		return ReadName(token);
+	}
+	if (c >= '0' && c <= '9') {
+		// The usual numbers, a decimal integer, a lone 0 or digits with one dot, are
+		// finished here; anything more takes the whole number reader.
+		const char *const start = script_p;
+		const char *const end = end_p;
+		const char *p = SkipClass(start + 1, end, CC_DIGIT);
+		int subtype = c != '0' ? NUMBER_DECIMAL | NUMBER_INTEGER : NUMBER_OCTAL | NUMBER_INTEGER;
+		bool plain = c != '0' || p == start + 1;
+		if (plain && p < end && *p == '.') {
+			p = SkipClass(p + 1, end, CC_DIGIT);
+			subtype = NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE;
+			plain = true;
+		}
+		if (plain && !(p < end && (CharClass(*p) & CC_NUMBERMORE))) {
+			token->type = TOKEN_NUMBER;
+			token->subtype = subtype;
+			token->intvalue = 0;
+			token->floatvalue = 0;
+			token->AppendRun(start, static_cast<int>(p - start), end - start);
+			script_p = p;
+			return 1;
+		}
 	}
 	if ((c >= '0' && c <= '9') || (c == '.' && (CharClass(Peek(1)) & CC_DIGIT))) {
 		if (!ReadNumber(token)) {

@@ -75,29 +75,22 @@ public:
 	// Computes intvalue and floatvalue from the text and the number bits.
 	void NumberValue();
 
-	// Appends count characters that hold no zero byte and lie outside this token's own
-	// storage (the lexer's scanned runs), growing the storage geometrically once it leaves
-	// the inline buffer.
-	void AppendRun(const char *text, int count) {
+	// Appends the count characters at text, which hold no zero byte and lie outside this
+	// token's own storage (the lexer's scanned runs); readable is how many bytes may be read
+	// at text, at least count. The storage grows geometrically once it leaves the inline
+	// buffer.
+	void AppendRun(const char *text, int count, ptrdiff_t readable) {
 		const int need = len + count + 1;
 		if (need > alloced) {
 			ReAllocate(need * 2, true);
 		}
 		char *d = data + len;
-		// runs are mostly short: overlapping fixed-size moves instead of a library call
-		if (count > 16) {
+		// Runs are mostly short: one fixed 16-byte move where both sides have the room,
+		// which needs no branch on the length.
+		if (count <= 16 && readable >= 16 && alloced - len >= 16) {
+			memcpy(d, text, 16);
+		} else {
 			memcpy(d, text, static_cast<size_t>(count));
-		} else if (count >= 8) {
-			memcpy(d, text, 8);
-			memcpy(d + count - 8, text + count - 8, 8);
-		} else if (count >= 4) {
-			memcpy(d, text, 4);
-			memcpy(d + count - 4, text + count - 4, 4);
-		} else if (count >= 2) {
-			memcpy(d, text, 2);
-			memcpy(d + count - 2, text + count - 2, 2);
-		} else if (count == 1) {
-			d[0] = text[0];
 		}
 		len += count;
 		data[len] = '\0';

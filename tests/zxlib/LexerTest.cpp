@@ -85,6 +85,13 @@ TEST_F(LexerTest, TokenTable) {
 		{ "1e5 2.5e-3 1E5", 0, { { N, 0x282, "1e5" }, { N, 0x282, "2.5e-3" }, { N, 0x3, "1" }, { NM, 2, "E5" } } },
 		{ "1.#INF 1.#IND 1.#QNAN2", LEXFL_ALLOWFLOATEXCEPTIONS,
 		  { { N, 0xA82, "1.#INF" }, { N, 0x1282, "1.#IND" }, { N, 0x2282, "1.#QNAN2" } } },
+		// Digits, a lone 0 and digits with one dot next to what makes them more
+		{ "07.5 00.5 0.5 0 9\x80" "5", 0,
+		  { { N, 0x9, "07" }, { N, 0x282, ".5" }, { N, 0x9, "00" }, { N, 0x282, ".5" }, { N, 0x282, "0.5" }, { N, 0x9, "0" },
+			{ N, 0x3, "9" }, { N, 0x3, "5" } } },
+		{ "12_ 1.5x 1.5e2 7# 0.", 0,
+		  { { N, 0x3, "12" }, { NM, 1, "_" }, { N, 0x282, "1.5" }, { NM, 1, "x" }, { N, 0x282, "1.5e2" }, { N, 0x3, "7" },
+			{ P, P_PRECOMP, "#" }, { N, 0x282, "0." } } },
 		// Ip addresses
 		{ "192.168.0.1:28004 10.0.0.1", LEXFL_ALLOWIPADDRESSES, { { N, 0xC000, "192.168.0.1:28004" }, { N, 0x4000, "10.0.0.1" } } },
 		// Names
