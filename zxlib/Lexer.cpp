@@ -1,5 +1,6 @@
 #include "zxlib/Lexer.h"
 
+#include <climits>
 #include <cstring>
 
 #include "framework/Common.h"
@@ -73,9 +74,25 @@ static int default_nextpunctuation[sizeof(default_punctuations) / sizeof(default
 static int default_singlepunctuation[256];
 static int default_setup;
 
+// An entry of a one-character table that sends its character through the chain. A set that
+// numbers a punctuation with this value only loses the shortcut for it.
+static const int NO_SINGLE_PUNCTUATION = INT_MIN;
+
+// The table of a lexer whose index is not built (a custom set after FreeSource).
+struct zxNoSinglePunctuations {
+	int n[256];
+	constexpr zxNoSinglePunctuations() : n() {
+		for (int &i : n) {
+			i = NO_SINGLE_PUNCTUATION;
+		}
+	}
+};
+static constexpr zxNoSinglePunctuations noSinglePunctuations;
+
 char zxLexer::baseFolder[256];
 
 void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
+	int *single;
 	if (punctuations == default_punctuations) {
 		// A custom index this lexer built before is not needed any more.
 		if (punctuationtable && punctuationtable != default_punctuationtable) {
@@ -87,6 +104,7 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		punctuationtable = default_punctuationtable;
 		nextpunctuation = default_nextpunctuation;
 		singlepunctuation = default_singlepunctuation;
+		single = default_singlepunctuation;
 		if (default_setup) {
 			return;
 		}
@@ -101,7 +119,8 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		if (!punctuationtable || punctuationtable == default_punctuationtable) {
 			punctuationtable = static_cast<int *>(Mem_Alloc(2 * 256 * sizeof(int)));
 		}
-		singlepunctuation = punctuationtable + 256;
+		single = punctuationtable + 256;
+		singlepunctuation = single;
 		if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
 			Mem_Free(nextpunctuation);
 		}
@@ -138,10 +157,10 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		}
 	}
 	// A chain whose longest text is one character long holds nothing longer, and its first
-	// entry is the one that matches.
+	// entry is the one that matches: the table keeps that entry's number.
 	for (int c = 0; c < 256; c++) {
 		const int n = punctuationtable[c];
-		singlepunctuation[c] = (n >= 0 && punctuations[n].p[0] && !punctuations[n].p[1]) ? n : -1;
+		single[c] = (n >= 0 && punctuations[n].p[0] && !punctuations[n].p[1]) ? punctuations[n].n : NO_SINGLE_PUNCTUATION;
 	}
 }
 
@@ -188,7 +207,7 @@ void zxLexer::Init(int flags) {
 	punctuations = nullptr;
 	punctuationtable = nullptr;
 	nextpunctuation = nullptr;
-	singlepunctuation = nullptr;
+	singlepunctuation = noSinglePunctuations.n;
 	next = nullptr;
 	hadError = false;
 	token = "";
@@ -302,7 +321,7 @@ void zxLexer::FreeSource() {
 	if (punctuationtable && punctuationtable != default_punctuationtable) {
 		Mem_Free(punctuationtable);
 		punctuationtable = nullptr;
-		singlepunctuation = nullptr;
+		singlepunctuation = noSinglePunctuations.n;
 	}
 	if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
 		Mem_Free(nextpunctuation);
@@ -942,15 +961,13 @@ int zxLexer::ReadToken(zxToken *token) {
 	if ((flags & LEXFL_ALLOWPATHNAMES) && (c == '/' || c == '\\' || c == '.')) {
 		return ReadName(token);
 	}
-	if (singlepunctuation) {
-		const int single = singlepunctuation[static_cast<unsigned char>(c)];
-		if (single >= 0) {
-			token->Append(c);
-			script_p++;
-			token->type = TOKEN_PUNCTUATION;
-			token->subtype = punctuations[single].n;
-			return 1;
-		}
+	const int single = singlepunctuation[static_cast<unsigned char>(c)];
+	if (single != NO_SINGLE_PUNCTUATION) {
+		token->Append(c);
+		script_p++;
+		token->type = TOKEN_PUNCTUATION;
+		token->subtype = single;
+		return 1;
 	}
 	if (!ReadPunctuation(token)) {
 		Error("unknown punctuation %c", c);

@@ -184,9 +184,10 @@ private:
 	const punctuation_t *punctuations;
 	int *punctuationtable;
 	int *nextpunctuation;
-	// By first character: the punctuation that is the only match starting there, or -1.
-	// A custom set keeps it in the same block as its punctuationtable.
-	int *singlepunctuation;
+	// By first character: the number of the punctuation that is the only match starting
+	// there, or a value that sends the character through the chain. A custom set keeps it
+	// in the same block as its punctuationtable.
+	const int *singlepunctuation;
 	zxToken token;
 	zxLexer *next;
 	bool hadError;
