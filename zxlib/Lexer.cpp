@@ -397,9 +397,13 @@ enum {
 
 struct zxLexerCharClasses {
 	unsigned char of[256];
+	// White space other than the zero byte: 1, a newline 2 (what it adds to the line
+	// count, shifted up by one); anything else 0.
+	unsigned char blank[256];
 
-	constexpr zxLexerCharClasses() : of() {
+	constexpr zxLexerCharClasses() : of(), blank() {
 		for (int c = 0; c < 256; c++) {
+			blank[c] = c == '\n' ? 2 : ((c >= 1 && c <= ' ') || c >= 0x80) ? 1 : 0;
 			unsigned char m = 0;
 			const bool digit = c >= '0' && c <= '9';
 			const bool lower = c >= 'a' && c <= 'z';
@@ -616,13 +620,16 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 
 	while (1) {
 		// the plain characters up to the next one that needs a look
-		const char *run = script_p;
-		while (script_p < end_p && !(CharClass(*script_p) & CC_STRINGSTOP)) {
-			script_p++;
+		const char *const run = script_p;
+		const char *const end = end_p;
+		const char *p = run;
+		while (p < end && !(CharClass(*p) & CC_STRINGSTOP)) {
+			p++;
 		}
-		if (script_p > run) {
-			token->AppendRun(run, static_cast<int>(script_p - run), end_p - run);
+		if (p > run) {
+			token->AppendRun(run, static_cast<int>(p - run), end - run);
 		}
+		script_p = p;
 		const char c = Peek(0);
 		if (c == '\\' && !(flags & LEXFL_NOSTRINGESCAPECHARS)) {
 			char ch;
@@ -893,8 +900,9 @@ int zxLexer::ReadToken(zxToken *token) {
 		const char *p = script_p;
 		const char *const end = end_p;
 		int l = line;
-		while (p < end && static_cast<signed char>(*p) <= ' ' && *p) {
-			l += *p == '\n';
+		int kind;
+		while (p < end && (kind = charClasses.blank[static_cast<unsigned char>(*p)]) != 0) {
+			l += kind >> 1;
 			p++;
 		}
 		script_p = p;
