@@ -855,12 +855,15 @@ int zxLexer::ReadPunctuation(zxToken *token) {
 		// The index of a custom set is released with the source; build it again.
 		CreatePunctuationTable(punctuations);
 	}
-	for (int n = punctuationtable[static_cast<unsigned char>(*script_p)]; n >= 0; n = nextpunctuation[n]) {
+	const char *const s = script_p;
+	const ptrdiff_t left = end_p - s;
+	for (int n = punctuationtable[static_cast<unsigned char>(*s)]; n >= 0; n = nextpunctuation[n]) {
 		const punctuation_t *punc = &punctuations[n];
 		const char *p = punc->p;
+		// every entry of the chain starts with the character at the read position
 		int l;
-		for (l = 0; p[l] && end_p - script_p > l; l++) {
-			if (script_p[l] != p[l]) {
+		for (l = 1; p[l] && left > l; l++) {
+			if (s[l] != p[l]) {
 				break;
 			}
 		}

@@ -11,8 +11,10 @@
 // buffer needs no terminator of its own.
 //
 // Names, string runs and digit runs are scanned to their end and appended to the token at
-// once; a punctuation whose first character begins no longer one is found by one table
-// lookup, the others by the chain of candidates for that character, longest first.
+// once. A decimal integer, a lone 0 or digits with one dot is finished without the whole
+// number reader when nothing that makes more of a number follows. A punctuation whose
+// first character begins no longer one is found by one table lookup, the others by the
+// chain of candidates for that character, longest first.
 
 #include <cstring>
 #include <ctime>
