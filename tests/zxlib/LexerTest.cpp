@@ -594,6 +594,27 @@ TEST_F(LexerTest, EveryTokenKindStopsAtTheEndOfAnUnterminatedBuffer) {
 	}
 }
 
+// Tokens of every length around the inline storage and the 16-byte moves, each at the end
+// of an unterminated buffer too, and a number name that grows a token already holding text.
+TEST_F(LexerTest, TokensOfEveryLengthKeepTheirText) {
+	for (int n = 1; n <= 70; n++) {
+		const std::string name(n, 'n'), digits(n, '7'), inner(n, 's');
+		const std::string texts[] = { name, digits, "\"" + inner + "\"", "3" + name };
+		const std::string expected[] = { name, digits, inner, "3" + name };
+		for (int i = 0; i < 4; i++) {
+			for (const std::string &text : { texts[i] + " (", texts[i] }) {
+				std::unique_ptr<char[]> exact(new char[text.size()]);
+				memcpy(exact.get(), text.data(), text.size());
+				zxLexer lex(exact.get(), static_cast<int>(text.size()), "long", LEXFL_ALLOWNUMBERNAMES);
+				zxToken token;
+				ASSERT_TRUE(lex.ReadToken(&token)) << text;
+				EXPECT_EQ(token.c_str(), expected[i]) << text;
+				EXPECT_EQ(token.Length(), static_cast<int>(expected[i].size())) << text;
+			}
+		}
+	}
+}
+
 TEST_F(LexerTest, ExpectTypeMessagesNameWhatWasExpected) {
 	struct Case {
 		const char *input;
