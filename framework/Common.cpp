@@ -12,6 +12,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/Console.h"
 #include "framework/EventLoop.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
@@ -39,21 +40,17 @@ zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVA
 								"toggle debugger server and try to connect to com_dbgClientAdr");
 zxCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
 							"force generic platform independent SIMD");
+zxCVar com_showFPS("com_showFPS", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT | CVAR_ARCHIVE,
+				   "show frames rendered per second");
+zxCVar com_showMemoryUsage("com_showMemoryUsage", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						   "show total and per frame memory usage");
+zxCVar com_showAsyncStats("com_showAsyncStats", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						  "show async network stats");
+zxCVar com_showSoundDecoders("com_showSoundDecoders", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+							 "show sound decoders");
 
-// The main, tic and download threads all print: the platform's print lock keeps the
-// formatting buffers, the redirect buffer and the warning and error lists whole. It is the
-// terminal line's lock too; a second lock here could deadlock against a thread that holds
-// that one and prints (completion on the terminal line). Recursive: a print may print (a
-// redirect flush, a console hook, a warning's own line).
-namespace {
-class zxPrintLock {
-public:
-	zxPrintLock() { Sys_LockPrints(); }
-	~zxPrintLock() { Sys_UnlockPrints(); }
-	zxPrintLock(const zxPrintLock &) = delete;
-	zxPrintLock &operator=(const zxPrintLock &) = delete;
-};
-} // namespace
+// The main, tic and download threads all print: the platform's print lock (zxPrintLock)
+// keeps the formatting buffers, the redirect buffer and the warning and error lists whole.
 // Set while the redirect's flush function runs; its own prints take the normal path.
 static bool inRedirectFlush = false;
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/Common.h"
+#include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
@@ -102,6 +103,18 @@ private:
 
 extern zxCommonLocal commonLocal;
 
+// Holds the platform's print lock for a scope. It is the terminal line's lock too; a second
+// lock for the framework's prints could deadlock against a thread that holds that one and
+// prints (completion on the terminal line). Recursive: a print may print (a redirect flush,
+// a console hook, a warning's own line).
+class zxPrintLock {
+public:
+	zxPrintLock() { Sys_LockPrints(); }
+	~zxPrintLock() { Sys_UnlockPrints(); }
+	zxPrintLock(const zxPrintLock &) = delete;
+	zxPrintLock &operator=(const zxPrintLock &) = delete;
+};
+
 // "error": a drop error, or with any argument a fatal one; developer mode only.
 void Com_Error_f(const zxCmdArgs &args);
 // "crash": a fatal signal, for the crash report; developer mode only.
@@ -115,5 +128,10 @@ extern zxCVar com_developer;
 extern zxCVar com_timestampPrints;
 extern zxCVar com_enableDebuggerServer;
 extern zxCVar com_forceGenericSIMD;
+// The console's on-screen displays.
+extern zxCVar com_showFPS;
+extern zxCVar com_showMemoryUsage;
+extern zxCVar com_showAsyncStats;
+extern zxCVar com_showSoundDecoders;
 
 #endif

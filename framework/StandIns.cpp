@@ -3,12 +3,16 @@
 #include "framework/StandIns.h"
 
 zxSession *session = nullptr;
-zxConsole *console = nullptr;
 zxRenderSystem *renderSystem = nullptr;
+zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
+zxSoundSystem *soundSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxFileListing *fileListing = nullptr;
 dmapGlobals_t dmapGlobals;
+
+void ImGuiTools::MaterialEditorPrintConsole(const char *text) {
+}
 
 void DebuggerServerPrint(const char *text) {
 }

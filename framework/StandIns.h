@@ -10,6 +10,7 @@
 
 struct sysEvent_t;
 class zxUserInterface;
+class zxVec4;
 
 // [SECTION] Session
 
@@ -32,41 +33,106 @@ public:
 
 extern zxSession *session;
 
-// [SECTION] Console
-
-class zxConsole {
-public:
-	virtual ~zxConsole() {}
-	// Text with its colour escapes.
-	virtual void Print(const char *text) = 0;
-	virtual bool Active() { return false; }
-};
-
-extern zxConsole *console;
-
 // [SECTION] Renderer
+
+class zxMaterial;
+
+// The virtual screen of 2D drawing and its two character sizes.
+const int SCREEN_WIDTH = 640;
+const int SCREEN_HEIGHT = 480;
+const int SMALLCHAR_WIDTH = 8;
+const int SMALLCHAR_HEIGHT = 16;
+const int BIGCHAR_WIDTH = 16;
+const int BIGCHAR_HEIGHT = 16;
 
 class zxRenderSystem {
 public:
 	virtual ~zxRenderSystem() {}
 	virtual bool IsOpenGLRunning() const = 0;
 	virtual bool IsFullScreen() const { return false; }
+
+	// 2D drawing on the 640 x 480 virtual screen in the current colour.
+	virtual void SetColor(const zxVec4 &rgba) {}
+	virtual void SetColor4(float r, float g, float b, float a) {}
+	virtual void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+								const zxMaterial *material) {}
+	// One 8 x 16 glyph; nothing for a space or below y -16.
+	virtual void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) {}
+	// A caret and a character other than NUL and space switch the colour unless forceColor;
+	// maxChars below 1 is no limit; the colour is white afterwards.
+	virtual void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
+									bool shadow, int maxChars, const zxMaterial *material) {}
+	virtual void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
+								  bool shadow, int maxChars, const zxMaterial *material) {}
 };
 
 extern zxRenderSystem *renderSystem;
 
 // [SECTION] Networking
+// Neither side ever runs before the network layer exists: the statistics are those of an
+// idle server and client.
+
+class zxAsyncServer {
+public:
+	bool IsActive() const { return active; }
+	int GetGameTimeResidual() const { return 0; }
+	int GetOutgoingRate() const { return 0; }
+	int GetIncomingRate() const { return 0; }
+	// -1 when the slot has no client in the game.
+	int GetClientOutgoingRate(int clientNum) const { return -1; }
+	int GetClientIncomingRate(int clientNum) const { return -1; }
+	float GetClientOutgoingCompression(int clientNum) const { return 0.0f; }
+	float GetClientIncomingCompression(int clientNum) const { return 0.0f; }
+	// The average outgoing rate text.
+	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	bool active = false;
+};
 
 class zxAsyncClient {
 public:
 	bool IsActive() const { return active; }
+	// -1 when not in a game.
+	int GetOutgoingRate() const { return -1; }
+	int GetIncomingRate() const { return -1; }
+	float GetOutgoingCompression() const { return 0.0f; }
+	float GetIncomingCompression() const { return 0.0f; }
+	int GetPrediction() const { return -1; }
+	float GetIncomingPacketLoss() const { return 0.0f; }
 	bool active = false;
+	int lastFrameDelta = 0;
 };
 
 class zxAsyncNetwork {
 public:
+	static const int MAX_ASYNC_CLIENTS = 32;
+	static zxAsyncServer server;
 	static zxAsyncClient client;
 };
+
+// [SECTION] Sound system
+
+struct soundDecoderInfo_t {
+	zxStr name;
+	zxStr format;
+	int numChannels;
+	int numSamplesPerSecond;
+	int num44kHzSamples;
+	int numBytes;
+	bool looping;
+	float lastVolume;
+	int start44kHzTime;
+	int current44kHzTime;
+};
+
+class zxSoundSystem {
+public:
+	virtual ~zxSoundSystem() {}
+	// The index of the next active decoder after index (-1 starts), info filled; -1 when
+	// there is none. There are no decoders before the sound system exists.
+	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+};
+
+extern zxSoundSystem *soundSystem;
 
 // [SECTION] Declarations
 
@@ -76,11 +142,20 @@ public:
 	virtual const char *GetName() const = 0;
 };
 
+// Only its name is used before the renderer's materials exist.
+class zxMaterial {
+public:
+	virtual ~zxMaterial() {}
+	virtual const char *GetName() const = 0;
+};
+
 class zxDeclManager {
 public:
 	virtual ~zxDeclManager() {}
 	virtual int GetNumDecls(int type) = 0;
 	virtual const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) = 0;
+	// With makeDefault a missing material yields a default one instead of null.
+	virtual const zxMaterial *FindMaterial(const char *name, bool makeDefault = true) { return nullptr; }
 };
 
 extern zxDeclManager *declManager;
@@ -105,6 +180,13 @@ public:
 };
 
 extern zxFileListing *fileListing;
+
+// [SECTION] Material editor
+
+namespace ImGuiTools {
+// Appends console text to the material editor's console pane; the editor is not built.
+void MaterialEditorPrintConsole(const char *text);
+} // namespace ImGuiTools
 
 // [SECTION] Script debugger and map compiler
 

@@ -28,6 +28,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "framework/EditField.h"
 #include "sys/FrameworkStandIn.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"

@@ -13,12 +13,23 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
+#include "framework/Console.h"
 #include "framework/StandIns.h"
 
+// Keeps what is printed; everything else a console does is left out.
 class zxRecordingConsole : public zxConsole {
 public:
 	std::string text;
+	void Init() override {}
+	void Shutdown() override {}
+	void LoadGraphics() override {}
+	bool ProcessEvent(const sysEvent_t *, bool) override { return false; }
+	bool Active() override { return false; }
+	void ClearNotifyLines() override {}
+	void Close() override {}
+	void Draw(bool) override {}
 	void Print(const char *t) override { text += t; }
+	void PrintOverlay(zxOverlayHandle &, justify_t, const char *, bool, textSize_t, ...) override {}
 };
 
 class zxFrameworkTest : public ::testing::Test {
