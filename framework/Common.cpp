@@ -85,6 +85,7 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		cvarSystem->Init();
 		zxCVar::RegisterStaticVars();
 		zxKeyInput::Init();
+		console->Init();
 		Sys_Init();
 		StartupVariable(nullptr, false);
 		InitSIMD();
@@ -94,6 +95,7 @@ void zxCommonLocal::Init(int argc, char **argv) {
 				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
 			}
 		}
+		console->ClearNotifyLines();
 	} catch (const zxException &) {
 		Sys_Error("Error during initialization");
 	}
@@ -103,6 +105,7 @@ void zxCommonLocal::Init(int argc, char **argv) {
 
 void zxCommonLocal::Shutdown() {
 	Sys_Shutdown();
+	console->Shutdown();
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();
 	cmdSystem->Shutdown();

@@ -242,8 +242,12 @@ void zxConsoleLocal::Clear() {
 }
 
 void zxConsoleLocal::Linefeed() {
+	LinefeedAt((int)Milliseconds());
+}
+
+void zxConsoleLocal::LinefeedAt(int now) {
 	if (current >= 0) {
-		times[current % NUM_CON_TIMES] = (int)Milliseconds();
+		times[current % NUM_CON_TIMES] = now;
 	}
 	x = 0;
 	if (display == current) {
@@ -266,6 +270,8 @@ void zxConsoleLocal::Print(const char *txt) {
 		return;
 	}
 	zxPrintLock lock;
+	// One clock read serves every line of the text: they are all printed now.
+	const int now = (int)Milliseconds();
 	int color = CONSOLE_COLOR;
 	// The current line's cells; found again after every line feed only.
 	short *line = text + Row(current) * LINE_WIDTH;
@@ -284,14 +290,14 @@ void zxConsoleLocal::Print(const char *txt) {
 				l++;
 			}
 			if (l != LINE_WIDTH && x + l >= LINE_WIDTH) {
-				Linefeed();
+				LinefeedAt(now);
 				line = text + Row(current) * LINE_WIDTH;
 			}
 		}
 		p++;
 		switch (c) {
 		case '\n':
-			Linefeed();
+			LinefeedAt(now);
 			line = text + Row(current) * LINE_WIDTH;
 			break;
 		case '\r':
@@ -302,7 +308,7 @@ void zxConsoleLocal::Print(const char *txt) {
 				line[x] = (short)((color << 8) | ' ');
 				x++;
 				if (x >= LINE_WIDTH) {
-					Linefeed();
+					LinefeedAt(now);
 					line = text + Row(current) * LINE_WIDTH;
 					break;
 				}
@@ -312,14 +318,14 @@ void zxConsoleLocal::Print(const char *txt) {
 			line[x] = (short)((color << 8) | c);
 			x++;
 			if (x >= LINE_WIDTH) {
-				Linefeed();
+				LinefeedAt(now);
 				line = text + Row(current) * LINE_WIDTH;
 			}
 			break;
 		}
 	}
 	if (current >= 0) {
-		times[current % NUM_CON_TIMES] = (int)Milliseconds();
+		times[current % NUM_CON_TIMES] = now;
 	}
 }
 

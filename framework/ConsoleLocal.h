@@ -149,6 +149,7 @@ public:
 	const zxMaterial *consoleShader;
 
 private:
+	void LinefeedAt(int now);
 	// The storage row of a line number, which may be negative.
 	int Row(int line) const;
 	// The version text in colour 5, ending at right, on row y.

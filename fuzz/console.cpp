@@ -15,6 +15,7 @@
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "fuzz/support/FuzzHost.h"
+#include "sys/Sys.h"
 #include "zxlib/Lib.h"
 
 namespace {
