@@ -105,7 +105,9 @@ void zxCommonLocal::Init(int argc, char **argv) {
 
 void zxCommonLocal::Shutdown() {
 	Sys_Shutdown();
-	console->Shutdown();
+	if (console) {
+		console->Shutdown();
+	}
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();
 	cmdSystem->Shutdown();
