@@ -26,10 +26,12 @@
 static const char *const CONFIG_FILE = "norv06.cfg";
 
 zxCommonLocal commonLocal;
+zxCommon *common = &commonLocal;
 
 int com_editors = 0;
 bool com_editorActive = false;
 bool com_editorCMDActive = false;
+int com_ticNumber = 0;
 int com_frameNumber = 0;
 
 zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");

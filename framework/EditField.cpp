@@ -14,7 +14,6 @@
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
-#include "sys/InputStandIn.h"
 #include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Lib.h"

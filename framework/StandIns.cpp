@@ -2,17 +2,65 @@
 
 #include "framework/StandIns.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "framework/CVarSystem.h"
+#include "framework/FileSystem.h"
+#include "framework/KeyInput.h"
+#include "zxlib/Str.h"
+
+// [SECTION] Session
+
 zxSession *session = nullptr;
+
+// [SECTION] Renderer
+
 zxRenderSystem *renderSystem = nullptr;
+glconfig_t glConfig;
+
+// [SECTION] Networking
+
 zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
+
+// [SECTION] Sound system
+
 zxSoundSystem *soundSystem = nullptr;
+
+// [SECTION] Declarations
+
 zxDeclManager *declManager = nullptr;
+
+// [SECTION] File system
+
+zxFileSystem *fileSystem = nullptr;
 zxFileListing *fileListing = nullptr;
-dmapGlobals_t dmapGlobals;
+
+// The platform reads these two by name.
+static zxCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
+static zxCVar fs_debug("fs_debug", "0", CVAR_SYSTEM | CVAR_INTEGER, "");
+
+const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath) {
+	static char path[4096];
+	if (game && game[0]) {
+		snprintf(path, sizeof(path), "%s/%s/%s", base, game, relativePath);
+	} else {
+		snprintf(path, sizeof(path), "%s/%s", base, relativePath);
+	}
+	return path;
+}
+
+// [SECTION] Material editor
 
 void ImGuiTools::MaterialEditorPrintConsole(const char *text) {
 }
 
+// [SECTION] Script debugger
+
 void DebuggerServerPrint(const char *text) {
 }
+
+// [SECTION] Map compiler
+
+dmapGlobals_t dmapGlobals;

@@ -1,10 +1,11 @@
 #ifndef NORV_FRAMEWORK_STANDINS_H
 #define NORV_FRAMEWORK_STANDINS_H
 
-// The services of subsystems not built yet that the framework core calls, each in the
-// smallest form it is called in and under the name it will have. Pointers stay null until
-// a subsystem installs itself: no session, no console, no renderer running, no declaration
-// manager. Each section goes when its subsystem lands.
+// The one home of the stand-ins: services of subsystems not built yet, each in the smallest
+// form it is called in and under the name it will have, so that callers do not change when
+// the owner lands. Pointers stay null until a subsystem installs itself: no session, no
+// renderer running, no declaration manager, no file system, no sound system. One section per
+// owner, each naming what replaces it; a section goes when its owner lands.
 
 #include "zxlib/containers/StrList.h"
 
@@ -13,6 +14,7 @@ class zxUserInterface;
 class zxVec4;
 
 // [SECTION] Session
+// Replaced by the session.
 
 class zxSession {
 public:
@@ -34,6 +36,7 @@ public:
 extern zxSession *session;
 
 // [SECTION] Renderer
+// Replaced by the renderer's system and back end.
 
 class zxMaterial;
 
@@ -68,9 +71,28 @@ public:
 
 extern zxRenderSystem *renderSystem;
 
+// The fields of the renderer's OpenGL configuration that the window layer writes.
+struct glconfig_t {
+	int vidWidth;    // drawable size in physical pixels
+	int vidHeight;
+	float winWidth;  // window size in window coordinates
+	float winHeight;
+	bool isFullscreen;
+	int colorBits;
+	int alphabits;
+	int depthBits;
+	int stencilBits;
+	int displayFrequency;
+	bool shouldFillWindowAlpha;
+	bool isWayland;
+	bool haveDebugContext;
+};
+
+extern glconfig_t glConfig;
+
 // [SECTION] Networking
-// Neither side ever runs before the network layer exists: the statistics are those of an
-// idle server and client.
+// Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
+// statistics are those of an idle server and client.
 
 class zxAsyncServer {
 public:
@@ -110,6 +132,7 @@ public:
 };
 
 // [SECTION] Sound system
+// Replaced by the sound system.
 
 struct soundDecoderInfo_t {
 	zxStr name;
@@ -135,6 +158,7 @@ public:
 extern zxSoundSystem *soundSystem;
 
 // [SECTION] Declarations
+// Replaced by the declaration manager.
 
 class zxDecl {
 public:
@@ -160,7 +184,14 @@ public:
 
 extern zxDeclManager *declManager;
 
-// [SECTION] File listing
+// [SECTION] File system
+// Replaced by the file system, whose interface (framework/FileSystem.h) then declares these
+// and whose object the fileSystem pointer, null until then, points to.
+
+// base "/" game "/" relativePath, the game folder left out when empty; valid until the
+// next call.
+const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath);
+
 // NOTE: these two belong to zxFileSystem; callers switch to fileSystem-> when it has them.
 
 class zxFileList {
@@ -182,16 +213,21 @@ public:
 extern zxFileListing *fileListing;
 
 // [SECTION] Material editor
+// Replaced by the material editor.
 
 namespace ImGuiTools {
 // Appends console text to the material editor's console pane; the editor is not built.
 void MaterialEditorPrintConsole(const char *text);
 } // namespace ImGuiTools
 
-// [SECTION] Script debugger and map compiler
+// [SECTION] Script debugger
+// Replaced by the script-debugger server.
 
 // Sends printed text to a running debugger server; nothing when none runs.
 void DebuggerServerPrint(const char *text);
+
+// [SECTION] Map compiler
+// Replaced by the offline map compiler.
 
 struct dmapGlobals_t {
 	bool verbose = false;

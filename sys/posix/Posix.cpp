@@ -28,9 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/StandIns.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"

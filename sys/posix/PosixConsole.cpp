@@ -28,8 +28,12 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
 #include "framework/EditField.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/KeyInput.h"
+#include "framework/StandIns.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"
 

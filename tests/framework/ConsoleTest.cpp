@@ -13,7 +13,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/ConsoleLocal.h"
 #include "framework/KeyInput.h"
-#include "sys/InputStandIn.h"
 #include "sys/KeyNames.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/ConsoleTestSupport.h"

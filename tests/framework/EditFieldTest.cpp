@@ -9,7 +9,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/EditField.h"
 #include "framework/KeyInput.h"
-#include "sys/InputStandIn.h"
 #include "tests/framework/support/ConsoleTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
 

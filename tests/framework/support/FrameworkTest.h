@@ -16,6 +16,15 @@
 #include "framework/Console.h"
 #include "framework/StandIns.h"
 
+// The tests' one way to the common object's private state.
+struct zxCommonLocalTestAccess {
+	static bool &FullyInitialized() { return commonLocal.com_fullyInitialized; }
+	static int &ErrorEntered() { return commonLocal.com_errorEntered; }
+	static zxStrList &WarningList() { return commonLocal.warningList; }
+	static zxStrList &ErrorList() { return commonLocal.errorList; }
+	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
+};
+
 // Keeps what is printed; everything else a console does is left out.
 class zxRecordingConsole : public zxConsole {
 public:
