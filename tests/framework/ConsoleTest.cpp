@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +246,32 @@ TEST_F(ConsoleTest, AHeldPageKeyRepeatsAfter200Milliseconds) {
 	zxKeyInput::PreliminaryKeyEvent(K_PGUP, false);
 	con->Scroll();
 	EXPECT_EQ(con->display, 14);
+}
+
+std::string materialEditorText;
+
+void RecordMaterialEditor(const char *text) {
+	materialEditorText += text;
+}
+
+TEST_F(ConsoleTest, PrintsBeforeInitAreDroppedAndTheMaterialEditorGetsThemFirst) {
+	std::unique_ptr<zxConsoleLocal> fresh(new zxConsoleLocal);
+	fresh->Print("before init\n");
+	EXPECT_EQ(fresh->current, 0);
+	EXPECT_EQ(fresh->text[0], 0);
+
+	void (*saved)(const char *) = zxConsoleLocal::MaterialEditorPrint;
+	zxConsoleLocal::MaterialEditorPrint = RecordMaterialEditor;
+	materialEditorText.clear();
+	fresh->Print("^1not yet\n");
+	EXPECT_EQ(materialEditorText, "");
+	com_editors |= EDITOR_MATERIAL;
+	fresh->Print("^1to the pane\n");
+	con->Print("^2and here\n");
+	com_editors &= ~EDITOR_MATERIAL;
+	EXPECT_EQ(materialEditorText, "^1to the pane\n^2and here\n");
+	EXPECT_EQ(Char(0, 0), 'a');
+	zxConsoleLocal::MaterialEditorPrint = saved;
 }
 
 // [SECTION] Events
@@ -701,6 +728,19 @@ TEST_F(ConsoleTest, NotifyLinesWhileClosed) {
 	EXPECT_EQ(r2d.calls, (std::vector<std::string>{ "SetColor 1 1 1 1", "SetColor 0 1 1 1" }));
 }
 
+TEST_F(ConsoleTest, AForcedFullScreenDrawIsTheSolidConsoleWithTheKeys) {
+	con_floating.SetBool(true);
+	con->LoadGraphics();
+	con->Print("text");
+	r2d.calls.clear();
+	con->Draw(true);
+	EXPECT_TRUE(con->Active());
+	ASSERT_FALSE(r2d.calls.empty());
+	EXPECT_EQ(r2d.calls[0], "DrawStretchPic 0 0 640 478 0 1 1 1 console");
+	EXPECT_TRUE(r2d.Has("DrawStretchPic 0 478 640 2 0 0 0 0 _white"));
+	EXPECT_TRUE(r2d.Has("DrawSmallChar 40 432 t textures/bigchars"));
+}
+
 // [SECTION] Overlays
 
 TEST_F(ConsoleTest, AnOverlayIsQueuedOncePerHandleAndDrawnInItsBox) {
@@ -734,6 +774,31 @@ TEST_F(ConsoleTest, FramesPerSecondFromTheSeventhFrame) {
 	EXPECT_EQ(r2d.calls,
 			  (std::vector<std::string>{ "DrawBigStringExt 512 46 [100fps] 1 1 1 1 1 1 6 textures/bigchars" }));
 	com_showFPS.SetBool(false);
+}
+
+TEST_F(ConsoleTest, MemoryAndNetworkDisplays) {
+	con->LoadGraphics();
+	com_showMemoryUsage.SetBool(true);
+	Draw();
+	com_showMemoryUsage.SetBool(false);
+	std::vector<std::string> lines = r2d.With("DrawSmallStringExt");
+	ASSERT_EQ(lines.size(), 2u);
+	EXPECT_EQ(lines[0].compare(0, 50, "DrawSmallStringExt 32 26 [total allocated memory: "), 0) << lines[0];
+	EXPECT_EQ(lines[1].compare(0, 37, "DrawSmallStringExt 32 46 [frame alloc"), 0) << lines[1];
+
+	// Neither side of the network runs: nothing to show. A connected client shows its
+	// three lines, the rates left out while unknown.
+	com_showAsyncStats.SetBool(true);
+	Draw();
+	EXPECT_TRUE(r2d.calls.empty());
+	zxAsyncNetwork::client.active = true;
+	Draw();
+	zxAsyncNetwork::client.active = false;
+	com_showAsyncStats.SetBool(false);
+	lines = r2d.With("DrawSmallStringExt");
+	ASSERT_EQ(lines.size(), 2u);
+	EXPECT_NE(lines[0].find("[packet loss = 0%, client prediction = -1]"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[1].find("[predicted frames: 0]"), std::string::npos) << lines[1];
 }
 
 class zxTwoDecoders : public zxSoundSystem {
