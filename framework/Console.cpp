@@ -286,12 +286,24 @@ void zxConsoleLocal::Print(const char *txt) {
 			// A word that does not fit moves to the next line; one as long as a line
 			// breaks where it must. Bytes 0x80 and up end a word.
 			int l = 0;
+			bool caret = false;
 			while (l < LINE_WIDTH && static_cast<signed char>(p[l]) > ' ') {
+				caret |= p[l] == C_COLOR_ESCAPE;
 				l++;
 			}
 			if (l != LINE_WIDTH && x + l >= LINE_WIDTH) {
 				LinefeedAt(now);
 				line = text + Row(current) * LINE_WIDTH;
+			}
+			// A word without escapes that fits is stored whole, as the loop would store it
+			// character by character. (A byte of 0x80 or more starts a word of length 0.)
+			if (l > 0 && !caret && x + l < LINE_WIDTH) {
+				for (int i = 0; i < l; i++) {
+					line[x + i] = (short)((color << 8) | p[i]);
+				}
+				x += l;
+				p += l;
+				continue;
 			}
 		}
 		p++;
