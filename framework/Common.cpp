@@ -12,7 +12,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "framework/Console.h"
+#include "framework/ConsoleLocal.h"
 #include "framework/EventLoop.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
@@ -92,6 +92,9 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		StartupVariable(nullptr, false);
 		InitSIMD();
 		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		// Once the file system has started: the history of earlier runs, read without
+		// writing the file back, so that the next line typed keeps it.
+		consoleHistory.LoadHistoryFile();
 		for (int i = 0; i < com_numConsoleLines; i++) {
 			if (com_consoleLines[i].Argc() > 0) {
 				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);

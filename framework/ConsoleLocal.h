@@ -102,7 +102,7 @@ public:
 	static void (*MaterialEditorPrint)(const char *text);
 #endif
 
-	// [SECTION] Drawing (ConsoleDraw part of Console.cpp)
+	// Drawing.
 	void DrawSolidConsole(float frac);
 	void DrawFloatConsole();
 	void DrawInput();
