@@ -191,6 +191,12 @@ static float ClampGeometry(float v) {
 	return v < MAX_GEOMETRY ? v : MAX_GEOMETRY;
 }
 
+// A side of the floating rectangle moved by a zoom step or a mouse motion, kept within
+// the same range so that the arithmetic stays defined.
+static int MovedSide(int side, int64_t by) {
+	return (int)ClampGeometry((float)((int64_t)side + by));
+}
+
 bool zxConsoleLocal::ParseFloatingGeometry() {
 	float left, top, width, height;
 	if (sscanf(con_floatingGeometry.GetString(), "%f %f %f %f", &left, &top, &width, &height) != 4) {
@@ -449,14 +455,14 @@ void zxConsoleLocal::UpdateDisplayFraction() {
 }
 
 void zxConsoleLocal::ZoomFloatConsole(int inOut) {
-	const int s = (con_floatZoomStep.GetInteger() / 2) * inOut;
+	const int64_t s = (int64_t)(con_floatZoomStep.GetInteger() / 2) * inOut;
 	if (s == 0) {
 		return;
 	}
-	consoleX -= s;
-	consoleY -= s;
-	consoleW += 2 * s;
-	consoleH += 2 * s;
+	consoleX = MovedSide(consoleX, -s);
+	consoleY = MovedSide(consoleY, -s);
+	consoleW = MovedSide(consoleW, 2 * s);
+	consoleH = MovedSide(consoleH, 2 * s);
 	StoreFloatingGeometry();
 }
 
@@ -520,8 +526,8 @@ bool zxConsoleLocal::ProcessEvent(const sysEvent_t *event, bool forceAccept) {
 		return true;
 	case SE_MOUSE:
 		if (con_floating.GetBool() && drag && (event->evValue != 0 || event->evValue2 != 0)) {
-			consoleX += event->evValue;
-			consoleY += event->evValue2;
+			consoleX = MovedSide(consoleX, event->evValue);
+			consoleY = MovedSide(consoleY, event->evValue2);
 			StoreFloatingGeometry();
 		}
 		return false;

@@ -433,6 +433,10 @@ TEST_F(ConsoleTest, DragAndZoomRewriteTheFloatingGeometry) {
 	Press(K_MWHEELUP);
 	EXPECT_STREQ(con_floatingGeometry.GetString(), "105 57 300 200");
 	EXPECT_EQ(con->display, -2);
+	// A zoom step of any size keeps the rectangle within range.
+	con_floatZoomStep.SetInteger(2147483647);
+	PressWith(K_CTRL, K_MWHEELUP);
+	EXPECT_STREQ(con_floatingGeometry.GetString(), "-100000 -100000 100000 100000");
 }
 
 // [SECTION] Commands and settings
