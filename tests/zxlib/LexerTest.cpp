@@ -8,33 +8,17 @@
 
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TokenRecord.h"
 #include "zxlib/Lexer.h"
 
 namespace {
 
-struct Tok {
-	int type;
-	int subtype;
-	std::string text;
-};
-
-bool operator==(const Tok &a, const Tok &b) {
-	return a.type == b.type && a.subtype == b.subtype && a.text == b.text;
-}
-
-std::ostream &operator<<(std::ostream &os, const Tok &t) {
-	return os << "{" << t.type << ", 0x" << std::hex << t.subtype << std::dec << ", \"" << t.text << "\"}";
-}
+using Tok = zxTokenRecord;
 
 // Reads every token of a text; the text stays alive for the whole read.
 std::vector<Tok> Lex(const std::string &text, int flags = 0) {
 	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", flags);
-	std::vector<Tok> out;
-	zxToken token;
-	while (lex.ReadToken(&token)) {
-		out.push_back({ token.type, token.subtype, token.c_str() });
-	}
-	return out;
+	return ReadTokenRecords(lex);
 }
 
 // The message of the error that reading the text raises, or "" when it raises none.
@@ -462,20 +446,12 @@ TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
 	memcpy(exact.get(), text, n);
 	{
 		zxLexer lex(exact.get(), n, "exact");
-		zxToken token;
-		std::vector<std::string> got;
-		while (lex.ReadToken(&token)) {
-			got.push_back(token.c_str());
-		}
+		const std::vector<std::string> got = ReadTokenTexts(lex);
 		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "12", "s" }));
 	}
 	{
 		zxLexer lex(exact.get(), 5, "cut");
-		zxToken token;
-		std::vector<std::string> got;
-		while (lex.ReadToken(&token)) {
-			got.push_back(token.c_str());
-		}
+		const std::vector<std::string> got = ReadTokenTexts(lex);
 		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "1" }));
 	}
 	const char withZero[] = "abc\0def";

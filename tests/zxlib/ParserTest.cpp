@@ -5,44 +5,24 @@
 
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TokenRecord.h"
 #include "zxlib/Parser.h"
 
 namespace {
 
-struct Tok {
-	int type;
-	int subtype;
-	std::string text;
-};
-
-bool operator==(const Tok &a, const Tok &b) {
-	return a.type == b.type && a.subtype == b.subtype && a.text == b.text;
-}
-
-std::ostream &operator<<(std::ostream &os, const Tok &t) {
-	return os << "{" << t.type << ", 0x" << std::hex << t.subtype << std::dec << ", \"" << t.text << "\"}";
-}
+using Tok = zxTokenRecord;
 
 const int S = TOKEN_STRING, N = TOKEN_NUMBER, NM = TOKEN_NAME, P = TOKEN_PUNCTUATION;
 
 std::vector<Tok> ReadAll(zxParser &parser) {
-	std::vector<Tok> out;
-	zxToken token;
-	while (parser.ReadToken(&token)) {
-		out.push_back({ token.type, token.subtype, token.c_str() });
-	}
-	return out;
+	return ReadTokenRecords(parser);
 }
 
 // The texts of all tokens, joined by blanks.
 std::string Texts(zxParser &parser) {
 	std::string out;
-	zxToken token;
-	while (parser.ReadToken(&token)) {
-		if (!out.empty()) {
-			out += " ";
-		}
-		out += token.c_str();
+	for (const std::string &text : ReadTokenTexts(parser)) {
+		out += (out.empty() ? "" : " ") + text;
 	}
 	return out;
 }
