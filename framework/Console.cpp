@@ -885,7 +885,7 @@ void zxConsoleLocal::DrawNotify() {
 // [SECTION] Overlays
 
 void zxConsoleLocal::PrintOverlay(zxOverlayHandle &handle, justify_t justify, const char *fmt, bool showBackground,
-								  textSize_t size, ...) {
+								  int size, ...) {
 	if (handle.index >= 0 && handle.index < overlayText.Num() && overlayText[handle.index].time == handle.time) {
 		return;
 	}
@@ -898,7 +898,7 @@ void zxConsoleLocal::PrintOverlay(zxOverlayHandle &handle, justify_t justify, co
 	overlayText_t overlay;
 	overlay.text = string;
 	overlay.justify = justify;
-	overlay.size = size;
+	overlay.size = (textSize_t)size;
 	overlay.time = (int)Milliseconds();
 	overlay.showbackground = showBackground;
 	handle.index = overlayText.Append(overlay);

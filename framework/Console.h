@@ -46,9 +46,10 @@ public:
 	virtual void Draw(bool forceFullScreen) = 0;
 	// Text with its colour escapes.
 	virtual void Print(const char *text) = 0;
-	// Queues a text for this frame's overlay pass.
+	// Queues a text for this frame's overlay pass. size is a textSize_t, passed as an int:
+	// the last argument before the variable ones must not be of a promoted type.
 	virtual void PrintOverlay(zxOverlayHandle &handle, justify_t justify, const char *fmt, bool showBackground,
-							  textSize_t size, ...) ZX_PRINTF_ATTR(4, 7) = 0;
+							  int size, ...) ZX_PRINTF_ATTR(4, 7) = 0;
 };
 
 extern zxConsole *console;

@@ -74,7 +74,7 @@ public:
 	void Draw(bool forceFullScreen) override;
 	void Print(const char *text) override;
 	void PrintOverlay(zxOverlayHandle &handle, justify_t justify, const char *fmt, bool showBackground,
-					  textSize_t size, ...) override ZX_PRINTF_ATTR(4, 7);
+					  int size, ...) override ZX_PRINTF_ATTR(4, 7);
 
 	// Writes the text below fs_savepath, one CRLF line per ring line, trailing blanks cut.
 	void Dump(const char *fileName);

@@ -38,7 +38,7 @@ public:
 	void Close() override {}
 	void Draw(bool) override {}
 	void Print(const char *t) override { text += t; }
-	void PrintOverlay(zxOverlayHandle &, justify_t, const char *, bool, textSize_t, ...) override {}
+	void PrintOverlay(zxOverlayHandle &, justify_t, const char *, bool, int, ...) override {}
 };
 
 class zxFrameworkTest : public ::testing::Test {
