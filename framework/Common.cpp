@@ -15,6 +15,7 @@
 #include "framework/EventLoop.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
+#include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
@@ -32,6 +33,9 @@ bool com_editorActive = false;
 bool com_editorCMDActive = false;
 int com_ticNumber = 0;
 int com_frameNumber = 0;
+
+zxGame *game = nullptr;
+zxGameEdit *gameEdit = nullptr;
 
 zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
 zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
@@ -94,6 +98,7 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		StartupVariable(nullptr, false);
 		InitSIMD();
 		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		LoadGameDLL();
 		for (int i = 0; i < com_numConsoleLines; i++) {
 			if (com_consoleLines[i].Argc() > 0) {
 				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
@@ -107,6 +112,7 @@ void zxCommonLocal::Init(int argc, char **argv) {
 }
 
 void zxCommonLocal::Shutdown() {
+	UnloadGameDLL();
 	Sys_Shutdown();
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();
@@ -198,6 +204,71 @@ void zxCommonLocal::ActivateTool(bool active) {
 }
 
 void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
+}
+
+// [SECTION] Game module
+
+void zxCommonLocal::LoadGameDLL() {
+	char path[4096];
+	FS_FindDLL("gamex86_64", path);
+	LoadGameModule(path);
+}
+
+void zxCommonLocal::LoadGameModule(const char *path) {
+	if (!path[0]) {
+		FatalError("couldn't find game dynamic library");
+	}
+	DPrintf("Loading game DLL: '%s'\n", path);
+	gameDLL = sys->DLL_Load(path);
+	if (!gameDLL) {
+		FatalError("couldn't load game dynamic library");
+	}
+	const GetGameAPI_t GetAPI = reinterpret_cast<GetGameAPI_t>(Sys_DLL_GetProcAddress(gameDLL, "GetGameAPI"));
+	if (!GetAPI) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+		FatalError("couldn't find game DLL API");
+	}
+	gameImport_t gameImport;
+	gameImport.version = GAME_API_VERSION;
+	gameImport.sys = ::sys;
+	gameImport.common = ::common;
+	gameImport.cmdSystem = ::cmdSystem;
+	gameImport.cvarSystem = ::cvarSystem;
+	gameImport.fileSystem = ::fileSystem;
+	gameImport.renderSystem = ::renderSystem;
+	gameImport.declManager = ::declManager;
+	// NOTE: these subsystems do not exist yet.
+	gameImport.networkSystem = nullptr;
+	gameImport.soundSystem = nullptr;
+	gameImport.renderModelManager = nullptr;
+	gameImport.uiManager = nullptr;
+	gameImport.AASFileManager = nullptr;
+	gameImport.collisionModelManager = nullptr;
+	// A null answer is refused like a wrong version instead of being read.
+	const gameExport_t *gameExport = GetAPI(&gameImport);
+	if (!gameExport || gameExport->version != GAME_API_VERSION) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+		FatalError("wrong game DLL API version");
+	}
+	game = gameExport->game;
+	gameEdit = gameExport->gameEdit;
+	if (game) {
+		game->Init();
+	}
+}
+
+void zxCommonLocal::UnloadGameDLL() {
+	if (game) {
+		game->Shutdown();
+	}
+	if (gameDLL) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+	}
+	game = nullptr;
+	gameEdit = nullptr;
 }
 
 // [SECTION] Configuration file

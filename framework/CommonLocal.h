@@ -71,6 +71,11 @@ public:
 	// successful write.
 	void WriteConfiguration();
 
+	// Finds, loads and starts the game module; every failure is fatal.
+	void LoadGameDLL();
+	// Shuts the game module down and unloads it.
+	void UnloadGameDLL();
+
 private:
 	// The tests' one way to the state below; defined in their support, nowhere else.
 	friend struct zxCommonLocalTestAccess;
@@ -78,6 +83,8 @@ private:
 	void ParseCommandLine(int argc, char **argv);
 	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
 	void InitSIMD();
+	// LoadGameDLL for the library at path, empty when none was found.
+	void LoadGameModule(const char *path);
 	bool WriteConfigFile(const char *filename, bool reportFailure);
 	void WarningText(const char *text);
 

@@ -175,4 +175,12 @@ struct dmapGlobals_t {
 
 extern dmapGlobals_t dmapGlobals;
 
+// [SECTION] Game-module search
+// Replaced by FindDLL of the file system, which also searches the game folders and the
+// archives and keeps the library's checksum.
+
+// The operating-system path of the library for basename beside the executable; empty when
+// there is none there.
+void FS_FindDLL(const char *basename, char dllPath[4096]);
+
 #endif

@@ -22,6 +22,8 @@ struct zxCommonLocalTestAccess {
 	static zxStrList &WarningList() { return commonLocal.warningList; }
 	static zxStrList &ErrorList() { return commonLocal.errorList; }
 	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
+	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
+	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
 };
 
 class zxRecordingConsole : public zxConsole {
