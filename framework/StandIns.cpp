@@ -129,6 +129,20 @@ void DebuggerServerPrint(const char *text) {
 
 dmapGlobals_t dmapGlobals;
 
+// [SECTION] Sound
+
+namespace {
+// Nothing to mix yet.
+class zxSoundSystemStandIn : public zxSoundSystem {
+public:
+	void AsyncUpdate(int time) override {}
+	void AsyncUpdateWrite(int time) override {}
+};
+zxSoundSystemStandIn soundSystemStandIn;
+} // namespace
+
+zxSoundSystem *soundSystem = &soundSystemStandIn;
+
 // [SECTION] Game-module search
 
 void FS_FindDLL(const char *basename, char dllPath[4096]) {
