@@ -247,7 +247,7 @@ unsigned int zxCommonLocal::NextTicDelay() {
 
 void zxCommonLocal::SingleAsyncTic() {
 	Sys_EnterCriticalSection();
-	const int tic = com_ticNumber;
+	const int tic = com_ticNumber.load(std::memory_order_relaxed);
 	asyncStats_t *stat = &com_asyncStats[tic & (MAX_ASYNC_STATS - 1)];
 	memset(stat, 0, sizeof(*stat));
 	stat->milliseconds = static_cast<int>(asyncClock());
@@ -267,7 +267,8 @@ void zxCommonLocal::SingleAsyncTic() {
 		// 0: the session mixes inline.
 		break;
 	}
-	com_ticNumber++;
+	// Only the tic thread writes the counter: a plain release store, no locked increment.
+	com_ticNumber.store(tic + 1, std::memory_order_release);
 	stat->timeConsumed = static_cast<int>(asyncClock()) - stat->milliseconds;
 	Sys_LeaveCriticalSection();
 }
