@@ -4,8 +4,8 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running, no declaration manager, no file system, no sound system. One section per
-// owner, each naming what replaces it; a section goes when its owner lands.
+// renderer running, no declaration manager, no file system. One section per owner, each
+// naming what replaces it; a section goes when its owner lands.
 
 #include "zxlib/containers/StrList.h"
 
@@ -131,32 +131,6 @@ public:
 	static zxAsyncClient client;
 };
 
-// [SECTION] Sound system
-// Replaced by the sound system.
-
-struct soundDecoderInfo_t {
-	zxStr name;
-	zxStr format;
-	int numChannels;
-	int numSamplesPerSecond;
-	int num44kHzSamples;
-	int numBytes;
-	bool looping;
-	float lastVolume;
-	int start44kHzTime;
-	int current44kHzTime;
-};
-
-class zxSoundSystem {
-public:
-	virtual ~zxSoundSystem() {}
-	// The index of the next active decoder after index (-1 starts), info filled; -1 when
-	// there is none. There are no decoders before the sound system exists.
-	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
-};
-
-extern zxSoundSystem *soundSystem;
-
 // [SECTION] Declarations
 // Replaced by the declaration manager.
 
@@ -234,5 +208,42 @@ struct dmapGlobals_t {
 };
 
 extern dmapGlobals_t dmapGlobals;
+
+// [SECTION] Sound
+// Replaced by the sound system.
+
+struct soundDecoderInfo_t {
+	zxStr name;
+	zxStr format;
+	int numChannels;
+	int numSamplesPerSecond;
+	int num44kHzSamples;
+	int numBytes;
+	bool looping;
+	float lastVolume;
+	int start44kHzTime;
+	int current44kHzTime;
+};
+
+class zxSoundSystem {
+public:
+	virtual ~zxSoundSystem() {}
+	// The tic's sound work: the 100 ms update, or the per-tic write.
+	virtual void AsyncUpdate(int time) = 0;
+	virtual void AsyncUpdateWrite(int time) = 0;
+	// The index of the next active decoder after index (-1 starts), info filled; -1 when
+	// there is none. There are no decoders before the sound system exists.
+	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+};
+
+extern zxSoundSystem *soundSystem;
+
+// [SECTION] Game-module search
+// Replaced by FindDLL of the file system, which also searches the game folders and the
+// archives and keeps the library's checksum.
+
+// The operating-system path of the library for basename beside the executable; empty when
+// there is none there.
+void FS_FindDLL(const char *basename, char dllPath[4096]);
 
 #endif

@@ -452,6 +452,49 @@ TEST_F(ParserTest, RunawayInputIsStopped) {
 	}
 }
 
+// Defines that feed each other: every use of F opens, through C, a fresh use of F whose
+// argument holds the last one four times over. Depth alone does not bound that growth; the
+// budget of one top-level expansion and the length cap of a stringized token do.
+TEST_F(ParserTest, SelfFeedingDefinesStopAtTheBudget) {
+	const std::string pair = "#define C , F(2\n";
+	EXPECT_EQ(ParseError(pair + "#define F(n) C n n n n)\nF(x)"),
+			  "file test, line 3: too many tokens from define expansion");
+	EXPECT_EQ(ParseError(pair + "#define F(n) C #n #n #n #n)\nF(x)"),
+			  "file test, line 3: stringized token too long in define 'F'");
+	// merging doubles one token per level; its text is counted as it is copied
+	EXPECT_EQ(ParseError("#define C , F(\n#define F(n) C n##n n##n)\nF(x)"),
+			  "file test, line 3: too many tokens from define expansion");
+	// demoted, the message is a warning and the source stops there
+	EXPECT_EQ(Parse(pair + "#define F(n) C n n n n)\nF(x) after", LEXFL_NOFATALERRORS).substr(0, 4), ", , ");
+	ASSERT_EQ(Warnings().size(), 1u);
+	EXPECT_EQ(Warnings()[0], "file test, line 3: too many tokens from define expansion");
+}
+
+// The budget belongs to one top-level expansion: a long text of ordinary uses reads whole,
+// however many tokens its expansions make together.
+TEST_F(ParserTest, ExpansionBudgetIsPerTopLevelUse) {
+	std::string text = "#define T";
+	for (int i = 0; i < 300; i++) {
+		text += " t";
+	}
+	text += "\n#define S(x) #x\n";
+	for (int i = 0; i < 2000; i++) {
+		text += "T S(a b)\n";
+	}
+	source = text;
+	zxParser parser;
+	parser.LoadMemory(source.c_str(), static_cast<int>(source.size()), "test");
+	zxToken token;
+	int count = 0, strings = 0;
+	while (parser.ReadToken(&token)) {
+		count++;
+		strings += token.type == TOKEN_STRING && token == "ab";
+	}
+	EXPECT_EQ(count, 2000 * 301);
+	EXPECT_EQ(strings, 2000);
+	EXPECT_TRUE(TestCommon().errors.empty());
+}
+
 TEST_F(ParserTest, ErrorPolicyFollowsTheFlags) {
 	TestCommon().Reset();
 	EXPECT_EQ(Parse("#foo\nx", LEXFL_NOFATALERRORS), "");
