@@ -6,6 +6,7 @@
 // a subsystem installs itself: no session, no console, no renderer running, no declaration
 // manager. Each section goes when its subsystem lands.
 
+#include "framework/FileSystem.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
@@ -86,14 +87,7 @@ public:
 extern zxDeclManager *declManager;
 
 // [SECTION] File listing
-// NOTE: these two belong to zxFileSystem; callers switch to fileSystem-> when it has them.
-
-class zxFileList {
-public:
-	int GetNumFiles() const { return list.Num(); }
-	const char *GetFile(int index) const { return list[index]; }
-	zxStrList list;
-};
+// NOTE: zxFileList belongs to zxFileSystem; callers switch to fileSystem-> when it runs.
 
 class zxFileListing {
 public:
