@@ -325,12 +325,16 @@ void zxFileSystemLocal::AddGameDirectory(const char *path, const char *dir) {
 	}
 }
 
+void zxFileSystemLocal::FreePack(pack_t *pak) {
+	unzClose(pak->handle);
+	delete[] pak->buildBuffer;
+	// The add-on description is not parsed yet, so there is none to free.
+	delete pak;
+}
+
 void zxFileSystemLocal::FreeSearchPathNode(searchpath_t *sp) {
 	if (sp->pack) {
-		unzClose(sp->pack->handle);
-		delete[] sp->pack->buildBuffer;
-		// The add-on description is not parsed yet, so there is none to free.
-		delete sp->pack;
+		FreePack(sp->pack);
 	}
 	delete sp->dir;
 	delete sp;

@@ -158,6 +158,11 @@ public:
 	// Archive records and lookups (public for tests and benchmarks).
 	static int HashFileName(const char *fname);
 	pack_t *LoadZipFile(const char *zipfile);
+	// Opens an entry of an archive record that is on no search path (for tools and fuzzing).
+	zxFile *OpenPackEntry(pack_t *pak, int index) {
+		return ReadFileFromZip(pak, &pak->buildBuffer[index], pak->buildBuffer[index].name.c_str());
+	}
+	static void FreePack(pack_t *pak);
 	// The first archive entry of the search path with that name, without opening it.
 	fileInPack_t *FindInPacks(const char *relativePath, pack_t **foundInPak = nullptr) const;
 	const searchpath_t *GetSearchPaths() const { return searchPaths; }

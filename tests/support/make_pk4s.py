@@ -9,7 +9,10 @@ zipfile and the zip tool, and writes what a correct reader must find in them to
 Archive checksums are the MD4 digest (computed here, since hashlib may lack MD4) of the
 little-endian CRC-32 values of the non-empty entries in directory order, folded to 32 bits.
 
-    make_pk4s.py OUT [--big N] [--bench MB]
+    make_pk4s.py OUT [--big N] [--bench MB] [--lookup]
+
+--big N adds an archive of N texture names, --bench MB one of that many megabytes for the
+read benchmark, --lookup ten archives of 5000 names for the lookup benchmark.
 """
 
 import argparse
@@ -79,7 +82,7 @@ def zip_tool(path, root, names, level):
     subprocess.run(["zip", "-q", "-X", level, os.path.abspath(path)] + names, cwd=root, check=True)
 
 
-def make(out, big, bench_mb):
+def make(out, big, bench_mb, lookup=False):
     base = os.path.join(out, "base")
     os.makedirs(base, exist_ok=True)
     rnd = random.Random(7)
@@ -186,6 +189,12 @@ def make(out, big, bench_mb):
         write_zip(os.path.join(out, "bigdir", "base", "many.pk4"), big_entries, zipfile.ZIP_STORED)
         with open(os.path.join(out, "bigdir", "base", "default.cfg"), "w") as f:
             f.write("echo d\n")
+    if lookup:
+        for a in range(10):
+            write_zip(os.path.join(out, "lookup", "base", "lk%d.pk4" % a),
+                      [("models/set%d/item%04d.lwo" % (a, i), b"m") for i in range(5000)], zipfile.ZIP_STORED)
+        with open(os.path.join(out, "lookup", "base", "default.cfg"), "w") as f:
+            f.write("echo d\n")
     if bench_mb:
         entries = []
         total = 0
@@ -231,8 +240,9 @@ def main():
     p.add_argument("out")
     p.add_argument("--big", type=int, default=0)
     p.add_argument("--bench", type=int, default=0)
+    p.add_argument("--lookup", action="store_true")
     a = p.parse_args()
-    make(a.out, a.big, a.bench)
+    make(a.out, a.big, a.bench, a.lookup)
 
 
 if __name__ == "__main__":
