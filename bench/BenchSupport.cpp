@@ -8,9 +8,6 @@
 
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 namespace {
 
 std::vector<std::pair<std::string, std::string>> &Ratios() {

@@ -25,10 +25,12 @@
 static const char *const CONFIG_FILE = "norv06.cfg";
 
 zxCommonLocal commonLocal;
+zxCommon *common = &commonLocal;
 
 int com_editors = 0;
 bool com_editorActive = false;
 bool com_editorCMDActive = false;
+int com_ticNumber = 0;
 int com_frameNumber = 0;
 
 zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
@@ -92,6 +94,8 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		StartupVariable(nullptr, false);
 		InitSIMD();
 		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		// The game's start-up begins here, with the file system.
+		fileSystem->Init();
 		for (int i = 0; i < com_numConsoleLines; i++) {
 			if (com_consoleLines[i].Argc() > 0) {
 				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
@@ -105,6 +109,9 @@ void zxCommonLocal::Init(int argc, char **argv) {
 }
 
 void zxCommonLocal::Shutdown() {
+	if (fileSystem->IsInitialized()) {
+		fileSystem->Shutdown(false);
+	}
 	Sys_Shutdown();
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();

@@ -93,5 +93,7 @@ extern int com_editors;
 extern bool com_editorActive;
 // Set by the offline compiler commands while they run.
 extern bool com_editorCMDActive;
+// Tics run since start; advanced by the tic thread inside critical section 0.
+extern int com_ticNumber;
 
 #endif

@@ -71,6 +71,16 @@ public:
 	// successful write.
 	void WriteConfiguration();
 
+private:
+	// The tests' one way to the state below; defined in their support, nowhere else.
+	friend struct zxCommonLocalTestAccess;
+
+	void ParseCommandLine(int argc, char **argv);
+	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
+	void InitSIMD();
+	bool WriteConfigFile(const char *filename, bool reportFailure);
+	void WarningText(const char *text);
+
 	// Fields in the order of the engine's common object.
 	bool com_fullyInitialized;
 	bool com_refreshOnPrint;
@@ -91,12 +101,6 @@ public:
 	zxCmdArgs com_consoleLines[MAX_CONSOLE_LINES];
 	int com_numConsoleLines;
 
-private:
-	void ParseCommandLine(int argc, char **argv);
-	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
-	void InitSIMD();
-	bool WriteConfigFile(const char *filename, bool reportFailure);
-	void WarningText(const char *text);
 	bool configWriteFailed;
 };
 

@@ -24,6 +24,7 @@
 #include "zxlib/hashing/MD4.h"
 
 zxFileSystemLocal fileSystemLocal;
+zxFileSystem *fileSystem = &fileSystemLocal;
 
 // [SECTION] Configuration variables
 

@@ -1,18 +1,19 @@
 #ifndef NORV_FRAMEWORK_STANDINS_H
 #define NORV_FRAMEWORK_STANDINS_H
 
-// The services of subsystems not built yet that the framework core calls, each in the
-// smallest form it is called in and under the name it will have. Pointers stay null until
-// a subsystem installs itself: no session, no console, no renderer running, no declaration
-// manager. Each section goes when its subsystem lands.
+// The one home of the stand-ins: services of subsystems not built yet, each in the smallest
+// form it is called in and under the name it will have, so that callers do not change when
+// the owner lands. Pointers stay null until a subsystem installs itself: no session, no
+// console, no renderer running, no declaration manager. One section per
+// owner, each naming what replaces it; a section goes when its owner lands.
 
-#include "framework/FileSystem.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
 class zxUserInterface;
 
 // [SECTION] Session
+// Replaced by the session.
 
 class zxSession {
 public:
@@ -33,7 +34,8 @@ public:
 
 extern zxSession *session;
 
-// [SECTION] Console
+// [SECTION] Console and edit field
+// Replaced by the framework core's console and its edit field.
 
 class zxConsole {
 public:
@@ -45,7 +47,30 @@ public:
 
 extern zxConsole *console;
 
+const int MAX_EDIT_LINE = 256;
+
+// Insert-mode line editing, as the terminal line uses it; no completion candidates exist
+// before the console.
+class zxEditField {
+public:
+	zxEditField() { Clear(); }
+
+	void Clear();
+	void SetCursor(int c);
+	int GetCursor() const { return cursor; }
+	char *GetBuffer() { return buffer; }
+	void SetBuffer(const char *text);
+	void CharEvent(int ch);
+	void KeyDownEvent(int key);
+	void AutoComplete() {}
+
+private:
+	int cursor;
+	char buffer[MAX_EDIT_LINE];
+};
+
 // [SECTION] Renderer
+// Replaced by the renderer's system and back end.
 
 class zxRenderSystem {
 public:
@@ -56,7 +81,27 @@ public:
 
 extern zxRenderSystem *renderSystem;
 
+// The fields of the renderer's OpenGL configuration that the window layer writes.
+struct glconfig_t {
+	int vidWidth;    // drawable size in physical pixels
+	int vidHeight;
+	float winWidth;  // window size in window coordinates
+	float winHeight;
+	bool isFullscreen;
+	int colorBits;
+	int alphabits;
+	int depthBits;
+	int stencilBits;
+	int displayFrequency;
+	bool shouldFillWindowAlpha;
+	bool isWayland;
+	bool haveDebugContext;
+};
+
+extern glconfig_t glConfig;
+
 // [SECTION] Networking
+// Replaced by the asynchronous network layer.
 
 class zxAsyncClient {
 public:
@@ -70,6 +115,7 @@ public:
 };
 
 // [SECTION] Declarations
+// Replaced by the declaration manager.
 
 class zxDecl {
 public:
@@ -86,24 +132,14 @@ public:
 
 extern zxDeclManager *declManager;
 
-// [SECTION] File listing
-// NOTE: zxFileList belongs to zxFileSystem; callers switch to fileSystem-> when it runs.
-
-class zxFileListing {
-public:
-	virtual ~zxFileListing() {}
-	// The extension "/" lists folders, "" every file.
-	virtual zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort = false,
-								  bool fullRelativePath = false, const char *gamedir = nullptr) = 0;
-	virtual void FreeFileList(zxFileList *fileList) = 0;
-};
-
-extern zxFileListing *fileListing;
-
-// [SECTION] Script debugger and map compiler
+// [SECTION] Script debugger
+// Replaced by the script-debugger server.
 
 // Sends printed text to a running debugger server; nothing when none runs.
 void DebuggerServerPrint(const char *text);
+
+// [SECTION] Map compiler
+// Replaced by the offline map compiler.
 
 struct dmapGlobals_t {
 	bool verbose = false;

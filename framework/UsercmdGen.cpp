@@ -20,7 +20,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
-#include "sys/InputStandIn.h"
 #include "sys/Sys.h"
 #include "zxlib/Lib.h"
 #include "zxlib/Str.h"

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "sys/FrameworkStandIn.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/KeyInput.h"
 #include "zxlib/Str.h"
 
 static const char *sysLanguageNames[] = {
@@ -18,6 +20,7 @@ static zxCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE | CVAR_
 					   zxCmdSystem::ArgCompletion_String<sysLanguageNames>);
 
 zxSysLocal sysLocal;
+zxSys *sys = &sysLocal;
 
 void zxSysLocal::DebugPrintf(const char *fmt, ...) {
 	va_list argptr;

@@ -36,7 +36,7 @@ public:
 	void StartProcess(const char *exeName, bool quit) override;
 };
 
-// The instance the program's sys pointer points to.
+// The instance the sys pointer points to.
 extern zxSysLocal sysLocal;
 
 #endif

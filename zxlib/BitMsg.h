@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "framework/async/NetAdr.h"
 #include "zxlib/Lib.h"
+#include "zxlib/NetAdr.h"
 #include "zxlib/math/Math.h"
 #include "zxlib/math/Matrix.h"
 #include "zxlib/math/Vector.h"

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include "framework/Common.h"
+#include "sys/Sys.h"
 #include "zxlib/math/Simd.h"
 
 //-----------------------------------------------------------------------------
@@ -81,6 +83,20 @@ void Mem_DumpCompressed_f(const zxCmdArgs &args) {
 static void Mem_RefuseSize(const char *operation, int size) {
 	if (zxLib::common != nullptr) {
 		zxLib::common->Error("%s: invalid size %d", operation, size);
+	}
+}
+
+void Mem_SetLocked(void *ptr, int bytes, bool locked) {
+	if (locked) {
+		zxLib::sys->LockMemory(ptr, bytes);
+	} else {
+		zxLib::sys->UnlockMemory(ptr, bytes);
+	}
+}
+
+void Mem_RefuseCount(const char *operation, int num, int elementSize) {
+	if (zxLib::common != nullptr) {
+		zxLib::common->Error("%s: %d elements of %d bytes are too many", operation, num, elementSize);
 	}
 }
 

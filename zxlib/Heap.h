@@ -18,8 +18,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/Common.h"
-#include "sys/Sys.h"
 #include "zxlib/Lib.h"
 
 class zxCmdArgs;
@@ -57,6 +55,12 @@ void Mem_Free(void *ptr);
 char *Mem_CopyString(const char *in);
 void *Mem_Alloc16(const int size);
 void Mem_Free16(void *ptr);
+
+// For the pool templates below, out of line so that every container does not pull in the
+// framework's and the platform's headers: locks or unlocks memory through zxLib::sys, and
+// refuses an element count through Error when zxLib::common is set.
+void Mem_SetLocked(void *ptr, int bytes, bool locked);
+void Mem_RefuseCount(const char *operation, int num, int elementSize);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Heap object
@@ -586,7 +590,7 @@ public:
 		for (block_t *block = firstBlock; block != nullptr; block = next) {
 			next = block->next;
 			if (lockMemory) {
-				zxLib::sys->UnlockMemory(block, block->GetSize() + HEADER);
+				Mem_SetLocked(block, block->GetSize() + HEADER, false);
 			}
 			Mem_Free16(block);
 		}
@@ -658,7 +662,7 @@ public:
 				break;
 			}
 			if (lockMemory) {
-				zxLib::sys->LockMemory(block, baseBlockSize);
+				Mem_SetLocked(block, baseBlockSize, true);
 			}
 			block->SetSize(baseBlockSize - HEADER, true);
 			AppendBlock(block);
@@ -690,7 +694,7 @@ public:
 				lastBlock = block->prev;
 			}
 			if (lockMemory) {
-				zxLib::sys->UnlockMemory(block, block->GetSize() + HEADER);
+				Mem_SetLocked(block, block->GetSize() + HEADER, false);
 			}
 			numBaseBlocks--;
 			baseBlockMemory -= block->GetSize() + HEADER;
@@ -825,10 +829,7 @@ private:
 		if (bytes + HEADER <= INT_MAX) {
 			return false;
 		}
-		if (zxLib::common != nullptr) {
-			zxLib::common->Error("%s: %d elements of %d bytes are too many", operation, num,
-								 static_cast<int>(sizeof(type)));
-		}
+		Mem_RefuseCount(operation, num, static_cast<int>(sizeof(type)));
 		return true;
 	}
 
@@ -881,7 +882,7 @@ private:
 			return nullptr;
 		}
 		if (lockMemory) {
-			zxLib::sys->LockMemory(block, baseBlockSize);
+			Mem_SetLocked(block, baseBlockSize, true);
 		}
 		block->SetSize(allocSize - HEADER, true);
 		AppendBlock(block);

@@ -9,9 +9,6 @@
 #include "fuzz/support/FuzzHost.h"
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 namespace {
 class FuzzCommon : public zxTestCommon {
 public:

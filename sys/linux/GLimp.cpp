@@ -14,8 +14,8 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/StandIns.h"
 #include "sys/ImGuiHooks.h"
-#include "sys/InputStandIn.h"
 #include "sys/linux/WindowIcon.h"
 #include "zxlib/Lib.h"
 #include "zxlib/Str.h"

@@ -5,12 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/CommonLocal.h"
-#include "sys/SysLocal.h"
+#include "framework/Common.h"
 #include "sys/posix/Posix.h"
-
-zxCommon *common = &commonLocal;
-zxSys *sys = &sysLocal;
 
 int main(int argc, char **argv) {
 	if (getuid() == 0) {

@@ -28,9 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
-#include "sys/FrameworkStandIn.h"
+#include "framework/StandIns.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"
@@ -372,7 +375,7 @@ void zxSysLocal::OpenURL(const char *url, bool quit) {
 	script[0] = '\0';
 	const char *basePath = cvarSystem->GetCVarString("fs_basepath");
 	if (basePath[0] && fileSystem) {
-		zxStr::Copynz(script, FS_BuildOSPath(basePath, "", "openurl.sh"), sizeof(script));
+		zxStr::Copynz(script, fileSystem->BuildOSPath(basePath, "", "openurl.sh"), sizeof(script));
 		if (zxFile *f = fileSystem->OpenExplicitFileRead(script)) {
 			fileSystem->CloseFile(f);
 		} else {

@@ -28,7 +28,11 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "sys/FrameworkStandIn.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/KeyInput.h"
+#include "framework/StandIns.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"
 

@@ -141,7 +141,7 @@ TEST_F(CVarTest, ValueSetBeforeTheDeclarationSurvivesIt) {
 	EXPECT_TRUE(late.GetFlags() & CVAR_ARCHIVE);
 	EXPECT_FALSE(late.GetFlags() & CVAR_CHEAT);
 	EXPECT_STREQ(late.GetDescription(), "declared late");
-	EXPECT_EQ(commonLocal.warningList.Num(), 0);
+	EXPECT_EQ(zxCommonLocalTestAccess::WarningList().Num(), 0);
 
 	late.SetString("9");
 	EXPECT_EQ(late.GetInteger(), 2);
@@ -157,7 +157,7 @@ TEST_F(CVarTest, ConflictingDeclarationsWarnAndTheLaterOneWins) {
 	{
 		zxCVar second("cvt_twice", "2", CVAR_FLOAT, "second", 0, 9);
 	}
-	ASSERT_EQ(commonLocal.warningList.Num(), 3);
+	ASSERT_EQ(zxCommonLocalTestAccess::WarningList().Num(), 3);
 	EXPECT_NE(Printed().find("CVar 'cvt_twice' declared multiple times with different initial value"),
 			  std::string::npos);
 	EXPECT_NE(Printed().find("CVar 'cvt_twice' declared multiple times with different type"), std::string::npos);

@@ -159,7 +159,7 @@ TEST_F(CommonTest, DeveloperPrintsAndRefresh) {
 	EXPECT_EQ(counting.updates, 2);
 	EXPECT_EQ(counting.pacifiers, 3);
 	EXPECT_EQ(Printed(), "plain\n^8dev 1\n^3WARNING: ^8dev warning\n");
-	EXPECT_EQ(commonLocal.warningList.Num(), 0);
+	EXPECT_EQ(zxCommonLocalTestAccess::WarningList().Num(), 0);
 	commonLocal.SetRefreshOnPrint(false);
 	cvarSystem->SetCVarBool("developer", false);
 	session = nullptr;
@@ -170,7 +170,7 @@ TEST_F(CommonTest, WarningsAreCollectedOnceAndSummarised) {
 	common->Warning("beta %d", 2);
 	common->Warning("Alpha");
 	EXPECT_EQ(Printed(), "^3WARNING: ^1beta 2\n^3WARNING: ^1beta 2\n^3WARNING: ^1Alpha\n");
-	ASSERT_EQ(commonLocal.warningList.Num(), 2);
+	ASSERT_EQ(zxCommonLocalTestAccess::WarningList().Num(), 2);
 
 	Clear();
 	common->PrintWarnings();
@@ -187,7 +187,7 @@ TEST_F(CommonTest, WarningsAreCollectedOnceAndSummarised) {
 	for (int i = 0; i < 257; i++) {
 		common->Warning("warning %03d", i);
 	}
-	EXPECT_EQ(commonLocal.warningList.Num(), 256);
+	EXPECT_EQ(zxCommonLocalTestAccess::WarningList().Num(), 256);
 	Clear();
 	common->PrintWarnings();
 	EXPECT_EQ(Printed().find("warning 256"), std::string::npos);
@@ -206,8 +206,8 @@ TEST_F(CommonTest, DumpWarningsWritesTheFile) {
 
 	common->Warning("plain");
 	common->Warning("^1coloured");
-	commonLocal.errorList.Append(zxStr("^2second error"));
-	commonLocal.errorList.Append(zxStr("first error"));
+	zxCommonLocalTestAccess::ErrorList().Append(zxStr("^2second error"));
+	zxCommonLocalTestAccess::ErrorList().Append(zxStr("first error"));
 	commonLocal.DumpWarnings();
 	// Written through Printf, so with DOS line ends.
 	EXPECT_EQ(scoped.fs.DiskFile("warnings.txt"),
@@ -233,10 +233,10 @@ TEST_F(CommonTest, ErrorDropsTheGameWhenTheRendererRuns) {
 	}
 	EXPECT_EQ(Printed(), "********************\nERROR: dropped 7\n********************\n"
 						 "********************\nERROR: dropped 7\n********************\n");
-	EXPECT_EQ(commonLocal.com_errorEntered, ERP_NONE);
+	EXPECT_EQ(zxCommonLocalTestAccess::ErrorEntered(), ERP_NONE);
 	EXPECT_EQ(counting.stops, 2);
-	ASSERT_EQ(commonLocal.errorList.Num(), 1);
-	EXPECT_STREQ(commonLocal.errorList[0].c_str(), "dropped 7");
+	ASSERT_EQ(zxCommonLocalTestAccess::ErrorList().Num(), 1);
+	EXPECT_STREQ(zxCommonLocalTestAccess::ErrorList()[0].c_str(), "dropped 7");
 
 	// With the GUI editor open the error is only thrown.
 	Clear();
@@ -245,7 +245,7 @@ TEST_F(CommonTest, ErrorDropsTheGameWhenTheRendererRuns) {
 	com_editors = 0;
 	EXPECT_EQ(Printed(), "");
 	EXPECT_EQ(counting.stops, 2);
-	EXPECT_EQ(commonLocal.com_errorEntered, ERP_NONE);
+	EXPECT_EQ(zxCommonLocalTestAccess::ErrorEntered(), ERP_NONE);
 	renderSystem = nullptr;
 	session = nullptr;
 }
@@ -457,10 +457,10 @@ TEST_F(CommonTest, ArchiveFlagIsClearedOnlyAfterASuccessfulWrite) {
 
 	archived.SetString("2");
 	ASSERT_TRUE(cvarSystem->GetModifiedFlags() & CVAR_ARCHIVE);
-	commonLocal.com_fullyInitialized = false;
+	zxCommonLocalTestAccess::FullyInitialized() = false;
 	commonLocal.WriteConfiguration(); // not before start-up has finished
 	EXPECT_EQ(Printed(), "");
-	commonLocal.com_fullyInitialized = true;
+	zxCommonLocalTestAccess::FullyInitialized() = true;
 
 	commonLocal.WriteConfiguration();
 	EXPECT_EQ(Printed(), "Couldn't write norv06.cfg.\n");

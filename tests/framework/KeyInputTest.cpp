@@ -24,7 +24,7 @@ protected:
 	}
 	void TearDown() override {
 		Run("unbindall\n");
-		commonLocal.languageDict.Clear();
+		zxCommonLocalTestAccess::LanguageDict().Clear();
 		zxFrameworkTest::TearDown();
 	}
 };
@@ -102,8 +102,8 @@ TEST_F(KeyTest, KeyNumbersToNames) {
 }
 
 TEST_F(KeyTest, LocalisedNames) {
-	commonLocal.languageDict.AddKeyVal("#str_07018", "Tabulator");
-	commonLocal.languageDict.AddKeyVal("#str_07054", "Maus 1");
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07018", "Tabulator");
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07054", "Maus 1");
 	EXPECT_STREQ(zxKeyInput::KeyNumToString(K_TAB, true), "Tabulator");
 	EXPECT_STREQ(zxKeyInput::KeyNumToString(K_MOUSE1, true), "Maus 1");
 	EXPECT_STREQ(zxKeyInput::KeyNumToString('"', true), "QUOTE"); // no language string
@@ -169,12 +169,12 @@ TEST_F(KeyTest, BindCommands) {
 }
 
 TEST_F(KeyTest, BindingQueries) {
-	commonLocal.languageDict.AddKeyVal("#str_07054", "Maus \xc4");
-	commonLocal.languageDict.AddKeyVal("#str_07133", "No Key BOUND");
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07054", "Maus \xc4");
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07133", "No Key BOUND");
 	Run("bind b _use\nbind a _use\nbind MOUSE1 _use\n");
 	EXPECT_STREQ(zxKeyInput::KeysFromBinding("_USE"), "a or b or maus \xe4");
 	EXPECT_STREQ(zxKeyInput::KeysFromBinding("_nothing"), "no key bound");
-	commonLocal.languageDict.AddKeyVal("#str_07183", " / ");
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07183", " / ");
 	EXPECT_STREQ(common->KeysFromBinding("_use"), "a / b / maus \xe4");
 
 	EXPECT_EQ(zxKeyInput::NumBinds("_use"), 3);

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "framework/Common.h"
 #include "framework/UsercmdGenLocal.h"
-#include "sys/InputStandIn.h"
 #include "tests/input/InputTestSupport.h"
 #include "zxlib/Lib.h"
 

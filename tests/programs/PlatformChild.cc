@@ -16,12 +16,8 @@
 #include <cstring>
 
 #include "framework/CVarSystem.h"
-#include "framework/CommonLocal.h"
-#include "sys/SysLocal.h"
+#include "framework/Common.h"
 #include "sys/posix/Posix.h"
-
-zxCommon *common = &commonLocal;
-zxSys *sys = &sysLocal;
 
 static volatile int recursionGuard = 1;
 static volatile sig_atomic_t pinged;

@@ -131,17 +131,18 @@ class FileSystemUseTest(unittest.TestCase):
     def test_exec_from_stored_and_deflated_entries(self):
         result, _, _ = run(FIXTURES.path, "+exec", "stored.cfg", "+exec", "deflated.cfg", "+quit")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        lines = result.stdout.splitlines()
+        lines = [l.rstrip() for l in result.stdout.splitlines()]
         for tag in ("stored", "deflated"):
-            echoed = [l for l in lines if l.startswith("%s line " % tag)]
-            self.assertEqual(echoed, ["%s line %05d" % (tag, i) for i in range(2000)], tag)
+            echoed = [l for l in lines if l.startswith("%s_line_" % tag)]
+            # Compared as text: a difference between long lists is slow to show.
+            self.assertEqual("\n".join(echoed), "\n".join("%s_line_%d" % (tag, i) for i in range(2000)), tag)
 
     def test_a_short_inflate_is_not_executed(self):
         result, _, _ = run(FIXTURES.path + "/short", "+exec", "short.cfg", "+echo", "still running", "+quit")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("Couldn't exec short.cfg", result.stdout)
-        self.assertNotIn("short line", result.stdout)
-        self.assertIn("still running", result.stdout.splitlines())
+        self.assertNotIn("short_line", result.stdout)
+        self.assertIn("still running", [l.rstrip() for l in result.stdout.splitlines()])
 
     def test_touch_file_copies_into_the_save_path(self):
         result, _, saved = run(FIXTURES.path, "+set", "fs_copyfiles", "1", "+touchFile", "data/BLOB.bin", "+quit")

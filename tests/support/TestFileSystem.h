@@ -90,7 +90,7 @@ public:
 	}
 	const char *BuildOSPath(const char *base, const char *game, const char *relativePath) override {
 		static std::string path;
-		path = std::string(base) + "/" + game + "/" + relativePath;
+		path = std::string(base) + "/" + (game[0] ? std::string(game) + "/" : "") + relativePath;
 		return path.c_str();
 	}
 	void CreateOSPath(const char *) override {}

@@ -5,9 +5,6 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 namespace {
 class LibraryEnvironment : public ::testing::Environment {
 public:

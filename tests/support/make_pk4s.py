@@ -65,7 +65,7 @@ def pk4_checksum(path):
 
 
 def cfg_text(tag, lines):
-    return "".join("echo %s line %05d\n" % (tag, i) for i in range(lines)).encode()
+    return "".join("echo %s_line_%d\n" % (tag, i) for i in range(lines)).encode()
 
 
 def write_zip(path, entries, compression):

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "sys/FrameworkStandIn.h"
+#include "framework/CVarSystem.h"
 #include "sys/posix/Posix.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/containers/StrList.h"

@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/FileSystem.h"
-#include "sys/FrameworkStandIn.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "tests/support/TestFileSystem.h"

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "sys/FrameworkStandIn.h"
+#include "framework/CVarSystem.h"
+#include "framework/KeyInput.h"
 #include "sys/SysLocal.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <X11/Xlib.h>
 
 #include "framework/CVarSystem.h"
+#include "framework/StandIns.h"
 #include "sys/GLimp.h"
-#include "sys/InputStandIn.h"
 #include "sys/Sys.h"
 #include "sys/linux/WindowIcon.h"
 #include "tests/support/TestHost.h"

@@ -15,6 +15,15 @@
 #include "framework/CommonLocal.h"
 #include "framework/StandIns.h"
 
+// The tests' one way to the common object's private state.
+struct zxCommonLocalTestAccess {
+	static bool &FullyInitialized() { return commonLocal.com_fullyInitialized; }
+	static int &ErrorEntered() { return commonLocal.com_errorEntered; }
+	static zxStrList &WarningList() { return commonLocal.warningList; }
+	static zxStrList &ErrorList() { return commonLocal.errorList; }
+	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
+};
+
 class zxRecordingConsole : public zxConsole {
 public:
 	std::string text;

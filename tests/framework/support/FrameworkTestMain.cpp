@@ -16,9 +16,6 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
-zxCommon *common = nullptr;
-zxSys *sys = nullptr;
-
 static bool inChildProcess = false;
 
 // A child process leaves through exit with everything still allocated: no leak report.
@@ -41,14 +38,14 @@ public:
 		cvarSystem->Init();
 		zxCVar::RegisterStaticVars();
 		zxKeyInput::Init();
-		commonLocal.com_fullyInitialized = true;
+		zxCommonLocalTestAccess::FullyInitialized() = true;
 	}
 	void TearDown() override {
 		zxKeyInput::Shutdown();
 		cvarSystem->Shutdown();
 		cmdSystem->Shutdown();
 		commonLocal.ClearWarnings("");
-		commonLocal.errorList.Clear();
+		zxCommonLocalTestAccess::ErrorList().Clear();
 		zxLib::ShutDown();
 	}
 };
@@ -59,9 +56,9 @@ void zxFrameworkTest::SetUp() {
 	common = &commonLocal;
 	zxLib::common = &commonLocal;
 	console = &recorder;
-	commonLocal.com_errorEntered = ERP_NONE;
+	zxCommonLocalTestAccess::ErrorEntered() = ERP_NONE;
 	commonLocal.ClearWarnings("framework test");
-	commonLocal.errorList.Clear();
+	zxCommonLocalTestAccess::ErrorList().Clear();
 }
 
 void zxFrameworkTest::TearDown() {

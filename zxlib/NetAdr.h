@@ -1,8 +1,9 @@
-#ifndef NORV_FRAMEWORK_ASYNC_NETADR_H
-#define NORV_FRAMEWORK_ASYNC_NETADR_H
+#ifndef NORV_ZXLIB_NETADR_H
+#define NORV_ZXLIB_NETADR_H
 
 // A network address as bit messages carry it: IPv4 bytes in the order they go on the wire
-// and a host-order port.
+// and a host-order port. It sits in the core library because bit messages read and write
+// it; the network layer uses the same record.
 
 enum netadrtype_t {
 	NA_BAD = 0,
