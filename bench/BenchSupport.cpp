@@ -10,20 +10,43 @@
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> &Ratios() {
-	static std::vector<std::pair<std::string, std::string>> ratios;
+struct Ratio {
+	std::string ours, baseline;
+	const char *group; // null when the pair counts towards no lowest ratio
+	bool rate;          // bytes per second of two named runs rather than time per iteration
+};
+
+std::vector<Ratio> &Ratios() {
+	static std::vector<Ratio> ratios;
 	return ratios;
 }
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-	std::map<std::string, double> times; // run name -> time per iteration
+	struct Result {
+		double time = 0.0;  // processor time per iteration: the machine may be shared
+		double bytes = 0.0; // per second
+		bool median = false;
+	};
+	std::map<std::string, Result> results; // run name -> the single run, or the median of repetitions
 
 	void ReportRuns(const std::vector<Run> &runs) override {
 		for (const Run &run : runs) {
-			if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-				times[run.benchmark_name()] = run.GetAdjustedRealTime();
+			if (run.error_occurred) {
+				continue;
 			}
+			const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+			if (run.run_type != Run::RT_Iteration && !median) {
+				continue;
+			}
+			Result &r = results[run.run_name.str()];
+			if (r.median && !median) {
+				continue;
+			}
+			r.time = run.GetAdjustedCPUTime();
+			auto bytes = run.counters.find("bytes_per_second");
+			r.bytes = bytes != run.counters.end() ? static_cast<double>(bytes->second) : 0.0;
+			r.median = median;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
@@ -38,10 +61,21 @@ std::pair<std::string, std::string> SplitName(const std::string &name) {
 	return {name.substr(0, slash), name.substr(slash)};
 }
 
+// Lowest ratio of a group and the pair that gave it.
+struct Lowest {
+	double ratio = 0.0;
+	std::string pair;
+};
+
 } // namespace
 
-int zxBench::AddRatio(const char *ours, const char *baseline) {
-	Ratios().emplace_back(ours, baseline);
+int zxBench::AddRatio(const char *ours, const char *baseline, const char *group) {
+	Ratios().push_back({ours, baseline, group, false});
+	return 0;
+}
+
+int zxBench::AddRateRatio(const char *ours, const char *baseline) {
+	Ratios().push_back({ours, baseline, nullptr, true});
 	return 0;
 }
 
@@ -57,19 +91,42 @@ int main(int argc, char **argv) {
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 
 	printf("\n%-72s %12s\n", "ours vs baseline", "speed-up");
-	for (const auto &pair : Ratios()) {
-		for (const auto &entry : reporter.times) {
-			auto parts = SplitName(entry.first);
-			if (parts.first != pair.first) {
-				continue;
+	std::map<std::string, Lowest> lowest; // by group
+	for (const Ratio &pair : Ratios()) {
+		if (pair.rate) {
+			auto ours = reporter.results.find(pair.ours);
+			auto base = reporter.results.find(pair.baseline);
+			if (ours != reporter.results.end() && base != reporter.results.end() && base->second.bytes > 0.0) {
+				printf("%-72s %11.2fx\n", (pair.ours + " / " + pair.baseline + " (bytes/s)").c_str(),
+					   ours->second.bytes / base->second.bytes);
 			}
-			auto base = reporter.times.find(pair.second + parts.second);
-			if (base == reporter.times.end() || entry.second <= 0.0) {
-				continue;
-			}
-			printf("%-72s %11.2fx\n", (entry.first + " / " + pair.second + parts.second).c_str(),
-				   base->second / entry.second);
+			continue;
 		}
+		// a pair named with its arguments compares just those runs
+		const bool named = pair.ours.find('/') != std::string::npos;
+		for (const auto &entry : reporter.results) {
+			auto parts = named ? std::make_pair(entry.first, std::string()) : SplitName(entry.first);
+			if (parts.first != pair.ours) {
+				continue;
+			}
+			auto base = reporter.results.find(pair.baseline + parts.second);
+			if (base == reporter.results.end() || entry.second.time <= 0.0) {
+				continue;
+			}
+			const std::string name = entry.first + " / " + pair.baseline + parts.second;
+			const double ratio = base->second.time / entry.second.time;
+			printf("%-72s %11.2fx\n", name.c_str(), ratio);
+			if (pair.group) {
+				Lowest &l = lowest[pair.group];
+				if (l.pair.empty() || ratio < l.ratio) {
+					l.ratio = ratio;
+					l.pair = name;
+				}
+			}
+		}
+	}
+	for (const auto &group : lowest) {
+		printf("\nlowest %s: %.2fx (%s)\n", group.first.c_str(), group.second.ratio, group.second.pair.c_str());
 	}
 	benchmark::Shutdown();
 	zxLib::ShutDown();

@@ -4,16 +4,27 @@
 // Pairs a benchmark of our path with its baseline; after the run the main prints, for
 // every argument both were run with, how many times faster ours is.
 //   NORV_BENCH_RATIO(BM_StrAppend, BM_StdStringAppend);
+// A rate ratio compares the bytes per second of two runs named in full, for work of
+// different sizes:
+//   NORV_BENCH_RATE_RATIO(BM_Read/40000, BM_Read/5000);
+// A pair may name one argument of each, as in BM_Fill/64. Pairs given a group also count
+// towards the lowest ratio of that group, printed last.
+// With --benchmark_repetitions the medians are compared.
 
 #include <benchmark/benchmark.h>
 
 namespace zxBench {
-int AddRatio(const char *ours, const char *baseline);
-}
+int AddRatio(const char *ours, const char *baseline, const char *group = nullptr);
+int AddRateRatio(const char *ours, const char *baseline);
+} // namespace zxBench
 
 #define NORV_BENCH_CAT2(a, b) a##b
 #define NORV_BENCH_CAT(a, b) NORV_BENCH_CAT2(a, b)
 #define NORV_BENCH_RATIO(ours, baseline) \
-	static int NORV_BENCH_CAT(norvBenchRatio_, __LINE__) = zxBench::AddRatio(#ours, #baseline)
+	static int NORV_BENCH_CAT(norvBenchRatio_, __COUNTER__) = zxBench::AddRatio(#ours, #baseline)
+#define NORV_BENCH_GROUP_RATIO(ours, baseline, group) \
+	static int NORV_BENCH_CAT(norvBenchRatio_, __COUNTER__) = zxBench::AddRatio(#ours, #baseline, group)
+#define NORV_BENCH_RATE_RATIO(ours, baseline) \
+	static int NORV_BENCH_CAT(norvBenchRatio_, __COUNTER__) = zxBench::AddRateRatio(#ours, #baseline)
 
 #endif

@@ -2,9 +2,8 @@
 // keys and many values (classnames, models) shared between entities, some unique (names,
 // origins). Each round builds every entity's dictionary, copies it (as spawning does) and
 // looks up the keys the game asks for. Baseline: std::map with a case-insensitive order.
-// The Load pair leaves the unload (destroying every dictionary) out of the timing; the
-// Cycle pair includes it: releasing a text's last user renumbers its pool, which grows
-// with the number of distinct texts.
+// The Load pair leaves the unload (releasing every dictionary at once, as freeing a map
+// does) out of the timing; the Cycle pair includes it.
 
 #include <strings.h>
 
@@ -44,12 +43,27 @@ std::vector<std::vector<Pair>> MakeEntities(int count) {
 	return entities;
 }
 
+// A map's dictionaries go all at once, as freeing a map does.
+void Release(std::vector<zxDict> *spawnArgs) {
+	std::vector<zxDict *> dicts;
+	for (zxDict &d : *spawnArgs) {
+		dicts.push_back(&d);
+	}
+	zxDict::ClearMany(dicts.data(), static_cast<int>(dicts.size()));
+	delete spawnArgs;
+}
+
+template<class T>
+void Release(T *spawnArgs) {
+	delete spawnArgs;
+}
+
 template<bool timed, class T>
 void Unload(benchmark::State &state, T *spawnArgs) {
 	if (!timed) {
 		state.PauseTiming();
 	}
-	delete spawnArgs;
+	Release(spawnArgs);
 	if (!timed) {
 		state.ResumeTiming();
 	}

@@ -1,6 +1,9 @@
 // The SSE-class SIMD implementation (the one chosen on SSE3 processors) against the
 // portable one on the renderer's, animation's and mixer's hot operations, and the memory
-// operations against the C library.
+// operations against the C library. The operations the SSE classes replace count towards
+// the lowest SSE-vs-portable ratio printed last; the others run the portable code on both
+// sides and are shown for reference. Repetitions are compared by their medians:
+//   taskset -c 3 bench_SimdBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <cstring>
 #include <vector>
@@ -63,8 +66,11 @@ Data &D() {
 // The data are never destroyed: the variable-size matrices must not outlive the library's
 // memory manager, which the benchmark main shuts down before static destruction.
 
-// BM_<name>_SSE against BM_<name>_Generic, the same body on each implementation.
-#define SIMD_BENCH(name, items, ...)                                                                                   \
+const char *const REPLACED = "SSE vs portable ratio of the replaced operations";
+
+// BM_<name>_SSE against BM_<name>_Generic, the same body on each implementation; group is
+// REPLACED or nullptr.
+#define SIMD_BENCH_PAIR(group, name, items, ...)                                                                       \
 	template <zxSIMDProcessor &(*Impl)()> void BM_##name(benchmark::State &state) {                                    \
 		zxSIMDProcessor &p = Impl();                                                                                   \
 		Data &d = D();                                                                                                 \
@@ -79,23 +85,27 @@ Data &D() {
 	void BM_##name##_Generic(benchmark::State & state) { BM_##name<Generic>(state); }                                  \
 	BENCHMARK(BM_##name##_SSE);                                                                                        \
 	BENCHMARK(BM_##name##_Generic);                                                                                    \
-	NORV_BENCH_RATIO(BM_##name##_SSE, BM_##name##_Generic)
+	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE, BM_##name##_Generic, group)
+
+// An operation an SSE class replaces, and one that both run through the portable code.
+#define SIMD_BENCH(name, items, ...) SIMD_BENCH_PAIR(REPLACED, name, items, __VA_ARGS__)
+#define SIMD_BENCH_PORTABLE(name, items, ...) SIMD_BENCH_PAIR(nullptr, name, items, __VA_ARGS__)
 
 // dot products of planes and vertexes
-SIMD_BENCH(DotPointPlanes, COUNT, p.Dot(d.dst.data(), zxVec3(1, 2, 3), d.planes.data(), COUNT));
+SIMD_BENCH_PORTABLE(DotPointPlanes, COUNT, p.Dot(d.dst.data(), zxVec3(1, 2, 3), d.planes.data(), COUNT));
 SIMD_BENCH(DotPlaneVerts, COUNT, p.Dot(d.dst.data(), zxPlane(1, 2, 3, 4), d.verts.data(), COUNT));
 SIMD_BENCH(DotPointVerts, COUNT, p.Dot(d.dst.data(), zxVec3(1, 2, 3), d.verts.data(), COUNT));
 SIMD_BENCH(DotPlanePoints, COUNT, p.Dot(d.dst.data(), zxPlane(1, 2, 3, 4), d.points.data(), COUNT));
 SIMD_BENCH(DotPoints, COUNT, p.Dot(d.dst.data(), d.points.data(), d.points.data(), COUNT));
-SIMD_BENCH(DotFloats, COUNT, {
+SIMD_BENCH_PORTABLE(DotFloats, COUNT, {
 	float r;
 	p.Dot(r, d.a.data(), d.b.data(), COUNT);
 	benchmark::DoNotOptimize(r);
 });
 
 // element-wise arithmetic and compares
-SIMD_BENCH(AddArrays, COUNT, p.Add(d.dst.data(), d.a.data(), d.b.data(), COUNT));
-SIMD_BENCH(MulAddConstant, COUNT, p.MulAdd(d.dst.data(), 0.5f, d.a.data(), COUNT));
+SIMD_BENCH_PORTABLE(AddArrays, COUNT, p.Add(d.dst.data(), d.a.data(), d.b.data(), COUNT));
+SIMD_BENCH_PORTABLE(MulAddConstant, COUNT, p.MulAdd(d.dst.data(), 0.5f, d.a.data(), COUNT));
 SIMD_BENCH(CmpLTBits, COUNT, p.CmpLT(d.bytes.data(), 3, d.a.data(), 0.0f, COUNT));
 SIMD_BENCH(CmpLTBitsUnaligned, COUNT - 1, p.CmpLT(d.bytes.data(), 3, d.a.data() + 1, 0.0f, COUNT - 1));
 
@@ -146,10 +156,10 @@ Matrices &M() {
 	return *m;
 }
 
-SIMD_BENCH(MatX4x4MulVec, 1, p.MatX_MultiplyVecX(M().o4, M().m4, M().v4));
-SIMD_BENCH(MatX6x6MulVec, 1, p.MatX_MultiplyVecX(M().o6, M().m6, M().v6));
-SIMD_BENCH(MatX4x4MulMat, 1, p.MatX_MultiplyMatX(M().r4, M().m4, M().m4));
-SIMD_BENCH(MatX6x6MulMat, 1, p.MatX_MultiplyMatX(M().r6, M().m6, M().m6));
+SIMD_BENCH_PORTABLE(MatX4x4MulVec, 1, p.MatX_MultiplyVecX(M().o4, M().m4, M().v4));
+SIMD_BENCH_PORTABLE(MatX6x6MulVec, 1, p.MatX_MultiplyVecX(M().o6, M().m6, M().v6));
+SIMD_BENCH_PORTABLE(MatX4x4MulMat, 1, p.MatX_MultiplyMatX(M().r4, M().m4, M().m4));
+SIMD_BENCH_PORTABLE(MatX6x6MulMat, 1, p.MatX_MultiplyMatX(M().r6, M().m6, M().m6));
 
 // skinning: 10 000 vertexes, two weights each, over 100 joints
 struct Skin {
@@ -206,20 +216,20 @@ Mix &X() {
 	return *m;
 }
 
-SIMD_BENCH(MixTwoSpeakerMono, MIXBUFFER_SAMPLES,
+SIMD_BENCH_PORTABLE(MixTwoSpeakerMono, MIXBUFFER_SAMPLES,
 		   p.MixSoundTwoSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
-SIMD_BENCH(MixTwoSpeakerStereo, MIXBUFFER_SAMPLES,
+SIMD_BENCH_PORTABLE(MixTwoSpeakerStereo, MIXBUFFER_SAMPLES,
 		   p.MixSoundTwoSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
 									  X().currentV));
-SIMD_BENCH(MixSixSpeakerMono, MIXBUFFER_SAMPLES,
+SIMD_BENCH_PORTABLE(MixSixSpeakerMono, MIXBUFFER_SAMPLES,
 		   p.MixSoundSixSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
-SIMD_BENCH(MixSixSpeakerStereo, MIXBUFFER_SAMPLES,
+SIMD_BENCH_PORTABLE(MixSixSpeakerStereo, MIXBUFFER_SAMPLES,
 		   p.MixSoundSixSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
 									  X().currentV));
-SIMD_BENCH(MixedSoundToSamples, MIXBUFFER_SAMPLES * 6,
+SIMD_BENCH_PORTABLE(MixedSoundToSamples, MIXBUFFER_SAMPLES * 6,
 		   p.MixedSoundToSamples(X().out.data(), X().buffer.data(), MIXBUFFER_SAMPLES * 6));
 
-// memory operations against the C library, over a range of sizes
+// memory operations, over a range of sizes
 struct Bytes {
 	std::vector<float> src, dst;
 	Bytes() : src(1 << 16, 1.0f), dst(1 << 16, 0.0f) {}
@@ -230,64 +240,54 @@ Bytes &B() {
 	return *b;
 }
 
-void BM_Memcpy_SSE(benchmark::State &state) {
+// One memory operation of an implementation, or of the C library called directly.
+template<class Op>
+void MemoryBench(benchmark::State &state, const Op &op) {
 	const int n = static_cast<int>(state.range(0));
 	for (auto _ : state) {
-		Vector().Memcpy(B().dst.data(), B().src.data(), n);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * n);
-}
-void BM_Copy16_SSE(benchmark::State &state) {
-	const int n = static_cast<int>(state.range(0));
-	for (auto _ : state) {
-		Vector().Copy16(B().dst.data(), B().src.data(), n / 4);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * n);
-}
-void BM_LibcMemcpy(benchmark::State &state) {
-	const int n = static_cast<int>(state.range(0));
-	for (auto _ : state) {
-		memcpy(B().dst.data(), B().src.data(), static_cast<size_t>(n));
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * n);
-}
-void BM_Memset_SSE(benchmark::State &state) {
-	const int n = static_cast<int>(state.range(0));
-	for (auto _ : state) {
-		Vector().Memset(B().dst.data(), 0, n);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * n);
-}
-void BM_Zero16_SSE(benchmark::State &state) {
-	const int n = static_cast<int>(state.range(0));
-	for (auto _ : state) {
-		Vector().Zero16(B().dst.data(), n / 4);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * n);
-}
-void BM_LibcMemset(benchmark::State &state) {
-	const int n = static_cast<int>(state.range(0));
-	for (auto _ : state) {
-		memset(B().dst.data(), 0, static_cast<size_t>(n));
+		op(n);
 		benchmark::ClobberMemory();
 	}
 	state.SetBytesProcessed(state.iterations() * n);
 }
 
-BENCHMARK(BM_Memcpy_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);
-BENCHMARK(BM_Copy16_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);
+template<zxSIMDProcessor &(*Impl)()> void BM_Memcpy(benchmark::State &state) {
+	MemoryBench(state, [](int n) { Impl().Memcpy(B().dst.data(), B().src.data(), n); });
+}
+template<zxSIMDProcessor &(*Impl)()> void BM_Copy16(benchmark::State &state) {
+	MemoryBench(state, [](int n) { Impl().Copy16(B().dst.data(), B().src.data(), n / 4); });
+}
+template<zxSIMDProcessor &(*Impl)()> void BM_Memset(benchmark::State &state) {
+	MemoryBench(state, [](int n) { Impl().Memset(B().dst.data(), 0, n); });
+}
+template<zxSIMDProcessor &(*Impl)()> void BM_Zero16(benchmark::State &state) {
+	MemoryBench(state, [](int n) { Impl().Zero16(B().dst.data(), n / 4); });
+}
+void BM_LibcMemcpy(benchmark::State &state) {
+	MemoryBench(state, [](int n) { memcpy(B().dst.data(), B().src.data(), static_cast<size_t>(n)); });
+}
+void BM_LibcMemset(benchmark::State &state) {
+	MemoryBench(state, [](int n) { memset(B().dst.data(), 0, static_cast<size_t>(n)); });
+}
+
+// Blocks of up to 64 bytes are the SSE2 class's own code; longer ones go to the C library
+// on both sides. The C library called directly, without the processor's call, is shown for
+// reference.
+#define MEMORY_BENCH(name, baseline)                                                                                   \
+	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }                                        \
+	void BM_##name##_Generic(benchmark::State &state) { BM_##name<Generic>(state); }                                   \
+	BENCHMARK(BM_##name##_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);                                                      \
+	BENCHMARK(BM_##name##_Generic)->Arg(64)->Arg(4096)->Arg(1 << 18);                                                  \
+	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE/64, BM_##name##_Generic/64, REPLACED);                                      \
+	NORV_BENCH_RATIO(BM_##name##_SSE/4096, BM_##name##_Generic/4096);                                                  \
+	NORV_BENCH_RATIO(BM_##name##_SSE/262144, BM_##name##_Generic/262144);                                              \
+	NORV_BENCH_RATIO(BM_##name##_SSE, baseline)
+
 BENCHMARK(BM_LibcMemcpy)->Arg(64)->Arg(4096)->Arg(1 << 18);
-BENCHMARK(BM_Memset_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);
-BENCHMARK(BM_Zero16_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);
 BENCHMARK(BM_LibcMemset)->Arg(64)->Arg(4096)->Arg(1 << 18);
-NORV_BENCH_RATIO(BM_Memcpy_SSE, BM_LibcMemcpy);
-NORV_BENCH_RATIO(BM_Copy16_SSE, BM_LibcMemcpy);
-NORV_BENCH_RATIO(BM_Memset_SSE, BM_LibcMemset);
-NORV_BENCH_RATIO(BM_Zero16_SSE, BM_LibcMemset);
+MEMORY_BENCH(Memcpy, BM_LibcMemcpy);
+MEMORY_BENCH(Copy16, BM_LibcMemcpy);
+MEMORY_BENCH(Memset, BM_LibcMemset);
+MEMORY_BENCH(Zero16, BM_LibcMemset);
 
 } // namespace

@@ -142,6 +142,28 @@ void zxDict::Clear() {
 	argHash.Free();
 }
 
+void zxDict::ClearMany(zxDict *const *dicts, const int count) {
+	int numPairs = 0;
+	for (int i = 0; i < count; i++) {
+		numPairs += dicts[i]->args.Num();
+	}
+	zxList<const zxPoolStr *> keys;
+	zxList<const zxPoolStr *> values;
+	keys.Resize(numPairs);
+	values.Resize(numPairs);
+	for (int i = 0; i < count; i++) {
+		zxDict *d = dicts[i];
+		for (int j = 0; j < d->args.Num(); j++) {
+			keys.Append(d->args[j].key);
+			values.Append(d->args[j].value);
+		}
+		d->args.Clear();
+		d->argHash.Free();
+	}
+	globalKeys.FreeStrings(keys.Ptr(), keys.Num());
+	globalValues.FreeStrings(values.Ptr(), values.Num());
+}
+
 size_t zxDict::Allocated() const {
 	size_t size = args.Allocated() + (size_t)(argHash.GetHashSize() + argHash.GetIndexSize()) * sizeof(int);
 	for (int i = 0; i < args.Num(); i++) {

@@ -66,6 +66,8 @@ public:
 	// Adds the pairs of dict whose keys are absent here.
 	void SetDefaults(const zxDict *dict);
 	void Clear();
+	// Clear on each dictionary, with one pass over each pool for all their strings.
+	static void ClearMany(zxDict *const *dicts, int count);
 	void Print() const;
 
 	size_t Allocated() const;

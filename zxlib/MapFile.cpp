@@ -53,6 +53,26 @@ static zxVec3 ParseOrigin(const char *value) {
 	return zxVec3(static_cast<float>(v1), static_cast<float>(v2), static_cast<float>(v3));
 }
 
+// Deleting the entities of a big map one by one would compact the string pools once per
+// text that loses its last user; their dictionaries are emptied together first.
+static void DeleteEntities(zxList<zxMapEntity *> &entities) {
+	int numDicts = 0;
+	for (int i = 0; i < entities.Num(); i++) {
+		numDicts += 1 + entities[i]->GetNumPrimitives();
+	}
+	zxList<zxDict *> dicts;
+	dicts.Resize(numDicts);
+	for (int i = 0; i < entities.Num(); i++) {
+		zxMapEntity *ent = entities[i];
+		dicts.Append(&ent->epairs);
+		for (int j = 0; j < ent->GetNumPrimitives(); j++) {
+			dicts.Append(&ent->GetPrimitive(j)->epairs);
+		}
+	}
+	zxDict::ClearMany(dicts.Ptr(), dicts.Num());
+	entities.DeleteContents(true);
+}
+
 static bool IsQuotedToken(const zxToken &token) {
 	return token.type == TOKEN_STRING || token.type == TOKEN_LITERAL;
 }
@@ -663,7 +683,7 @@ zxMapFile::zxMapFile()
 }
 
 zxMapFile::~zxMapFile() {
-	entities.DeleteContents(true);
+	DeleteEntities(entities);
 }
 
 bool zxMapFile::Parse(const char *filename, bool ignoreRegion, bool osPath) {
@@ -692,7 +712,7 @@ bool zxMapFile::Parse(const char *filename, bool ignoreRegion, bool osPath) {
 
 	version = OLD_MAP_VERSION;
 	fileTime = src.GetFileTime();
-	entities.DeleteContents(true);
+	DeleteEntities(entities);
 
 	if (src.CheckTokenString("Version")) {
 		src.ReadTokenOnLine(&token);
@@ -846,7 +866,7 @@ void zxMapFile::RemoveEntities(const char *classname, int start) {
 }
 
 void zxMapFile::RemoveAllEntities() {
-	entities.DeleteContents(true);
+	DeleteEntities(entities);
 	hasPrimitiveData = false;
 }
 

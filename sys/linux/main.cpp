@@ -16,6 +16,7 @@ int main(int argc, char **argv) {
 		return 1;
 	}
 
+	Posix_OpenStandardDescriptors();
 	Posix_InitPaths(argc, argv);
 	setenv("LC_ALL", "C", 1);
 	Posix_InitSignalHandlers();

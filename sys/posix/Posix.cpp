@@ -483,6 +483,16 @@ void Sys_ShowConsole(int visLevel, bool quitOnClose) {
 
 // [SECTION] Start-up and shutdown
 
+void Posix_OpenStandardDescriptors() {
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+			continue;
+		}
+		// The ones below are open by now, so this is the number open gives.
+		open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+	}
+}
+
 void Sys_Init() {
 	if (Posix_ConsoleLogIsOpen()) {
 		common->Printf("Logging console output to %s/qconsolelog.txt\n", Posix_GetSavePath());

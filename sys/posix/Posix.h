@@ -8,6 +8,10 @@
 
 // [SECTION] Paths (fixed by main before the engine starts)
 
+// Puts /dev/null on each of standard input, output and error that is closed, so that no
+// file opened later takes one of their numbers. Called before anything opens a file.
+void Posix_OpenStandardDescriptors();
+
 // Records the executable's path and sets the save path from the environment.
 void Posix_InitPaths(int argc, char **argv);
 // Never null; empty when unknown.

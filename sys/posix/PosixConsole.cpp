@@ -5,6 +5,7 @@
 //
 // [SECTION] Prints
 // [SECTION] Console log and signal handlers
+// [SECTION] Restoring the terminal
 // [SECTION] Crash report
 // [SECTION] Terminal set-up
 // [SECTION] Reading a line
@@ -47,6 +48,8 @@ static bool tty_enabled;
 static int input_hide; // nesting of tty_Hide; the input line is drawn while 0
 static termios tty_tc;
 static int tty_fileFlags = -1; // standard input's status flags before it was made non-blocking
+// Set while tty_tc and tty_fileFlags hold what a signal or the exit must give back.
+static volatile sig_atomic_t tty_saved;
 static volatile sig_atomic_t disableTTYinput;
 
 static zxEditField input_field;
@@ -209,6 +212,44 @@ void Sys_Error(const char *error, ...) {
 	Posix_Exit(1);
 }
 
+// [SECTION] Restoring the terminal
+
+// Gives the terminal and standard input's file flags back as they were found. Only
+// async-signal-safe calls: the signal handlers use it. SIGTTOU is held off, since a
+// background process may change the terminal only with it blocked; else the kernel
+// refuses and the terminal stays raw.
+static int RestoreTerminal(int when) {
+	sigset_t ttou, saved;
+	sigemptyset(&ttou);
+	sigaddset(&ttou, SIGTTOU);
+	pthread_sigmask(SIG_BLOCK, &ttou, &saved);
+	const int result = tcsetattr(STDIN_FILENO, when, &tty_tc);
+	const int error = errno;
+	if (tty_fileFlags != -1) {
+		fcntl(STDIN_FILENO, F_SETFL, tty_fileFlags);
+	}
+	pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+	tty_saved = 0;
+	errno = error;
+	return result;
+}
+
+// Not waiting for pending output: nobody may be reading it any more.
+static void RestoreTerminalOnSignal() {
+	if (tty_saved) {
+		const int error = errno;
+		RestoreTerminal(TCSANOW);
+		errno = error;
+	}
+}
+
+// For an exit that does not go through Posix_Exit.
+static void RestoreTerminalAtExit() {
+	if (tty_saved) {
+		RestoreTerminal(TCSADRAIN);
+	}
+}
+
 // [SECTION] Crash report
 
 // Takes no lock: the crash may have happened inside a print.
@@ -304,6 +345,8 @@ static const char *SignalName(int sig) {
 }
 
 static void CrashHandler(int sig) {
+	// First, so that the terminal comes back even when the report itself fails.
+	RestoreTerminalOnSignal();
 	CrashPrintf("\n\nLooks like %s crashed with signal %s (%d) - sorry!\n", ENGINE_VERSION, SignalName(sig), sig);
 	if (bt_state) {
 		backtrace_simple(bt_state, 1, BacktraceFrame, BacktraceError, nullptr);
@@ -319,22 +362,22 @@ static void CrashHandler(int sig) {
 
 static void TerminalSignalHandler(int sig) {
 	if (sig == SIGTTIN && tty_enabled) {
+		// Given back before the message, so that whoever reads it finds the terminal as it
+		// was; the message is still framed like any print while the line is shown.
+		RestoreTerminal(TCSADRAIN);
 		Sys_Printf("Sent to background, disabling terminal support.\n");
 		in_tty.SetBool(false);
 		tty_enabled = false;
-		// A background process may change the terminal only with SIGTTOU blocked; else the
-		// kernel refuses and the terminal stays raw.
-		sigset_t ttou, saved;
-		sigemptyset(&ttou);
-		sigaddset(&ttou, SIGTTOU);
-		pthread_sigmask(SIG_BLOCK, &ttou, &saved);
-		tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_tc);
-		if (tty_fileFlags != -1) {
-			fcntl(STDIN_FILENO, F_SETFL, tty_fileFlags);
-		}
-		pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 	}
 	disableTTYinput = 1;
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT: the terminal back as it was, then the end the
+// signal would have brought.
+static void QuitSignalHandler(int sig) {
+	RestoreTerminalOnSignal();
+	// SA_RESETHAND put back the default action; the signal stays blocked until the return.
+	raise(sig);
 }
 
 // The crash report runs on its own stack so that a stack overflow still reports.
@@ -398,6 +441,14 @@ void Posix_InitSignalHandlers() {
 	}
 	InstallSignal(SIGTTIN, TerminalSignalHandler, 0);
 	InstallSignal(SIGTTOU, TerminalSignalHandler, 0);
+	for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT }) {
+		// One ignored from the start (nohup, a background job) stays ignored.
+		struct sigaction old;
+		if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+			InstallSignal(sig, QuitSignalHandler, SA_RESETHAND);
+		}
+	}
+	atexit(RestoreTerminalAtExit);
 
 	const char *savePath = Posix_GetSavePath();
 	const size_t len = strlen(savePath);
@@ -430,12 +481,20 @@ void Posix_InitSignalHandlers() {
 			rename(logPath, oldPath);
 		}
 	}
-	// Close-on-exec: programs started by the engine get no handle on the log.
-	consoleLog = fopen(logPath, "we");
+	// Close-on-exec: programs started by the engine get no handle on the log. A symbolic
+	// link in its place is refused: it could point anywhere outside the save folder.
+	const int fd = open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+	consoleLog = fd != -1 ? fdopen(fd, "w") : nullptr;
 	if (!consoleLog) {
-		printf("WARNING: Couldn't open/create '%s', error was: %d (%s)\n", logPath, errno, strerror(errno));
+		const int error = errno;
+		if (fd != -1) {
+			close(fd);
+		}
+		printf("WARNING: Couldn't open/create '%s', error was: %d (%s)\n", logPath, error, strerror(error));
 		return;
 	}
+	// Whole lines reach the file at once, so that a signal that ends the process loses none.
+	setvbuf(consoleLog, nullptr, _IOLBF, BUFSIZ);
 	const time_t now = time(nullptr);
 	struct tm local;
 	char stamp[64];
@@ -482,12 +541,16 @@ void Posix_InitConsoleInput() {
 		return;
 	}
 	const int flags = fcntl(STDIN_FILENO, F_GETFL, 0);
+	if (flags != -1) {
+		// From here on what was found is given back on a signal and at any exit.
+		tty_fileFlags = flags;
+		tty_saved = 1;
+	}
 	if (flags == -1 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) == -1) {
 		common->Printf("fcntl STDIN non blocking failed.  disabling terminal support: %s\n", strerror(errno));
 		in_tty.SetBool(false);
 		return;
 	}
-	tty_fileFlags = flags;
 
 	termios tc = tty_tc;
 	tc.c_lflag &= ~(ECHO | ICANON);
@@ -520,12 +583,9 @@ void Posix_ShutdownConsoleInput() {
 	}
 	Sys_Printf("shutdown terminal support\n");
 	zxPrintLock lock;
-	if (tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_tc) == -1) {
-		Sys_Printf("tcsetattr failed: %s\n", strerror(errno));
-	}
 	// The shell gets its terminal back as it left it, blocking.
-	if (tty_fileFlags != -1) {
-		fcntl(STDIN_FILENO, F_SETFL, tty_fileFlags);
+	if (RestoreTerminal(TCSADRAIN) == -1) {
+		Sys_Printf("tcsetattr failed: %s\n", strerror(errno));
 	}
 	tty_enabled = false;
 }

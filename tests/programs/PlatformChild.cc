@@ -46,7 +46,6 @@ static int __attribute__((noinline)) RaiseSegmentationFault() {
 }
 
 static void ReadConsole() {
-	signal(SIGUSR1, Ping);
 	for (;;) {
 		if (pinged) {
 			pinged = 0;
@@ -67,6 +66,10 @@ int main(int argc, char **argv) {
 	struct rlimit noCore = { 0, 0 };
 	setrlimit(RLIMIT_CORE, &noCore);
 
+	// Before start-up, so that a test may ping as soon as it has seen the process id.
+	signal(SIGUSR1, Ping);
+
+	Posix_OpenStandardDescriptors();
 	Posix_InitPaths(argc, argv);
 	Posix_InitSignalHandlers();
 	common->Init(0, nullptr);

@@ -176,6 +176,177 @@ TEST_F(DictTest, ReleasingAPooledStringKeepsTheOthersFindable) {
 	EXPECT_EQ(pool.Num(), 0);
 }
 
+namespace {
+
+// What the pool shows: its texts in list order, and its memory.
+struct PoolState {
+	std::vector<std::string> texts;
+	size_t size;
+	size_t allocated;
+	bool operator==(const PoolState &o) const { return texts == o.texts && size == o.size && allocated == o.allocated; }
+};
+
+PoolState State(const zxStrPool &pool) {
+	PoolState state{ {}, pool.Size(), pool.Allocated() };
+	for (int i = 0; i < pool.Num(); i++) {
+		state.texts.push_back(pool[i]->c_str());
+	}
+	return state;
+}
+
+// The users of every string, first to last, counted by releasing them all.
+std::vector<int> DrainUsers(zxStrPool &pool) {
+	std::vector<int> users;
+	while (pool.Num() > 0) {
+		const zxPoolStr *first = pool[0];
+		const int before = pool.Num();
+		int n = 0;
+		while (pool.Num() == before) {
+			pool.FreeString(first);
+			n++;
+		}
+		users.push_back(n);
+	}
+	return users;
+}
+
+// Texts that the library's sum hash crowds together (5000 of them share 1268 sums).
+std::string NearText(int i) {
+	return va("light_%d%d %d %d", i % 10, (i / 10) % 10, i / 100, i % 7);
+}
+
+} // namespace
+
+TEST_F(DictTest, ManyNearIdenticalTextsStayOneEachAndFindable) {
+	zxStrPool pool;
+	pool.SetCaseSensitive(false);
+	const int n = 5000;
+	std::vector<const zxPoolStr *> strs;
+	for (int i = 0; i < n; i++) {
+		strs.push_back(pool.AllocString(NearText(i).c_str()));
+	}
+	ASSERT_EQ(pool.Num(), n);
+	for (int i = 0; i < n; i++) {
+		ASSERT_EQ(pool[i], strs[i]) << i;
+		// the comparison of the pool decides, so another letter case is the same text
+		std::string upper = NearText(i);
+		upper[0] = 'L';
+		ASSERT_EQ(pool.AllocString(upper.c_str()), strs[i]) << i;
+		pool.FreeString(strs[i]);
+	}
+	for (int i = 0; i < n; i += 3) {
+		pool.FreeString(strs[i]);
+	}
+	EXPECT_EQ(pool.Num(), n - (n + 2) / 3);
+	for (int i = 0, slot = 0; i < n; i++) {
+		if (i % 3) {
+			ASSERT_EQ(pool[slot++], strs[i]);
+			ASSERT_EQ(pool.AllocString(NearText(i).c_str()), strs[i]) << i;
+		}
+	}
+	EXPECT_STREQ(pool.AllocString(NearText(0).c_str())->c_str(), NearText(0).c_str());
+	EXPECT_EQ(pool.Num(), n - (n + 2) / 3 + 1);
+	pool.Clear();
+}
+
+// Releasing a batch at once leaves what releasing its strings one by one leaves: the same
+// texts in the same order, the same memory, the same users, and later texts go last.
+TEST_F(DictTest, FreeingManyAtOnceLeavesThePoolOneByOneFreeingLeaves) {
+	struct Case {
+		const char *name;
+		int texts;   // distinct texts
+		int allocs;  // allocations, cycling over the texts
+		int release; // every release-th allocation is given back
+	};
+	const Case cases[] = {
+		{ "small pool, some strings lose their last user", 40, 100, 2 },
+		{ "grown pool", 3000, 7000, 3 },
+		{ "everything released", 1500, 3000, 1 },
+		{ "no string loses its last user", 50, 200, 7 },
+	};
+	for (const Case &c : cases) {
+		zxStrPool one, many, other;
+		std::vector<const zxPoolStr *> fromOne, fromMany;
+		for (int i = 0; i < c.allocs; i++) {
+			const std::string text = NearText(i % c.texts);
+			fromOne.push_back(one.AllocString(text.c_str()));
+			fromMany.push_back(many.AllocString(text.c_str()));
+		}
+		std::vector<const zxPoolStr *> batch;
+		for (int i = 0; i < c.allocs; i += c.release) {
+			one.FreeString(fromOne[i]);
+			batch.push_back(fromMany[i]);
+		}
+		// strings of no pool or another pool are left alone by both
+		const zxPoolStr *foreign = other.AllocString("foreign");
+		one.FreeString(nullptr);
+		one.FreeString(foreign);
+		batch.push_back(nullptr);
+		batch.push_back(foreign);
+		many.FreeStrings(batch.data(), static_cast<int>(batch.size()));
+
+		EXPECT_TRUE(State(one) == State(many)) << c.name;
+		EXPECT_EQ(other.Num(), 1) << c.name;
+		const zxPoolStr *added = one.AllocString("added last");
+		EXPECT_EQ(one[one.Num() - 1], added) << c.name;
+		EXPECT_EQ(many[many.Num() - 1], many.AllocString("added last")) << c.name;
+		for (int i = 0; i < many.Num(); i++) {
+			ASSERT_EQ(many.AllocString(many[i]->c_str()), many[i]) << c.name;
+			ASSERT_EQ(one.AllocString(one[i]->c_str()), one[i]) << c.name;
+		}
+		EXPECT_EQ(DrainUsers(one), DrainUsers(many)) << c.name;
+		other.Clear();
+	}
+}
+
+TEST_F(DictTest, ClearManyReleasesWhatClearingEachWould) {
+	zxDict kept;
+	kept.Set("name", "clear_many_4");
+	kept.Set("clear_many_key", "light");
+	auto build = [](std::vector<zxDict> &dicts) {
+		dicts.resize(30);
+		for (int i = 0; i < 30; i++) {
+			dicts[i].Set("classname", i % 3 ? "light" : "clear_many_speaker");
+			dicts[i].Set("name", va("clear_many_%d", i));
+			dicts[i].Set(va("clear_many_key%d", i % 4), va("%d 0 0", i % 7));
+		}
+	};
+	const PoolState keysBefore = State(zxDict::globalKeys);
+	const PoolState valuesBefore = State(zxDict::globalValues);
+
+	std::vector<zxDict> each;
+	build(each);
+	for (zxDict &d : each) {
+		d.Clear();
+	}
+	const PoolState keysEach = State(zxDict::globalKeys);
+	const PoolState valuesEach = State(zxDict::globalValues);
+
+	std::vector<zxDict> all;
+	build(all);
+	std::vector<zxDict *> ptrs;
+	for (zxDict &d : all) {
+		ptrs.push_back(&d);
+	}
+	zxDict::ClearMany(ptrs.data(), static_cast<int>(ptrs.size()));
+	EXPECT_TRUE(State(zxDict::globalKeys) == keysEach);
+	EXPECT_TRUE(State(zxDict::globalValues) == valuesEach);
+	// the same texts as before (the storage may have grown meanwhile)
+	EXPECT_EQ(keysEach.texts, keysBefore.texts);
+	EXPECT_EQ(valuesEach.texts, valuesBefore.texts);
+	EXPECT_STREQ(kept.GetString("name"), "clear_many_4");
+
+	// the cleared dictionaries are empty and usable
+	for (zxDict &d : all) {
+		EXPECT_EQ(d.GetNumKeyVals(), 0);
+		EXPECT_EQ(d.FindKey("name"), nullptr);
+	}
+	all[0].Set("name", "again");
+	EXPECT_STREQ(all[0].GetString("NAME"), "again");
+	zxDict::ClearMany(ptrs.data(), 0);
+	EXPECT_EQ(all[0].GetNumKeyVals(), 1);
+}
+
 TEST_F(DictTest, ForeignPairsArePooledAgainOrRefused) {
 	ForeignDict foreign({ { "model", "m.lwo" }, { "name", "n" } });
 	const zxStrPool *gameKeys = &foreign.keys;

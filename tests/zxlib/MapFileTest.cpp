@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -554,4 +555,46 @@ TEST_F(MapFileTest, TextureVectors) {
 	// plane z = -30 faces up; S = (0, 1, 0) and T = (1, 0, 0) scaled by 1/32
 	EXPECT_NEAR(v[0].w, 20 * 0.03125f, 1e-5f);
 	EXPECT_NEAR(v[1].w, 10 * 0.03125f, 1e-5f);
+}
+
+// A map's texts leave the pools when the map is freed, read again or emptied, whatever
+// texts other dictionaries still hold, and the brush keys go with their entities.
+TEST_F(MapFileTest, FreeingAMapReleasesItsTexts) {
+	std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n\"brush_key\" \"brush_free_value\"\n"
+	                   "( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\" 0 0 0\n}\n}\n}\n";
+	for (int i = 1; i <= 300; i++) {
+		text += va("{\n\"classname\" \"light\"\n\"name\" \"free_light_%d\"\n\"origin\" \"%d 0 0\"\n}\n", i, i);
+	}
+	fs.AddFile("many.map", text);
+	zxDict held;
+	held.Set("name", "free_light_7");
+	const int keys = zxDict::globalKeys.Num();
+	const int values = zxDict::globalValues.Num();
+
+	const std::function<void(zxMapFile &)> frees[] = {
+		[](zxMapFile &map) { map.RemoveAllEntities(); },
+		[this](zxMapFile &map) {
+			fs.AddFile("one.map", "{\n\"classname\" \"light\"\n}\n");
+			ASSERT_TRUE(map.Parse("one.map"));
+		},
+	};
+	for (const auto &release : frees) {
+		zxMapFile map;
+		ASSERT_TRUE(map.Parse("many.map"));
+		ASSERT_EQ(map.GetNumEntities(), 301);
+		EXPECT_GT(zxDict::globalValues.Num(), values + 300);
+		zxDict copy = map.GetEntity(5)->epairs;
+		release(map);
+		// the copy keeps three texts, the one-entity map at most one
+		EXPECT_LE(zxDict::globalValues.Num(), values + 3 + 1);
+		EXPECT_LE(zxDict::globalKeys.Num(), keys + 3);
+		EXPECT_STREQ(copy.GetString("name"), "free_light_5");
+		EXPECT_STREQ(held.GetString("name"), "free_light_7");
+	}
+	{
+		zxMapFile map;
+		ASSERT_TRUE(map.Parse("many.map"));
+	}
+	EXPECT_EQ(zxDict::globalValues.Num(), values);
+	EXPECT_EQ(zxDict::globalKeys.Num(), keys);
 }

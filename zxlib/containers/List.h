@@ -3,12 +3,13 @@
 
 // zxList: growable array. The element array comes from the global array new (every slot
 // default-constructed) and goes back through the global array delete; elements are
-// copied by their own assignment, never byte-wise.
+// copied by their own assignment, trivially copyable ones as one block.
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -193,8 +194,15 @@ inline void zxList<type>::Resize(int newsize) {
 		num = size;
 	}
 	list = new type[size];
-	for (int i = 0; i < num; i++) {
-		list[i] = temp[i];
+	if constexpr (std::is_trivially_copyable<type>::value) {
+		// the element loop is not turned into a block copy under -fno-strict-aliasing
+		if (num > 0) {
+			memcpy(static_cast<void *>(list), temp, static_cast<size_t>(num) * sizeof(type));
+		}
+	} else {
+		for (int i = 0; i < num; i++) {
+			list[i] = temp[i];
+		}
 	}
 	delete[] temp;
 }
@@ -427,8 +435,12 @@ inline bool zxList<type>::RemoveIndex(int index) {
 		return false;
 	}
 	num--;
-	for (int i = index; i < num; i++) {
-		list[i] = list[i + 1];
+	if constexpr (std::is_trivially_copyable<type>::value) {
+		memmove(static_cast<void *>(list + index), list + index + 1, static_cast<size_t>(num - index) * sizeof(type));
+	} else {
+		for (int i = index; i < num; i++) {
+			list[i] = list[i + 1];
+		}
 	}
 	return true;
 }

@@ -57,6 +57,9 @@ public:
 
 	const zxPoolStr *AllocString(const char *string);
 	void FreeString(const zxPoolStr *poolStr);
+	// One user less for each string given, as many FreeString calls would do, but the list
+	// and the index are compacted once for all the strings that lose their last user.
+	void FreeStrings(const zxPoolStr *const *strings, int count);
 	const zxPoolStr *CopyString(const zxPoolStr *poolStr);
 	void Clear();
 
@@ -65,10 +68,13 @@ private:
 	zxList<zxPoolStr *> pool;
 	zxHashIndex poolHash;
 
-	int Hash(const char *string) const { return caseSensitive ? zxStr::Hash(string) : zxStr::IHash(string); }
+	// The index is keyed by a hash that spreads the near-identical texts of big maps (names
+	// and numbers differing in a digit or two), and gets more buckets as the pool grows.
+	int Hash(const char *string) const;
 	bool Same(const zxStr &a, const char *b) const {
 		return (caseSensitive ? zxStr::Cmp(a.c_str(), b) : zxStr::Icmp(a.c_str(), b)) == 0;
 	}
+	void RebuildHash(int hashSize);
 };
 
 // offsetof on a derived class is conditionally supported; both compilers give the

@@ -63,38 +63,48 @@ inline void StoreBounds(const __m128 lo, const __m128 hi, zxVec3 &min, zxVec3 &m
 	max.Set(h[0], h[1], h[2]);
 }
 
-} // namespace
-
-// A point against many planes: the planes of a group of four are transposed into lanes
-// with two rounds of shuffles on four full loads (the generic loop compiles to the same
-// network, so this is about par with it: the shuffles bound both).
-void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) {
-	const float *p = reinterpret_cast<const float *>(src);
-	const __m128 x = _mm_set1_ps(constant.x);
-	const __m128 y = _mm_set1_ps(constant.y);
-	const __m128 z = _mm_set1_ps(constant.z);
+// Bounds of count elements, load(i) giving element i in the x, y and z lanes. Even and odd
+// elements run in two pairs to halve the dependency chain. Minimum and maximum never round
+// and pick the portable compare's value ((v < min) ? v : min), NaN never; so the pairs
+// combine to the one-pass result unless, in some lane, both hold zeros of different signs:
+// only the order of the elements tells which the portable pass keeps, and that rare case is
+// done again in one pass.
+template<class Load>
+inline void Bounds(const int count, const Load &load, zxVec3 &min, zxVec3 &max) {
+	const __m128 startLo = _mm_set1_ps(zxMath::INFINITY);
+	const __m128 startHi = _mm_set1_ps(-zxMath::INFINITY);
+	__m128 lo0 = startLo, hi0 = startHi, lo1 = startLo, hi1 = startHi;
 	int i = 0;
-	for (; i + 4 <= count; i += 4) {
-		const float *q = p + i * 4;
-		const __m128 r0 = _mm_loadu_ps(q + 0);
-		const __m128 r1 = _mm_loadu_ps(q + 4);
-		const __m128 r2 = _mm_loadu_ps(q + 8);
-		const __m128 r3 = _mm_loadu_ps(q + 12);
-		const __m128 ac01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0)); // a0 c0 a1 c1
-		const __m128 bd01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
-		const __m128 ac23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(2, 0, 2, 0));
-		const __m128 bd23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(3, 1, 3, 1));
-		const __m128 a = _mm_shuffle_ps(ac01, ac23, _MM_SHUFFLE(2, 0, 2, 0));
-		const __m128 c = _mm_shuffle_ps(ac01, ac23, _MM_SHUFFLE(3, 1, 3, 1));
-		const __m128 b = _mm_shuffle_ps(bd01, bd23, _MM_SHUFFLE(2, 0, 2, 0));
-		const __m128 d = _mm_shuffle_ps(bd01, bd23, _MM_SHUFFLE(3, 1, 3, 1));
-		const __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), d), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
-		_mm_storeu_ps(dst + i, r);
+	for (; i + 2 <= count; i += 2) {
+		const __m128 v0 = load(i);
+		const __m128 v1 = load(i + 1);
+		lo0 = _mm_min_ps(v0, lo0);
+		hi0 = _mm_max_ps(v0, hi0);
+		lo1 = _mm_min_ps(v1, lo1);
+		hi1 = _mm_max_ps(v1, hi1);
 	}
-	for (; i < count; i++) {
-		dst[i] = ((src[i].a * constant.x + src[i].d) + src[i].b * constant.y) + src[i].c * constant.z;
+	if (i < count) {
+		const __m128 v = load(i);
+		lo0 = _mm_min_ps(v, lo0);
+		hi0 = _mm_max_ps(v, hi0);
 	}
+	// equal values whose sign bits differ are zeros of both signs
+	const int signs = (_mm_movemask_ps(_mm_cmpeq_ps(lo0, lo1)) & (_mm_movemask_ps(lo0) ^ _mm_movemask_ps(lo1))) |
+					  (_mm_movemask_ps(_mm_cmpeq_ps(hi0, hi1)) & (_mm_movemask_ps(hi0) ^ _mm_movemask_ps(hi1)));
+	if ((signs & 7) == 0) {
+		StoreBounds(_mm_min_ps(lo1, lo0), _mm_max_ps(hi1, hi0), min, max);
+		return;
+	}
+	__m128 lo = startLo, hi = startHi;
+	for (int j = 0; j < count; j++) {
+		const __m128 v = load(j);
+		lo = _mm_min_ps(v, lo);
+		hi = _mm_max_ps(v, hi);
+	}
+	StoreBounds(lo, hi, min, max);
 }
+
+} // namespace
 
 // Many vertexes against one plane: the first four floats of each vertex (position and s)
 // are transposed into lanes; s is not used.
@@ -119,35 +129,9 @@ void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src,
 	}
 }
 
-// Two running pairs halve the dependency chain; minimum and maximum never round, so the
-// result is the portable one. The fourth lane carries s and is dropped.
+// The fourth lane carries s and is dropped.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) {
-	__m128 min0 = _mm_set1_ps(zxMath::INFINITY);
-	__m128 max0 = _mm_set1_ps(-zxMath::INFINITY);
-	__m128 min1 = min0;
-	__m128 max1 = max0;
-	int i = 0;
-	for (; i + 4 <= count; i += 4) {
-		const __m128 v0 = _mm_loadu_ps(&src[indexes[i + 0]].xyz.x);
-		const __m128 v1 = _mm_loadu_ps(&src[indexes[i + 1]].xyz.x);
-		const __m128 v2 = _mm_loadu_ps(&src[indexes[i + 2]].xyz.x);
-		const __m128 v3 = _mm_loadu_ps(&src[indexes[i + 3]].xyz.x);
-		// (v < min) ? v : min, as the portable compare
-		min0 = _mm_min_ps(v0, min0);
-		max0 = _mm_max_ps(v0, max0);
-		min1 = _mm_min_ps(v1, min1);
-		max1 = _mm_max_ps(v1, max1);
-		min0 = _mm_min_ps(v2, min0);
-		max0 = _mm_max_ps(v2, max0);
-		min1 = _mm_min_ps(v3, min1);
-		max1 = _mm_max_ps(v3, max1);
-	}
-	for (; i < count; i++) {
-		const __m128 v = _mm_loadu_ps(&src[indexes[i]].xyz.x);
-		min0 = _mm_min_ps(v, min0);
-		max0 = _mm_max_ps(v, max0);
-	}
-	StoreBounds(_mm_min_ps(min1, min0), _mm_max_ps(max1, max0), min, max);
+	Bounds(count, [src, indexes](const int i) { return _mm_loadu_ps(&src[indexes[i]].xyz.x); }, min, max);
 }
 
 // (x*x' + y*y') + z*z' in lanes, four vectors per group.
@@ -224,36 +208,16 @@ void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxDrawVert *src, 
 	}
 }
 
-// One running pair visited in the portable order: the lane-wise selects then pick the very
-// values the portable code picks, down to the sign of a zero.
+// A full load reads the next vector's x into the unused lane, so not for the last one.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int count) {
 	const float *p = reinterpret_cast<const float *>(src);
-	__m128 lo = _mm_set1_ps(zxMath::INFINITY);
-	__m128 hi = _mm_set1_ps(-zxMath::INFINITY);
-	int i = 0;
-	// a full load reads the next vector's x into the unused lane, so not for the last one
-	for (; i + 1 < count; i++) {
-		const __m128 v = _mm_loadu_ps(p + i * 3);
-		lo = _mm_min_ps(v, lo);
-		hi = _mm_max_ps(v, hi);
-	}
-	if (i < count) {
-		const __m128 v = LoadVec3(p + i * 3);
-		lo = _mm_min_ps(v, lo);
-		hi = _mm_max_ps(v, hi);
-	}
-	StoreBounds(lo, hi, min, max);
+	Bounds(count, [p, count](const int i) { return i + 1 < count ? _mm_loadu_ps(p + i * 3) : LoadVec3(p + i * 3); },
+		   min, max);
 }
 
+// s rides in the unused lane.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) {
-	__m128 lo = _mm_set1_ps(zxMath::INFINITY);
-	__m128 hi = _mm_set1_ps(-zxMath::INFINITY);
-	for (int i = 0; i < count; i++) {
-		const __m128 v = _mm_loadu_ps(&src[i].xyz.x); // s rides in the unused lane
-		lo = _mm_min_ps(v, lo);
-		hi = _mm_max_ps(v, hi);
-	}
-	StoreBounds(lo, hi, min, max);
+	Bounds(count, [src](const int i) { return _mm_loadu_ps(&src[i].xyz.x); }, min, max);
 }
 
 // Each weight: the three matrix rows times (x, y, z, w), transposed so that lane k holds
@@ -292,10 +256,6 @@ void zxSIMD_SSE::TransformVerts(zxDrawVert *verts, const int numVerts, const zxJ
 }
 
 #else
-
-void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) {
-	zxSIMD_MMX::Dot(dst, constant, src, count);
-}
 
 void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src, const int count) {
 	zxSIMD_MMX::Dot(dst, constant, src, count);

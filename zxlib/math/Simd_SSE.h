@@ -2,10 +2,12 @@
 #define NORV_ZXLIB_MATH_SIMD_SSE_H
 
 // Four-float vector versions of the renderer's hottest plane distances, bounds, dot
-// products and skinning. The two plane distances of planes and draw vertexes sum in the
-// order ((a*x + d) + b*y) + c*z, so they may differ from the portable results in the last
-// bits; every other replacement does the portable products and sums lane by lane in the
-// portable order, so its results are the portable ones bit for bit.
+// products and skinning. The plane distances of draw vertexes sum in the order
+// ((a*x + d) + b*y) + c*z, so they may differ from the portable results in the last bits;
+// every other replacement does the portable products and sums lane by lane in the portable
+// order, so its results are the portable ones bit for bit. A point against many planes
+// stays the portable loop: the compiler vectorizes it into the very transpose a hand-written
+// version does, and no shorter one exists without wider registers.
 
 #include "zxlib/math/Simd_MMX.h"
 
@@ -13,7 +15,6 @@ class zxSIMD_SSE : public zxSIMD_MMX {
 public:
 	const char *GetName() const override;
 
-	void Dot(float *dst, const zxVec3 &constant, const zxPlane *src, const int count) override;
 	void Dot(float *dst, const zxPlane &constant, const zxDrawVert *src, const int count) override;
 	void MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) override;
 

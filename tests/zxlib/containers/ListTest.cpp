@@ -67,6 +67,37 @@ TEST(zxList, ResizeToZeroReleasesTheArray) {
 	EXPECT_EQ(list.GetGranularity(), 2);
 }
 
+// Plain records move as one block, strings through their assignment: both keep every
+// element in order when the storage grows, shrinks or closes a gap.
+TEST(zxList, ResizeAndRemoveKeepTheElementsOfEveryKind) {
+	struct Plain {
+		int i;
+		float f;
+		const void *p;
+	};
+	zxList<Plain> plain;
+	zxList<zxStr> strings;
+	for (int i = 0; i < 40; i++) {
+		plain.Append(Plain{ i, i * 0.5f, &plain });
+		strings.Append(i % 2 ? LongText(i) : zxStr(std::to_string(i).c_str()));
+	}
+	plain.Resize(100);
+	strings.Resize(100);
+	EXPECT_TRUE(plain.RemoveIndex(0));
+	EXPECT_TRUE(strings.RemoveIndex(0));
+	plain.Resize(30);
+	strings.Resize(30);
+	ASSERT_EQ(plain.Num(), 30);
+	ASSERT_EQ(strings.Num(), 30);
+	for (int i = 0; i < 30; i++) {
+		EXPECT_EQ(plain[i].i, i + 1);
+		EXPECT_EQ(plain[i].f, (i + 1) * 0.5f);
+		EXPECT_EQ(plain[i].p, &plain);
+		const int n = i + 1;
+		EXPECT_STREQ(strings[i].c_str(), n % 2 ? LongText(n).c_str() : std::to_string(n).c_str());
+	}
+}
+
 TEST(zxList, AssureSizeFillsOnlyNewSlots) {
 	zxList<int> empty;
 	empty.AssureSize(20, 7);

@@ -127,15 +127,15 @@ std::vector<Case> Cases() {
 				   [](S *q, float *d, const float *s, const float *t, int c) { q->MulSub(d, s, t, c); });
 	});
 
-	// dot products: the point against planes and the plane against draw vertexes add in
-	// another order; the others keep the portable order and must match bit for bit
+	// dot products: the plane against draw vertexes adds in another order; the others keep
+	// the portable order and must match bit for bit
 	const zxVec3 randomVec(-3.75f, 0.3f, 7.1f);
 	const zxPlane randomPlane(0.6f, -2.2f, 1.3f, -5.5f);
 	add("Dot vec3 * vec3[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, V3(in.a, k), n); });
 	add("Dot vec3 * vec3[], inexact products", 0, 4,
 		[=](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, randomVec, V3(in.a, k), n); });
-	add("Dot vec3 * plane[]", 1e-5f, 4,
+	add("Dot vec3 * plane[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, P(in.a, k), n); });
 	add("Dot vec3 * drawVert[]", 0, 4,
 		[](S *p, const Inputs &in, Outputs &o, int n, int k) { p->Dot(o.f, kVec, DV(in, k), n); });
@@ -394,8 +394,8 @@ uint32_t Bits(float f) {
 	return u;
 }
 
-// The vector plane distances add the offset right after the first product, in groups of
-// four and in the remainder alike.
+// The vector distances of draw vertexes add the offset right after the first product, in
+// groups of four and in the remainder alike; a point against planes keeps the portable sum.
 TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 	zxSIMD_Generic generic;
 	zxSIMD_SSE sse;
@@ -426,7 +426,7 @@ TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 			p->Dot(dst, point, planes, count);
 			p->Dot(dstVerts, cancelling, verts, count);
 			for (int i = 0; i < count; i++) {
-				EXPECT_EQ(dst[i], 1.0f) << p->GetName() << " count " << count << " at " << i;
+				EXPECT_EQ(Bits(dst[i]), Bits(portable[i])) << p->GetName() << " count " << count << " at " << i;
 				EXPECT_EQ(dstVerts[i], 1.0f) << p->GetName() << " count " << count << " at " << i;
 			}
 			EXPECT_EQ(dst[count], -777.0f) << "written past count " << count;
@@ -434,7 +434,8 @@ TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 		}
 	}
 
-	// random values: bit for bit the expression ((a*x + d) + b*y) + c*z
+	// random values: bit for bit the portable sum for planes, ((a*x + d) + b*y) + c*z for
+	// vertexes
 	const std::unique_ptr<Inputs> in = MakeInputs();
 	const zxPlane *randomPlanes = P(in->a, 0);
 	const zxDrawVert *randomVerts = DV(*in, 0);
@@ -448,7 +449,7 @@ TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 		for (int i = 0; i < maxCount; i++) {
 			const zxPlane &pl = randomPlanes[i];
 			const zxVec3 &v = randomVerts[i].xyz;
-			EXPECT_EQ(Bits(dst[i]), Bits(((pl.a * q.x + pl.d) + pl.b * q.y) + pl.c * q.z)) << p->GetName() << " " << i;
+			EXPECT_EQ(Bits(dst[i]), Bits(q.x * pl.a + q.y * pl.b + q.z * pl.c + pl.d)) << p->GetName() << " " << i;
 			EXPECT_EQ(Bits(dstVerts[i]), Bits(((c.a * v.x + c.d) + c.b * v.y) + c.c * v.z)) << p->GetName() << " " << i;
 		}
 	}
@@ -497,22 +498,33 @@ TEST(SIMDVariants, PackedVectorReplacementsReadNothingPastTheirArrays) {
 		}
 	}
 
-	// zeros of both signs in either order: the first one seen stays
+	// zeros of both signs in either order, the first one seen at an even or an odd place:
+	// the first one seen stays, also in the indexed form
 	for (const float first : {0.0f, -0.0f}) {
-		zxVec3 points[3] = {zxVec3(first, first, first), zxVec3(-first, -first, -first), zxVec3(first, 1.0f, -1.0f)};
-		zxDrawVert verts[3];
-		for (int i = 0; i < 3; i++) {
-			verts[i].Clear();
-			verts[i].xyz = points[i];
+		for (int lead = 0; lead < 2; lead++) {
+			zxVec3 points[4] = {zxVec3(first, first, first), zxVec3(-first, -first, -first),
+								zxVec3(first, 1.0f, -1.0f), zxVec3(-first, 2.0f, -2.0f)};
+			if (lead) {
+				points[0].Set(5.0f, 5.0f, 5.0f);
+			}
+			zxDrawVert verts[4];
+			for (int i = 0; i < 4; i++) {
+				verts[i].Clear();
+				verts[i].xyz = points[i];
+			}
+			const int indexes[6] = {0, 1, 2, 3, 1, 0};
+			zxVec3 bounds[6][2];
+			generic.MinMax(bounds[0][0], bounds[0][1], points, 4);
+			sse3.MinMax(bounds[1][0], bounds[1][1], points, 4);
+			generic.MinMax(bounds[2][0], bounds[2][1], verts, 4);
+			sse3.MinMax(bounds[3][0], bounds[3][1], verts, 4);
+			generic.MinMax(bounds[4][0], bounds[4][1], verts, indexes, 5);
+			sse3.MinMax(bounds[5][0], bounds[5][1], verts, indexes, 5);
+			EXPECT_EQ(Bits(bounds[1][0].x), Bits(lead ? -first : first));
+			EXPECT_EQ(memcmp(bounds[0], bounds[1], sizeof(bounds[0])), 0) << first << " " << lead;
+			EXPECT_EQ(memcmp(bounds[2], bounds[3], sizeof(bounds[2])), 0) << first << " " << lead;
+			EXPECT_EQ(memcmp(bounds[4], bounds[5], sizeof(bounds[4])), 0) << first << " " << lead;
 		}
-		zxVec3 bounds[4][2];
-		generic.MinMax(bounds[0][0], bounds[0][1], points, 3);
-		sse3.MinMax(bounds[1][0], bounds[1][1], points, 3);
-		generic.MinMax(bounds[2][0], bounds[2][1], verts, 3);
-		sse3.MinMax(bounds[3][0], bounds[3][1], verts, 3);
-		EXPECT_EQ(Bits(bounds[1][0].x), Bits(first));
-		EXPECT_EQ(memcmp(bounds[0], bounds[1], sizeof(bounds[0])), 0);
-		EXPECT_EQ(memcmp(bounds[2], bounds[3], sizeof(bounds[2])), 0);
 	}
 }
 
