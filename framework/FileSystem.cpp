@@ -1108,37 +1108,35 @@ zxFile *zxFileSystemLocal::OpenFileByMode(const char *relativePath, fsMode_t mod
 	}
 }
 
-zxFile *zxFileSystemLocal::OpenExplicitFileRead(const char *OSPath) {
+// The explicit opens take an operating-system path as it is.
+zxFile *zxFileSystemLocal::OpenExplicit(const char *OSPath, bool write) {
 	if (!searchPaths) {
 		common->FatalError("%s", NOT_INITIALIZED);
 	}
 	if (fs_debug.GetInteger()) {
-		common->Printf("zxFileSystem::OpenExplicitFileRead: %s\n", OSPath);
+		common->Printf(write ? "zxFileSystem::OpenExplicitFileWrite: %s\n" : "zxFileSystem::OpenExplicitFileRead: %s\n",
+					   OSPath);
 	}
-	common->DPrintf("zxFileSystem::OpenExplicitFileRead - reading from: %s\n", OSPath);
-	FILE *fp = OpenOSFile(OSPath, "rb");
+	if (write) {
+		common->DPrintf("writing to: %s\n", OSPath);
+		CreateOSPath(OSPath);
+	} else {
+		common->DPrintf("zxFileSystem::OpenExplicitFileRead - reading from: %s\n", OSPath);
+	}
+	FILE *fp = OpenOSFile(OSPath, write ? "wb" : "rb");
 	if (!fp) {
 		return nullptr;
 	}
-	zxFile_Permanent *f = NewDiskFile(fp, OSPath, OSPath, FS_MODE_READ_BIT, DirectFileLength(fp), false);
-	return f;
+	return NewDiskFile(fp, OSPath, OSPath, write ? FS_MODE_WRITE_BIT : FS_MODE_READ_BIT,
+					   write ? 0 : DirectFileLength(fp), false);
+}
+
+zxFile *zxFileSystemLocal::OpenExplicitFileRead(const char *OSPath) {
+	return OpenExplicit(OSPath, false);
 }
 
 zxFile *zxFileSystemLocal::OpenExplicitFileWrite(const char *OSPath) {
-	if (!searchPaths) {
-		common->FatalError("%s", NOT_INITIALIZED);
-	}
-	if (fs_debug.GetInteger()) {
-		common->Printf("zxFileSystem::OpenExplicitFileWrite: %s\n", OSPath);
-	}
-	common->DPrintf("writing to: %s\n", OSPath);
-	CreateOSPath(OSPath);
-	FILE *fp = OpenOSFile(OSPath, "wb");
-	if (!fp) {
-		return nullptr;
-	}
-	zxFile_Permanent *f = NewDiskFile(fp, OSPath, OSPath, FS_MODE_WRITE_BIT, 0, false);
-	return f;
+	return OpenExplicit(OSPath, true);
 }
 
 zxFile *zxFileSystemLocal::OpenExplicitFileAppend(const char *OSPath, bool sync) {

@@ -210,6 +210,7 @@ private:
 	bool WritePath(const char *relativePath, const char *basePath, const char *caller, zxStr &OSPath);
 	const char *BasePathValue(const char *basePath) const;
 	void CopyFile(zxFile *src, const char *toOSPath);
+	zxFile *OpenExplicit(const char *OSPath, bool write);
 	static zxFile_Permanent *NewDiskFile(FILE *o, const char *name, const char *fullPath, int mode, int fileSize,
 										 bool sync);
 	void WriteBufferTo(const char *toOSPath, const char *buffer, int len, bool capital);
