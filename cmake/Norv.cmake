@@ -6,11 +6,17 @@ set(NORV_COMMON_FLAGS -ffp-contract=off -fno-fast-math -fno-strict-aliasing -Wal
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND NORV_COMMON_FLAGS -Wno-class-memaccess)
 endif()
+if(NORV_WERROR)
+  list(APPEND NORV_COMMON_FLAGS -Werror)
+endif()
 
 set(NORV_SAN_FLAGS)
 if(NORV_SANITIZE)
   set(NORV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
+endif()
+if(NORV_TSAN)
+  set(NORV_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 if(NORV_FUZZ)
   # Libraries get coverage instrumentation; only fuzz targets link the fuzzer main.
@@ -21,6 +27,10 @@ endif()
 
 add_library(norv_options INTERFACE)
 target_compile_options(norv_options INTERFACE ${NORV_COMMON_FLAGS} ${NORV_SAN_FLAGS})
+if(NORV_SANITIZE OR NORV_TSAN)
+  # The tests run on these builds: zxAssert's checks stay in.
+  target_compile_definitions(norv_options INTERFACE ZX_ASSERTIONS)
+endif()
 target_link_options(norv_options INTERFACE ${NORV_SAN_FLAGS})
 target_include_directories(norv_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(norv_options INTERFACE NORV_SOURCE_ROOT="${PROJECT_SOURCE_DIR}/")

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
 	StartOnce();
 
-	static zxTestFileSystem fs;
-	fs.AddFile("journal.dat", std::string(reinterpret_cast<const char *>(data), size));
+	zxTestFileSystem &fs = FuzzInputAsFile("journal.dat", data, size);
 	fs.AddFile("journaldata.dat", "");
 	fileSystem = &fs;
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fuzz/support/FuzzHost.h"
-#include "tests/support/TestFileSystem.h"
 #include "zxlib/LangDict.h"
 
 namespace {
@@ -33,12 +32,10 @@ std::string CarriageReturnsAsLineFeeds(const char *text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
-	static zxTestFileSystem *fs = new zxTestFileSystem();
-	zxLib::fileSystem = fs;
 	if (size > 65536) {
 		return 0;
 	}
-	fs->AddFile("in/fuzz.lang", std::string(reinterpret_cast<const char *>(data), size));
+	FuzzInputAsFile("in/fuzz.lang", data, size);
 
 	try {
 		zxLangDict dict;

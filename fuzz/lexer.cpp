@@ -1,9 +1,10 @@
 // Lexer over arbitrary text: the first two bytes choose the option bits, the rest is the
-// text. Every token is read, numbers are evaluated, and the typed readers get a turn.
+// text, handed over without a terminator. Every token is read, numbers are evaluated, and
+// the typed readers get a turn.
 
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <vector>
 
 #include "fuzz/support/FuzzHost.h"
 #include "zxlib/Lexer.h"
@@ -14,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	}
 	int flags = (data[0] | (data[1] << 8)) & 0x3FFF;
-	// the text must end in a zero byte
-	std::string text(reinterpret_cast<const char *>(data + 2), size - 2);
+	// An exact copy without a terminator: the lexer reads no further than the length.
+	const std::vector<char> text(data + 2, data + size);
 
 	try {
-		zxLexer lex(text.c_str(), static_cast<int>(text.size()), "fuzz", flags);
+		zxLexer lex(text.data(), static_cast<int>(text.size()), "fuzz", flags);
 		zxToken token;
 		int count = 0;
 		while (lex.ReadToken(&token) && count++ < 100000) {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	// typed reads and sections over the same text
 	try {
-		zxLexer lex(text.c_str(), static_cast<int>(text.size()), "fuzz", flags | LEXFL_NOFATALERRORS);
+		zxLexer lex(text.data(), static_cast<int>(text.size()), "fuzz", flags | LEXFL_NOFATALERRORS);
 		zxStr out;
 		float m[8];
 		for (int i = 0; i < 64 && !lex.EndOfFile(); i++) {

@@ -63,12 +63,10 @@ void CheckSameMap(const zxMapFile &a, const zxMapFile &b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
-	static zxTestFileSystem *fs = new zxTestFileSystem();
-	zxLib::fileSystem = fs;
 	if (size > 65536) {
 		return 0;
 	}
-	fs->AddFile("in/fuzz.map", std::string(reinterpret_cast<const char *>(data), size));
+	zxTestFileSystem *fs = &FuzzInputAsFile("in/fuzz.map", data, size);
 
 	zxMapFile map;
 	try {

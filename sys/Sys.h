@@ -158,6 +158,9 @@ void Sys_EnterCriticalSection(int index = CRITICAL_SECTION_ZERO);
 void Sys_LeaveCriticalSection(int index = CRITICAL_SECTION_ZERO);
 void Sys_WaitForEvent(int index = TRIGGER_EVENT_ZERO);
 void Sys_TriggerEvent(int index = TRIGGER_EVENT_ZERO);
+// Threads asleep on the event that no trigger has been handed to yet: how a thread knows
+// that another one is already waiting.
+int Sys_EventWaiters(int index = TRIGGER_EVENT_ZERO);
 void Sys_CreateThread(xthread_t function, void *parms, xthreadInfo &info, const char *name);
 void Sys_DestroyThread(xthreadInfo &info);
 const char *Sys_GetThreadName(int *index = nullptr);

@@ -130,6 +130,16 @@ void Sys_TriggerEvent(int index) {
 	Sys_LeaveCriticalSection(CRITICAL_SECTION_SYS);
 }
 
+int Sys_EventWaiters(int index) {
+	if (index < 0 || index >= MAX_TRIGGER_EVENTS || !cond[index]) {
+		return 0;
+	}
+	Sys_EnterCriticalSection(CRITICAL_SECTION_SYS);
+	const int asleep = waiting[index] - wakeups[index];
+	Sys_LeaveCriticalSection(CRITICAL_SECTION_SYS);
+	return asleep;
+}
+
 namespace {
 
 // SDL learns a new thread's identifier only once that thread runs, so the creator waits

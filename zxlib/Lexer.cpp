@@ -1,5 +1,6 @@
 #include "zxlib/Lexer.h"
 
+#include <climits>
 #include <cstring>
 
 #include "framework/Common.h"
@@ -70,11 +71,28 @@ static const punctuation_t default_punctuations[] = {
 // The default set's index, shared by every lexer and built once.
 static int default_punctuationtable[256];
 static int default_nextpunctuation[sizeof(default_punctuations) / sizeof(default_punctuations[0])];
+static int default_singlepunctuation[256];
 static int default_setup;
+
+// An entry of a one-character table that sends its character through the chain. A set that
+// numbers a punctuation with this value only loses the shortcut for it.
+static const int NO_SINGLE_PUNCTUATION = INT_MIN;
+
+// The table of a lexer whose index is not built (a custom set after FreeSource).
+struct zxNoSinglePunctuations {
+	int n[256];
+	constexpr zxNoSinglePunctuations() : n() {
+		for (int &i : n) {
+			i = NO_SINGLE_PUNCTUATION;
+		}
+	}
+};
+static constexpr zxNoSinglePunctuations noSinglePunctuations;
 
 char zxLexer::baseFolder[256];
 
 void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
+	int *single;
 	if (punctuations == default_punctuations) {
 		// A custom index this lexer built before is not needed any more.
 		if (punctuationtable && punctuationtable != default_punctuationtable) {
@@ -85,6 +103,8 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		}
 		punctuationtable = default_punctuationtable;
 		nextpunctuation = default_nextpunctuation;
+		singlepunctuation = default_singlepunctuation;
+		single = default_singlepunctuation;
 		if (default_setup) {
 			return;
 		}
@@ -97,8 +117,10 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		}
 	} else {
 		if (!punctuationtable || punctuationtable == default_punctuationtable) {
-			punctuationtable = static_cast<int *>(Mem_Alloc(256 * sizeof(int)));
+			punctuationtable = static_cast<int *>(Mem_Alloc(2 * 256 * sizeof(int)));
 		}
+		single = punctuationtable + 256;
+		singlepunctuation = single;
 		if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
 			Mem_Free(nextpunctuation);
 		}
@@ -133,6 +155,12 @@ void zxLexer::CreatePunctuationTable(const punctuation_t *punctuations) {
 		} else {
 			punctuationtable[c] = i;
 		}
+	}
+	// A chain whose longest text is one character long holds nothing longer, and its first
+	// entry is the one that matches: the table keeps that entry's number.
+	for (int c = 0; c < 256; c++) {
+		const int n = punctuationtable[c];
+		single[c] = (n >= 0 && punctuations[n].p[0] && !punctuations[n].p[1]) ? punctuations[n].n : NO_SINGLE_PUNCTUATION;
 	}
 }
 
@@ -179,6 +207,7 @@ void zxLexer::Init(int flags) {
 	punctuations = nullptr;
 	punctuationtable = nullptr;
 	nextpunctuation = nullptr;
+	singlepunctuation = noSinglePunctuations.n;
 	next = nullptr;
 	hadError = false;
 	token = "";
@@ -272,16 +301,8 @@ int zxLexer::LoadMemory(const char *ptr, int length, const char *name, int start
 		ptr = "";
 		length = 0;
 	}
+	// Read in place: every read is bounded by end_p, so no terminator is needed.
 	allocated = 0;
-	// The reader stops at a zero byte; a text without one inside the given length is read
-	// from a terminated copy so nothing past the caller's buffer is ever touched.
-	if (length > 0 && !memchr(ptr, '\0', static_cast<size_t>(length))) {
-		char *copy = static_cast<char *>(Mem_Alloc(length + 1));
-		memcpy(copy, ptr, static_cast<size_t>(length));
-		copy[length] = '\0';
-		ptr = copy;
-		allocated = 1;
-	}
 	filename = name ? name : "";
 	buffer = ptr;
 	fileTime = 0;
@@ -300,6 +321,7 @@ void zxLexer::FreeSource() {
 	if (punctuationtable && punctuationtable != default_punctuationtable) {
 		Mem_Free(punctuationtable);
 		punctuationtable = nullptr;
+		singlepunctuation = noSinglePunctuations.n;
 	}
 	if (nextpunctuation && nextpunctuation != default_nextpunctuation) {
 		Mem_Free(nextpunctuation);
@@ -361,90 +383,162 @@ void zxLexer::Warning(const char *str, ...) {
 
 // [SECTION] Scanning
 
-// The string storage itself grows in small fixed steps; ask for double the room whenever it
-// runs out instead.
-static void GrowFor(zxStr &s, int extra) {
-	int need = s.Length() + extra + 1;
-	if (need > STR_ALLOC_BASE && need > static_cast<int>(s.Allocated())) {
-		s.EnsureAlloced(need * 2);
+// Character classes of the scanning loops.
+enum {
+	CC_NAME = 1 << 0,       // letter, digit or '_': continues a name
+	CC_DIGIT = 1 << 1,      // 0-9
+	CC_HEX = 1 << 2,        // 0-9, a-f, A-F
+	CC_OCTAL = 1 << 3,      // 0-7
+	CC_PATH = 1 << 4,       // '/', '\\', ':', '.': continue a name with LEXFL_ALLOWPATHNAMES
+	CC_DASH = 1 << 5,       // '-': continues a name with LEXFL_ONLYSTRINGS
+	CC_STRINGSTOP = 1 << 6, // ends a plain run inside quotes: zero byte, newline, backslash, quotes
+	CC_NUMBERMORE = 1 << 7  // after a run of digits: a number that is more than digits and a dot
+};
+
+struct zxLexerCharClasses {
+	unsigned char of[256];
+	// White space other than the zero byte: 1, a newline 2 (what it adds to the line
+	// count, shifted up by one); anything else 0.
+	unsigned char blank[256];
+
+	constexpr zxLexerCharClasses() : of(), blank() {
+		for (int c = 0; c < 256; c++) {
+			blank[c] = c == '\n' ? 2 : ((c >= 1 && c <= ' ') || c >= 0x80) ? 1 : 0;
+			unsigned char m = 0;
+			const bool digit = c >= '0' && c <= '9';
+			const bool lower = c >= 'a' && c <= 'z';
+			const bool upper = c >= 'A' && c <= 'Z';
+			if (digit || lower || upper || c == '_') {
+				m |= CC_NAME;
+			}
+			if (digit) {
+				m |= CC_DIGIT;
+			}
+			if (digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+				m |= CC_HEX;
+			}
+			if (c >= '0' && c <= '7') {
+				m |= CC_OCTAL;
+			}
+			if (c == '/' || c == '\\' || c == ':' || c == '.') {
+				m |= CC_PATH;
+			}
+			if (c == '-') {
+				m |= CC_DASH;
+			}
+			if (c == '\0' || c == '\n' || c == '\\' || c == '\"' || c == '\'') {
+				m |= CC_STRINGSTOP;
+			}
+			// prefixes, exponents, suffixes, special forms, ip addresses, names with numbers
+			if (digit || lower || upper || c == '_' || c == '.' || c == '#') {
+				m |= CC_NUMBERMORE;
+			}
+			of[c] = m;
+		}
 	}
+};
+
+static constexpr zxLexerCharClasses charClasses;
+
+static inline int CharClass(char c) {
+	return charClasses.of[static_cast<unsigned char>(c)];
 }
 
-void zxLexer::AppendGrowing(zxStr &s, const char *text) {
-	GrowFor(s, static_cast<int>(strlen(text)));
-	s.Append(text);
-}
-
-void zxLexer::AppendGrowing(zxStr &s, char c) {
-	GrowFor(s, 1);
-	s.Append(c);
+// The end of the run of characters of class mask that starts at p, at most end.
+static inline const char *SkipClass(const char *p, const char *end, int mask) {
+	while (p < end && (CharClass(*p) & mask)) {
+		p++;
+	}
+	return p;
 }
 
 // A byte is white space when it is at most 32 as a signed value, so bytes 0x80-0xFF are
-// white space too. Returns 0 at the end of the text.
+// white space too. Returns 0 at the end of the text (a zero byte or end_p).
 int zxLexer::ReadWhiteSpace() {
+	const char *p = script_p;
+	const char *const end = end_p;
 	while (1) {
-		while (static_cast<signed char>(*script_p) <= ' ') {
-			if (!*script_p) {
+		while (p < end && static_cast<signed char>(*p) <= ' ') {
+			if (!*p) {
+				script_p = p;
 				return 0;
 			}
-			if (*script_p == '\n') {
+			if (*p == '\n') {
 				line++;
 			}
-			script_p++;
+			p++;
 		}
-		if (*script_p == '/') {
-			if (script_p[1] == '/') {
-				script_p++;
-				do {
-					script_p++;
-					if (!*script_p) {
+		if (p >= end) {
+			script_p = p;
+			return 0;
+		}
+		if (*p == '/' && end - p > 1) {
+			if (p[1] == '/') {
+				p += 2;
+				while (p < end && *p != '\n') {
+					if (!*p) {
+						script_p = p;
 						return 0;
 					}
-				} while (*script_p != '\n');
-				line++;
-				script_p++;
-				if (!*script_p) {
+					p++;
+				}
+				if (p >= end) {
+					script_p = p;
 					return 0;
 				}
+				line++;
+				p++;
 				continue;
-			} else if (script_p[1] == '*') {
+			} else if (p[1] == '*') {
 				// The opening star counts, so "/*/" is a whole comment.
-				script_p++;
+				p++;
 				while (1) {
-					script_p++;
-					if (!*script_p) {
+					p++;
+					if (p >= end || !*p) {
+						script_p = p;
 						return 0;
 					}
-					if (*script_p == '\n') {
+					if (*p == '\n') {
 						line++;
-					} else if (*script_p == '/') {
-						if (script_p[-1] == '*') {
+					} else if (*p == '/') {
+						if (p[-1] == '*') {
 							break;
 						}
-						if (script_p[1] == '*') {
+						if (end - p > 1 && p[1] == '*') {
 							Warning("nested comment");
 						}
 					}
 				}
-				script_p++;
-				if (!*script_p) {
-					return 0;
-				}
+				p++;
 				continue;
 			}
 		}
 		break;
 	}
+	script_p = p;
 	return 1;
 }
 
+// The value of a digit or letter (a and A are 10, up to 35 for z), or -1.
+static int DigitOrLetterValue(char c) {
+	if (c >= '0' && c <= '9') {
+		return c - '0';
+	}
+	if (c >= 'A' && c <= 'Z') {
+		return c - 'A' + 10;
+	}
+	if (c >= 'a' && c <= 'z') {
+		return c - 'a' + 10;
+	}
+	return -1;
+}
+
 int zxLexer::ReadEscapeCharacter(char *ch) {
-	int c, val, i;
+	int c, val;
 
 	// step over the backslash
 	script_p++;
-	switch (*script_p) {
+	switch (Peek(0)) {
 	case '\\':
 		c = '\\';
 		break;
@@ -480,17 +574,7 @@ int zxLexer::ReadEscapeCharacter(char *ch) {
 		break;
 	case 'x':
 		script_p++;
-		for (i = 0, val = 0;; i++, script_p++) {
-			c = *script_p;
-			if (c >= '0' && c <= '9') {
-				c = c - '0';
-			} else if (c >= 'A' && c <= 'Z') {
-				c = c - 'A' + 10;
-			} else if (c >= 'a' && c <= 'z') {
-				c = c - 'a' + 10;
-			} else {
-				break;
-			}
+		for (val = 0; (c = DigitOrLetterValue(Peek(0))) >= 0; script_p++) {
 			// Past 255 the value only saturates; stop growing so it cannot overflow.
 			if (val <= 0xFFFF) {
 				val = (val << 4) + c;
@@ -504,21 +588,15 @@ int zxLexer::ReadEscapeCharacter(char *ch) {
 		c = val;
 		break;
 	default:
-		if (*script_p < '0' || *script_p > '9') {
+		if (Peek(0) < '0' || Peek(0) > '9') {
 			Error("unknown escape char");
 			// The character after the backslash is read again as ordinary text.
 			*ch = 0;
 			return 1;
 		}
-		for (i = 0, val = 0;; i++, script_p++) {
-			c = *script_p;
-			if (c >= '0' && c <= '9') {
-				c = c - '0';
-			} else {
-				break;
-			}
+		for (val = 0; (c = Peek(0)) >= '0' && c <= '9'; script_p++) {
 			if (val <= 0xFFFF) {
-				val = val * 10 + c;
+				val = val * 10 + (c - '0');
 			}
 		}
 		script_p--;
@@ -541,13 +619,25 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 	script_p++;
 
 	while (1) {
-		if (*script_p == '\\' && !(flags & LEXFL_NOSTRINGESCAPECHARS)) {
+		// the plain characters up to the next one that needs a look
+		const char *const run = script_p;
+		const char *const end = end_p;
+		const char *p = run;
+		while (p < end && !(CharClass(*p) & CC_STRINGSTOP)) {
+			p++;
+		}
+		if (p > run) {
+			token->AppendRun(run, static_cast<int>(p - run), end - run);
+		}
+		script_p = p;
+		const char c = Peek(0);
+		if (c == '\\' && !(flags & LEXFL_NOSTRINGESCAPECHARS)) {
 			char ch;
 			if (!ReadEscapeCharacter(&ch)) {
 				return 0;
 			}
 			AppendGrowing(*token, ch);
-		} else if (*script_p == quote) {
+		} else if (c == quote) {
 			script_p++;
 			const char *tmpscript_p = script_p;
 			int tmpline = line;
@@ -573,16 +663,16 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 			} else {
 				break;
 			}
+		} else if (c == '\0') {
+			Error("missing trailing quote");
+			return 0;
+		} else if (c == '\n') {
+			Error("newline inside string");
+			return 0;
 		} else {
-			if (*script_p == '\0') {
-				Error("missing trailing quote");
-				return 0;
-			}
-			if (*script_p == '\n') {
-				Error("newline inside string");
-				return 0;
-			}
-			AppendGrowing(*token, *script_p++);
+			// the other quote, or a backslash that is text
+			AppendGrowing(*token, c);
+			script_p++;
 		}
 	}
 
@@ -600,22 +690,25 @@ int zxLexer::ReadString(zxToken *token, int quote) {
 }
 
 int zxLexer::ReadName(zxToken *token) {
-	char c;
-
+	int mask = CC_NAME;
+	if (flags & LEXFL_ONLYSTRINGS) {
+		mask |= CC_DASH;
+	}
+	if (flags & LEXFL_ALLOWPATHNAMES) {
+		mask |= CC_PATH;
+	}
 	token->type = TOKEN_NAME;
-	do {
-		AppendGrowing(*token, *script_p++);
-		c = *script_p;
-	} while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-			 ((flags & LEXFL_ONLYSTRINGS) && c == '-') ||
-			 ((flags & LEXFL_ALLOWPATHNAMES) && (c == '/' || c == '\\' || c == ':' || c == '.')));
+	// the first character is taken whatever it is
+	const char *start = script_p;
+	script_p = SkipClass(script_p + 1, end_p, mask);
+	token->AppendRun(start, static_cast<int>(script_p - start), end_p - start);
 	token->subtype = token->Length();
 	return 1;
 }
 
 int zxLexer::CheckString(const char *str) const {
 	for (int i = 0; str[i]; i++) {
-		if (script_p[i] != str[i]) {
+		if (Peek(i) != str[i]) {
 			return 0;
 		}
 	}
@@ -623,55 +716,44 @@ int zxLexer::CheckString(const char *str) const {
 }
 
 int zxLexer::ReadNumber(zxToken *token) {
-	char c, c2;
-
 	token->type = TOKEN_NUMBER;
 	token->subtype = 0;
 	token->intvalue = 0;
 	token->floatvalue = 0;
 
-	c = *script_p;
-	c2 = script_p[1];
+	// The number's text runs from start to p; it is appended once, before any message that
+	// shows it and before the suffix letters, which stay out of it.
+	const char *const start = script_p;
+	const char *const end = end_p;
+	const char *p = start;
+	auto at = [&](const char *q) { return q < end ? *q : '\0'; };
+	char c = at(p);
+	const char c2 = at(p + 1);
 
 	if (c == '0' && c2 != '.') {
 		if (c2 == 'x' || c2 == 'X') {
-			AppendGrowing(*token, *script_p++);
-			AppendGrowing(*token, *script_p++);
-			c = *script_p;
-			while ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
-				AppendGrowing(*token, c);
-				c = *(++script_p);
-			}
+			p = SkipClass(p + 2, end, CC_HEX);
 			token->subtype = NUMBER_HEX | NUMBER_INTEGER;
 		} else if (c2 == 'b' || c2 == 'B') {
-			AppendGrowing(*token, *script_p++);
-			AppendGrowing(*token, *script_p++);
-			c = *script_p;
-			while (c == '0' || c == '1') {
-				AppendGrowing(*token, c);
-				c = *(++script_p);
+			p += 2;
+			while ((c = at(p)) == '0' || c == '1') {
+				p++;
 			}
 			token->subtype = NUMBER_BINARY | NUMBER_INTEGER;
 		} else {
-			AppendGrowing(*token, *script_p++);
-			c = *script_p;
-			while (c >= '0' && c <= '7') {
-				AppendGrowing(*token, c);
-				c = *(++script_p);
-			}
+			p = SkipClass(p + 1, end, CC_OCTAL);
 			token->subtype = NUMBER_OCTAL | NUMBER_INTEGER;
 		}
+		c = at(p);
 	} else {
 		int dot = 0;
-		while (1) {
-			if (c >= '0' && c <= '9') {
-			} else if (c == '.') {
+		for (;; p++) {
+			c = at(p);
+			if (c == '.') {
 				dot++;
-			} else {
+			} else if (!(CharClass(c) & CC_DIGIT)) {
 				break;
 			}
-			AppendGrowing(*token, c);
-			c = *(++script_p);
 		}
 		if (c == 'e' && dot == 0) {
 			// a number with only an exponent is a float as well
@@ -680,18 +762,16 @@ int zxLexer::ReadNumber(zxToken *token) {
 		if (dot == 1) {
 			token->subtype = NUMBER_DECIMAL | NUMBER_FLOAT;
 			if (c == 'e') {
-				AppendGrowing(*token, c);
-				c = *(++script_p);
+				p++;
+				c = at(p);
 				if (c == '-' || c == '+') {
-					AppendGrowing(*token, c);
-					c = *(++script_p);
+					p++;
 				}
-				while (c >= '0' && c <= '9') {
-					AppendGrowing(*token, c);
-					c = *(++script_p);
-				}
+				p = SkipClass(p, end, CC_DIGIT);
+				c = at(p);
 			} else if (c == '#') {
 				// 1.#INF, 1.#IND, 1.#NAN, 1.#QNAN, 1.#SNAN
+				script_p = p;
 				int count = 4;
 				if (CheckString("#INF")) {
 					token->subtype |= NUMBER_INFINITE;
@@ -706,53 +786,48 @@ int zxLexer::ReadNumber(zxToken *token) {
 					token->subtype |= NUMBER_NAN;
 					count++;
 				}
-				for (int i = 0; i < count; i++) {
-					if (!*script_p) {
-						break;
-					}
-					AppendGrowing(*token, *script_p++);
+				for (int i = 0; i < count && at(p); i++) {
+					p++;
 				}
-				c = *script_p;
-				while (c >= '0' && c <= '9') {
-					AppendGrowing(*token, c);
-					c = *(++script_p);
-				}
+				p = SkipClass(p, end, CC_DIGIT);
+				c = at(p);
 				if (!(flags & LEXFL_ALLOWFLOATEXCEPTIONS)) {
+					script_p = p;
+					token->AppendRun(start, static_cast<int>(p - start), end - start);
 					Error("parsed %s", token->c_str());
 					return 0;
 				}
 			}
 		} else if (dot > 1) {
-			if (!(flags & LEXFL_ALLOWIPADDRESSES)) {
-				Error("more than one dot in number");
-				return 0;
-			}
-			if (dot != 3) {
-				Error("ip address should have three dots");
+			if (!(flags & LEXFL_ALLOWIPADDRESSES) || dot != 3) {
+				script_p = p;
+				token->AppendRun(start, static_cast<int>(p - start), end - start);
+				if (!(flags & LEXFL_ALLOWIPADDRESSES)) {
+					Error("more than one dot in number");
+				} else {
+					Error("ip address should have three dots");
+				}
 				return 0;
 			}
 			token->subtype = NUMBER_IPADDRESS;
 			if (c == ':') {
-				AppendGrowing(*token, c);
-				c = *(++script_p);
-				while (c >= '0' && c <= '9') {
-					AppendGrowing(*token, c);
-					c = *(++script_p);
-				}
+				p = SkipClass(p + 1, end, CC_DIGIT);
+				c = at(p);
 				token->subtype |= NUMBER_IPPORT;
 			}
 		} else {
 			token->subtype = NUMBER_DECIMAL | NUMBER_INTEGER;
 		}
 	}
+	token->AppendRun(start, static_cast<int>(p - start), end - start);
 
 	if (token->subtype & NUMBER_FLOAT) {
 		if (c == 'f' || c == 'F') {
 			token->subtype |= NUMBER_SINGLE;
-			script_p++;
+			p++;
 		} else if (c == 'l' || c == 'L') {
 			token->subtype |= NUMBER_EXTENDED;
-			script_p++;
+			p++;
 		} else {
 			token->subtype |= NUMBER_DOUBLE;
 		}
@@ -766,10 +841,12 @@ int zxLexer::ReadNumber(zxToken *token) {
 				} else {
 					break;
 				}
-				c = *(++script_p);
+				p++;
+				c = at(p);
 			}
 		}
 	}
+	script_p = p;
 	return 1;
 }
 
@@ -778,19 +855,20 @@ int zxLexer::ReadPunctuation(zxToken *token) {
 		// The index of a custom set is released with the source; build it again.
 		CreatePunctuationTable(punctuations);
 	}
-	for (int n = punctuationtable[static_cast<unsigned char>(*script_p)]; n >= 0; n = nextpunctuation[n]) {
+	const char *const s = script_p;
+	const ptrdiff_t left = end_p - s;
+	for (int n = punctuationtable[static_cast<unsigned char>(*s)]; n >= 0; n = nextpunctuation[n]) {
 		const punctuation_t *punc = &punctuations[n];
 		const char *p = punc->p;
+		// every entry of the chain starts with the character at the read position
 		int l;
-		for (l = 0; p[l] && script_p[l]; l++) {
-			if (script_p[l] != p[l]) {
+		for (l = 1; p[l] && left > l; l++) {
+			if (s[l] != p[l]) {
 				break;
 			}
 		}
 		if (!p[l]) {
-			for (int i = 0; i < l; i++) {
-				AppendGrowing(*token, p[i]);
-			}
+			token->AppendRun(p, l, l);
 			script_p += l;
 			token->type = TOKEN_PUNCTUATION;
 			token->subtype = punc->n;
@@ -819,8 +897,22 @@ int zxLexer::ReadToken(zxToken *token) {
 	token->Empty();
 	whiteSpaceStart_p = script_p;
 	token->whiteSpaceStart_p = script_p;
-	if (!ReadWhiteSpace()) {
-		return 0;
+	{
+		// Blanks and newlines are skipped here; comments, a zero byte and the end take the
+		// whole white-space reader.
+		const char *p = script_p;
+		const char *const end = end_p;
+		int l = line;
+		int kind;
+		while (p < end && (kind = charClasses.blank[static_cast<unsigned char>(*p)]) != 0) {
+			l += kind >> 1;
+			p++;
+		}
+		script_p = p;
+		line = l;
+		if ((p >= end || !*p || *p == '/') && !ReadWhiteSpace()) {
+			return 0;
+		}
 	}
 	whiteSpaceEnd_p = script_p;
 	token->whiteSpaceEnd_p = script_p;
@@ -836,12 +928,35 @@ int zxLexer::ReadToken(zxToken *token) {
 		}
 		return ReadName(token);
 	}
-	if ((c >= '0' && c <= '9') || (c == '.' && script_p[1] >= '0' && script_p[1] <= '9')) {
+	if (c >= '0' && c <= '9') {
+		// The usual numbers, a decimal integer, a lone 0 or digits with one dot, are
+		// finished here; anything more takes the whole number reader.
+		const char *const start = script_p;
+		const char *const end = end_p;
+		const char *p = SkipClass(start + 1, end, CC_DIGIT);
+		int subtype = c != '0' ? NUMBER_DECIMAL | NUMBER_INTEGER : NUMBER_OCTAL | NUMBER_INTEGER;
+		bool plain = c != '0' || p == start + 1;
+		if (plain && p < end && *p == '.') {
+			p = SkipClass(p + 1, end, CC_DIGIT);
+			subtype = NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE;
+			plain = true;
+		}
+		if (plain && !(p < end && (CharClass(*p) & CC_NUMBERMORE))) {
+			token->type = TOKEN_NUMBER;
+			token->subtype = subtype;
+			token->intvalue = 0;
+			token->floatvalue = 0;
+			token->AppendRun(start, static_cast<int>(p - start), end - start);
+			script_p = p;
+			return 1;
+		}
+	}
+	if ((c >= '0' && c <= '9') || (c == '.' && (CharClass(Peek(1)) & CC_DIGIT))) {
 		if (!ReadNumber(token)) {
 			return 0;
 		}
 		if (flags & LEXFL_ALLOWNUMBERNAMES) {
-			c = *script_p;
+			c = Peek(0);
 			if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
 				return ReadName(token);
 			}
@@ -856,6 +971,14 @@ int zxLexer::ReadToken(zxToken *token) {
 	}
 	if ((flags & LEXFL_ALLOWPATHNAMES) && (c == '/' || c == '\\' || c == '.')) {
 		return ReadName(token);
+	}
+	const int single = singlepunctuation[static_cast<unsigned char>(c)];
+	if (single != NO_SINGLE_PUNCTUATION) {
+		token->Append(c);
+		script_p++;
+		token->type = TOKEN_PUNCTUATION;
+		token->subtype = single;
+		return 1;
 	}
 	if (!ReadPunctuation(token)) {
 		Error("unknown punctuation %c", c);
@@ -1048,7 +1171,7 @@ int zxLexer::ReadTokenOnLine(zxToken *token) {
 }
 
 const char *zxLexer::ReadRestOfLine(zxStr &out) {
-	while (*script_p && *script_p != '\n') {
+	while (script_p < end_p && *script_p && *script_p != '\n') {
 		if (static_cast<signed char>(*script_p) <= ' ') {
 			AppendGrowing(out, ' ');
 		} else {
@@ -1177,7 +1300,7 @@ const char *zxLexer::ParseBracedSectionExact(zxStr &out, int tabs) {
 	bool skipWhite = false;
 	bool doTabs = tabs >= 0;
 
-	while (depth && *script_p) {
+	while (depth && script_p < end_p && *script_p) {
 		char c = *(script_p++);
 		switch (c) {
 		case '\t':
@@ -1238,7 +1361,7 @@ const char *zxLexer::ParseRestOfLine(zxStr &out) {
 
 const char *zxLexer::ParseCompleteLine(zxStr &out) {
 	const char *start = script_p;
-	while (*script_p) {
+	while (script_p < end_p && *script_p) {
 		if (*script_p == '\n') {
 			line++;
 			script_p++;

@@ -6,8 +6,17 @@
 // error policy and grammar extensions; a table of punctuations with numbers decides which
 // character runs are punctuation (the default set of 52 serves unless another is set).
 //
-// A memory text must be followed by a zero byte: reading stops at the first zero byte.
+// A memory text is read in place, never copied: reading ends at its first zero byte or at
+// ptr + length, whichever comes first, and nothing at or past ptr + length is read, so a
+// buffer needs no terminator of its own.
+//
+// Names, string runs and digit runs are scanned to their end and appended to the token at
+// once. A decimal integer, a lone 0 or digits with one dot is finished without the whole
+// number reader when nothing that makes more of a number follows. A punctuation whose
+// first character begins no longer one is found by one table lookup, the others by the
+// chain of candidates for that character, longest first.
 
+#include <cstring>
 #include <ctime>
 
 #include "zxlib/Token.h"
@@ -177,6 +186,10 @@ private:
 	const punctuation_t *punctuations;
 	int *punctuationtable;
 	int *nextpunctuation;
+	// By first character: the number of the punctuation that is the only match starting
+	// there, or a value that sends the character through the chain. A custom set keeps it
+	// in the same block as its punctuationtable.
+	const int *singlepunctuation;
 	zxToken token;
 	zxLexer *next;
 	bool hadError;
@@ -189,6 +202,8 @@ private:
 		script_p = lastScript_p;
 		line = lastline;
 	}
+	// The character at offset i from the read position, or 0 at and past the end.
+	char Peek(int i) const { return end_p - script_p > i ? script_p[i] : '\0'; }
 	int ReadWhiteSpace();
 	int ReadEscapeCharacter(char *ch);
 	int ReadString(zxToken *token, int quote);
@@ -199,8 +214,21 @@ private:
 
 	// Appending that grows the storage geometrically, so long texts built piece by piece
 	// (strings, braced sections, joined tokens) cost linear time.
-	static void AppendGrowing(zxStr &s, const char *text);
-	static void AppendGrowing(zxStr &s, char c);
+	static void GrowFor(zxStr &s, int extra) {
+		const int need = s.Length() + extra + 1;
+		if (need > STR_ALLOC_BASE && need > static_cast<int>(s.Allocated())) {
+			s.EnsureAlloced(need * 2);
+		}
+	}
+	static void AppendGrowing(zxStr &s, const char *text) { AppendGrowing(s, text, static_cast<int>(strlen(text))); }
+	static void AppendGrowing(zxStr &s, const char *text, int count) {
+		GrowFor(s, count);
+		s.Append(text, count);
+	}
+	static void AppendGrowing(zxStr &s, char c) {
+		GrowFor(s, 1);
+		s.Append(c);
+	}
 
 	// Shared with the parser's expect operations.
 	static void NumberSubtypeText(int subtype, zxStr &str);

@@ -52,7 +52,9 @@ public:
 // Prints the failed check through the platform host and raises SIGTRAP.
 void AssertFailed(const char *file, int line, const char *expression);
 
-#if defined(NDEBUG)
+// Checks are compiled out of optimised builds, unless the build asks for them
+// (ZX_ASSERTIONS, set by the sanitizer build the tests run on).
+#if defined(NDEBUG) && !defined(ZX_ASSERTIONS)
 #define zxAssert(x) ((void)0)
 #else
 #define zxAssert(x) ((x) ? (void)0 : AssertFailed(__FILE__, __LINE__, #x))

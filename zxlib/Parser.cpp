@@ -22,11 +22,16 @@
 // [SECTION] Limits and token lists
 
 // Runaway guards. Real sources stay far below them; hostile ones (mutually recursive
-// defines, includes through ever longer paths, exponential define bodies) would otherwise
-// loop, exhaust the stack or hang.
+// defines, includes through ever longer paths, exponential define bodies, defines that feed
+// each other ever longer arguments) would otherwise loop, exhaust the stack or the memory.
 static const int MAX_INCLUDE_DEPTH = 64;
 static const int MAX_EXPANSION_DEPTH = 64;
-static const int MAX_EXPANDED_TOKENS = 1 << 19;
+// What one top-level expansion may make, counted in tokens; a token's text counts once more
+// for every EXPANSION_TEXT_PER_TOKEN characters, so long texts cannot slip under the count.
+// This bounds its memory to a few megabytes.
+static const int MAX_EXPANSION_TOKENS = 1 << 15;
+static const int EXPANSION_TEXT_PER_TOKEN = 64;
+static const int MAX_STRINGIZED_LENGTH = 8192;
 
 // The expansion depth of a token rides in zxToken::flags above the parser's marks; it is
 // cleared before a token leaves ReadToken.
@@ -614,15 +619,42 @@ void zxParser::AddBuiltinDefines() {
 	}
 }
 
+// 0 when the text would pass MAX_STRINGIZED_LENGTH; it is not built beyond that.
 int zxParser::StringizeTokens(zxToken *tokens, zxToken *token) {
 	token->type = TOKEN_STRING;
 	token->whiteSpaceStart_p = nullptr;
 	token->whiteSpaceEnd_p = nullptr;
 	*token = "";
 	for (zxToken *t = tokens; t; t = t->next) {
+		if (t->Length() > MAX_STRINGIZED_LENGTH - token->Length()) {
+			return 0;
+		}
 		zxLexer::AppendGrowing(*token, t->c_str());
 	}
 	return 1;
+}
+
+// Counts a token made by expansion against the budget of the current top-level expansion.
+int zxParser::SpendExpansion(const zxToken *t) {
+	const int cost = 1 + t->Length() / EXPANSION_TEXT_PER_TOKEN;
+	if (cost > MAX_EXPANSION_TOKENS - expandedTokens) {
+		Error("too many tokens from define expansion");
+		return 0;
+	}
+	expandedTokens += cost;
+	return 1;
+}
+
+// Whether tokens made by expansion wait to be read. Those the caller or a directive pushed
+// back come first and are few, so only a short run of them is looked through.
+bool zxParser::ExpansionPending() const {
+	int looked = 0;
+	for (const zxToken *t = tokens; t; t = t->next) {
+		if (ExpansionDepth(t) > 0 || ++looked > 8) {
+			return true;
+		}
+	}
+	return false;
 }
 
 int zxParser::MergeTokens(zxToken *t1, zxToken *t2) {
@@ -788,7 +820,15 @@ int zxParser::ExpandDefine(zxToken *deftoken, define_t *define, zxToken **firstt
 	*firsttoken = nullptr;
 	*lasttoken = nullptr;
 	if (define->builtin) {
-		return ExpandBuiltinDefine(deftoken, define, firsttoken, lasttoken);
+		if (!ExpandBuiltinDefine(deftoken, define, firsttoken, lasttoken)) {
+			return 0;
+		}
+		if (*firsttoken && !SpendExpansion(*firsttoken)) {
+			FreeTokenList(*firsttoken);
+			*firsttoken = *lasttoken = nullptr;
+			return 0;
+		}
+		return 1;
 	}
 	zxDefineParms args;
 	if (define->numparms) {
@@ -806,6 +846,9 @@ int zxParser::ExpandDefine(zxToken *deftoken, define_t *define, zxToken **firstt
 		if (parmnum >= 0) {
 			// the argument's tokens keep their own lines
 			for (zxToken *pt = args.parms[parmnum]; pt; pt = pt->next) {
+				if (!SpendExpansion(pt)) {
+					return 0;
+				}
 				out.Append(new zxToken(*pt));
 			}
 			continue;
@@ -819,9 +862,18 @@ int zxParser::ExpandDefine(zxToken *deftoken, define_t *define, zxToken **firstt
 			}
 			dt = dt->next;
 			zxToken token;
-			StringizeTokens(args.parms[parmnum], &token);
+			if (!StringizeTokens(args.parms[parmnum], &token)) {
+				Error("stringized token too long in define '%s'", define->name);
+				return 0;
+			}
+			if (!SpendExpansion(&token)) {
+				return 0;
+			}
 			t = new zxToken(token);
 		} else {
+			if (!SpendExpansion(dt)) {
+				return 0;
+			}
 			t = new zxToken(*dt);
 		}
 		t->line = deftoken->line;
@@ -864,19 +916,11 @@ int zxParser::ExpandDefineIntoSource(zxToken *deftoken, define_t *define) {
 		return 0;
 	}
 	if (firsttoken && lasttoken) {
-		int count = 0;
 		for (zxToken *t = firsttoken; t; t = t->next) {
 			if (ExpansionDepth(t) < depth) {
 				SetExpansionDepth(t, depth);
 			}
-			count++;
 		}
-		if (count > MAX_EXPANDED_TOKENS - expandedTokens) {
-			FreeTokenList(firsttoken);
-			Error("too many tokens from define expansion");
-			return 0;
-		}
-		expandedTokens += count;
 		// a built-in's token already carries the crossed lines of the name it replaces
 		if (!define->builtin) {
 			firsttoken->linesCrossed += deftoken->linesCrossed;
@@ -2086,6 +2130,11 @@ int zxParser::ReadPreprocessedToken(zxToken *token) {
 }
 
 int zxParser::ReadToken(zxToken *token) {
+	// A read with no expansion output waiting starts a new top-level expansion: the budget
+	// is shared by everything this read expands and by the reads that take its output.
+	if (!ExpansionPending()) {
+		expandedTokens = 0;
+	}
 	if (!ReadPreprocessedToken(token)) {
 		return 0;
 	}

@@ -132,7 +132,7 @@ private:
 	int skip;
 	const char *marker_p;
 
-	// tokens produced by define expansion since the source was loaded (bounded)
+	// what the current top-level expansion has made so far, in tokens (bounded)
 	int expandedTokens;
 
 	static define_t *globaldefines;
@@ -148,6 +148,8 @@ private:
 	int UnreadSourceToken(zxToken *token);
 	int ReadDefineParms(define_t *define, zxToken **parms, int maxparms);
 	int StringizeTokens(zxToken *tokens, zxToken *token);
+	int SpendExpansion(const zxToken *t);
+	bool ExpansionPending() const;
 	int MergeTokens(zxToken *t1, zxToken *t2);
 	int ExpandBuiltinDefine(zxToken *deftoken, define_t *define, zxToken **firsttoken, zxToken **lasttoken);
 	int ExpandDefine(zxToken *deftoken, define_t *define, zxToken **firsttoken, zxToken **lasttoken);

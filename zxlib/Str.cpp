@@ -324,17 +324,6 @@ zxStr &zxStr::operator+=(const bool a) {
 	return *this;
 }
 
-void zxStr::Append(const char a) {
-	// A NUL would end the text early and leave len wrong.
-	if (a == '\0') {
-		return;
-	}
-	EnsureAlloced(len + 2);
-	data[len] = a;
-	len++;
-	data[len] = '\0';
-}
-
 void zxStr::Append(const zxStr &text) {
 	// text may be *this: take its length before growing
 	const int l = text.Length();
@@ -407,12 +396,6 @@ void zxStr::Insert(const char *text, int index) {
 	memmove(data + index + l, data + index, (size_t)(len - index) + 1);
 	memcpy(data + index, text, (size_t)l);
 	len += l;
-}
-
-void zxStr::Empty() {
-	EnsureAlloced(1);
-	data[0] = '\0';
-	len = 0;
 }
 
 void zxStr::Clear() {

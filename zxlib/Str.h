@@ -92,7 +92,11 @@ public:
 	bool StartsWith(const char *prefix) const;
 
 	int Length() const { return len; }
-	void Empty();
+	void Empty() {
+		EnsureAlloced(1);
+		data[0] = '\0';
+		len = 0;
+	}
 	void Clear();
 	bool IsEmpty() const { return len == 0; }
 	bool IsNumeric() const { return IsNumeric(data); }
@@ -104,7 +108,16 @@ public:
 	void CapLength(int newlen);
 	void Fill(const char ch, int newlen);
 
-	void Append(const char a);
+	void Append(const char a) {
+		// A NUL would end the text early and leave len wrong.
+		if (a == '\0') {
+			return;
+		}
+		EnsureAlloced(len + 2);
+		data[len] = a;
+		len++;
+		data[len] = '\0';
+	}
 	void Append(const zxStr &text);
 	void Append(const char *text);
 	void Append(const char *text, int count);

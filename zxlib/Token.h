@@ -74,6 +74,27 @@ public:
 	}
 	// Computes intvalue and floatvalue from the text and the number bits.
 	void NumberValue();
+
+	// Appends the count characters at text, which hold no zero byte and lie outside this
+	// token's own storage (the lexer's scanned runs); readable is how many bytes may be read
+	// at text, at least count. The storage grows geometrically once it leaves the inline
+	// buffer.
+	void AppendRun(const char *text, int count, ptrdiff_t readable) {
+		const int need = len + count + 1;
+		if (need > alloced) {
+			ReAllocate(need * 2, true);
+		}
+		char *d = data + len;
+		// Runs are mostly short: one fixed 16-byte move where both sides have the room,
+		// which needs no branch on the length.
+		if (count <= 16 && readable >= 16 && alloced - len >= 16) {
+			memcpy(d, text, 16);
+		} else {
+			memcpy(d, text, static_cast<size_t>(count));
+		}
+		len += count;
+		data[len] = '\0';
+	}
 };
 
 inline zxToken::zxToken()

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/support/FuzzHost.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -46,4 +47,11 @@ void FuzzInitHosts() {
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::Init();
+}
+
+zxTestFileSystem &FuzzInputAsFile(const char *name, const uint8_t *data, size_t size) {
+	static zxTestFileSystem *fs = new zxTestFileSystem();
+	zxLib::fileSystem = fs;
+	fs->AddFile(name, std::string(reinterpret_cast<const char *>(data), size));
+	return *fs;
 }

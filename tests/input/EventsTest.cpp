@@ -475,6 +475,7 @@ protected:
 			SDL_GameControllerClose(SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex)));
 		}
 		SDL_JoystickDetachVirtual(deviceIndex);
+		RunTestClock();
 		SdlInputTest::TearDown();
 	}
 
@@ -546,9 +547,13 @@ TEST_F(ControllerTest, AxisReportsRoundRobin) {
 	SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);    // full: 100
 	SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, -20479);  // (0.625 - 0.25) / 0.75 = 0.5: -50
 	SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, 6553);    // 0.2 is inside the dead zone: 0
+	const Uint32 start = Sys_Milliseconds() + 16;
+	StopTestClock(start);
 	DrainNoAxes();
 	// A round is due once more than 15 ms passed since the last full round.
-	SDL_Delay(20);
+	StopTestClock(start + 15);
+	EXPECT_EQ(Sys_GetEvent().evType, SE_NONE);
+	StopTestClock(start + 16);
 	std::vector<sysEvent_t> evs;
 	for (int i = 0; i < 6; i++) {
 		evs.push_back(Sys_GetEvent());
@@ -561,6 +566,11 @@ TEST_F(ControllerTest, AxisReportsRoundRobin) {
 	}
 	// The round is complete: nothing until the next one is due.
 	EXPECT_EQ(Sys_GetEvent().evType, SE_NONE);
+	StopTestClock(start + 31);
+	EXPECT_EQ(Sys_GetEvent().evType, SE_NONE);
+	StopTestClock(start + 32);
+	EXPECT_EQ(Sys_GetEvent().evType, SE_JOYSTICK);
+	RunTestClock();
 }
 
 TEST_F(ControllerTest, Buttons) {

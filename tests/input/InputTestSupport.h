@@ -20,6 +20,11 @@
 #include "tests/support/TestHost.h"
 #include "zxlib/Heap.h"
 
+// The clock Sys_Milliseconds reads: stopped at the given time until RunTestClock lets it
+// run again (as SDL's clock).
+void StopTestClock(Uint32 at);
+void RunTestClock();
+
 // Stops what StartInputFramework started, before the test main stops the library.
 class zxInputFrameworkEnvironment : public ::testing::Environment {
 public:

@@ -2,6 +2,7 @@
 running a program as an unprivileged user, and scratch folders that user may write."""
 
 import argparse
+import atexit
 import os
 import shutil
 import subprocess
@@ -18,7 +19,29 @@ def main():
     for name in ("--norv", "--norvded", "--child", "--as-user", "--source-root"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
+    if os.geteuid() == 0:
+        stage_programs()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+def stage_programs():
+    """As root the programs run as the test user, who may not reach the build folder (a
+    checkout in root's own home is mode 0700): the programs are staged in a folder of
+    their own that user can read, removed when the tests end, and they start in that
+    folder rather than in the build folder."""
+    staged = tempfile.mkdtemp(prefix="norv-programs-bin-")
+    atexit.register(shutil.rmtree, staged, ignore_errors=True)
+    os.chmod(staged, 0o755)
+    for name in ("norv", "norvded", "child"):
+        source = getattr(ARGS, name)
+        target = os.path.join(staged, os.path.basename(source))
+        try:
+            os.link(source, target)  # the same file, only a path the user can walk
+        except OSError:
+            shutil.copy2(source, target)
+        os.chmod(target, 0o755)
+        setattr(ARGS, name, target)
+    os.chdir(staged)
 
 
 def user_command(cmd, env=None, unset=()):

@@ -8,6 +8,11 @@ import programs_support as support
 from programs_support import ScratchFolder, run_as_user
 
 
+# A verdict line: "   simd->" and the label, then "ok" or the failure mark, then (unless
+# the line has no timing) the element count and clocks.
+VERDICT = re.compile(r"^   simd->.*? (\S+)(?: +c = .*)?$")
+
+
 def run(program, *args):
     with ScratchFolder() as data:
         result = run_as_user([program] + list(args), env={"XDG_DATA_HOME": data}, timeout=240)
@@ -15,6 +20,14 @@ def run(program, *args):
 
 
 class SimdChoiceTest(unittest.TestCase):
+    def assert_every_verdict_ok(self, stdout):
+        lines = stdout.splitlines()
+        verdicts = [l for l in lines if l.startswith("   simd->")]
+        self.assertGreater(len(verdicts), 50, stdout)
+        failed = [l for l in verdicts if not VERDICT.match(l) or VERDICT.match(l).group(1) != "ok"]
+        self.assertEqual(failed, [], "verdicts without ok")
+        self.assertIn("   simd->Memcpy() ok", lines)
+
     def test_the_choice_is_announced_unless_generic_is_forced(self):
         for program in (support.ARGS.norv, support.ARGS.norvded):
             with self.subTest(program=program):
@@ -30,15 +43,13 @@ class SimdChoiceTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         lines = result.stdout.splitlines()
         self.assertTrue(any(re.match(r"^using \S.* for SIMD processing$", l) for l in lines), result.stdout)
-        verdicts = [l for l in lines if l.startswith("   simd->")]
-        self.assertGreater(len(verdicts), 50, result.stdout)
-        self.assertIn("   simd->Memcpy() ok", lines)
+        self.assert_every_verdict_ok(result.stdout)
 
     def test_test_simd_with_generic_forced_from_the_start(self):
         result = run(support.ARGS.norvded, "+set", "com_forceGenericSIMD", "1", "+testSIMD")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("using generic code for SIMD processing", result.stdout)
-        self.assertIn("   simd->Memcpy() ok", result.stdout.splitlines())
+        self.assert_every_verdict_ok(result.stdout)
 
 
 if __name__ == "__main__":

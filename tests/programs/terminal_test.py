@@ -205,11 +205,12 @@ class JobControlTest(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(terminal.fd)[3] & (termios.ICANON | termios.ECHO), 0)
                 os.kill(terminal.pid, signal.SIGUSR1)
                 terminal.expect("Sent to background, disabling terminal support.\r\n")
-                # The terminal is given back as it was found, and the frames go on.
-                attributes = termios.tcgetattr(terminal.fd)
-                self.assertEqual(attributes[3] & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
+                # The frames go on; by the next answer the terminal is given back as it was
+                # found (the notice itself comes first).
                 os.kill(engine, signal.SIGUSR1)
                 terminal.expect("pong\r\n")
+                attributes = termios.tcgetattr(terminal.fd)
+                self.assertEqual(attributes[3] & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
                 # Back in the foreground, lines are read as from a pipe.
                 os.kill(terminal.pid, signal.SIGUSR2)
                 terminal.type("quit\n")

@@ -1,6 +1,12 @@
 #include "tests/support/TestHost.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/TestFileSystem.h"
 
 static std::string FormatV(const char *fmt, va_list arg) {
 	va_list copy;
@@ -85,4 +91,23 @@ zxTestCommon &TestCommon() {
 zxTestSys &TestSys() {
 	static zxTestSys host;
 	return host;
+}
+
+// The assertion's text is the last the debug print received.
+static void AbortOnAssertionTrap(int) {
+	const std::string &text = TestSys().debugPrinted;
+	const size_t at = text.rfind("\n\nASSERTION FAILED!");
+	if (at != std::string::npos && write(2, text.data() + at, text.size() - at) < 0) {
+		// nothing more to say on a closed stderr
+	}
+	abort();
+}
+
+void InstallTestHosts() {
+	common = &TestCommon();
+	sys = &TestSys();
+	zxLib::sys = sys;
+	zxLib::common = common;
+	zxLib::fileSystem = &TestFileSystem();
+	signal(SIGTRAP, AbortOnAssertionTrap);
 }

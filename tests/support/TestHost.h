@@ -73,8 +73,10 @@ public:
 
 	void DebugPrintf(const char *fmt, ...) override;
 	void DebugVPrintf(const char *fmt, va_list arg) override;
+	int processorId = 0; // what GetProcessorId reports
+
 	unsigned int GetMilliseconds() override { return 0; }
-	int GetProcessorId() override { return 0; }
+	int GetProcessorId() override { return processorId; }
 	void FPU_SetFTZ(bool) override {}
 	void FPU_SetDAZ(bool) override {}
 	bool LockMemory(void *, int) override { lockCalls++; return true; }
@@ -106,5 +108,10 @@ public:
 // The hosts installed by the test main before zxLib::Init.
 zxTestCommon &TestCommon();
 zxTestSys &TestSys();
+
+// Makes the recording hosts the engine's and the library's (and the test file system the
+// library's); the caller then starts the library. A failed zxAssert, whose text the
+// recording host would keep to itself, ends the program with that text on stderr.
+void InstallTestHosts();
 
 #endif

@@ -1,20 +1,51 @@
 // Test main: installs the recording hosts and starts the library once for the whole run.
+// With NORV_TEST_SIMD=processor in the environment the run uses the processor-specific
+// SIMD code the programs choose, instead of the portable code.
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestFileSystem.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/support/TestHost.h"
+#include "zxlib/math/Simd.h"
 
 namespace {
+// The flags the platform layer would report for this processor.
+int HostProcessorId() {
+	__builtin_cpu_init();
+	int id = CPUID_GENERIC;
+	if (__builtin_cpu_supports("mmx")) {
+		id |= CPUID_MMX;
+	}
+	if (__builtin_cpu_supports("sse")) {
+		id |= CPUID_SSE;
+	}
+	if (__builtin_cpu_supports("sse2")) {
+		id |= CPUID_SSE2;
+	}
+	if (__builtin_cpu_supports("sse3")) {
+		id |= CPUID_SSE3;
+	}
+	return id;
+}
+
 class LibraryEnvironment : public ::testing::Environment {
 public:
 	void SetUp() override {
-		common = &TestCommon();
-		sys = &TestSys();
-		zxLib::sys = sys;
-		zxLib::common = common;
-		zxLib::fileSystem = &TestFileSystem();
+		InstallTestHosts();
 		zxLib::Init();
+		const char *simd = getenv("NORV_TEST_SIMD");
+		if (simd != nullptr && strcmp(simd, "processor") == 0) {
+			TestSys().processorId = HostProcessorId();
+			zxSIMD::InitProcessor("test", false);
+			TestCommon().Reset();
+			if (SIMDProcessor == zxSIMD::generic) {
+				fprintf(stderr, "NORV_TEST_SIMD=processor: no processor-specific SIMD code for this processor\n");
+				exit(1);
+			}
+		}
 	}
 	void TearDown() override { zxLib::ShutDown(); }
 };

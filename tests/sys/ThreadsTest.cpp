@@ -38,6 +38,13 @@ void AwaitFlag(const std::atomic<bool> &flag) {
 	}
 }
 
+// Until that many threads sleep on the event.
+void AwaitWaiters(int event, int count) {
+	while (Sys_EventWaiters(event) < count) {
+		Sys_Sleep(1);
+	}
+}
+
 struct CounterJob {
 	int section;
 	int rounds;
@@ -125,11 +132,8 @@ TEST_F(ThreadsTest, TriggerWithoutWaiterIsRemembered) {
 	WaitJob job;
 	xthreadInfo info = {};
 	Sys_CreateThread(WaitTwice, &job, info, "waiter");
-	while (job.passed.load() < 1) {
-		Sys_Sleep(1);
-	}
-	// The second wait blocks until a new trigger; this cannot pass early if it does.
-	Sys_Sleep(100);
+	// The first wait takes the remembered trigger; the second one sleeps.
+	AwaitWaiters(TRIGGER_EVENT_ONE, 1);
 	EXPECT_EQ(job.passed.load(), 1);
 	Sys_TriggerEvent(TRIGGER_EVENT_ONE);
 	Sys_DestroyThread(info);
@@ -181,13 +185,12 @@ TEST_F(ThreadsTest, EachTriggerWakesOneOfSeveralWaiters) {
 	for (xthreadInfo &info : infos) {
 		Sys_CreateThread(WaitOnce, &woken, info, "waiter");
 	}
-	Sys_Sleep(100); // let both fall asleep
+	AwaitWaiters(TRIGGER_EVENT_TWO, 2);
+	EXPECT_EQ(woken.load(), 0);
 	Sys_TriggerEvent(TRIGGER_EVENT_TWO);
+	EXPECT_EQ(Sys_EventWaiters(TRIGGER_EVENT_TWO), 1);
 	Sys_TriggerEvent(TRIGGER_EVENT_TWO);
-	for (int i = 0; i < 5000 && woken.load() < 2; i++) {
-		Sys_Sleep(1);
-	}
-	EXPECT_EQ(woken.load(), 2);
+	EXPECT_EQ(Sys_EventWaiters(TRIGGER_EVENT_TWO), 0);
 	// Release a waiter a lost trigger left asleep, so that the test ends either way.
 	while (woken.load() < 2) {
 		Sys_TriggerEvent(TRIGGER_EVENT_TWO);

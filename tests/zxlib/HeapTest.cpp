@@ -221,6 +221,29 @@ TEST_F(HeapTest, NegativeAndOverflowingSizesAreRefusedBeforeTheCHeap) {
 	EXPECT_TRUE(SameStats(before, after)) << "a refused request is not counted";
 }
 
+// The checks of a child process: each failed step is named on stderr, which the death test
+// shows; the child exits with 0 only when every step passed.
+class ChildChecks {
+public:
+	void operator()(bool passed, const char *step) {
+		if (!passed) {
+			fprintf(stderr, "step failed: %s\n", step);
+			failed = true;
+		}
+	}
+	[[noreturn]] void Exit() const { _exit(failed ? 1 : 0); }
+
+private:
+	bool failed = false;
+};
+
+template <class Body>
+[[noreturn]] static void RunChecks(Body body) {
+	ChildChecks check;
+	body(check);
+	check.Exit();
+}
+
 // Leaves the child 64 MiB of address space beyond what it maps now.
 template <class Body>
 [[noreturn]] static void RunWithLimitedAddressSpace(Body body) {
@@ -233,7 +256,7 @@ template <class Body>
 	struct rlimit limit;
 	limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
 	setrlimit(RLIMIT_AS, &limit);
-	_exit(body() ? 0 : 1);
+	RunChecks(body);
 }
 
 // Runs body in a death-test child in which the C heap refuses requests above 64 MiB. The
@@ -248,7 +271,7 @@ static void InChildWithSmallCHeap(Body body) {
 		(old && *old ? saved + ":" : std::string()) + "allocator_may_return_null=1:max_allocation_size_mb=64";
 	setenv("ASAN_OPTIONS", options.c_str(), 1);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(_exit(body() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(RunChecks(body), ::testing::ExitedWithCode(0), "");
 	GTEST_FLAG_SET(death_test_style, "fast");
 	if (old) {
 		setenv("ASAN_OPTIONS", saved.c_str(), 1);
@@ -261,7 +284,7 @@ static void InChildWithSmallCHeap(Body body) {
 }
 
 TEST_F(HeapTest, RefusedAllocationIsNotCountedAsALiveBlock) {
-	InChildWithSmallCHeap([] {
+	InChildWithSmallCHeap([](ChildChecks &check) {
 		memoryStats_t before, after, allocs, frees;
 		Mem_ClearFrameStats();
 		Mem_GetStats(before);
@@ -272,8 +295,11 @@ TEST_F(HeapTest, RefusedAllocationIsNotCountedAsALiveBlock) {
 		zxHeap heap;
 		zxHeapInspector inspect(heap);
 		void *q = heap.Allocate(512u << 20);
-		return p == nullptr && SameStats(before, after) && allocs.num == 0 && q == nullptr &&
-			   inspect.RunningCount() == 0;
+		check(p == nullptr, "Mem_Alloc of 512 MiB is refused");
+		check(SameStats(before, after), "the refusal leaves the statistics as they were");
+		check(allocs.num == 0, "the refusal is not counted in the frame's allocations");
+		check(q == nullptr, "zxHeap::Allocate of 512 MiB is refused");
+		check(inspect.RunningCount() == 0, "the refused block is not counted as live");
 	});
 }
 
@@ -281,7 +307,7 @@ TEST_F(HeapTest, RefusedAllocationIsNotCountedAsALiveBlock) {
 // taken again, then the refusal is fatal. Aligned requests report their size in both
 // messages; page requests print the whole C-heap request first and report the page size.
 TEST_F(HeapTest, RefusedAlignedAndPageRequestsGiveUpTheReserveThenAreFatal) {
-	InChildWithSmallCHeap([] {
+	InChildWithSmallCHeap([](ChildChecks &check) {
 		const auto isDefragLine = [](const std::string &s) {
 			const std::string head = "Allocated a ", tail = " mb defrag block\n";
 			return s.size() > head.size() + tail.size() && s.compare(0, head.size(), head) == 0 &&
@@ -297,15 +323,15 @@ TEST_F(HeapTest, RefusedAlignedAndPageRequestsGiveUpTheReserveThenAreFatal) {
 			return false;
 		};
 		const uint32_t big = 512u << 20;
-		bool ok = true;
 
 		// no reserve held: fatal at once, nothing printed
 		{
 			zxHeap heap;
 			TestCommon().Reset();
 			std::string message;
-			ok = ok && fatal([&] { heap.Allocate16(big); }, message) && message == "malloc failure for 536870912" &&
-				 TestCommon().printed.empty();
+			check(fatal([&] { heap.Allocate16(big); }, message), "no reserve: the aligned request is fatal");
+			check(message == "malloc failure for 536870912", "no reserve: the fatal message");
+			check(TestCommon().printed.empty(), "no reserve: nothing printed");
 		}
 		// aligned request with a reserve held
 		{
@@ -313,13 +339,16 @@ TEST_F(HeapTest, RefusedAlignedAndPageRequestsGiveUpTheReserveThenAreFatal) {
 			TestCommon().Reset();
 			heap.AllocDefragBlock();
 			const std::string first = TestCommon().printed;
-			ok = ok && isDefragLine(first);
+			check(isDefragLine(first), "aligned: taking the reserve is announced");
 			TestCommon().Reset();
 			std::string message;
-			ok = ok && fatal([&] { heap.Allocate16(big); }, message) && message == "malloc failure for 536870912";
+			check(fatal([&] { heap.Allocate16(big); }, message), "aligned: the request is fatal");
+			check(message == "malloc failure for 536870912", "aligned: the fatal message");
 			const std::string freeing = "Freeing defragBlock on alloc of 536870912.\n";
 			const std::string &out = TestCommon().printed;
-			ok = ok && out.compare(0, freeing.size(), freeing) == 0 && isDefragLine(out.substr(freeing.size()));
+			check(out.compare(0, freeing.size(), freeing) == 0, "aligned: freeing the reserve is announced");
+			check(out.size() >= freeing.size() && isDefragLine(out.substr(freeing.size())),
+				  "aligned: taking the reserve again is announced");
 		}
 		// page request with a reserve held
 		{
@@ -330,35 +359,38 @@ TEST_F(HeapTest, RefusedAlignedAndPageRequestsGiveUpTheReserveThenAreFatal) {
 			std::string message;
 			const uint32_t pageBytes = big + 16;
 			const size_t request = pageBytes + zxHeapInspector::PageHeaderSize() + 7;
-			ok = ok && fatal([&] { inspect.Large(big); }, message) &&
-				 message == "malloc failure for " + std::to_string(pageBytes);
+			check(fatal([&] { inspect.Large(big); }, message), "page: the request is fatal");
+			check(message == "malloc failure for " + std::to_string(pageBytes), "page: the fatal message");
 			const std::string freeing = "Freeing defragBlock on alloc of " + std::to_string(request) + ".\n";
 			const std::string &out = TestCommon().printed;
-			ok = ok && out.compare(0, freeing.size(), freeing) == 0 && isDefragLine(out.substr(freeing.size()));
+			check(out.compare(0, freeing.size(), freeing) == 0, "page: freeing the reserve is announced");
+			check(out.size() >= freeing.size() && isDefragLine(out.substr(freeing.size())),
+				  "page: taking the reserve again is announced");
 		}
-		return ok;
 	});
 }
 
-[[noreturn]] static void ShutdownAndUseThePlainCHeap() {
+static void ShutdownAndUseThePlainCHeap(ChildChecks &check) {
 	memoryStats_t before, after, allocs, frees, allocsAfter, freesAfter;
 	Mem_GetStats(before);
 	Mem_GetFrameStats(allocs, frees);
 	Mem_Shutdown();
 	void *p = Mem_Alloc(64);
 	void *q = Mem_Alloc16(64);
-	const bool ok = p != nullptr && q != nullptr;
+	check(p != nullptr, "Mem_Alloc after shutdown");
+	check(q != nullptr, "Mem_Alloc16 after shutdown");
 	Mem_Free(p);
 	Mem_Free16(q);
 	Mem_GetStats(after);
 	Mem_GetFrameStats(allocsAfter, freesAfter);
 	Mem_Init();
-	const bool kept = SameStats(before, after) && SameStats(allocs, allocsAfter) && SameStats(frees, freesAfter);
-	_exit(ok && kept ? 0 : 1);
+	check(SameStats(before, after), "the statistics stay");
+	check(SameStats(allocs, allocsAfter), "the frame's allocation statistics stay");
+	check(SameStats(frees, freesAfter), "the frame's free statistics stay");
 }
 
 TEST_F(HeapTest, AfterShutdownEntryPointsAreThePlainCHeapAndStatisticsStay) {
-	EXPECT_EXIT(ShutdownAndUseThePlainCHeap(), ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(RunChecks(ShutdownAndUseThePlainCHeap), ::testing::ExitedWithCode(0), "");
 }
 
 //-----------------------------------------------------------------------------

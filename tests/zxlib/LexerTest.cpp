@@ -8,33 +8,17 @@
 
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TokenRecord.h"
 #include "zxlib/Lexer.h"
 
 namespace {
 
-struct Tok {
-	int type;
-	int subtype;
-	std::string text;
-};
-
-bool operator==(const Tok &a, const Tok &b) {
-	return a.type == b.type && a.subtype == b.subtype && a.text == b.text;
-}
-
-std::ostream &operator<<(std::ostream &os, const Tok &t) {
-	return os << "{" << t.type << ", 0x" << std::hex << t.subtype << std::dec << ", \"" << t.text << "\"}";
-}
+using Tok = zxTokenRecord;
 
 // Reads every token of a text; the text stays alive for the whole read.
 std::vector<Tok> Lex(const std::string &text, int flags = 0) {
 	zxLexer lex(text.c_str(), static_cast<int>(text.size()), "test", flags);
-	std::vector<Tok> out;
-	zxToken token;
-	while (lex.ReadToken(&token)) {
-		out.push_back({ token.type, token.subtype, token.c_str() });
-	}
-	return out;
+	return ReadTokenRecords(lex);
 }
 
 // The message of the error that reading the text raises, or "" when it raises none.
@@ -85,6 +69,13 @@ TEST_F(LexerTest, TokenTable) {
 		{ "1e5 2.5e-3 1E5", 0, { { N, 0x282, "1e5" }, { N, 0x282, "2.5e-3" }, { N, 0x3, "1" }, { NM, 2, "E5" } } },
 		{ "1.#INF 1.#IND 1.#QNAN2", LEXFL_ALLOWFLOATEXCEPTIONS,
 		  { { N, 0xA82, "1.#INF" }, { N, 0x1282, "1.#IND" }, { N, 0x2282, "1.#QNAN2" } } },
+		// Digits, a lone 0 and digits with one dot next to what makes them more
+		{ "07.5 00.5 0.5 0 9\x80" "5", 0,
+		  { { N, 0x9, "07" }, { N, 0x282, ".5" }, { N, 0x9, "00" }, { N, 0x282, ".5" }, { N, 0x282, "0.5" }, { N, 0x9, "0" },
+			{ N, 0x3, "9" }, { N, 0x3, "5" } } },
+		{ "12_ 1.5x 1.5e2 7# 0.", 0,
+		  { { N, 0x3, "12" }, { NM, 1, "_" }, { N, 0x282, "1.5" }, { NM, 1, "x" }, { N, 0x282, "1.5e2" }, { N, 0x3, "7" },
+			{ P, P_PRECOMP, "#" }, { N, 0x282, "0." } } },
 		// Ip addresses
 		{ "192.168.0.1:28004 10.0.0.1", LEXFL_ALLOWIPADDRESSES, { { N, 0xC000, "192.168.0.1:28004" }, { N, 0x4000, "10.0.0.1" } } },
 		// Names
@@ -420,6 +411,25 @@ TEST_F(LexerTest, CustomPunctuationSetsOrderLongestFirst) {
 	EXPECT_EQ(t.subtype, 2);
 }
 
+// One-character punctuations found by their first character alone: the first entry of a
+// text wins, and a longer punctuation with the same first character still takes precedence.
+TEST_F(LexerTest, OneCharacterPunctuationsKeepTableOrder) {
+	static const punctuation_t set[] = {
+		{ "(", 7 }, { "(", 8 }, { "[", 10 }, { "[[", 9 }, { "", 11 }, { nullptr, 0 },
+	};
+	const char *text = "( [ [[ [[[ (";
+	const int expected[] = { 7, 10, 9, 9, 10, 7 };
+	zxLexer lex;
+	lex.SetPunctuations(set);
+	lex.LoadMemory(text, static_cast<int>(strlen(text)), "custom");
+	zxToken t;
+	for (int number : expected) {
+		ASSERT_TRUE(lex.ReadToken(&t));
+		EXPECT_EQ(t.subtype, number) << t.c_str();
+	}
+	EXPECT_FALSE(lex.ReadToken(&t));
+}
+
 TEST_F(LexerTest, LoadsFilesThroughTheFileSystem) {
 	scoped.fs.AddFile("scripts/a.txt", "alpha\n", 1234);
 	zxLexer lex;
@@ -462,20 +472,12 @@ TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
 	memcpy(exact.get(), text, n);
 	{
 		zxLexer lex(exact.get(), n, "exact");
-		zxToken token;
-		std::vector<std::string> got;
-		while (lex.ReadToken(&token)) {
-			got.push_back(token.c_str());
-		}
+		const std::vector<std::string> got = ReadTokenTexts(lex);
 		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "12", "s" }));
 	}
 	{
 		zxLexer lex(exact.get(), 5, "cut");
-		zxToken token;
-		std::vector<std::string> got;
-		while (lex.ReadToken(&token)) {
-			got.push_back(token.c_str());
-		}
+		const std::vector<std::string> got = ReadTokenTexts(lex);
 		EXPECT_EQ(got, (std::vector<std::string>{ "abc", "1" }));
 	}
 	const char withZero[] = "abc\0def";
@@ -484,6 +486,109 @@ TEST_F(LexerTest, MemoryTextEndsAtItsLengthOrFirstZeroByte) {
 	ASSERT_TRUE(lex.ReadToken(&token));
 	EXPECT_STREQ(token.c_str(), "abc");
 	EXPECT_FALSE(lex.ReadToken(&token));
+}
+
+// The text is read where it lies: token positions point into the caller's buffer.
+TEST_F(LexerTest, MemoryTextIsReadInPlace) {
+	const char *text = "alpha ( 12 )";
+	zxLexer lex(text, static_cast<int>(strlen(text)), "inplace");
+	zxToken token;
+	ASSERT_TRUE(lex.ReadToken(&token));
+	EXPECT_EQ(token.whiteSpaceEnd_p, text);
+	ASSERT_TRUE(lex.ReadToken(&token));
+	EXPECT_EQ(token.whiteSpaceStart_p, text + 5);
+	EXPECT_EQ(token.whiteSpaceEnd_p, text + 6);
+	EXPECT_EQ(lex.GetFileOffset(), 7);
+}
+
+// Every kind of token cut by the end of a buffer without a terminator: reads stop at the
+// end (the address sanitizer sees any read past it) and take only what lies before it.
+TEST_F(LexerTest, EveryTokenKindStopsAtTheEndOfAnUnterminatedBuffer) {
+	struct Case {
+		const char *text;
+		int flags;
+		std::vector<std::string> tokens;
+	};
+	const int any = LEXFL_NOERRORS | LEXFL_NOWARNINGS;
+	const Case cases[] = {
+		{ "name", 0, { "name" } },
+		{ "a/b.c", LEXFL_ALLOWPATHNAMES, { "a/b.c" } },
+		{ "only-strings", LEXFL_ONLYSTRINGS, { "only-strings" } },
+		{ "0x1f", 0, { "0x1f" } },
+		{ "0b10", 0, { "0b10" } },
+		{ "017", 0, { "017" } },
+		{ "12", 0, { "12" } },
+		{ "1.5", 0, { "1.5" } },
+		{ "1e", 0, { "1e" } },
+		{ "1e-", 0, { "1e-" } },
+		{ "1.#IN", LEXFL_ALLOWFLOATEXCEPTIONS, { "1.#IN" } },
+		{ "1.#QNA", LEXFL_ALLOWFLOATEXCEPTIONS, { "1.#QNA" } },
+		{ "1.2.3.4:", LEXFL_ALLOWIPADDRESSES, { "1.2.3.4:" } },
+		{ "12u", 0, { "12" } },
+		{ "3d", LEXFL_ALLOWNUMBERNAMES, { "3d" } },
+		{ "\"ab", any, {} },
+		{ "\"a\\", any, {} },
+		{ "\"a\\x4", any, {} },
+		{ "\"a\\12", any, {} },
+		{ "\"a\" ", 0, { "a" } },
+		{ "\"a\" \\", LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWBACKSLASHSTRINGCONCAT | any, {} },
+		{ "'x'", 0, { "x" } },
+		{ ">>", 0, { ">>" } },
+		{ "..", 0, { ".", "." } },
+		{ "a //", 0, { "a" } },
+		{ "a /*", 0, { "a" } },
+		{ "a /* *", 0, { "a" } },
+		{ "a /", 0, { "a", "/" } },
+		{ "a \x80", 0, { "a" } },
+	};
+	for (const Case &c : cases) {
+		const int n = static_cast<int>(strlen(c.text));
+		std::unique_ptr<char[]> exact(new char[n]);
+		memcpy(exact.get(), c.text, n);
+		zxLexer lex(exact.get(), n, "cut", c.flags);
+		zxToken token;
+		std::vector<std::string> got;
+		while (lex.ReadToken(&token)) {
+			got.push_back(token.c_str());
+		}
+		EXPECT_EQ(got, c.tokens) << c.text;
+		EXPECT_TRUE(lex.EndOfFile() || lex.HadError()) << c.text;
+	}
+	// the line and section readers as well
+	const char *text = "{ a\n} b c";
+	for (int n = 1; n <= static_cast<int>(strlen(text)); n++) {
+		std::unique_ptr<char[]> exact(new char[n]);
+		memcpy(exact.get(), text, n);
+		zxStr out;
+		zxLexer a(exact.get(), n, "cut", any);
+		a.ParseBracedSectionExact(out);
+		a.ReadRestOfLine(out);
+		a.ParseCompleteLine(out);
+		zxLexer b(exact.get(), n, "cut", any);
+		b.ParseBracedSection(out);
+		b.ParseRestOfLine(out);
+	}
+}
+
+// Tokens of every length around the inline storage and the 16-byte moves, each at the end
+// of an unterminated buffer too, and a number name that grows a token already holding text.
+TEST_F(LexerTest, TokensOfEveryLengthKeepTheirText) {
+	for (int n = 1; n <= 70; n++) {
+		const std::string name(n, 'n'), digits(n, '7'), inner(n, 's');
+		const std::string texts[] = { name, digits, "\"" + inner + "\"", "3" + name };
+		const std::string expected[] = { name, digits, inner, "3" + name };
+		for (int i = 0; i < 4; i++) {
+			for (const std::string &text : { texts[i] + " (", texts[i] }) {
+				std::unique_ptr<char[]> exact(new char[text.size()]);
+				memcpy(exact.get(), text.data(), text.size());
+				zxLexer lex(exact.get(), static_cast<int>(text.size()), "long", LEXFL_ALLOWNUMBERNAMES);
+				zxToken token;
+				ASSERT_TRUE(lex.ReadToken(&token)) << text;
+				EXPECT_EQ(token.c_str(), expected[i]) << text;
+				EXPECT_EQ(token.Length(), static_cast<int>(expected[i].size())) << text;
+			}
+		}
+	}
 }
 
 TEST_F(LexerTest, ExpectTypeMessagesNameWhatWasExpected) {

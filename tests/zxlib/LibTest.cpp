@@ -8,6 +8,7 @@
 
 #include "tests/support/TestHost.h"
 #include "zxlib/Lib.h"
+#include "zxlib/containers/List.h"
 #include "zxlib/math/Vector.h"
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(LibHostTest, AssertFailedPrintsThroughSysAndRaisesTrap) {
 	signal(SIGTRAP, previous);
 	EXPECT_EQ(trapsSeen, 1);
 	EXPECT_EQ(TestSys().debugPrinted, "\n\nASSERTION FAILED!\nfile.cpp(42): 'x > 0'\n");
+}
+
+// The tests run with the checks compiled in: a failed one ends the test program with the
+// check's file, line and expression.
+TEST(zxAssertUnderTest, AFailedCheckEndsTheProgramWithItsText) {
+#if defined(NDEBUG) && !defined(ZX_ASSERTIONS)
+	GTEST_SKIP() << "checks are compiled out of this build";
+#else
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	zxList<int> list;
+	list.Append(1);
+	EXPECT_DEATH(list[1], "\n\nASSERTION FAILED!\n.*zxlib/containers/List\\.h\\([0-9]+\\): 'index >= 0 && index < num'\n");
+	GTEST_FLAG_SET(death_test_style, "fast");
+#endif
 }
 
 // ---------------------------------------------------------------------------------------

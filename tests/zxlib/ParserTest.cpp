@@ -5,44 +5,24 @@
 
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TokenRecord.h"
 #include "zxlib/Parser.h"
 
 namespace {
 
-struct Tok {
-	int type;
-	int subtype;
-	std::string text;
-};
-
-bool operator==(const Tok &a, const Tok &b) {
-	return a.type == b.type && a.subtype == b.subtype && a.text == b.text;
-}
-
-std::ostream &operator<<(std::ostream &os, const Tok &t) {
-	return os << "{" << t.type << ", 0x" << std::hex << t.subtype << std::dec << ", \"" << t.text << "\"}";
-}
+using Tok = zxTokenRecord;
 
 const int S = TOKEN_STRING, N = TOKEN_NUMBER, NM = TOKEN_NAME, P = TOKEN_PUNCTUATION;
 
 std::vector<Tok> ReadAll(zxParser &parser) {
-	std::vector<Tok> out;
-	zxToken token;
-	while (parser.ReadToken(&token)) {
-		out.push_back({ token.type, token.subtype, token.c_str() });
-	}
-	return out;
+	return ReadTokenRecords(parser);
 }
 
 // The texts of all tokens, joined by blanks.
 std::string Texts(zxParser &parser) {
 	std::string out;
-	zxToken token;
-	while (parser.ReadToken(&token)) {
-		if (!out.empty()) {
-			out += " ";
-		}
-		out += token.c_str();
+	for (const std::string &text : ReadTokenTexts(parser)) {
+		out += (out.empty() ? "" : " ") + text;
 	}
 	return out;
 }
@@ -470,6 +450,49 @@ TEST_F(ParserTest, RunawayInputIsStopped) {
 	} catch (const zxException &ex) {
 		EXPECT_NE(std::string(ex.error).find("#include nested too deeply"), std::string::npos) << ex.error;
 	}
+}
+
+// Defines that feed each other: every use of F opens, through C, a fresh use of F whose
+// argument holds the last one four times over. Depth alone does not bound that growth; the
+// budget of one top-level expansion and the length cap of a stringized token do.
+TEST_F(ParserTest, SelfFeedingDefinesStopAtTheBudget) {
+	const std::string pair = "#define C , F(2\n";
+	EXPECT_EQ(ParseError(pair + "#define F(n) C n n n n)\nF(x)"),
+			  "file test, line 3: too many tokens from define expansion");
+	EXPECT_EQ(ParseError(pair + "#define F(n) C #n #n #n #n)\nF(x)"),
+			  "file test, line 3: stringized token too long in define 'F'");
+	// merging doubles one token per level; its text is counted as it is copied
+	EXPECT_EQ(ParseError("#define C , F(\n#define F(n) C n##n n##n)\nF(x)"),
+			  "file test, line 3: too many tokens from define expansion");
+	// demoted, the message is a warning and the source stops there
+	EXPECT_EQ(Parse(pair + "#define F(n) C n n n n)\nF(x) after", LEXFL_NOFATALERRORS).substr(0, 4), ", , ");
+	ASSERT_EQ(Warnings().size(), 1u);
+	EXPECT_EQ(Warnings()[0], "file test, line 3: too many tokens from define expansion");
+}
+
+// The budget belongs to one top-level expansion: a long text of ordinary uses reads whole,
+// however many tokens its expansions make together.
+TEST_F(ParserTest, ExpansionBudgetIsPerTopLevelUse) {
+	std::string text = "#define T";
+	for (int i = 0; i < 300; i++) {
+		text += " t";
+	}
+	text += "\n#define S(x) #x\n";
+	for (int i = 0; i < 2000; i++) {
+		text += "T S(a b)\n";
+	}
+	source = text;
+	zxParser parser;
+	parser.LoadMemory(source.c_str(), static_cast<int>(source.size()), "test");
+	zxToken token;
+	int count = 0, strings = 0;
+	while (parser.ReadToken(&token)) {
+		count++;
+		strings += token.type == TOKEN_STRING && token == "ab";
+	}
+	EXPECT_EQ(count, 2000 * 301);
+	EXPECT_EQ(strings, 2000);
+	EXPECT_TRUE(TestCommon().errors.empty());
 }
 
 TEST_F(ParserTest, ErrorPolicyFollowsTheFlags) {

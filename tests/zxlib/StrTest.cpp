@@ -80,6 +80,20 @@ TEST(zxStrStorage, AppendsKeepTextAcrossEveryGrowth) {
 	}
 }
 
+TEST(zxStrStorage, EmptyKeepsTheStorageAndATerminatorIsNeverAppended) {
+	zxStr s(std::string(40, 'a').c_str());
+	const size_t held = s.Allocated();
+	s.Empty();
+	EXPECT_EQ(s.Length(), 0);
+	EXPECT_STREQ(s.c_str(), "");
+	EXPECT_EQ(s.Allocated(), held);
+	s.Append('x');
+	s.Append('\0');
+	s.Append('y');
+	EXPECT_STREQ(s.c_str(), "xy");
+	EXPECT_EQ(s.Length(), 2);
+}
+
 TEST(zxStrStorage, CopiesNeverShareStorage) {
 	zxStr a(std::string(40, 'q').c_str());
 	zxStr b(a);

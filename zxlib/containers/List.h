@@ -5,13 +5,14 @@
 // default-constructed) and goes back through the global array delete; elements are
 // copied by their own assignment, trivially copyable ones as one block.
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+
+#include "zxlib/Lib.h"
 
 class zxStr;
 struct zxListLayout;
@@ -49,11 +50,11 @@ public:
 
 	zxList<type> &operator=(const zxList<type> &other);
 	const type &operator[](int index) const {
-		assert(index >= 0 && index < num);
+		zxAssert(index >= 0 && index < num);
 		return list[index];
 	}
 	type &operator[](int index) {
-		assert(index >= 0 && index < num);
+		zxAssert(index >= 0 && index < num);
 		return list[index];
 	}
 

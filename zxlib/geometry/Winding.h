@@ -12,10 +12,10 @@
 // Seen from the front of its plane the points run clockwise. Plane sides are the
 // PLANESIDE_ codes of zxPlane; a point is on the plane while |distance| <= epsilon.
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
+#include "zxlib/Lib.h"
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/math/Math.h"
 #include "zxlib/math/Plane.h"
@@ -156,12 +156,12 @@ inline zxWinding &zxWinding::operator=(const zxWinding &winding) {
 }
 
 inline const zxVec5 &zxWinding::operator[](const int index) const {
-	assert(index >= 0 && index < numPoints);
+	zxAssert(index >= 0 && index < numPoints);
 	return p[index];
 }
 
 inline zxVec5 &zxWinding::operator[](const int index) {
-	assert(index >= 0 && index < numPoints);
+	zxAssert(index >= 0 && index < numPoints);
 	return p[index];
 }
 

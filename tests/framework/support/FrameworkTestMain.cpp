@@ -13,7 +13,6 @@
 #include "framework/CommonLocal.h"
 #include "framework/KeyInput.h"
 #include "tests/framework/support/FrameworkTest.h"
-#include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
 static bool inChildProcess = false;
@@ -27,12 +26,8 @@ namespace {
 class FrameworkEnvironment : public ::testing::Environment {
 public:
 	void SetUp() override {
-		common = &TestCommon();
-		sys = &TestSys();
-		zxLib::sys = sys;
-		zxLib::common = common;
+		InstallTestHosts();
 		zxLib::cvarSystem = cvarSystem;
-		zxLib::fileSystem = &TestFileSystem();
 		zxLib::Init();
 		cmdSystem->Init();
 		cvarSystem->Init();

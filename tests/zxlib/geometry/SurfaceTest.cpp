@@ -37,7 +37,10 @@ std::vector<int> Outward(const std::vector<zxVec3> &pts, std::vector<int> idx) {
 	centre *= 1.0f / pts.size();
 	for (size_t i = 0; i < idx.size(); i += 3) {
 		zxPlane plane;
-		plane.FromPoints(pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]]);
+		if (!plane.FromPoints(pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]])) {
+			ADD_FAILURE() << "degenerate face at index " << i;
+			continue;
+		}
 		if (plane.Distance(centre) > 0.0f) {
 			std::swap(idx[i + 1], idx[i + 2]);
 		}
