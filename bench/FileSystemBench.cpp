@@ -5,6 +5,8 @@
 // "unzip -p" of the archive to /dev/null; and the cost of opening one entry, which gets a
 // fresh minizip handle.
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -117,10 +119,28 @@ void StartReads() {
 	}
 }
 
+// Processor seconds of this process or of its finished children: the baseline runs in a
+// child, whose time the benchmark library does not see.
+double CpuSeconds(int who) {
+	struct rusage u;
+	getrusage(who, &u);
+	return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+		   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+int64_t ArchiveBytes() {
+	int64_t total = 0;
+	for (const std::string &name : D().benchEntries) {
+		total += fileSystemLocal.ReadFile(name.c_str(), nullptr);
+	}
+	return total;
+}
+
 void BM_ReadFileAll(benchmark::State &state) {
 	StartReads();
 	int64_t bytes = 0;
 	for (auto _ : state) {
+		const double start = CpuSeconds(RUSAGE_SELF);
 		for (const std::string &name : D().benchEntries) {
 			void *buffer = nullptr;
 			const int len = fileSystemLocal.ReadFile(name.c_str(), &buffer);
@@ -131,23 +151,30 @@ void BM_ReadFileAll(benchmark::State &state) {
 			bytes += len;
 			fileSystemLocal.FreeFile(buffer);
 		}
+		state.SetIterationTime(CpuSeconds(RUSAGE_SELF) - start);
 	}
 	state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ReadFileAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileAll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UnzipPipe(benchmark::State &state) {
 	StartReads();
 	const std::string cmd = "unzip -p '" + D().benchArchive + "' > /dev/null";
+	const int64_t archiveBytes = ArchiveBytes();
+	int64_t bytes = 0;
 	for (auto _ : state) {
+		const double start = CpuSeconds(RUSAGE_CHILDREN);
 		if (system(cmd.c_str()) != 0) {
 			state.SkipWithError("unzip failed");
 			return;
 		}
+		state.SetIterationTime(CpuSeconds(RUSAGE_CHILDREN) - start);
+		bytes += archiveBytes;
 	}
+	state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_UnzipPipe)->Iterations(3)->Unit(benchmark::kMillisecond);
-NORV_BENCH_RATIO(BM_ReadFileAll, BM_UnzipPipe);
+BENCHMARK(BM_UnzipPipe)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATE_RATIO(BM_ReadFileAll/iterations:3/manual_time, BM_UnzipPipe/iterations:3/manual_time);
 
 // One open of an entry: a fresh handle on the archive, positioned and opened for reading.
 void BM_EntryOpen(benchmark::State &state) {

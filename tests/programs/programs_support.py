@@ -41,6 +41,14 @@ def stage_programs():
             shutil.copy2(source, target)
         os.chmod(target, 0o755)
         setattr(ARGS, name, target)
+        # The game data the programs find beside themselves goes along.
+        base = os.path.join(os.path.dirname(source), "base")
+        if os.path.isdir(base) and not os.path.exists(os.path.join(staged, "base")):
+            shutil.copytree(base, os.path.join(staged, "base"))
+            for folder, _, files in os.walk(os.path.join(staged, "base")):
+                os.chmod(folder, 0o755)
+                for file in files:
+                    os.chmod(os.path.join(folder, file), 0o644)
     os.chdir(staged)
 
 
