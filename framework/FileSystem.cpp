@@ -47,7 +47,7 @@ static zxCVar fs_searchAddons("fs_searchAddons", "0", CVAR_SYSTEM | CVAR_BOOL,
 static const char *const NOT_INITIALIZED = "Filesystem call made without initialization\n";
 static const char *const BASE_GAMEDIR = "base";
 // A folder beside "base" that belongs to an anti-cheat tool and is never a mod.
-static const char *const ANTI_CHEAT_DIR = "punkbuster";
+static const char *const ANTI_CHEAT_DIR = "anticheat";
 // Archive entries larger than this are left out of the lookups: a whole-file read of one
 // would be an allocation that a hostile archive chooses.
 static const uint64_t MAX_ENTRY_SIZE = 1u << 30;
