@@ -71,6 +71,16 @@ public:
 	// successful write.
 	void WriteConfiguration();
 
+	// Runs exactly one tic under critical section 0.
+	void SingleAsyncTic();
+	// Milliseconds until the next tic is due, at least 1; the tic timer re-arms with it.
+	unsigned int NextTicDelay();
+
+	// Finds, loads and starts the game module; every failure is fatal.
+	void LoadGameDLL();
+	// Shuts the game module down and unloads it.
+	void UnloadGameDLL();
+
 private:
 	// The tests' one way to the state below; defined in their support, nowhere else.
 	friend struct zxCommonLocalTestAccess;
@@ -78,6 +88,10 @@ private:
 	void ParseCommandLine(int argc, char **argv);
 	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
 	void InitSIMD();
+	// The tic length in milliseconds at the current time scale.
+	int TicLength() const;
+	// LoadGameDLL for the library at path, empty when none was found.
+	void LoadGameModule(const char *path);
 	bool WriteConfigFile(const char *filename, bool reportFailure);
 	void WarningText(const char *text);
 
@@ -102,6 +116,11 @@ private:
 	int com_numConsoleLines;
 
 	bool configWriteFailed;
+
+	// Clock value up to which tics have run; 0 before the first tic callback.
+	int lastTicMsec;
+	// The tics' clock: the platform's, or a test's.
+	static unsigned int (*asyncClock)();
 };
 
 extern zxCommonLocal commonLocal;
@@ -113,6 +132,28 @@ void Com_Crash_f(const zxCmdArgs &args);
 
 // Frames completed without an error; zxLib::frameNumber mirrors it.
 extern int com_frameNumber;
+// com_ticNumber times the tic length, taken once a frame after the events.
+extern int com_frameTime;
+
+// One tic's record in the statistics ring.
+struct asyncStats_t {
+	int milliseconds;   // clock at the start of the tic
+	int deltaMsec;      // since the start of the previous tic
+	int timeConsumed;   // what the tic took
+	int clientPacketsReceived;
+	int serverPacketsReceived;
+	int mostRecentServerPacketSequence;
+};
+
+const int MAX_ASYNC_STATS = 1024;
+// Indexed by tic number modulo MAX_ASYNC_STATS; written by the tic thread.
+extern asyncStats_t com_asyncStats[MAX_ASYNC_STATS];
+
+// Frame timings the session and the renderer fill; com_speeds prints them.
+extern int time_gameFrame;
+extern int time_gameDraw;
+extern int time_frontend;
+extern int time_backend;
 
 // The variables of the common object that the rest of the engine reads.
 extern zxCVar com_developer;

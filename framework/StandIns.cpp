@@ -8,6 +8,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
+#include "sys/Sys.h"
 #include "zxlib/Str.h"
 
 // [SECTION] Session
@@ -108,3 +109,35 @@ void DebuggerServerPrint(const char *text) {
 // [SECTION] Map compiler
 
 dmapGlobals_t dmapGlobals;
+
+// [SECTION] Sound
+
+namespace {
+// Nothing to mix yet.
+class zxSoundSystemStandIn : public zxSoundSystem {
+public:
+	void AsyncUpdate(int time) override {}
+	void AsyncUpdateWrite(int time) override {}
+};
+zxSoundSystemStandIn soundSystemStandIn;
+} // namespace
+
+zxSoundSystem *soundSystem = &soundSystemStandIn;
+
+// [SECTION] Game-module search
+
+void FS_FindDLL(const char *basename, char dllPath[4096]) {
+	dllPath[0] = '\0';
+	zxStr exe;
+	if (!Sys_GetPath(PATH_EXE, exe)) {
+		return;
+	}
+	char name[256];
+	sys->DLL_GetFileName(basename, name, sizeof(name));
+	zxStr path = exe;
+	path.StripFilename();
+	path.AppendPath(name);
+	if (path.Length() < 4096 && Sys_IsFile(path.c_str())) {
+		zxStr::Copynz(dllPath, path.c_str(), 4096);
+	}
+}

@@ -147,4 +147,25 @@ struct dmapGlobals_t {
 
 extern dmapGlobals_t dmapGlobals;
 
+// [SECTION] Sound
+// Replaced by the sound system.
+
+class zxSoundSystem {
+public:
+	virtual ~zxSoundSystem() {}
+	// The tic's sound work: the 100 ms update, or the per-tic write.
+	virtual void AsyncUpdate(int time) = 0;
+	virtual void AsyncUpdateWrite(int time) = 0;
+};
+
+extern zxSoundSystem *soundSystem;
+
+// [SECTION] Game-module search
+// Replaced by FindDLL of the file system, which also searches the game folders and the
+// archives and keeps the library's checksum.
+
+// The operating-system path of the library for basename beside the executable; empty when
+// there is none there.
+void FS_FindDLL(const char *basename, char dllPath[4096]);
+
 #endif

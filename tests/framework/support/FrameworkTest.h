@@ -22,6 +22,10 @@ struct zxCommonLocalTestAccess {
 	static zxStrList &WarningList() { return commonLocal.warningList; }
 	static zxStrList &ErrorList() { return commonLocal.errorList; }
 	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
+	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
+	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
+	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
+	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
 };
 
 class zxRecordingConsole : public zxConsole {
