@@ -114,6 +114,8 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		StartupVariable(nullptr, false);
 		InitSIMD();
 		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		// The game's start-up begins here, with the file system.
+		fileSystem->Init();
 		// Once the file system has started: the history of earlier runs, read without
 		// writing the file back, so that the next line typed keeps it.
 		consoleHistory.LoadHistoryFile();
@@ -145,6 +147,9 @@ void zxCommonLocal::Shutdown() {
 		Sys_LeaveCriticalSection();
 	}
 	UnloadGameDLL();
+	if (fileSystem->IsInitialized()) {
+		fileSystem->Shutdown(false);
+	}
 	Sys_Shutdown();
 	if (console) {
 		console->Shutdown();

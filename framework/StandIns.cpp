@@ -29,25 +29,6 @@ zxAsyncClient zxAsyncNetwork::client;
 
 zxDeclManager *declManager = nullptr;
 
-// [SECTION] File system
-
-zxFileSystem *fileSystem = nullptr;
-zxFileListing *fileListing = nullptr;
-
-// The platform reads these two by name.
-static zxCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
-static zxCVar fs_debug("fs_debug", "0", CVAR_SYSTEM | CVAR_INTEGER, "");
-
-const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath) {
-	static char path[4096];
-	if (game && game[0]) {
-		snprintf(path, sizeof(path), "%s/%s/%s", base, game, relativePath);
-	} else {
-		snprintf(path, sizeof(path), "%s/%s", base, relativePath);
-	}
-	return path;
-}
-
 // [SECTION] Material editor
 
 void ImGuiTools::MaterialEditorPrintConsole(const char *text) {

@@ -4,8 +4,8 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running, no declaration manager, no file system. One section per owner, each
-// naming what replaces it; a section goes when its owner lands.
+// renderer running, no declaration manager. One section per owner, each naming what
+// replaces it; a section goes when its owner lands.
 
 #include "zxlib/containers/StrList.h"
 
@@ -157,34 +157,6 @@ public:
 };
 
 extern zxDeclManager *declManager;
-
-// [SECTION] File system
-// Replaced by the file system, whose interface (framework/FileSystem.h) then declares these
-// and whose object the fileSystem pointer, null until then, points to.
-
-// base "/" game "/" relativePath, the game folder left out when empty; valid until the
-// next call.
-const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath);
-
-// NOTE: these two belong to zxFileSystem; callers switch to fileSystem-> when it has them.
-
-class zxFileList {
-public:
-	int GetNumFiles() const { return list.Num(); }
-	const char *GetFile(int index) const { return list[index]; }
-	zxStrList list;
-};
-
-class zxFileListing {
-public:
-	virtual ~zxFileListing() {}
-	// The extension "/" lists folders, "" every file.
-	virtual zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort = false,
-								  bool fullRelativePath = false, const char *gamedir = nullptr) = 0;
-	virtual void FreeFileList(zxFileList *fileList) = 0;
-};
-
-extern zxFileListing *fileListing;
 
 // [SECTION] Material editor
 // Replaced by the material editor.

@@ -531,7 +531,8 @@ TEST_F(ConsoleTest, HistoryUpAndDown) {
 		got.push_back(consoleHistory.RetrieveFromHistory(backward).c_str());
 	}
 	EXPECT_EQ(got, (std::vector<std::string>{ "C", "B", "C", "", "C" }));
-	EXPECT_EQ(files.fs.DiskFile("consoleHistory.txt"), "A\nB\nC\n");
+	// Written through the file's Printf, which ends lines with CR LF.
+	EXPECT_EQ(files.fs.DiskFile("consoleHistory.txt"), "A\r\nB\r\nC\r\n");
 }
 
 TEST_F(ConsoleTest, HistoryStoresRepeatsOnceAndSkipsBlankLines) {
@@ -542,7 +543,7 @@ TEST_F(ConsoleTest, HistoryStoresRepeatsOnceAndSkipsBlankLines) {
 	consoleHistory.AddToHistory("\xa0");
 	EXPECT_STREQ(consoleHistory.RetrieveFromHistory(true).c_str(), "foo");
 	EXPECT_STREQ(consoleHistory.RetrieveFromHistory(true).c_str(), "");
-	EXPECT_EQ(files.fs.DiskFile("consoleHistory.txt"), "foo\n");
+	EXPECT_EQ(files.fs.DiskFile("consoleHistory.txt"), "foo\r\n");
 }
 
 TEST_F(ConsoleTest, HistoryKeepsTheLast64Lines) {
@@ -551,7 +552,7 @@ TEST_F(ConsoleTest, HistoryKeepsTheLast64Lines) {
 	for (int i = 0; i < 70; i++) {
 		consoleHistory.AddToHistory(zxStr::Format("line %d", i).c_str());
 		if (i >= 6) {
-			expected += zxStr::Format("line %d\n", i).c_str();
+			expected += zxStr::Format("line %d\r\n", i).c_str();
 		}
 	}
 	EXPECT_EQ(files.fs.DiskFile("consoleHistory.txt"), expected);

@@ -28,6 +28,12 @@ class GameModuleTest(unittest.TestCase):
             alone = os.path.join(folder, "norvded")
             shutil.copy(support.ARGS.norvded, alone)
             os.chmod(alone, 0o755)
+            # The file system starts first and needs its base folder: only the module is missing.
+            shutil.copytree(os.path.join(os.path.dirname(support.ARGS.norvded), "base"), os.path.join(folder, "base"))
+            for root, dirs, files in os.walk(os.path.join(folder, "base")):
+                os.chmod(root, 0o755)
+                for f in files:
+                    os.chmod(os.path.join(root, f), 0o644)
             result = run_as_user([alone, "+quit"], env={"XDG_DATA_HOME": folder})
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("Sys_Error: couldn't find game dynamic library", result.stdout + result.stderr)
