@@ -25,6 +25,9 @@ if(NORV_FUZZ)
   list(REMOVE_DUPLICATES NORV_SAN_FLAGS)
 endif()
 
+# The programs and the game module they load from beside themselves.
+set(NORV_PROGRAM_DIR ${PROJECT_BINARY_DIR}/sys)
+
 add_library(norv_options INTERFACE)
 target_compile_options(norv_options INTERFACE ${NORV_COMMON_FLAGS} ${NORV_SAN_FLAGS})
 if(NORV_SANITIZE OR NORV_TSAN)

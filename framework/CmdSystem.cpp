@@ -563,10 +563,10 @@ void zxCmdSystemLocal::ArgCompletion_FolderExtension(const zxCmdArgs &args, void
 	const char *strip = stripFolder ? folder : "/";
 
 	auto addListing = [&](const char *extension, const char *suffix) {
-		if (!fileListing) {
+		if (!fileSystem || !fileSystem->IsInitialized()) {
 			return;
 		}
-		zxFileList *names = fileListing->ListFiles(path.c_str(), extension, true, true);
+		zxFileList *names = fileSystem->ListFiles(path.c_str(), extension, true, true);
 		if (!names) {
 			return;
 		}
@@ -579,7 +579,7 @@ void zxCmdSystemLocal::ArgCompletion_FolderExtension(const zxCmdArgs &args, void
 			candidate += suffix;
 			completionParms.Append(candidate);
 		}
-		fileListing->FreeFileList(names);
+		fileSystem->FreeFileList(names);
 	};
 
 	addListing("/", "/");

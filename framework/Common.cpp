@@ -12,12 +12,15 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/ConsoleLocal.h"
 #include "framework/EventLoop.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
+#include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "sys/Events.h"
 #include "sys/Sys.h"
 #include "zxlib/Lib.h"
 #include "zxlib/math/Simd.h"
@@ -30,8 +33,17 @@ zxCommon *common = &commonLocal;
 int com_editors = 0;
 bool com_editorActive = false;
 bool com_editorCMDActive = false;
-int com_ticNumber = 0;
+std::atomic<int> com_ticNumber{ 0 };
 int com_frameNumber = 0;
+int com_frameTime = 0;
+asyncStats_t com_asyncStats[MAX_ASYNC_STATS];
+int time_gameFrame = 0;
+int time_gameDraw = 0;
+int time_frontend = 0;
+int time_backend = 0;
+
+zxGame *game = nullptr;
+zxGameEdit *gameEdit = nullptr;
 
 zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
 zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
@@ -39,35 +51,42 @@ zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
 zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM,
 								"toggle debugger server and try to connect to com_dbgClientAdr");
+zxCVar com_preciseTic("com_preciseTic", "1", CVAR_BOOL | CVAR_SYSTEM, "run one game tick every async thread update");
+zxCVar com_asyncInput("com_asyncInput", "0", CVAR_BOOL | CVAR_SYSTEM, "sample input from the async thread");
+zxCVar com_asyncSound("com_asyncSound", "1", CVAR_INTEGER | CVAR_SYSTEM,
+					  "0: mix sound inline, 1 or 3: async update every 16ms 2: async update about every 100ms (original behavior)",
+					  0, 3);
+zxCVar com_timescale("timescale", "1", CVAR_FLOAT | CVAR_SYSTEM, "scales the time", 0.1f, 10.0f);
+zxCVar com_speeds("com_speeds", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "show engine timings");
 zxCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
 							"force generic platform independent SIMD");
+zxCVar com_showFPS("com_showFPS", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT | CVAR_ARCHIVE,
+				   "show frames rendered per second");
+zxCVar com_showMemoryUsage("com_showMemoryUsage", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						   "show total and per frame memory usage");
+zxCVar com_showAsyncStats("com_showAsyncStats", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						  "show async network stats");
+zxCVar com_showSoundDecoders("com_showSoundDecoders", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+							 "show sound decoders");
 
-// The main, tic and download threads all print: the platform's print lock keeps the
-// formatting buffers, the redirect buffer and the warning and error lists whole. It is the
-// terminal line's lock too; a second lock here could deadlock against a thread that holds
-// that one and prints (completion on the terminal line). Recursive: a print may print (a
-// redirect flush, a console hook, a warning's own line).
-namespace {
-class zxPrintLock {
-public:
-	zxPrintLock() { Sys_LockPrints(); }
-	~zxPrintLock() { Sys_UnlockPrints(); }
-	zxPrintLock(const zxPrintLock &) = delete;
-	zxPrintLock &operator=(const zxPrintLock &) = delete;
-};
-} // namespace
+// The main, tic and download threads all print: the platform's print lock (zxPrintLock)
+// keeps the formatting buffers, the redirect buffer and the warning and error lists whole.
 // Set while the redirect's flush function runs; its own prints take the normal path.
 static bool inRedirectFlush = false;
 
 zxCommonLocal::zxCommonLocal()
 	: com_fullyInitialized(false), com_refreshOnPrint(false), com_errorEntered(ERP_NONE), rd_buffer(nullptr),
 	  rd_buffersize(0), rd_flush(nullptr), warningList(16), errorList(16), gameDLL(0), async_timer(0),
-	  com_numConsoleLines(0), configWriteFailed(false) {
+	  com_numConsoleLines(0), configWriteFailed(false), lastTicMsec(0) {
 	errorMessage[0] = '\0';
 }
 
 zxCommonLocal::~zxCommonLocal() {
 }
+
+unsigned int (*zxCommonLocal::asyncClock)() = Sys_Milliseconds;
+
+static Uint32 AsyncTimer(Uint32 interval, void *param);
 
 // [SECTION] Start-up, frame and shutdown
 // NOTE: only the share of these that exists yet: the console, networking, game, session
@@ -90,24 +109,51 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		cvarSystem->Init();
 		zxCVar::RegisterStaticVars();
 		zxKeyInput::Init();
+		console->Init();
 		Sys_Init();
 		StartupVariable(nullptr, false);
 		InitSIMD();
 		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+		// The game's start-up begins here, with the file system.
+		fileSystem->Init();
+		// Once the file system has started: the history of earlier runs, read without
+		// writing the file back, so that the next line typed keeps it.
+		consoleHistory.LoadHistoryFile();
+		LoadGameDLL();
 		for (int i = 0; i < com_numConsoleLines; i++) {
 			if (com_consoleLines[i].Argc() > 0) {
 				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
 			}
 		}
+		console->ClearNotifyLines();
 	} catch (const zxException &) {
 		Sys_Error("Error during initialization");
 	}
 	com_numConsoleLines = 0;
 	com_fullyInitialized = true;
+
+	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
+	if (!async_timer) {
+		Sys_Error("Error while starting the async timer: %s", SDL_GetError());
+	}
 }
 
 void zxCommonLocal::Shutdown() {
+	if (async_timer) {
+		SDL_RemoveTimer(async_timer);
+		async_timer = 0;
+		// A callback already running finishes its tic before anything goes away.
+		Sys_EnterCriticalSection();
+		Sys_LeaveCriticalSection();
+	}
+	UnloadGameDLL();
+	if (fileSystem->IsInitialized()) {
+		fileSystem->Shutdown(false);
+	}
 	Sys_Shutdown();
+	if (console) {
+		console->Shutdown();
+	}
 	zxKeyInput::Shutdown();
 	cvarSystem->Shutdown();
 	cmdSystem->Shutdown();
@@ -128,13 +174,25 @@ void zxCommonLocal::Quit() {
 	Sys_Quit();
 }
 
+// NOTE: the network, the session's frame and the screen update join with their owners.
 void zxCommonLocal::Frame() {
 	try {
+		Sys_GenerateEvents();
 		WriteConfiguration();
 		if (com_forceGenericSIMD.IsModified()) {
 			InitSIMD();
 		}
 		eventLoop->RunEventLoop(true);
+		com_frameTime = com_ticNumber * USERCMD_MSEC;
+		if (com_speeds.GetBool()) {
+			static int lastTime = 0;
+			const int now = static_cast<int>(Sys_Milliseconds());
+			Printf("frame:%i all:%3i gfr:%3i rf:%3i bk:%3i\n", com_frameNumber, now - lastTime, time_gameFrame,
+				   time_frontend, time_backend);
+			lastTime = now;
+			time_gameFrame = 0;
+			time_gameDraw = 0;
+		}
 		com_frameNumber++;
 		zxLib::frameNumber = com_frameNumber;
 	} catch (const zxException &) {
@@ -143,9 +201,86 @@ void zxCommonLocal::Frame() {
 }
 
 void zxCommonLocal::GUIFrame(bool execCmd, bool network) {
+	Sys_GenerateEvents();
+	eventLoop->RunEventLoop(execCmd);
+	com_frameTime = com_ticNumber * USERCMD_MSEC;
+}
+
+// [SECTION] Asynchronous tic
+
+// SDL's timer thread: the due tics, the session's wake-up, and the delay to the next one.
+static Uint32 AsyncTimer(Uint32 interval, void *param) {
+	common->Async();
+	Sys_TriggerEvent(TRIGGER_EVENT_ONE);
+	return commonLocal.NextTicDelay();
+}
+
+int zxCommonLocal::TicLength() const {
+	const float timescale = com_timescale.GetFloat();
+	if (timescale == 1.0f) {
+		return USERCMD_MSEC;
+	}
+	const int length = static_cast<int>(USERCMD_MSEC / timescale);
+	return length < 1 ? 1 : length;
 }
 
 void zxCommonLocal::Async() {
+	const int msec = static_cast<int>(asyncClock());
+	if (!lastTicMsec) {
+		lastTicMsec = msec - USERCMD_MSEC;
+	}
+	if (!com_preciseTic.GetBool()) {
+		SingleAsyncTic();
+		return;
+	}
+	const int ticLength = TicLength();
+	// A stall is caught up by ten tics at the most, and only at the normal time scale.
+	if (com_timescale.GetFloat() == 1.0f && lastTicMsec + 10 * USERCMD_MSEC < msec) {
+		lastTicMsec = msec - 10 * USERCMD_MSEC;
+	}
+	while (lastTicMsec + ticLength <= msec) {
+		SingleAsyncTic();
+		lastTicMsec += ticLength;
+	}
+}
+
+// Timed from when the next tic is due rather than from the tic count times 16 ms, which
+// at other time scales or after a long start-up is nowhere near the clock and would wake
+// the timer every millisecond or in bursts.
+unsigned int zxCommonLocal::NextTicDelay() {
+	if (!com_preciseTic.GetBool()) {
+		return USERCMD_MSEC;
+	}
+	const int wait = lastTicMsec + TicLength() - static_cast<int>(asyncClock());
+	return wait > 1 ? static_cast<unsigned int>(wait) : 1;
+}
+
+void zxCommonLocal::SingleAsyncTic() {
+	Sys_EnterCriticalSection();
+	const int tic = com_ticNumber.load(std::memory_order_relaxed);
+	asyncStats_t *stat = &com_asyncStats[tic & (MAX_ASYNC_STATS - 1)];
+	memset(stat, 0, sizeof(*stat));
+	stat->milliseconds = static_cast<int>(asyncClock());
+	stat->deltaMsec = stat->milliseconds - com_asyncStats[(tic - 1) & (MAX_ASYNC_STATS - 1)].milliseconds;
+	if (usercmdGen && com_asyncInput.GetBool()) {
+		usercmdGen->UsercmdInterrupt();
+	}
+	switch (com_asyncSound.GetInteger()) {
+	case 1:
+	case 3:
+		soundSystem->AsyncUpdateWrite(stat->milliseconds);
+		break;
+	case 2:
+		soundSystem->AsyncUpdate(stat->milliseconds);
+		break;
+	default:
+		// 0: the session mixes inline.
+		break;
+	}
+	// Only the tic thread writes the counter: a plain release store, no locked increment.
+	com_ticNumber.store(tic + 1, std::memory_order_release);
+	stat->timeConsumed = static_cast<int>(asyncClock()) - stat->milliseconds;
+	Sys_LeaveCriticalSection();
 }
 
 // A "set" line of the command line sets its variable now; with once it is used up.
@@ -198,6 +333,71 @@ void zxCommonLocal::ActivateTool(bool active) {
 }
 
 void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
+}
+
+// [SECTION] Game module
+
+void zxCommonLocal::LoadGameDLL() {
+	char path[4096];
+	FS_FindDLL("gamex86_64", path);
+	LoadGameModule(path);
+}
+
+void zxCommonLocal::LoadGameModule(const char *path) {
+	if (!path[0]) {
+		FatalError("couldn't find game dynamic library");
+	}
+	DPrintf("Loading game DLL: '%s'\n", path);
+	gameDLL = sys->DLL_Load(path);
+	if (!gameDLL) {
+		FatalError("couldn't load game dynamic library");
+	}
+	const GetGameAPI_t GetAPI = reinterpret_cast<GetGameAPI_t>(Sys_DLL_GetProcAddress(gameDLL, "GetGameAPI"));
+	if (!GetAPI) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+		FatalError("couldn't find game DLL API");
+	}
+	gameImport_t gameImport;
+	gameImport.version = GAME_API_VERSION;
+	gameImport.sys = ::sys;
+	gameImport.common = ::common;
+	gameImport.cmdSystem = ::cmdSystem;
+	gameImport.cvarSystem = ::cvarSystem;
+	gameImport.fileSystem = ::fileSystem;
+	gameImport.renderSystem = ::renderSystem;
+	gameImport.declManager = ::declManager;
+	gameImport.soundSystem = ::soundSystem;
+	// NOTE: these subsystems do not exist yet.
+	gameImport.networkSystem = nullptr;
+	gameImport.renderModelManager = nullptr;
+	gameImport.uiManager = nullptr;
+	gameImport.AASFileManager = nullptr;
+	gameImport.collisionModelManager = nullptr;
+	// A null answer is refused like a wrong version instead of being read.
+	const gameExport_t *gameExport = GetAPI(&gameImport);
+	if (!gameExport || gameExport->version != GAME_API_VERSION) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+		FatalError("wrong game DLL API version");
+	}
+	game = gameExport->game;
+	gameEdit = gameExport->gameEdit;
+	if (game) {
+		game->Init();
+	}
+}
+
+void zxCommonLocal::UnloadGameDLL() {
+	if (game) {
+		game->Shutdown();
+	}
+	if (gameDLL) {
+		Sys_DLL_Unload(gameDLL);
+		gameDLL = 0;
+	}
+	game = nullptr;
+	gameEdit = nullptr;
 }
 
 // [SECTION] Configuration file

@@ -4,6 +4,7 @@
 // The engine's central interface. The game module calls it through its virtual table, so
 // the slot order below is part of the module boundary: add nothing in between.
 
+#include <atomic>
 #include <cstdarg>
 
 class zxDict;
@@ -93,7 +94,8 @@ extern int com_editors;
 extern bool com_editorActive;
 // Set by the offline compiler commands while they run.
 extern bool com_editorCMDActive;
-// Tics run since start; advanced by the tic thread inside critical section 0.
-extern int com_ticNumber;
+// Tics run since start; advanced by the tic thread inside critical section 0 and read by
+// the main thread without the lock, hence atomic.
+extern std::atomic<int> com_ticNumber;
 
 #endif

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/Common.h"
+#include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
@@ -71,6 +72,16 @@ public:
 	// successful write.
 	void WriteConfiguration();
 
+	// Runs exactly one tic under critical section 0.
+	void SingleAsyncTic();
+	// Milliseconds until the next tic is due, at least 1; the tic timer re-arms with it.
+	unsigned int NextTicDelay();
+
+	// Finds, loads and starts the game module; every failure is fatal.
+	void LoadGameDLL();
+	// Shuts the game module down and unloads it.
+	void UnloadGameDLL();
+
 private:
 	// The tests' one way to the state below; defined in their support, nowhere else.
 	friend struct zxCommonLocalTestAccess;
@@ -78,6 +89,10 @@ private:
 	void ParseCommandLine(int argc, char **argv);
 	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
 	void InitSIMD();
+	// The tic length in milliseconds at the current time scale.
+	int TicLength() const;
+	// LoadGameDLL for the library at path, empty when none was found.
+	void LoadGameModule(const char *path);
 	bool WriteConfigFile(const char *filename, bool reportFailure);
 	void WarningText(const char *text);
 
@@ -102,9 +117,26 @@ private:
 	int com_numConsoleLines;
 
 	bool configWriteFailed;
+
+	// Clock value up to which tics have run; 0 before the first tic callback.
+	int lastTicMsec;
+	// The tics' clock: the platform's, or a test's.
+	static unsigned int (*asyncClock)();
 };
 
 extern zxCommonLocal commonLocal;
+
+// Holds the platform's print lock for a scope. It is the terminal line's lock too; a second
+// lock for the framework's prints could deadlock against a thread that holds that one and
+// prints (completion on the terminal line). Recursive: a print may print (a redirect flush,
+// a console hook, a warning's own line).
+class zxPrintLock {
+public:
+	zxPrintLock() { Sys_LockPrints(); }
+	~zxPrintLock() { Sys_UnlockPrints(); }
+	zxPrintLock(const zxPrintLock &) = delete;
+	zxPrintLock &operator=(const zxPrintLock &) = delete;
+};
 
 // "error": a drop error, or with any argument a fatal one; developer mode only.
 void Com_Error_f(const zxCmdArgs &args);
@@ -113,11 +145,38 @@ void Com_Crash_f(const zxCmdArgs &args);
 
 // Frames completed without an error; zxLib::frameNumber mirrors it.
 extern int com_frameNumber;
+// com_ticNumber times the tic length, taken once a frame after the events.
+extern int com_frameTime;
+
+// One tic's record in the statistics ring.
+struct asyncStats_t {
+	int milliseconds;   // clock at the start of the tic
+	int deltaMsec;      // since the start of the previous tic
+	int timeConsumed;   // what the tic took
+	int clientPacketsReceived;
+	int serverPacketsReceived;
+	int mostRecentServerPacketSequence;
+};
+
+const int MAX_ASYNC_STATS = 1024;
+// Indexed by tic number modulo MAX_ASYNC_STATS; written by the tic thread.
+extern asyncStats_t com_asyncStats[MAX_ASYNC_STATS];
+
+// Frame timings the session and the renderer fill; com_speeds prints them.
+extern int time_gameFrame;
+extern int time_gameDraw;
+extern int time_frontend;
+extern int time_backend;
 
 // The variables of the common object that the rest of the engine reads.
 extern zxCVar com_developer;
 extern zxCVar com_timestampPrints;
 extern zxCVar com_enableDebuggerServer;
 extern zxCVar com_forceGenericSIMD;
+// The console's on-screen displays.
+extern zxCVar com_showFPS;
+extern zxCVar com_showMemoryUsage;
+extern zxCVar com_showAsyncStats;
+extern zxCVar com_showSoundDecoders;
 
 #endif

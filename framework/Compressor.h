@@ -8,12 +8,11 @@
 // least significant bit of each byte up. Word lengths run from 1 to 8 bits.
 
 #include "framework/File.h"
-#include "framework/StandIns.h"
 #include "zxlib/containers/HashIndex.h"
 
 typedef unsigned char byte;
 
-class zxCompressor : public zxFileStandIn {
+class zxCompressor : public zxFile {
 public:
 	// Binds the underlying file (not owned), the direction and the bits per word, and
 	// starts a new stream.

@@ -72,8 +72,8 @@ bool zxDemoFile::OpenForReading(const char *fileName) {
 		fileImage = new byte[length > 0 ? length : 1];
 		const int got = f->Read(fileImage, length);
 		fileSystem->CloseFile(f);
-		f = new zxFileStandIn_Memory(va("preloaded(%s)", fileName), reinterpret_cast<const char *>(fileImage),
-									 got > 0 ? got : 0);
+		f = new zxFile_Memory(va("preloaded(%s)", fileName), reinterpret_cast<const char *>(fileImage),
+							  got > 0 ? got : 0);
 	}
 	if (com_logDemos.GetBool()) {
 		fLog = fileSystem->OpenFileWrite("demoread.log");

@@ -8,13 +8,12 @@
 #include "framework/CVarSystem.h"
 #include "framework/Compressor.h"
 #include "framework/File.h"
-#include "framework/StandIns.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/List.h"
 
 class zxDict;
 
-class zxDemoFile : public zxFileStandIn {
+class zxDemoFile : public zxFile {
 public:
 	zxDemoFile();
 	~zxDemoFile() override;

@@ -4,13 +4,14 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// console, no renderer running, no declaration manager, no file system. One section per
-// owner, each naming what replaces it; a section goes when its owner lands.
+// renderer running, no declaration manager. One section per owner, each naming what
+// replaces it; a section goes when its owner lands.
 
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
 class zxUserInterface;
+class zxVec4;
 
 // [SECTION] Session
 // Replaced by the session.
@@ -34,49 +35,38 @@ public:
 
 extern zxSession *session;
 
-// [SECTION] Console and edit field
-// Replaced by the framework core's console and its edit field.
-
-class zxConsole {
-public:
-	virtual ~zxConsole() {}
-	// Text with its colour escapes.
-	virtual void Print(const char *text) = 0;
-	virtual bool Active() { return false; }
-};
-
-extern zxConsole *console;
-
-const int MAX_EDIT_LINE = 256;
-
-// Insert-mode line editing, as the terminal line uses it; no completion candidates exist
-// before the console.
-class zxEditField {
-public:
-	zxEditField() { Clear(); }
-
-	void Clear();
-	void SetCursor(int c);
-	int GetCursor() const { return cursor; }
-	char *GetBuffer() { return buffer; }
-	void SetBuffer(const char *text);
-	void CharEvent(int ch);
-	void KeyDownEvent(int key);
-	void AutoComplete() {}
-
-private:
-	int cursor;
-	char buffer[MAX_EDIT_LINE];
-};
-
 // [SECTION] Renderer
 // Replaced by the renderer's system and back end.
+
+class zxMaterial;
+
+// The virtual screen of 2D drawing and its two character sizes.
+const int SCREEN_WIDTH = 640;
+const int SCREEN_HEIGHT = 480;
+const int SMALLCHAR_WIDTH = 8;
+const int SMALLCHAR_HEIGHT = 16;
+const int BIGCHAR_WIDTH = 16;
+const int BIGCHAR_HEIGHT = 16;
 
 class zxRenderSystem {
 public:
 	virtual ~zxRenderSystem() {}
 	virtual bool IsOpenGLRunning() const = 0;
 	virtual bool IsFullScreen() const { return false; }
+
+	// 2D drawing on the 640 x 480 virtual screen in the current colour.
+	virtual void SetColor(const zxVec4 &rgba) {}
+	virtual void SetColor4(float r, float g, float b, float a) {}
+	virtual void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+								const zxMaterial *material) {}
+	// One 8 x 16 glyph; nothing for a space or below y -16.
+	virtual void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) {}
+	// A caret and a character other than NUL and space switch the colour unless forceColor;
+	// maxChars below 1 is no limit; the colour is white afterwards.
+	virtual void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
+									bool shadow, int maxChars, const zxMaterial *material) {}
+	virtual void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
+								  bool shadow, int maxChars, const zxMaterial *material) {}
 };
 
 extern zxRenderSystem *renderSystem;
@@ -101,16 +91,43 @@ struct glconfig_t {
 extern glconfig_t glConfig;
 
 // [SECTION] Networking
-// Replaced by the asynchronous network layer.
+// Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
+// statistics are those of an idle server and client.
+
+class zxAsyncServer {
+public:
+	bool IsActive() const { return active; }
+	int GetGameTimeResidual() const { return 0; }
+	int GetOutgoingRate() const { return 0; }
+	int GetIncomingRate() const { return 0; }
+	// -1 when the slot has no client in the game.
+	int GetClientOutgoingRate(int clientNum) const { return -1; }
+	int GetClientIncomingRate(int clientNum) const { return -1; }
+	float GetClientOutgoingCompression(int clientNum) const { return 0.0f; }
+	float GetClientIncomingCompression(int clientNum) const { return 0.0f; }
+	// The average outgoing rate text.
+	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	bool active = false;
+};
 
 class zxAsyncClient {
 public:
 	bool IsActive() const { return active; }
+	// -1 when not in a game.
+	int GetOutgoingRate() const { return -1; }
+	int GetIncomingRate() const { return -1; }
+	float GetOutgoingCompression() const { return 0.0f; }
+	float GetIncomingCompression() const { return 0.0f; }
+	int GetPrediction() const { return -1; }
+	float GetIncomingPacketLoss() const { return 0.0f; }
 	bool active = false;
+	int lastFrameDelta = 0;
 };
 
 class zxAsyncNetwork {
 public:
+	static const int MAX_ASYNC_CLIENTS = 32;
+	static zxAsyncServer server;
 	static zxAsyncClient client;
 };
 
@@ -123,42 +140,31 @@ public:
 	virtual const char *GetName() const = 0;
 };
 
+// Only its name is used before the renderer's materials exist.
+class zxMaterial {
+public:
+	virtual ~zxMaterial() {}
+	virtual const char *GetName() const = 0;
+};
+
 class zxDeclManager {
 public:
 	virtual ~zxDeclManager() {}
 	virtual int GetNumDecls(int type) = 0;
 	virtual const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) = 0;
+	// With makeDefault a missing material yields a default one instead of null.
+	virtual const zxMaterial *FindMaterial(const char *name, bool makeDefault = true) { return nullptr; }
 };
 
 extern zxDeclManager *declManager;
 
-// [SECTION] File system
-// Replaced by the file system, whose interface (framework/FileSystem.h) then declares these
-// and whose object the fileSystem pointer, null until then, points to.
+// [SECTION] Material editor
+// Replaced by the material editor.
 
-// base "/" game "/" relativePath, the game folder left out when empty; valid until the
-// next call.
-const char *FS_BuildOSPath(const char *base, const char *game, const char *relativePath);
-
-// NOTE: these two belong to zxFileSystem; callers switch to fileSystem-> when it has them.
-
-class zxFileList {
-public:
-	int GetNumFiles() const { return list.Num(); }
-	const char *GetFile(int index) const { return list[index]; }
-	zxStrList list;
-};
-
-class zxFileListing {
-public:
-	virtual ~zxFileListing() {}
-	// The extension "/" lists folders, "" every file.
-	virtual zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort = false,
-								  bool fullRelativePath = false, const char *gamedir = nullptr) = 0;
-	virtual void FreeFileList(zxFileList *fileList) = 0;
-};
-
-extern zxFileListing *fileListing;
+namespace ImGuiTools {
+// Appends console text to the material editor's console pane; the editor is not built.
+void MaterialEditorPrintConsole(const char *text);
+} // namespace ImGuiTools
 
 // [SECTION] Script debugger
 // Replaced by the script-debugger server.
@@ -175,64 +181,41 @@ struct dmapGlobals_t {
 
 extern dmapGlobals_t dmapGlobals;
 
-// [SECTION] File objects
-// Replaced by the file system's base-class bodies of zxFile: until they land, the classes
-// that define only Read and Write derive from this to get the typed and text helpers.
+// [SECTION] Sound
+// Replaced by the sound system.
 
-#include "framework/File.h"
-
-class zxFileStandIn : public zxFile {
-public:
-	int Printf(const char *fmt, ...) override ZX_PRINTF_ATTR(2, 3);
-	int VPrintf(const char *fmt, va_list arg) override;
-	int ReadInt(int &value) override { return Read(&value, 4); }
-	int ReadUnsignedInt(unsigned int &value) override { return Read(&value, 4); }
-	int ReadShort(short &value) override { return Read(&value, 2); }
-	int ReadUnsignedShort(unsigned short &value) override { return Read(&value, 2); }
-	int ReadChar(char &value) override { return Read(&value, 1); }
-	int ReadUnsignedChar(unsigned char &value) override { return Read(&value, 1); }
-	int ReadFloat(float &value) override { return Read(&value, 4); }
-	int ReadBool(bool &value) override;
-	int ReadString(zxStr &string) override;
-	int ReadVec2(zxVec2 &vec) override;
-	int ReadVec3(zxVec3 &vec) override;
-	int ReadVec4(zxVec4 &vec) override;
-	int ReadVec6(zxVec6 &vec) override;
-	int ReadMat3(zxMat3 &mat) override;
-	bool ReadToken(zxStr &token) override;
-	bool ReadLine(zxStr &line) override;
-	int WriteInt(const int value) override { return Write(&value, 4); }
-	int WriteUnsignedInt(const unsigned int value) override { return Write(&value, 4); }
-	int WriteShort(const short value) override { return Write(&value, 2); }
-	int WriteUnsignedShort(unsigned short value) override { return Write(&value, 2); }
-	int WriteChar(const char value) override { return Write(&value, 1); }
-	int WriteUnsignedChar(const unsigned char value) override { return Write(&value, 1); }
-	int WriteFloat(const float value) override { return Write(&value, 4); }
-	int WriteBool(const bool value) override;
-	int WriteString(const char *string) override;
-	int WriteVec2(const zxVec2 &vec) override;
-	int WriteVec3(const zxVec3 &vec) override;
-	int WriteVec4(const zxVec4 &vec) override;
-	int WriteVec6(const zxVec6 &vec) override;
-	int WriteMat3(const zxMat3 &mat) override;
-};
-
-// A read-only file over a caller's data (not owned); replaced by zxFile_Memory.
-class zxFileStandIn_Memory : public zxFileStandIn {
-public:
-	zxFileStandIn_Memory(const char *name, const char *data, int length);
-	const char *GetName() override { return name.c_str(); }
-	const char *GetFullPath() override { return name.c_str(); }
-	int Read(void *buffer, int len) override;
-	int Length() override { return length; }
-	int Tell() override { return position; }
-	int Seek(long offset, fsOrigin_t origin) override;
-
-private:
+struct soundDecoderInfo_t {
 	zxStr name;
-	const char *data;
-	int length;
-	int position;
+	zxStr format;
+	int numChannels;
+	int numSamplesPerSecond;
+	int num44kHzSamples;
+	int numBytes;
+	bool looping;
+	float lastVolume;
+	int start44kHzTime;
+	int current44kHzTime;
 };
+
+class zxSoundSystem {
+public:
+	virtual ~zxSoundSystem() {}
+	// The tic's sound work: the 100 ms update, or the per-tic write.
+	virtual void AsyncUpdate(int time) = 0;
+	virtual void AsyncUpdateWrite(int time) = 0;
+	// The index of the next active decoder after index (-1 starts), info filled; -1 when
+	// there is none. There are no decoders before the sound system exists.
+	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+};
+
+extern zxSoundSystem *soundSystem;
+
+// [SECTION] Game-module search
+// Replaced by FindDLL of the file system, which also searches the game folders and the
+// archives and keeps the library's checksum.
+
+// The operating-system path of the library for basename beside the executable; empty when
+// there is none there.
+void FS_FindDLL(const char *basename, char dllPath[4096]);
 
 #endif

@@ -61,13 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	zxKeyInput::Init();
 	cvarSystem->SetCVarString("fuzz_value", value.c_str(), CVAR_ARCHIVE);
 	zxKeyInput::SetBinding('k', value.c_str());
-	zxTestFile file;
-	file.writing = true;
+	zxTestMemoryFile file;
 	zxKeyInput::WriteBindings(&file);
 	CVar_WriteFlaggedVariables(CVAR_ARCHIVE, "seta", &file);
 	cvarSystem->SetCVarString("fuzz_value", "-");
 	zxKeyInput::SetBinding('k', "-");
-	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, file.data.c_str());
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, file.Contents().c_str());
 	cmdSystem->ExecuteCommandBuffer();
 	if (value != cvarSystem->GetCVarString("fuzz_value")) {
 		abort();

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 65536) {
 		return 0;
 	}
-	zxTestFile in;
-	in.data.assign(reinterpret_cast<const char *>(data), size);
+	zxTestMemoryFile in("in", std::string(reinterpret_cast<const char *>(data), size));
 
 	zxDict dict;
 	try {
@@ -27,23 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		return 0;
 	}
-	if (in.position > in.data.size()) {
+	if (in.Tell() > in.Length()) {
 		__builtin_trap();
 	}
 
-	zxTestFile out;
-	out.writing = true;
+	zxTestMemoryFile out;
 	try {
 		dict.WriteToFileHandle(&out);
 	} catch (const zxException &) {
 		// 1023-character strings read but do not write; nothing may have gone out
-		if (!out.data.empty()) {
+		if (!out.Contents().empty()) {
 			__builtin_trap();
 		}
 		return 0;
 	}
-	zxTestFile again;
-	again.data = out.data;
+	zxTestMemoryFile again("again", out.Contents());
 	zxDict back;
 	try {
 		back.ReadFromFileHandle(&again);

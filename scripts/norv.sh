@@ -22,8 +22,9 @@ home=$(getent passwd "$user" | cut -d: -f6)
 stage=$(mktemp -d /tmp/norv-run.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 chmod 755 "$stage"
-cp build/release/sys/norv "$stage/"
-[ -d build/release/sys/base ] && cp -r build/release/sys/base "$stage/"
+cp build/release/sys/norv build/release/sys/gamex86_64.so "$stage/"
+if [ -d build/release/sys/base ]; then cp -r build/release/sys/base "$stage/"; fi
+chmod -R a+rX "$stage"
 cd "$stage"
 status=0
 runuser -u "$user" -- env HOME="$home" "$stage/norv" "$@" || status=$?

@@ -20,6 +20,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/Console.h"
 #include "framework/KeyInput.h"
 #include "sys/KeyNames.h"
 #include "framework/StandIns.h"

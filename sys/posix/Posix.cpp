@@ -375,7 +375,7 @@ void zxSysLocal::OpenURL(const char *url, bool quit) {
 	script[0] = '\0';
 	const char *basePath = cvarSystem->GetCVarString("fs_basepath");
 	if (basePath[0] && fileSystem) {
-		zxStr::Copynz(script, FS_BuildOSPath(basePath, "", "openurl.sh"), sizeof(script));
+		zxStr::Copynz(script, fileSystem->BuildOSPath(basePath, "", "openurl.sh"), sizeof(script));
 		if (zxFile *f = fileSystem->OpenExplicitFileRead(script)) {
 			fileSystem->CloseFile(f);
 		} else {

@@ -32,6 +32,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/EditField.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "sys/posix/Posix.h"

@@ -383,17 +383,16 @@ TEST_F(CVarTest, ArchiveLinesReadBackAsTheSameValues) {
 	}
 	cvarSystem->SetCVarString("cvt arch odd;name", "x", CVAR_ARCHIVE);
 
-	zxTestFile file;
-	file.writing = true;
+	zxTestMemoryFile file;
 	ASSERT_TRUE(CVar_WriteFlaggedVariables(CVAR_ARCHIVE, "seta", &file));
-	EXPECT_NE(file.data.find("seta cvt_arch0 \"plain\"\n"), std::string::npos);
-	EXPECT_NE(file.data.find("seta cvt_arch1 \"\"\n"), std::string::npos);
+	EXPECT_NE(file.Contents().find("seta cvt_arch0 \"plain\"\n"), std::string::npos);
+	EXPECT_NE(file.Contents().find("seta cvt_arch1 \"\"\n"), std::string::npos);
 
 	for (int i = 0; i < count; i++) {
 		cvarSystem->SetCVarString(va("cvt_arch%d", i), "cleared");
 	}
 	cvarSystem->SetCVarString("cvt arch odd;name", "cleared");
-	scoped.fs.AddFile("cvt_archive.cfg", file.data);
+	scoped.fs.AddFile("cvt_archive.cfg", file.Contents());
 	Run("exec cvt_archive.cfg\n");
 	for (int i = 0; i < count; i++) {
 		EXPECT_STREQ(cvarSystem->GetCVarString(va("cvt_arch%d", i)), values[i]) << i;

@@ -12,6 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/StandIns.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestFileSystem.h"
 
 namespace {
@@ -258,49 +259,6 @@ public:
 	}
 };
 
-// Files and folders of a small tree; a listing holds the direct entries of one folder,
-// with their paths from the root.
-class zxTestFileListing : public zxFileListing {
-public:
-	std::vector<std::string> files{ "autoexec.cfg", "default.cfg", "notes.txt",    "configs/x.cfg",
-									"maps/e1.map",  "maps/e2.map", "maps/sub/e3.map" };
-	int listings = 0;
-
-	zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort, bool fullRelativePath,
-						  const char *) override {
-		listings++;
-		EXPECT_TRUE(sort);
-		EXPECT_TRUE(fullRelativePath);
-		std::string folder = relativePath;
-		const std::string prefix = folder.empty() ? "" : folder + "/";
-		zxFileList *list = new zxFileList;
-		std::vector<std::string> found;
-		for (const std::string &f : files) {
-			if (f.compare(0, prefix.size(), prefix) != 0) {
-				continue;
-			}
-			const std::string rest = f.substr(prefix.size());
-			const size_t slash = rest.find('/');
-			if (std::string(extension) == "/") {
-				if (slash != std::string::npos) {
-					const std::string sub = prefix + rest.substr(0, slash);
-					if (std::find(found.begin(), found.end(), sub) == found.end()) {
-						found.push_back(sub);
-					}
-				}
-			} else if (slash == std::string::npos && rest.size() >= strlen(extension) &&
-					   rest.compare(rest.size() - strlen(extension), std::string::npos, extension) == 0) {
-				found.push_back(f);
-			}
-		}
-		for (const std::string &f : found) {
-			list->list.Append(zxStr(f.c_str()));
-		}
-		return list;
-	}
-	void FreeFileList(zxFileList *fileList) override { delete fileList; }
-};
-
 } // namespace
 
 TEST_F(CmdTest, CompletionHelpersOfferWholeLines) {
@@ -333,19 +291,22 @@ TEST_F(CmdTest, CompletionHelpersOfferWholeLines) {
 }
 
 TEST_F(CmdTest, FileCompletionListsFoldersThenFilesAndCachesTheLine) {
-	zxTestFileListing listing;
-	fileListing = &listing;
+	zxScratchFileSystem files;
+	for (const char *name : { "autoexec.cfg", "notes.txt", "configs/x.cfg", "maps/e1.map", "maps/e2.map",
+							  "maps/sub/e3.map" }) {
+		files.Add(name, "x");
+	}
 
 	collected.clear();
 	cmdSystem->ArgCompletion("exec ", Collect);
 	EXPECT_EQ(collected, "exec configs/|exec maps/|exec autoexec.cfg|exec default.cfg|");
-	const int listed = listing.listings;
-	EXPECT_EQ(listed, 2);
 
+	// The cached candidates, kept with their first spelling: a file added since is not
+	// offered until the line changes.
+	files.Add("added.cfg", "x");
 	collected.clear();
 	cmdSystem->ArgCompletion("EXEC ", Collect);
 	EXPECT_EQ(collected, "exec configs/|exec maps/|exec autoexec.cfg|exec default.cfg|");
-	EXPECT_EQ(listing.listings, listed); // the cached candidates, kept with their first spelling
 
 	collected.clear();
 	zxCmdSystem::ArgCompletion_MapName(zxCmdArgs("map sub/", false), Collect);
@@ -359,5 +320,11 @@ TEST_F(CmdTest, FileCompletionListsFoldersThenFilesAndCachesTheLine) {
 	cmdSystem->ArgCompletion_FolderExtension(zxCmdArgs("show maps/", false), Collect, false, "maps/", ".map",
 											 nullptr);
 	EXPECT_EQ(collected, "show maps/sub/|show maps/e1.map|show maps/e2.map|");
-	fileListing = nullptr;
+}
+
+TEST_F(CmdTest, ExecReadsThroughTheFileSystem) {
+	zxScratchFileSystem files;
+	files.Add("cmdt_real.cfg", "echo from disk\n");
+	EXPECT_EQ(Run("exec cmdt_real\n"), "execing cmdt_real\nfrom disk \n");
+	EXPECT_EQ(Run("exec ../base/cmdt_real.cfg\n"), "Couldn't exec ../base/cmdt_real.cfg - file does not exist.\n");
 }

@@ -209,9 +209,11 @@ TEST_F(CommonTest, DumpWarningsWritesTheFile) {
 	zxCommonLocalTestAccess::ErrorList().Append(zxStr("^2second error"));
 	zxCommonLocalTestAccess::ErrorList().Append(zxStr("first error"));
 	commonLocal.DumpWarnings();
-	EXPECT_EQ(scoped.fs.DiskFile("warnings.txt"), "----- Warnings -----\n\nduring framework test...\n"
-												   "WARNING: coloured\nWARNING: plain\n----- 2 warnings -----\n"
-												   "\n\n----- Errors -----\n\nERROR: second errorERROR: first error");
+	// Written through Printf, so with DOS line ends.
+	EXPECT_EQ(scoped.fs.DiskFile("warnings.txt"),
+			  "----- Warnings -----\r\n\r\nduring framework test...\r\n"
+			  "WARNING: coloured\r\nWARNING: plain\r\n----- 2 warnings -----\r\n"
+			  "\r\n\r\n----- Errors -----\r\n\r\nERROR: second errorERROR: first error");
 	EXPECT_EQ(scoped.fs.openFiles, 0);
 }
 
@@ -415,13 +417,13 @@ TEST_F(CommonTest, PrintsShareTheTerminalLinesLock) {
 namespace {
 
 // A file that takes nothing.
-class zxFullFile : public zxTestFile {
+class zxFullFile : public zxTestMemoryFile {
 public:
 	int Write(const void *, int) override { return 0; }
 };
 
 // Opens no file for writing at all, or only files that take nothing.
-class zxBrokenFileSystem : public zxFileSystem {
+class zxBrokenFileSystem : public zxTestFileSystem {
 public:
 	bool openFails = true;
 	int ReadFile(const char *, void **buffer, time_t *) override {

@@ -227,15 +227,14 @@ TEST_F(KeyTest, WrittenBindingsReadBackTheSame) {
 	for (const auto &b : bindings) {
 		zxKeyInput::SetBinding(b.key, b.binding);
 	}
-	zxTestFile file;
-	file.writing = true;
+	zxTestMemoryFile file;
 	ASSERT_TRUE(zxKeyInput::WriteBindings(&file));
-	EXPECT_EQ(file.data.find("unbindall\n"), 0u);
-	EXPECT_NE(file.data.find("\nbind \"k\" \"echo a b\"\n"), std::string::npos) << file.data;
-	EXPECT_NE(file.data.find("\nbind \"\\\" \"echo back\"\n"), std::string::npos) << file.data;
+	EXPECT_EQ(file.Contents().find("unbindall\n"), 0u);
+	EXPECT_NE(file.Contents().find("\nbind \"k\" \"echo a b\"\n"), std::string::npos) << file.Contents();
+	EXPECT_NE(file.Contents().find("\nbind \"\\\" \"echo back\"\n"), std::string::npos) << file.Contents();
 
 	zxKeyInput::SetBinding('x', "stale");
-	scoped.fs.AddFile("key_bindings.cfg", file.data);
+	scoped.fs.AddFile("key_bindings.cfg", file.Contents());
 	Run("exec key_bindings.cfg\n");
 	for (const auto &b : bindings) {
 		EXPECT_STREQ(zxKeyInput::GetBinding(b.key), b.binding) << b.key;

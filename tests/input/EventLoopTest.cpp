@@ -14,6 +14,7 @@
 #include "framework/FileSystem.h"
 #include "framework/UsercmdGenLocal.h"
 #include "tests/input/InputTestSupport.h"
+#include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestFileSystem.h"
 
 namespace {
@@ -146,6 +147,35 @@ TEST_F(EventLoopTest, PushedEventsComeFirstAndOverflowDropsTheOldest) {
 	}
 	EXPECT_TRUE(IsKey(loop.GetEvent(), 'r', 1));
 	loop.Shutdown();
+}
+
+// [EventLoop] Configuration files in the journal, through the real file system
+TEST_F(EventLoopTest, ConfigReadsAreRecordedAndReplayed) {
+	zxScratchFileSystem files;
+	files.Add("jt.cfg", "echo recorded\n");
+	files.Add("jt.txt", "not a config");
+	zxEventLoop::com_journal.SetInteger(1);
+	eventLoop->Init();
+	void *buffer = nullptr;
+	ASSERT_EQ(fileSystem->ReadFile("jt.cfg", &buffer), 14);
+	fileSystem->FreeFile(buffer);
+	ASSERT_EQ(fileSystem->ReadFile("jt.txt", &buffer), 12);
+	fileSystem->FreeFile(buffer);
+	EXPECT_EQ(fileSystem->ReadFile("jt.cfg", nullptr), 14); // no contents: nothing recorded
+	eventLoop->Shutdown();
+	EXPECT_EQ(files.Saved("journaldata.dat"), std::string("\x0e\0\0\0", 4) + "echo recorded\n");
+
+	files.Add("jt.cfg", "echo changed on disk\n");
+	zxEventLoop::com_journal.SetInteger(2);
+	eventLoop->Init();
+	ASSERT_EQ(fileSystem->ReadFile("jt.cfg", &buffer), 14);
+	EXPECT_STREQ(static_cast<char *>(buffer), "echo recorded\n");
+	fileSystem->FreeFile(buffer);
+	// The journal holds no more: the read fails rather than going to the disk.
+	EXPECT_EQ(fileSystem->ReadFile("jt.cfg", &buffer), -1);
+	EXPECT_EQ(buffer, nullptr);
+	eventLoop->Shutdown();
+	zxEventLoop::com_journal.SetInteger(0);
 }
 
 // [EventLoop] Journal files

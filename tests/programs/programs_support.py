@@ -32,6 +32,7 @@ def stage_programs():
     staged = tempfile.mkdtemp(prefix="norv-programs-bin-")
     atexit.register(shutil.rmtree, staged, ignore_errors=True)
     os.chmod(staged, 0o755)
+    ARGS.norv_source = ARGS.norv
     for name in ("norv", "norvded", "child"):
         source = getattr(ARGS, name)
         target = os.path.join(staged, os.path.basename(source))
@@ -41,6 +42,23 @@ def stage_programs():
             shutil.copy2(source, target)
         os.chmod(target, 0o755)
         setattr(ARGS, name, target)
+    # What the programs look for beside themselves: the game module and the base folder.
+    beside = os.path.dirname(os.path.abspath(ARGS.norv_source))
+    for entry in ("gamex86_64.so", "base"):
+        source = os.path.join(beside, entry)
+        target = os.path.join(staged, entry)
+        if os.path.isdir(source):
+            shutil.copytree(source, target, symlinks=False)
+            for folder, dirs, files in os.walk(target):
+                os.chmod(folder, 0o755)
+                for f in files:
+                    os.chmod(os.path.join(folder, f), 0o644)
+        elif os.path.exists(source):
+            try:
+                os.link(source, target)
+            except OSError:
+                shutil.copy2(source, target)
+            os.chmod(target, 0o755)
     os.chdir(staged)
 
 

@@ -146,6 +146,15 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(self.term.enter_line("zz" + UP * 8 + "y"), "zzy")
         self.assertEqual(self.term.enter_line(UP + UP + DOWN), "zzy")
 
+    def test_tab_completes_on_the_terminal_line(self):
+        # One name: completed, with a space for its arguments.
+        self.assertEqual(self.term.enter_line("testSI\t"), "testSIMD ")
+        # Several: their common part, then each listed, variables with their values.
+        self.term.type("com_show\t")
+        self.term.expect("]com_show\r\n")
+        self.term.expect('    com_showFPS = "0"\r\n')
+        self.assertEqual(self.term.enter_line(""), "com_show")
+
     def test_history_keeps_the_last_64_lines(self):
         for i in range(65):
             self.assertEqual(self.term.enter_line("l%d" % i), "l%d" % i)

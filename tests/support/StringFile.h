@@ -9,9 +9,8 @@
 #include <string>
 
 #include "framework/File.h"
-#include "framework/StandIns.h"
 
-class zxStringFile : public zxFileStandIn {
+class zxStringFile : public zxFile {
 public:
 	zxStringFile() {}
 	explicit zxStringFile(const std::string &contents) : data(contents) {}

@@ -14,64 +14,37 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/File.h"
 #include "framework/FileSystem.h"
 
-// A file over a string: read mode serves the contents, write mode collects them and stores
-// them on disk at its full path when closed.
-class zxTestFile : public zxFile {
+// A memory file for tests. Made with contents it reads a copy of them; made without, it is
+// written to and Contents() gives what was written. The file system below gives such files
+// an operating-system path: written ones are stored there when closed.
+class zxTestMemoryFile : public zxFile_Memory {
 public:
-	std::string name;
-	std::string fullPath;
-	std::string data;
-	size_t position = 0;
-	bool writing = false;
-	time_t timestamp = 0;
+	explicit zxTestMemoryFile(const std::string &name = "*unknown*") : zxFile_Memory(name.c_str()) {}
+	zxTestMemoryFile(const std::string &name, const std::string &contents, time_t timestamp = 0)
+		: zxFile_Memory(name.c_str()), stored(new std::string(contents)), timestamp(timestamp) {
+		SetData(stored->data(), static_cast<int>(stored->size()));
+	}
 
-	const char *GetName() override { return name.c_str(); }
-	const char *GetFullPath() override { return fullPath.c_str(); }
-	int Read(void *buffer, int len) override;
-	int Write(const void *buffer, int len) override;
-	int Length() override { return static_cast<int>(data.size()); }
+	std::string Contents() {
+		return GetDataPtr() ? std::string(GetDataPtr(), static_cast<size_t>(Length())) : std::string();
+	}
 	time_t Timestamp() override { return timestamp; }
-	int Tell() override { return static_cast<int>(position); }
-	int Seek(long offset, fsOrigin_t origin) override;
+	const char *GetFullPath() override { return fullPath.empty() ? GetName() : fullPath.c_str(); }
 
-	int Printf(const char *fmt, ...) override;
-	int VPrintf(const char *fmt, va_list arg) override;
-	int ReadInt(int &) override { return 0; }
-	int ReadUnsignedInt(unsigned int &) override { return 0; }
-	int ReadShort(short &) override { return 0; }
-	int ReadUnsignedShort(unsigned short &) override { return 0; }
-	int ReadChar(char &) override { return 0; }
-	int ReadUnsignedChar(unsigned char &) override { return 0; }
-	int ReadFloat(float &) override { return 0; }
-	int ReadBool(bool &) override { return 0; }
-	int ReadString(zxStr &) override { return 0; }
-	int ReadVec2(zxVec2 &) override { return 0; }
-	int ReadVec3(zxVec3 &) override { return 0; }
-	int ReadVec4(zxVec4 &) override { return 0; }
-	int ReadVec6(zxVec6 &) override { return 0; }
-	int ReadMat3(zxMat3 &) override { return 0; }
-	bool ReadToken(zxStr &) override { return false; }
-	bool ReadLine(zxStr &) override { return false; }
-	int WriteInt(const int) override { return 0; }
-	int WriteUnsignedInt(const unsigned int) override { return 0; }
-	int WriteShort(const short) override { return 0; }
-	int WriteUnsignedShort(unsigned short) override { return 0; }
-	int WriteChar(const char) override { return 0; }
-	int WriteUnsignedChar(const unsigned char) override { return 0; }
-	int WriteFloat(const float) override { return 0; }
-	int WriteBool(const bool) override { return 0; }
-	int WriteString(const char *) override { return 0; }
-	int WriteVec2(const zxVec2 &) override { return 0; }
-	int WriteVec3(const zxVec3 &) override { return 0; }
-	int WriteVec4(const zxVec4 &) override { return 0; }
-	int WriteVec6(const zxVec6 &) override { return 0; }
-	int WriteMat3(const zxMat3 &) override { return 0; }
+	std::string fullPath;
+	bool storeOnClose = false;
+
+private:
+	std::unique_ptr<std::string> stored;
+	time_t timestamp = 0;
 };
 
 class zxTestFileSystem : public zxFileSystem {
@@ -93,13 +66,90 @@ public:
 	int openBuffers = 0; // ReadFile buffers not yet freed
 	int opensLeft = -1;  // opens for reading still served; -1 for no limit
 
+	void Init() override {}
+	void Restart() override {}
+	void Shutdown(bool) override {}
+	bool IsInitialized() const override { return true; }
+	bool PerformingCopyFiles() const override { return false; }
+	zxModList *ListMods() override { return nullptr; }
+	void FreeModList(zxModList *) override {}
+	// Names of the in-memory files directly in the folder (or below it with
+	// fullRelativePath), with one of the |-separated extensions.
+	zxFileList *ListFiles(const char *relativePath, const char *extension, bool sort = false,
+						  bool fullRelativePath = false, const char *gamedir = nullptr) override;
+	zxFileList *ListFilesTree(const char *relativePath, const char *extension, bool sort = false,
+							  const char *gamedir = nullptr) override {
+		return ListFiles(relativePath, extension, sort, true, gamedir);
+	}
+	void FreeFileList(zxFileList *fileList) override { delete fileList; }
+	const char *OSPathToRelativePath(const char *OSPath) override { return ""; }
+	const char *RelativePathToOSPath(const char *relativePath, const char *) override {
+		static std::string path;
+		path = folder + "/" + relativePath;
+		return path.c_str();
+	}
+	const char *BuildOSPath(const char *base, const char *game, const char *relativePath) override {
+		static std::string path;
+		path = std::string(base) + "/" + (game[0] ? std::string(game) + "/" : "") + relativePath;
+		return path.c_str();
+	}
+	void CreateOSPath(const char *) override {}
+	bool FileIsInPAK(const char *) override { return false; }
+	void UpdatePureServerChecksums() override {}
+	bool UpdateGamePakChecksums() override { return false; }
+	fsPureReply_t SetPureServerChecksums(const int[MAX_PURE_PAKS], int, int missing[MAX_PURE_PAKS],
+										 int *missingGame) override {
+		missing[0] = 0;
+		*missingGame = 0;
+		return PURE_OK;
+	}
+	void GetPureServerChecksums(int checksums[MAX_PURE_PAKS], int, int *gamePak) override {
+		checksums[0] = 0;
+		if (gamePak) {
+			*gamePak = 0;
+		}
+	}
+	void SetRestartChecksums(const int[MAX_PURE_PAKS], int) override {}
+	void ClearPureChecksums() override {}
+	int GetOSMask() override { return -1; }
 	int ReadFile(const char *relativePath, void **buffer, time_t *timestamp = nullptr) override;
 	void FreeFile(void *buffer) override;
+	int WriteFile(const char *relativePath, const void *buffer, int size, const char *basePath = "fs_savepath") override;
+	void RemoveFile(const char *relativePath) override;
 	zxFile *OpenFileRead(const char *relativePath, bool allowCopyFiles = true, const char *gamedir = nullptr) override;
 	zxFile *OpenFileWrite(const char *relativePath, const char *basePath = "fs_savepath") override;
+	zxFile *OpenFileAppend(const char *, bool, const char *) override { return nullptr; }
+	zxFile *OpenFileByMode(const char *relativePath, fsMode_t mode) override {
+		return mode == FS_READ ? OpenFileRead(relativePath) : mode == FS_WRITE ? OpenFileWrite(relativePath) : nullptr;
+	}
 	zxFile *OpenExplicitFileRead(const char *OSPath) override;
 	zxFile *OpenExplicitFileWrite(const char *OSPath) override;
+	zxFile *OpenExplicitFileAppend(const char *, bool) override { return nullptr; }
 	void CloseFile(zxFile *f) override;
+	void BackgroundDownload(backgroundDownload_t *) override {}
+	void ResetReadCount() override { readCount = 0; }
+	int GetReadCount() override { return readCount; }
+	void SetReadCount(int count) override { readCount = count; }
+	void AddToReadCount(int c) override { readCount += c; }
+	void FindDLL(const char *, char dllPath[4096], bool) override { dllPath[0] = '\0'; }
+	void ClearDirCache() override {}
+	void CopyFile(const char *, const char *) override {}
+	int ValidateDownloadPakForChecksum(int, char path[MAX_OSPATH], bool) override { return 0; }
+	zxFile *MakeTemporaryFile() override { return nullptr; }
+	int AddZipFile(const char *) override { return 0; }
+	findFile_t FindFile(const char *path, bool = false) override {
+		zxFile *f = OpenFileRead(path);
+		CloseFile(f);
+		return f ? FIND_YES : FIND_NO;
+	}
+	int GetNumMaps() override { return 0; }
+	const zxDict *GetMapDecl(int) override { return nullptr; }
+	void FindMapScreenshot(const char *, char *buf, int len) override {
+		if (len > 0) {
+			buf[0] = '\0';
+		}
+	}
+	bool FilenameCompare(const char *s1, const char *s2) const override { return strcmp(s1, s2) != 0; }
 
 private:
 	struct Entry {
@@ -108,9 +158,10 @@ private:
 	};
 	std::map<std::string, Entry> files;
 	std::string folder;
+	int readCount = 0;
 
-	zxTestFile *OpenDisk(const std::string &name, const std::string &osPath);
-	zxTestFile *CreateDisk(const std::string &name, const std::string &osPath);
+	zxTestMemoryFile *OpenDisk(const std::string &name, const std::string &osPath);
+	zxTestMemoryFile *CreateDisk(const std::string &name, const std::string &osPath);
 };
 
 // The process-wide test file system (what the test main installs as zxLib::fileSystem).
@@ -131,64 +182,6 @@ private:
 };
 
 // Header-only so that test programs and fuzz targets need no extra sources.
-
-inline int zxTestFile::Read(void *buffer, int len) {
-	if (writing || len <= 0 || position >= data.size()) {
-		return 0;
-	}
-	size_t n = data.size() - position;
-	if (static_cast<size_t>(len) < n) {
-		n = static_cast<size_t>(len);
-	}
-	memcpy(buffer, data.data() + position, n);
-	position += n;
-	return static_cast<int>(n);
-}
-
-inline int zxTestFile::Write(const void *buffer, int len) {
-	if (!writing || len <= 0) {
-		return 0;
-	}
-	if (position > data.size()) {
-		data.resize(position);
-	}
-	data.replace(position, static_cast<size_t>(len), static_cast<const char *>(buffer), static_cast<size_t>(len));
-	position += static_cast<size_t>(len);
-	return len;
-}
-
-inline int zxTestFile::VPrintf(const char *fmt, va_list arg) {
-	va_list copy;
-	va_copy(copy, arg);
-	const int n = vsnprintf(nullptr, 0, fmt, copy);
-	va_end(copy);
-	if (n <= 0) {
-		return 0;
-	}
-	std::string text(static_cast<size_t>(n) + 1, '\0');
-	vsnprintf(&text[0], text.size(), fmt, arg);
-	return Write(text.data(), n);
-}
-
-inline int zxTestFile::Printf(const char *fmt, ...) {
-	va_list argptr;
-	va_start(argptr, fmt);
-	const int n = VPrintf(fmt, argptr);
-	va_end(argptr);
-	return n;
-}
-
-inline int zxTestFile::Seek(long offset, fsOrigin_t origin) {
-	long base = origin == FS_SEEK_CUR ? static_cast<long>(position)
-				: origin == FS_SEEK_END ? static_cast<long>(data.size()) - offset
-										: 0;
-	long p = origin == FS_SEEK_END ? base : base + offset;
-	if (p < 0 || p > static_cast<long>(data.size())) {
-		return -1;
-	}
-	position = static_cast<size_t>(p);
-	return 0;
-}
 
 inline zxTestFileSystem::zxTestFileSystem() {
 	std::string tmpl = (std::filesystem::temp_directory_path() / "norv-testfs-XXXXXX").string();
@@ -227,7 +220,45 @@ inline void zxTestFileSystem::Clear() {
 	files.clear();
 }
 
-inline zxTestFile *zxTestFileSystem::OpenDisk(const std::string &name, const std::string &osPath) {
+inline zxFileList *zxTestFileSystem::ListFiles(const char *relativePath, const char *extension, bool sort,
+											   bool fullRelativePath, const char *) {
+	zxFileList *list = new zxFileList;
+	list->basePath = relativePath;
+	std::string prefix = relativePath;
+	if (!prefix.empty() && prefix.back() != '/') {
+		prefix += "/";
+	}
+	std::vector<std::string> extensions;
+	std::stringstream ss(extension ? extension : "");
+	for (std::string e; std::getline(ss, e, '|');) {
+		extensions.push_back(e);
+	}
+	if (extensions.empty()) {
+		extensions.push_back("");
+	}
+	for (const auto &kv : files) {
+		const std::string &name = kv.first;
+		if (name.compare(0, prefix.size(), prefix) != 0) {
+			continue;
+		}
+		const std::string rest = name.substr(prefix.size());
+		if (!fullRelativePath && rest.find('/') != std::string::npos) {
+			continue;
+		}
+		for (const std::string &e : extensions) {
+			if (rest.size() >= e.size() && rest.compare(rest.size() - e.size(), e.size(), e) == 0) {
+				list->list.Append(zxStr((fullRelativePath ? name : rest).c_str()));
+				break;
+			}
+		}
+	}
+	if (sort) {
+		zxStrListSortPaths(list->list);
+	}
+	return list;
+}
+
+inline zxTestMemoryFile *zxTestFileSystem::OpenDisk(const std::string &name, const std::string &osPath) {
 	if (opensLeft == 0) {
 		return nullptr;
 	}
@@ -244,34 +275,38 @@ inline zxTestFile *zxTestFileSystem::OpenDisk(const std::string &name, const std
 	if (opensLeft > 0) {
 		opensLeft--;
 	}
-	zxTestFile *f = new zxTestFile;
-	f->name = name;
-	f->fullPath = osPath;
-	f->data = ss.str();
+	time_t timestamp = 0;
 	struct stat st;
 	if (stat(osPath.c_str(), &st) == 0) {
-		f->timestamp = st.st_mtime;
+		timestamp = st.st_mtime;
 	}
+	zxTestMemoryFile *f = new zxTestMemoryFile(name, ss.str(), timestamp);
+	f->fullPath = osPath;
 	openFiles++;
 	return f;
 }
 
-inline zxTestFile *zxTestFileSystem::CreateDisk(const std::string &name, const std::string &osPath) {
+inline zxTestMemoryFile *zxTestFileSystem::CreateDisk(const std::string &name, const std::string &osPath) {
 	std::error_code ec;
 	std::filesystem::create_directories(std::filesystem::path(osPath).parent_path(), ec);
 	std::ofstream out(osPath, std::ios::binary | std::ios::trunc);
 	if (!out) {
 		return nullptr;
 	}
-	zxTestFile *f = new zxTestFile;
-	f->name = name;
+	zxTestMemoryFile *f = new zxTestMemoryFile(name);
 	f->fullPath = osPath;
-	f->writing = true;
+	f->storeOnClose = true;
 	openFiles++;
 	return f;
 }
 
 inline int zxTestFileSystem::ReadFile(const char *relativePath, void **buffer, time_t *timestamp) {
+	if (timestamp) {
+		*timestamp = FILE_NOT_FOUND_TIMESTAMP;
+	}
+	if (buffer) {
+		*buffer = nullptr;
+	}
 	if (!relativePath || !relativePath[0]) {
 		return -1;
 	}
@@ -279,14 +314,13 @@ inline int zxTestFileSystem::ReadFile(const char *relativePath, void **buffer, t
 	if (!f) {
 		return -1;
 	}
-	zxTestFile *tf = static_cast<zxTestFile *>(f);
-	int len = tf->Length();
+	const int len = f->Length();
 	if (timestamp) {
-		*timestamp = tf->timestamp;
+		*timestamp = f->Timestamp();
 	}
 	if (buffer) {
 		char *b = static_cast<char *>(malloc(static_cast<size_t>(len) + 1));
-		memcpy(b, tf->data.data(), static_cast<size_t>(len));
+		f->Read(b, len);
 		b[len] = '\0';
 		*buffer = b;
 		openBuffers++;
@@ -314,11 +348,8 @@ inline zxFile *zxTestFileSystem::OpenFileRead(const char *relativePath, bool, co
 		if (opensLeft > 0) {
 			opensLeft--;
 		}
-		zxTestFile *f = new zxTestFile;
-		f->name = relativePath;
-		f->fullPath = relativePath; // memory files have no OS path; their name stands in
-		f->data = it->second.contents;
-		f->timestamp = it->second.timestamp;
+		// Memory files have no OS path; their name stands in.
+		zxTestMemoryFile *f = new zxTestMemoryFile(relativePath, it->second.contents, it->second.timestamp);
 		openFiles++;
 		return f;
 	}
@@ -338,6 +369,25 @@ inline zxFile *zxTestFileSystem::OpenFileWrite(const char *relativePath, const c
 	return CreateDisk(rel, (std::filesystem::path(folder) / rel).string());
 }
 
+inline int zxTestFileSystem::WriteFile(const char *relativePath, const void *buffer, int size, const char *basePath) {
+	zxFile *f = OpenFileWrite(relativePath, basePath);
+	if (!f) {
+		return -1;
+	}
+	const int written = f->Write(buffer, size);
+	CloseFile(f);
+	return written;
+}
+
+inline void zxTestFileSystem::RemoveFile(const char *relativePath) {
+	std::string rel = relativePath ? relativePath : "";
+	if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
+		return;
+	}
+	std::error_code ec;
+	std::filesystem::remove(std::filesystem::path(folder) / rel, ec);
+}
+
 inline zxFile *zxTestFileSystem::OpenExplicitFileRead(const char *OSPath) {
 	return OSPath ? OpenDisk(OSPath, OSPath) : nullptr;
 }
@@ -350,10 +400,10 @@ inline void zxTestFileSystem::CloseFile(zxFile *f) {
 	if (!f) {
 		return;
 	}
-	zxTestFile *tf = static_cast<zxTestFile *>(f);
-	if (tf->writing) {
+	zxTestMemoryFile *tf = static_cast<zxTestMemoryFile *>(f);
+	if (tf->storeOnClose) {
 		std::ofstream out(tf->fullPath, std::ios::binary | std::ios::trunc);
-		out << tf->data;
+		out << tf->Contents();
 	}
 	openFiles--;
 	delete tf;

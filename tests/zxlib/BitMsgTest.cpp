@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/support/TestHost.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/Dict.h"
@@ -292,8 +294,10 @@ std::string RunCase(const std::string &line) {
 
 // Runs the reference packer over the cases, one output line per case.
 std::vector<std::string> RunReference(const std::vector<std::string> &cases) {
-	const std::string input = ::testing::TempDir() + "bitmsg_cases.txt";
-	const std::string output = ::testing::TempDir() + "bitmsg_ref_out.txt";
+	// Named by process: the suite also runs a second time, at once, on the other SIMD code.
+	const std::string stem = ::testing::TempDir() + "bitmsg_" + std::to_string(getpid());
+	const std::string input = stem + "_cases.txt";
+	const std::string output = stem + "_ref_out.txt";
 	{
 		std::ofstream f(input);
 		for (const std::string &c : cases) {

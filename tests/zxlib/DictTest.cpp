@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -685,16 +686,13 @@ TEST_F(DictTest, ConsoleListsAreSortedAndCounted) {
 namespace {
 
 std::string WriteToString(const zxDict &d) {
-	zxTestFile f;
-	f.writing = true;
+	zxTestMemoryFile f;
 	d.WriteToFileHandle(&f);
-	return f.data;
+	return f.Contents();
 }
 
-zxTestFile ReaderOf(const std::string &bytes) {
-	zxTestFile f;
-	f.data = bytes;
-	return f;
+std::unique_ptr<zxTestMemoryFile> ReaderOf(const std::string &bytes) {
+	return std::make_unique<zxTestMemoryFile>("reader", bytes);
 }
 
 // Literal bytes, embedded zeros included.
@@ -716,18 +714,18 @@ TEST_F(DictTest, FileFormRoundTrip) {
 	const std::string bytes = WriteToString(d);
 	EXPECT_EQ(bytes, FileOf(3, BYTES("classname\0info_player_start\0origin\0" "1 2 3\0empty\0\0")));
 
-	zxTestFile f = ReaderOf(bytes);
+	auto f = ReaderOf(bytes);
 	zxDict back;
 	back.Set("stale", "x");
-	back.ReadFromFileHandle(&f);
+	back.ReadFromFileHandle(f.get());
 	EXPECT_EQ(Keys(back), Keys(d));
 
 	// a count below one is an empty dictionary; an empty key is skipped, a repeat keeps the last
-	zxTestFile none = ReaderOf(FileOf(-5, "junk"));
-	back.ReadFromFileHandle(&none);
+	auto none = ReaderOf(FileOf(-5, "junk"));
+	back.ReadFromFileHandle(none.get());
 	EXPECT_EQ(back.GetNumKeyVals(), 0);
-	zxTestFile dup = ReaderOf(FileOf(3, BYTES("a\0" "1\0\0" "2\0A\0" "3\0")));
-	back.ReadFromFileHandle(&dup);
+	auto dup = ReaderOf(FileOf(3, BYTES("a\0" "1\0\0" "2\0A\0" "3\0")));
+	back.ReadFromFileHandle(dup.get());
 	EXPECT_EQ(Keys(back), "a=3;");
 }
 
@@ -735,26 +733,25 @@ TEST_F(DictTest, FileStringLimits) {
 	zxDict d;
 	d.Set("k", std::string(1022, 'v').c_str());
 	const std::string bytes = WriteToString(d);
-	zxTestFile f = ReaderOf(bytes);
+	auto f = ReaderOf(bytes);
 	zxDict back;
-	back.ReadFromFileHandle(&f);
+	back.ReadFromFileHandle(f.get());
 	EXPECT_EQ(strlen(back.GetString("k")), 1022u);
 
 	// too long: refused before a single byte is written
 	d.Set("a", "ok");
 	d.Set("k", std::string(1023, 'v').c_str());
-	zxTestFile out;
-	out.writing = true;
+	zxTestMemoryFile out;
 	EXPECT_THROW(d.WriteToFileHandle(&out), zxException);
 	EXPECT_EQ(TestCommon().errors.back(), "zxDict::WriteToFileHandle: bad string");
-	EXPECT_TRUE(out.data.empty());
+	EXPECT_TRUE(out.Contents().empty());
 
 	// 1023 characters read back, 1024 without a terminator do not
-	zxTestFile max = ReaderOf(FileOf(1, "k" + std::string(1, '\0') + std::string(1023, 'x') + std::string(1, '\0')));
-	back.ReadFromFileHandle(&max);
+	auto max = ReaderOf(FileOf(1, "k" + std::string(1, '\0') + std::string(1023, 'x') + std::string(1, '\0')));
+	back.ReadFromFileHandle(max.get());
 	EXPECT_EQ(strlen(back.GetString("k")), 1023u);
-	zxTestFile over = ReaderOf(FileOf(1, "k" + std::string(1, '\0') + std::string(1024, 'x') + std::string(1, '\0')));
-	EXPECT_THROW(back.ReadFromFileHandle(&over), zxException);
+	auto over = ReaderOf(FileOf(1, "k" + std::string(1, '\0') + std::string(1024, 'x') + std::string(1, '\0')));
+	EXPECT_THROW(back.ReadFromFileHandle(over.get()), zxException);
 	EXPECT_EQ(TestCommon().errors.back(), "zxDict::ReadFromFileHandle: bad string");
 	EXPECT_EQ(back.GetNumKeyVals(), 0);
 }
@@ -765,20 +762,20 @@ TEST_F(DictTest, TruncatedFilesFailCleanly) {
 	d.Set("second", "2");
 	const std::string bytes = WriteToString(d);
 	for (size_t cut = 0; cut < bytes.size(); cut++) {
-		zxTestFile f = ReaderOf(bytes.substr(0, cut));
+		auto f = ReaderOf(bytes.substr(0, cut));
 		zxDict back;
 		back.Set("stale", "x");
-		EXPECT_THROW(back.ReadFromFileHandle(&f), zxException) << "cut at " << cut;
+		EXPECT_THROW(back.ReadFromFileHandle(f.get()), zxException) << "cut at " << cut;
 		EXPECT_EQ(back.GetNumKeyVals(), 0) << "cut at " << cut;
 	}
 	EXPECT_EQ(TestCommon().errors.front(), "zxDict::ReadFromFileHandle: bad count");
 	EXPECT_EQ(TestCommon().errors.back(), "zxDict::ReadFromFileHandle: bad string");
 
 	// a count far beyond what the file holds stops at the file's end
-	zxTestFile huge = ReaderOf(FileOf(0x7fffffff, BYTES("a\0" "1\0")));
+	auto huge = ReaderOf(FileOf(0x7fffffff, BYTES("a\0" "1\0")));
 	zxDict back;
-	EXPECT_THROW(back.ReadFromFileHandle(&huge), zxException);
-	EXPECT_EQ(huge.position, huge.data.size());
+	EXPECT_THROW(back.ReadFromFileHandle(huge.get()), zxException);
+	EXPECT_EQ(huge->Tell(), huge->Length());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
+#include "framework/Console.h"
 #include "framework/StandIns.h"
 
 // The tests' one way to the common object's private state.
@@ -22,12 +23,26 @@ struct zxCommonLocalTestAccess {
 	static zxStrList &WarningList() { return commonLocal.warningList; }
 	static zxStrList &ErrorList() { return commonLocal.errorList; }
 	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
+	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
+	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
+	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
+	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
 };
 
+// Keeps what is printed; everything else a console does is left out.
 class zxRecordingConsole : public zxConsole {
 public:
 	std::string text;
+	void Init() override {}
+	void Shutdown() override {}
+	void LoadGraphics() override {}
+	bool ProcessEvent(const sysEvent_t *, bool) override { return false; }
+	bool Active() override { return false; }
+	void ClearNotifyLines() override {}
+	void Close() override {}
+	void Draw(bool) override {}
 	void Print(const char *t) override { text += t; }
+	void PrintOverlay(zxOverlayHandle &, justify_t, const char *, bool, int, ...) override {}
 };
 
 class zxFrameworkTest : public ::testing::Test {

@@ -1,0 +1,187 @@
+#ifndef NORV_FRAMEWORK_GAMEINTERFACE_H
+#define NORV_FRAMEWORK_GAMEINTERFACE_H
+
+// What the engine and the game module exchange. The module is built apart and reached only
+// through the two records below and virtual tables, so both sides compile this one header
+// set: the records' layouts, the slot order of zxGame, and (through the headers included
+// here, each with its own static asserts) the layouts of usercmd_t, zxBounds, zxTraceModel,
+// the windings and zxCVar and the tables of zxSys, zxCommon, zxCmdSystem, zxCVarSystem and
+// zxFileSystem. Add nothing in between existing slots or fields.
+
+#include <cstddef>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/FileSystem.h"
+#include "framework/UsercmdGen.h"
+#include "sys/Sys.h"
+#include "zxlib/BitMsg.h"
+#include "zxlib/bv/Bounds.h"
+#include "zxlib/geometry/TraceModel.h"
+#include "zxlib/geometry/Winding.h"
+
+class zxDict;
+class zxFile;
+class zxRenderWorld;
+class zxSoundWorld;
+class zxUserInterface;
+class zxNetworkSystem;
+class zxRenderSystem;
+class zxSoundSystem;
+class zxRenderModelManager;
+class zxUserInterfaceManager;
+class zxDeclManager;
+class zxAASFileManager;
+class zxCollisionModelManager;
+struct MemInfo_t;
+
+// The one version both sides must agree on; any other is refused at load.
+const int GAME_API_VERSION = 13;
+
+// What one game frame hands back to the session.
+struct gameReturn_t {
+	char sessionCommand[1024];
+	int consistencyHash;
+	int health;
+	int heartRate;
+	int stamina;
+	int combat;
+	bool syncNextGameFrame;
+};
+
+static_assert(sizeof(gameReturn_t) == 1048, "gameReturn_t is returned by value across the module boundary");
+static_assert(offsetof(gameReturn_t, consistencyHash) == 1024 && offsetof(gameReturn_t, health) == 1028 &&
+				  offsetof(gameReturn_t, heartRate) == 1032 && offsetof(gameReturn_t, stamina) == 1036 &&
+				  offsetof(gameReturn_t, combat) == 1040 && offsetof(gameReturn_t, syncNextGameFrame) == 1044,
+			  "gameReturn_t layout");
+
+// What Escape means to the game.
+enum escReply_t {
+	ESC_IGNORE = 0, // consumed
+	ESC_MAIN = 1,   // open the main menu
+	ESC_GUI = 2     // make the GUI the module stored the active one
+};
+
+// The game's answer to a connecting client.
+enum allowReply_t {
+	ALLOW_YES = 0,
+	ALLOW_BADPASS = 1, // a password is wanted
+	ALLOW_NOTYET = 2,
+	ALLOW_NO = 3
+};
+
+static_assert(sizeof(escReply_t) == 4 && sizeof(allowReply_t) == 4, "reply codes cross the boundary as ints");
+
+// The game as the engine calls it: the destructor, then 44 operations in this slot order.
+class zxGame {
+public:
+	virtual ~zxGame() {}
+
+	virtual void Init() = 0;
+	virtual void Shutdown() = 0;
+	virtual void SetLocalClient(int clientNum) = 0;
+	virtual const zxDict *SetUserInfo(int clientNum, const zxDict &userInfo, bool isClient, bool canModify) = 0;
+	virtual const zxDict *GetUserInfo(int clientNum) = 0;
+	virtual void ThrottleUserInfo() = 0;
+	virtual void SetServerInfo(const zxDict &serverInfo) = 0;
+	virtual const zxDict &GetPersistentPlayerInfo(int clientNum) = 0;
+	virtual void SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) = 0;
+	virtual void InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
+								bool isServer, bool isClient, int randSeed, int activeEditors) = 0;
+	virtual bool InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
+								  zxFile *saveGameFile, int activeEditors) = 0;
+	virtual void SaveGame(zxFile *saveGameFile) = 0;
+	virtual void MapShutdown() = 0;
+	virtual void CacheDictionaryMedia(const zxDict *dict) = 0;
+	virtual void SpawnPlayer(int clientNum) = 0;
+	virtual gameReturn_t RunFrame(const usercmd_t *clientCmds, int activeEditors) = 0;
+	virtual bool Draw(int clientNum) = 0;
+	virtual escReply_t HandleESC(zxUserInterface **gui) = 0;
+	virtual zxUserInterface *StartMenu() = 0;
+	virtual const char *HandleGuiCommands(const char *menuCommand) = 0;
+	virtual void HandleMainMenuCommands(const char *menuCommand, zxUserInterface *gui) = 0;
+	virtual allowReply_t ServerAllowClient(int numClients, const char *IP, const char *guid, const char *password,
+										   char reason[1024]) = 0;
+	virtual void ServerClientConnect(int clientNum, const char *guid) = 0;
+	virtual void ServerClientBegin(int clientNum) = 0;
+	virtual void ServerClientDisconnect(int clientNum) = 0;
+	virtual void ServerWriteInitialReliableMessages(int clientNum) = 0;
+	virtual void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) = 0;
+	virtual bool ServerApplySnapshot(int clientNum, int sequence) = 0;
+	virtual void ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) = 0;
+	virtual void ClientReadSnapshot(int clientNum, int snapshotSequence, int gameFrame, int gameTime, int dupeUsercmds,
+									int aheadOfServer, const zxBitMsg &msg) = 0;
+	virtual bool ClientApplySnapshot(int clientNum, int sequence) = 0;
+	virtual void ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) = 0;
+	virtual gameReturn_t ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) = 0;
+	virtual void SelectTimeGroup(int timeGroup) = 0;
+	virtual int GetTimeGroupTime(int timeGroup) = 0;
+	virtual void GetBestGameType(const char *map, const char *gametype, char buf[256]) = 0;
+	virtual void PrintMemInfo(MemInfo_t *mi) = 0;
+	virtual void GetClientStats(int clientNum, char *data, const int len) = 0;
+	virtual void SwitchTeam(int clientNum, int team) = 0;
+	virtual bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) = 0;
+	virtual void GetMapLoadingGUI(char gui[256]) = 0;
+	virtual bool PlayerIsSulwalking() = 0;
+	virtual unsigned int GetTimePlayed() = 0;
+	virtual void ClearTimePlayed() = 0;
+};
+
+// The editors' and the script debugger's view of the game. NOTE: only the destructor so
+// far; its operations are added in their slot order when the editors are built.
+class zxGameEdit {
+public:
+	virtual ~zxGameEdit() {}
+};
+
+// The engine's interfaces as the module receives them: the process-wide pointers of the
+// moment of loading, null for subsystems that do not run.
+struct gameImport_t {
+	int version;
+	zxSys *sys;
+	zxCommon *common;
+	zxCmdSystem *cmdSystem;
+	zxCVarSystem *cvarSystem;
+	zxFileSystem *fileSystem;
+	zxNetworkSystem *networkSystem;
+	zxRenderSystem *renderSystem;
+	zxSoundSystem *soundSystem;
+	zxRenderModelManager *renderModelManager;
+	zxUserInterfaceManager *uiManager;
+	zxDeclManager *declManager;
+	zxAASFileManager *AASFileManager;
+	zxCollisionModelManager *collisionModelManager;
+};
+
+static_assert(sizeof(gameImport_t) == 112, "gameImport_t is the module's copy of the engine's pointers");
+static_assert(offsetof(gameImport_t, sys) == 8 && offsetof(gameImport_t, common) == 16 &&
+				  offsetof(gameImport_t, cmdSystem) == 24 && offsetof(gameImport_t, cvarSystem) == 32 &&
+				  offsetof(gameImport_t, fileSystem) == 40 && offsetof(gameImport_t, networkSystem) == 48 &&
+				  offsetof(gameImport_t, renderSystem) == 56 && offsetof(gameImport_t, soundSystem) == 64 &&
+				  offsetof(gameImport_t, renderModelManager) == 72 && offsetof(gameImport_t, uiManager) == 80 &&
+				  offsetof(gameImport_t, declManager) == 88 && offsetof(gameImport_t, AASFileManager) == 96 &&
+				  offsetof(gameImport_t, collisionModelManager) == 104,
+			  "gameImport_t layout");
+
+// The module's answer; it stays owned by the module. Either interface may be null.
+struct gameExport_t {
+	int version;
+	zxGame *game;
+	zxGameEdit *gameEdit;
+};
+
+static_assert(sizeof(gameExport_t) == 24, "gameExport_t layout");
+static_assert(offsetof(gameExport_t, game) == 8 && offsetof(gameExport_t, gameEdit) == 16, "gameExport_t layout");
+
+// The module's one entry point, looked up by this name.
+extern "C" {
+typedef gameExport_t *(*GetGameAPI_t)(gameImport_t *import);
+gameExport_t *GetGameAPI(gameImport_t *import);
+}
+
+// The loaded module's interfaces; null while none is loaded. The module has its own pair.
+extern zxGame *game;
+extern zxGameEdit *gameEdit;
+
+#endif

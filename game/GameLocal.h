@@ -1,0 +1,73 @@
+#ifndef NORV_GAME_GAMELOCAL_H
+#define NORV_GAME_GAMELOCAL_H
+
+// Our game module's side of the boundary: its copies of the engine's interface pointers and
+// its game object. Everything of the module is hidden; only GetGameAPI is exported.
+
+#include "framework/GameInterface.h"
+
+// Copies the engine's pointers into the module's own globals and its core library's host
+// pointers, so that its declarations and prints reach the engine.
+void Game_SetImports(const gameImport_t &import);
+
+// Every operation answers a neutral value until the game it belongs to exists: no user
+// info, no frame work, Escape opens the main menu, clients are admitted.
+class zxGameLocal : public zxGame {
+public:
+	// Starts the module's core library and registers its variables and commands.
+	void Init() override;
+	// Takes back from the engine everything that points into the module.
+	void Shutdown() override;
+	void SetLocalClient(int clientNum) override {}
+	const zxDict *SetUserInfo(int clientNum, const zxDict &userInfo, bool isClient, bool canModify) override {
+		return nullptr;
+	}
+	const zxDict *GetUserInfo(int clientNum) override { return nullptr; }
+	void ThrottleUserInfo() override {}
+	void SetServerInfo(const zxDict &serverInfo) override {}
+	const zxDict &GetPersistentPlayerInfo(int clientNum) override;
+	void SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) override {}
+	void InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld, bool isServer,
+						bool isClient, int randSeed, int activeEditors) override {}
+	bool InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
+						  zxFile *saveGameFile, int activeEditors) override {
+		return false;
+	}
+	void SaveGame(zxFile *saveGameFile) override {}
+	void MapShutdown() override {}
+	void CacheDictionaryMedia(const zxDict *dict) override {}
+	void SpawnPlayer(int clientNum) override {}
+	gameReturn_t RunFrame(const usercmd_t *clientCmds, int activeEditors) override;
+	bool Draw(int clientNum) override { return false; }
+	escReply_t HandleESC(zxUserInterface **gui) override { return ESC_MAIN; }
+	zxUserInterface *StartMenu() override { return nullptr; }
+	const char *HandleGuiCommands(const char *menuCommand) override { return nullptr; }
+	void HandleMainMenuCommands(const char *menuCommand, zxUserInterface *gui) override {}
+	allowReply_t ServerAllowClient(int numClients, const char *IP, const char *guid, const char *password,
+								   char reason[1024]) override;
+	void ServerClientConnect(int clientNum, const char *guid) override {}
+	void ServerClientBegin(int clientNum) override {}
+	void ServerClientDisconnect(int clientNum) override {}
+	void ServerWriteInitialReliableMessages(int clientNum) override {}
+	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override {}
+	bool ServerApplySnapshot(int clientNum, int sequence) override { return false; }
+	void ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) override {}
+	void ClientReadSnapshot(int clientNum, int snapshotSequence, int gameFrame, int gameTime, int dupeUsercmds,
+							int aheadOfServer, const zxBitMsg &msg) override {}
+	bool ClientApplySnapshot(int clientNum, int sequence) override { return false; }
+	void ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) override {}
+	gameReturn_t ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) override;
+	void SelectTimeGroup(int timeGroup) override {}
+	int GetTimeGroupTime(int timeGroup) override { return 0; }
+	void GetBestGameType(const char *map, const char *gametype, char buf[256]) override;
+	void PrintMemInfo(MemInfo_t *mi) override {}
+	void GetClientStats(int clientNum, char *data, const int len) override;
+	void SwitchTeam(int clientNum, int team) override {}
+	bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) override { return false; }
+	void GetMapLoadingGUI(char gui[256]) override;
+	bool PlayerIsSulwalking() override { return false; }
+	unsigned int GetTimePlayed() override { return 0; }
+	void ClearTimePlayed() override {}
+};
+
+#endif

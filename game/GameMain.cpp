@@ -1,0 +1,16 @@
+// The entry point of our game module, its only exported symbol.
+
+#include "game/GameLocal.h"
+
+static zxGameLocal gameLocal;
+static gameExport_t gameExport;
+
+extern "C" __attribute__((visibility("default"))) gameExport_t *GetGameAPI(gameImport_t *import) {
+	Game_SetImports(*import);
+	game = &gameLocal;
+	gameEdit = nullptr;
+	gameExport.version = GAME_API_VERSION;
+	gameExport.game = game;
+	gameExport.gameEdit = gameEdit;
+	return &gameExport;
+}
