@@ -11,6 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/KeyInput.h"
+#include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
 #include "tests/support/TestFileSystem.h"
 #include "zxlib/Lib.h"
@@ -20,17 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
 	if (!started) {
 		started = true;
-		zxLib::cvarSystem = cvarSystem;
-		cmdSystem->Init();
-		cvarSystem->Init();
-		zxCVar::RegisterStaticVars();
-		zxKeyInput::Init();
-		// Before the registry's own destruction, so that no record is left for the leak check.
-		atexit([] {
-			zxKeyInput::Shutdown();
-			cvarSystem->Shutdown();
-			cmdSystem->Shutdown();
-		});
+		FuzzStartCommandLayer(true);
 	}
 	// Each input starts from registered commands, an empty buffer and no stray variables.
 	cmdSystem->Shutdown();

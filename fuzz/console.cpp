@@ -14,6 +14,7 @@
 #include "framework/ConsoleLocal.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
 #include "sys/Sys.h"
 #include "zxlib/Lib.h"
@@ -72,22 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
 	if (!started) {
 		started = true;
-		zxLib::cvarSystem = cvarSystem;
-		cmdSystem->Init();
-		cvarSystem->Init();
-		zxCVar::RegisterStaticVars();
-		zxKeyInput::Init();
+		FuzzStartCommandLayer(true, [] { localConsole.Shutdown(); });
 		editFieldClipboard = &clipboard;
 		declManager = &decls;
 		renderSystem = &renderer;
 		localConsole.Init();
 		localConsole.LoadGraphics();
-		atexit([] {
-			localConsole.Shutdown();
-			zxKeyInput::Shutdown();
-			cvarSystem->Shutdown();
-			cmdSystem->Shutdown();
-		});
 	}
 	if (size > 4096) {
 		return 0;

@@ -11,6 +11,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/DemoFile.h"
 #include "framework/FileSystem.h"
+#include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
 #include "tests/support/TestFileSystem.h"
 #include "zxlib/Dict.h"
@@ -22,18 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInitHosts();
 	if (!started) {
 		started = true;
-		zxLib::cvarSystem = cvarSystem;
-		cmdSystem->Init();
-		cvarSystem->Init();
-		zxCVar::RegisterStaticVars();
-		fs = new zxTestFileSystem;
-		fileSystem = fs;
-		atexit([] {
+		FuzzStartCommandLayer(false, [] {
 			fileSystem = nullptr;
 			delete fs;
-			cvarSystem->Shutdown();
-			cmdSystem->Shutdown();
 		});
+		fs = new zxTestFileSystem;
+		fileSystem = fs;
 	}
 	if (size < 1) {
 		return 0;

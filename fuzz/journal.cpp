@@ -22,14 +22,8 @@
 namespace {
 
 // The end of the journal is a fatal error: here it ends the run instead of the process.
-class ReplayCommon : public zxTestCommon {
+class ReplayCommon : public zxFuzzCommon {
 public:
-	void VPrintf(const char *, va_list) override {}
-	void Printf(const char *, ...) override {}
-	void DPrintf(const char *, ...) override {}
-	void Warning(const char *, ...) override {}
-	void DWarning(const char *, ...) override {}
-	[[noreturn]] void Error(const char *fmt, ...) override { throw zxException(fmt); }
 	[[noreturn]] void FatalError(const char *fmt, ...) override { throw zxTestFatalError{ fmt }; }
 };
 

@@ -1,9 +1,8 @@
 #ifndef NORV_FUZZ_SUPPORT_FUZZFILESYSTEM_H
 #define NORV_FUZZ_SUPPORT_FUZZFILESYSTEM_H
 
-// The real file system for fuzz targets: a quiet host (the file system's developer prints
-// would pile up in the recording one), the variable and command systems, and the manager
-// started once over a scratch folder with a base folder holding "default.cfg".
+// The real file system for fuzz targets: the quiet host, the variable and command systems,
+// and the manager started once over a scratch folder with a base folder holding "default.cfg".
 
 #include <cstdarg>
 #include <cstdio>
@@ -19,24 +18,6 @@
 #include "sys/Sys.h"
 #include "tests/support/TestHost.h"
 
-class zxQuietFuzzCommon : public zxTestCommon {
-public:
-	void VPrintf(const char *, va_list) override {}
-	void Printf(const char *, ...) override {}
-	void DPrintf(const char *, ...) override {}
-	void Warning(const char *, ...) override {}
-	void DWarning(const char *, ...) override {}
-	[[noreturn]] void Error(const char *fmt, ...) override { throw zxException(fmt); }
-	[[noreturn]] void FatalError(const char *fmt, ...) override {
-		va_list args;
-		va_start(args, fmt);
-		vfprintf(stderr, fmt, args);
-		va_end(args);
-		fputc('\n', stderr);
-		abort();
-	}
-};
-
 // The scratch folder; the manager is started on the first call.
 inline const std::string &FuzzStartFileSystem() {
 	static std::string root;
@@ -44,9 +25,6 @@ inline const std::string &FuzzStartFileSystem() {
 		return root;
 	}
 	FuzzInitHosts();
-	static zxQuietFuzzCommon host;
-	common = &host;
-	zxLib::common = &host;
 	Sys_InitThreads();
 	cmdSystem->Init();
 	cvarSystem->Init();

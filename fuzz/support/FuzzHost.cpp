@@ -10,30 +10,23 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
-namespace {
-class FuzzCommon : public zxTestCommon {
-public:
-	void VPrintf(const char *, va_list) override {}
-	void Warning(const char *, ...) override {}
-	void DWarning(const char *, ...) override {}
-	[[noreturn]] void Error(const char *fmt, ...) override {
-		char text[1024];
-		va_list args;
-		va_start(args, fmt);
-		vsnprintf(text, sizeof(text), fmt, args);
-		va_end(args);
-		throw zxException(text);
-	}
-	[[noreturn]] void FatalError(const char *fmt, ...) override {
-		va_list args;
-		va_start(args, fmt);
-		vfprintf(stderr, fmt, args);
-		va_end(args);
-		fputc('\n', stderr);
-		abort();
-	}
-};
-} // namespace
+[[noreturn]] void zxFuzzCommon::Error(const char *fmt, ...) {
+	char text[1024];
+	va_list args;
+	va_start(args, fmt);
+	vsnprintf(text, sizeof(text), fmt, args);
+	va_end(args);
+	throw zxException(text);
+}
+
+[[noreturn]] void zxFuzzCommon::FatalError(const char *fmt, ...) {
+	va_list args;
+	va_start(args, fmt);
+	vfprintf(stderr, fmt, args);
+	va_end(args);
+	fputc('\n', stderr);
+	abort();
+}
 
 void FuzzInitHosts() {
 	static bool done = false;
@@ -41,7 +34,7 @@ void FuzzInitHosts() {
 		return;
 	}
 	done = true;
-	static FuzzCommon fuzzCommon;
+	static zxFuzzCommon fuzzCommon;
 	common = &fuzzCommon;
 	sys = &TestSys();
 	zxLib::sys = sys;
