@@ -13,7 +13,7 @@ namespace {
 struct Ratio {
 	std::string ours, baseline;
 	const char *group; // null when the pair counts towards no lowest ratio
-	bool rate;          // bytes per second of two named runs rather than time per iteration
+	bool rate;         // bytes per second of two named runs rather than time per iteration
 };
 
 std::vector<Ratio> &Ratios() {
@@ -56,9 +56,9 @@ public:
 std::pair<std::string, std::string> SplitName(const std::string &name) {
 	size_t slash = name.find('/');
 	if (slash == std::string::npos) {
-		return {name, ""};
+		return { name, "" };
 	}
-	return {name.substr(0, slash), name.substr(slash)};
+	return { name.substr(0, slash), name.substr(slash) };
 }
 
 // Lowest ratio of a group and the pair that gave it.
@@ -70,12 +70,12 @@ struct Lowest {
 } // namespace
 
 int zxBench::AddRatio(const char *ours, const char *baseline, const char *group) {
-	Ratios().push_back({ours, baseline, group, false});
+	Ratios().push_back({ ours, baseline, group, false });
 	return 0;
 }
 
 int zxBench::AddRateRatio(const char *ours, const char *baseline) {
-	Ratios().push_back({ours, baseline, nullptr, true});
+	Ratios().push_back({ ours, baseline, nullptr, true });
 	return 0;
 }
 

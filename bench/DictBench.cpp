@@ -23,7 +23,7 @@ struct Pair {
 
 std::vector<std::vector<Pair>> MakeEntities(int count) {
 	static const char *classnames[] = { "light", "func_static", "info_player_start", "monster_imp", "item_armor",
-	                                    "trigger_once", "func_door", "speaker" };
+										"trigger_once", "func_door", "speaker" };
 	std::vector<std::vector<Pair>> entities((size_t)count);
 	for (int i = 0; i < count; i++) {
 		std::vector<Pair> &e = entities[(size_t)i];

@@ -174,7 +174,7 @@ void BM_UnzipPipe(benchmark::State &state) {
 	state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_UnzipPipe)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-NORV_BENCH_RATE_RATIO(BM_ReadFileAll/iterations:3/manual_time, BM_UnzipPipe/iterations:3/manual_time);
+NORV_BENCH_RATE_RATIO(BM_ReadFileAll / iterations : 3 / manual_time, BM_UnzipPipe / iterations : 3 / manual_time);
 
 // One open of an entry: a fresh handle on the archive, positioned and opened for reading.
 void BM_EntryOpen(benchmark::State &state) {

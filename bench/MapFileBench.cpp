@@ -96,5 +96,5 @@ void BM_MapFileParseAndFree(benchmark::State &state) {
 
 BENCHMARK(BM_MapFileEntities)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFileParseAndFree)->Arg(40000)->Unit(benchmark::kMillisecond);
-NORV_BENCH_RATE_RATIO(BM_MapFileEntities/40000, BM_MapFileEntities/5000);
+NORV_BENCH_RATE_RATIO(BM_MapFileEntities / 40000, BM_MapFileEntities / 5000);
 NORV_BENCH_RATIO(BM_MapFileParseAndFree, BM_MapFileEntities);

@@ -70,21 +70,21 @@ const char *const REPLACED = "SSE vs portable ratio of the replaced operations";
 
 // BM_<name>_SSE against BM_<name>_Generic, the same body on each implementation; group is
 // REPLACED or nullptr.
-#define SIMD_BENCH_PAIR(group, name, items, ...)                                                                       \
-	template <zxSIMDProcessor &(*Impl)()> void BM_##name(benchmark::State &state) {                                    \
-		zxSIMDProcessor &p = Impl();                                                                                   \
-		Data &d = D();                                                                                                 \
-		(void)d;                                                                                                       \
-		for (auto _ : state) {                                                                                         \
-			__VA_ARGS__;                                                                                               \
-			benchmark::ClobberMemory();                                                                                \
-		}                                                                                                              \
-		state.SetItemsProcessed(state.iterations() * (int64_t)(items));                                                \
-	}                                                                                                                  \
-	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }                                        \
-	void BM_##name##_Generic(benchmark::State & state) { BM_##name<Generic>(state); }                                  \
-	BENCHMARK(BM_##name##_SSE);                                                                                        \
-	BENCHMARK(BM_##name##_Generic);                                                                                    \
+#define SIMD_BENCH_PAIR(group, name, items, ...)                                      \
+	template<zxSIMDProcessor &(*Impl)()> void BM_##name(benchmark::State &state) {    \
+		zxSIMDProcessor &p = Impl();                                                  \
+		Data &d = D();                                                                \
+		(void)d;                                                                      \
+		for (auto _ : state) {                                                        \
+			__VA_ARGS__;                                                              \
+			benchmark::ClobberMemory();                                               \
+		}                                                                             \
+		state.SetItemsProcessed(state.iterations() * (int64_t)(items));               \
+	}                                                                                 \
+	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }       \
+	void BM_##name##_Generic(benchmark::State & state) { BM_##name<Generic>(state); } \
+	BENCHMARK(BM_##name##_SSE);                                                       \
+	BENCHMARK(BM_##name##_Generic);                                                   \
 	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE, BM_##name##_Generic, group)
 
 // An operation an SSE class replaces, and one that both run through the portable code.
@@ -199,8 +199,8 @@ SIMD_BENCH(TransformVerts, Skin::VERTS,
 // sound mixers over one block
 struct Mix {
 	std::vector<float> buffer, samples;
-	float lastV[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
-	float currentV[6] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
+	float lastV[6] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f };
+	float currentV[6] = { 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f };
 	std::vector<short> out;
 
 	Mix() : buffer(MIXBUFFER_SAMPLES * 6, 0.0f), samples(MIXBUFFER_SAMPLES * 2), out(MIXBUFFER_SAMPLES * 6) {
@@ -217,17 +217,17 @@ Mix &X() {
 }
 
 SIMD_BENCH_PORTABLE(MixTwoSpeakerMono, MIXBUFFER_SAMPLES,
-		   p.MixSoundTwoSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
+					p.MixSoundTwoSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
 SIMD_BENCH_PORTABLE(MixTwoSpeakerStereo, MIXBUFFER_SAMPLES,
-		   p.MixSoundTwoSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
-									  X().currentV));
+					p.MixSoundTwoSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
+											   X().currentV));
 SIMD_BENCH_PORTABLE(MixSixSpeakerMono, MIXBUFFER_SAMPLES,
-		   p.MixSoundSixSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
+					p.MixSoundSixSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
 SIMD_BENCH_PORTABLE(MixSixSpeakerStereo, MIXBUFFER_SAMPLES,
-		   p.MixSoundSixSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
-									  X().currentV));
+					p.MixSoundSixSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
+											   X().currentV));
 SIMD_BENCH_PORTABLE(MixedSoundToSamples, MIXBUFFER_SAMPLES * 6,
-		   p.MixedSoundToSamples(X().out.data(), X().buffer.data(), MIXBUFFER_SAMPLES * 6));
+					p.MixedSoundToSamples(X().out.data(), X().buffer.data(), MIXBUFFER_SAMPLES * 6));
 
 // memory operations, over a range of sizes
 struct Bytes {
@@ -273,14 +273,14 @@ void BM_LibcMemset(benchmark::State &state) {
 // Blocks of up to 64 bytes are the SSE2 class's own code; longer ones go to the C library
 // on both sides. The C library called directly, without the processor's call, is shown for
 // reference.
-#define MEMORY_BENCH(name, baseline)                                                                                   \
-	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }                                        \
-	void BM_##name##_Generic(benchmark::State &state) { BM_##name<Generic>(state); }                                   \
-	BENCHMARK(BM_##name##_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);                                                      \
-	BENCHMARK(BM_##name##_Generic)->Arg(64)->Arg(4096)->Arg(1 << 18);                                                  \
-	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE/64, BM_##name##_Generic/64, REPLACED);                                      \
-	NORV_BENCH_RATIO(BM_##name##_SSE/4096, BM_##name##_Generic/4096);                                                  \
-	NORV_BENCH_RATIO(BM_##name##_SSE/262144, BM_##name##_Generic/262144);                                              \
+#define MEMORY_BENCH(name, baseline)                                                  \
+	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }       \
+	void BM_##name##_Generic(benchmark::State & state) { BM_##name<Generic>(state); } \
+	BENCHMARK(BM_##name##_SSE)->Arg(64)->Arg(4096)->Arg(1 << 18);                     \
+	BENCHMARK(BM_##name##_Generic)->Arg(64)->Arg(4096)->Arg(1 << 18);                 \
+	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE / 64, BM_##name##_Generic / 64, REPLACED); \
+	NORV_BENCH_RATIO(BM_##name##_SSE / 4096, BM_##name##_Generic / 4096);             \
+	NORV_BENCH_RATIO(BM_##name##_SSE / 262144, BM_##name##_Generic / 262144);         \
 	NORV_BENCH_RATIO(BM_##name##_SSE, baseline)
 
 BENCHMARK(BM_LibcMemcpy)->Arg(64)->Arg(4096)->Arg(1 << 18);

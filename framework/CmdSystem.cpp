@@ -531,7 +531,8 @@ void zxCmdSystemLocal::Parse_f(const zxCmdArgs &args) {
 void zxCmdSystemLocal::Wait_f(const zxCmdArgs &args) {
 	if (args.Argc() == 2) {
 		const long frames = strtol(args.Argv(1), nullptr, 10);
-		cmdSystemLocal.wait = frames > INT_MAX ? INT_MAX : frames < INT_MIN ? INT_MIN : static_cast<int>(frames);
+		cmdSystemLocal.wait = frames > INT_MAX ? INT_MAX : frames < INT_MIN ? INT_MIN
+																			: static_cast<int>(frames);
 	} else {
 		cmdSystemLocal.wait = 1;
 	}

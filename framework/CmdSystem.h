@@ -14,12 +14,12 @@ class zxStr;
 
 enum cmdFlags_t {
 	CMD_FL_ALL = -1,
-	CMD_FL_CHEAT = 1 << 0,    // refused in multiplayer unless net_allowCheats
+	CMD_FL_CHEAT = 1 << 0, // refused in multiplayer unless net_allowCheats
 	CMD_FL_SYSTEM = 1 << 1,
 	CMD_FL_RENDERER = 1 << 2,
 	CMD_FL_SOUND = 1 << 3,
 	CMD_FL_GAME = 1 << 4,
-	CMD_FL_TOOL = 1 << 5      // refused in multiplayer like cheats
+	CMD_FL_TOOL = 1 << 5 // refused in multiplayer like cheats
 };
 
 enum cmdExecution_t {

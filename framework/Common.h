@@ -36,8 +36,8 @@ enum toolFlag_t {
 // The code of the error being handled; ERP_NONE while none is.
 enum errorParm_t {
 	ERP_NONE = 0,
-	ERP_FATAL = 1,     // shuts the engine down and ends the process
-	ERP_DROP = 2,      // drops the current game; the frame loop catches it
+	ERP_FATAL = 1, // shuts the engine down and ends the process
+	ERP_DROP = 2,  // drops the current game; the frame loop catches it
 	ERP_DISCONNECT = 3
 };
 

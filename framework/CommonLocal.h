@@ -150,9 +150,9 @@ extern int com_frameTime;
 
 // One tic's record in the statistics ring.
 struct asyncStats_t {
-	int milliseconds;   // clock at the start of the tic
-	int deltaMsec;      // since the start of the previous tic
-	int timeConsumed;   // what the tic took
+	int milliseconds; // clock at the start of the tic
+	int deltaMsec;    // since the start of the previous tic
+	int timeConsumed; // what the tic took
 	int clientPacketsReceived;
 	int serverPacketsReceived;
 	int mostRecentServerPacketSequence;

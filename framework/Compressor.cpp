@@ -760,7 +760,7 @@ int zxCompressor_LZSS::Write(const void *inData, int inLength) {
 
 // Hands out decoded blocks, decoding the next one whenever the current one is used up; an
 // empty block is the end of the data.
-template <class Decode>
+template<class Decode>
 static int ReadFromBlocks(void *outData, int outLength, const byte *block, const int &blockSize, int &blockIndex,
 						  Decode decode) {
 	byte *out = static_cast<byte *>(outData);

@@ -12,13 +12,13 @@ class zxMaterial;
 const int MAX_EDIT_LINE = 256;
 
 struct autoComplete_t {
-	bool valid;                             // several candidates are on show and Tab cycles
-	int length;                             // text typed or accepted; the rest is a suggestion
-	char completionString[MAX_EDIT_LINE];   // what the candidates must start with
-	char currentMatch[MAX_EDIT_LINE];       // the common prefix, or the chosen candidate
+	bool valid;                           // several candidates are on show and Tab cycles
+	int length;                           // text typed or accepted; the rest is a suggestion
+	char completionString[MAX_EDIT_LINE]; // what the candidates must start with
+	char currentMatch[MAX_EDIT_LINE];     // the common prefix, or the chosen candidate
 	int matchCount;
-	int matchIndex;                         // candidate shown while cycling
-	int findMatchIndex;                     // enumeration counter while cycling
+	int matchIndex;     // candidate shown while cycling
+	int findMatchIndex; // enumeration counter while cycling
 };
 
 // The completion callbacks are plain functions without context: a field copies its state

@@ -16,7 +16,7 @@
 #include "zxlib/Heap.h"
 
 zxCVar zxEventLoop::com_journal("com_journal", "0", CVAR_INIT | CVAR_SYSTEM,
-	"1 = record journal, 2 = play back journal", 0, 2, zxCmdSystem::ArgCompletion_Integer<0, 2>);
+								"1 = record journal, 2 = play back journal", 0, 2, zxCmdSystem::ArgCompletion_Integer<0, 2>);
 
 static zxEventLoop eventLoopLocal;
 zxEventLoop *eventLoop = &eventLoopLocal;

@@ -108,7 +108,7 @@ zxFileSystemLocal::~zxFileSystemLocal() {
 
 void zxFileSystemLocal::Init() {
 	static const char *const startupVars[] = { "fs_basepath", "fs_configpath", "fs_savepath", "fs_cdpath",
-											   "fs_devpath",  "fs_game",       "fs_game_base", "fs_copyfiles",
+											   "fs_devpath", "fs_game", "fs_game_base", "fs_copyfiles",
 											   "fs_restrict", "fs_searchAddons" };
 	for (const char *name : startupVars) {
 		common->StartupVariable(name, false);

@@ -13,9 +13,9 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/File.h"
-#include "sys/KeyNames.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "sys/KeyNames.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
 
@@ -505,7 +505,8 @@ static void Key_BindUnBindTwo_f(const zxCmdArgs &args) {
 		return;
 	}
 	const long number = strtol(args.Argv(1), nullptr, 10);
-	const int keynum = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : static_cast<int>(number);
+	const int keynum = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX
+																	 : static_cast<int>(number);
 	const zxStr command = args.Argv(2);
 	if (zxKeyInput::NumBinds(command.c_str()) > 1 && !zxKeyInput::KeyIsBoundTo(keynum, command.c_str())) {
 		zxKeyInput::UnbindBinding(command.c_str());

@@ -73,9 +73,9 @@ extern zxRenderSystem *renderSystem;
 
 // The fields of the renderer's OpenGL configuration that the window layer writes.
 struct glconfig_t {
-	int vidWidth;    // drawable size in physical pixels
+	int vidWidth; // drawable size in physical pixels
 	int vidHeight;
-	float winWidth;  // window size in window coordinates
+	float winWidth; // window size in window coordinates
 	float winHeight;
 	bool isFullscreen;
 	int colorBits;

@@ -28,19 +28,19 @@ const int UCF_IMPULSE_SEQUENCE = 1 << 0;
 
 class usercmd_t {
 public:
-	int gameFrame;        // filled by the consumers
-	int gameTime;         // ms, filled by the consumers
-	int duplicateCount;   // 0 from the generator
+	int gameFrame;      // filled by the consumers
+	int gameTime;       // ms, filled by the consumers
+	int duplicateCount; // 0 from the generator
 	uint8_t buttons;
 	int8_t forwardmove;
 	int8_t rightmove;
 	int8_t upmove;
-	int16_t angles[3];    // pitch, yaw, roll: degrees * 65536 / 360 in 16 bits
-	int16_t mx;           // absolute mouse position, low 16 bits
+	int16_t angles[3]; // pitch, yaw, roll: degrees * 65536 / 360 in 16 bits
+	int16_t mx;        // absolute mouse position, low 16 bits
 	int16_t my;
 	int8_t impulse;
 	uint8_t flags;
-	int sequence;         // the tic the command was made for
+	int sequence; // the tic the command was made for
 
 	// Host <-> little-endian for angles and sequence only.
 	void ByteSwap();
@@ -113,7 +113,7 @@ enum usercmdButton_t {
 };
 
 static_assert(UB_IMPULSE0 == 25 && UB_IMPULSE63 == 88 && UB_ATTACK_ALT == 89 && UB_MAX_BUTTONS == 90,
-	"action numbers are stored with the key bindings");
+			  "action numbers are stored with the key bindings");
 
 struct userCmdString_t {
 	const char *string;

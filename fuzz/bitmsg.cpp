@@ -63,7 +63,7 @@ void ReadDict(const zxBitMsg &msg, uint8_t flags) {
 
 	zxDict once, twice;
 	if (Resend(dict, once) > dict.GetNumKeyVals() || Resend(once, twice) != once.GetNumKeyVals() ||
-	    twice.Checksum() != once.Checksum()) {
+		twice.Checksum() != once.Checksum()) {
 		__builtin_trap();
 	}
 }

@@ -16,7 +16,7 @@ struct glimpParms_t {
 };
 
 enum {
-	GRAB_GRABMOUSE = 1 << 0,      // confine the mouse to the window
+	GRAB_GRABMOUSE = 1 << 0, // confine the mouse to the window
 	GRAB_HIDECURSOR = 1 << 1,
 	GRAB_RELATIVEMOUSE = 1 << 2,  // SDL relative mouse mode
 	GRAB_ENABLETEXTINPUT = 1 << 3 // SDL text input on

@@ -52,13 +52,13 @@ enum cpuidSimd_t {
 };
 
 enum sysEventType_t {
-	SE_NONE = 0,     // no event; also the end of the queue
-	SE_KEY = 1,      // evValue key number, evValue2 1 down / 0 up
-	SE_CHAR = 2,     // evValue character 0-255 (ISO-8859-1)
-	SE_MOUSE = 3,    // evValue / evValue2 relative motion
+	SE_NONE = 0,      // no event; also the end of the queue
+	SE_KEY = 1,       // evValue key number, evValue2 1 down / 0 up
+	SE_CHAR = 2,      // evValue character 0-255 (ISO-8859-1)
+	SE_MOUSE = 3,     // evValue / evValue2 relative motion
 	SE_MOUSE_ABS = 4, // evValue / evValue2 absolute position
-	SE_JOYSTICK = 5, // evValue axis 0-5, evValue2 -100..100
-	SE_CONSOLE = 6   // evPtr: command text from Mem_Alloc, freed by the consumer with Mem_Free
+	SE_JOYSTICK = 5,  // evValue axis 0-5, evValue2 -100..100
+	SE_CONSOLE = 6    // evPtr: command text from Mem_Alloc, freed by the consumer with Mem_Free
 };
 
 struct sysEvent_t {

@@ -76,7 +76,8 @@ byte *zxBitMsg::GetByteSpace(int length) {
 }
 
 void zxBitMsg::RestoreWriteState(int s, int b) {
-	curSize = s < 0 ? 0 : s > maxSize ? maxSize : s;
+	curSize = s < 0 ? 0 : s > maxSize ? maxSize
+									  : s;
 	writeBit = b & 7;
 	// later bits are OR-ed in: clear what was written above the restored position
 	if (writeBit && curSize > 0 && writeData) {
@@ -199,7 +200,7 @@ void zxBitMsg::WriteDeltaFloat(float oldValue, float newValue) {
 
 void zxBitMsg::WriteDeltaFloat(float oldValue, float newValue, int exponentBits, int mantissaBits) {
 	WriteDelta(zxMath::FloatToBits(oldValue, exponentBits, mantissaBits),
-	           zxMath::FloatToBits(newValue, exponentBits, mantissaBits), 1 + exponentBits + mantissaBits);
+			   zxMath::FloatToBits(newValue, exponentBits, mantissaBits), 1 + exponentBits + mantissaBits);
 }
 
 // The count field holds 0..width-1. Its top value means "the full width follows", which

@@ -198,7 +198,8 @@ inline void zxBitMsg::Init(const byte *data, int length) {
 }
 
 inline void zxBitMsg::SetSize(int size) {
-	curSize = size < 0 ? 0 : size > maxSize ? maxSize : size;
+	curSize = size < 0 ? 0 : size > maxSize ? maxSize
+											: size;
 }
 
 inline void zxBitMsg::BeginWriting() {

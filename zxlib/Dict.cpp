@@ -352,7 +352,7 @@ bool zxDict::GetMatrix(const char *key, const char *defaultString, zxMat3 &out) 
 	const bool found = GetString(key, defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", &s);
 	out = mat3_identity;
 	sscanf(s, "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y, &out[0].z, &out[1].x, &out[1].y, &out[1].z,
-	       &out[2].x, &out[2].y, &out[2].z);
+		   &out[2].x, &out[2].y, &out[2].z);
 	return found;
 }
 
@@ -401,11 +401,11 @@ void zxDict::CompareArgs(const zxDict &other) const {
 		if (kv) {
 			if (args[i].GetValue().Cmp(kv->GetValue().c_str()) != 0) {
 				zxLib::common->Printf("Key '%s' has different values on dicts. this->key is '%s', other->key is '%s'\n",
-				                      args[i].GetKey().c_str(), args[i].GetValue().c_str(), kv->GetValue().c_str());
+									  args[i].GetKey().c_str(), args[i].GetValue().c_str(), kv->GetValue().c_str());
 			}
 		} else {
 			zxLib::common->Printf("Key '%s' (value '%s') does not exist on compared dict.\n", args[i].GetKey().c_str(),
-			                      args[i].GetValue().c_str());
+								  args[i].GetValue().c_str());
 		}
 	}
 }

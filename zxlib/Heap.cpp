@@ -21,7 +21,7 @@
 //-----------------------------------------------------------------------------
 
 // Reset value of a statistics record: the minimum starts at 0x0FFFFFFF.
-static const memoryStats_t MEM_STATS_RESET = {0, 0x0fffffff, -1, 0};
+static const memoryStats_t MEM_STATS_RESET = { 0, 0x0fffffff, -1, 0 };
 
 static zxHeap *mem_heap = nullptr;
 static memoryStats_t mem_total_allocs = MEM_STATS_RESET; // never reset after load

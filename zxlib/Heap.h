@@ -148,7 +148,7 @@ private:
 
 // Elements come from blocks of blockSize that live until Shutdown. Objects are constructed
 // with their block and destroyed with it; Alloc and Free only move them on the free list.
-template <class type, int blockSize>
+template<class type, int blockSize>
 class zxBlockAlloc {
 public:
 	zxBlockAlloc() : blocks(nullptr), free(nullptr), total(0), active(0) {}
@@ -224,7 +224,7 @@ private:
 // [SECTION] Size-keyed B-tree (zxBTree)
 //-----------------------------------------------------------------------------
 
-template <class objType, class keyType>
+template<class objType, class keyType>
 class zxBTreeNode {
 public:
 	keyType key;
@@ -240,7 +240,7 @@ public:
 // Leaves all lie at one depth in ascending key order; an internal node's key is its last
 // child's key. Equal keys: a new leaf goes in front of the others, so the search for the
 // smallest key not below a value finds the most recently added of equals.
-template <class objType, class keyType, int maxChildrenPerNode>
+template<class objType, class keyType, int maxChildrenPerNode>
 class zxBTree {
 public:
 	typedef zxBTreeNode<objType, keyType> node_t;
@@ -548,7 +548,7 @@ private:
 
 // Header in front of every block's memory. The size is negative for the first block of a
 // base allocation; every size change keeps the sign.
-template <class type>
+template<class type>
 class zxDynamicBlock {
 public:
 	type *GetMemory() const {
@@ -571,7 +571,7 @@ static_assert(sizeof(zxDynamicBlock<unsigned char>) == 32, "block header is 32 b
 // bytes (or one request's size when larger). Free blocks are kept by size in a B-tree and
 // the smallest that fits is reused; freed blocks merge with free neighbours of the same
 // base allocation. Init must precede the first Alloc.
-template <class type, int baseBlockSize, int minBlockSize>
+template<class type, int baseBlockSize, int minBlockSize>
 class zxDynamicBlockAlloc {
 public:
 	zxDynamicBlockAlloc() { Clear(); }

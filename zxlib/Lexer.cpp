@@ -403,7 +403,8 @@ struct zxLexerCharClasses {
 
 	constexpr zxLexerCharClasses() : of(), blank() {
 		for (int c = 0; c < 256; c++) {
-			blank[c] = c == '\n' ? 2 : ((c >= 1 && c <= ' ') || c >= 0x80) ? 1 : 0;
+			blank[c] = c == '\n' ? 2 : ((c >= 1 && c <= ' ') || c >= 0x80) ? 1
+																		   : 0;
 			unsigned char m = 0;
 			const bool digit = c >= '0' && c <= '9';
 			const bool lower = c >= 'a' && c <= 'z';

@@ -22,20 +22,20 @@
 #include "zxlib/Token.h"
 
 enum lexerFlags_t {
-	LEXFL_NOERRORS = 1 << 0,                  // errors are not reported (hadError is still set)
-	LEXFL_NOWARNINGS = 1 << 1,                // warnings are not reported
-	LEXFL_NOFATALERRORS = 1 << 2,             // errors are reported as warnings
-	LEXFL_NOSTRINGCONCAT = 1 << 3,            // adjacent strings are not joined
-	LEXFL_NOSTRINGESCAPECHARS = 1 << 4,       // a backslash in a string is an ordinary character
-	LEXFL_NODOLLARPRECOMPILE = 1 << 5,        // the parser does not read $ directives
-	LEXFL_NOBASEINCLUDES = 1 << 6,            // the parser ignores #include <name>
-	LEXFL_ALLOWPATHNAMES = 1 << 7,            // names may hold and start with path characters
-	LEXFL_ALLOWNUMBERNAMES = 1 << 8,          // a number running into a letter is one name
-	LEXFL_ALLOWIPADDRESSES = 1 << 9,          // numbers with three dots are ip addresses
-	LEXFL_ALLOWFLOATEXCEPTIONS = 1 << 10,     // 1.#INF and friends are accepted
-	LEXFL_ALLOWMULTICHARLITERALS = 1 << 11,   // no warning for literals longer than one character
+	LEXFL_NOERRORS = 1 << 0,                    // errors are not reported (hadError is still set)
+	LEXFL_NOWARNINGS = 1 << 1,                  // warnings are not reported
+	LEXFL_NOFATALERRORS = 1 << 2,               // errors are reported as warnings
+	LEXFL_NOSTRINGCONCAT = 1 << 3,              // adjacent strings are not joined
+	LEXFL_NOSTRINGESCAPECHARS = 1 << 4,         // a backslash in a string is an ordinary character
+	LEXFL_NODOLLARPRECOMPILE = 1 << 5,          // the parser does not read $ directives
+	LEXFL_NOBASEINCLUDES = 1 << 6,              // the parser ignores #include <name>
+	LEXFL_ALLOWPATHNAMES = 1 << 7,              // names may hold and start with path characters
+	LEXFL_ALLOWNUMBERNAMES = 1 << 8,            // a number running into a letter is one name
+	LEXFL_ALLOWIPADDRESSES = 1 << 9,            // numbers with three dots are ip addresses
+	LEXFL_ALLOWFLOATEXCEPTIONS = 1 << 10,       // 1.#INF and friends are accepted
+	LEXFL_ALLOWMULTICHARLITERALS = 1 << 11,     // no warning for literals longer than one character
 	LEXFL_ALLOWBACKSLASHSTRINGCONCAT = 1 << 12, // with NOSTRINGCONCAT: "a" \ "b" joins
-	LEXFL_ONLYSTRINGS = 1 << 13               // every token is a string, literal or name
+	LEXFL_ONLYSTRINGS = 1 << 13                 // every token is a string, literal or name
 };
 
 // Numbers of the default punctuation set.

@@ -67,13 +67,13 @@ void zxLib::PrintfIf(const bool test, const char *fmt, ...) {
 }
 
 // The finished text goes on under "%s" so a percent sign in it is not read again.
-#define ZX_LIB_FORMAT(buffer)                                 \
-	char buffer[1024];                                        \
-	{                                                         \
-		va_list argptr;                                       \
-		va_start(argptr, fmt);                                \
+#define ZX_LIB_FORMAT(buffer)                                  \
+	char buffer[1024];                                         \
+	{                                                          \
+		va_list argptr;                                        \
+		va_start(argptr, fmt);                                 \
 		zxStr::vsnPrintf(buffer, sizeof(buffer), fmt, argptr); \
-		va_end(argptr);                                       \
+		va_end(argptr);                                        \
 	}
 
 void zxLib::Error(const char *fmt, ...) {

@@ -32,7 +32,9 @@ const int MAX_MAP_PATCH_SIZE = 1024;
 
 class zxMapPrimitive {
 public:
-	enum { TYPE_INVALID = -1, TYPE_BRUSH, TYPE_PATCH };
+	enum { TYPE_INVALID = -1,
+		   TYPE_BRUSH,
+		   TYPE_PATCH };
 
 	zxDict epairs;
 
@@ -67,9 +69,9 @@ public:
 
 protected:
 	zxStr material;
-	zxPlane plane;      // relative to the owning entity's origin
+	zxPlane plane; // relative to the owning entity's origin
 	zxVec3 texMat[2];
-	zxVec3 origin;      // the owning entity's origin when the side was read
+	zxVec3 origin; // the owning entity's origin when the side was read
 };
 
 class zxMapBrush : public zxMapPrimitive {

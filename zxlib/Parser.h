@@ -32,23 +32,23 @@ const int MAX_DEFINEPARMS = 128;
 const int DEFINEHASHSIZE = 2048;
 
 struct define_s {
-	char *name;           // stored right behind the record, in the same block
-	int flags;            // DEFINE_LOCKED
-	int builtin;          // PREDEF_* or 0
+	char *name;  // stored right behind the record, in the same block
+	int flags;   // DEFINE_LOCKED
+	int builtin; // PREDEF_* or 0
 	int numparms;
-	zxToken *parms;       // parameter names, linked by next
-	zxToken *tokens;      // the body, linked by next
+	zxToken *parms;            // parameter names, linked by next
+	zxToken *tokens;           // the body, linked by next
 	struct define_s *next;     // global define list
 	struct define_s *hashnext; // hash bucket
 };
 typedef struct define_s define_t;
 
 struct indent_s {
-	int type;             // COND_*
-	int skip;             // the section's tokens are dropped
-	zxLexer *script;      // the source that opened the section
+	int type;        // COND_*
+	int skip;        // the section's tokens are dropped
+	zxLexer *script; // the source that opened the section
 	struct indent_s *next;
-	int taken;            // a branch of this #if chain was read, or the chain lies in a dropped section
+	int taken; // a branch of this #if chain was read, or the chain lies in a dropped section
 };
 typedef struct indent_s indent_t;
 

@@ -132,7 +132,7 @@ inline int zxToken::GetIntValue() {
 
 // "( v v ... )" groups of numbers, nested for two and three dimensions, over any reader with
 // ExpectTokenString and ParseFloat (the lexer and the parser).
-template <class Reader>
+template<class Reader>
 int zxParseMatrix1D(Reader &src, int x, float *m) {
 	if (!src.ExpectTokenString("(")) {
 		return 0;
@@ -146,7 +146,7 @@ int zxParseMatrix1D(Reader &src, int x, float *m) {
 	return 1;
 }
 
-template <class Reader>
+template<class Reader>
 int zxParseMatrix2D(Reader &src, int y, int x, float *m) {
 	if (!src.ExpectTokenString("(")) {
 		return 0;
@@ -162,7 +162,7 @@ int zxParseMatrix2D(Reader &src, int y, int x, float *m) {
 	return 1;
 }
 
-template <class Reader>
+template<class Reader>
 int zxParseMatrix3D(Reader &src, int z, int y, int x, float *m) {
 	if (!src.ExpectTokenString("(")) {
 		return 0;

@@ -70,8 +70,8 @@ static int ChooseDisplay() {
 
 static void SetWindowIcon() {
 	SDL_Surface *icon = SDL_CreateRGBSurfaceFrom((void *)windowIcon.pixels, windowIcon.width, windowIcon.height,
-		windowIcon.bytesPerPixel * 8, windowIcon.width * windowIcon.bytesPerPixel,
-		0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+												 windowIcon.bytesPerPixel * 8, windowIcon.width * windowIcon.bytesPerPixel,
+												 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
 	if (icon) {
 		SDL_SetWindowIcon(window, icon);
 		SDL_FreeSurface(icon);
@@ -154,8 +154,8 @@ bool GLimp_Init(glimpParms_t parms) {
 				common->Printf("Will create a pseudo-fullscreen window at the current desktop resolution\n");
 			} else {
 				common->Printf("Will create a %swindow with resolution %dx%d (r_mode = %d)\n",
-					parms.fullScreen ? "fullscreen-" : "", parms.width, parms.height,
-					cvarSystem->GetCVarInteger("r_mode"));
+							   parms.fullScreen ? "fullscreen-" : "", parms.width, parms.height,
+							   cvarSystem->GetCVarInteger("r_mode"));
 			}
 
 			displayIndex = ChooseDisplay();
@@ -166,12 +166,12 @@ bool GLimp_Init(glimpParms_t parms) {
 				context = SDL_GL_CreateContext(window);
 				if (!context) {
 					common->Warning("Couldn't create an OpenGL context for GL mode %d/%d/%d with %dx MSAA: %s",
-						channelColorBits, depthBits, stencilBits, samples, SDL_GetError());
+									channelColorBits, depthBits, stencilBits, samples, SDL_GetError());
 					DestroyWindow();
 				}
 			} else {
 				common->Warning("Couldn't set GL mode %d/%d/%d with %dx MSAA: %s",
-					channelColorBits, depthBits, stencilBits, samples, SDL_GetError());
+								channelColorBits, depthBits, stencilBits, samples, SDL_GetError());
 			}
 			if (window) {
 				break;
@@ -236,15 +236,15 @@ bool GLimp_Init(glimpParms_t parms) {
 
 		if (glConfig.vidWidth == (int)glConfig.winWidth) {
 			common->Printf("Got a %swindow with resolution %g x %g\n", glConfig.isFullscreen ? "fullscreen " : "",
-				glConfig.winWidth, glConfig.winHeight);
+						   glConfig.winWidth, glConfig.winHeight);
 		} else {
 			common->Printf("Got a HighDPI %swindow with physical resolution %d x %d and virtual resolution %g x %g\n",
-				glConfig.isFullscreen ? "fullscreen " : "", glConfig.vidWidth, glConfig.vidHeight,
-				glConfig.winWidth, glConfig.winHeight);
+						   glConfig.isFullscreen ? "fullscreen " : "", glConfig.vidWidth, glConfig.vidHeight,
+						   glConfig.winWidth, glConfig.winHeight);
 		}
 
 		common->Printf("Requested %d color bits per chan, %d alpha %d depth, %d stencil\n",
-			channelColorBits, channelColorBits, depthBits, stencilBits);
+					   channelColorBits, channelColorBits, depthBits, stencilBits);
 		int r = 0, g = 0, b = 0, a = 0, depth = 0, stencil = 0;
 		SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
 		SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
@@ -300,7 +300,7 @@ bool GLimp_SetScreenParms(glimpParms_t parms, bool fromInit) {
 	glimpParms_t cur = GLimp_GetCurState();
 	if (parms.multiSamples != -1 && parms.multiSamples != cur.multiSamples) {
 		common->Printf(" (GLimp_SetScreenParms() not possible because multiSample settings have changed: Have %d, want %d)\n",
-			cur.multiSamples, parms.multiSamples);
+					   cur.multiSamples, parms.multiSamples);
 		return false;
 	}
 
@@ -331,12 +331,12 @@ bool GLimp_SetScreenParms(glimpParms_t parms, bool fromInit) {
 		if (SDL_GetClosestDisplayMode(displayIndex, &wanted, &closest) == nullptr) {
 			const char *displayName = SDL_GetDisplayName(displayIndex);
 			common->Warning("GLimp_SetScreenParms(): Couldn't get a matching fullscreen display mode for %d x %d on display %d (%s): %s\n",
-				parms.width, parms.height, displayIndex, displayName ? displayName : "", SDL_GetError());
+							parms.width, parms.height, displayIndex, displayName ? displayName : "", SDL_GetError());
 			return false;
 		}
 		if (parms.displayHz != 0 && closest.refresh_rate != 0 && closest.refresh_rate != parms.displayHz) {
 			common->Warning("GLimp_SetScreenParms(): Couldn't find a fullscreen display mode with requested refresh rate %d, getting %d instead\n",
-				parms.displayHz, closest.refresh_rate);
+							parms.displayHz, closest.refresh_rate);
 		}
 		SDL_DisplayMode mode = closest;
 		mode.w = parms.width;
@@ -344,7 +344,7 @@ bool GLimp_SetScreenParms(glimpParms_t parms, bool fromInit) {
 		mode.refresh_rate = parms.displayHz;
 		if (SDL_SetWindowDisplayMode(window, &mode) != 0) {
 			common->Warning("GLimp_SetScreenParms(): Can't set fullscreen resolution to %ix%i: %s\n",
-				parms.width, parms.height, SDL_GetError());
+							parms.width, parms.height, SDL_GetError());
 			return false;
 		}
 		SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
@@ -357,11 +357,11 @@ bool GLimp_SetScreenParms(glimpParms_t parms, bool fromInit) {
 		}
 		if (parms.displayHz != 0 && got.refresh_rate != 0 && got.refresh_rate != parms.displayHz) {
 			common->Warning("GLimp_SetScreenParms(): Couldn't get the requested refresh rate %d, got %d instead\n",
-				parms.displayHz, got.refresh_rate);
+							parms.displayHz, got.refresh_rate);
 		}
 		if (got.w != parms.width || got.h != parms.height) {
 			common->Warning("GLimp_SetScreenParms(): Still in wrong display mode: %ix%i instead of %ix%i\n",
-				got.w, got.h, parms.width, parms.height);
+							got.w, got.h, parms.width, parms.height);
 			return false;
 		}
 	}

@@ -54,8 +54,7 @@ TEST_F(CmdTest, WaitDelaysTheRestByFrames) {
 		const char *text;
 		int framesBefore;
 	};
-	const Case cases[] = { { "wait\n", 1 }, { "wait 3\n", 3 }, { "wait 0\n", 0 }, { "wait -2\n", 0 },
-						   { "wait x\n", 0 } };
+	const Case cases[] = { { "wait\n", 1 }, { "wait 3\n", 3 }, { "wait 0\n", 0 }, { "wait -2\n", 0 }, { "wait x\n", 0 } };
 	for (const Case &c : cases) {
 		Clear();
 		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, c.text);

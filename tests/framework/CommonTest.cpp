@@ -325,10 +325,12 @@ TEST_F(CommonTest, FatalPathsEndTheProcessWithStatusOne) {
 		LetErrorStormSettle();
 		zxChildResult child = RunInChild(c.body);
 		EXPECT_TRUE(child.exited) << c.name << " signal " << child.signal;
-		EXPECT_EQ(child.exitCode, 1) << c.name << "\n" << child.output;
+		EXPECT_EQ(child.exitCode, 1) << c.name << "\n"
+									 << child.output;
 		for (const char *text : c.expected) {
 			if (text) {
-				EXPECT_NE(child.output.find(text), std::string::npos) << c.name << ": " << text << "\n" << child.output;
+				EXPECT_NE(child.output.find(text), std::string::npos) << c.name << ": " << text << "\n"
+																	  << child.output;
 			}
 		}
 	}
@@ -352,7 +354,8 @@ TEST_F(CommonTest, ErrorAndCrashCommandsNeedDeveloperMode) {
 	zxChildResult crash = RunInChild([] { cmdSystem->BufferCommandText(CMD_EXEC_NOW, "crash"); });
 	// Ended by the signal, or by the sanitizer's handler of it.
 	EXPECT_TRUE(crash.signal == SIGSEGV || (crash.exitCode != 0 && crash.output.find("SEGV") != std::string::npos))
-		<< crash.exitCode << " " << crash.signal << "\n" << crash.output;
+		<< crash.exitCode << " " << crash.signal << "\n"
+		<< crash.output;
 	cvarSystem->SetCVarBool("developer", false);
 	renderSystem = nullptr;
 	cmdSystem->RemoveCommand("error");

@@ -69,7 +69,6 @@ Bytes DemoLike(size_t n, unsigned seed) {
 	return b;
 }
 
-
 std::string Compress(const Codec &codec, int wordLength, const Bytes &in, const std::vector<int> &pieces = {}) {
 	zxStringFile out;
 	std::unique_ptr<zxCompressor> c(codec.alloc());
@@ -254,7 +253,9 @@ TEST(zxCompressor, LZWCodesAndWidths) {
 	int entries = 256;
 	int resets = 0;
 	for (int code = 0; code < 4500; code++) {
-		const int expectedBits = code <= 256 ? 9 : code <= 768 ? 10 : code <= 1792 ? 11 : 12;
+		const int expectedBits = code <= 256 ? 9 : code <= 768 ? 10
+											   : code <= 1792  ? 11
+															   : 12;
 		if (resets == 0) {
 			ASSERT_EQ(bits, expectedBits) << "code " << code;
 		}

@@ -187,7 +187,9 @@ TEST_F(ConsoleTest, WordWrapAndTabs) {
 		{ "a tab at column 68 fills 68 and 69", std::string(68, 'a') + "\t", 0, 69, ' ', 1, 0 },
 		{ "a tab goes to the next multiple of 4", "ab\tc", 0, 4, 'c', 0, 5 },
 		{ "a carriage return goes back to column 0", "abc\rX", 0, 0, 'X', 0, 1 },
-		{ "bytes of 0x80 and up are stored and end a word", "a\xe9\xe9" "b", 0, 2, '\xe9', 0, 4 },
+		{ "bytes of 0x80 and up are stored and end a word", "a\xe9\xe9"
+															"b",
+		  0, 2, '\xe9', 0, 4 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -168,11 +168,12 @@ TEST_F(GameModuleTest, ModuleCallsReachEverySlotOfTheEngineInterfaces) {
 		"enabling Denormals-Are-Zero mode\n"
 		"disabling Flush-To-Zero mode\n"
 		"disabling Denormals-Are-Zero mode\n"
-		"gm fpu 0x8040 0 cpu " + Hex(Sys_GetProcessorId()) + "\n"
-		"gm dll 1\n"
-		"gm read 21 [written by the module]\n"
-		"gm open 21\n"
-		"gm explicit 21\n";
+		"gm fpu 0x8040 0 cpu " +
+		Hex(Sys_GetProcessorId()) + "\n"
+									"gm dll 1\n"
+									"gm read 21 [written by the module]\n"
+									"gm open 21\n"
+									"gm explicit 21\n";
 	EXPECT_EQ(Printed(), expected);
 
 	// Effects the engine sees by itself.

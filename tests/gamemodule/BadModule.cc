@@ -24,7 +24,8 @@ static zxGameEdit gameEditOnly;
 static gameExport_t answer;
 
 EXPORTED gameExport_t *GetGameAPI(gameImport_t *) {
-	answer.version = BAD_MODULE == 2 ? 12 : BAD_MODULE == 3 ? 14 : GAME_API_VERSION;
+	answer.version = BAD_MODULE == 2 ? 12 : BAD_MODULE == 3 ? 14
+															: GAME_API_VERSION;
 	answer.game = nullptr;
 	answer.gameEdit = BAD_MODULE == 5 ? &gameEditOnly : nullptr;
 	return &answer;

@@ -345,7 +345,7 @@ TEST_F(JournalTest, IndependentReaderReadsBothFiles) {
 	const std::string journal = scoped.fs.Folder() + "/journal.dat";
 	const std::string data = scoped.fs.Folder() + "/journaldata.dat";
 	const std::string cmd = std::string("python3 ") + NORV_SOURCE_ROOT + "tests/framework/read_journal.py --journal '" +
-		journal + "' --data '" + data + "'";
+							journal + "' --data '" + data + "'";
 	FILE *p = popen(cmd.c_str(), "r");
 	ASSERT_NE(p, nullptr);
 	std::vector<std::string> lines;
@@ -384,7 +384,7 @@ TEST_F(JournalTest, IndependentReaderReadsBothFiles) {
 	std::vector<std::string> expected;
 	for (const sysEvent_t &ev : live.events) {
 		expected.push_back("event " + std::to_string(ev.evType) + " " + std::to_string(ev.evValue) + " " +
-			std::to_string(ev.evValue2) + " 0 0 -");
+						   std::to_string(ev.evValue2) + " 0 0 -");
 	}
 	// The console line sits where it arrived; take it out for the comparison.
 	std::vector<std::string> withoutConsole;
@@ -400,7 +400,7 @@ TEST_F(JournalTest, IndependentReaderReadsBothFiles) {
 	// "vid_restart partial" and its terminator, 20 bytes.
 	EXPECT_EQ(consoleLine, "event 6 0 0 20 0 7669645f72657374617274207061727469616c00");
 	EXPECT_EQ(dataLines, (std::vector<std::string>{ "data 15 62696e642077205f666f7277617264",
-											   "data 18 736574612073656e73697469766974792035" }));
+													"data 18 736574612073656e73697469766974792035" }));
 }
 
 namespace {
@@ -428,7 +428,7 @@ TEST_F(EventLoopTest, ReplayRefusesBadRecords) {
 	const BadRecord rows[] = {
 		{ "negative length", Record(SE_CONSOLE, 0, 0, -1), "Error reading from journal file: bad data length -1" },
 		{ "longer than a console line", Record(SE_CONSOLE, 0, 0, MAX_JOURNAL_DATA + 1, std::string(300, 'x')),
-			"Error reading from journal file: bad data length 257" },
+		  "Error reading from journal file: bad data length 257" },
 		{ "huge length", Record(SE_CONSOLE, 0, 0, 0x7fffffff), "Error reading from journal file: bad data length 2147483647" },
 		{ "unknown type", Record(9, 0, 0, 0), "Error reading from journal file: bad event type 9" },
 		{ "cut record", Record(SE_KEY, 'a', 1, 0).substr(0, 20), "Error reading from journal file" },
@@ -454,7 +454,7 @@ TEST_F(EventLoopTest, ReplayRefusesBadRecords) {
 TEST_F(EventLoopTest, ReplayIgnoresRecordedPointersAndTerminatesText) {
 	// A longest console line without its terminator, then a key with a stale pointer.
 	std::string journal = Record(SE_CONSOLE, 0, 0, MAX_JOURNAL_DATA, "quit" + std::string(MAX_JOURNAL_DATA - 4, ' ')) +
-		Record(SE_KEY, 'z', 1, 0) + Record(SE_NONE, 0, 0, 0);
+						  Record(SE_KEY, 'z', 1, 0) + Record(SE_NONE, 0, 0, 0);
 	scoped.fs.AddDiskFile("journal.dat", journal);
 	scoped.fs.AddDiskFile("journaldata.dat", "");
 	zxEventLoop::com_journal.SetInteger(2);

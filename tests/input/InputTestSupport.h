@@ -179,7 +179,6 @@ inline std::vector<joystick_poll_t> JoystickPolls() {
 	return polls;
 }
 
-
 class SdlInputTest : public ::testing::Test {
 protected:
 	void SetUp() override {

@@ -20,10 +20,7 @@ protected:
 	void SetUp() override {
 		SdlInputTest::SetUp();
 		for (auto &v : std::initializer_list<std::pair<const char *, const char *>>{
-				 { "in_alwaysRun", "0" }, { "in_toggleRun", "0" }, { "in_toggleCrouch", "0" },
-				 { "in_freeLook", "1" }, { "sensitivity", "5" }, { "m_yaw", "0.022" }, { "m_pitch", "0.022" },
-				 { "m_smooth", "1" }, { "m_strafeSmooth", "4" }, { "m_invertLook", "0" },
-				 { "m_strafeScale", "6.25" }, { "joy_deadZone", "0.25" }, { "in_useGamepad", "1" } }) {
+				 { "in_alwaysRun", "0" }, { "in_toggleRun", "0" }, { "in_toggleCrouch", "0" }, { "in_freeLook", "1" }, { "sensitivity", "5" }, { "m_yaw", "0.022" }, { "m_pitch", "0.022" }, { "m_smooth", "1" }, { "m_strafeSmooth", "4" }, { "m_invertLook", "0" }, { "m_strafeScale", "6.25" }, { "joy_deadZone", "0.25" }, { "in_useGamepad", "1" } }) {
 			cvarSystem->SetCVarString(v.first, v.second);
 		}
 		gen.Init();
@@ -371,9 +368,7 @@ TEST_F(UsercmdTest, StickLookIsDampenedAndLimitedTo100ms) {
 	Bind(K_JOY_STICK2_RIGHT, "_right");
 	Bind(K_JOY_STICK2_UP, "_lookUp");
 	for (auto &v : std::initializer_list<std::pair<const char *, const char *>>{
-			 { "joy_gammaLook", "1" }, { "joy_dampenLook", "1" }, { "joy_deltaPerMSLook", "0.003" },
-			 { "joy_yawSpeed", "240" }, { "joy_pitchSpeed", "130" }, { "joy_invertLook", "0" },
-			 { "joy_powerScale", "2" } }) {
+			 { "joy_gammaLook", "1" }, { "joy_dampenLook", "1" }, { "joy_deltaPerMSLook", "0.003" }, { "joy_yawSpeed", "240" }, { "joy_pitchSpeed", "130" }, { "joy_invertLook", "0" }, { "joy_powerScale", "2" } }) {
 		cvarSystem->SetCVarString(v.first, v.second);
 	}
 	// A pause of more than 100 ms between samplings counts as exactly 100 ms, so the

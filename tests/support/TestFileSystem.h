@@ -120,7 +120,8 @@ public:
 	zxFile *OpenFileWrite(const char *relativePath, const char *basePath = "fs_savepath") override;
 	zxFile *OpenFileAppend(const char *, bool, const char *) override { return nullptr; }
 	zxFile *OpenFileByMode(const char *relativePath, fsMode_t mode) override {
-		return mode == FS_READ ? OpenFileRead(relativePath) : mode == FS_WRITE ? OpenFileWrite(relativePath) : nullptr;
+		return mode == FS_READ ? OpenFileRead(relativePath) : mode == FS_WRITE ? OpenFileWrite(relativePath)
+																			   : nullptr;
 	}
 	zxFile *OpenExplicitFileRead(const char *OSPath) override;
 	zxFile *OpenExplicitFileWrite(const char *OSPath) override;

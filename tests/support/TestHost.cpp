@@ -22,9 +22,9 @@ static std::string FormatV(const char *fmt, va_list arg) {
 	return out;
 }
 
-#define FORMAT_ARGS(var)                 \
-	va_list argptr_;                     \
-	va_start(argptr_, fmt);              \
+#define FORMAT_ARGS(var)                     \
+	va_list argptr_;                         \
+	va_start(argptr_, fmt);                  \
 	std::string var = FormatV(fmt, argptr_); \
 	va_end(argptr_)
 
@@ -71,7 +71,7 @@ void zxTestCommon::Error(const char *fmt, ...) {
 void zxTestCommon::FatalError(const char *fmt, ...) {
 	FORMAT_ARGS(text);
 	errors.push_back(text);
-	throw zxTestFatalError{text};
+	throw zxTestFatalError{ text };
 }
 
 void zxTestSys::DebugPrintf(const char *fmt, ...) {

@@ -25,7 +25,7 @@ inline std::ostream &operator<<(std::ostream &os, const zxTokenRecord &t) {
 }
 
 // Every token a lexer or parser still has to give.
-template <class Reader>
+template<class Reader>
 std::vector<zxTokenRecord> ReadTokenRecords(Reader &reader) {
 	std::vector<zxTokenRecord> out;
 	zxToken token;
@@ -36,7 +36,7 @@ std::vector<zxTokenRecord> ReadTokenRecords(Reader &reader) {
 }
 
 // The texts alone.
-template <class Reader>
+template<class Reader>
 std::vector<std::string> ReadTokenTexts(Reader &reader) {
 	std::vector<std::string> out;
 	zxToken token;

@@ -84,13 +84,13 @@ TEST_F(KeyNamesTest, LocalisedScanCodeNamesFollowTheLayout) {
 		const char *utf8;
 	} cases[] = {
 		{ K_SC_GRAVE, "^", "^" },
-		{ K_SC_SEMICOLON, "\xf6", "\xc3\x96" },		// capital in UTF-8 mode
-		{ K_SC_MINUS, "\xdf", "\xc3\x9f" },			// sharp s has no capital
-		{ K_SC_Y, "Z", "Z" },						// SDL names letters in capitals
+		{ K_SC_SEMICOLON, "\xf6", "\xc3\x96" },               // capital in UTF-8 mode
+		{ K_SC_MINUS, "\xdf", "\xc3\x9f" },                   // sharp s has no capital
+		{ K_SC_Y, "Z", "Z" },                                 // SDL names letters in capitals
 		{ K_SC_APOSTROPHE, "SC_APOSTROPHE", "\xe2\x82\xac" }, // no ISO-8859-1 form
 		{ K_SC_INTERNATIONAL1, "SC_INTERNATIONAL1", "SC_INTERNATIONAL1" },
 		{ K_SC_NONUSBACKSLASH, "F13", "F13" },
-		{ K_SC_A, "SC_A", "SC_A" },					// no key code at all
+		{ K_SC_A, "SC_A", "SC_A" }, // no key code at all
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(std::string(Sys_GetLocalizedScancodeName(c.key)), c.iso) << c.key;

@@ -67,7 +67,7 @@ TEST(Paths, SavePathFollowsTheEnvironment) {
 	const std::string account = AccountHome();
 	const Case cases[] = {
 		{ "/data", "/home/u", "/data/norv06" },
-		{ "", "/home/u", "/home/u/.local/share/norv06" },     // empty counts as unset
+		{ "", "/home/u", "/home/u/.local/share/norv06" }, // empty counts as unset
 		{ nullptr, "/home/u", "/home/u/.local/share/norv06" },
 		{ nullptr, nullptr, account + "/.local/share/norv06" }, // no HOME: the account's home
 		{ nullptr, "", account + "/.local/share/norv06" },

@@ -155,7 +155,7 @@ TEST_F(ProcessTest, CommandLinesAreNotInterpretedByAShell) {
 	EXPECT_FALSE(fs::exists(root + "/pwned"));
 	EXPECT_FALSE(fs::exists(root + "/out"));
 	EXPECT_EQ(TestCommon().printed, "Sys_StartProcess " + program + " one;touch " + root +
-										 "/pwned $(id) `id` 'q' \"w\" a|b >out\n");
+										"/pwned $(id) `id` 'q' \"w\" a|b >out\n");
 	EXPECT_EQ(commands.text, "");
 }
 

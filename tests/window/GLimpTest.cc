@@ -112,11 +112,11 @@ TEST_F(GLimpTest, OpensCompatibilityContextAndReportsBits) {
 	// The bits read back from the context, as printed.
 	char line[128];
 	snprintf(line, sizeof(line), "Got %d stencil bits, %d depth bits, color bits: r%d g%d b%d a%d\n",
-		glConfig.stencilBits, glConfig.depthBits, glConfig.colorBits / 3, glConfig.colorBits / 3,
-		glConfig.colorBits / 3, glConfig.alphabits);
+			 glConfig.stencilBits, glConfig.depthBits, glConfig.colorBits / 3, glConfig.colorBits / 3,
+			 glConfig.colorBits / 3, glConfig.alphabits);
 	EXPECT_NE(out.find(line), std::string::npos) << out;
 	printf("NOTE: got %d colour, %d alpha, %d depth, %d stencil bits\n", glConfig.colorBits, glConfig.alphabits,
-		glConfig.depthBits, glConfig.stencilBits);
+		   glConfig.depthBits, glConfig.stencilBits);
 	EXPECT_EQ(glConfig.colorBits, 24);
 	EXPECT_GE(glConfig.depthBits, 16);
 	EXPECT_EQ(glConfig.vidWidth, 640);
@@ -173,7 +173,7 @@ TEST_F(GLimpTest, MultisampleFallsBackAndVariableTellsWhatWorked) {
 	glimpParms_t other = Windowed(320, 240, expected == 4 ? 0 : 4);
 	EXPECT_FALSE(GLimp_SetScreenParms(other));
 	EXPECT_NE(TestCommon().printed.find(" (GLimp_SetScreenParms() not possible because multiSample settings have changed: Have "),
-		std::string::npos);
+			  std::string::npos);
 }
 
 TEST_F(GLimpTest, DebugContextRequest) {
@@ -337,7 +337,8 @@ TEST_F(GLimpTest, WindowIconAndTitle) {
 	unsigned long items, after;
 	unsigned char *prop = nullptr;
 	ASSERT_EQ(XGetWindowProperty(dpy, info.info.x11.window, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
-		&items, &after, &prop), Success);
+								 &items, &after, &prop),
+			  Success);
 	ASSERT_NE(prop, nullptr) << "no icon on the window";
 	// Width, height, then one ARGB value per pixel (X hands 32-bit items out as longs).
 	const unsigned long *v = reinterpret_cast<const unsigned long *>(prop);
@@ -349,7 +350,7 @@ TEST_F(GLimpTest, WindowIconAndTitle) {
 	const unsigned char *px = &windowIcon.pixels[(cy * WINDOW_ICON_WIDTH + cx) * 4];
 	const unsigned long argb = ((unsigned long)px[3] << 24) | ((unsigned long)px[0] << 16) | ((unsigned long)px[1] << 8) | px[2];
 	EXPECT_EQ(v[2 + cy * WINDOW_ICON_WIDTH + cx] & 0xffffffffUL, argb);
-	EXPECT_EQ(px[3], 255); // opaque inside the badge
+	EXPECT_EQ(px[3], 255);              // opaque inside the badge
 	EXPECT_EQ(windowIcon.pixels[3], 0); // transparent corner
 	XFree(prop);
 }
@@ -380,7 +381,7 @@ TEST_F(GLimpTest, ExclusiveFullscreenAtStart) {
 	ASSERT_TRUE(GLimp_Init(full)) << TestCommon().printed;
 	EXPECT_TRUE(glConfig.isFullscreen);
 	EXPECT_NE(TestCommon().printed.find("Will create a fullscreen-window with resolution 1280x1024 (r_mode = 3)\n"),
-		std::string::npos);
+			  std::string::npos);
 	EXPECT_NE(TestCommon().printed.find("Got a fullscreen window with resolution 1280 x 1024\n"), std::string::npos)
 		<< TestCommon().printed;
 	EXPECT_EQ(Count(TestCommon().warnings, "Current display mode isn't requested display mode\n"), 0);
@@ -402,7 +403,7 @@ TEST_F(GLimpTest, ExclusiveFullscreenAtStart) {
 			EXPECT_EQ(Count(TestCommon().warnings, "Now we have "), 1);
 		}
 		Note("640x480 exclusive fullscreen at start: " +
-			(TestCommon().warnings.empty() ? std::string("no repair needed") : TestCommon().warnings.back()));
+			 (TestCommon().warnings.empty() ? std::string("no repair needed") : TestCommon().warnings.back()));
 	} else {
 		EXPECT_FALSE(TestCommon().warnings.empty());
 		EXPECT_EQ(SDL_GL_GetCurrentWindow(), nullptr);

@@ -47,7 +47,7 @@ TEST(zxBlockAlloc, FreshBlockServesFromItsEndAndFreedElementsComeBackFirst) {
 	EXPECT_EQ(pool.GetFreeCount(), 1023);
 
 	// elements are handed out from the last one down
-	std::vector<areaReference_s *> got = {first};
+	std::vector<areaReference_s *> got = { first };
 	for (int i = 1; i < 1024; i++) {
 		got.push_back(pool.Alloc());
 	}
@@ -235,7 +235,7 @@ TEST(zxBTree, StaysOrderedAndBalancedUnderRandomAddsAndRemoves) {
 		if (add) {
 			const int key = static_cast<int>(rng() % 64) * 16; // many equal keys
 			int *object = &objects[static_cast<size_t>(step)];
-			live.push_back({key, ++stamp, object, tree.Add(object, key)});
+			live.push_back({ key, ++stamp, object, tree.Add(object, key) });
 		} else {
 			const size_t i = rng() % live.size();
 			tree.Remove(live[i].node);
@@ -273,7 +273,7 @@ struct DrawVert60 {
 };
 static_assert(sizeof(DrawVert60) == 60, "a draw vertex is 60 bytes");
 
-template <class A>
+template<class A>
 void ExpectCounters(const A &a, int bases, int baseMemory, int used, int usedMemory, int frees, int freeMemory) {
 	EXPECT_EQ(a.GetNumBaseBlocks(), bases);
 	EXPECT_EQ(a.GetBaseBlockMemory(), baseMemory);
@@ -441,7 +441,7 @@ TEST_F(DynamicBlockAllocTest, OverflowingElementCountsAreRefused) {
 	ASSERT_NE(v, nullptr);
 
 	// 60 * count, rounded to 16 and with the header, must fit an int
-	const int tooMany[] = {INT_MAX / 60 + 1, INT_MAX, (INT_MAX - 15 - H) / 60 + 1};
+	const int tooMany[] = { INT_MAX / 60 + 1, INT_MAX, (INT_MAX - 15 - H) / 60 + 1 };
 	for (int num : tooMany) {
 		TestCommon().Reset();
 		EXPECT_THROW(verts.Alloc(num), zxException) << num;
@@ -462,7 +462,7 @@ TEST_F(DynamicBlockAllocTest, OverflowingElementCountsAreRefused) {
 // The allocator's layout as plain lists: base allocations in chain order, each a list of
 // blocks by offset. Free blocks carry the time they entered the free set, so best fit
 // picks the smallest size and, among equals, the latest.
-template <int elementBytes, int baseBlockSize, int minBlockSize>
+template<int elementBytes, int baseBlockSize, int minBlockSize>
 class BlockAllocModel {
 public:
 	bool allowAllocs = true;
@@ -544,7 +544,7 @@ public:
 		}));
 	}
 
-	template <class A>
+	template<class A>
 	::testing::AssertionResult MatchesCounters(const A &a) const {
 		int baseMemory = 0, used = 0, usedMemory = 0, frees = 0, freeMemory = 0;
 		for (const Base &b : bases) {
@@ -554,9 +554,9 @@ public:
 				(s.free ? freeMemory : usedMemory) += s.size;
 			}
 		}
-		const int want[] = {static_cast<int>(bases.size()), baseMemory, used, usedMemory, frees, freeMemory};
-		const int got[] = {a.GetNumBaseBlocks(), a.GetBaseBlockMemory(), a.GetNumUsedBlocks(), a.GetUsedBlockMemory(), a.GetNumFreeBlocks(), a.GetFreeBlockMemory()};
-		const char *names[] = {"base blocks", "base memory", "used blocks", "used memory", "free blocks", "free memory"};
+		const int want[] = { static_cast<int>(bases.size()), baseMemory, used, usedMemory, frees, freeMemory };
+		const int got[] = { a.GetNumBaseBlocks(), a.GetBaseBlockMemory(), a.GetNumUsedBlocks(), a.GetUsedBlockMemory(), a.GetNumFreeBlocks(), a.GetFreeBlockMemory() };
+		const char *names[] = { "base blocks", "base memory", "used blocks", "used memory", "free blocks", "free memory" };
 		for (int i = 0; i < 6; i++) {
 			if (want[i] != got[i]) {
 				return ::testing::AssertionFailure() << names[i] << ": model " << want[i] << ", allocator " << got[i];
@@ -589,11 +589,11 @@ private:
 	Ref Find(unsigned char *ptr) const {
 		for (size_t b = 0; b < bases.size(); b++) {
 			if (ptr > bases[b].addr && ptr < bases[b].addr + bases[b].bytes) {
-				return {b, static_cast<int>(ptr - H - bases[b].addr)};
+				return { b, static_cast<int>(ptr - H - bases[b].addr) };
 			}
 		}
 		ADD_FAILURE() << "pointer outside every base allocation";
-		return {0, 0};
+		return { 0, 0 };
 	}
 
 	bool AllocInternal(int aligned, unsigned char *actual, Ref &out) {
@@ -603,7 +603,7 @@ private:
 				if (s.free && s.size >= aligned &&
 					(best == nullptr || s.size < best->size || (s.size == best->size && s.stamp > best->stamp))) {
 					best = &s;
-					out = {b, s.offset};
+					out = { b, s.offset };
 				}
 			}
 		}
@@ -615,8 +615,8 @@ private:
 			return false;
 		}
 		const int bytes = std::max(aligned + H, baseBlockSize);
-		bases.push_back({actual - H, bytes, {{0, bytes - H, false, 0}}});
-		out = {bases.size() - 1, 0};
+		bases.push_back({ actual - H, bytes, { { 0, bytes - H, false, 0 } } });
+		out = { bases.size() - 1, 0 };
 		return true;
 	}
 
@@ -625,11 +625,11 @@ private:
 		if (seg.size - aligned < minBlockSize + H) {
 			return;
 		}
-		const Seg tail = {seg.offset + H + aligned, seg.size - aligned - H, false, 0};
+		const Seg tail = { seg.offset + H + aligned, seg.size - aligned - H, false, 0 };
 		seg.size = aligned;
 		std::vector<Seg> &segs = bases[r.base].segs;
 		segs.insert(segs.begin() + static_cast<ptrdiff_t>(Index(r)) + 1, tail);
-		FreeSeg({r.base, tail.offset});
+		FreeSeg({ r.base, tail.offset });
 	}
 
 	void FreeSeg(const Ref &r) {
@@ -654,7 +654,7 @@ struct Vert12 {
 	float xyz[3];
 };
 
-template <class type, int baseBlockSize, int minBlockSize>
+template<class type, int baseBlockSize, int minBlockSize>
 void RunRandomSequence(unsigned int seed, int steps) {
 	zxDynamicBlockAlloc<type, baseBlockSize, minBlockSize> a;
 	BlockAllocModel<static_cast<int>(sizeof(type)), baseBlockSize, minBlockSize> model;
@@ -702,7 +702,7 @@ void RunRandomSequence(unsigned int seed, int steps) {
 			ASSERT_NE(got, nullptr);
 			ASSERT_EQ(live.count(got), 0u) << "handed out twice, step " << step;
 			fillArray(got, num, fill);
-			live[got] = {num, fill};
+			live[got] = { num, fill };
 		} else if (op < 72) {
 			auto it = live.begin();
 			std::advance(it, static_cast<long>(rng() % live.size()));
@@ -723,7 +723,7 @@ void RunRandomSequence(unsigned int seed, int steps) {
 			if (got != nullptr) {
 				ASSERT_TRUE(holds(got, std::min(was.num, num), was.fill)) << "contents not kept, step " << step;
 				fillArray(got, num, fill);
-				live[got] = {num, fill};
+				live[got] = { num, fill };
 			}
 		} else {
 			ASSERT_EQ(a.GetNumEmptyBaseBlocks(), model.EmptyBases()) << "step " << step;

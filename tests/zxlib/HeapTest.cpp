@@ -76,7 +76,7 @@ private:
 
 namespace {
 
-const memoryStats_t RESET = {0, 0x0fffffff, -1, 0};
+const memoryStats_t RESET = { 0, 0x0fffffff, -1, 0 };
 
 void ExpectStats(const memoryStats_t &s, int num, int minSize, int maxSize, int totalSize, const char *what) {
 	EXPECT_EQ(s.num, num) << what;
@@ -135,7 +135,7 @@ TEST_F(HeapTest, ZeroSizesNullPointersAndAlignedBlocksAreNotCounted) {
 	Mem_Free(nullptr);
 	Mem_Free16(nullptr);
 
-	for (int size : {1, 15, 16, 17, 1000, 65536}) {
+	for (int size : { 1, 15, 16, 17, 1000, 65536 }) {
 		unsigned char *p = static_cast<unsigned char *>(Mem_Alloc16(size));
 		ASSERT_NE(p, nullptr);
 		EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
@@ -196,10 +196,10 @@ TEST_F(HeapTest, NegativeAndOverflowingSizesAreRefusedBeforeTheCHeap) {
 		void *(*call)();
 		const char *message;
 	} cases[] = {
-		{"Mem_Alloc(-1)", [] { return Mem_Alloc(-1); }, "Mem_Alloc: invalid size -1"},
-		{"Mem_Alloc(INT_MIN)", [] { return Mem_Alloc(INT_MIN); }, "Mem_Alloc: invalid size -2147483648"},
-		{"Mem_ClearedAlloc(-8)", [] { return Mem_ClearedAlloc(-8); }, "Mem_Alloc: invalid size -8"},
-		{"Mem_Alloc16(-16)", [] { return Mem_Alloc16(-16); }, "Mem_Alloc16: invalid size -16"},
+		{ "Mem_Alloc(-1)", [] { return Mem_Alloc(-1); }, "Mem_Alloc: invalid size -1" },
+		{ "Mem_Alloc(INT_MIN)", [] { return Mem_Alloc(INT_MIN); }, "Mem_Alloc: invalid size -2147483648" },
+		{ "Mem_ClearedAlloc(-8)", [] { return Mem_ClearedAlloc(-8); }, "Mem_Alloc: invalid size -8" },
+		{ "Mem_Alloc16(-16)", [] { return Mem_Alloc16(-16); }, "Mem_Alloc16: invalid size -16" },
 	};
 	for (const auto &c : cases) {
 		TestCommon().Reset();
@@ -210,7 +210,7 @@ TEST_F(HeapTest, NegativeAndOverflowingSizesAreRefusedBeforeTheCHeap) {
 
 	// (bytes + 16) is taken in 32 bits: these would wrap to a tiny block.
 	zxHeap heap;
-	for (unsigned int bytes : {0xfffffff0u, 0xfffffff8u, 0xffffffffu}) {
+	for (unsigned int bytes : { 0xfffffff0u, 0xfffffff8u, 0xffffffffu }) {
 		TestCommon().Reset();
 		EXPECT_THROW(heap.Allocate16(bytes), zxException) << bytes;
 		ASSERT_EQ(TestCommon().errors.size(), 1u);
@@ -237,7 +237,7 @@ private:
 	bool failed = false;
 };
 
-template <class Body>
+template<class Body>
 [[noreturn]] static void RunChecks(Body body) {
 	ChildChecks check;
 	body(check);
@@ -245,7 +245,7 @@ template <class Body>
 }
 
 // Leaves the child 64 MiB of address space beyond what it maps now.
-template <class Body>
+template<class Body>
 [[noreturn]] static void RunWithLimitedAddressSpace(Body body) {
 	long pages = 0, resident = 0;
 	FILE *f = fopen("/proc/self/statm", "r");
@@ -262,7 +262,7 @@ template <class Body>
 // Runs body in a death-test child in which the C heap refuses requests above 64 MiB. The
 // sanitized build re-executes the program with the allocator told to return null; the
 // plain build limits the child's address space.
-template <class Body>
+template<class Body>
 static void InChildWithSmallCHeap(Body body) {
 #if defined(HEAP_TEST_ASAN)
 	const char *old = getenv("ASAN_OPTIONS");
@@ -431,7 +431,7 @@ TEST_F(HeapTest, SmallBlocksUseSizeClassesAndReuseLastFreedFirst) {
 	struct {
 		uint32_t bytes;
 		int sizeClass;
-	} classes[] = {{1, 1}, {8, 1}, {14, 1}, {15, 2}, {22, 2}, {23, 3}, {255, 32}, {262, 32}};
+	} classes[] = { { 1, 1 }, { 8, 1 }, { 14, 1 }, { 15, 2 }, { 22, 2 }, { 23, 3 }, { 255, 32 }, { 262, 32 } };
 	unsigned char *expected = data + 8; // first user pointer: data + 6 + 2
 	for (const auto &c : classes) {
 		unsigned char *p = static_cast<unsigned char *>(inspect.Small(c.bytes));

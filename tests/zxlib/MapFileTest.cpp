@@ -561,7 +561,7 @@ TEST_F(MapFileTest, TextureVectors) {
 // texts other dictionaries still hold, and the brush keys go with their entities.
 TEST_F(MapFileTest, FreeingAMapReleasesItsTexts) {
 	std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n\"brush_key\" \"brush_free_value\"\n"
-	                   "( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\" 0 0 0\n}\n}\n}\n";
+					   "( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\" 0 0 0\n}\n}\n}\n";
 	for (int i = 1; i <= 300; i++) {
 		text += va("{\n\"classname\" \"light\"\n\"name\" \"free_light_%d\"\n\"origin\" \"%d 0 0\"\n}\n", i, i);
 	}

@@ -24,8 +24,8 @@ class zxSphere;
 class zxBounds {
 public:
 	zxBounds() = default;
-	constexpr zxBounds(const zxVec3 &mins, const zxVec3 &maxs) : b{mins, maxs} {}
-	explicit constexpr zxBounds(const zxVec3 &point) : b{point, point} {}
+	constexpr zxBounds(const zxVec3 &mins, const zxVec3 &maxs) : b{ mins, maxs } {}
+	explicit constexpr zxBounds(const zxVec3 &point) : b{ point, point } {}
 
 	const zxVec3 &operator[](const int index) const;
 	zxVec3 &operator[](const int index);

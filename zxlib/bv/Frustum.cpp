@@ -15,8 +15,8 @@
 
 #include <cmath>
 
-#include "zxlib/geometry/Winding.h"
 #include "zxlib/containers/Scratch.h"
+#include "zxlib/geometry/Winding.h"
 
 //
 // [SECTION] local helpers
@@ -83,10 +83,10 @@ struct zxCornerEdge {
 	float up;   // sign of the dUp term
 };
 const zxCornerEdge cornerEdges[4] = {
-	{2 | 8, -1.0f, -1.0f},
-	{2 | 4, -1.0f, 1.0f},
-	{1 | 8, 1.0f, -1.0f},
-	{1 | 4, 1.0f, 1.0f},
+	{ 2 | 8, -1.0f, -1.0f },
+	{ 2 | 4, -1.0f, 1.0f },
+	{ 1 | 8, 1.0f, -1.0f },
+	{ 1 | 4, 1.0f, 1.0f },
 };
 
 inline zxVec3 CornerEdgeDir(const zxMat3 &scaled, const zxCornerEdge &e) {
@@ -944,8 +944,7 @@ float zxFrustum::LocalDistanceSqr(const zxVec3 &point) const {
 	}
 
 	// faces as loops of index corners
-	static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {2, 3, 7, 6},
-									{0, 1, 5, 4}, {1, 3, 7, 5}, {0, 2, 6, 4}};
+	static const int faces[6][4] = { { 0, 1, 3, 2 }, { 4, 5, 7, 6 }, { 2, 3, 7, 6 }, { 0, 1, 5, 4 }, { 1, 3, 7, 5 }, { 0, 2, 6, 4 } };
 	const zxVec3 inside((dNear + dFar) * 0.5f, 0.0f, 0.0f);
 	float best = zxMath::INFINITY;
 	for (int f = 0; f < 6; f++) {
@@ -978,8 +977,7 @@ float zxFrustum::LocalDistanceSqr(const zxVec3 &point) const {
 			best = d * d;
 		}
 	}
-	static const int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
-									 {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+	static const int edges[12][2] = { { 0, 1 }, { 1, 3 }, { 3, 2 }, { 2, 0 }, { 4, 5 }, { 5, 7 }, { 7, 6 }, { 6, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
 	for (int e = 0; e < 12; e++) {
 		const zxVec3 &p0 = c[edges[e][0]];
 		const zxVec3 d = c[edges[e][1]] - p0;
@@ -1233,7 +1231,7 @@ bool zxFrustum::ConstrainToFrustum(const zxFrustum &frustum) {
 //
 
 void zxFrustum::AddLocalLineToProjectionBoundsSetCull(const zxVec3 &start, const zxVec3 &end, int &startCull,
-													   int &endCull, zxBounds &bounds) const {
+													  int &endCull, zxBounds &bounds) const {
 	const zxVec3 dir = end - start;
 	const float leftScale = dLeft * invFar;
 	const float upScale = dUp * invFar;
@@ -1334,7 +1332,7 @@ void zxFrustum::AddLocalLineToProjectionBoundsSetCull(const zxVec3 &start, const
 }
 
 void zxFrustum::AddLocalLineToProjectionBoundsUseCull(const zxVec3 &start, const zxVec3 &end, int startCull,
-													   int endCull, zxBounds &bounds) const {
+													  int endCull, zxBounds &bounds) const {
 	const int clip = startCull ^ endCull;
 	if (!clip) {
 		return;
@@ -1728,10 +1726,10 @@ bool zxFrustum::ClipLine(const zxVec3 localPoints[8], const zxVec3 points[8], in
 	startClip = endClip = -1;
 
 	// left, right, up, down; the coordinate checked on each plane and its slope
-	const float d1s[4] = {dLeft * s.x - dFar * s.y, dFar * s.y + dLeft * s.x, dUp * s.x - dFar * s.z,
-						  dFar * s.z + dUp * s.x};
-	const float d2s[4] = {dLeft * e.x - dFar * e.y, dFar * e.y + dLeft * e.x, dUp * e.x - dFar * e.z,
-						  dFar * e.z + dUp * e.x};
+	const float d1s[4] = { dLeft * s.x - dFar * s.y, dFar * s.y + dLeft * s.x, dUp * s.x - dFar * s.z,
+						   dFar * s.z + dUp * s.x };
+	const float d2s[4] = { dLeft * e.x - dFar * e.y, dFar * e.y + dLeft * e.x, dUp * e.x - dFar * e.z,
+						   dFar * e.z + dUp * e.x };
 	for (int plane = 0; plane < 4; plane++) {
 		const float d1 = d1s[plane];
 		const float d2 = d2s[plane];
@@ -1788,18 +1786,18 @@ bool zxFrustum::ClipLine(const zxVec3 localPoints[8], const zxVec3 points[8], in
 namespace {
 
 // For each box corner, the faces (1 -x, 2 +x, 4 -y, 8 +y, 16 -z, 32 +z) that meet there.
-const int boxVertPlanes[8] = {1 | 4 | 16, 2 | 4 | 16, 2 | 8 | 16, 1 | 8 | 16,
-							  1 | 4 | 32, 2 | 4 | 32, 2 | 8 | 32, 1 | 8 | 32};
+const int boxVertPlanes[8] = { 1 | 4 | 16, 2 | 4 | 16, 2 | 8 | 16, 1 | 8 | 16,
+							   1 | 4 | 32, 2 | 4 | 32, 2 | 8 | 32, 1 | 8 | 32 };
 
 // For a crossing of side plane 0 left, 1 right, 2 up or 3 down, the two clipped far corners
 // on that plane.
-const int capPointIndex[4][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}};
+const int capPointIndex[4][2] = { { 0, 3 }, { 1, 2 }, { 0, 1 }, { 2, 3 } };
 
 } // namespace
 
 bool zxFrustum::AddLocalCapsToProjectionBounds(const zxVec3 endPoints[4], const int endPointCull[4],
-												const zxVec3 &point, int pointCull, int pointClip,
-												zxBounds &projectionBounds) const {
+											   const zxVec3 &point, int pointCull, int pointClip,
+											   zxBounds &projectionBounds) const {
 	if (pointClip < 0) {
 		return false;
 	}
@@ -1996,12 +1994,10 @@ bool zxFrustum::ClippedProjectionBounds(const zxFrustum &frustum, const zxBox &c
 
 	zxVec3 boxPoints[8];
 	BoxToPoints(clipBox.GetCenter(), clipBox.GetExtents(), boxAxis, boxPoints);
-	static const int boxFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-									   {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+	static const int boxFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 3, 2, 6, 7 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
 	zxVec3 frustumPoints[8];
 	frustum.ToPoints(frustumPoints);
-	static const int frustumFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-										   {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+	static const int frustumFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 1, 2, 6, 5 }, { 2, 3, 7, 6 }, { 3, 0, 4, 7 } };
 
 	for (int side = 0; side < 2; side++) {
 		const zxVec3 *points = side == 0 ? boxPoints : frustumPoints;

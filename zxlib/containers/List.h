@@ -109,7 +109,7 @@ private:
 	}
 	static int ComparePtr(const void *a, const void *b, void *context) {
 		return (*static_cast<cmp_t **>(context))(*static_cast<const type *const *>(a),
-		                                         *static_cast<const type *const *>(b));
+												 *static_cast<const type *const *>(b));
 	}
 	static int RoundUp(int value, int gran) {
 		int mod = value % gran;

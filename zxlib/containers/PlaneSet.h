@@ -39,7 +39,7 @@ inline int zxPlaneSet::FindPlane(const zxPlane &plane, const float normalEps, co
 		for (int i = hash.First(hashKey + border); i >= 0; i = hash.Next(i)) {
 			const zxPlane &p = (*this)[i];
 			if (fabsf(p[3] - plane[3]) <= distEps && fabsf(p[0] - plane[0]) <= normalEps &&
-			    fabsf(p[1] - plane[1]) <= normalEps && fabsf(p[2] - plane[2]) <= normalEps) {
+				fabsf(p[1] - plane[1]) <= normalEps && fabsf(p[2] - plane[2]) <= normalEps) {
 				return i;
 			}
 		}

@@ -3,7 +3,7 @@
 
 // Per-call working arrays sized by counts that may come from files: on the stack up to N
 // entries, on the heap beyond, so a large count cannot overflow a thread's stack.
-template <class T, int N>
+template<class T, int N>
 class zxScratch {
 public:
 	explicit zxScratch(const int n) : ptr(n > N ? new T[n] : local) {}

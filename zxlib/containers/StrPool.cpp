@@ -171,7 +171,7 @@ size_t zxStrPool::Allocated() const {
 
 size_t zxStrPool::Size() const {
 	size_t size = pool.Size() + sizeof(poolHash) +
-	              (size_t)(poolHash.GetHashSize() + poolHash.GetIndexSize()) * sizeof(int);
+				  (size_t)(poolHash.GetHashSize() + poolHash.GetIndexSize()) * sizeof(int);
 	for (int i = 0; i < pool.Num(); i++) {
 		size += pool[i]->Size();
 	}

@@ -62,13 +62,13 @@ inline zxVectorSubset<type, dimension>::zxVectorSubset() : mins(), maxs(), boxHa
 
 template<class type, int dimension>
 inline zxVectorSubset<type, dimension>::zxVectorSubset(const type &mins, const type &maxs, const int boxHashSize,
-                                                       const int initialSize) {
+													   const int initialSize) {
 	Init(mins, maxs, boxHashSize, initialSize);
 }
 
 template<class type, int dimension>
 inline void zxVectorSubset<type, dimension>::Init(const type &mins, const type &maxs, const int boxHashSize,
-                                                  const int initialSize) {
+												  const int initialSize) {
 	const int cells = boxHashSize > 0 ? boxHashSize : 1;
 	int hashSize = 1;
 	for (int i = 0; i < dimension && hashSize <= (1 << 24); i++) {
@@ -92,7 +92,7 @@ inline void zxVectorSubset<type, dimension>::Clear() {
 
 template<class type, int dimension>
 inline int zxVectorSubset<type, dimension>::FindVector(const type *vectorList, const int vectorNum,
-                                                       const float epsilon) {
+													   const float epsilon) {
 	const type &v = vectorList[vectorNum];
 	int partialHashKey[dimension];
 	for (int i = 0; i < dimension; i++) {

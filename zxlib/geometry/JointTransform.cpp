@@ -5,7 +5,7 @@
 #include "zxlib/geometry/JointTransform.h"
 
 zxJointQuat zxJointMat::ToJointQuat() const {
-	static const int next[3] = {1, 2, 0};
+	static const int next[3] = { 1, 2, 0 };
 	zxJointQuat jq;
 	const float trace = mat[0 * 4 + 0] + mat[1 * 4 + 1] + mat[2 * 4 + 2];
 	if (trace > 0.0f) {

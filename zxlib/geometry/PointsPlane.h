@@ -12,7 +12,7 @@
 
 // The smallest distance when every point lies in front, the largest (negative) when every
 // point lies behind, 0 as soon as points lie on both sides (signs by their sign bits).
-template <class PointAt>
+template<class PointAt>
 float zxPointsPlaneDistance(const zxPlane &plane, const int num, PointAt point) {
 	float min = zxMath::INFINITY;
 	float max = -min;
@@ -40,7 +40,7 @@ float zxPointsPlaneDistance(const zxPlane &plane, const int num, PointAt point) 
 	return 0.0f;
 }
 
-template <class PointAt>
+template<class PointAt>
 int zxPointsPlaneSide(const zxPlane &plane, const int num, PointAt point, const float epsilon) {
 	bool front = false;
 	bool back = false;

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "zxlib/math/Math.h"
 #include "zxlib/containers/Scratch.h"
 #include "zxlib/geometry/PointsPlane.h"
+#include "zxlib/math/Math.h"
 
 //
 // [SECTION] scratch storage
@@ -270,7 +270,8 @@ float zxSurface::PlaneDistance(const zxPlane &plane) const {
 }
 
 int zxSurface::PlaneSide(const zxPlane &plane, const float epsilon) const {
-	return zxPointsPlaneSide(plane, verts.Num(), [this](int i) -> const zxVec3 & { return verts[i].xyz; }, epsilon);
+	return zxPointsPlaneSide(
+		plane, verts.Num(), [this](int i) -> const zxVec3 & { return verts[i].xyz; }, epsilon);
 }
 
 bool zxSurface::RayIntersection(const zxVec3 &start, const zxVec3 &dir, float &scale, bool backFaceCull) const {
@@ -376,7 +377,7 @@ void zxSurface::BuildSplit(const zxSurfaceSplit &st, const zxPlane &plane, zxSur
 
 	zxScratch<int, SCRATCH_SIZE> remap0(numVerts);
 	zxScratch<int, SCRATCH_SIZE> remap1(numSides > 1 ? numVerts : 0);
-	int *vertexRemap[2] = {remap0.Ptr(), remap1.Ptr()};
+	int *vertexRemap[2] = { remap0.Ptr(), remap1.Ptr() };
 	for (int s = 0; s < numSides; s++) {
 		for (int i = 0; i < numVerts; i++) {
 			vertexRemap[s][i] = -1;
@@ -403,81 +404,81 @@ void zxSurface::BuildSplit(const zxSurfaceSplit &st, const zxPlane &plane, zxSur
 	};
 
 	for (int i = 0; i + 2 < indexes.Num(); i += 3) {
-		const int v[3] = {indexes[i + 0], indexes[i + 1], indexes[i + 2]};
-		const int split[3] = {edgeSplitVertex[abs(edgeIndexes[i + 0])], edgeSplitVertex[abs(edgeIndexes[i + 1])],
-							  edgeSplitVertex[abs(edgeIndexes[i + 2])]};
+		const int v[3] = { indexes[i + 0], indexes[i + 1], indexes[i + 2] };
+		const int split[3] = { edgeSplitVertex[abs(edgeIndexes[i + 0])], edgeSplitVertex[abs(edgeIndexes[i + 1])],
+							   edgeSplitVertex[abs(edgeIndexes[i + 2])] };
 		const int mask = (split[0] != -1) | ((split[1] != -1) << 1) | ((split[2] != -1) << 2);
 
 		switch (mask) {
-			case 0: {
-				// whole to one side
-				int s;
-				if (st.sides[v[0]] == PLANESIDE_ON && st.sides[v[1]] == PLANESIDE_ON &&
-					st.sides[v[2]] == PLANESIDE_ON) {
-					s = CoplanarFacing(verts[v[0]].xyz, verts[v[1]].xyz, verts[v[2]].xyz, plane);
-					if (s == PLANESIDE_FRONT && !out[1] && !keepOn) {
-						break;
-					}
-				} else {
-					s = (st.sides[v[0]] | st.sides[v[1]] | st.sides[v[2]]) & PLANESIDE_BACK;
-				}
-				if (s >= numSides) {
+		case 0: {
+			// whole to one side
+			int s;
+			if (st.sides[v[0]] == PLANESIDE_ON && st.sides[v[1]] == PLANESIDE_ON &&
+				st.sides[v[2]] == PLANESIDE_ON) {
+				s = CoplanarFacing(verts[v[0]].xyz, verts[v[1]].xyz, verts[v[2]].xyz, plane);
+				if (s == PLANESIDE_FRONT && !out[1] && !keepOn) {
 					break;
 				}
-				const int n = out[s]->indexes.Num();
-				if (onPlane[s]) {
-					for (int j = 0; j < 3; j++) {
-						if (st.sides[v[j]] == PLANESIDE_ON && st.sides[v[(j + 1) % 3]] == PLANESIDE_ON) {
-							onPlane[s]->Append(n + j);
-						}
+			} else {
+				s = (st.sides[v[0]] | st.sides[v[1]] | st.sides[v[2]]) & PLANESIDE_BACK;
+			}
+			if (s >= numSides) {
+				break;
+			}
+			const int n = out[s]->indexes.Num();
+			if (onPlane[s]) {
+				for (int j = 0; j < 3; j++) {
+					if (st.sides[v[j]] == PLANESIDE_ON && st.sides[v[(j + 1) % 3]] == PLANESIDE_ON) {
+						onPlane[s]->Append(n + j);
 					}
 				}
-				tri(s, vert(s, v[0]), vert(s, v[1]), vert(s, v[2]), false);
-				break;
 			}
-			case 1:
-			case 2:
-			case 4: {
-				// one split side A -> B at sp, the third vertex O on the plane
-				const int side = mask == 1 ? 0 : (mask == 2 ? 1 : 2);
-				const int A = v[side];
-				const int B = v[(side + 1) % 3];
-				const int O = v[(side + 2) % 3];
-				const int sp = split[side];
-				const int sA = st.sides[A];
-				const int sB = st.sides[B];
-				if (sA < numSides) {
-					tri(sA, sp, vert(sA, O), vert(sA, A), true);
-				}
-				if (sB < numSides) {
-					tri(sB, vert(sB, O), sp, vert(sB, B), true);
-				}
-				break;
+			tri(s, vert(s, v[0]), vert(s, v[1]), vert(s, v[2]), false);
+			break;
+		}
+		case 1:
+		case 2:
+		case 4: {
+			// one split side A -> B at sp, the third vertex O on the plane
+			const int side = mask == 1 ? 0 : (mask == 2 ? 1 : 2);
+			const int A = v[side];
+			const int B = v[(side + 1) % 3];
+			const int O = v[(side + 2) % 3];
+			const int sp = split[side];
+			const int sA = st.sides[A];
+			const int sB = st.sides[B];
+			if (sA < numSides) {
+				tri(sA, sp, vert(sA, O), vert(sA, A), true);
 			}
-			case 3:
-			case 5:
-			case 6: {
-				// two split sides around the lone vertex L; A follows L, B precedes it
-				const int l = mask == 3 ? 1 : (mask == 6 ? 2 : 0);
-				const int L = v[l];
-				const int A = v[(l + 1) % 3];
-				const int B = v[(l + 2) % 3];
-				const int sBL = split[(l + 2) % 3];
-				const int sLA = split[l];
-				const int sL = st.sides[L];
-				const int sO = sL ^ 1;
-				if (sL < numSides) {
-					tri(sL, sLA, sBL, vert(sL, L), true);
-				}
-				if (sO < numSides) {
-					tri(sO, sBL, sLA, vert(sO, B), true);
-					tri(sO, vert(sO, A), vert(sO, B), sLA, false);
-				}
-				break;
+			if (sB < numSides) {
+				tri(sB, vert(sB, O), sp, vert(sB, B), true);
 			}
-			default:
-				// three split sides cannot happen with two sides of a plane
-				break;
+			break;
+		}
+		case 3:
+		case 5:
+		case 6: {
+			// two split sides around the lone vertex L; A follows L, B precedes it
+			const int l = mask == 3 ? 1 : (mask == 6 ? 2 : 0);
+			const int L = v[l];
+			const int A = v[(l + 1) % 3];
+			const int B = v[(l + 2) % 3];
+			const int sBL = split[(l + 2) % 3];
+			const int sLA = split[l];
+			const int sL = st.sides[L];
+			const int sO = sL ^ 1;
+			if (sL < numSides) {
+				tri(sL, sLA, sBL, vert(sL, L), true);
+			}
+			if (sO < numSides) {
+				tri(sO, sBL, sLA, vert(sO, B), true);
+				tri(sO, vert(sO, A), vert(sO, B), sLA, false);
+			}
+			break;
+		}
+		default:
+			// three split sides cannot happen with two sides of a plane
+			break;
 		}
 	}
 }
@@ -511,8 +512,8 @@ int zxSurface::Split(const zxPlane &plane, const float epsilon, zxSurface **fron
 	std::unique_ptr<zxSurface> f(new zxSurface());
 	std::unique_ptr<zxSurface> b(new zxSurface());
 	zxList<int> frontEdges, backEdges;
-	zxSurface *out[2] = {f.get(), b.get()};
-	zxList<int> *onPlane[2] = {frontOnPlaneEdges ? &frontEdges : nullptr, backOnPlaneEdges ? &backEdges : nullptr};
+	zxSurface *out[2] = { f.get(), b.get() };
+	zxList<int> *onPlane[2] = { frontOnPlaneEdges ? &frontEdges : nullptr, backOnPlaneEdges ? &backEdges : nullptr };
 	BuildSplit(st, plane, out, onPlane, false);
 
 	f->GenerateEdgeIndexes();
@@ -558,8 +559,8 @@ bool zxSurface::ClipInPlace(const zxPlane &plane, const float epsilon, const boo
 	}
 
 	zxSurface kept;
-	zxSurface *out[2] = {&kept, nullptr};
-	zxList<int> *onPlane[2] = {nullptr, nullptr};
+	zxSurface *out[2] = { &kept, nullptr };
+	zxList<int> *onPlane[2] = { nullptr, nullptr };
 	BuildSplit(st, plane, out, onPlane, keepOn);
 	SwapTriangles(kept);
 	GenerateEdgeIndexes();

@@ -141,7 +141,7 @@ void zxSurface_Patch::LerpVert(const zxDrawVert &a, const zxDrawVert &b, zxDrawV
 }
 
 void zxSurface_Patch::ProjectPointOntoVector(const zxVec3 &point, const zxVec3 &vStart, const zxVec3 &vEnd,
-											  zxVec3 &vProj) const {
+											 zxVec3 &vProj) const {
 	const zxVec3 pVec = point - vStart;
 	zxVec3 vec = vEnd - vStart;
 	vec.Normalize();
@@ -266,7 +266,7 @@ void zxSurface_Patch::GenerateNormals() {
 		}
 	}
 
-	static const int neighbors[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+	static const int neighbors[8][2] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 1, -1 }, { 0, -1 }, { -1, -1 }, { -1, 0 }, { -1, 1 } };
 	for (int i = 0; i < width; i++) {
 		for (int j = 0; j < height; j++) {
 			const zxVec3 base = verts[j * width + i].xyz;
@@ -396,7 +396,7 @@ void zxSurface_Patch::SampleSinglePatchPoint(const zxDrawVert ctrl[3][3], float 
 }
 
 void zxSurface_Patch::SampleSinglePatch(const zxDrawVert ctrl[3][3], int baseCol, int baseRow, int width,
-										 int horzSub, int vertSub, zxDrawVert *outVerts) const {
+										int horzSub, int vertSub, zxDrawVert *outVerts) const {
 	for (int i = 0; i <= horzSub; i++) {
 		for (int j = 0; j <= vertSub; j++) {
 			const float u = (float)i / (float)horzSub;

@@ -15,9 +15,9 @@
 #include "framework/Common.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
+#include "zxlib/containers/Scratch.h"
 #include "zxlib/geometry/Winding.h"
 #include "zxlib/math/Math.h"
-#include "zxlib/containers/Scratch.h"
 
 // Edges whose polygons meet at a normal dot product below this are sharp.
 static constexpr float SHARP_EDGE_DOT = -0.7f;
@@ -53,29 +53,22 @@ static void SetPolygonPlaneFromEdges(zxTraceModel &trm, const int polyNum) {
 // [SECTION] fixed topologies
 //
 
-static const int boxEdgeVerts[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-										{6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-static const int boxPolyEdges[6][4] = {{-4, -3, -2, -1}, {5, 6, 7, 8},		{1, 10, -5, -9},
-									   {2, 11, -6, -10}, {3, 12, -7, -11}, {4, 9, -8, -12}};
-static const float boxPolyNormals[6][3] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f},	 {0.0f, -1.0f, 0.0f},
-										   {1.0f, 0.0f, 0.0f},	{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+static const int boxEdgeVerts[12][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
+static const int boxPolyEdges[6][4] = { { -4, -3, -2, -1 }, { 5, 6, 7, 8 }, { 1, 10, -5, -9 }, { 2, 11, -6, -10 }, { 3, 12, -7, -11 }, { 4, 9, -8, -12 } };
+static const float boxPolyNormals[6][3] = { { 0.0f, 0.0f, -1.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, -1.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { -1.0f, 0.0f, 0.0f } };
 
-static const int octahedronEdgeVerts[12][2] = {{4, 0}, {0, 2}, {2, 4}, {2, 1}, {1, 4}, {1, 3},
-											   {3, 4}, {3, 0}, {5, 2}, {0, 5}, {5, 1}, {5, 3}};
-static const int octahedronPolyEdges[8][3] = {{1, 2, 3},  {-3, 4, 5},	{-5, 6, 7},	  {-7, 8, -1},
-											  {9, -2, 10}, {11, -4, -9}, {12, -6, -11}, {-10, -8, -12}};
+static const int octahedronEdgeVerts[12][2] = { { 4, 0 }, { 0, 2 }, { 2, 4 }, { 2, 1 }, { 1, 4 }, { 1, 3 }, { 3, 4 }, { 3, 0 }, { 5, 2 }, { 0, 5 }, { 5, 1 }, { 5, 3 } };
+static const int octahedronPolyEdges[8][3] = { { 1, 2, 3 }, { -3, 4, 5 }, { -5, 6, 7 }, { -7, 8, -1 }, { 9, -2, 10 }, { 11, -4, -9 }, { 12, -6, -11 }, { -10, -8, -12 } };
 
 static const int dodecahedronEdgeVerts[30][2] = {
-	{0, 8},	  {8, 9},	{9, 4},	  {4, 16},	{16, 0},  {16, 17}, {17, 2},  {2, 12},	{12, 0},  {2, 10},
-	{10, 3},  {3, 13},	{13, 12}, {9, 5},	{5, 15},  {15, 14}, {14, 4},  {3, 19},	{19, 18}, {18, 1},
-	{1, 13},  {7, 11},	{11, 6},  {6, 14},	{15, 7},  {1, 8},	{18, 5},  {6, 17},	{11, 10}, {19, 7}};
+	{ 0, 8 }, { 8, 9 }, { 9, 4 }, { 4, 16 }, { 16, 0 }, { 16, 17 }, { 17, 2 }, { 2, 12 }, { 12, 0 }, { 2, 10 }, { 10, 3 }, { 3, 13 }, { 13, 12 }, { 9, 5 }, { 5, 15 }, { 15, 14 }, { 14, 4 }, { 3, 19 }, { 19, 18 }, { 18, 1 }, { 1, 13 }, { 7, 11 }, { 11, 6 }, { 6, 14 }, { 15, 7 }, { 1, 8 }, { 18, 5 }, { 6, 17 }, { 11, 10 }, { 19, 7 }
+};
 static const int dodecahedronPolyEdges[12][5] = {
-	{1, 2, 3, 4, 5},	   {-5, 6, 7, 8, 9},		{-8, 10, 11, 12, 13},	  {14, 15, 16, 17, -3},
-	{18, 19, 20, 21, -12}, {22, 23, 24, -16, 25},	{-9, -13, -21, 26, -1},	  {-26, -20, 27, -14, -2},
-	{-4, -17, -24, 28, -6}, {-23, 29, -10, -7, -28}, {-25, -15, -27, -19, 30}, {-30, -18, -11, -29, -22}};
+	{ 1, 2, 3, 4, 5 }, { -5, 6, 7, 8, 9 }, { -8, 10, 11, 12, 13 }, { 14, 15, 16, 17, -3 }, { 18, 19, 20, 21, -12 }, { 22, 23, 24, -16, 25 }, { -9, -13, -21, 26, -1 }, { -26, -20, 27, -14, -2 }, { -4, -17, -24, 28, -6 }, { -23, 29, -10, -7, -28 }, { -25, -15, -27, -19, 30 }, { -30, -18, -11, -29, -22 }
+};
 
-static const int boneEdgeVerts[9][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}, {3, 1}, {1, 4}, {2, 4}, {3, 4}};
-static const int bonePolyEdges[6][3] = {{2, -4, -1}, {3, -5, -2}, {1, -6, -3}, {4, 8, -7}, {5, 9, -8}, {6, 7, -9}};
+static const int boneEdgeVerts[9][2] = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 2, 3 }, { 3, 1 }, { 1, 4 }, { 2, 4 }, { 3, 4 } };
+static const int bonePolyEdges[6][3] = { { 2, -4, -1 }, { 3, -5, -2 }, { 1, -6, -3 }, { 4, 8, -7 }, { 5, 9, -8 }, { 6, 7, -9 } };
 
 // Sets type, counts, edges and polygon edge lists; vertices and planes stay as they were.
 static void InitTopology(zxTraceModel &trm, const traceModel_t type, const int numVerts, const int *edgeVerts,
@@ -195,10 +188,7 @@ void zxTraceModel::SetupDodecahedron(const zxBounds &dodBounds) {
 	const float a = 0.57735026f;
 	const float b = 0.3568221f;
 	const float c = 0.93417233f;
-	const float unit[20][3] = {{a, a, a},	{a, a, -a},	 {a, -a, a},  {a, -a, -a}, {-a, a, a},	{-a, a, -a}, {-a, -a, a},
-							   {-a, -a, -a}, {b, c, 0.0f}, {-b, c, 0.0f}, {b, -c, 0.0f}, {-b, -c, 0.0f}, {c, 0.0f, b},
-							   {c, 0.0f, -b}, {-c, 0.0f, b}, {-c, 0.0f, -b}, {0.0f, b, c}, {0.0f, -b, c}, {0.0f, b, -c},
-							   {0.0f, -b, -c}};
+	const float unit[20][3] = { { a, a, a }, { a, a, -a }, { a, -a, a }, { a, -a, -a }, { -a, a, a }, { -a, a, -a }, { -a, -a, a }, { -a, -a, -a }, { b, c, 0.0f }, { -b, c, 0.0f }, { b, -c, 0.0f }, { -b, -c, 0.0f }, { c, 0.0f, b }, { c, 0.0f, -b }, { -c, 0.0f, b }, { -c, 0.0f, -b }, { 0.0f, b, c }, { 0.0f, -b, c }, { 0.0f, b, -c }, { 0.0f, -b, -c } };
 	offset = db.GetCenter();
 	const zxVec3 s = (db[1] - db[0]) * 0.53523314f;
 	for (int i = 0; i < 20; i++) {
@@ -581,18 +571,18 @@ bool zxTraceModel::Compare(const zxTraceModel &trm) const {
 		return false;
 	}
 	switch (type) {
-		case TRM_BONE:
-		case TRM_POLYGON:
-		case TRM_POLYGONVOLUME:
-		case TRM_CUSTOM:
-			for (int i = 0; i < numVerts; i++) {
-				if (verts[i] != trm.verts[i]) {
-					return false;
-				}
+	case TRM_BONE:
+	case TRM_POLYGON:
+	case TRM_POLYGONVOLUME:
+	case TRM_CUSTOM:
+		for (int i = 0; i < numVerts; i++) {
+			if (verts[i] != trm.verts[i]) {
+				return false;
 			}
-			break;
-		default:
-			break;
+		}
+		break;
+	default:
+		break;
 	}
 	return true;
 }

@@ -24,16 +24,16 @@
 class zxWinding;
 
 enum traceModel_t {
-	TRM_INVALID,		// not set up
-	TRM_BOX,			// box
-	TRM_OCTAHEDRON,		// octahedron
-	TRM_DODECAHEDRON,	// dodecahedron
-	TRM_CYLINDER,		// prism over an ellipse
-	TRM_CONE,			// pyramid over an ellipse
-	TRM_BONE,			// two tetrahedrons sharing a triangle
-	TRM_POLYGON,		// single two-sided polygon
-	TRM_POLYGONVOLUME,	// polygon extruded into a thin volume
-	TRM_CUSTOM			// vertices, edges and polygons filled in directly
+	TRM_INVALID,       // not set up
+	TRM_BOX,           // box
+	TRM_OCTAHEDRON,    // octahedron
+	TRM_DODECAHEDRON,  // dodecahedron
+	TRM_CYLINDER,      // prism over an ellipse
+	TRM_CONE,          // pyramid over an ellipse
+	TRM_BONE,          // two tetrahedrons sharing a triangle
+	TRM_POLYGON,       // single two-sided polygon
+	TRM_POLYGONVOLUME, // polygon extruded into a thin volume
+	TRM_CUSTOM         // vertices, edges and polygons filled in directly
 };
 
 static constexpr int MAX_TRACEMODEL_VERTS = 32;

@@ -457,7 +457,8 @@ float zxWinding::PlaneDistance(const zxPlane &plane) const {
 }
 
 int zxWinding::PlaneSide(const zxPlane &plane, const float epsilon) const {
-	return zxPointsPlaneSide(plane, numPoints, [this](int i) -> const zxVec3 & { return p[i].ToVec3(); }, epsilon);
+	return zxPointsPlaneSide(
+		plane, numPoints, [this](int i) -> const zxVec3 & { return p[i].ToVec3(); }, epsilon);
 }
 
 bool zxWinding::IsTiny() const {
@@ -808,36 +809,36 @@ void zxWinding::AddToConvexHull(const zxVec3 &pointRef, const zxVec3 &normal, co
 		}
 	}
 	switch (numPoints) {
-		case 0:
-			p[0] = zxVec5(point.x, point.y, point.z, 0.0f, 0.0f);
-			numPoints++;
-			return;
-		case 1:
-			if (p[0].ToVec3().Compare(point, epsilon)) {
-				return;
-			}
-			p[1].ToVec3() = point;
-			numPoints++;
-			return;
-		case 2: {
-			if (p[0].ToVec3().Compare(point, epsilon) || p[1].ToVec3().Compare(point, epsilon)) {
-				return;
-			}
-			const zxVec3 dir = (point - p[0].ToVec3()).Cross(p[1].ToVec3() - p[0].ToVec3());
-			if (dir[0] == 0.0f && dir[1] == 0.0f && dir[2] == 0.0f) {
-				return;
-			}
-			if (dir * normal > 0.0f) {
-				p[2].ToVec3() = point;
-			} else {
-				p[2] = p[1];
-				p[1].ToVec3() = point;
-			}
-			numPoints++;
+	case 0:
+		p[0] = zxVec5(point.x, point.y, point.z, 0.0f, 0.0f);
+		numPoints++;
+		return;
+	case 1:
+		if (p[0].ToVec3().Compare(point, epsilon)) {
 			return;
 		}
-		default:
-			break;
+		p[1].ToVec3() = point;
+		numPoints++;
+		return;
+	case 2: {
+		if (p[0].ToVec3().Compare(point, epsilon) || p[1].ToVec3().Compare(point, epsilon)) {
+			return;
+		}
+		const zxVec3 dir = (point - p[0].ToVec3()).Cross(p[1].ToVec3() - p[0].ToVec3());
+		if (dir[0] == 0.0f && dir[1] == 0.0f && dir[2] == 0.0f) {
+			return;
+		}
+		if (dir * normal > 0.0f) {
+			p[2].ToVec3() = point;
+		} else {
+			p[2] = p[1];
+			p[1].ToVec3() = point;
+		}
+		numPoints++;
+		return;
+	}
+	default:
+		break;
 	}
 
 	zxScratch<zxVec5, SCRATCH_POINTS + 1> newHullPoints(numPoints + 1);

@@ -22,7 +22,7 @@ typedef enum {
 // zxExtrapolate
 //
 
-template <class type>
+template<class type>
 class zxExtrapolate {
 public:
 	zxExtrapolate();
@@ -50,12 +50,12 @@ private:
 	mutable type currentValue;
 };
 
-template <class type>
+template<class type>
 inline zxExtrapolate<type>::zxExtrapolate()
 	: extrapolationType(EXTRAPOLATION_NONE), startTime(0.0f), duration(0.0f), startValue(), baseSpeed(), speed(),
 	  currentTime(-1.0f), currentValue() {}
 
-template <class type>
+template<class type>
 inline void zxExtrapolate<type>::Init(const float startTime, const float duration, const type &startValue,
 									  const type &baseSpeed, const type &speed,
 									  const extrapolation_t extrapolationType) {
@@ -69,7 +69,7 @@ inline void zxExtrapolate<type>::Init(const float startTime, const float duratio
 	currentValue = startValue;
 }
 
-template <class type>
+template<class type>
 inline type zxExtrapolate<type>::GetCurrentValue(float time) const {
 	if (time == currentTime) {
 		return currentValue;
@@ -83,59 +83,59 @@ inline type zxExtrapolate<type>::GetCurrentValue(float time) const {
 	}
 
 	switch (extrapolationType & ~EXTRAPOLATION_NOSTOP) {
-		case EXTRAPOLATION_NONE: {
-			const float deltaTime = (time - startTime) * 0.001f;
-			currentValue = startValue + baseSpeed * deltaTime;
-			break;
+	case EXTRAPOLATION_NONE: {
+		const float deltaTime = (time - startTime) * 0.001f;
+		currentValue = startValue + baseSpeed * deltaTime;
+		break;
+	}
+	case EXTRAPOLATION_LINEAR: {
+		const float deltaTime = (time - startTime) * 0.001f;
+		currentValue = startValue + (baseSpeed + speed) * deltaTime;
+		break;
+	}
+	case EXTRAPOLATION_ACCELLINEAR: {
+		if (duration == 0.0f) {
+			currentValue = startValue;
+		} else {
+			const float deltaTime = (time - startTime) / duration;
+			const float s = (0.5f * deltaTime * deltaTime) * (duration * 0.001f);
+			currentValue = startValue + baseSpeed * deltaTime + speed * s;
 		}
-		case EXTRAPOLATION_LINEAR: {
-			const float deltaTime = (time - startTime) * 0.001f;
-			currentValue = startValue + (baseSpeed + speed) * deltaTime;
-			break;
+		break;
+	}
+	case EXTRAPOLATION_DECELLINEAR: {
+		if (duration == 0.0f) {
+			currentValue = startValue;
+		} else {
+			const float deltaTime = (time - startTime) / duration;
+			const float s = (deltaTime - (0.5f * deltaTime * deltaTime)) * (duration * 0.001f);
+			currentValue = startValue + baseSpeed * deltaTime + speed * s;
 		}
-		case EXTRAPOLATION_ACCELLINEAR: {
-			if (duration == 0.0f) {
-				currentValue = startValue;
-			} else {
-				const float deltaTime = (time - startTime) / duration;
-				const float s = (0.5f * deltaTime * deltaTime) * (duration * 0.001f);
-				currentValue = startValue + baseSpeed * deltaTime + speed * s;
-			}
-			break;
+		break;
+	}
+	case EXTRAPOLATION_ACCELSINE: {
+		if (duration == 0.0f) {
+			currentValue = startValue;
+		} else {
+			const float deltaTime = (time - startTime) / duration;
+			const float s = (1.0f - zxMath::Cos(deltaTime * zxMath::HALF_PI)) * duration * 0.001f *
+							zxMath::SQRT_1OVER2;
+			currentValue = startValue + baseSpeed * deltaTime + speed * s;
 		}
-		case EXTRAPOLATION_DECELLINEAR: {
-			if (duration == 0.0f) {
-				currentValue = startValue;
-			} else {
-				const float deltaTime = (time - startTime) / duration;
-				const float s = (deltaTime - (0.5f * deltaTime * deltaTime)) * (duration * 0.001f);
-				currentValue = startValue + baseSpeed * deltaTime + speed * s;
-			}
-			break;
+		break;
+	}
+	case EXTRAPOLATION_DECELSINE: {
+		if (duration == 0.0f) {
+			currentValue = startValue;
+		} else {
+			const float deltaTime = (time - startTime) / duration;
+			const float s = zxMath::Sin(deltaTime * zxMath::HALF_PI) * duration * 0.001f * zxMath::SQRT_1OVER2;
+			currentValue = startValue + baseSpeed * deltaTime + speed * s;
 		}
-		case EXTRAPOLATION_ACCELSINE: {
-			if (duration == 0.0f) {
-				currentValue = startValue;
-			} else {
-				const float deltaTime = (time - startTime) / duration;
-				const float s = (1.0f - zxMath::Cos(deltaTime * zxMath::HALF_PI)) * duration * 0.001f *
-								zxMath::SQRT_1OVER2;
-				currentValue = startValue + baseSpeed * deltaTime + speed * s;
-			}
-			break;
-		}
-		case EXTRAPOLATION_DECELSINE: {
-			if (duration == 0.0f) {
-				currentValue = startValue;
-			} else {
-				const float deltaTime = (time - startTime) / duration;
-				const float s = zxMath::Sin(deltaTime * zxMath::HALF_PI) * duration * 0.001f * zxMath::SQRT_1OVER2;
-				currentValue = startValue + baseSpeed * deltaTime + speed * s;
-			}
-			break;
-		}
-		default:
-			break;
+		break;
+	}
+	default:
+		break;
 	}
 	return currentValue;
 }
@@ -147,7 +147,7 @@ inline type zxExtrapolate<type>::GetCurrentValue(float time) const {
 // extrapolations. The phase is remembered only through the type of the embedded
 // extrapolation, so asking for an earlier time re-initialises the earlier phase.
 
-template <class type>
+template<class type>
 class zxInterpolateAccelDecelLinear {
 public:
 	zxInterpolateAccelDecelLinear();
@@ -170,11 +170,11 @@ private:
 	mutable zxExtrapolate<type> extrapolate;
 };
 
-template <class type>
+template<class type>
 inline zxInterpolateAccelDecelLinear<type>::zxInterpolateAccelDecelLinear()
 	: startTime(0.0f), accelTime(0.0f), linearTime(0.0f), decelTime(0.0f), startValue(), endValue() {}
 
-template <class type>
+template<class type>
 inline void zxInterpolateAccelDecelLinear<type>::Init(const float startTime, const float accelTime,
 													  const float decelTime, const float duration,
 													  const type &startValue, const type &endValue) {
@@ -208,7 +208,7 @@ inline void zxInterpolateAccelDecelLinear<type>::Init(const float startTime, con
 	}
 }
 
-template <class type>
+template<class type>
 inline void zxInterpolateAccelDecelLinear<type>::SetPhase(float time) const {
 	const float deltaTime = time - startTime;
 	if (deltaTime < accelTime) {
@@ -231,7 +231,7 @@ inline void zxInterpolateAccelDecelLinear<type>::SetPhase(float time) const {
 	}
 }
 
-template <class type>
+template<class type>
 inline type zxInterpolateAccelDecelLinear<type>::GetCurrentValue(float time) const {
 	SetPhase(time);
 	return extrapolate.GetCurrentValue(time);

@@ -71,18 +71,18 @@ inline int ScratchBytes(int count) { return ((count + 3) & ~3) * 4; }
 } // namespace
 
 // Never use these inside a loop: the stack memory lives until the function returns.
-#define MATX_SCRATCH(name, count)                                                                             \
-	const int name##Count = (count);                                                                          \
+#define MATX_SCRATCH(name, count)                                                                                   \
+	const int name##Count = (count);                                                                                \
 	void *name##Stack = name##Count <= zxMatX::MAX_STACK_FLOATS ? alloca(ScratchBytes(name##Count) + 15) : nullptr; \
-	zxMatXScratch name##Scratch(name##Stack, ScratchBytes(name##Count));                                      \
+	zxMatXScratch name##Scratch(name##Stack, ScratchBytes(name##Count));                                            \
 	float *name = (float *)name##Scratch.ptr
 
-#define MATX_SCRATCH_VECX(name, count)  \
-	MATX_SCRATCH(name##Data, count);    \
-	zxVecX name;                        \
+#define MATX_SCRATCH_VECX(name, count) \
+	MATX_SCRATCH(name##Data, count);   \
+	zxVecX name;                       \
 	name.SetData(name##Data##Count, name##Data)
 
-#define MATX_SCRATCH_MATX(name, rows, columns)  \
+#define MATX_SCRATCH_MATX(name, rows, columns)    \
 	MATX_SCRATCH(name##Data, (rows) * (columns)); \
 	zxMatX name;                                  \
 	name.SetData(rows, columns, name##Data)
@@ -736,35 +736,35 @@ void zxMatX::Update_Decrement(int r) { RemoveRowColumn(r); }
 
 bool zxMatX::InverseSelf() {
 	switch (numRows) {
-		case 1:
-			if (fabs((double)mat[0]) < 1e-14) {
-				return false;
-			}
-			mat[0] = 1.0f / mat[0];
-			return true;
-		case 2: {
-			const float det = mat[0] * mat[3] - mat[1] * mat[2];
-			if (fabs((double)det) < 1e-14) {
-				return false;
-			}
-			const double q = 1.0 / det;
-			const float m00 = mat[0];
-			mat[0] = (float)(mat[3] * q);
-			mat[1] = (float)(-mat[1] * q);
-			mat[2] = (float)(-mat[2] * q);
-			mat[3] = (float)(m00 * q);
-			return true;
+	case 1:
+		if (fabs((double)mat[0]) < 1e-14) {
+			return false;
 		}
-		case 3:
-			return reinterpret_cast<zxMat3 *>(mat)->InverseSelf();
-		case 4:
-			return reinterpret_cast<zxMat4 *>(mat)->InverseSelf();
-		case 5:
-			return reinterpret_cast<zxMat5 *>(mat)->InverseSelf();
-		case 6:
-			return reinterpret_cast<zxMat6 *>(mat)->InverseSelf();
-		default:
-			return InverseSelfGeneric();
+		mat[0] = 1.0f / mat[0];
+		return true;
+	case 2: {
+		const float det = mat[0] * mat[3] - mat[1] * mat[2];
+		if (fabs((double)det) < 1e-14) {
+			return false;
+		}
+		const double q = 1.0 / det;
+		const float m00 = mat[0];
+		mat[0] = (float)(mat[3] * q);
+		mat[1] = (float)(-mat[1] * q);
+		mat[2] = (float)(-mat[2] * q);
+		mat[3] = (float)(m00 * q);
+		return true;
+	}
+	case 3:
+		return reinterpret_cast<zxMat3 *>(mat)->InverseSelf();
+	case 4:
+		return reinterpret_cast<zxMat4 *>(mat)->InverseSelf();
+	case 5:
+		return reinterpret_cast<zxMat5 *>(mat)->InverseSelf();
+	case 6:
+		return reinterpret_cast<zxMat6 *>(mat)->InverseSelf();
+	default:
+		return InverseSelfGeneric();
 	}
 }
 
@@ -3210,7 +3210,7 @@ void zxMatX::Test() {
 	zxVecX v, w, u, c, d;
 	int offset;
 	int index1[8], index2[8];
-	static const int choleskySeeds[6] = {1, 0, 1, 0, 0, 0};
+	static const int choleskySeeds[6] = { 1, 0, 1, 0, 0, 0 };
 
 	base.Random(6, 6, 0);
 	base = base * base.Transpose();

@@ -4,7 +4,7 @@
 
 bool zxMath::initialized = false;
 uint32_t zxMath::iSqrt[512];
-const int zxMath::exponentSign[2] = {1, -1};
+const int zxMath::exponentSign[2] = { 1, -1 };
 
 void zxMath::Init() {
 	for (int i = 0; i < SQRT_TABLE_SIZE; i++) {

@@ -57,7 +57,7 @@ namespace {
 // expandHighest: so the full determinant of a 4x4 comes from the 2x2 minors of rows 0
 // and 1, the 3x3 minors with row 2 and the expansion along row 3, and that of a 5x5 or
 // 6x6 from the 2x2 minors of the last two rows upwards to the expansion along row 0.
-template <int N> class zxMinors {
+template<int N> class zxMinors {
 public:
 	static constexpr uint32_t ALL = (1u << N) - 1;
 
@@ -130,13 +130,13 @@ private:
 	}
 };
 
-template <int N> float DeterminantN(const float *m, bool expandHighest) {
+template<int N> float DeterminantN(const float *m, bool expandHighest) {
 	zxMinors<N> minors(m, expandHighest);
 	return minors.Get(zxMinors<N>::ALL, zxMinors<N>::ALL);
 }
 
 // Adjugate over the determinant, cofactors in float, each scaled in double.
-template <int N> bool InverseN(float *m, bool expandHighest) {
+template<int N> bool InverseN(float *m, bool expandHighest) {
 	const uint32_t all = zxMinors<N>::ALL;
 	zxMinors<N> minors(m, expandHighest);
 	const float det = minors.Get(all, all);
@@ -159,9 +159,9 @@ template <int N> bool InverseN(float *m, bool expandHighest) {
 }
 
 // Inverse of a 2x2 or 3x3 block by cofactors and a float reciprocal; false when singular.
-template <int K> bool SmallInverseFast(const float *src, float *dst);
+template<int K> bool SmallInverseFast(const float *src, float *dst);
 
-template <> bool SmallInverseFast<2>(const float *a, float *dst) {
+template<> bool SmallInverseFast<2>(const float *a, float *dst) {
 	const float det = a[0] * a[3] - a[1] * a[2];
 	if (fabs((double)det) < MATRIX_INVERSE_EPSILON) {
 		return false;
@@ -174,7 +174,7 @@ template <> bool SmallInverseFast<2>(const float *a, float *dst) {
 	return true;
 }
 
-template <> bool SmallInverseFast<3>(const float *a, float *dst) {
+template<> bool SmallInverseFast<3>(const float *a, float *dst) {
 	const float c00 = a[4] * a[8] - a[5] * a[7];
 	const float c10 = a[5] * a[6] - a[3] * a[8];
 	const float c20 = a[3] * a[7] - a[4] * a[6];
@@ -211,7 +211,7 @@ void BlockMultiply(float *dst, const float *a, const float *b, int rows, int inn
 // Partitioned inverse of an N x N matrix with a K x K top-left block A, all in float:
 // fails where A or the Schur complement is singular, even if the whole matrix is not.
 // The matrix is written only on success.
-template <int N, int K> bool InverseFastN(float *m) {
+template<int N, int K> bool InverseFastN(float *m) {
 	constexpr int M = N - K;
 	float A[K * K], B[K * M], C[M * K], D[M * M];
 	for (int i = 0; i < K; i++) {
@@ -275,7 +275,7 @@ template <int N, int K> bool InverseFastN(float *m) {
 	return true;
 }
 
-template <int N> void TransposeN(float *m) {
+template<int N> void TransposeN(float *m) {
 	for (int i = 1; i < N; i++) {
 		for (int j = 0; j < i; j++) {
 			const float tmp = m[i * N + j];
@@ -375,7 +375,7 @@ zxAngles zxMat3::ToAngles() const {
 
 // The quaternion of this matrix as four floats x, y, z, w.
 static void Mat3ToQuatFloats(const zxMat3 &m, float q[4]) {
-	static const int next[3] = {1, 2, 0};
+	static const int next[3] = { 1, 2, 0 };
 	const float trace = m[0][0] + m[1][1] + m[2][2];
 	if (trace > 0.0f) {
 		const float t = trace + 1.0f;

@@ -34,8 +34,8 @@ class zxMat4;
 class zxMat2 {
 public:
 	zxMat2() = default;
-	constexpr zxMat2(const zxVec2 &x, const zxVec2 &y) : mat{x, y} {}
-	constexpr zxMat2(float xx, float xy, float yx, float yy) : mat{zxVec2(xx, xy), zxVec2(yx, yy)} {}
+	constexpr zxMat2(const zxVec2 &x, const zxVec2 &y) : mat{ x, y } {}
+	constexpr zxMat2(float xx, float xy, float yx, float yy) : mat{ zxVec2(xx, xy), zxVec2(yx, yy) } {}
 	explicit zxMat2(const float src[2][2]);
 
 	const zxVec2 &operator[](int index) const { return mat[index]; }
@@ -208,9 +208,9 @@ inline zxMat2 zxMat2::InverseFast() const {
 class zxMat3 {
 public:
 	zxMat3() = default;
-	constexpr zxMat3(const zxVec3 &x, const zxVec3 &y, const zxVec3 &z) : mat{x, y, z} {}
+	constexpr zxMat3(const zxVec3 &x, const zxVec3 &y, const zxVec3 &z) : mat{ x, y, z } {}
 	constexpr zxMat3(float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy, float zz)
-		: mat{zxVec3(xx, xy, xz), zxVec3(yx, yy, yz), zxVec3(zx, zy, zz)} {}
+		: mat{ zxVec3(xx, xy, xz), zxVec3(yx, yy, yz), zxVec3(zx, zy, zz) } {}
 	explicit zxMat3(const float src[3][3]);
 
 	const zxVec3 &operator[](int index) const { return mat[index]; }
@@ -511,10 +511,10 @@ inline zxVec3 zxMat3::TransposeMultiply(const zxVec3 &vec) const {
 class zxMat4 {
 public:
 	zxMat4() = default;
-	constexpr zxMat4(const zxVec4 &x, const zxVec4 &y, const zxVec4 &z, const zxVec4 &w) : mat{x, y, z, w} {}
+	constexpr zxMat4(const zxVec4 &x, const zxVec4 &y, const zxVec4 &z, const zxVec4 &w) : mat{ x, y, z, w } {}
 	constexpr zxMat4(float xx, float xy, float xz, float xw, float yx, float yy, float yz, float yw, float zx,
 					 float zy, float zz, float zw, float wx, float wy, float wz, float ww)
-		: mat{zxVec4(xx, xy, xz, xw), zxVec4(yx, yy, yz, yw), zxVec4(zx, zy, zz, zw), zxVec4(wx, wy, wz, ww)} {}
+		: mat{ zxVec4(xx, xy, xz, xw), zxVec4(yx, yy, yz, yw), zxVec4(zx, zy, zz, zw), zxVec4(wx, wy, wz, ww) } {}
 	// The rotation transposed into the upper left, as ToMat4 does, the translation in
 	// column 3 and (0, 0, 0, 1) as the last row.
 	zxMat4(const zxMat3 &rotation, const zxVec3 &translation);
@@ -804,7 +804,7 @@ class zxMat5 {
 public:
 	zxMat5() = default;
 	constexpr zxMat5(const zxVec5 &v0, const zxVec5 &v1, const zxVec5 &v2, const zxVec5 &v3, const zxVec5 &v4)
-		: mat{v0, v1, v2, v3, v4} {}
+		: mat{ v0, v1, v2, v3, v4 } {}
 	explicit zxMat5(const float src[5][5]);
 
 	const zxVec5 &operator[](int index) const { return mat[index]; }
@@ -866,7 +866,7 @@ public:
 	zxMat6() = default;
 	constexpr zxMat6(const zxVec6 &v0, const zxVec6 &v1, const zxVec6 &v2, const zxVec6 &v3, const zxVec6 &v4,
 					 const zxVec6 &v5)
-		: mat{v0, v1, v2, v3, v4, v5} {}
+		: mat{ v0, v1, v2, v3, v4, v5 } {}
 	zxMat6(const zxMat3 &m0, const zxMat3 &m1, const zxMat3 &m2, const zxMat3 &m3);
 	explicit zxMat6(const float src[6][6]);
 
@@ -924,26 +924,26 @@ extern const zxMat6 mat6_identity;
 // Element-wise helpers shared by the larger sizes; N is the side length.
 namespace zxMatrixDetail {
 
-template <int N> inline void Scale(float *dst, const float *src, float a) {
+template<int N> inline void Scale(float *dst, const float *src, float a) {
 	for (int i = 0; i < N * N; i++) {
 		dst[i] = src[i] * a;
 	}
 }
 
-template <int N> inline void Add(float *dst, const float *a, const float *b) {
+template<int N> inline void Add(float *dst, const float *a, const float *b) {
 	for (int i = 0; i < N * N; i++) {
 		dst[i] = a[i] + b[i];
 	}
 }
 
-template <int N> inline void Sub(float *dst, const float *a, const float *b) {
+template<int N> inline void Sub(float *dst, const float *a, const float *b) {
 	for (int i = 0; i < N * N; i++) {
 		dst[i] = a[i] - b[i];
 	}
 }
 
 // dst = a * b; dst must not alias a or b
-template <int N> inline void Multiply(float *dst, const float *a, const float *b) {
+template<int N> inline void Multiply(float *dst, const float *a, const float *b) {
 	for (int i = 0; i < N; i++) {
 		for (int j = 0; j < N; j++) {
 			float sum = a[i * N] * b[j];
@@ -956,7 +956,7 @@ template <int N> inline void Multiply(float *dst, const float *a, const float *b
 }
 
 // dst = m * v; dst must not alias v
-template <int N> inline void MultiplyVec(float *dst, const float *m, const float *v) {
+template<int N> inline void MultiplyVec(float *dst, const float *m, const float *v) {
 	for (int i = 0; i < N; i++) {
 		float sum = m[i * N] * v[0];
 		for (int k = 1; k < N; k++) {
@@ -966,7 +966,7 @@ template <int N> inline void MultiplyVec(float *dst, const float *m, const float
 	}
 }
 
-template <int N> inline bool Equal(const float *a, const float *b) {
+template<int N> inline bool Equal(const float *a, const float *b) {
 	for (int i = 0; i < N * N; i++) {
 		if (a[i] != b[i]) {
 			return false;
@@ -975,7 +975,7 @@ template <int N> inline bool Equal(const float *a, const float *b) {
 	return true;
 }
 
-template <int N> inline bool Near(const float *a, const float *b, float epsilon) {
+template<int N> inline bool Near(const float *a, const float *b, float epsilon) {
 	for (int i = 0; i < N * N; i++) {
 		if (zxMath::Fabs(a[i] - b[i]) > epsilon) {
 			return false;
@@ -984,7 +984,7 @@ template <int N> inline bool Near(const float *a, const float *b, float epsilon)
 	return true;
 }
 
-template <int N> inline void SetIdentity(float *m) {
+template<int N> inline void SetIdentity(float *m) {
 	for (int i = 0; i < N; i++) {
 		for (int j = 0; j < N; j++) {
 			m[i * N + j] = (i == j) ? 1.0f : 0.0f;
@@ -992,7 +992,7 @@ template <int N> inline void SetIdentity(float *m) {
 	}
 }
 
-template <int N> inline bool NearIdentity(const float *m, float epsilon) {
+template<int N> inline bool NearIdentity(const float *m, float epsilon) {
 	for (int i = 0; i < N; i++) {
 		for (int j = 0; j < N; j++) {
 			if (zxMath::Fabs(m[i * N + j] - (i == j ? 1.0f : 0.0f)) > epsilon) {
@@ -1003,7 +1003,7 @@ template <int N> inline bool NearIdentity(const float *m, float epsilon) {
 	return true;
 }
 
-template <int N> inline bool NearSymmetric(const float *m, float epsilon) {
+template<int N> inline bool NearSymmetric(const float *m, float epsilon) {
 	for (int i = 1; i < N; i++) {
 		for (int j = 0; j < i; j++) {
 			if (zxMath::Fabs(m[i * N + j] - m[j * N + i]) > epsilon) {
@@ -1014,7 +1014,7 @@ template <int N> inline bool NearSymmetric(const float *m, float epsilon) {
 	return true;
 }
 
-template <int N> inline bool NearDiagonal(const float *m, float epsilon) {
+template<int N> inline bool NearDiagonal(const float *m, float epsilon) {
 	for (int i = 0; i < N; i++) {
 		for (int j = 0; j < N; j++) {
 			if (i != j && zxMath::Fabs(m[i * N + j]) > epsilon) {
@@ -1025,7 +1025,7 @@ template <int N> inline bool NearDiagonal(const float *m, float epsilon) {
 	return true;
 }
 
-template <int N> inline float Trace(const float *m) {
+template<int N> inline float Trace(const float *m) {
 	float sum = m[0];
 	for (int i = 1; i < N; i++) {
 		sum += m[i * N + i];

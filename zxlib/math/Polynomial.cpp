@@ -40,12 +40,12 @@ private:
 
 } // namespace
 
-#define POLY_SCRATCH(name, count)                                                                                      \
-	const int name##Count = (count);                                                                                   \
-	void *name##Stack = name##Count <= zxPolynomial::MAX_STACK_COMPLEX                                                 \
-							? alloca((size_t)(name##Count > 0 ? name##Count : 1) * sizeof(zxComplex))               \
-							: nullptr;                                                                                 \
-	zxComplexScratch name##Scratch(name##Stack, name##Count);                                                          \
+#define POLY_SCRATCH(name, count)                                                                     \
+	const int name##Count = (count);                                                                  \
+	void *name##Stack = name##Count <= zxPolynomial::MAX_STACK_COMPLEX                                \
+							? alloca((size_t)(name##Count > 0 ? name##Count : 1) * sizeof(zxComplex)) \
+							: nullptr;                                                                \
+	zxComplexScratch name##Scratch(name##Stack, name##Count);                                         \
 	zxComplex *name = name##Scratch.ptr
 
 const char *zxComplex::ToString(int precision) const { return zxStr::FloatArrayToString(ToFloatPtr(), 2, precision); }
@@ -298,7 +298,7 @@ int zxPolynomial::Laguer(const zxComplex *coef, const int degree, zxComplex &x) 
 	const int MT = 10;
 	const int MAX_ITERATIONS = MT * 8;
 	// Fractional steps every tenth iteration break limit cycles.
-	static const float frac[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.13f, 0.38f, 0.62f, 0.88f, 1.0f};
+	static const float frac[] = { 0.0f, 0.5f, 0.25f, 0.75f, 0.13f, 0.38f, 0.62f, 0.88f, 1.0f };
 	const float EPSILON = 1e-6f;
 
 	for (int it = 1; it <= MAX_ITERATIONS; it++) {
@@ -396,16 +396,16 @@ int zxPolynomial::GetRoots(zxComplex *roots) const {
 
 int zxPolynomial::GetRoots(float *roots) const {
 	switch (degree) {
-		case 1:
-			return GetRoots1(coefficient[1], coefficient[0], roots);
-		case 2:
-			return GetRoots2(coefficient[2], coefficient[1], coefficient[0], roots);
-		case 3:
-			return GetRoots3(coefficient[3], coefficient[2], coefficient[1], coefficient[0], roots);
-		case 4:
-			return GetRoots4(coefficient[4], coefficient[3], coefficient[2], coefficient[1], coefficient[0], roots);
-		default:
-			break;
+	case 1:
+		return GetRoots1(coefficient[1], coefficient[0], roots);
+	case 2:
+		return GetRoots2(coefficient[2], coefficient[1], coefficient[0], roots);
+	case 3:
+		return GetRoots3(coefficient[3], coefficient[2], coefficient[1], coefficient[0], roots);
+	case 4:
+		return GetRoots4(coefficient[4], coefficient[3], coefficient[2], coefficient[1], coefficient[0], roots);
+	default:
+		break;
 	}
 	if (degree <= 0) {
 		return 0;

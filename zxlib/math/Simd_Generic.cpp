@@ -21,7 +21,7 @@ namespace {
 
 // Per-call scratch: on the stack up to a bound, on the heap above it. Counts come from
 // model files and some callers run on threads with small stacks.
-template <class type, int stackElements> class zxSIMDScratch {
+template<class type, int stackElements> class zxSIMDScratch {
 public:
 	explicit zxSIMDScratch(const int count) {
 		if (count <= stackElements) {
@@ -278,18 +278,18 @@ void zxSIMD_Generic::Dot(float &dot, const float *src1, const float *src2, const
 // compares
 //
 
-#define ZX_SIMD_COMPARE(NAME, OP)                                                                                      \
-	void zxSIMD_Generic::NAME(byte *dst, const float *src0, const float constant, const int count) {                   \
-		for (int i = 0; i < count; i++) {                                                                              \
-			dst[i] = (LoadFloat(src0 + i) OP constant) ? 1 : 0;                                                        \
-		}                                                                                                              \
-	}                                                                                                                  \
-	void zxSIMD_Generic::NAME(byte *dst, const byte bitNum, const float *src0, const float constant,                   \
-							  const int count) {                                                                       \
-		const int shift = bitNum & 7;                                                                                  \
-		for (int i = 0; i < count; i++) {                                                                              \
-			dst[i] = static_cast<byte>(dst[i] | ((LoadFloat(src0 + i) OP constant) << shift));                         \
-		}                                                                                                              \
+#define ZX_SIMD_COMPARE(NAME, OP)                                                                    \
+	void zxSIMD_Generic::NAME(byte *dst, const float *src0, const float constant, const int count) { \
+		for (int i = 0; i < count; i++) {                                                            \
+			dst[i] = (LoadFloat(src0 + i) OP constant) ? 1 : 0;                                      \
+		}                                                                                            \
+	}                                                                                                \
+	void zxSIMD_Generic::NAME(byte *dst, const byte bitNum, const float *src0, const float constant, \
+							  const int count) {                                                     \
+		const int shift = bitNum & 7;                                                                \
+		for (int i = 0; i < count; i++) {                                                            \
+			dst[i] = static_cast<byte>(dst[i] | ((LoadFloat(src0 + i) OP constant) << shift));       \
+		}                                                                                            \
 	}
 
 ZX_SIMD_COMPARE(CmpGT, >)
@@ -317,10 +317,10 @@ void zxSIMD_Generic::MinMax(float &min, float &max, const float *src, const int 
 }
 
 void zxSIMD_Generic::MinMax(zxVec2 &min, zxVec2 &max, const zxVec2 *src, const int count) {
-	float lo[2] = {zxMath::INFINITY, zxMath::INFINITY};
-	float hi[2] = {-zxMath::INFINITY, -zxMath::INFINITY};
+	float lo[2] = { zxMath::INFINITY, zxMath::INFINITY };
+	float hi[2] = { -zxMath::INFINITY, -zxMath::INFINITY };
 	for (int i = 0; i < count; i++) {
-		const float v[2] = {src[i].x, src[i].y};
+		const float v[2] = { src[i].x, src[i].y };
 		for (int k = 0; k < 2; k++) {
 			lo[k] = v[k] < lo[k] ? v[k] : lo[k];
 			hi[k] = v[k] > hi[k] ? v[k] : hi[k];
@@ -498,7 +498,9 @@ static inline float MatX_Sum(const float *a, const int aStep, const float *b, co
 	return sum;
 }
 
-enum zxMatXVecOp { MATX_SET, MATX_ADD, MATX_SUB };
+enum zxMatXVecOp { MATX_SET,
+				   MATX_ADD,
+				   MATX_SUB };
 
 static void MatX_VecProduct(zxVecX &dst, const zxMatX &mat, const zxVecX &vec, const bool transpose,
 							const zxMatXVecOp op) {
@@ -805,7 +807,7 @@ void zxSIMD_Generic::UntransformJoints(zxJointMat *jointMats, const int *parents
 	for (int i = lastJoint; i >= firstJoint; i--) {
 		const float *p = jointMats[parents[i]].mat;
 		float *m = jointMats[i].mat;
-		const float t[3] = {m[3] - p[3], m[7] - p[7], m[11] - p[11]};
+		const float t[3] = { m[3] - p[3], m[7] - p[7], m[11] - p[11] };
 		float r[12];
 		for (int row = 0; row < 3; row++) {
 			// row of the transposed parent rotation: its column
@@ -933,13 +935,13 @@ void zxSIMD_Generic::DeriveTangents(zxPlane *planes, zxDrawVert *verts, const in
 	}
 
 	for (int i = 0; i + 3 <= numIndexes; i += 3) {
-		const int corner[3] = {indexes[i + 0], indexes[i + 1], indexes[i + 2]};
+		const int corner[3] = { indexes[i + 0], indexes[i + 1], indexes[i + 2] };
 		const zxDrawVert &a = verts[corner[0]];
 		const zxDrawVert &b = verts[corner[1]];
 		const zxDrawVert &c = verts[corner[2]];
 
-		const float d0[5] = {b.xyz.x - a.xyz.x, b.xyz.y - a.xyz.y, b.xyz.z - a.xyz.z, b.st.x - a.st.x, b.st.y - a.st.y};
-		const float d1[5] = {c.xyz.x - a.xyz.x, c.xyz.y - a.xyz.y, c.xyz.z - a.xyz.z, c.st.x - a.st.x, c.st.y - a.st.y};
+		const float d0[5] = { b.xyz.x - a.xyz.x, b.xyz.y - a.xyz.y, b.xyz.z - a.xyz.z, b.st.x - a.st.x, b.st.y - a.st.y };
+		const float d1[5] = { c.xyz.x - a.xyz.x, c.xyz.y - a.xyz.y, c.xyz.z - a.xyz.z, c.st.x - a.st.x, c.st.y - a.st.y };
 
 		zxVec3 n(d0[2] * d1[1] - d1[2] * d0[1], d0[0] * d1[2] - d0[2] * d1[0], d0[1] * d1[0] - d0[0] * d1[1]);
 		const float nScale = zxMath::RSqrt(Dot3(n, n));
@@ -1234,7 +1236,7 @@ void zxSIMD_Generic::MixSoundSixSpeakerMono(float *mixBuffer, const float *sampl
 void zxSIMD_Generic::MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples,
 											  const float *lastV, const float *currentV) {
 	// speakers 0, 2, 3 and 4 take the left value, 1 and 5 the right one
-	static const int channelOf[6] = {0, 1, 0, 0, 0, 1};
+	static const int channelOf[6] = { 0, 1, 0, 0, 0, 1 };
 	float inc[6];
 	float v[6];
 	for (int k = 0; k < 6; k++) {

@@ -131,7 +131,8 @@ void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src,
 
 // The fourth lane carries s and is dropped.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int *indexes, const int count) {
-	Bounds(count, [src, indexes](const int i) { return _mm_loadu_ps(&src[indexes[i]].xyz.x); }, min, max);
+	Bounds(
+		count, [src, indexes](const int i) { return _mm_loadu_ps(&src[indexes[i]].xyz.x); }, min, max);
 }
 
 // (x*x' + y*y') + z*z' in lanes, four vectors per group.
@@ -211,13 +212,15 @@ void zxSIMD_SSE::Dot(float *dst, const zxVec3 &constant, const zxDrawVert *src, 
 // A full load reads the next vector's x into the unused lane, so not for the last one.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxVec3 *src, const int count) {
 	const float *p = reinterpret_cast<const float *>(src);
-	Bounds(count, [p, count](const int i) { return i + 1 < count ? _mm_loadu_ps(p + i * 3) : LoadVec3(p + i * 3); },
-		   min, max);
+	Bounds(
+		count, [p, count](const int i) { return i + 1 < count ? _mm_loadu_ps(p + i * 3) : LoadVec3(p + i * 3); },
+		min, max);
 }
 
 // s rides in the unused lane.
 void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const int count) {
-	Bounds(count, [src](const int i) { return _mm_loadu_ps(&src[i].xyz.x); }, min, max);
+	Bounds(
+		count, [src](const int i) { return _mm_loadu_ps(&src[i].xyz.x); }, min, max);
 }
 
 // Each weight: the three matrix rows times (x, y, z, w), transposed so that lane k holds

@@ -45,7 +45,7 @@ const char *const SEPARATOR = "====================================\n";
 // One reading of the missing processor timer.
 int ReadClocks() { return 1; }
 
-template <class F> int Measure(F f) {
+template<class F> int Measure(F f) {
 	for (int i = 0; i < repetitions; i++) {
 		f();
 	}
@@ -110,8 +110,8 @@ bool CloseVec3(const zxVec3 &a, const zxVec3 &b, float tolerance) {
 
 // Runs op on the generic implementation into dstGeneric and on the tested one into
 // dstTested, prints both lines and compares count floats.
-template <class Op> void RunCompared(const char *label, int shownCount, float *dstGeneric, float *dstTested,
-									 int compareCount, float tolerance, Op op) {
+template<class Op> void RunCompared(const char *label, int shownCount, float *dstGeneric, float *dstTested,
+									int compareCount, float tolerance, Op op) {
 	const int genericClocks = Measure([&] { op(p_generic, dstGeneric); });
 	PrintGeneric(label, shownCount, genericClocks);
 	const int testedClocks = Measure([&] { op(p_simd, dstTested); });
@@ -139,45 +139,45 @@ void TestMath() {
 		int domain; // 0 any, 1 non-negative, 2 -1..1, 3 positive
 	};
 	static const MathCase cases[] = {
-		{"            fabs( tst )", [](float x) { return std::fabs(x); }, 0},
-		{"    zxMath::Fabs( tst )", [](float x) { return zxMath::Fabs(x); }, 0},
-		{"            sqrt( tst )", [](float x) { return std::sqrt(x); }, 1},
-		{"    zxMath::Sqrt( tst )", [](float x) { return zxMath::Sqrt(x); }, 1},
-		{"  zxMath::Sqrt16( tst )", [](float x) { return zxMath::Sqrt16(x); }, 1},
-		{"  zxMath::Sqrt64( tst )", [](float x) { return static_cast<float>(zxMath::Sqrt64(x)); }, 1},
-		{"   zxMath::RSqrt( tst )", [](float x) { return zxMath::RSqrt(x); }, 3},
-		{"     zxMath::Sin( tst )", [](float x) { return zxMath::Sin(x); }, 0},
-		{"   zxMath::Sin16( tst )", [](float x) { return zxMath::Sin16(x); }, 0},
-		{"     zxMath::Cos( tst )", [](float x) { return zxMath::Cos(x); }, 0},
-		{"   zxMath::Cos16( tst )", [](float x) { return zxMath::Cos16(x); }, 0},
-		{"  zxMath::SinCos( tst )",
-		 [](float x) {
-			 float s, c;
-			 zxMath::SinCos(x, s, c);
-			 return s + c;
-		 },
-		 0},
-		{"zxMath::SinCos16( tst )",
-		 [](float x) {
-			 float s, c;
-			 zxMath::SinCos16(x, s, c);
-			 return s + c;
-		 },
-		 0},
-		{"     zxMath::Tan( tst )", [](float x) { return zxMath::Tan(x); }, 2},
-		{"   zxMath::Tan16( tst )", [](float x) { return zxMath::Tan16(x); }, 2},
-		{"    zxMath::ASin( tst )", [](float x) { return zxMath::ASin(x); }, 2},
-		{"  zxMath::ASin16( tst )", [](float x) { return zxMath::ASin16(x); }, 2},
-		{"    zxMath::ACos( tst )", [](float x) { return zxMath::ACos(x); }, 2},
-		{"  zxMath::ACos16( tst )", [](float x) { return zxMath::ACos16(x); }, 2},
-		{"    zxMath::ATan( tst )", [](float x) { return zxMath::ATan(x); }, 0},
-		{"  zxMath::ATan16( tst )", [](float x) { return zxMath::ATan16(x); }, 0},
-		{"    zxMath::Pow( tst )", [](float x) { return zxMath::Pow(2.7f, x); }, 2},
-		{"  zxMath::Pow16( tst )", [](float x) { return zxMath::Pow16(2.7f, x); }, 2},
-		{"    zxMath::Exp( tst )", [](float x) { return zxMath::Exp(x); }, 2},
-		{"  zxMath::Exp16( tst )", [](float x) { return zxMath::Exp16(x); }, 2},
-		{"    zxMath::Log( tst )", [](float x) { return zxMath::Log(x); }, 3},
-		{"  zxMath::Log16( tst )", [](float x) { return zxMath::Log16(x); }, 3},
+		{ "            fabs( tst )", [](float x) { return std::fabs(x); }, 0 },
+		{ "    zxMath::Fabs( tst )", [](float x) { return zxMath::Fabs(x); }, 0 },
+		{ "            sqrt( tst )", [](float x) { return std::sqrt(x); }, 1 },
+		{ "    zxMath::Sqrt( tst )", [](float x) { return zxMath::Sqrt(x); }, 1 },
+		{ "  zxMath::Sqrt16( tst )", [](float x) { return zxMath::Sqrt16(x); }, 1 },
+		{ "  zxMath::Sqrt64( tst )", [](float x) { return static_cast<float>(zxMath::Sqrt64(x)); }, 1 },
+		{ "   zxMath::RSqrt( tst )", [](float x) { return zxMath::RSqrt(x); }, 3 },
+		{ "     zxMath::Sin( tst )", [](float x) { return zxMath::Sin(x); }, 0 },
+		{ "   zxMath::Sin16( tst )", [](float x) { return zxMath::Sin16(x); }, 0 },
+		{ "     zxMath::Cos( tst )", [](float x) { return zxMath::Cos(x); }, 0 },
+		{ "   zxMath::Cos16( tst )", [](float x) { return zxMath::Cos16(x); }, 0 },
+		{ "  zxMath::SinCos( tst )",
+		  [](float x) {
+			  float s, c;
+			  zxMath::SinCos(x, s, c);
+			  return s + c;
+		  },
+		  0 },
+		{ "zxMath::SinCos16( tst )",
+		  [](float x) {
+			  float s, c;
+			  zxMath::SinCos16(x, s, c);
+			  return s + c;
+		  },
+		  0 },
+		{ "     zxMath::Tan( tst )", [](float x) { return zxMath::Tan(x); }, 2 },
+		{ "   zxMath::Tan16( tst )", [](float x) { return zxMath::Tan16(x); }, 2 },
+		{ "    zxMath::ASin( tst )", [](float x) { return zxMath::ASin(x); }, 2 },
+		{ "  zxMath::ASin16( tst )", [](float x) { return zxMath::ASin16(x); }, 2 },
+		{ "    zxMath::ACos( tst )", [](float x) { return zxMath::ACos(x); }, 2 },
+		{ "  zxMath::ACos16( tst )", [](float x) { return zxMath::ACos16(x); }, 2 },
+		{ "    zxMath::ATan( tst )", [](float x) { return zxMath::ATan(x); }, 0 },
+		{ "  zxMath::ATan16( tst )", [](float x) { return zxMath::ATan16(x); }, 0 },
+		{ "    zxMath::Pow( tst )", [](float x) { return zxMath::Pow(2.7f, x); }, 2 },
+		{ "  zxMath::Pow16( tst )", [](float x) { return zxMath::Pow16(2.7f, x); }, 2 },
+		{ "    zxMath::Exp( tst )", [](float x) { return zxMath::Exp(x); }, 2 },
+		{ "  zxMath::Exp16( tst )", [](float x) { return zxMath::Exp16(x); }, 2 },
+		{ "    zxMath::Log( tst )", [](float x) { return zxMath::Log(x); }, 3 },
+		{ "  zxMath::Log16( tst )", [](float x) { return zxMath::Log16(x); }, 3 },
 	};
 
 	for (const MathCase &c : cases) {
@@ -304,27 +304,27 @@ void TestDot() {
 		DotCall call;
 	};
 	static const DotCase cases[] = {
-		{"generic->Dot( zxVec3 * zxVec3[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *a, const zxVec3 *,
-			const zxPlane *, const zxDrawVert *) { p->Dot(d, v, a, COUNT); }},
-		{"generic->Dot( zxVec3 * zxPlane[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *, const zxVec3 *,
-			const zxPlane *pl, const zxDrawVert *) { p->Dot(d, v, pl, COUNT); }},
-		{"generic->Dot( zxVec3 * zxDrawVert[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *, const zxVec3 *,
-			const zxPlane *, const zxDrawVert *dv) { p->Dot(d, v, dv, COUNT); }},
-		{"generic->Dot( zxPlane * zxVec3[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *a, const zxVec3 *,
-			const zxPlane *, const zxDrawVert *) { p->Dot(d, c, a, COUNT); }},
-		{"generic->Dot( zxPlane * zxPlane[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *, const zxVec3 *,
-			const zxPlane *pl, const zxDrawVert *) { p->Dot(d, c, pl, COUNT); }},
-		{"generic->Dot( zxPlane * zxDrawVert[] )", 1e-5f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *, const zxVec3 *,
-			const zxPlane *, const zxDrawVert *dv) { p->Dot(d, c, dv, COUNT); }},
-		{"generic->Dot( zxVec3[] * zxVec3[] )", 1e-4f,
-		 [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &, const zxVec3 *a, const zxVec3 *b,
-			const zxPlane *, const zxDrawVert *) { p->Dot(d, a, b, COUNT); }},
+		{ "generic->Dot( zxVec3 * zxVec3[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *a, const zxVec3 *,
+			 const zxPlane *, const zxDrawVert *) { p->Dot(d, v, a, COUNT); } },
+		{ "generic->Dot( zxVec3 * zxPlane[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *, const zxVec3 *,
+			 const zxPlane *pl, const zxDrawVert *) { p->Dot(d, v, pl, COUNT); } },
+		{ "generic->Dot( zxVec3 * zxDrawVert[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &v, const zxPlane &, const zxVec3 *, const zxVec3 *,
+			 const zxPlane *, const zxDrawVert *dv) { p->Dot(d, v, dv, COUNT); } },
+		{ "generic->Dot( zxPlane * zxVec3[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *a, const zxVec3 *,
+			 const zxPlane *, const zxDrawVert *) { p->Dot(d, c, a, COUNT); } },
+		{ "generic->Dot( zxPlane * zxPlane[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *, const zxVec3 *,
+			 const zxPlane *pl, const zxDrawVert *) { p->Dot(d, c, pl, COUNT); } },
+		{ "generic->Dot( zxPlane * zxDrawVert[] )", 1e-5f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &c, const zxVec3 *, const zxVec3 *,
+			 const zxPlane *, const zxDrawVert *dv) { p->Dot(d, c, dv, COUNT); } },
+		{ "generic->Dot( zxVec3[] * zxVec3[] )", 1e-4f,
+		  [](zxSIMDProcessor *p, float *d, const zxVec3 &, const zxPlane &, const zxVec3 *a, const zxVec3 *b,
+			 const zxPlane *, const zxDrawVert *) { p->Dot(d, a, b, COUNT); } },
 	};
 	for (const DotCase &c : cases) {
 		RunCompared(c.label, COUNT, dst0.data(), dst1.data(), COUNT, c.tolerance, [&](zxSIMDProcessor *p, float *dst) {
@@ -368,14 +368,14 @@ void TestCompares() {
 		CmpBitOp bitOp;
 	};
 	const CmpCase cases[] = {
-		{"generic->CmpGT( float[] >= float )", "generic->CmpGT( 2, float[] >= float )", &zxSIMDProcessor::CmpGT,
-		 &zxSIMDProcessor::CmpGT},
-		{"generic->CmpGE( float[] >= float )", "generic->CmpGE( 2, float[] >= float )", &zxSIMDProcessor::CmpGE,
-		 &zxSIMDProcessor::CmpGE},
-		{"generic->CmpLT( float[] >= float )", "generic->CmpLT( 2, float[] >= float )", &zxSIMDProcessor::CmpLT,
-		 &zxSIMDProcessor::CmpLT},
-		{"generic->CmpLE( float[] >= float )", "generic->CmpLE( 2, float[] >= float )", &zxSIMDProcessor::CmpLE,
-		 &zxSIMDProcessor::CmpLE},
+		{ "generic->CmpGT( float[] >= float )", "generic->CmpGT( 2, float[] >= float )", &zxSIMDProcessor::CmpGT,
+		  &zxSIMDProcessor::CmpGT },
+		{ "generic->CmpGE( float[] >= float )", "generic->CmpGE( 2, float[] >= float )", &zxSIMDProcessor::CmpGE,
+		  &zxSIMDProcessor::CmpGE },
+		{ "generic->CmpLT( float[] >= float )", "generic->CmpLT( 2, float[] >= float )", &zxSIMDProcessor::CmpLT,
+		  &zxSIMDProcessor::CmpLT },
+		{ "generic->CmpLE( float[] >= float )", "generic->CmpLE( 2, float[] >= float )", &zxSIMDProcessor::CmpLE,
+		  &zxSIMDProcessor::CmpLE },
 	};
 	std::vector<byte> b0(COUNT), b1(COUNT);
 	for (const CmpCase &c : cases) {
@@ -536,13 +536,13 @@ struct MatShape {
 
 void TestMatVec(const char *name, MatVecOp op, bool add, bool transpose) {
 	static const MatShape plain[] = {
-		{"================= NxN * Nx1 ===================\n", "generic->%s %dx%d*%dx1", 0, 0},
-		{"================= Nx6 * 6x1 ===================\n", "generic->%s %dx6*6x1", 0, 6},
-		{"================= 6xN * Nx1 ===================\n", "generic->%s 6x%d*%dx1", 6, 0},
+		{ "================= NxN * Nx1 ===================\n", "generic->%s %dx%d*%dx1", 0, 0 },
+		{ "================= Nx6 * 6x1 ===================\n", "generic->%s %dx6*6x1", 0, 6 },
+		{ "================= 6xN * Nx1 ===================\n", "generic->%s 6x%d*%dx1", 6, 0 },
 	};
 	static const MatShape transposed[] = {
-		{"================= Nx6 * Nx1 ===================\n", "generic->%s %dx6*%dx1", 0, 6},
-		{"================= 6xN * 6x1 ===================\n", "generic->%s 6x%d*6x1", 6, 0},
+		{ "================= Nx6 * Nx1 ===================\n", "generic->%s %dx6*%dx1", 0, 6 },
+		{ "================= 6xN * 6x1 ===================\n", "generic->%s 6x%d*6x1", 6, 0 },
 	};
 	const MatShape *shapes = transpose ? transposed : plain;
 	const int numShapes = transpose ? 2 : 3;
@@ -586,14 +586,14 @@ struct MatMatShape {
 
 void TestMatMat(const char *name, MatMatOp op, bool transpose) {
 	static const MatMatShape plain[] = {
-		{"================= NxN * Nx6 ===================\n", "generic->%s %dx%d*%dx6", 0, 0, 0, 6},
-		{"================= 6xN * Nx6 ===================\n", "generic->%s 6x%d*%dx6", 6, 0, 0, 6},
-		{"================= Nx6 * 6xN ===================\n", "generic->%s %dx6*6x%d", 0, 6, 6, 0},
-		{"================= 6x6 * 6xN ===================\n", "generic->%s 6x6*6x%d", 6, 6, 6, 0},
+		{ "================= NxN * Nx6 ===================\n", "generic->%s %dx%d*%dx6", 0, 0, 0, 6 },
+		{ "================= 6xN * Nx6 ===================\n", "generic->%s 6x%d*%dx6", 6, 0, 0, 6 },
+		{ "================= Nx6 * 6xN ===================\n", "generic->%s %dx6*6x%d", 0, 6, 6, 0 },
+		{ "================= 6x6 * 6xN ===================\n", "generic->%s 6x6*6x%d", 6, 6, 6, 0 },
 	};
 	static const MatMatShape transposed[] = {
-		{"================= Nx6 * NxN ===================\n", "generic->%s %dx6*%dx%d", 0, 6, 0, 0},
-		{"================= 6xN * 6x6 ===================\n", "generic->%s 6x%d*6x6", 6, 0, 6, 6},
+		{ "================= Nx6 * NxN ===================\n", "generic->%s %dx6*%dx%d", 0, 6, 0, 0 },
+		{ "================= 6xN * 6x6 ===================\n", "generic->%s 6x%d*6x6", 6, 0, 6, 6 },
 	};
 	const MatMatShape *shapes = transpose ? transposed : plain;
 	const int numShapes = transpose ? 2 : 4;
@@ -699,14 +699,14 @@ zxJointMat RandomJointMat(zxRandom &rnd, float degrees, float translation) {
 	return m;
 }
 
-template <class T> bool CloseFloats(const std::vector<T> &a, const std::vector<T> &b, float tolerance) {
+template<class T> bool CloseFloats(const std::vector<T> &a, const std::vector<T> &b, float tolerance) {
 	static_assert(sizeof(T) % sizeof(float) == 0, "float records");
 	return CloseArrays(reinterpret_cast<const float *>(a.data()), reinterpret_cast<const float *>(b.data()),
 					   static_cast<int>(a.size() * sizeof(T) / sizeof(float)), tolerance);
 }
 
 // Runs op on copies of the same start data and compares with check.
-template <class T, class Op, class Check>
+template<class T, class Op, class Check>
 void RunOnCopies(const char *label, int count, const std::vector<T> &start, Op op, Check check) {
 	std::vector<T> r0(start), r1(start);
 	PrintGeneric(label, count, Measure([&] {
@@ -1048,7 +1048,7 @@ void TestShadowCaches() {
 //
 
 void TestUpSampling() {
-	static const int rates[3] = {11025, 22050, 44100};
+	static const int rates[3] = { 11025, 22050, 44100 };
 	zxRandom rnd(RANDOM_SEED);
 	const int maxIn = MIXBUFFER_SAMPLES * 2;
 	std::vector<short> pcm(maxIn);
@@ -1058,7 +1058,7 @@ void TestUpSampling() {
 		oggLeft[i] = rnd.RandomFloat();
 		oggRight[i] = rnd.RandomFloat();
 	}
-	const float *ogg[2] = {oggLeft.data(), oggRight.data()};
+	const float *ogg[2] = { oggLeft.data(), oggRight.data() };
 	std::vector<float> dst0(MIXBUFFER_SAMPLES * 2), dst1(MIXBUFFER_SAMPLES * 2);
 
 	for (int form = 0; form < 2; form++) {
@@ -1106,10 +1106,10 @@ void TestMixing() {
 		MixOp op;
 	};
 	static const MixCase cases[] = {
-		{"generic->MixSoundTwoSpeakerMono()", &zxSIMDProcessor::MixSoundTwoSpeakerMono},
-		{"generic->MixSoundTwoSpeakerStereo()", &zxSIMDProcessor::MixSoundTwoSpeakerStereo},
-		{"generic->MixSoundSixSpeakerMono()", &zxSIMDProcessor::MixSoundSixSpeakerMono},
-		{"generic->MixSoundSixSpeakerStereo()", &zxSIMDProcessor::MixSoundSixSpeakerStereo},
+		{ "generic->MixSoundTwoSpeakerMono()", &zxSIMDProcessor::MixSoundTwoSpeakerMono },
+		{ "generic->MixSoundTwoSpeakerStereo()", &zxSIMDProcessor::MixSoundTwoSpeakerStereo },
+		{ "generic->MixSoundSixSpeakerMono()", &zxSIMDProcessor::MixSoundSixSpeakerMono },
+		{ "generic->MixSoundSixSpeakerStereo()", &zxSIMDProcessor::MixSoundSixSpeakerStereo },
 	};
 	for (const MixCase &c : cases) {
 		RunCompared(c.label, MIXBUFFER_SAMPLES, mix0.data(), mix1.data(), mixFloats, 2.0f,
@@ -1135,14 +1135,14 @@ void RunAllTests() {
 	TestMath();
 
 	static const ElementTest elementTests[] = {
-		{"generic->Add( float + float[] )", &zxSIMDProcessor::Add, 1e-5f, "generic->Add( float[] + float[] )",
-		 &zxSIMDProcessor::Add, 1e-5f, false},
-		{"generic->Sub( float + float[] )", &zxSIMDProcessor::Sub, 1e-5f, "generic->Sub( float[] + float[] )",
-		 &zxSIMDProcessor::Sub, 1e-5f, false},
-		{"generic->Mul( float * float[] )", &zxSIMDProcessor::Mul, 1e-5f, "generic->Mul( float[] * float[] )",
-		 &zxSIMDProcessor::Mul, 1e-5f, false},
-		{"generic->Div( float * float[] )", &zxSIMDProcessor::Div, 1e-5f, "generic->Div( float[] * float[] )",
-		 &zxSIMDProcessor::Div, 0.001f, true},
+		{ "generic->Add( float + float[] )", &zxSIMDProcessor::Add, 1e-5f, "generic->Add( float[] + float[] )",
+		  &zxSIMDProcessor::Add, 1e-5f, false },
+		{ "generic->Sub( float + float[] )", &zxSIMDProcessor::Sub, 1e-5f, "generic->Sub( float[] + float[] )",
+		  &zxSIMDProcessor::Sub, 1e-5f, false },
+		{ "generic->Mul( float * float[] )", &zxSIMDProcessor::Mul, 1e-5f, "generic->Mul( float[] * float[] )",
+		  &zxSIMDProcessor::Mul, 1e-5f, false },
+		{ "generic->Div( float * float[] )", &zxSIMDProcessor::Div, 1e-5f, "generic->Div( float[] * float[] )",
+		  &zxSIMDProcessor::Div, 0.001f, true },
 	};
 	for (const ElementTest &t : elementTests) {
 		TestElementWise(t);

@@ -739,7 +739,7 @@ public:
 	zxVec6() = default;
 	explicit zxVec6(const float *a);
 	constexpr zxVec6(const float a1, const float a2, const float a3, const float a4, const float a5, const float a6)
-		: p{a1, a2, a3, a4, a5, a6} {}
+		: p{ a1, a2, a3, a4, a5, a6 } {}
 
 	void Set(const float a1, const float a2, const float a3, const float a4, const float a5, const float a6);
 	void Zero();

@@ -65,10 +65,10 @@ private:
 
 // The outcome of a function run in a child process.
 struct zxChildResult {
-	bool exited = false;   // ended by exit (else by a signal)
+	bool exited = false; // ended by exit (else by a signal)
 	int exitCode = -1;
 	int signal = 0;
-	std::string output;    // standard output and error together
+	std::string output; // standard output and error together
 };
 
 // Forks, runs the function with the real common object installed and its output going

@@ -51,7 +51,7 @@ TEST(zxBounds, ToPointsFollowsTheCornerNumbering) {
 	const zxBounds b(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 2.0f, 3.0f));
 	zxVec3 points[8];
 	b.ToPoints(points);
-	const zxVec3 expected[8] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
+	const zxVec3 expected[8] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 2, 0 }, { 0, 2, 0 }, { 0, 0, 3 }, { 1, 0, 3 }, { 1, 2, 3 }, { 0, 2, 3 } };
 	for (int i = 0; i < 8; i++) {
 		EXPECT_VEC3_EQ(points[i], expected[i]) << "corner " << i;
 	}
@@ -124,15 +124,15 @@ TEST(zxBounds, LineIntersectionCountsTouching) {
 		const char *what;
 	};
 	const Case cases[] = {
-		{{-1.0f, 0.5f, 0.5f}, {2.0f, 0.5f, 0.5f}, true, "through"},
-		{{1.0f, 0.5f, 0.5f}, {2.0f, 0.5f, 0.5f}, true, "ends on a face"},
-		{{1.0001f, 0.5f, 0.5f}, {2.0f, 0.5f, 0.5f}, false, "ends short of a face"},
-		{{2.0f, 0.0f, 1.0f}, {0.0f, 2.0f, 1.0f}, true, "passes a corner exactly"},
-		{{2.01f, 0.0f, 1.0f}, {0.0f, 2.01f, 1.0f}, false, "passes just outside a corner"},
-		{{-1.0f, 1.0f, 0.5f}, {2.0f, 1.0f, 0.5f}, true, "runs along a face"},
-		{{0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f}, true, "inside"},
-		{{-1.0f, 2.0f, 0.5f}, {2.0f, 2.0f, 0.5f}, false, "parallel outside"},
-		{{0.5f, 0.5f, 3.0f}, {0.5f, 0.5f, 3.0f}, false, "a point outside"},
+		{ { -1.0f, 0.5f, 0.5f }, { 2.0f, 0.5f, 0.5f }, true, "through" },
+		{ { 1.0f, 0.5f, 0.5f }, { 2.0f, 0.5f, 0.5f }, true, "ends on a face" },
+		{ { 1.0001f, 0.5f, 0.5f }, { 2.0f, 0.5f, 0.5f }, false, "ends short of a face" },
+		{ { 2.0f, 0.0f, 1.0f }, { 0.0f, 2.0f, 1.0f }, true, "passes a corner exactly" },
+		{ { 2.01f, 0.0f, 1.0f }, { 0.0f, 2.01f, 1.0f }, false, "passes just outside a corner" },
+		{ { -1.0f, 1.0f, 0.5f }, { 2.0f, 1.0f, 0.5f }, true, "runs along a face" },
+		{ { 0.25f, 0.25f, 0.25f }, { 0.75f, 0.75f, 0.75f }, true, "inside" },
+		{ { -1.0f, 2.0f, 0.5f }, { 2.0f, 2.0f, 0.5f }, false, "parallel outside" },
+		{ { 0.5f, 0.5f, 3.0f }, { 0.5f, 0.5f, 3.0f }, false, "a point outside" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(unitBox.LineIntersection(c.start, c.end), c.hit) << c.what;
@@ -148,17 +148,17 @@ TEST(zxBounds, RayIntersection) {
 		const char *what;
 	};
 	const Case cases[] = {
-		{{0.5f, 0.5f, 0.5f}, {1.0f, 2.0f, 3.0f}, true, 0.0f, "start inside"},
-		{{1.0f, 0.5f, 0.5f}, {1.0f, 0.0f, 0.0f}, true, 0.0f, "start on a face"},
-		{{-1.0f, 0.5f, 0.5f}, {2.0f, 0.0f, 0.0f}, true, 0.5f, "towards"},
-		{{-1.0f, 0.5f, 0.5f}, {-1.0f, 0.0f, 0.0f}, true, -1.0f, "away: negative scale"},
-		{{-1.0f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}, false, 0.0f, "zero dir from outside"},
-		{{0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}, true, 0.0f, "zero dir from inside"},
-		{{-1.0f, 2.0f, 0.5f}, {1.0f, 0.0f, 0.0f}, false, 1.0f, "parallel outside the y slab"},
+		{ { 0.5f, 0.5f, 0.5f }, { 1.0f, 2.0f, 3.0f }, true, 0.0f, "start inside" },
+		{ { 1.0f, 0.5f, 0.5f }, { 1.0f, 0.0f, 0.0f }, true, 0.0f, "start on a face" },
+		{ { -1.0f, 0.5f, 0.5f }, { 2.0f, 0.0f, 0.0f }, true, 0.5f, "towards" },
+		{ { -1.0f, 0.5f, 0.5f }, { -1.0f, 0.0f, 0.0f }, true, -1.0f, "away: negative scale" },
+		{ { -1.0f, 0.5f, 0.5f }, { 0.0f, 0.0f, 0.0f }, false, 0.0f, "zero dir from outside" },
+		{ { 0.5f, 0.5f, 0.5f }, { 0.0f, 0.0f, 0.0f }, true, 0.0f, "zero dir from inside" },
+		{ { -1.0f, 2.0f, 0.5f }, { 1.0f, 0.0f, 0.0f }, false, 1.0f, "parallel outside the y slab" },
 		// the axis reached last wins: x at scale 2, y at scale 1
-		{{-2.0f, -1.0f, 0.5f}, {1.0f, 1.0f, 0.0f}, true, 2.0f, "grazes an edge"},
-		{{-2.0f, -1.1f, 0.5f}, {1.0f, 1.0f, 0.0f}, true, 2.0f, "through a face"},
-		{{-2.0f, -0.9f, 0.5f}, {1.0f, 1.0f, 0.0f}, false, 2.0f, "past an edge"},
+		{ { -2.0f, -1.0f, 0.5f }, { 1.0f, 1.0f, 0.0f }, true, 2.0f, "grazes an edge" },
+		{ { -2.0f, -1.1f, 0.5f }, { 1.0f, 1.0f, 0.0f }, true, 2.0f, "through a face" },
+		{ { -2.0f, -0.9f, 0.5f }, { 1.0f, 1.0f, 0.0f }, false, 2.0f, "past an edge" },
 	};
 	for (const Case &c : cases) {
 		float scale = 12345.0f;
@@ -233,17 +233,17 @@ TEST(zxBounds, RotationSweepsMatchTheSampledArc) {
 	};
 	const float s = zxMath::SQRT_1OVER3;
 	const Case cases[] = {
-		{{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 120.0f},
-		{{3.0f, 1.0f, 2.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, -150.0f},
-		{{2.0f, -1.0f, 0.5f}, {0.5f, 0.0f, -1.0f}, {s, s, s}, 170.0f},
-		{{0.0f, 4.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 45.0f},
+		{ { 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, 120.0f },
+		{ { 3.0f, 1.0f, 2.0f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 0.0f, 1.0f }, -150.0f },
+		{ { 2.0f, -1.0f, 0.5f }, { 0.5f, 0.0f, -1.0f }, { s, s, s }, 170.0f },
+		{ { 0.0f, 4.0f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, 45.0f },
 	};
 	for (const Case &c : cases) {
 		zxBounds b;
 		b.FromPointRotation(c.point, zxRotation(c.origin, c.vec, c.angle));
-		const zxBounds expected = SampledRotation({c.point}, c.origin, c.vec, c.angle);
+		const zxBounds expected = SampledRotation({ c.point }, c.origin, c.vec, c.angle);
 		EXPECT_TRUE(b.Compare(expected, 1e-3f)) << c.angle << ": " << b[0].ToString() << " " << b[1].ToString()
-											   << " vs " << expected[0].ToString() << " " << expected[1].ToString();
+												<< " vs " << expected[0].ToString() << " " << expected[1].ToString();
 	}
 
 	// a box placed with a turn and an origin, swept about another line
@@ -265,7 +265,7 @@ TEST(zxBounds, RotationSweepsMatchTheSampledArc) {
 TEST(zxBounds, HalfTurnsAndMoreGiveTheCubeAroundTheRotationOrigin) {
 	const zxVec3 origin(1.0f, 2.0f, 3.0f);
 	const zxVec3 point(4.0f, 6.0f, 3.0f); // 5 from the origin
-	for (const float angle : {180.0f, -180.0f, 720.0f}) {
+	for (const float angle : { 180.0f, -180.0f, 720.0f }) {
 		zxBounds b;
 		b.FromPointRotation(point, zxRotation(origin, zxVec3(0.0f, 0.0f, 1.0f), angle));
 		EXPECT_VEC3_NEAR(b[0], zxVec3(-4.0f, -3.0f, -2.0f), 1e-5f) << angle;
@@ -283,7 +283,7 @@ TEST(zxBounds, HalfTurnsAndMoreGiveTheCubeAroundTheRotationOrigin) {
 }
 
 TEST(zxBounds, FromPoints) {
-	const zxVec3 points[] = {{1.0f, -2.0f, 3.0f}, {-1.0f, 5.0f, 0.0f}, {0.5f, 0.5f, 9.0f}};
+	const zxVec3 points[] = { { 1.0f, -2.0f, 3.0f }, { -1.0f, 5.0f, 0.0f }, { 0.5f, 0.5f, 9.0f } };
 	zxBounds b;
 	b.FromPoints(points, 3);
 	EXPECT_VEC3_EQ(b[0], zxVec3(-1.0f, -2.0f, 0.0f));

@@ -51,8 +51,7 @@ TEST(zxBox, ZeroConstantAndCorners) {
 	const zxBox box(zxVec3(1.0f, 2.0f, 3.0f), zxVec3(1.0f, 2.0f, 3.0f), axis);
 	zxVec3 corners[8];
 	box.ToPoints(corners);
-	const float signs[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-							   {-1, -1, 1},	 {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+	const float signs[8][3] = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 }, { -1, -1, 1 }, { 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } };
 	for (int i = 0; i < 8; i++) {
 		const zxVec3 local = corners[i] - box.GetCenter();
 		for (int k = 0; k < 3; k++) {
@@ -253,7 +252,7 @@ TEST(zxBox, FromPointsFitsThePrincipalAxes) {
 	const zxMat3 frame = zxAngles(20.0f, 40.0f, 60.0f).ToMat3();
 	std::vector<zxVec3> cloud;
 	for (int signs = 0; signs < 8; signs++) {
-		for (const float m : {0.25f, 0.5f, 1.0f}) {
+		for (const float m : { 0.25f, 0.5f, 1.0f }) {
 			const zxVec3 local(4.0f * ((signs & 1) ? 1.0f : -1.0f), 2.0f * m * ((signs & 2) ? 1.0f : -1.0f),
 							   0.5f * ((signs & 4) ? 1.0f : -1.0f));
 			cloud.push_back(local * frame + zxVec3(10.0f, -5.0f, 2.0f));
@@ -304,13 +303,13 @@ TEST(zxBox, ProjectionSilhouettes) {
 		std::set<int> corners;
 	};
 	const std::vector<Case> cases = {
-		{{0.0f, 0.0f, 0.0f}, {}},						  // inside
-		{{0.5f, -1.0f, 2.0f}, {}},						  // inside, off centre
-		{{0.0f, 0.0f, 10.0f}, {4, 5, 6, 7}},			  // beyond +z
-		{{-5.0f, 0.0f, 0.0f}, {0, 3, 4, 7}},			  // beyond -x
-		{{5.0f, 0.0f, 10.0f}, {1, 2, 4, 5, 6, 7}},		  // beyond +x and +z
-		{{5.0f, 10.0f, 10.0f}, {1, 2, 3, 4, 5, 7}},		  // beyond three faces: 0 hidden, 6 nearest
-		{{-5.0f, -10.0f, -10.0f}, {1, 2, 3, 4, 5, 7}},	  // the opposite corner region
+		{ { 0.0f, 0.0f, 0.0f }, {} },                        // inside
+		{ { 0.5f, -1.0f, 2.0f }, {} },                       // inside, off centre
+		{ { 0.0f, 0.0f, 10.0f }, { 4, 5, 6, 7 } },           // beyond +z
+		{ { -5.0f, 0.0f, 0.0f }, { 0, 3, 4, 7 } },           // beyond -x
+		{ { 5.0f, 0.0f, 10.0f }, { 1, 2, 4, 5, 6, 7 } },     // beyond +x and +z
+		{ { 5.0f, 10.0f, 10.0f }, { 1, 2, 3, 4, 5, 7 } },    // beyond three faces: 0 hidden, 6 nearest
+		{ { -5.0f, -10.0f, -10.0f }, { 1, 2, 3, 4, 5, 7 } }, // the opposite corner region
 	};
 	for (const Case &c : cases) {
 		const zxVec3 origin = box.GetCenter() + c.local * box.GetAxis();
@@ -336,7 +335,7 @@ TEST(zxBox, ParallelProjectionSilhouettes) {
 
 	const int n = box.GetParallelProjectionSilhouetteVerts(box.GetAxis()[0] + box.GetAxis()[1] + box.GetAxis()[2], sil);
 	ASSERT_EQ(n, 6);
-	EXPECT_EQ(CornerSet(box, sil, n), (std::set<int>{1, 2, 3, 4, 5, 7}));
+	EXPECT_EQ(CornerSet(box, sil, n), (std::set<int>{ 1, 2, 3, 4, 5, 7 }));
 	EXPECT_TRUE(IsEdgeLoop(box, sil, n));
 
 	EXPECT_EQ(box.GetParallelProjectionSilhouetteVerts(vec3_origin, sil), 0);

@@ -185,7 +185,7 @@ zxWinding RandomWinding(Random &r, const zxFrustum &f) {
 struct Stats {
 	int configs = 0;
 	int shared = 0;
-	int cullConservative = 0;	   // not culled, though no sample was shared
+	int cullConservative = 0;      // not culled, though no sample was shared
 	int intersectConservative = 0; // intersecting, though no sample was shared
 	int disjoint = 0;
 
@@ -295,7 +295,7 @@ TEST(Frustum, PlaneDistanceAndSide) {
 
 TEST(Frustum, SphereCulling) {
 	// however wide, a sphere on the axis halfway is kept
-	for (const float left : {1.0f, 100.0f, 10000.0f}) {
+	for (const float left : { 1.0f, 100.0f, 10000.0f }) {
 		EXPECT_FALSE(Standard(2.0f, 10.0f, left, left).CullSphere(zxSphere(zxVec3(6.0f, 0.0f, 0.0f), 0.1f)));
 	}
 	// the left plane y = x / 2 has unit normal (-1, 2, 0) / sqrt(5)
@@ -311,24 +311,24 @@ TEST(Frustum, SphereCulling) {
 
 TEST(Frustum, WindingCullBits) {
 	const zxFrustum f = Standard();
-	int cull[4] = {-1, -1, -1, -1};
+	int cull[4] = { -1, -1, -1, -1 };
 	EXPECT_TRUE(zxFrustumInspector::CullLocalWinding(f, nullptr, 0, cull));
 	const zxVec3 inside(5.0f, 0.0f, 0.0f);
 	EXPECT_FALSE(zxFrustumInspector::CullLocalWinding(f, &inside, 1, cull));
 	EXPECT_EQ(cull[0], 0);
 	// behind the apex: near, and one side bit per axis by the sign, zero included
-	const zxVec3 behind[2] = {zxVec3(-1.0f, 0.0f, 0.0f), zxVec3(-1.0f, -0.0f, -0.0f)};
+	const zxVec3 behind[2] = { zxVec3(-1.0f, 0.0f, 0.0f), zxVec3(-1.0f, -0.0f, -0.0f) };
 	EXPECT_TRUE(zxFrustumInspector::CullLocalWinding(f, behind, 2, cull));
 	EXPECT_EQ(cull[0], 1 | 4 | 16);
 	EXPECT_EQ(cull[1], 1 | 8 | 32);
-	const zxVec3 far[2] = {zxVec3(11.0f, 6.0f, -3.0f), zxVec3(11.0f, -6.0f, 0.0f)};
+	const zxVec3 far[2] = { zxVec3(11.0f, 6.0f, -3.0f), zxVec3(11.0f, -6.0f, 0.0f) };
 	EXPECT_TRUE(zxFrustumInspector::CullLocalWinding(f, far, 2, cull));
 	EXPECT_EQ(cull[0], 2 | 4 | 32);
 	EXPECT_EQ(cull[1], 2 | 8);
 }
 
 // Runs the cull and intersection tests of one volume type against the oracle.
-template <class Make, class SampleIn, class Contains, class Cull, class Intersects>
+template<class Make, class SampleIn, class Contains, class Cull, class Intersects>
 Stats RunOracle(unsigned seed, Make make, SampleIn sampleIn, Contains contains, Cull cull, Intersects intersects,
 				bool sampleFrustum = true) {
 	Random r(seed);
@@ -639,7 +639,7 @@ TEST(Frustum, ProjectionBoundsCases) {
 	EXPECT_FLOAT_EQ(pb[1].x, 6.0f);
 
 	// a sphere on the axis gets the whole frustum whatever its radius
-	for (const float radius : {0.1f, 3.0f, 100.0f}) {
+	for (const float radius : { 0.1f, 3.0f, 100.0f }) {
 		ASSERT_TRUE(f.ProjectionBounds(zxSphere(zxVec3(5.0f, 0.0f, 0.0f), radius), pb));
 		EXPECT_EQ(pb[0], zxVec3(0.0f, -1.0f, -1.0f));
 		EXPECT_EQ(pb[1], zxVec3(10.0f, 1.0f, 1.0f));
@@ -663,7 +663,7 @@ TEST(Frustum, ProjectionBoundsCases) {
 TEST(Frustum, WindingProjectionOrder) {
 	const zxFrustum f = Standard();
 	// three points, the first edge crossing the left plane and the last beyond it
-	const zxVec3 tri[3] = {zxVec3(5.0f, 0.0f, 0.0f), zxVec3(5.0f, 6.0f, 0.0f), zxVec3(6.0f, 6.0f, 0.5f)};
+	const zxVec3 tri[3] = { zxVec3(5.0f, 0.0f, 0.0f), zxVec3(5.0f, 6.0f, 0.0f), zxVec3(6.0f, 6.0f, 0.5f) };
 	zxBounds pb;
 	ASSERT_TRUE(f.ProjectionBounds(zxWinding(tri, 3), pb));
 	EXPECT_FLOAT_EQ(pb[1].y, 1.0f);
@@ -693,13 +693,13 @@ bool Project(const zxFrustum &f, const zxVec3 &world, zxVec3 &out) {
 
 struct DVec {
 	double x, y, z;
-	DVec operator+(const DVec &o) const { return {x + o.x, y + o.y, z + o.z}; }
-	DVec operator-(const DVec &o) const { return {x - o.x, y - o.y, z - o.z}; }
-	DVec operator*(double s) const { return {x * s, y * s, z * s}; }
+	DVec operator+(const DVec &o) const { return { x + o.x, y + o.y, z + o.z }; }
+	DVec operator-(const DVec &o) const { return { x - o.x, y - o.y, z - o.z }; }
+	DVec operator*(double s) const { return { x * s, y * s, z * s }; }
 	double Dot(const DVec &o) const { return x * o.x + y * o.y + z * o.z; }
-	DVec Cross(const DVec &o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+	DVec Cross(const DVec &o) const { return { y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x }; }
 };
-DVec D(const zxVec3 &v) { return {v.x, v.y, v.z}; }
+DVec D(const zxVec3 &v) { return { v.x, v.y, v.z }; }
 
 struct HalfSpace {
 	DVec n;
@@ -710,8 +710,8 @@ void AddBox(std::vector<HalfSpace> &hs, const zxBox &b) {
 	for (int k = 0; k < 3; k++) {
 		const DVec a = D(b.GetAxis()[k]);
 		const double c = a.Dot(D(b.GetCenter()));
-		hs.push_back({a, c + b.GetExtents()[k]});
-		hs.push_back({a * -1.0, -c + b.GetExtents()[k]});
+		hs.push_back({ a, c + b.GetExtents()[k] });
+		hs.push_back({ a * -1.0, -c + b.GetExtents()[k] });
 	}
 }
 
@@ -719,9 +719,9 @@ void AddSides(std::vector<HalfSpace> &hs, const zxFrustum &f) {
 	const DVec o = D(f.GetOrigin());
 	const DVec a0 = D(f.GetAxis()[0]), a1 = D(f.GetAxis()[1]), a2 = D(f.GetAxis()[2]);
 	const double fa = f.GetFarDistance(), l = f.GetLeft(), u = f.GetUp();
-	const DVec n[4] = {a1 * fa - a0 * l, a1 * -fa - a0 * l, a2 * fa - a0 * u, a2 * -fa - a0 * u};
+	const DVec n[4] = { a1 * fa - a0 * l, a1 * -fa - a0 * l, a2 * fa - a0 * u, a2 * -fa - a0 * u };
 	for (const DVec &v : n) {
-		hs.push_back({v, v.Dot(o)});
+		hs.push_back({ v, v.Dot(o) });
 	}
 }
 
@@ -729,8 +729,8 @@ void AddFrustum(std::vector<HalfSpace> &hs, const zxFrustum &f) {
 	AddSides(hs, f);
 	const DVec o = D(f.GetOrigin());
 	const DVec a0 = D(f.GetAxis()[0]);
-	hs.push_back({a0 * -1.0, -a0.Dot(o) - f.GetNearDistance()});
-	hs.push_back({a0, a0.Dot(o) + f.GetFarDistance()});
+	hs.push_back({ a0 * -1.0, -a0.Dot(o) - f.GetNearDistance() });
+	hs.push_back({ a0, a0.Dot(o) + f.GetFarDistance() });
 }
 
 std::vector<DVec> Clip(std::vector<DVec> poly, const HalfSpace &h) {
@@ -755,11 +755,11 @@ std::vector<DVec> Vertices(const std::vector<HalfSpace> &hs) {
 		const double len = std::sqrt(hs[i].n.Dot(hs[i].n));
 		const DVec n = hs[i].n * (1.0 / len);
 		const DVec p = n * (hs[i].d / len);
-		const DVec t = std::fabs(n.x) < 0.6 ? DVec{1, 0, 0} : DVec{0, 1, 0};
+		const DVec t = std::fabs(n.x) < 0.6 ? DVec{ 1, 0, 0 } : DVec{ 0, 1, 0 };
 		DVec u = n.Cross(t);
 		u = u * (1e4 / std::sqrt(u.Dot(u)));
 		DVec v = n.Cross(u);
-		std::vector<DVec> poly = {p + u + v, p - u + v, p - u - v, p + u - v};
+		std::vector<DVec> poly = { p + u + v, p - u + v, p - u - v, p + u - v };
 		for (size_t j = 0; j < hs.size() && !poly.empty(); j++) {
 			if (j != i) {
 				poly = Clip(poly, hs[j]);
@@ -783,7 +783,7 @@ std::vector<DVec> PolygonVertices(const zxWinding &w, const std::vector<HalfSpac
 }
 
 struct ProjectionCheck {
-	zxBounds seen;	  // projections of the sampled points
+	zxBounds seen;      // projections of the sampled points
 	double exact[2][3]; // projections of the exact vertices
 	bool haveExact = false;
 	int configs = 0, visible = 0, tightChecked = 0;
@@ -801,15 +801,15 @@ struct ProjectionCheck {
 	}
 	void Exact(const zxFrustum &f, const std::vector<DVec> &verts) {
 		const DVec o = D(f.GetOrigin());
-		const DVec a[3] = {D(f.GetAxis()[0]), D(f.GetAxis()[1]), D(f.GetAxis()[2])};
+		const DVec a[3] = { D(f.GetAxis()[0]), D(f.GetAxis()[1]), D(f.GetAxis()[2]) };
 		for (const DVec &v : verts) {
 			const DVec l = v - o;
 			const double x = l.Dot(a[0]);
 			if (x < 1e-4) {
 				continue;
 			}
-			const double q[3] = {x, l.Dot(a[1]) * f.GetFarDistance() / (f.GetLeft() * x),
-								 l.Dot(a[2]) * f.GetFarDistance() / (f.GetUp() * x)};
+			const double q[3] = { x, l.Dot(a[1]) * f.GetFarDistance() / (f.GetLeft() * x),
+								  l.Dot(a[2]) * f.GetFarDistance() / (f.GetUp() * x) };
 			for (int k = 0; k < 3; k++) {
 				if (!haveExact || q[k] < exact[0][k]) {
 					exact[0][k] = q[k];
@@ -996,7 +996,6 @@ TEST(Frustum, OracleClippedProjectionBounds) {
 	check.Print("clipped");
 }
 
-
 TEST(Frustum, ClippingSteps) {
 	const zxFrustum g = Standard();
 	float fractions[4];
@@ -1009,22 +1008,22 @@ TEST(Frustum, ClippingSteps) {
 		int plane[4];
 	} const cases[] = {
 		// all through +x, at depth 5 of 10
-		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 100.0f, 100.0f), mat3_identity),
-		 {0.5f, 0.5f, 0.5f, 0.5f},
-		 {2, 2, 2, 2}},
+		{ zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 100.0f, 100.0f), mat3_identity),
+		  { 0.5f, 0.5f, 0.5f, 0.5f },
+		  { 2, 2, 2, 2 } },
 		// a narrow box: the left corner edges leave through +y, the right ones through -y
 		// (|y| = x / 2 reaches 2 at x = 4)
-		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 2.0f, 100.0f), mat3_identity),
-		 {0.4f, 0.4f, 0.4f, 0.4f},
-		 {8, 4, 4, 8}},
+		{ zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(5.0f, 2.0f, 100.0f), mat3_identity),
+		  { 0.4f, 0.4f, 0.4f, 0.4f },
+		  { 8, 4, 4, 8 } },
 		// off centre: the upper corner edges leave through +z first (z = x / 4 reaches 1 at x = 4)
-		{zxBox(zxVec3(1.0f, 0.0f, -1.0f), zxVec3(5.0f, 100.0f, 2.0f), mat3_identity),
-		 {0.4f, 0.4f, 0.6f, 0.6f},
-		 {32, 32, 2, 2}},
+		{ zxBox(zxVec3(1.0f, 0.0f, -1.0f), zxVec3(5.0f, 100.0f, 2.0f), mat3_identity),
+		  { 0.4f, 0.4f, 0.6f, 0.6f },
+		  { 32, 32, 2, 2 } },
 		// leaving before one unit beyond the near plane: held at (dNear + 1) / dFar
-		{zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 100.0f, 100.0f), mat3_identity),
-		 {0.3f, 0.3f, 0.3f, 0.3f},
-		 {2, 2, 2, 2}},
+		{ zxBox(zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 100.0f, 100.0f), mat3_identity),
+		  { 0.3f, 0.3f, 0.3f, 0.3f },
+		  { 2, 2, 2, 2 } },
 	};
 	for (const auto &c : cases) {
 		zxFrustumInspector::ClipFrustumToBox(g, c.box, fractions, planes);
@@ -1035,7 +1034,7 @@ TEST(Frustum, ClippingSteps) {
 	}
 
 	// clipped points: the near corners, and the far corners pulled in towards the apex
-	const float pull[4] = {0.5f, 0.25f, 1.0f, 2.0f};
+	const float pull[4] = { 0.5f, 0.25f, 1.0f, 2.0f };
 	zxVec3 corners[8], clipped[8];
 	const zxFrustum moved = g.Translate(zxVec3(1.0f, 2.0f, 3.0f));
 	moved.ToPoints(corners);
@@ -1047,8 +1046,8 @@ TEST(Frustum, ClippingSteps) {
 	}
 
 	// an edge wholly inside the side planes comes back unchanged, in the second point set
-	const zxVec3 local[8] = {zxVec3(4.0f, 0.0f, 0.0f), zxVec3(8.0f, 1.0f, -1.0f), zxVec3(5.0f, 20.0f, 0.0f),
-							 zxVec3(5.0f, -20.0f, 0.0f)};
+	const zxVec3 local[8] = { zxVec3(4.0f, 0.0f, 0.0f), zxVec3(8.0f, 1.0f, -1.0f), zxVec3(5.0f, 20.0f, 0.0f),
+							  zxVec3(5.0f, -20.0f, 0.0f) };
 	zxVec3 world[8];
 	for (int i = 0; i < 4; i++) {
 		world[i] = local[i] + zxVec3(100.0f, 0.0f, 0.0f);
@@ -1077,7 +1076,7 @@ TEST(Frustum, ClippingSteps) {
 	// no cap without a clipped side plane
 	zxBounds pb;
 	pb.Clear();
-	const int cull[4] = {0, 0, 0, 0};
+	const int cull[4] = { 0, 0, 0, 0 };
 	EXPECT_FALSE(zxFrustumInspector::AddCaps(g, corners + 4, cull, zxVec3(5.0f, 0.0f, 0.0f), 0, -1, pb));
 	EXPECT_TRUE(pb.IsCleared());
 }

@@ -105,7 +105,7 @@ TEST(zxSphere, FromPoints) {
 	EXPECT_EQ(s.GetRadius(), 0.0f);
 
 	// centred on the bounds, radius to the farthest point
-	const zxVec3 points[] = {{-1.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, -2.0f, 0.0f}};
+	const zxVec3 points[] = { { -1.0f, 0.0f, 0.0f }, { 3.0f, 0.0f, 0.0f }, { 0.0f, 2.0f, 0.0f }, { 0.0f, -2.0f, 0.0f } };
 	s.FromPoints(points, 4);
 	EXPECT_VEC3_EQ(s.GetOrigin(), zxVec3(1.0f, 0.0f, 0.0f));
 	EXPECT_EQ(s.GetRadius(), zxMath::Sqrt(5.0f));

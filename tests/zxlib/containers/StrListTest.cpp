@@ -42,7 +42,7 @@ TEST(zxStrList, SortKeepsEveryTextAndTheGranularity) {
 	zxStrList list = Make({ "mid", longer, "Alpha", "alpha beta gamma delta epsilon", "", "k" }, 4);
 	list.Sort();
 	EXPECT_EQ(Texts(list), (std::vector<std::string>{ "", "Alpha", "alpha beta gamma delta epsilon", "k", "mid",
-	                                                  longer }));
+													  longer }));
 	EXPECT_EQ(list.GetGranularity(), 4);
 	EXPECT_EQ(list.NumAllocated(), 8);
 
@@ -68,5 +68,5 @@ TEST(zxStrList, SortPathsPutsFoldersFirst) {
 	zxStrList nested = Make({ "maps/b.map", "Maps\\A.map", "maps/sub/z.map", "readme", "maps" });
 	zxStrListSortPaths(nested);
 	EXPECT_EQ(Texts(nested), (std::vector<std::string>{ "maps/sub/z.map", "Maps\\A.map", "maps/b.map", "maps",
-	                                                    "readme" }));
+														"readme" }));
 }

@@ -52,8 +52,8 @@ TEST(DrawVert, ColorWord) {
 }
 
 TEST(DrawVert, LerpAll) {
-	const byte ca[4] = {0, 10, 255, 200};
-	const byte cb[4] = {255, 20, 0, 100};
+	const byte ca[4] = { 0, 10, 255, 200 };
+	const byte cb[4] = { 255, 20, 0, 100 };
 	const zxDrawVert a = Make(1.5f, ca);
 	const zxDrawVert b = Make(-3.0f, cb);
 	zxDrawVert v;
@@ -79,9 +79,9 @@ TEST(DrawVert, LerpAll) {
 		float f;
 		byte expected;
 	} beyond[] = {
-		{0, 255, -0.5f, 129}, // -127.5 -> -127 -> 0x81 (not -128 -> 0x80)
-		{10, 200, 2.0f, 134}, // 390 -> 0x86
-		{200, 100, 1.5f, 50}, // the difference is -100, not a wrapped byte
+		{ 0, 255, -0.5f, 129 }, // -127.5 -> -127 -> 0x81 (not -128 -> 0x80)
+		{ 10, 200, 2.0f, 134 }, // 390 -> 0x86
+		{ 200, 100, 1.5f, 50 }, // the difference is -100, not a wrapped byte
 	};
 	for (const auto &c : beyond) {
 		zxDrawVert ea, eb, e;

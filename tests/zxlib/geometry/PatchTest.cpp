@@ -41,7 +41,7 @@ zxDrawVert Vert(const zxVec3 &p) {
 }
 
 // A control grid of width x height points from a function of column and row.
-template <class F>
+template<class F>
 zxSurface_Patch Grid(int width, int height, F f) {
 	zxSurface_Patch p(width, height);
 	p.SetSize(width, height);
@@ -86,15 +86,15 @@ TEST_F(PatchTest, Sizing) {
 		int w, h;
 		const char *why;
 	} cases[] = {
-		{3, 5, nullptr},
-		{5, 7, nullptr},
-		{1, 1, nullptr},
-		{0, 3, "patch width out of range"},
-		{7, 3, "patch width out of range"},
-		{3, -1, "patch height out of range"},
-		{3, 9, "patch height out of range"},
-		{4, 3, "patch width is even"},
-		{3, 6, "patch height is even"},
+		{ 3, 5, nullptr },
+		{ 5, 7, nullptr },
+		{ 1, 1, nullptr },
+		{ 0, 3, "patch width out of range" },
+		{ 7, 3, "patch width out of range" },
+		{ 3, -1, "patch height out of range" },
+		{ 3, 9, "patch height out of range" },
+		{ 4, 3, "patch width is even" },
+		{ 3, 6, "patch height is even" },
 	};
 	for (const auto &c : cases) {
 		const char *why = p.CheckSize(c.w, c.h);
@@ -144,7 +144,7 @@ TEST_F(PatchTest, IndexesOfATwoByTwoGrid) {
 	zxSurface_Patch p = Grid(2, 2, [](int i, int j) { return zxVec3((float)i, (float)j, 0.0f); });
 	zxPatchInspector::GenerateIndexes(p);
 	ASSERT_EQ(p.GetNumIndexes(), 6);
-	const int expected[6] = {0, 3, 1, 0, 2, 3};
+	const int expected[6] = { 0, 3, 1, 0, 2, 3 };
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(p.GetIndexes()[i], expected[i]) << i;
 	}
@@ -248,7 +248,7 @@ TEST_F(PatchTest, SampleSinglePatchPoint) {
 	zxPatchInspector::Sample(p, ctrl, 1.0f, 1.0f, &out);
 	EXPECT_TRUE(out.xyz.Compare(ctrl[2][2].xyz, 1e-4f));
 	zxPatchInspector::Sample(p, ctrl, 0.5f, 0.5f, &out);
-	const float w[3] = {0.25f, 0.5f, 0.25f};
+	const float w[3] = { 0.25f, 0.5f, 0.25f };
 	zxVec3 expected(0.0f, 0.0f, 0.0f);
 	for (int k = 0; k < 3; k++) {
 		for (int l = 0; l < 3; l++) {
@@ -289,8 +289,8 @@ TEST_F(PatchTest, NormalsAcrossAWrappedSeam) {
 
 TEST_F(PatchTest, EvenSizesStayInBounds) {
 	// SetSize accepts even sizes; the tessellation must not read past the grid
-	for (const int w : {2, 4, 6}) {
-		for (const int h : {2, 3, 4}) {
+	for (const int w : { 2, 4, 6 }) {
+		for (const int h : { 2, 3, 4 }) {
 			auto f = [](int i, int j) { return zxVec3(3.0f * i, 3.0f * j, (float)((i * j) % 3)); };
 			zxSurface_Patch a = Grid(w, h, f);
 			a.Subdivide(0.1f, 0.1f, 1.0f, true);
@@ -319,7 +319,7 @@ TEST_F(PatchTest, GrowthIsCapped) {
 
 	const struct {
 		int h, v;
-	} steps[] = {{1 << 30, 1 << 30}, {1 << 30, 2}, {-5, 0}, {0, 1 << 20}};
+	} steps[] = { { 1 << 30, 1 << 30 }, { 1 << 30, 2 }, { -5, 0 }, { 0, 1 << 20 } };
 	for (const auto &s : steps) {
 		zxSurface_Patch q = Grid(5, 5, bulge);
 		q.SubdivideExplicit(s.h, s.v, false, false);

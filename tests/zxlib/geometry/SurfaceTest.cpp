@@ -48,8 +48,8 @@ std::vector<int> Outward(const std::vector<zxVec3> &pts, std::vector<int> idx) {
 	return idx;
 }
 
-const std::vector<zxVec3> TETRA = {zxVec3(0, 0, 0), zxVec3(1, 0, 0), zxVec3(0, 1, 0), zxVec3(0, 0, 1)};
-const std::vector<int> TETRA_FACES = {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3};
+const std::vector<zxVec3> TETRA = { zxVec3(0, 0, 0), zxVec3(1, 0, 0), zxVec3(0, 1, 0), zxVec3(0, 0, 1) };
+const std::vector<int> TETRA_FACES = { 0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3 };
 
 // The eight corners of a cube, twelve outward triangles.
 std::vector<zxVec3> CubePoints(float h) {
@@ -59,8 +59,8 @@ std::vector<zxVec3> CubePoints(float h) {
 	}
 	return pts;
 }
-const std::vector<int> CUBE_FACES = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-									  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+const std::vector<int> CUBE_FACES = { 0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+									  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5 };
 
 float Area(const zxSurface &s) {
 	float a = 0.0f;
@@ -86,10 +86,10 @@ zxVec3 NormalSum(const zxSurface &s) {
 }
 
 TEST(Surface, EdgeTable) {
-	const zxSurface one = Mesh(TETRA, {0, 1, 2});
+	const zxSurface one = Mesh(TETRA, { 0, 1, 2 });
 	ASSERT_EQ(one.GetNumEdges(), 4);
 	const surfaceEdge_t *e = one.GetEdges();
-	const int expected[4][4] = {{0, 0, 0, 0}, {0, 1, 0, -1}, {1, 2, 0, -1}, {0, 2, -1, 0}};
+	const int expected[4][4] = { { 0, 0, 0, 0 }, { 0, 1, 0, -1 }, { 1, 2, 0, -1 }, { 0, 2, -1, 0 } };
 	for (int i = 0; i < 4; i++) {
 		EXPECT_EQ(e[i].verts[0], expected[i][0]) << i;
 		EXPECT_EQ(e[i].verts[1], expected[i][1]) << i;
@@ -103,7 +103,7 @@ TEST(Surface, EdgeTable) {
 	EXPECT_EQ(one.FindEdge(0, 2), 3);
 	EXPECT_EQ(one.FindEdge(0, 5), 0);
 
-	const zxSurface two = Mesh(TETRA, {0, 1, 2, 0, 2, 3});
+	const zxSurface two = Mesh(TETRA, { 0, 1, 2, 0, 2, 3 });
 	const int shared = two.FindEdge(0, 2);
 	ASSERT_GT(shared, 0);
 	EXPECT_EQ(two.GetEdges()[shared].tris[0], 3);
@@ -122,14 +122,14 @@ TEST(Surface, Connectivity) {
 	const zxSurface bad = Mesh(TETRA, reversed);
 	EXPECT_FALSE(bad.IsPolytope(0.01f));
 
-	const zxSurface one = Mesh(TETRA, {0, 1, 2});
+	const zxSurface one = Mesh(TETRA, { 0, 1, 2 });
 	EXPECT_FALSE(one.IsClosed());
 	EXPECT_TRUE(one.IsConnected());
 	EXPECT_FALSE(one.IsPolytope(0.01f));
 
-	const std::vector<zxVec3> six = {zxVec3(0, 0, 0), zxVec3(1, 0, 0), zxVec3(0, 1, 0),
-									 zxVec3(5, 0, 0), zxVec3(6, 0, 0), zxVec3(5, 1, 0)};
-	EXPECT_FALSE(Mesh(six, {0, 1, 2, 3, 4, 5}).IsConnected());
+	const std::vector<zxVec3> six = { zxVec3(0, 0, 0), zxVec3(1, 0, 0), zxVec3(0, 1, 0),
+									  zxVec3(5, 0, 0), zxVec3(6, 0, 0), zxVec3(5, 1, 0) };
+	EXPECT_FALSE(Mesh(six, { 0, 1, 2, 3, 4, 5 }).IsConnected());
 	EXPECT_FALSE(zxSurface().IsConnected());
 	EXPECT_TRUE(zxSurface().IsClosed());
 
@@ -147,8 +147,8 @@ TEST(Surface, PlaneTests) {
 	EXPECT_EQ(cube.PlaneSide(zxPlane(0, 0, 1, 0), 0.1f), PLANESIDE_CROSS);
 	EXPECT_EQ(cube.PlaneSide(zxPlane(0, 0, 1, 1), 0.1f), PLANESIDE_FRONT);
 	EXPECT_EQ(cube.PlaneSide(zxPlane(0, 0, 1, -1), 0.1f), PLANESIDE_BACK);
-	const std::vector<zxVec3> flat = {TETRA[0], TETRA[1], TETRA[2]};
-	EXPECT_EQ(Mesh(flat, {0, 1, 2}).PlaneSide(zxPlane(0, 0, 1, 0), 0.1f), PLANESIDE_ON);
+	const std::vector<zxVec3> flat = { TETRA[0], TETRA[1], TETRA[2] };
+	EXPECT_EQ(Mesh(flat, { 0, 1, 2 }).PlaneSide(zxPlane(0, 0, 1, 0), 0.1f), PLANESIDE_ON);
 }
 
 TEST(Surface, RayAndLine) {
@@ -175,8 +175,8 @@ TEST(Surface, RayAndLine) {
 }
 
 TEST(Surface, SplitQuadThroughOppositeCorners) {
-	const std::vector<zxVec3> quad = {zxVec3(0, 0, 0), zxVec3(0, 1, 0), zxVec3(1, 1, 0), zxVec3(1, 0, 0)};
-	const zxSurface s = Mesh(quad, {0, 1, 2, 0, 2, 3});
+	const std::vector<zxVec3> quad = { zxVec3(0, 0, 0), zxVec3(0, 1, 0), zxVec3(1, 1, 0), zxVec3(1, 0, 0) };
+	const zxSurface s = Mesh(quad, { 0, 1, 2, 0, 2, 3 });
 	zxVec3 n(1.0f, -1.0f, 0.0f);
 	n.Normalize();
 	const zxPlane diag(n, 0.0f);
@@ -190,7 +190,7 @@ TEST(Surface, SplitQuadThroughOppositeCorners) {
 	EXPECT_EQ(frontEdges[1], -1);
 	EXPECT_EQ(backEdges[1], -1);
 	// the recorded side of each lies in the plane
-	for (const zxSurface *side : {front, back}) {
+	for (const zxSurface *side : { front, back }) {
 		const int *e = side == front ? frontEdges : backEdges;
 		const int a = side->GetIndexes()[e[0]];
 		const int b = side->GetIndexes()[(e[0] / 3) * 3 + (e[0] % 3 + 1) % 3];
@@ -202,8 +202,8 @@ TEST(Surface, SplitQuadThroughOppositeCorners) {
 }
 
 TEST(Surface, SplitTriangleThroughTwoSides) {
-	const std::vector<zxVec3> tri = {zxVec3(0, 0, 0), zxVec3(0, 4, 0), zxVec3(4, 0, 0)};
-	const zxSurface s = Mesh(tri, {0, 1, 2});
+	const std::vector<zxVec3> tri = { zxVec3(0, 0, 0), zxVec3(0, 4, 0), zxVec3(4, 0, 0) };
+	const zxSurface s = Mesh(tri, { 0, 1, 2 });
 	const zxPlane plane(0.0f, 1.0f, 0.0f, -1.0f); // y = 1: vertex 1 alone in front
 	zxSurface *front, *back;
 	int frontEdges[32], backEdges[32];
@@ -242,8 +242,8 @@ TEST(Surface, SplitTriangleThroughTwoSides) {
 }
 
 TEST(Surface, WholeSidesAndCoplanar) {
-	const std::vector<zxVec3> flat = {TETRA[0], TETRA[1], TETRA[2]};
-	const zxSurface tri = Mesh(flat, {0, 1, 2}); // in z = 0, FromPoints normal -z
+	const std::vector<zxVec3> flat = { TETRA[0], TETRA[1], TETRA[2] };
+	const zxSurface tri = Mesh(flat, { 0, 1, 2 }); // in z = 0, FromPoints normal -z
 	zxSurface *front, *back;
 	EXPECT_EQ(tri.Split(zxPlane(0, 0, 1, 1), 0.01f, &front, &back), PLANESIDE_FRONT);
 	ASSERT_NE(front, nullptr);
@@ -260,7 +260,7 @@ TEST(Surface, WholeSidesAndCoplanar) {
 	EXPECT_EQ(tri.Split(up, 0.01f, &front, &back), expected);
 	delete front;
 	delete back;
-	for (const bool keepOn : {false, true}) {
+	for (const bool keepOn : { false, true }) {
 		zxSurface a = tri;
 		EXPECT_EQ(a.ClipInPlace(up, 0.01f, keepOn), expected == PLANESIDE_FRONT);
 		EXPECT_EQ(a.GetNumIndexes(), expected == PLANESIDE_FRONT ? 3 : 0);
@@ -305,7 +305,7 @@ TEST(Surface, RandomSplitsOfClosedMeshes) {
 		// the pieces keep the orientation: their normals still sum to zero like the cube's
 		const zxVec3 sum = NormalSum(*front) + NormalSum(*back);
 		EXPECT_NEAR(sum.Length(), 0.0f, 1e-3f);
-		for (const zxSurface *s : {front, back}) {
+		for (const zxSurface *s : { front, back }) {
 			const int *e = s == front ? fe.data() : be.data();
 			int count = 0;
 			for (; e[count] != -1; count++) {
@@ -353,7 +353,7 @@ TEST(Surface, LargeMeshes) {
 	for (int j = 0; j + 1 < n; j++) {
 		for (int i = 0; i + 1 < n; i++) {
 			const int a = j * n + i;
-			idx.insert(idx.end(), {a, a + n, a + 1, a + 1, a + n, a + n + 1});
+			idx.insert(idx.end(), { a, a + n, a + 1, a + 1, a + n, a + n + 1 });
 		}
 	}
 	zxSurface grid = Mesh(pts, idx);
@@ -372,8 +372,8 @@ TEST(Surface, LargeMeshes) {
 	EXPECT_NEAR(Area(grid), 59.0f * 29.5f, 0.1f);
 
 	// appending and edits
-	zxSurface twice = Mesh(TETRA, {0, 1, 2});
-	twice += Mesh(TETRA, {1, 2, 3});
+	zxSurface twice = Mesh(TETRA, { 0, 1, 2 });
+	twice += Mesh(TETRA, { 1, 2, 3 });
 	EXPECT_EQ(twice.GetNumVertices(), 8);
 	EXPECT_EQ(twice.GetNumIndexes(), 6);
 	EXPECT_EQ(twice.GetIndexes()[3], 5);

@@ -147,7 +147,7 @@ TEST_F(TraceModel, ClosedShapes) {
 	EXPECT_NEAR(trm.verts[16].z, 5.0f, 1e-5f);
 	ExpectClosedConvex(trm, "dodecahedron");
 
-	for (const int sides : {3, 4, 8, 10}) {
+	for (const int sides : { 3, 4, 8, 10 }) {
 		trm.SetupCylinder(b, sides);
 		EXPECT_EQ(trm.type, TRM_CYLINDER);
 		EXPECT_EQ(trm.numVerts, 2 * sides);
@@ -157,7 +157,7 @@ TEST_F(TraceModel, ClosedShapes) {
 	}
 	EXPECT_VEC3_EQ(trm.verts[0], zxVec3(3.0f, 0.0f, 0.0f));
 
-	for (const int sides : {3, 6, 15}) {
+	for (const int sides : { 3, 6, 15 }) {
 		trm.SetupCone(b, sides);
 		EXPECT_EQ(trm.type, TRM_CONE);
 		EXPECT_EQ(trm.numVerts, sides + 1);
@@ -196,13 +196,13 @@ TEST_F(TraceModel, CylinderSideCountsOutOfRange) {
 		std::vector<std::string> warnings;
 	};
 	const Case cases[] = {
-		{1, 3, {}},
-		{3, 3, {}},
-		{10, 10, {}},
-		{11, 10, {tooManySides}},
-		{16, 10, {tooManySides}},
-		{17, 10, {tooManyVerts, tooManySides}},
-		{1 << 30, 10, {tooManyVerts, tooManySides}},
+		{ 1, 3, {} },
+		{ 3, 3, {} },
+		{ 10, 10, {} },
+		{ 11, 10, { tooManySides } },
+		{ 16, 10, { tooManySides } },
+		{ 17, 10, { tooManyVerts, tooManySides } },
+		{ 1 << 30, 10, { tooManyVerts, tooManySides } },
 	};
 	for (const Case &c : cases) {
 		TestCommon().Reset();
@@ -227,11 +227,11 @@ TEST_F(TraceModel, ConeSideCountsOutOfRange) {
 		std::string printed;
 	};
 	const Case cases[] = {
-		{2, 3, ""},
-		{15, 15, ""},
-		{16, 15, polys},
-		{20, 15, edges + polys},
-		{40, 15, verts + edges + polys},
+		{ 2, 3, "" },
+		{ 15, 15, "" },
+		{ 16, 15, polys },
+		{ 20, 15, edges + polys },
+		{ 40, 15, verts + edges + polys },
 	};
 	for (const Case &c : cases) {
 		TestCommon().Reset();
@@ -247,7 +247,7 @@ TEST_F(TraceModel, ConeSideCountsOutOfRange) {
 
 TEST_F(TraceModel, Polygon) {
 	// counter-clockwise seen from +z
-	const zxVec3 square[] = {{0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
+	const zxVec3 square[] = { { 0.0f, 0.0f, 1.0f }, { 2.0f, 0.0f, 1.0f }, { 2.0f, 2.0f, 1.0f }, { 0.0f, 2.0f, 1.0f } };
 	zxTraceModel trm;
 	trm.SetupPolygon(square, 4);
 	EXPECT_EQ(trm.type, TRM_POLYGON);
@@ -259,7 +259,7 @@ TEST_F(TraceModel, Polygon) {
 	EXPECT_NEAR(trm.polys[0].dist, 1.0f, 1e-6f);
 	EXPECT_VEC3_NEAR(trm.polys[1].normal, zxVec3(0.0f, 0.0f, -1.0f), 1e-6f);
 	EXPECT_NEAR(trm.polys[1].dist, -1.0f, 1e-6f);
-	const int back[] = {-4, -3, -2, -1};
+	const int back[] = { -4, -3, -2, -1 };
 	for (int i = 0; i < 4; i++) {
 		EXPECT_EQ(trm.polys[0].edges[i], i + 1);
 		EXPECT_EQ(trm.polys[1].edges[i], back[i]);
@@ -292,7 +292,7 @@ TEST_F(TraceModel, PolygonPointCounts) {
 	EXPECT_EQ(trm.edges[10].v[1], 0); // the loop closes on the tenth point
 
 	// too few points to form a plane: an unusable model, nothing read past the points
-	for (const int count : {2, 1, 0, -5}) {
+	for (const int count : { 2, 1, 0, -5 }) {
 		TestCommon().Reset();
 		zxTraceModel bad;
 		bad.SetupBox(1.0f);
@@ -311,7 +311,7 @@ TEST_F(TraceModel, PolygonPointCounts) {
 }
 
 TEST_F(TraceModel, PolygonFromWinding) {
-	const zxVec3 square[] = {{0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
+	const zxVec3 square[] = { { 0.0f, 0.0f, 1.0f }, { 2.0f, 0.0f, 1.0f }, { 2.0f, 2.0f, 1.0f }, { 0.0f, 2.0f, 1.0f } };
 	zxTraceModel fromPoints, fromWinding;
 	fromPoints.SetupPolygon(square, 4);
 	fromWinding.SetupPolygon(zxWinding(square, 4));
@@ -407,7 +407,7 @@ TEST_F(TraceModel, TranslateRotateShrink) {
 	EXPECT_EQ(shrunk.polys[3].dist, 0.75f);
 
 	// a polygon pulls in along its edges, except those shorter than twice the amount
-	const zxVec3 strip[] = {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, {4.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+	const zxVec3 strip[] = { { 0.0f, 0.0f, 0.0f }, { 4.0f, 0.0f, 0.0f }, { 4.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 0.0f } };
 	zxTraceModel poly;
 	poly.SetupPolygon(strip, 4);
 	poly.Shrink(0.75f);
@@ -429,8 +429,8 @@ TEST_F(TraceModel, CompareAndArea) {
 	EXPECT_TRUE(a != c);
 
 	// polygons compare their vertices too
-	const zxVec3 tri1[] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}};
-	const zxVec3 tri2[] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}};
+	const zxVec3 tri1[] = { { 0, 0, 0 }, { 2, 0, 0 }, { 1, 1, 0 } };
+	const zxVec3 tri2[] = { { 0, 0, 0 }, { 2, 0, 0 }, { 1, 1, 0 } };
 	zxTraceModel p1, p2;
 	p1.SetupPolygon(tri1, 3);
 	p2.SetupPolygon(tri2, 3);
@@ -476,7 +476,7 @@ TEST_F(TraceModel, Silhouettes) {
 	ASSERT_EQ(box.GetProjectionSilhouetteEdges(zxVec3(5.0f, 6.0f, 7.0f), sil), 6);
 	ExpectClosedLoop(box, sil, 6);
 
-	const zxVec3 dirs[] = {{1.0f, 2.0f, 3.0f}, {-1.0f, 0.5f, 0.0f}, {0.0f, -1.0f, 0.0f}};
+	const zxVec3 dirs[] = { { 1.0f, 2.0f, 3.0f }, { -1.0f, 0.5f, 0.0f }, { 0.0f, -1.0f, 0.0f } };
 	zxTraceModel cylinder;
 	cylinder.SetupCylinder(zxBounds(zxVec3(-1, -1, -1), zxVec3(1, 1, 1)), 8);
 	for (const zxVec3 &d : dirs) {
@@ -504,7 +504,7 @@ TEST_F(TraceModel, MassOfAUnitCube) {
 }
 
 TEST_F(TraceModel, MassOfAPolygonIsThatOfAUnitSlabBehindIt) {
-	const zxVec3 square[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+	const zxVec3 square[] = { { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 0.0f } };
 	zxTraceModel trm;
 	trm.SetupPolygon(square, 4);
 	float mass;

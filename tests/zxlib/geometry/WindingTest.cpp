@@ -33,7 +33,7 @@ bool BitEqual(const zxVec5 &a, const zxVec5 &b) { return memcmp(&a, &b, sizeof(z
 
 // Square from (x0, y0) to (x1, y1) at height z, clockwise seen from +z.
 zxWinding Square(float x0, float y0, float x1, float y1, float z = 0.0f) {
-	const zxVec3 v[4] = {zxVec3(x0, y0, z), zxVec3(x0, y1, z), zxVec3(x1, y1, z), zxVec3(x1, y0, z)};
+	const zxVec3 v[4] = { zxVec3(x0, y0, z), zxVec3(x0, y1, z), zxVec3(x1, y1, z), zxVec3(x1, y0, z) };
 	return zxWinding(v, 4);
 }
 
@@ -57,7 +57,7 @@ TEST_F(WindingTest, StorageRoundsUpToFourPoints) {
 	const struct {
 		int request;
 		int alloced;
-	} cases[] = {{1, 4}, {4, 4}, {5, 8}, {9, 12}};
+	} cases[] = { { 1, 4 }, { 4, 4 }, { 5, 8 }, { 9, 12 } };
 	for (const auto &c : cases) {
 		ProbeWinding w;
 		EXPECT_TRUE(w.Ensure(c.request, false));
@@ -106,8 +106,8 @@ TEST_F(WindingTest, StorageRoundsUpToFourPoints) {
 TEST_F(WindingTest, BaseForPlane) {
 	const zxWinding w(zxVec3(0.0f, 0.0f, 1.0f), 0.0f);
 	ASSERT_EQ(w.GetNumPoints(), 4);
-	const zxVec3 expected[4] = {zxVec3(262144.0f, 262144.0f, 0.0f), zxVec3(262144.0f, -262144.0f, 0.0f),
-								zxVec3(-262144.0f, -262144.0f, 0.0f), zxVec3(-262144.0f, 262144.0f, 0.0f)};
+	const zxVec3 expected[4] = { zxVec3(262144.0f, 262144.0f, 0.0f), zxVec3(262144.0f, -262144.0f, 0.0f),
+								 zxVec3(-262144.0f, -262144.0f, 0.0f), zxVec3(-262144.0f, 262144.0f, 0.0f) };
 	for (int i = 0; i < 4; i++) {
 		EXPECT_EQ(w[i].ToVec3(), expected[i]) << i;
 		EXPECT_EQ(w[i].s, 0.0f);
@@ -185,7 +185,7 @@ TEST_F(WindingTest, ClipEmptyWinding) {
 }
 
 TEST_F(WindingTest, WindingInThePlane) {
-	const zxVec3 tri[3] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f)};
+	const zxVec3 tri[3] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f) };
 	const zxPlane up(0.0f, 0.0f, 1.0f, 0.0f);
 
 	zxWinding *w = new zxWinding(tri, 3);
@@ -211,7 +211,7 @@ TEST_F(WindingTest, WindingInThePlane) {
 	EXPECT_EQ(front, nullptr);
 	ASSERT_NE(back, nullptr);
 	delete back;
-	const zxVec3 upright[3] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 0.0f, 0.05f), zxVec3(0.0f, 1.0f, 0.0f)};
+	const zxVec3 upright[3] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 0.0f, 0.05f), zxVec3(0.0f, 1.0f, 0.0f) };
 	const zxWinding side(upright, 3);
 	EXPECT_EQ(side.Split(up, 0.1f, &front, &back), PLANESIDE_BACK);
 	EXPECT_EQ(front, nullptr);
@@ -222,16 +222,16 @@ TEST_F(WindingTest, WindingInThePlane) {
 TEST_F(WindingTest, PointAtEpsilonIsOn) {
 	// one vertex exactly epsilon in front: nothing is in front, so the clip removes all
 	const float eps = 0.5f;
-	const zxVec3 tri[3] = {zxVec3(0.0f, 0.0f, 0.5f), zxVec3(0.0f, 1.0f, -1.0f), zxVec3(1.0f, 0.0f, -1.0f)};
+	const zxVec3 tri[3] = { zxVec3(0.0f, 0.0f, 0.5f), zxVec3(0.0f, 1.0f, -1.0f), zxVec3(1.0f, 0.0f, -1.0f) };
 	zxWinding w(tri, 3);
 	EXPECT_EQ(w.PlaneSide(zxPlane(0.0f, 0.0f, 1.0f, 0.0f), eps), PLANESIDE_BACK);
 	EXPECT_FALSE(w.ClipInPlace(zxPlane(0.0f, 0.0f, 1.0f, 0.0f), eps, false));
 }
 
 TEST_F(WindingTest, AxialClipPutsPointsExactlyOnThePlane) {
-	const zxVec3 quad[4] = {zxVec3(0.1f, 0.3f, 0.7f), zxVec3(0.13f, 9.1f, 1.3f), zxVec3(7.31f, 8.9f, 2.9f),
-							zxVec3(7.7f, 0.2f, -3.1f)};
-	for (const float sign : {1.0f, -1.0f}) {
+	const zxVec3 quad[4] = { zxVec3(0.1f, 0.3f, 0.7f), zxVec3(0.13f, 9.1f, 1.3f), zxVec3(7.31f, 8.9f, 2.9f),
+							 zxVec3(7.7f, 0.2f, -3.1f) };
+	for (const float sign : { 1.0f, -1.0f }) {
 		// x = 3.3 from either side
 		const zxPlane plane(sign, 0.0f, 0.0f, -sign * 3.3f);
 		zxWinding w(quad, 4);
@@ -293,8 +293,8 @@ TEST_F(WindingTest, SharedEdgeSplitsBitIdentically) {
 		const zxVec3 a(u(rng), u(rng), u(rng)), b(u(rng), u(rng), u(rng));
 		const zxVec3 c(u(rng), u(rng), u(rng)), d(u(rng), u(rng), u(rng));
 		// a -> b in the first triangle, b -> a in the second
-		const zxVec3 t1[3] = {a, b, c};
-		const zxVec3 t2[3] = {b, a, d};
+		const zxVec3 t1[3] = { a, b, c };
+		const zxVec3 t2[3] = { b, a, d };
 		zxVec3 n(u(rng), u(rng), u(rng));
 		n.Normalize();
 		const zxPlane plane(n, n * ((a + b) * 0.5f) + 0.01f * u(rng));
@@ -474,10 +474,10 @@ TEST_F(WindingTest, Measures) {
 
 	// fewer than three points have a zero plane; a collinear one normal (0, 0, -1)
 	zxPlane plane(1.0f, 1.0f, 1.0f, 1.0f);
-	const zxVec3 two[2] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f)};
+	const zxVec3 two[2] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f) };
 	zxWinding(two, 2).GetPlane(plane);
 	EXPECT_TRUE(plane.Compare(zxPlane(0.0f, 0.0f, 0.0f, 0.0f)));
-	const zxVec3 line[3] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f)};
+	const zxVec3 line[3] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f) };
 	zxWinding(line, 3).GetPlane(plane);
 	EXPECT_EQ(plane.Normal(), zxVec3(0.0f, 0.0f, -1.0f));
 	sq.GetPlane(plane);
@@ -507,26 +507,26 @@ TEST_F(WindingTest, PointRemoval) {
 	sq.RemoveEqualPoints(0.0f);
 	EXPECT_EQ(sq.GetNumPoints(), 4);
 
-	const zxVec3 same[3] = {zxVec3(1.0f, 1.0f, 1.0f), zxVec3(1.0f, 1.0f, 1.0f), zxVec3(1.0f, 1.0f, 1.0f)};
+	const zxVec3 same[3] = { zxVec3(1.0f, 1.0f, 1.0f), zxVec3(1.0f, 1.0f, 1.0f), zxVec3(1.0f, 1.0f, 1.0f) };
 	zxWinding coincident(same, 3);
 	coincident.RemoveEqualPoints(0.0f);
 	EXPECT_EQ(coincident.GetNumPoints(), 3);
 	coincident.RemoveEqualPoints(0.1f);
 	EXPECT_EQ(coincident.GetNumPoints(), 0);
 
-	const zxVec3 dup[5] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(0.0f, 1.05f, 0.0f),
-						   zxVec3(1.0f, 1.0f, 0.0f), zxVec3(0.01f, 0.0f, 0.0f)};
+	const zxVec3 dup[5] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(0.0f, 1.05f, 0.0f),
+							zxVec3(1.0f, 1.0f, 0.0f), zxVec3(0.01f, 0.0f, 0.0f) };
 	zxWinding d(dup, 5);
 	d.RemoveEqualPoints(0.1f);
 	EXPECT_EQ(d.GetNumPoints(), 3);
 
-	const zxVec3 degenerate[3] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f)};
+	const zxVec3 degenerate[3] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(1.0f, 0.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f) };
 	zxWinding deg(degenerate, 3);
 	deg.RemoveColinearPoints(zxVec3(0.0f, 0.0f, 1.0f), 0.1f);
 	EXPECT_EQ(deg.GetNumPoints(), 3);
 
-	const zxVec3 mid[5] = {zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(0.0f, 2.0f, 0.0f),
-						   zxVec3(2.0f, 2.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f)};
+	const zxVec3 mid[5] = { zxVec3(0.0f, 0.0f, 0.0f), zxVec3(0.0f, 1.0f, 0.0f), zxVec3(0.0f, 2.0f, 0.0f),
+							zxVec3(2.0f, 2.0f, 0.0f), zxVec3(2.0f, 0.0f, 0.0f) };
 	zxWinding m(mid, 5);
 	m.RemoveColinearPoints(zxVec3(0.0f, 0.0f, 1.0f), 0.1f);
 	ASSERT_EQ(m.GetNumPoints(), 4);
@@ -586,7 +586,7 @@ TEST_F(WindingTest, PointLineAndRayTests) {
 }
 
 TEST_F(WindingTest, PrintsOneLinePerPoint) {
-	const zxVec3 v[2] = {zxVec3(1.0f, -2.25f, 300.0f), zxVec3(0.0f, 0.0f, 0.0f)};
+	const zxVec3 v[2] = { zxVec3(1.0f, -2.25f, 300.0f), zxVec3(0.0f, 0.0f, 0.0f) };
 	zxWinding(v, 2).Print();
 	EXPECT_EQ(TestCommon().printed, "(  1.0,  -2.2, 300.0)\n(  0.0,   0.0,   0.0)\n");
 }
@@ -613,11 +613,11 @@ TEST_F(WindingTest, TryMerge) {
 	// only a corner in common
 	EXPECT_EQ(a.TryMerge(Square(1.0f, 1.0f, 2.0f, 2.0f), up, 0), nullptr);
 	// the union would bend inwards at (1, 1)
-	const zxVec3 flare[4] = {zxVec3(1.0f, 0.0f, 0.0f), zxVec3(1.0f, 1.0f, 0.0f), zxVec3(2.0f, 2.0f, 0.0f),
-							 zxVec3(2.0f, -1.0f, 0.0f)};
+	const zxVec3 flare[4] = { zxVec3(1.0f, 0.0f, 0.0f), zxVec3(1.0f, 1.0f, 0.0f), zxVec3(2.0f, 2.0f, 0.0f),
+							  zxVec3(2.0f, -1.0f, 0.0f) };
 	EXPECT_EQ(a.TryMerge(zxWinding(flare, 4), up, 0), nullptr);
 	// a triangle on the edge keeps the square's corners that now bend
-	const zxVec3 tri[3] = {zxVec3(1.0f, 0.0f, 0.0f), zxVec3(1.0f, 1.0f, 0.0f), zxVec3(1.5f, 0.5f, 0.0f)};
+	const zxVec3 tri[3] = { zxVec3(1.0f, 0.0f, 0.0f), zxVec3(1.0f, 1.0f, 0.0f), zxVec3(1.5f, 0.5f, 0.0f) };
 	merged = a.TryMerge(zxWinding(tri, 3), up, 0);
 	ASSERT_NE(merged, nullptr);
 	EXPECT_EQ(merged->GetNumPoints(), 5);
@@ -748,9 +748,9 @@ TEST_F(WindingTest, Check) {
 		zxWinding w;
 		const char *printed;
 	} cases[] = {
-		{Square(0.0f, 0.0f, 0.5f, 0.5f), "zxWinding::Check: tiny area: 0.250000"},
-		{Square(0.0f, 0.0f, 131072.0f, 10.0f), "zxWinding::Check: point 2 outside world X-axis: 131072.000000"},
-		{zxWinding(), "zxWinding::Check: only 0 points."},
+		{ Square(0.0f, 0.0f, 0.5f, 0.5f), "zxWinding::Check: tiny area: 0.250000" },
+		{ Square(0.0f, 0.0f, 131072.0f, 10.0f), "zxWinding::Check: point 2 outside world X-axis: 131072.000000" },
+		{ zxWinding(), "zxWinding::Check: only 0 points." },
 	};
 	for (const auto &c : cases) {
 		TestCommon().Reset();
@@ -760,18 +760,18 @@ TEST_F(WindingTest, Check) {
 		EXPECT_EQ(TestCommon().printed, c.printed);
 	}
 
-	const zxVec3 off[4] = {zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(10, 10, 1), zxVec3(10, 0, 0)};
+	const zxVec3 off[4] = { zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(10, 10, 1), zxVec3(10, 0, 0) };
 	TestCommon().Reset();
 	EXPECT_FALSE(zxWinding(off, 4).Check(true));
 	EXPECT_NE(TestCommon().printed.find("off plane."), std::string::npos);
 
-	const zxVec3 degenerate[4] = {zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(10, 10, 0), zxVec3(10, 10.05f, 0)};
+	const zxVec3 degenerate[4] = { zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(10, 10, 0), zxVec3(10, 10.05f, 0) };
 	TestCommon().Reset();
 	EXPECT_FALSE(zxWinding(degenerate, 4).Check(true));
 	EXPECT_EQ(TestCommon().printed, "zxWinding::Check: edge 2 is degenerate.");
 
-	const zxVec3 concave[5] = {zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(5, 2, 0), zxVec3(10, 10, 0),
-							   zxVec3(10, 0, 0)};
+	const zxVec3 concave[5] = { zxVec3(0, 0, 0), zxVec3(0, 10, 0), zxVec3(5, 2, 0), zxVec3(10, 10, 0),
+								zxVec3(10, 0, 0) };
 	TestCommon().Reset();
 	EXPECT_FALSE(zxWinding(concave, 5).Check(true));
 	EXPECT_EQ(TestCommon().printed, "zxWinding::Check: non-convex.");
@@ -779,9 +779,9 @@ TEST_F(WindingTest, Check) {
 
 TEST_F(WindingTest, PlanesConcave) {
 	// a floor at z = 0 over x >= 0 meeting a wall along x = 0
-	const zxVec3 floorPts[4] = {zxVec3(0, 0, 0), zxVec3(0, 4, 0), zxVec3(4, 4, 0), zxVec3(4, 0, 0)};
-	const zxVec3 ledgePts[4] = {zxVec3(0, 4, 0), zxVec3(0, 0, 0), zxVec3(0, 0, -4), zxVec3(0, 4, -4)};
-	const zxVec3 wallPts[4] = {zxVec3(0, 0, 0), zxVec3(0, 0, 4), zxVec3(0, 4, 4), zxVec3(0, 4, 0)};
+	const zxVec3 floorPts[4] = { zxVec3(0, 0, 0), zxVec3(0, 4, 0), zxVec3(4, 4, 0), zxVec3(4, 0, 0) };
+	const zxVec3 ledgePts[4] = { zxVec3(0, 4, 0), zxVec3(0, 0, 0), zxVec3(0, 0, -4), zxVec3(0, 4, -4) };
+	const zxVec3 wallPts[4] = { zxVec3(0, 0, 0), zxVec3(0, 0, 4), zxVec3(0, 4, 4), zxVec3(0, 4, 0) };
 	const zxWinding floorW(floorPts, 4), ledge(ledgePts, 4), wall(wallPts, 4);
 	// convex corner: the top of a block and its side going down, facing -x
 	EXPECT_FALSE(floorW.PlanesConcave(ledge, zxVec3(0, 0, 1), zxVec3(-1, 0, 0), 0.0f, 0.0f));

@@ -51,14 +51,14 @@ TEST(Extrapolate, MotionLawsAtTheirBoundaries) {
 	};
 	const float r = zxMath::SQRT_1OVER2;
 	const Case cases[] = {
-		{EXTRAPOLATION_NONE, start + 1.0f * base, start + 2.0f * base},
-		{EXTRAPOLATION_LINEAR, start + 1.0f * (base + speed), start + 2.0f * (base + speed)},
-		{EXTRAPOLATION_ACCELLINEAR, start + 0.5f * base + 0.125f * D * speed, start + base + 0.5f * D * speed},
-		{EXTRAPOLATION_DECELLINEAR, start + 0.5f * base + 0.375f * D * speed, start + base + 0.5f * D * speed},
-		{EXTRAPOLATION_ACCELSINE, start + 0.5f * base + (1.0f - cosf(zxMath::HALF_PI * 0.5f)) * D * r * speed,
-		 start + base + D * r * speed},
-		{EXTRAPOLATION_DECELSINE, start + 0.5f * base + sinf(zxMath::HALF_PI * 0.5f) * D * r * speed,
-		 start + base + D * r * speed},
+		{ EXTRAPOLATION_NONE, start + 1.0f * base, start + 2.0f * base },
+		{ EXTRAPOLATION_LINEAR, start + 1.0f * (base + speed), start + 2.0f * (base + speed) },
+		{ EXTRAPOLATION_ACCELLINEAR, start + 0.5f * base + 0.125f * D * speed, start + base + 0.5f * D * speed },
+		{ EXTRAPOLATION_DECELLINEAR, start + 0.5f * base + 0.375f * D * speed, start + base + 0.5f * D * speed },
+		{ EXTRAPOLATION_ACCELSINE, start + 0.5f * base + (1.0f - cosf(zxMath::HALF_PI * 0.5f)) * D * r * speed,
+		  start + base + D * r * speed },
+		{ EXTRAPOLATION_DECELSINE, start + 0.5f * base + sinf(zxMath::HALF_PI * 0.5f) * D * r * speed,
+		  start + base + D * r * speed },
 	};
 	for (const Case &k : cases) {
 		zxExtrapolate<float> e;
@@ -77,8 +77,8 @@ TEST(Extrapolate, MotionLawsAtTheirBoundaries) {
 }
 
 TEST(Extrapolate, ZeroDurationGivesTheStartValue) {
-	for (extrapolation_t type : {EXTRAPOLATION_ACCELLINEAR, EXTRAPOLATION_DECELLINEAR, EXTRAPOLATION_ACCELSINE,
-								 EXTRAPOLATION_DECELSINE}) {
+	for (extrapolation_t type : { EXTRAPOLATION_ACCELLINEAR, EXTRAPOLATION_DECELLINEAR, EXTRAPOLATION_ACCELSINE,
+								  EXTRAPOLATION_DECELSINE }) {
 		zxExtrapolate<float> e;
 		e.Init(100.0f, 0.0f, 7.0f, 1.0f, 3.0f, type);
 		EXPECT_EQ(e.GetCurrentValue(100.0f), 7.0f);

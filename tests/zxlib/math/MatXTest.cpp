@@ -761,12 +761,12 @@ TEST_F(MatXTest, OrthogonalityTestsUseTheTranspose) {
 	};
 	const float c = 0.6f, s = 0.8f;
 	const Case cases[] = {
-		{Make2(0, 1, 1, 0), true, "exchange"},
-		{Make2(0, -1, 1, 0), true, "rotation by 90 degrees"},
-		{Make2(c, -s, s, c), true, "rotation"},
-		{Make2(1, 0, 1, -1), false, "involutory but not orthogonal (M * M = I)"},
-		{Make2(1, 1, 0, 1), false, "shear"},
-		{Make2(2, 0, 0, 2), false, "scale"},
+		{ Make2(0, 1, 1, 0), true, "exchange" },
+		{ Make2(0, -1, 1, 0), true, "rotation by 90 degrees" },
+		{ Make2(c, -s, s, c), true, "rotation" },
+		{ Make2(1, 0, 1, -1), false, "involutory but not orthogonal (M * M = I)" },
+		{ Make2(1, 1, 0, 1), false, "shear" },
+		{ Make2(2, 0, 0, 2), false, "scale" },
 	};
 	for (const Case &k : cases) {
 		EXPECT_EQ(k.m.IsOrthogonal(1e-5f), k.orthogonal) << k.what;
@@ -856,7 +856,7 @@ TEST_F(MatXTest, TriangularInverses) {
 
 TEST_F(MatXTest, InversesMatchTheReference) {
 	for (int n = 1; n <= 9; n++) {
-		for (const zxMatX &a : {Dominant(n, n), Permuted(n, n + 20)}) {
+		for (const zxMatX &a : { Dominant(n, n), Permuted(n, n + 20) }) {
 			DMat ref;
 			ASSERT_TRUE(RefInverse(FromMatX(a), ref));
 			zxMatX m;
@@ -977,7 +977,7 @@ TEST_F(MatXTest, InverseRankOneUpdateOfASingularResultFails) {
 
 TEST_F(MatXTest, LUFactorSolveAndInverse) {
 	for (int n = 1; n <= 9; n++) {
-		for (bool pivot : {false, true}) {
+		for (bool pivot : { false, true }) {
 			const zxMatX a = pivot ? Permuted(n, n) : Dominant(n, n);
 			const DMat ref = FromMatX(a);
 			int index[16];
@@ -1048,7 +1048,7 @@ TEST_F(MatXTest, LUFactorEdgeCases) {
 
 TEST_F(MatXTest, LUUpdatesMatchTheUpdatedMatrix) {
 	for (int n = 1; n <= 9; n++) {
-		for (bool pivot : {false, true}) {
+		for (bool pivot : { false, true }) {
 			const zxMatX a = pivot ? Permuted(n, n + 30) : Dominant(n, n + 30);
 			const DMat ref = FromMatX(a);
 			int index0[16];
@@ -1249,10 +1249,10 @@ TEST_F(MatXTest, SVDFactorMatchesTheReference) {
 	};
 	std::vector<Shape> shapes;
 	for (int n = 1; n <= 9; n++) {
-		shapes.push_back({n, n});
+		shapes.push_back({ n, n });
 	}
-	shapes.push_back({7, 4});
-	shapes.push_back({9, 2});
+	shapes.push_back({ 7, 4 });
+	shapes.push_back({ 9, 2 });
 	for (const Shape &s : shapes) {
 		zxMatX a;
 		a.Random(s.rows, s.cols, s.rows * 10 + s.cols, -1.0f, 1.0f);
@@ -1436,7 +1436,7 @@ TEST_F(MatXTest, CholeskyAndLDLTUpdatesMatchTheUpdatedMatrix) {
 	for (int n = 1; n <= 9; n++) {
 		const zxMatX a = SymmetricPD(n, n + 60);
 		const DMat ref = FromMatX(a);
-		for (bool ldlt : {false, true}) {
+		for (bool ldlt : { false, true }) {
 			zxMatX f0;
 			f0 = a;
 			ASSERT_TRUE(ldlt ? f0.LDLT_Factor() : f0.Cholesky_Factor());
@@ -1638,12 +1638,12 @@ TEST_F(MatXTest, GeneralEigenSolverFindsKnownEigenValues) {
 		std::vector<float> imag; // > 0 marks the first of a pair
 	};
 	const Case cases[] = {
-		{{2.0f}, {0.0f}},
-		{{1.0f, -3.0f}, {0.0f, 0.0f}},
-		{{0.5f, 0.5f}, {2.0f, -2.0f}},
-		{{1.0f, 2.0f, 2.0f, -1.5f}, {0.0f, 1.0f, -1.0f, 0.0f}},
-		{{3.0f, -1.0f, -1.0f, 0.25f, 0.25f, 4.0f}, {0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f}},
-		{{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, -2.0f, -2.0f}, {0, 0, 0, 0, 0, 0, 0, 3.0f, -3.0f}},
+		{ { 2.0f }, { 0.0f } },
+		{ { 1.0f, -3.0f }, { 0.0f, 0.0f } },
+		{ { 0.5f, 0.5f }, { 2.0f, -2.0f } },
+		{ { 1.0f, 2.0f, 2.0f, -1.5f }, { 0.0f, 1.0f, -1.0f, 0.0f } },
+		{ { 3.0f, -1.0f, -1.0f, 0.25f, 0.25f, 4.0f }, { 0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f } },
+		{ { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, -2.0f, -2.0f }, { 0, 0, 0, 0, 0, 0, 0, 3.0f, -3.0f } },
 	};
 	for (const Case &k : cases) {
 		const int n = (int)k.real.size();
@@ -1774,7 +1774,7 @@ TEST_F(MatXTest, EigenOnCallerStorageAndSorting) {
 	EXPECT_EQ(lambda.ToFloatPtr(), values);
 	EXPECT_EQ(m.GetAlloced(), -1);
 	EXPECT_EQ(lambda.GetAlloced(), -1);
-	const int axis[3] = {1, 2, 0};
+	const int axis[3] = { 1, 2, 0 };
 	for (int j = 0; j < 3; j++) {
 		EXPECT_FLOAT_EQ(values[j], (float)(j + 1));
 		for (int i = 0; i < 3; i++) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-#define EXPECT_MAT3_NEAR(a, b, eps)                                                                                \
+#define EXPECT_MAT3_NEAR(a, b, eps) \
 	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).ToString(6) << ", expected " << (b).ToString(6)
 
 // Determinant by Gaussian elimination with partial pivoting, in double.
@@ -77,7 +77,7 @@ void FillMatrix(float *m, int n, int seed) {
 }
 
 // Runs the same checks on every size through the one interface they share.
-template <typename Mat> void CheckInverses(int n) {
+template<typename Mat> void CheckInverses(int n) {
 	SCOPED_TRACE(n);
 	for (int seed = 0; seed < 3; seed++) {
 		Mat m;
@@ -311,9 +311,9 @@ TEST(Matrix, Constants) {
 	EXPECT_TRUE(mat4_identity.IsIdentity(0.0f));
 	EXPECT_TRUE(mat5_identity.IsIdentity(0.0f));
 	EXPECT_TRUE(mat6_identity.IsIdentity(0.0f));
-	const float *zeros[] = {mat2_zero.ToFloatPtr(), mat3_zero.ToFloatPtr(), mat4_zero.ToFloatPtr(),
-							mat5_zero.ToFloatPtr(), mat6_zero.ToFloatPtr()};
-	const int counts[] = {4, 9, 16, 25, 36};
+	const float *zeros[] = { mat2_zero.ToFloatPtr(), mat3_zero.ToFloatPtr(), mat4_zero.ToFloatPtr(),
+							 mat5_zero.ToFloatPtr(), mat6_zero.ToFloatPtr() };
+	const int counts[] = { 4, 9, 16, 25, 36 };
 	for (int s = 0; s < 5; s++) {
 		for (int i = 0; i < counts[s]; i++) {
 			EXPECT_EQ(zeros[s][i], 0.0f) << s << " " << i;

@@ -11,14 +11,14 @@
 
 namespace {
 
-#define EXPECT_VEC3_NEAR(a, b, eps)                                                                                \
-	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).x << " " << (a).y << " " << (a).z << ", expected "       \
+#define EXPECT_VEC3_NEAR(a, b, eps)                                                                          \
+	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).x << " " << (a).y << " " << (a).z << ", expected " \
 										 << (b).x << " " << (b).y << " " << (b).z
 
-#define EXPECT_QUAT_NEAR(a, b, eps)                                                                                \
+#define EXPECT_QUAT_NEAR(a, b, eps) \
 	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).ToString(7) << ", expected " << (b).ToString(7)
 
-#define EXPECT_MAT3_NEAR(a, b, eps)                                                                                \
+#define EXPECT_MAT3_NEAR(a, b, eps) \
 	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).ToString(6) << ", expected " << (b).ToString(6)
 
 // A quaternion and its negation are the same turn.
@@ -163,10 +163,10 @@ TEST(Rotation, MatrixToRotationRoundTrip) {
 		float angle;
 	};
 	const Case cases[] = {
-		{zxVec3(0.0f, 0.0f, 1.0f), 45.0f},
-		{zxVec3(0.0f, 0.6f, 0.8f), 179.9f},
-		{zxVec3(1.0f, 0.0f, 0.0f), 180.0f},
-		{zxVec3(0.48f, 0.6f, 0.64f), 100.0f},
+		{ zxVec3(0.0f, 0.0f, 1.0f), 45.0f },
+		{ zxVec3(0.0f, 0.6f, 0.8f), 179.9f },
+		{ zxVec3(1.0f, 0.0f, 0.0f), 180.0f },
+		{ zxVec3(0.48f, 0.6f, 0.64f), 100.0f },
 	};
 	for (const Case &c : cases) {
 		const zxMat3 m = zxRotation(vec3_origin, c.vec, c.angle).ToMat3();
@@ -194,11 +194,11 @@ TEST(Rotation, Normalize) {
 		float to180;
 	};
 	const Case cases[] = {
-		{360.0f, 0.0f, 0.0f},
-		{-90.0f, 270.0f, -90.0f},
-		{270.0f, 270.0f, -90.0f},
-		{540.0f, 180.0f, 180.0f},
-		{-720.5f, 359.5f, -0.5f},
+		{ 360.0f, 0.0f, 0.0f },
+		{ -90.0f, 270.0f, -90.0f },
+		{ 270.0f, 270.0f, -90.0f },
+		{ 540.0f, 180.0f, 180.0f },
+		{ -720.5f, 359.5f, -0.5f },
 	};
 	for (const Case &c : cases) {
 		zxRotation a(vec3_origin, zxVec3(0.0f, 0.0f, 1.0f), c.angle);

@@ -99,7 +99,7 @@ TEST(Vector, ArithmeticAndCompare) {
 	EXPECT_EQ(v6.SubVec3(1), zxVec3(4.0f, 5.0f, 6.0f));
 	v6.SubVec3(0) = zxVec3(7.0f, 8.0f, 9.0f);
 	EXPECT_EQ(v6[2], 9.0f);
-	const float six[6] = {1, 1, 1, 1, 1, 1};
+	const float six[6] = { 1, 1, 1, 1, 1, 1 };
 	EXPECT_EQ(zxVec6(six) * zxVec6(1, 2, 3, 4, 5, 6), 21.0f);
 
 	zxVec5 v5(a, zxVec2(0.25f, 0.75f));
@@ -129,18 +129,18 @@ TEST(Vector, CrossProducts) {
 TEST(Vector, YawPitchAndAngles) {
 	const struct {
 		zxVec3 v;
-		float yaw, pitch;		// ToYaw, ToPitch
-		float anglesPitch;		// ToAngles pitch
+		float yaw, pitch;  // ToYaw, ToPitch
+		float anglesPitch; // ToAngles pitch
 	} cases[] = {
-		{{1, 0, 0}, 0, 0, 0},
-		{{0, 1, 0}, 90, 0, 0},
-		{{0, -1, 0}, 270, 0, 0},
-		{{-1, 0, 0}, 180, 0, 0},
-		{{1, 0, 1}, 0, 45, -45},
-		{{1, 0, -1}, 0, 315, -315},
-		{{0, 0, 1}, 0, 90, -90},
-		{{0, 0, -1}, 0, 270, -270},
-		{{0, 0, 0}, 0, 270, -270},
+		{ { 1, 0, 0 }, 0, 0, 0 },
+		{ { 0, 1, 0 }, 90, 0, 0 },
+		{ { 0, -1, 0 }, 270, 0, 0 },
+		{ { -1, 0, 0 }, 180, 0, 0 },
+		{ { 1, 0, 1 }, 0, 45, -45 },
+		{ { 1, 0, -1 }, 0, 315, -315 },
+		{ { 0, 0, 1 }, 0, 90, -90 },
+		{ { 0, 0, -1 }, 0, 270, -270 },
+		{ { 0, 0, 0 }, 0, 270, -270 },
 	};
 	for (const auto &c : cases) {
 		EXPECT_NEAR(c.v.ToYaw(), c.yaw, 1e-4f) << c.v.ToString(2);
@@ -153,7 +153,7 @@ TEST(Vector, YawPitchAndAngles) {
 }
 
 TEST(Vector, PolarRoundTrip) {
-	const zxVec3 dirs[] = {{1, 0, 1}, {1, 0, -1}, {-3, 2, 5}, {0, 0, 2}, {0, 0, -2}, {0.5f, -4, 0}};
+	const zxVec3 dirs[] = { { 1, 0, 1 }, { 1, 0, -1 }, { -3, 2, 5 }, { 0, 0, 2 }, { 0, 0, -2 }, { 0.5f, -4, 0 } };
 	for (const zxVec3 &v : dirs) {
 		const zxPolar3 p = v.ToPolar();
 		EXPECT_NEAR(p.radius, v.Length(), 1e-6f);
@@ -183,7 +183,7 @@ TEST(Vector, DirectionMask) {
 }
 
 TEST(Vector, BasesAreOrthonormal) {
-	const zxVec3 dirs[] = {{1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0.6f, 0.8f, 0}, {0.3f, -0.4f, 0.866f}, {-1, -1, 1}};
+	const zxVec3 dirs[] = { { 1, 0, 0 }, { 0, 0, 1 }, { 0, 0, -1 }, { 0.6f, 0.8f, 0 }, { 0.3f, -0.4f, 0.866f }, { -1, -1, 1 } };
 	for (zxVec3 f : dirs) {
 		f.Normalize();
 		zxVec3 left, down, up;
@@ -214,7 +214,7 @@ TEST(Vector, ToMat3) {
 	EXPECT_EQ(up[2], zxVec3(0.0f, 1.0f, 0.0f));
 
 	// The first row is the vector as given; both forms build the same rows.
-	const zxVec3 dirs[] = {{2, 0, 0}, {0, 0, 1}, {0.3f, -0.4f, 0.866f}, {-1, 2, -3}};
+	const zxVec3 dirs[] = { { 2, 0, 0 }, { 0, 0, 1 }, { 0.3f, -0.4f, 0.866f }, { -1, 2, -3 } };
 	for (const zxVec3 &v : dirs) {
 		const zxMat3 m = v.ToMat3();
 		const zxMat3 q = v.qvToMat3();
@@ -318,14 +318,14 @@ TEST(Vector, FixDegenerateNormal) {
 		zxVec3 in, out;
 		bool changed;
 	} cases[] = {
-		{{0, 0.5f, 0}, {0, 1, 0}, true},
-		{{0, 0, -3}, {0, 0, -1}, true},
-		{{-0.2f, 0, 0}, {-1, 0, 0}, true},
-		{{1, 0.2f, 0}, {1, 0, 0}, true},
-		{{0.3f, -1, 0.4f}, {0, -1, 0}, true},
-		{{0, 0, 0}, {0, 0, -1}, true},
-		{{0, 1, 0}, {0, 1, 0}, false},
-		{{0.6f, 0.8f, 0}, {0.6f, 0.8f, 0}, false},
+		{ { 0, 0.5f, 0 }, { 0, 1, 0 }, true },
+		{ { 0, 0, -3 }, { 0, 0, -1 }, true },
+		{ { -0.2f, 0, 0 }, { -1, 0, 0 }, true },
+		{ { 1, 0.2f, 0 }, { 1, 0, 0 }, true },
+		{ { 0.3f, -1, 0.4f }, { 0, -1, 0 }, true },
+		{ { 0, 0, 0 }, { 0, 0, -1 }, true },
+		{ { 0, 1, 0 }, { 0, 1, 0 }, false },
+		{ { 0.6f, 0.8f, 0 }, { 0.6f, 0.8f, 0 }, false },
 	};
 	for (const auto &c : cases) {
 		zxVec3 v = c.in;

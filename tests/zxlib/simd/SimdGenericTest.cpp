@@ -45,37 +45,37 @@ TEST_F(SIMDGeneric, ArithmeticFollowsItsTableAndTheConstantMultiplyAddsRoundOnce
 		float start, expected;
 		void (*op)(zxSIMDProcessor &, float *, const float *, const float *, int);
 	} cases[] = {
-		{"Add constant", 0, 4.0f + c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Add(d, 4.0f, a, n); }},
-		{"Add arrays", 0, c + c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Add(d, a, b, n); }},
-		{"Sub constant", 0, 4.0f - c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Sub(d, 4.0f, a, n); }},
-		{"Sub arrays", 0, 0.0f,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Sub(d, a, b, n); }},
-		{"Mul constant", 0, 4.0f * c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Mul(d, 4.0f, a, n); }},
-		{"Mul arrays", 0, c * c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Mul(d, a, b, n); }},
-		{"Div constant", 0, 4.0f / c,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Div(d, 4.0f, a, n); }},
-		{"Div arrays", 0, 1.0f,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Div(d, a, b, n); }},
-		{"MulAdd constant", -1.0f, exact,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
-			 s.MulAdd(d, 1.0f + std::ldexp(1.0f, -12), a, n);
-		 }},
-		{"MulAdd arrays", -1.0f, single,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulAdd(d, a, b, n); }},
-		{"MulSub constant", 1.0f, -exact,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
-			 s.MulSub(d, 1.0f + std::ldexp(1.0f, -12), a, n);
-		 }},
-		{"MulSub arrays", 1.0f, -single,
-		 [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulSub(d, a, b, n); }},
+		{ "Add constant", 0, 4.0f + c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Add(d, 4.0f, a, n); } },
+		{ "Add arrays", 0, c + c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Add(d, a, b, n); } },
+		{ "Sub constant", 0, 4.0f - c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Sub(d, 4.0f, a, n); } },
+		{ "Sub arrays", 0, 0.0f,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Sub(d, a, b, n); } },
+		{ "Mul constant", 0, 4.0f * c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Mul(d, 4.0f, a, n); } },
+		{ "Mul arrays", 0, c * c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Mul(d, a, b, n); } },
+		{ "Div constant", 0, 4.0f / c,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) { s.Div(d, 4.0f, a, n); } },
+		{ "Div arrays", 0, 1.0f,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.Div(d, a, b, n); } },
+		{ "MulAdd constant", -1.0f, exact,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
+			  s.MulAdd(d, 1.0f + std::ldexp(1.0f, -12), a, n);
+		  } },
+		{ "MulAdd arrays", -1.0f, single,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulAdd(d, a, b, n); } },
+		{ "MulSub constant", 1.0f, -exact,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *, int n) {
+			  s.MulSub(d, 1.0f + std::ldexp(1.0f, -12), a, n);
+		  } },
+		{ "MulSub arrays", 1.0f, -single,
+		  [](zxSIMDProcessor &s, float *d, const float *a, const float *b, int n) { s.MulSub(d, a, b, n); } },
 	};
 	for (const auto &t : cases) {
-		for (int count : {0, 1, 3, 4, 5, 9}) {
+		for (int count : { 0, 1, 3, 4, 5, 9 }) {
 			std::vector<float> a(10, c), b(10, c), dst(10, t.start);
 			t.op(simd, dst.data(), a.data(), b.data(), count);
 			for (int i = 0; i < 10; i++) {
@@ -86,7 +86,7 @@ TEST_F(SIMDGeneric, ArithmeticFollowsItsTableAndTheConstantMultiplyAddsRoundOnce
 	}
 
 	// destination and source may be the same array; division by zero is not trapped
-	float inPlace[3] = {1.0f, -2.0f, 0.0f};
+	float inPlace[3] = { 1.0f, -2.0f, 0.0f };
 	simd.Div(inPlace, 1.0f, inPlace, 3);
 	EXPECT_EQ(inPlace[0], 1.0f);
 	EXPECT_EQ(inPlace[1], -0.5f);
@@ -121,7 +121,7 @@ TEST_F(SIMDGeneric, DotProductsSumLeftToRightWithThePlaneOffsetLast) {
 
 	// many elements, each its own result
 	zxVec3 points[5];
-	float dst[6] = {9, 9, 9, 9, 9, 9};
+	float dst[6] = { 9, 9, 9, 9, 9, 9 };
 	for (int i = 0; i < 5; i++) {
 		points[i].Set(static_cast<float>(i), 1.0f, 0.5f);
 	}
@@ -143,13 +143,13 @@ float ReferenceDot(const float *a, const float *b, int n) {
 		}
 		return s;
 	}
-	double acc[4] = {0, 0, 0, 0};
+	double acc[4] = { 0, 0, 0, 0 };
 	std::vector<int> slot(n);
 	const int full = 4 + ((n - 4) / 8) * 8;
 	for (int i = 0; i < full; i++) {
 		slot[i] = i % 4;
 	}
-	static const int leftover[7] = {2, 1, 0, 3, 2, 1, 0};
+	static const int leftover[7] = { 2, 1, 0, 3, 2, 1, 0 };
 	for (int i = full; i < n; i++) {
 		slot[i] = leftover[i - full];
 	}
@@ -165,8 +165,8 @@ float ReferenceDot(const float *a, const float *b, int n) {
 
 TEST_F(SIMDGeneric, FloatDotAccumulatesInFourDoublesInItsFixedPattern) {
 	// under four terms the sum is single precision, from four on it is double
-	const float a[4] = {1e8f, 1.0f, -1e8f, 0.0f};
-	const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+	const float a[4] = { 1e8f, 1.0f, -1e8f, 0.0f };
+	const float ones[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 	float dot = -1.0f;
 	simd.Dot(dot, a, ones, 3);
 	EXPECT_EQ(dot, 0.0f);
@@ -199,17 +199,17 @@ TEST_F(SIMDGeneric, FloatDotAccumulatesInFourDoublesInItsFixedPattern) {
 }
 
 TEST_F(SIMDGeneric, ComparesWriteOneOrZeroAndTheBitFormsOnlySetTheirBit) {
-	const float src[7] = {-1.0f, 0.0f, -0.0f, 0.5f, 2.0f, kNaN, -std::numeric_limits<float>::infinity()};
+	const float src[7] = { -1.0f, 0.0f, -0.0f, 0.5f, 2.0f, kNaN, -std::numeric_limits<float>::infinity() };
 	struct {
 		const char *name;
 		void (zxSIMDProcessor::*plain)(byte *, const float *, const float, const int);
 		void (zxSIMDProcessor::*bit)(byte *, const byte, const float *, const float, const int);
 		byte expected[7];
 	} cases[] = {
-		{"GT", &zxSIMDProcessor::CmpGT, &zxSIMDProcessor::CmpGT, {0, 0, 0, 1, 1, 0, 0}},
-		{"GE", &zxSIMDProcessor::CmpGE, &zxSIMDProcessor::CmpGE, {0, 1, 1, 1, 1, 0, 0}},
-		{"LT", &zxSIMDProcessor::CmpLT, &zxSIMDProcessor::CmpLT, {1, 0, 0, 0, 0, 0, 1}},
-		{"LE", &zxSIMDProcessor::CmpLE, &zxSIMDProcessor::CmpLE, {1, 1, 1, 0, 0, 0, 1}},
+		{ "GT", &zxSIMDProcessor::CmpGT, &zxSIMDProcessor::CmpGT, { 0, 0, 0, 1, 1, 0, 0 } },
+		{ "GE", &zxSIMDProcessor::CmpGE, &zxSIMDProcessor::CmpGE, { 0, 1, 1, 1, 1, 0, 0 } },
+		{ "LT", &zxSIMDProcessor::CmpLT, &zxSIMDProcessor::CmpLT, { 1, 0, 0, 0, 0, 0, 1 } },
+		{ "LE", &zxSIMDProcessor::CmpLE, &zxSIMDProcessor::CmpLE, { 1, 1, 1, 0, 0, 0, 1 } },
 	};
 	for (const auto &c : cases) {
 		byte dst[8];
@@ -240,13 +240,13 @@ TEST_F(SIMDGeneric, BoundsStartClearedAndTakeEachComponentOnItsOwn) {
 	EXPECT_EQ(fmin, 3.5f);
 	EXPECT_EQ(fmax, 3.5f);
 
-	const zxVec2 v2[3] = {zxVec2(1, -5), zxVec2(-2, 7), zxVec2(0, 0)};
+	const zxVec2 v2[3] = { zxVec2(1, -5), zxVec2(-2, 7), zxVec2(0, 0) };
 	zxVec2 min2, max2;
 	simd.MinMax(min2, max2, v2, 3);
 	EXPECT_EQ(min2, zxVec2(-2, -5));
 	EXPECT_EQ(max2, zxVec2(1, 7));
 
-	const zxVec3 v3[3] = {zxVec3(1, -5, 2), zxVec3(-2, 7, 2), zxVec3(0, 0, 9)};
+	const zxVec3 v3[3] = { zxVec3(1, -5, 2), zxVec3(-2, 7, 2), zxVec3(0, 0, 9) };
 	zxVec3 min3, max3;
 	simd.MinMax(min3, max3, v3, 3);
 	EXPECT_EQ(min3, zxVec3(-2, -5, 2));
@@ -264,33 +264,33 @@ TEST_F(SIMDGeneric, BoundsStartClearedAndTakeEachComponentOnItsOwn) {
 	simd.MinMax(min3, max3, verts, 3);
 	EXPECT_EQ(min3, zxVec3(-2, -5, 2));
 	EXPECT_EQ(max3, zxVec3(1, 7, 9));
-	const int indexes[4] = {2, 2, 0, 2};
+	const int indexes[4] = { 2, 2, 0, 2 };
 	simd.MinMax(min3, max3, verts, indexes, 4);
 	EXPECT_EQ(min3, zxVec3(0, -5, 2));
 	EXPECT_EQ(max3, zxVec3(1, 0, 9));
 }
 
 TEST_F(SIMDGeneric, ClampsKeepValuesOnTheLimits) {
-	const float src[6] = {-2.0f, -1.0f, 0.25f, 1.0f, 3.0f, -0.0f};
+	const float src[6] = { -2.0f, -1.0f, 0.25f, 1.0f, 3.0f, -0.0f };
 	float dst[6];
 	simd.Clamp(dst, src, -1.0f, 1.0f, 6);
-	const float clamped[6] = {-1.0f, -1.0f, 0.25f, 1.0f, 1.0f, -0.0f};
+	const float clamped[6] = { -1.0f, -1.0f, 0.25f, 1.0f, 1.0f, -0.0f };
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(Bits(dst[i]), Bits(clamped[i])) << i;
 	}
 	// min above max: below min gives min, everything else max
 	simd.Clamp(dst, src, 1.0f, -1.0f, 6);
-	const float crossed[6] = {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f};
+	const float crossed[6] = { 1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(dst[i], crossed[i]) << i;
 	}
 	simd.ClampMin(dst, src, 0.25f, 6);
-	const float low[6] = {0.25f, 0.25f, 0.25f, 1.0f, 3.0f, 0.25f};
+	const float low[6] = { 0.25f, 0.25f, 0.25f, 1.0f, 3.0f, 0.25f };
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(dst[i], low[i]) << i;
 	}
 	simd.ClampMax(dst, src, 0.25f, 6);
-	const float high[6] = {-2.0f, -1.0f, 0.25f, 0.25f, 0.25f, -0.0f};
+	const float high[6] = { -2.0f, -1.0f, 0.25f, 0.25f, 0.25f, -0.0f };
 	for (int i = 0; i < 6; i++) {
 		EXPECT_EQ(dst[i], high[i]) << i;
 	}
@@ -301,7 +301,7 @@ TEST_F(SIMDGeneric, MemoryOperationsTouchExactlyCountBytes) {
 		int value;
 		int count;
 		unsigned char expected;
-	} cases[] = {{0, 37, 0x00}, {-1, 64, 0xff}, {1, 5, 0x01}, {0x1ab, 17, 0xab}, {7, 0, 0xee}, {7, -3, 0xee}};
+	} cases[] = { { 0, 37, 0x00 }, { -1, 64, 0xff }, { 1, 5, 0x01 }, { 0x1ab, 17, 0xab }, { 7, 0, 0xee }, { 7, -3, 0xee } };
 	for (const auto &c : cases) {
 		unsigned char buffer[80], copy[80];
 		memset(buffer, 0xee, sizeof(buffer));
@@ -325,7 +325,7 @@ struct alignas(16) Floats {
 
 TEST_F(SIMDGeneric, SixteenFamilyTouchesExactlyCountElements) {
 	const float guard = -123.0f;
-	for (int count : {0, 1, 3, 4, 5, 7, 12}) {
+	for (int count : { 0, 1, 3, 4, 5, 7, 12 }) {
 		Floats a, b, start;
 		for (int i = 0; i < 16; i++) {
 			a.f[i] = 1.5f * i - 4.0f;
@@ -338,31 +338,31 @@ TEST_F(SIMDGeneric, SixteenFamilyTouchesExactlyCountElements) {
 			void (*op)(zxSIMDProcessor &, float *, const float *, const float *, int);
 			float (*expected)(float dst, float a, float b);
 		} cases[] = {
-			{"Zero16", start, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.Zero16(d, n); },
-			 [](float, float, float) { return 0.0f; }},
-			{"Negate16", a, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.Negate16(d, n); },
-			 [](float d, float, float) { return -d; }},
-			{"Copy16", start,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Copy16(d, x, n); },
-			 [](float, float x, float) { return x; }},
-			{"Add16", start,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Add16(d, x, y, n); },
-			 [](float, float x, float y) { return x + y; }},
-			{"Sub16", start,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Sub16(d, x, y, n); },
-			 [](float, float x, float y) { return x - y; }},
-			{"Mul16", start,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Mul16(d, x, 0.3f, n); },
-			 [](float, float x, float) { return x * 0.3f; }},
-			{"AddAssign16", b,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.AddAssign16(d, x, n); },
-			 [](float d, float x, float) { return d + x; }},
-			{"SubAssign16", b,
-			 [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.SubAssign16(d, x, n); },
-			 [](float d, float x, float) { return d - x; }},
-			{"MulAssign16", a,
-			 [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.MulAssign16(d, 0.3f, n); },
-			 [](float d, float, float) { return d * 0.3f; }},
+			{ "Zero16", start, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.Zero16(d, n); },
+			  [](float, float, float) { return 0.0f; } },
+			{ "Negate16", a, [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.Negate16(d, n); },
+			  [](float d, float, float) { return -d; } },
+			{ "Copy16", start,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Copy16(d, x, n); },
+			  [](float, float x, float) { return x; } },
+			{ "Add16", start,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Add16(d, x, y, n); },
+			  [](float, float x, float y) { return x + y; } },
+			{ "Sub16", start,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *y, int n) { s.Sub16(d, x, y, n); },
+			  [](float, float x, float y) { return x - y; } },
+			{ "Mul16", start,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.Mul16(d, x, 0.3f, n); },
+			  [](float, float x, float) { return x * 0.3f; } },
+			{ "AddAssign16", b,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.AddAssign16(d, x, n); },
+			  [](float d, float x, float) { return d + x; } },
+			{ "SubAssign16", b,
+			  [](zxSIMDProcessor &s, float *d, const float *x, const float *, int n) { s.SubAssign16(d, x, n); },
+			  [](float d, float x, float) { return d - x; } },
+			{ "MulAssign16", a,
+			  [](zxSIMDProcessor &s, float *d, const float *, const float *, int n) { s.MulAssign16(d, 0.3f, n); },
+			  [](float d, float, float) { return d * 0.3f; } },
 		};
 		for (auto &c : cases) {
 			Floats dst = c.in;
@@ -411,8 +411,8 @@ zxVecX Vector(std::initializer_list<float> values) {
 
 TEST_F(SIMDGeneric, MatrixVectorProductsFormTheFloatSumBeforeUpdatingDst) {
 	// 1e8 + 1 is 1e8 in float, so the order of the float sum shows
-	const zxMatX m = Matrix(2, 3, {1e8f, 1.0f, -1e8f, 2.0f, 3.0f, 4.0f});
-	const zxVecX v = Vector({1.0f, 1.0f, 1.0f});
+	const zxMatX m = Matrix(2, 3, { 1e8f, 1.0f, -1e8f, 2.0f, 3.0f, 4.0f });
+	const zxVecX v = Vector({ 1.0f, 1.0f, 1.0f });
 	zxVecX out(2);
 	simd.MatX_MultiplyVecX(out, m, v);
 	EXPECT_EQ(out[0], 0.0f);
@@ -428,7 +428,7 @@ TEST_F(SIMDGeneric, MatrixVectorProductsFormTheFloatSumBeforeUpdatingDst) {
 	EXPECT_EQ(out[0], 1.0f);
 	EXPECT_EQ(out[1], 1.0f);
 
-	const zxVecX w = Vector({2.0f, -1.0f});
+	const zxVecX w = Vector({ 2.0f, -1.0f });
 	zxVecX tout(3);
 	simd.MatX_TransposeMultiplyVecX(tout, m, w);
 	EXPECT_EQ(tout[0], 2e8f - 2.0f);
@@ -440,20 +440,20 @@ TEST_F(SIMDGeneric, MatrixVectorProductsFormTheFloatSumBeforeUpdatingDst) {
 	EXPECT_EQ(tout[1], -1.0f);
 
 	// a 1 x n matrix is one dot product, an n x 1 matrix scales the single element
-	const zxMatX row = Matrix(1, 3, {1.0f, 2.0f, 3.0f});
+	const zxMatX row = Matrix(1, 3, { 1.0f, 2.0f, 3.0f });
 	zxVecX one(1);
-	simd.MatX_MultiplyVecX(one, row, Vector({1.0f, 10.0f, 100.0f}));
+	simd.MatX_MultiplyVecX(one, row, Vector({ 1.0f, 10.0f, 100.0f }));
 	EXPECT_EQ(one[0], 321.0f);
-	const zxMatX column = Matrix(3, 1, {1.0f, 2.0f, 3.0f});
+	const zxMatX column = Matrix(3, 1, { 1.0f, 2.0f, 3.0f });
 	zxVecX three(3);
-	simd.MatX_MultiplyVecX(three, column, Vector({-2.0f}));
+	simd.MatX_MultiplyVecX(three, column, Vector({ -2.0f }));
 	EXPECT_EQ(three[0], -2.0f);
 	EXPECT_EQ(three[1], -4.0f);
 	EXPECT_EQ(three[2], -6.0f);
 }
 
 TEST_F(SIMDGeneric, MatrixProductsAccumulateInDoubleBeyondSixTerms) {
-	for (int inner : {6, 7}) {
+	for (int inner : { 6, 7 }) {
 		zxMatX a(1, inner), b(inner, 2);
 		for (int k = 0; k < inner; k++) {
 			a[0][k] = 0.0f;
@@ -514,7 +514,7 @@ struct Triangular {
 };
 
 TEST_F(SIMDGeneric, TriangularSolvesAgreeWithADoubleSolve) {
-	for (int n : {1, 2, 7, 8, 9, 12, 13, 30}) {
+	for (int n : { 1, 2, 7, 8, 9, 12, 13, 30 }) {
 		Triangular t(n);
 		std::vector<float> x(n + 1, -5.0f);
 		simd.MatX_LowerTriangularSolve(t.L, x.data(), t.b.data(), n, 0);
@@ -533,7 +533,7 @@ TEST_F(SIMDGeneric, TriangularSolvesAgreeWithADoubleSolve) {
 }
 
 TEST_F(SIMDGeneric, TriangularSolveTakesRowsBelowSkipAsSolved) {
-	for (int n : {5, 9}) {
+	for (int n : { 5, 9 }) {
 		Triangular t(n);
 		// skip = n leaves x untouched
 		std::vector<float> x(n, 42.0f);
@@ -558,7 +558,7 @@ TEST_F(SIMDGeneric, TriangularSolveTakesRowsBelowSkipAsSolved) {
 // 2^30 + 1 - 2^30 is 0 in float and 1 in double: the precision of each sum shows.
 TEST_F(SIMDGeneric, LargeSystemsSumInDoubleWhereSmallOnesSumInFloat) {
 	const float big = std::ldexp(1.0f, 30);
-	for (int n : {7, 8}) {
+	for (int n : { 7, 8 }) {
 		// rows 0..3 solve to 1; row 4 sums 2^30 * 1 + 1 * 1 - 2^30 * 1
 		zxMatX L(n, n);
 		L.Zero(n, n);
@@ -612,7 +612,7 @@ TEST_F(SIMDGeneric, LDLTFactorReproducesTheMatrixAndStopsAtAZeroPivot) {
 	}
 
 	// a symmetric positive definite matrix: L * D * L^T gives it back, upper triangle untouched
-	for (int n : {3, 4, 5, 9, 13}) {
+	for (int n : { 3, 4, 5, 9, 13 }) {
 		zxRandom rnd(11);
 		zxMatX m(n, n), a(n, n);
 		for (int r = 0; r < n; r++) {
@@ -646,14 +646,14 @@ TEST_F(SIMDGeneric, LDLTFactorReproducesTheMatrixAndStopsAtAZeroPivot) {
 	}
 
 	// a zero leading element: false before anything is written
-	zxMatX z = Matrix(2, 2, {0.0f, 1.0f, 1.0f, 2.0f});
-	zxVecX zi = Vector({7.0f, 7.0f});
+	zxMatX z = Matrix(2, 2, { 0.0f, 1.0f, 1.0f, 2.0f });
+	zxVecX zi = Vector({ 7.0f, 7.0f });
 	EXPECT_FALSE(simd.MatX_LDLTFactor(z, zi, 2));
 	EXPECT_EQ(z[1][0], 1.0f);
 	EXPECT_EQ(zi[0], 7.0f);
 
 	// a zero pivot later on: the earlier columns are factored
-	zxMatX s = Matrix(3, 3, {2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 1.0f, 0.0f, 3.0f});
+	zxMatX s = Matrix(3, 3, { 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 1.0f, 0.0f, 3.0f });
 	zxVecX si(3);
 	EXPECT_FALSE(simd.MatX_LDLTFactor(s, si, 3));
 	EXPECT_EQ(s[1][0], 1.0f);

@@ -73,14 +73,14 @@ TEST_F(SIMDSelection, TheFlagsChooseTheFirstMatchingImplementation) {
 		const char *announcement;
 		bool ftz;
 	} cases[] = {
-		{0x1D2, typeid(zxSIMD_SSE3), "vesk using MMX & SSE & SSE2 for SIMD processing\n", true},
-		{0x0D2, typeid(zxSIMD_SSE2), "vesk using MMX & SSE & SSE2 for SIMD processing\n", true},
-		{0x152, typeid(zxSIMD_SSE), "vesk using MMX & SSE for SIMD processing\n", true}, // SSE3 without SSE2
-		{0x052, typeid(zxSIMD_SSE), "vesk using MMX & SSE for SIMD processing\n", true},
-		{0x092, typeid(zxSIMD_MMX), "vesk using MMX for SIMD processing\n", false},
-		{0x012, typeid(zxSIMD_MMX), "vesk using MMX for SIMD processing\n", false},
-		{0x042, typeid(zxSIMD_Generic), "", true}, // SSE without MMX: generic, modes still on
-		{0x002, typeid(zxSIMD_Generic), "", false},
+		{ 0x1D2, typeid(zxSIMD_SSE3), "vesk using MMX & SSE & SSE2 for SIMD processing\n", true },
+		{ 0x0D2, typeid(zxSIMD_SSE2), "vesk using MMX & SSE & SSE2 for SIMD processing\n", true },
+		{ 0x152, typeid(zxSIMD_SSE), "vesk using MMX & SSE for SIMD processing\n", true }, // SSE3 without SSE2
+		{ 0x052, typeid(zxSIMD_SSE), "vesk using MMX & SSE for SIMD processing\n", true },
+		{ 0x092, typeid(zxSIMD_MMX), "vesk using MMX for SIMD processing\n", false },
+		{ 0x012, typeid(zxSIMD_MMX), "vesk using MMX for SIMD processing\n", false },
+		{ 0x042, typeid(zxSIMD_Generic), "", true }, // SSE without MMX: generic, modes still on
+		{ 0x002, typeid(zxSIMD_Generic), "", false },
 	};
 	for (const auto &c : cases) {
 		Restart();
@@ -92,7 +92,7 @@ TEST_F(SIMDSelection, TheFlagsChooseTheFirstMatchingImplementation) {
 		EXPECT_EQ(zxSIMD::processor->cpuid, c.flags) << "the flags overwrite even the generic instance's";
 		EXPECT_EQ(TestCommon().printed, c.announcement) << std::hex << c.flags;
 		const std::vector<std::string> modes =
-			c.ftz ? std::vector<std::string>{"FTZ on", "DAZ on"} : std::vector<std::string>{};
+			c.ftz ? std::vector<std::string>{ "FTZ on", "DAZ on" } : std::vector<std::string>{};
 		EXPECT_EQ(flagSys.calls, modes) << std::hex << c.flags;
 		if (c.type == typeid(zxSIMD_Generic)) {
 			EXPECT_EQ(zxSIMD::processor, zxSIMD::generic) << "no MMX: the generic instance itself";
@@ -108,7 +108,7 @@ TEST_F(SIMDSelection, TheAnnouncementComesOncePerChangeAndTheForcingSwitchesBack
 	EXPECT_EQ(SIMDProcessor, zxSIMD::generic);
 	EXPECT_EQ(TestCommon().printed, "");
 	EXPECT_EQ(flagSys.reads, 1) << "the flags are read also when forced";
-	EXPECT_EQ(flagSys.calls, (std::vector<std::string>{"FTZ on", "DAZ on"}));
+	EXPECT_EQ(flagSys.calls, (std::vector<std::string>{ "FTZ on", "DAZ on" }));
 
 	// cleared later: chosen and announced, twice the same call announces once
 	zxSIMD::InitProcessor("vesk", false);

@@ -17,32 +17,32 @@ protected:
 };
 
 TEST_F(SIMDSound, UpSamplingRepeatsFramesByRate) {
-	const short pcm[4] = {100, -200, 300, -32768};
-	const float left[2] = {0.5f, -1.0f};
-	const float right[2] = {-0.25f, 0.125f};
-	const float *ogg[2] = {left, right};
+	const short pcm[4] = { 100, -200, 300, -32768 };
+	const float left[2] = { 0.5f, -1.0f };
+	const float right[2] = { -0.25f, 0.125f };
+	const float *ogg[2] = { left, right };
 	struct {
 		int rate, channels, numSamples;
 		std::vector<float> pcm, ogg;
 	} cases[] = {
-		{11025,
-		 1,
-		 2,
-		 {100, 100, 100, 100, -200, -200, -200, -200},
-		 {16384, 16384, 16384, 16384, -32768, -32768, -32768, -32768}},
-		{22050, 1, 2, {100, 100, -200, -200}, {16384, 16384, -32768, -32768}},
-		{44100, 1, 3, {100, -200, 300}, {16384, -32768}},
-		{11025,
-		 2,
-		 2,
-		 {100, -200, 100, -200, 100, -200, 100, -200},
-		 {16384, -8192, 16384, -8192, 16384, -8192, 16384, -8192}},
-		{22050,
-		 2,
-		 4,
-		 {100, -200, 100, -200, 300, -32768, 300, -32768},
-		 {16384, -8192, 16384, -8192, -32768, 4096, -32768, 4096}},
-		{44100, 2, 4, {100, -200, 300, -32768}, {16384, -8192, -32768, 4096}},
+		{ 11025,
+		  1,
+		  2,
+		  { 100, 100, 100, 100, -200, -200, -200, -200 },
+		  { 16384, 16384, 16384, 16384, -32768, -32768, -32768, -32768 } },
+		{ 22050, 1, 2, { 100, 100, -200, -200 }, { 16384, 16384, -32768, -32768 } },
+		{ 44100, 1, 3, { 100, -200, 300 }, { 16384, -32768 } },
+		{ 11025,
+		  2,
+		  2,
+		  { 100, -200, 100, -200, 100, -200, 100, -200 },
+		  { 16384, -8192, 16384, -8192, 16384, -8192, 16384, -8192 } },
+		{ 22050,
+		  2,
+		  4,
+		  { 100, -200, 100, -200, 300, -32768, 300, -32768 },
+		  { 16384, -8192, 16384, -8192, -32768, 4096, -32768, 4096 } },
+		{ 44100, 2, 4, { 100, -200, 300, -32768 }, { 16384, -8192, -32768, 4096 } },
 	};
 	for (const auto &c : cases) {
 		std::vector<float> out(16, 7.0f);
@@ -93,8 +93,8 @@ struct MixFixture {
 
 TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 	// lastV 0 to currentV 1: the increment is 2^-12, so the running volume is exact
-	const float lastV[6] = {0, 0, 0, 0, 0, 0};
-	const float currentV[6] = {1, 1, 1, 1, 1, 1};
+	const float lastV[6] = { 0, 0, 0, 0, 0, 0 };
+	const float currentV[6] = { 1, 1, 1, 1, 1, 1 };
 
 	MixFixture two(2, false);
 	simd.MixSoundTwoSpeakerMono(two.mix.data(), two.samples.data(), 0, lastV, currentV);
@@ -107,7 +107,7 @@ TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 	EXPECT_EQ(two.mix.back(), 55.0f);
 
 	// a steady volume adds into what the buffer holds
-	const float steady[2] = {0.5f, -2.0f};
+	const float steady[2] = { 0.5f, -2.0f };
 	simd.MixSoundTwoSpeakerMono(two.mix.data(), two.samples.data(), 0, steady, steady);
 	EXPECT_EQ(two.mix[0], 0.5f);
 	EXPECT_EQ(two.mix[1], -2.0f);
@@ -119,7 +119,7 @@ TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 	EXPECT_EQ(twoStereo.mix[7], -200.0f);
 	EXPECT_EQ(twoStereo.mix.back(), 55.0f);
 
-	const float six[6] = {1, 2, 3, 4, 5, 6};
+	const float six[6] = { 1, 2, 3, 4, 5, 6 };
 	MixFixture sixMono(6, false);
 	simd.MixSoundSixSpeakerMono(sixMono.mix.data(), sixMono.samples.data(), 0, six, six);
 	for (int k = 0; k < 6; k++) {
@@ -130,7 +130,7 @@ TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 	// speakers 0, 2, 3 and 4 take the left value (1), 1 and 5 the right value (100)
 	MixFixture sixStereo(6, true);
 	simd.MixSoundSixSpeakerStereo(sixStereo.mix.data(), sixStereo.samples.data(), 0, six, six);
-	const float expected[6] = {1, 200, 3, 4, 5, 600};
+	const float expected[6] = { 1, 200, 3, 4, 5, 600 };
 	for (int k = 0; k < 6; k++) {
 		EXPECT_EQ(sixStereo.mix[6 * 17 + k], expected[k]) << k;
 	}
@@ -143,11 +143,11 @@ TEST_F(SIMDSound, MixersRampTheVolumeLinearlyAcrossTheBlock) {
 }
 
 TEST_F(SIMDSound, MixedSoundToSamplesClampsAndTruncates) {
-	const float mix[10] = {40000.0f, -40000.0f, -32768.0f,
-						   32767.0f, 32766.9f,  -0.9f,
-						   1.5f,     -32767.5f, std::numeric_limits<float>::quiet_NaN(),
-						   0.0f};
-	const short expected[10] = {32767, -32768, -32768, 32767, 32766, 0, 1, -32767, 0, 0};
+	const float mix[10] = { 40000.0f, -40000.0f, -32768.0f,
+							32767.0f, 32766.9f, -0.9f,
+							1.5f, -32767.5f, std::numeric_limits<float>::quiet_NaN(),
+							0.0f };
+	const short expected[10] = { 32767, -32768, -32768, 32767, 32766, 0, 1, -32767, 0, 0 };
 	short out[11];
 	out[10] = 99;
 	simd.MixedSoundToSamples(out, mix, 10);

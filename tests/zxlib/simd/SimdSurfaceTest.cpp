@@ -58,9 +58,9 @@ TEST_F(SIMDSurface, BlendJointsMovesOnlyTheListedJoints) {
 		blend[i].q = zxAngles(0.0f, 90.0f, 0.0f).ToQuat();
 		blend[i].t.Set(10.0f, -20.0f, 30.0f);
 	}
-	const int index[2] = {2, 0};
+	const int index[2] = { 2, 0 };
 	simd.BlendJoints(joints, blend, 0.25f, index, 2);
-	for (int i : {0, 2}) {
+	for (int i : { 0, 2 }) {
 		ExpectVec(joints[i].t, 2.5f, -5.0f, 7.5f, 1e-6f, "translation lerp");
 		zxQuat expected;
 		expected.Slerp(zxQuat(0.0f, 0.0f, 0.0f, 1.0f), blend[i].q, 0.25f);
@@ -104,7 +104,7 @@ TEST_F(SIMDSurface, TransformJointsChainsParentsAndUntransformUndoesIt) {
 	// a chain: each joint turned 90 degrees about z and moved 1 along x of its parent
 	const zxMat3 turn = zxAngles(0.0f, 90.0f, 0.0f).ToMat3();
 	zxJointMat joints[4];
-	const int parents[4] = {0, 0, 1, 2};
+	const int parents[4] = { 0, 0, 1, 2 };
 	joints[0] = JointFrom(mat3_identity, zxVec3(5.0f, 0.0f, 0.0f));
 	for (int i = 1; i < 4; i++) {
 		joints[i] = JointFrom(turn, zxVec3(1.0f, 0.0f, 0.0f));
@@ -148,10 +148,10 @@ TEST_F(SIMDSurface, TransformVertsSumsWeightedJointsUntilTheLastWeightFlag) {
 	joints[1] = JointFrom(zxAngles(0.0f, 90.0f, 0.0f).ToMat3(), zxVec3(10.0f, 20.0f, 30.0f));
 	const int stride = static_cast<int>(sizeof(zxJointMat));
 	// vertex 0: one weight on the identity joint; vertex 1: two weights; vertex 2: one on joint 1
-	const zxVec4 weights[4] = {zxVec4(1.0f, 2.0f, 3.0f, 1.0f), zxVec4(1.0f, 0.0f, 0.0f, 0.5f),
-							   zxVec4(0.0f, 1.0f, 0.0f, 0.5f), zxVec4(0.0f, 0.0f, 0.0f, 1.0f)};
-	const int index[8] = {0, 1, 0, 0, stride, 1, stride, 1};
-	zxDrawVert verts[3] = {Vert(9, 9, 9, 0.5f, 0.25f), Vert(9, 9, 9), Vert(9, 9, 9)};
+	const zxVec4 weights[4] = { zxVec4(1.0f, 2.0f, 3.0f, 1.0f), zxVec4(1.0f, 0.0f, 0.0f, 0.5f),
+								zxVec4(0.0f, 1.0f, 0.0f, 0.5f), zxVec4(0.0f, 0.0f, 0.0f, 1.0f) };
+	const int index[8] = { 0, 1, 0, 0, stride, 1, stride, 1 };
+	zxDrawVert verts[3] = { Vert(9, 9, 9, 0.5f, 0.25f), Vert(9, 9, 9), Vert(9, 9, 9) };
 	simd.TransformVerts(verts, 3, joints, weights, index, 4);
 
 	ExpectVec(verts[0].xyz, 1.0f, 2.0f, 3.0f, 0.0f, "identity copies the weight");
@@ -163,9 +163,9 @@ TEST_F(SIMDSurface, TransformVertsSumsWeightedJointsUntilTheLastWeightFlag) {
 
 TEST_F(SIMDSurface, PointCullsSetTheirBitsFromSignBits) {
 	// every term of plane 1 is -0.0 at the origin, so its distance there is -0.0
-	zxPlane planes[4] = {zxPlane(1.0f, 0.0f, 0.0f, 0.0f), zxPlane(-1.0f, -0.0f, -0.0f, -0.0f),
-						 zxPlane(0.0f, 1.0f, 0.0f, -0.5f), zxPlane(0.0f, 0.0f, 1.0f, 100.0f)};
-	const zxDrawVert verts[3] = {Vert(0.0f, 0.0f, 0.0f), Vert(0.5f, 1.0f, 0.0f), Vert(-2.0f, 0.0f, -200.0f)};
+	zxPlane planes[4] = { zxPlane(1.0f, 0.0f, 0.0f, 0.0f), zxPlane(-1.0f, -0.0f, -0.0f, -0.0f),
+						  zxPlane(0.0f, 1.0f, 0.0f, -0.5f), zxPlane(0.0f, 0.0f, 1.0f, 100.0f) };
+	const zxDrawVert verts[3] = { Vert(0.0f, 0.0f, 0.0f), Vert(0.5f, 1.0f, 0.0f), Vert(-2.0f, 0.0f, -200.0f) };
 
 	byte bits[3];
 	byte total = 0xEE;
@@ -198,8 +198,8 @@ TEST_F(SIMDSurface, PointCullsSetTheirBitsFromSignBits) {
 	EXPECT_EQ(bits[0], 0x00);
 
 	// overlay: texture coordinates from two planes, bits for outside 0..1
-	const zxPlane st[2] = {zxPlane(1.0f, 0.0f, 0.0f, 0.0f), zxPlane(0.0f, 1.0f, 0.0f, 0.0f)};
-	const zxDrawVert over[2] = {Vert(0.5f, 0.5f, 7.0f), Vert(-0.1f, 1.2f, 0.0f)};
+	const zxPlane st[2] = { zxPlane(1.0f, 0.0f, 0.0f, 0.0f), zxPlane(0.0f, 1.0f, 0.0f, 0.0f) };
+	const zxDrawVert over[2] = { Vert(0.5f, 0.5f, 7.0f), Vert(-0.1f, 1.2f, 0.0f) };
 	zxVec2 tc[2];
 	simd.OverlayPointCull(bits, tc, st, over, 2);
 	EXPECT_EQ(bits[0], 0x00);
@@ -210,8 +210,8 @@ TEST_F(SIMDSurface, PointCullsSetTheirBitsFromSignBits) {
 
 TEST_F(SIMDSurface, TrianglePlanesFaceAlongTheEngineWinding) {
 	// (c - a) x (b - a) for a, b, c counter-clockwise seen from +z gives -z
-	const zxDrawVert verts[4] = {Vert(0, 0, 5), Vert(2, 0, 5), Vert(0, 2, 5), Vert(1, 1, 1)};
-	const int indexes[6] = {0, 1, 2, 3, 3, 3};
+	const zxDrawVert verts[4] = { Vert(0, 0, 5), Vert(2, 0, 5), Vert(0, 2, 5), Vert(1, 1, 1) };
+	const int indexes[6] = { 0, 1, 2, 3, 3, 3 };
 	zxPlane planes[2];
 	simd.DeriveTriPlanes(planes, verts, 4, indexes, 6);
 	EXPECT_NEAR(planes[0].a, 0.0f, 1e-6f);
@@ -228,7 +228,7 @@ TEST_F(SIMDSurface, TrianglePlanesFaceAlongTheEngineWinding) {
 // One right triangle in the z = 0 plane with the texture axes along x and y.
 struct TangentFixture {
 	zxDrawVert verts[4];
-	int indexes[3] = {0, 1, 2};
+	int indexes[3] = { 0, 1, 2 };
 
 	TangentFixture(float sSign, float tSign) {
 		verts[0] = Vert(0, 0, 0, 0, 0);
@@ -245,10 +245,10 @@ TEST_F(SIMDSurface, DeriveTangentsReversesTangentsOfMirroredTextureSpace) {
 		float sSign, tSign;
 		float t0x, t1y;
 	} cases[] = {
-		{1.0f, 1.0f, 1.0f, 1.0f},    // s along +x, t along +y
-		{-1.0f, 1.0f, -1.0f, 1.0f},  // s mirrored: area < 0, the s tangent reverses
-		{1.0f, -1.0f, 1.0f, -1.0f},  // t mirrored
-		{-1.0f, -1.0f, -1.0f, -1.0f} // both: area > 0 again
+		{ 1.0f, 1.0f, 1.0f, 1.0f },    // s along +x, t along +y
+		{ -1.0f, 1.0f, -1.0f, 1.0f },  // s mirrored: area < 0, the s tangent reverses
+		{ 1.0f, -1.0f, 1.0f, -1.0f },  // t mirrored
+		{ -1.0f, -1.0f, -1.0f, -1.0f } // both: area > 0 again
 	};
 	for (const auto &c : cases) {
 		TangentFixture f(c.sSign, c.tSign);
@@ -264,7 +264,7 @@ TEST_F(SIMDSurface, DeriveTangentsReversesTangentsOfMirroredTextureSpace) {
 	}
 
 	// zero texture area: +0.0 keeps the sign, -0.0 (s * t = -1 * 0) has its sign bit set
-	for (float s : {1.0f, -1.0f}) {
+	for (float s : { 1.0f, -1.0f }) {
 		TangentFixture flat(s, 1.0f);
 		flat.verts[2].st.Set(2.0f, 0.0f);
 		zxPlane plane;
@@ -277,15 +277,15 @@ TEST_F(SIMDSurface, DeriveTangentsReversesTangentsOfMirroredTextureSpace) {
 
 TEST_F(SIMDSurface, DeriveTangentsSumsSharedCornersAndSurvivesDegenerateTriangles) {
 	TangentFixture f(1.0f, 1.0f);
-	const int twice[6] = {0, 1, 2, 0, 2, 1};
+	const int twice[6] = { 0, 1, 2, 0, 2, 1 };
 	zxPlane planes[2];
 	simd.DeriveTangents(planes, f.verts, 4, twice, 6);
 	// the second triangle has the opposite winding: normals cancel, tangents add up
 	ExpectVec(f.verts[0].normal, 0, 0, 0, 4e-3f, "summed normal");
 	ExpectVec(f.verts[0].tangents[0], 2, 0, 0, 4e-3f, "summed tangent");
 
-	zxDrawVert same[3] = {Vert(1, 1, 1, 0.5f, 0.5f), Vert(1, 1, 1, 0.5f, 0.5f), Vert(1, 1, 1, 0.5f, 0.5f)};
-	const int tri[3] = {0, 1, 2};
+	zxDrawVert same[3] = { Vert(1, 1, 1, 0.5f, 0.5f), Vert(1, 1, 1, 0.5f, 0.5f), Vert(1, 1, 1, 0.5f, 0.5f) };
+	const int tri[3] = { 0, 1, 2 };
 	simd.DeriveTangents(planes, same, 3, tri, 3);
 	for (const zxDrawVert &v : same) {
 		ExpectVec(v.normal, 0, 0, 0, 0, "degenerate normal");
@@ -300,9 +300,9 @@ TEST_F(SIMDSurface, UnsmoothedTangentsUseTheDominantTriangleAndItsScales) {
 	f.verts[1].st.Set(1.0f, 0.0f);
 	f.verts[2].st.Set(0.0f, 2.0f);
 	dominantTri_s dt[3];
-	dt[0] = {1, 2, {0.5f, -1.0f, 2.0f}};
-	dt[1] = {2, 0, {1.0f, 1.0f, 1.0f}};
-	dt[2] = {0, 1, {1.0f, 1.0f, 1.0f}};
+	dt[0] = { 1, 2, { 0.5f, -1.0f, 2.0f } };
+	dt[1] = { 2, 0, { 1.0f, 1.0f, 1.0f } };
+	dt[2] = { 0, 1, { 1.0f, 1.0f, 1.0f } };
 	simd.DeriveUnsmoothedTangents(f.verts, dt, 3);
 	// vertex 0: e1 = (1,0,0), e2 = (0,1,0), du1 = 0, du2 = 2
 	ExpectVec(f.verts[0].normal, 0, 0, -2.0f, 0, "2 * (e2 x e1)");
@@ -326,15 +326,15 @@ TEST_F(SIMDSurface, NormalizeTangentsGivesAnOrthonormalFrame) {
 }
 
 TEST_F(SIMDSurface, LightVectorsAreWrittenForIndexedVertexesOnly) {
-	zxDrawVert verts[3] = {Vert(1, 2, 3), Vert(0, 0, 0), Vert(0, 0, 10)};
+	zxDrawVert verts[3] = { Vert(1, 2, 3), Vert(0, 0, 0), Vert(0, 0, 10) };
 	for (zxDrawVert &v : verts) {
 		v.tangents[0].Set(1, 0, 0);
 		v.tangents[1].Set(0, 1, 0);
 		v.normal.Set(0, 0, 1);
 	}
-	const int indexes[3] = {0, 2, 2};
+	const int indexes[3] = { 0, 2, 2 };
 	const zxVec3 light(10, 20, 30);
-	zxVec3 lv[3] = {zxVec3(-1, -1, -1), zxVec3(-1, -1, -1), zxVec3(-1, -1, -1)};
+	zxVec3 lv[3] = { zxVec3(-1, -1, -1), zxVec3(-1, -1, -1), zxVec3(-1, -1, -1) };
 	simd.CreateTextureSpaceLightVectors(lv, light, verts, 3, indexes, 3);
 	ExpectVec(lv[0], 9, 18, 27, 0, "vertex 0");
 	ExpectVec(lv[1], -1, -1, -1, 0, "not indexed");
@@ -354,18 +354,18 @@ TEST_F(SIMDSurface, LightVectorsAreWrittenForIndexedVertexesOnly) {
 }
 
 TEST_F(SIMDSurface, ShadowCachesWriteTwoVertexesPerUsedVertex) {
-	const zxDrawVert verts[3] = {Vert(1, 2, 3), Vert(4, 5, 6), Vert(7, 8, 9)};
+	const zxDrawVert verts[3] = { Vert(1, 2, 3), Vert(4, 5, 6), Vert(7, 8, 9) };
 	const zxVec3 light(1, 1, 1);
 	zxVec4 cache[6];
 	for (zxVec4 &c : cache) {
 		c.Set(-9, -9, -9, -9);
 	}
 
-	int unused[3] = {-1, -1, -1};
+	int unused[3] = { -1, -1, -1 };
 	EXPECT_EQ(simd.CreateShadowCache(cache, unused, light, verts, 3), 0);
 	EXPECT_EQ(cache[0].x, -9.0f);
 
-	int all[3] = {0, 0, 0};
+	int all[3] = { 0, 0, 0 };
 	EXPECT_EQ(simd.CreateShadowCache(cache, all, light, verts, 3), 6);
 	EXPECT_EQ(all[0], 0);
 	EXPECT_EQ(all[1], 2);
@@ -373,7 +373,7 @@ TEST_F(SIMDSurface, ShadowCachesWriteTwoVertexesPerUsedVertex) {
 	EXPECT_EQ(cache[2], zxVec4(4, 5, 6, 1));
 	EXPECT_EQ(cache[3], zxVec4(3, 4, 5, 0));
 
-	int some[3] = {-1, 0, 5};
+	int some[3] = { -1, 0, 5 };
 	EXPECT_EQ(simd.CreateShadowCache(cache, some, light, verts, 3), 2);
 	EXPECT_EQ(some[0], -1);
 	EXPECT_EQ(some[1], 0);
@@ -390,7 +390,7 @@ struct BigSurface {
 	std::vector<zxDrawVert> verts;
 	std::vector<zxVec3> lightVectors;
 	std::vector<zxVec4> texCoords;
-	int indexes[3] = {0, 1, 2};
+	int indexes[3] = { 0, 1, 2 };
 	bool done = false;
 };
 

@@ -128,11 +128,11 @@ TEST_F(SIMDTestCommand, TheVectorImplementationsPassEveryToleranceOfTheCommand) 
 	const struct {
 		const char *argument;
 		const char *name;
-	} cases[] = {{"s s e 2", "MMX & SSE & SSE2"},
-				 {"", "MMX & SSE & SSE2"}, // the one chosen at start-up, for SSE3
-				 {"SSE", "MMX & SSE"},
-				 {"Sse3", "MMX & SSE & SSE2"},
-				 {"mmx", "MMX"}};
+	} cases[] = { { "s s e 2", "MMX & SSE & SSE2" },
+				  { "", "MMX & SSE & SSE2" }, // the one chosen at start-up, for SSE3
+				  { "SSE", "MMX & SSE" },
+				  { "Sse3", "MMX & SSE & SSE2" },
+				  { "mmx", "MMX" } };
 	for (const auto &c : cases) {
 		TestCommon().printed.clear();
 		zxSIMD::Test(c.argument, 1);
@@ -150,12 +150,12 @@ TEST_F(SIMDTestCommand, UnsupportedOrUnknownArgumentsPrintOneMessageAndRunNothin
 		const char *line;
 		const char *printed;
 	} cases[] = {
-		{0x0D2, "testSIMD SSE3", "CPU does not support MMX & SSE & SSE2 & SSE3\n"},
-		{0x0D2, "testSIMD s s e 3", "CPU does not support MMX & SSE & SSE2 & SSE3\n"},
-		{0x002, "testSIMD mmx", "CPU does not support MMX\n"},
-		{0x012, "testSIMD SSE", "CPU does not support MMX & SSE\n"},
-		{0x152, "testSIMD sse2", "CPU does not support MMX & SSE & SSE2\n"},
-		{0x1D2, "testSIMD avx", "invalid argument, use: MMX, SSE, SSE2, SSE3\n"},
+		{ 0x0D2, "testSIMD SSE3", "CPU does not support MMX & SSE & SSE2 & SSE3\n" },
+		{ 0x0D2, "testSIMD s s e 3", "CPU does not support MMX & SSE & SSE2 & SSE3\n" },
+		{ 0x002, "testSIMD mmx", "CPU does not support MMX\n" },
+		{ 0x012, "testSIMD SSE", "CPU does not support MMX & SSE\n" },
+		{ 0x152, "testSIMD sse2", "CPU does not support MMX & SSE & SSE2\n" },
+		{ 0x1D2, "testSIMD avx", "invalid argument, use: MMX, SSE, SSE2, SSE3\n" },
 	};
 	for (const auto &c : cases) {
 		flagSys.flags = c.flags;
@@ -190,7 +190,7 @@ TEST_F(SIMDTestCommand, EveryLineOfARunIsPrintedWithRefreshOn) {
 	zxLib::common = &refreshCommon;
 
 	zxSIMD::Test("sse", 1);
-	const std::vector<bool> onThenOff = {true, false};
+	const std::vector<bool> onThenOff = { true, false };
 	EXPECT_EQ(refreshCommon.switches, onThenOff);
 	EXPECT_EQ(refreshCommon.printsWithoutRefresh, 0);
 	EXPECT_EQ(refreshCommon.printed.compare(0, 35, "using MMX & SSE for SIMD processing"), 0);

@@ -84,7 +84,7 @@ std::vector<Case> Cases() {
 	typedef zxSIMDProcessor S;
 	std::vector<Case> cases;
 	auto add = [&](const char *name, float tolerance, int offsets, CaseRun run) {
-		cases.push_back({name, tolerance, offsets, false, std::move(run)});
+		cases.push_back({ name, tolerance, offsets, false, std::move(run) });
 	};
 
 	// element-wise arithmetic: dst follows the input offset
@@ -164,10 +164,10 @@ std::vector<Case> Cases() {
 		CmpBit bit;
 	};
 	static const CmpForm forms[] = {
-		{"CmpGT", "CmpGT bits", &S::CmpGT, &S::CmpGT},
-		{"CmpGE", "CmpGE bits", &S::CmpGE, &S::CmpGE},
-		{"CmpLT", "CmpLT bits", &S::CmpLT, &S::CmpLT},
-		{"CmpLE", "CmpLE bits", &S::CmpLE, &S::CmpLE},
+		{ "CmpGT", "CmpGT bits", &S::CmpGT, &S::CmpGT },
+		{ "CmpGE", "CmpGE bits", &S::CmpGE, &S::CmpGE },
+		{ "CmpLT", "CmpLT bits", &S::CmpLT, &S::CmpLT },
+		{ "CmpLE", "CmpLE bits", &S::CmpLE, &S::CmpLE },
 	};
 	for (const CmpForm &f : forms) {
 		add(f.name, 0, 4,
@@ -180,10 +180,10 @@ std::vector<Case> Cases() {
 		});
 	}
 	// the vector compare also takes arrays without float alignment
-	cases.push_back({"CmpLT bits, byte offsets", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+	cases.push_back({ "CmpLT bits, byte offsets", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
 						 memcpy(o.b, in.bytes, OUT_BYTES);
 						 p->CmpLT(o.b + 3, static_cast<byte>(k & 7), Unaligned(in.a, k), 0.25f, n);
-					 }});
+					 } });
 
 	// bounds: exact, the indexed form with repeated indexes
 	add("MinMax float[]", 0, 4,
@@ -253,11 +253,11 @@ std::vector<Case> Cases() {
 	});
 
 	// memory: counts are bytes here
-	cases.push_back({"Memcpy", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
+	cases.push_back({ "Memcpy", 0, 16, true, [](S *p, const Inputs &in, Outputs &o, int n, int k) {
 						 p->Memcpy(o.b + (k & 3), reinterpret_cast<const byte *>(in.a) + k, n);
-					 }});
-	cases.push_back({"Memset", 0, 16, true,
-					 [](S *p, const Inputs &, Outputs &o, int n, int k) { p->Memset(o.b + k, 0x100 + k * 17, n); }});
+					 } });
+	cases.push_back({ "Memset", 0, 16, true,
+					  [](S *p, const Inputs &, Outputs &o, int n, int k) { p->Memset(o.b + k, 0x100 + k * 17, n); } });
 
 	// the "16" family: aligned storage only
 	add("Zero16", 0, 1, [](S *p, const Inputs &, Outputs &o, int n, int) { p->Zero16(o.f, n); });
@@ -330,10 +330,10 @@ struct Variant {
 class SIMDVariants : public ::testing::TestWithParam<int> {};
 
 const Variant kVariants[] = {
-	{"MMX", [] { return new zxSIMD_MMX; }},
-	{"MMX & SSE", [] { return new zxSIMD_SSE; }},
-	{"MMX & SSE & SSE2", [] { return new zxSIMD_SSE2; }},
-	{"MMX & SSE & SSE2 (SSE3)", [] { return new zxSIMD_SSE3; }},
+	{ "MMX", [] { return new zxSIMD_MMX; } },
+	{ "MMX & SSE", [] { return new zxSIMD_SSE; } },
+	{ "MMX & SSE & SSE2", [] { return new zxSIMD_SSE2; } },
+	{ "MMX & SSE & SSE2 (SSE3)", [] { return new zxSIMD_SSE3; } },
 };
 
 TEST_P(SIMDVariants, MatchThePortableResultsForEveryCountAndOffset) {
@@ -366,7 +366,7 @@ TEST_P(SIMDVariants, MatchThePortableResultsForEveryCountAndOffset) {
 }
 
 std::string VariantName(const ::testing::TestParamInfo<int> &info) {
-	static const char *const names[] = {"MMX", "SSE", "SSE2", "SSE3"};
+	static const char *const names[] = { "MMX", "SSE", "SSE2", "SSE3" };
 	return names[info.param];
 }
 
@@ -376,11 +376,11 @@ TEST(SIMDVariants, NamesFollowTheClassTable) {
 	const struct {
 		zxSIMDProcessor *p;
 		const char *name;
-	} cases[] = {{new zxSIMD_Generic, "generic code"},
-				 {new zxSIMD_MMX, "MMX"},
-				 {new zxSIMD_SSE, "MMX & SSE"},
-				 {new zxSIMD_SSE2, "MMX & SSE & SSE2"},
-				 {new zxSIMD_SSE3, "MMX & SSE & SSE2"}};
+	} cases[] = { { new zxSIMD_Generic, "generic code" },
+				  { new zxSIMD_MMX, "MMX" },
+				  { new zxSIMD_SSE, "MMX & SSE" },
+				  { new zxSIMD_SSE2, "MMX & SSE & SSE2" },
+				  { new zxSIMD_SSE3, "MMX & SSE & SSE2" } };
 	for (const auto &c : cases) {
 		EXPECT_STREQ(c.p->GetName(), c.name);
 		EXPECT_EQ(c.p->cpuid, 0);
@@ -400,7 +400,7 @@ TEST(SIMDVariants, PlaneDistancesOfTheVectorCodeAddTheOffsetSecond) {
 	zxSIMD_Generic generic;
 	zxSIMD_SSE sse;
 	zxSIMD_SSE3 sse3;
-	zxSIMDProcessor *const tested[2] = {&sse, &sse3};
+	zxSIMDProcessor *const tested[2] = { &sse, &sse3 };
 	const int maxCount = 9;
 
 	// 1e8 + 1 is 1e8 in float: ((1e8 - 1e8) + 1) + 0 is 1, the portable order gives 0
@@ -477,16 +477,16 @@ TEST(SIMDVariants, PackedVectorReplacementsReadNothingPastTheirArrays) {
 			const char *name;
 			std::function<void(zxSIMDProcessor &, float *)> run;
 		} ops[] = {
-			{"vec3 * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, c, a.get(), count); }},
-			{"plane * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, pl, a.get(), count); }},
-			{"vec3[] * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, a.get(), b.get(), count); }},
-			{"MinMax vec3[]",
-			 [&](zxSIMDProcessor &p, float *d) {
-				 zxVec3 mn, mx;
-				 p.MinMax(mn, mx, a.get(), count);
-				 memcpy(d, &mn, sizeof(mn));
-				 memcpy(d + 3, &mx, sizeof(mx));
-			 }},
+			{ "vec3 * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, c, a.get(), count); } },
+			{ "plane * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, pl, a.get(), count); } },
+			{ "vec3[] * vec3[]", [&](zxSIMDProcessor &p, float *d) { p.Dot(d, a.get(), b.get(), count); } },
+			{ "MinMax vec3[]",
+			  [&](zxSIMDProcessor &p, float *d) {
+				  zxVec3 mn, mx;
+				  p.MinMax(mn, mx, a.get(), count);
+				  memcpy(d, &mn, sizeof(mn));
+				  memcpy(d + 3, &mx, sizeof(mx));
+			  } },
 		};
 		for (const auto &op : ops) {
 			for (int i = 0; i < 16; i++) {
@@ -500,10 +500,10 @@ TEST(SIMDVariants, PackedVectorReplacementsReadNothingPastTheirArrays) {
 
 	// zeros of both signs in either order, the first one seen at an even or an odd place:
 	// the first one seen stays, also in the indexed form
-	for (const float first : {0.0f, -0.0f}) {
+	for (const float first : { 0.0f, -0.0f }) {
 		for (int lead = 0; lead < 2; lead++) {
-			zxVec3 points[4] = {zxVec3(first, first, first), zxVec3(-first, -first, -first),
-								zxVec3(first, 1.0f, -1.0f), zxVec3(-first, 2.0f, -2.0f)};
+			zxVec3 points[4] = { zxVec3(first, first, first), zxVec3(-first, -first, -first),
+								 zxVec3(first, 1.0f, -1.0f), zxVec3(-first, 2.0f, -2.0f) };
 			if (lead) {
 				points[0].Set(5.0f, 5.0f, 5.0f);
 			}
@@ -512,7 +512,7 @@ TEST(SIMDVariants, PackedVectorReplacementsReadNothingPastTheirArrays) {
 				verts[i].Clear();
 				verts[i].xyz = points[i];
 			}
-			const int indexes[6] = {0, 1, 2, 3, 1, 0};
+			const int indexes[6] = { 0, 1, 2, 3, 1, 0 };
 			zxVec3 bounds[6][2];
 			generic.MinMax(bounds[0][0], bounds[0][1], points, 4);
 			sse3.MinMax(bounds[1][0], bounds[1][1], points, 4);
@@ -570,8 +570,8 @@ TEST(SIMDVariants, ReplacementsKeepTheEdgeCasesOfThePortableCode) {
 		verts[i].Clear();
 		verts[i].xyz.Set(i - 1.0f, 2.0f * i, -3.0f * i);
 	}
-	const int single[1] = {2};
-	const int repeated[6] = {1, 1, 1, 1, 1, 1};
+	const int single[1] = { 2 };
+	const int repeated[6] = { 1, 1, 1, 1, 1, 1 };
 	zxVec3 mn, mx;
 	sse2.MinMax(mn, mx, verts, single, 1);
 	EXPECT_EQ(mn, verts[2].xyz);
@@ -586,11 +586,12 @@ TEST(SIMDVariants, ReplacementsKeepTheEdgeCasesOfThePortableCode) {
 	// the bit compare leaves every other bit alone and NaN compares false
 	alignas(16) float values[8] = {
 		-1.0f, 0.0f, -0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
-		2.0f,  -2.0f};
+		2.0f, -2.0f
+	};
 	byte bits[8];
 	memset(bits, 0x01, sizeof(bits));
 	sse2.CmpLT(bits, 3, values, 0.0f, 8);
-	const byte expected[8] = {0x09, 0x01, 0x01, 0x01, 0x01, 0x09, 0x01, 0x09};
+	const byte expected[8] = { 0x09, 0x01, 0x01, 0x01, 0x01, 0x09, 0x01, 0x09 };
 	EXPECT_EQ(memcmp(bits, expected, 8), 0);
 	byte genericBits[8];
 	memset(genericBits, 0x01, sizeof(genericBits));
