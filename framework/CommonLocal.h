@@ -126,17 +126,9 @@ private:
 
 extern zxCommonLocal commonLocal;
 
-// Holds the platform's print lock for a scope. It is the terminal line's lock too; a second
-// lock for the framework's prints could deadlock against a thread that holds that one and
-// prints (completion on the terminal line). Recursive: a print may print (a redirect flush,
-// a console hook, a warning's own line).
-class zxPrintLock {
-public:
-	zxPrintLock() { Sys_LockPrints(); }
-	~zxPrintLock() { Sys_UnlockPrints(); }
-	zxPrintLock(const zxPrintLock &) = delete;
-	zxPrintLock &operator=(const zxPrintLock &) = delete;
-};
+// The framework's prints take the platform's print lock (zxPrintLock, sys/Sys.h): it is the
+// terminal line's lock too, and a second lock could deadlock against a thread that holds that
+// one and prints (completion on the terminal line).
 
 // "error": a drop error, or with any argument a fatal one; developer mode only.
 void Com_Error_f(const zxCmdArgs &args);

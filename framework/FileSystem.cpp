@@ -60,6 +60,15 @@ static bool FS_PathClimbs(const char *path) {
 	return strstr(path, "..") != nullptr || strstr(path, "::") != nullptr;
 }
 
+// The path a lookup searches for: one leading separator skipped; null when nothing is left
+// or the path climbs out of its folder.
+static const char *FS_LookupPath(const char *path) {
+	if (path[0] == '/' || path[0] == '\\') {
+		path++;
+	}
+	return path[0] && !FS_PathClimbs(path) ? path : nullptr;
+}
+
 static void FS_LowerPathChars(zxStr &s) {
 	for (int i = 0; i < s.Length(); i++) {
 		const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -542,10 +551,8 @@ fileInPack_t *zxFileSystemLocal::FindInPack(const pack_t *pak, int hash, const c
 }
 
 fileInPack_t *zxFileSystemLocal::FindInPacks(const char *relativePath, pack_t **foundInPak) const {
-	if (relativePath[0] == '/' || relativePath[0] == '\\') {
-		relativePath++;
-	}
-	if (!relativePath[0] || FS_PathClimbs(relativePath)) {
+	relativePath = FS_LookupPath(relativePath);
+	if (!relativePath) {
 		return nullptr;
 	}
 	const int hash = HashFileName(relativePath);
@@ -698,10 +705,8 @@ zxFile *zxFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
 	if (foundInPak) {
 		*foundInPak = nullptr;
 	}
-	if (relativePath[0] == '/' || relativePath[0] == '\\') {
-		relativePath++;
-	}
-	if (FS_PathClimbs(relativePath) || !relativePath[0]) {
+	relativePath = FS_LookupPath(relativePath);
+	if (!relativePath) {
 		return nullptr;
 	}
 	const int hash = HashFileName(relativePath);
@@ -1040,11 +1045,8 @@ const char *zxFileSystemLocal::BasePathValue(const char *basePath) const {
 // one that is still absolute after the leading slash that reads skip are refused.
 bool zxFileSystemLocal::WritePath(const char *relativePath, const char *basePath, const char *caller,
 								  zxStr &OSPath) {
-	const char *rel = relativePath ? relativePath : "";
-	if (rel[0] == '/' || rel[0] == '\\') {
-		rel++;
-	}
-	if (!rel[0] || rel[0] == '/' || rel[0] == '\\' || FS_PathClimbs(rel)) {
+	const char *rel = FS_LookupPath(relativePath ? relativePath : "");
+	if (!rel || rel[0] == '/' || rel[0] == '\\') {
 		common->Warning("%s: refused the path '%s'", caller, relativePath ? relativePath : "");
 		return false;
 	}
@@ -1522,6 +1524,12 @@ int zxFileSystemLocal::GetFileList(const char *relativePath, const zxStrList &ex
 
 zxFileList *zxFileSystemLocal::ListFiles(const char *relativePath, const char *extension, bool sort,
 										 bool fullRelativePath, const char *gamedir) {
+	return NewFileList(relativePath, extension, sort, false, fullRelativePath, gamedir);
+}
+
+// One folder, or with tree the folder and every folder below it (always full relative paths).
+zxFileList *zxFileSystemLocal::NewFileList(const char *relativePath, const char *extension, bool sort, bool tree,
+										   bool fullRelativePath, const char *gamedir) {
 	if (!searchPaths) {
 		common->FatalError("%s", NOT_INITIALIZED);
 	}
@@ -1530,7 +1538,12 @@ zxFileList *zxFileSystemLocal::ListFiles(const char *relativePath, const char *e
 	zxFileList *fileList = new zxFileList;
 	fileList->basePath = relativePath;
 	GetExtensionList(extension, extensionList);
-	GetFileList(relativePath, extensionList, fileList->list, hashIndex, fullRelativePath, gamedir);
+	if (tree) {
+		fileList->list.SetGranularity(4096);
+		GetFileListTree(relativePath, extensionList, fileList->list, hashIndex, gamedir);
+	} else {
+		GetFileList(relativePath, extensionList, fileList->list, hashIndex, fullRelativePath, gamedir);
+	}
 	if (sort) {
 		zxStrListSortPaths(fileList->list);
 	}
@@ -1556,20 +1569,7 @@ int zxFileSystemLocal::GetFileListTree(const char *relativePath, const zxStrList
 
 zxFileList *zxFileSystemLocal::ListFilesTree(const char *relativePath, const char *extension, bool sort,
 											 const char *gamedir) {
-	if (!searchPaths) {
-		common->FatalError("%s", NOT_INITIALIZED);
-	}
-	zxHashIndex hashIndex(4096, 4096);
-	zxStrList extensionList;
-	zxFileList *fileList = new zxFileList;
-	fileList->basePath = relativePath;
-	fileList->list.SetGranularity(4096);
-	GetExtensionList(extension, extensionList);
-	GetFileListTree(relativePath, extensionList, fileList->list, hashIndex, gamedir);
-	if (sort) {
-		zxStrListSortPaths(fileList->list);
-	}
-	return fileList;
+	return NewFileList(relativePath, extension, sort, true, true, gamedir);
 }
 
 void zxFileSystemLocal::FreeFileList(zxFileList *fileList) {

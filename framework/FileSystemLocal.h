@@ -219,6 +219,8 @@ private:
 	int AddUnique(const char *name, zxStrList &list, zxHashIndex &hashIndex) const;
 	int GetFileList(const char *relativePath, const zxStrList &extensions, zxStrList &list, zxHashIndex &hashIndex,
 					bool fullRelativePath, const char *gamedir = nullptr);
+	zxFileList *NewFileList(const char *relativePath, const char *extension, bool sort, bool tree,
+							bool fullRelativePath, const char *gamedir);
 	int GetFileListTree(const char *relativePath, const zxStrList &extensions, zxStrList &list,
 						zxHashIndex &hashIndex, const char *gamedir = nullptr);
 

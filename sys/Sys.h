@@ -147,6 +147,14 @@ void Sys_Error(const char *error, ...) ZX_SYS_PRINTF(1, 2) ZX_SYS_NORETURN;
 // Recursive: a holder may print.
 void Sys_LockPrints();
 void Sys_UnlockPrints();
+// Holds the print lock for a scope.
+class zxPrintLock {
+public:
+	zxPrintLock() { Sys_LockPrints(); }
+	~zxPrintLock() { Sys_UnlockPrints(); }
+	zxPrintLock(const zxPrintLock &) = delete;
+	zxPrintLock &operator=(const zxPrintLock &) = delete;
+};
 // A complete line from standard input, or null; main thread only.
 char *Sys_ConsoleInput();
 

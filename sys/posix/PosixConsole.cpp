@@ -84,14 +84,6 @@ void Sys_UnlockPrints() {
 	pthread_mutex_unlock(&printLock);
 }
 
-namespace {
-class zxPrintLock {
-public:
-	zxPrintLock() { Sys_LockPrints(); }
-	~zxPrintLock() { Sys_UnlockPrints(); }
-};
-} // namespace
-
 // Raw output to descriptor 1, which may share standard input's non-blocking mode.
 static void WriteOut(const char *text, size_t len) {
 	while (len > 0) {
