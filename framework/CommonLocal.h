@@ -82,6 +82,15 @@ public:
 	// Shuts the game module down and unloads it.
 	void UnloadGameDLL();
 
+	// Sets com_imageQuality from the system memory.
+	void SetMachineSpec();
+	// Fills the language dictionary from the "strings" files of sys_lang.
+	void InitLanguageDict();
+	// Keeps the "strings/" entries whose name starts with lang, ignoring case.
+	void FilterLangList(zxStrList *list, zxStr lang);
+	// One frame of the splash picture.
+	void DrawSplashScreen();
+
 private:
 	// The tests' one way to the state below; defined in their support, nowhere else.
 	friend struct zxCommonLocalTestAccess;
@@ -134,6 +143,12 @@ extern zxCommonLocal commonLocal;
 void Com_Error_f(const zxCmdArgs &args);
 // "crash": a fatal signal, for the crash report; developer mode only.
 void Com_Crash_f(const zxCmdArgs &args);
+// "execMachineSpec": the settings of com_imageQuality's level; "nores" keeps the display mode.
+void Com_ExecMachineSpec_f(const zxCmdArgs &args);
+// "setMachineSpec".
+void Com_SetMachineSpec_f(const zxCmdArgs &args);
+// "reloadLanguage".
+void Com_ReloadLanguage_f(const zxCmdArgs &args);
 
 // Frames completed without an error; zxLib::frameNumber mirrors it.
 extern int com_frameNumber;

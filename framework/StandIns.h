@@ -51,8 +51,18 @@ const int BIGCHAR_HEIGHT = 16;
 class zxRenderSystem {
 public:
 	virtual ~zxRenderSystem() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	// Opens the window and OpenGL.
+	virtual void InitOpenGL() {}
 	virtual bool IsOpenGLRunning() const = 0;
 	virtual bool IsFullScreen() const { return false; }
+	// The drawable size in pixels.
+	virtual int GetScreenWidth() const { return SCREEN_WIDTH; }
+	virtual int GetScreenHeight() const { return SCREEN_HEIGHT; }
+	// Bracket one drawn frame; the timing outputs may be null.
+	virtual void BeginFrame(int width, int height) {}
+	virtual void EndFrame(int *frontEndMsec, int *backEndMsec) {}
 
 	// 2D drawing on the 640 x 480 virtual screen in the current colour.
 	virtual void SetColor(const zxVec4 &rgba) {}
