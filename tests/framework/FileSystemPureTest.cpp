@@ -199,8 +199,12 @@ TEST_F(PureTest, DirectoryRuleInPureMode) {
 		bool allowed;
 	};
 	const Case cases[] = {
-		{ "savegames/quick.save", true }, { "savegames/quick.txt", true }, { "some/where.cfg", true },
-		{ "maps/foo.map", false },        { "screenshots/shot.tga", true }, { "guis/assets/splash/addon/m.tga", true },
+		{ "savegames/quick.save", true },
+		{ "savegames/quick.txt", true },
+		{ "some/where.cfg", true },
+		{ "maps/foo.map", false },
+		{ "screenshots/shot.tga", true },
+		{ "guis/assets/splash/addon/m.tga", true },
 		{ "x.scriptcfg", true },
 	};
 	for (const Case &c : cases) {
@@ -357,7 +361,11 @@ TEST_F(PureTest, GameCodeArchivesAndTheOSMask) {
 		int mask;
 	};
 	const Case cases[] = {
-		{ "2 7", 4 }, { "0 1 2 3 4 5 6", 63 }, { "", 0 }, { "9 2.0 x \"3\" 5", 32 }, { "\"unterminated 2", 0 },
+		{ "2 7", 4 },
+		{ "0 1 2 3 4 5 6", 63 },
+		{ "", 0 },
+		{ "9 2.0 x \"3\" 5", 32 },
+		{ "\"unterminated 2", 0 },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(zxFileSystemLocal::ParseBinaryConf(c.text, static_cast<int>(strlen(c.text))), c.mask) << c.text;
@@ -425,8 +433,12 @@ TEST_F(PureTest, GameCodeComesOnlyFromInstalledFolders) {
 		bool taken;
 	};
 	const Case cases[] = {
-		{ "fs_savepath", true, false }, { "fs_savepath", false, false }, { "fs_devpath", true, false },
-		{ "fs_configpath", false, false }, { "fs_cdpath", true, true }, { "fs_cdpath", false, true },
+		{ "fs_savepath", true, false },
+		{ "fs_savepath", false, false },
+		{ "fs_devpath", true, false },
+		{ "fs_configpath", false, false },
+		{ "fs_cdpath", true, true },
+		{ "fs_cdpath", false, true },
 	};
 	for (const Case &c : cases) {
 		// Inside the base path, so that only the exclusion of user folders refuses them.
@@ -558,6 +570,40 @@ TEST_F(PureTest, AddonDescriptionsDependenciesAndMaps) {
 	EXPECT_EQ(ReadAll("lib.cfg"), "echo from_addon_lib\n");
 	EXPECT_EQ(ReadAll("addon_a.cfg"), "<missing>");
 	EXPECT_EQ(fsl.GetNumMaps(), 2); // searched or not, the maps are known
+}
+
+// Map declarations come first, under their declaration names; a missing one is an error.
+TEST_F(PureTest, MapDeclarationsBeforeAddonMaps) {
+	struct MapDef : zxDeclEntityDef {
+		const char *GetName() const override { return "maps/declared"; }
+	};
+	struct Decls : zxDeclManager {
+		MapDef map;
+		bool lose = false;
+		int GetNumDecls(int type) override { return type == DECL_MAPDEF ? 1 : 0; }
+		const zxDecl *DeclByIndex(int type, int index, bool) override {
+			return type == DECL_MAPDEF && index == 0 && !lose ? &map : nullptr;
+		}
+	} decls;
+	decls.map.dict.Set("name", "Declared");
+	struct Install {
+		zxDeclManager *saved = declManager;
+		explicit Install(zxDeclManager *d) { declManager = d; }
+		~Install() { declManager = saved; }
+	} install(&decls);
+	Start(Fix().root + "/addons");
+	EXPECT_EQ(fsl.GetNumMaps(), 3);
+	EXPECT_STREQ(fsl.GetMapDecl(0)->GetString("path"), "maps/declared");
+	EXPECT_STREQ(fsl.GetMapDecl(0)->GetString("name"), "Declared");
+	EXPECT_STREQ(fsl.GetMapDecl(1)->GetString("path"), "maps/mymap");
+	EXPECT_EQ(fsl.GetMapDecl(3), nullptr);
+	decls.lose = true;
+	try {
+		fsl.GetMapDecl(0);
+		ADD_FAILURE() << "no error";
+	} catch (const zxException &e) {
+		EXPECT_STREQ(e.error, "zxFileSystemLocal::GetMapDecl 0: not found\n");
+	}
 }
 
 TEST_F(PureTest, MutualDependenciesAreFollowedOnce) {
