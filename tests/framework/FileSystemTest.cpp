@@ -19,6 +19,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/FileSystemLocal.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestThreads.h"
 #include "zxlib/hashing/CRC32.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,7 @@ protected:
 
 	void SetUp() override {
 		Pk4s();
+		RestartTestThreads();
 		std::string tmpl = (fs::temp_directory_path() / "norv-fs-XXXXXX").string();
 		scratch = mkdtemp(&tmpl[0]);
 		savedCommon = common;
