@@ -81,7 +81,10 @@ struct curlOptions_t {
 };
 
 int ClampToInt(long long n) {
-	return n < 0 ? 0 : n > INT_MAX ? INT_MAX : (int)n;
+	if (n < 0) {
+		return 0;
+	}
+	return n > INT_MAX ? INT_MAX : (int)n;
 }
 
 // Disk files only: the thread reads the stream directly, so the file object's read count,
