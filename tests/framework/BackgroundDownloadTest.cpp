@@ -246,6 +246,8 @@ TEST_F(BackgroundDownloadTest, DownloadsEndWithTheServersBytesOrLibcurlsError) {
 		{ "/stall", DL_FAILED, CURLE_OPERATION_TIMEDOUT, 0, 10 },
 	};
 	int n = 0;
+	int failures = 0;
+	testing::internal::CaptureStdout();
 	for (const Case &c : cases) {
 		const std::string name = "downloads/case" + std::to_string(n++) + ".pk4";
 		zxFile *f = Target(name.c_str());
@@ -265,11 +267,21 @@ TEST_F(BackgroundDownloadTest, DownloadsEndWithTheServersBytesOrLibcurlsError) {
 			EXPECT_TRUE(saved == Contents(c.bytes)) << c.path << ": " << saved.size() << " bytes";
 			EXPECT_STREQ(bgl.url.dlerror, "") << c.path;
 		} else {
+			failures++;
 			EXPECT_NE(bgl.url.dlerror[0], '\0') << c.path;
 			EXPECT_LE(saved.size(), static_cast<size_t>(c.most)) << c.path;
 			EXPECT_TRUE(saved == Contents(saved.size())) << c.path;
 		}
 	}
+	// Each failure is reported once, on the platform's print, with libcurl's text.
+	const std::string out = testing::internal::GetCapturedStdout();
+	int reported = 0;
+	for (size_t at = out.find("curl_easy_perform failed: "); at != std::string::npos;
+		 at = out.find("curl_easy_perform failed: ", at + 1)) {
+		reported++;
+	}
+	EXPECT_EQ(reported, failures) << out;
+	EXPECT_NE(out.find("curl_easy_perform failed: The requested URL returned error: 404\n"), std::string::npos) << out;
 }
 
 TEST_F(BackgroundDownloadTest, WithoutAFileTheDataIsDropped) {
