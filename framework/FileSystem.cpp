@@ -349,7 +349,8 @@ void zxFileSystemLocal::FreeSearchPathNode(searchpath_t *sp) {
 }
 
 void zxFileSystemLocal::Shutdown(bool reloading) {
-	// The download thread starts with the background downloads; nothing runs yet.
+	// First: the download thread may be reading from an open archive or file.
+	StopBackgroundDownloadThread(reloading);
 	gameFolder.Clear();
 	serverPaks.Clear();
 	if (!reloading) {
@@ -381,14 +382,6 @@ void zxFileSystemLocal::Shutdown(bool reloading) {
 		cmdSystem->RemoveCommand("touchFileList");
 	}
 	mapDict.Clear();
-}
-
-void zxFileSystemLocal::StartBackgroundDownloadThread() {
-	// The download thread comes with the background downloads.
-}
-
-void zxFileSystemLocal::BackgroundDownload(backgroundDownload_t *bgl) {
-	// Served once background downloads exist; no caller queues one before.
 }
 
 void zxFileSystemLocal::Path_f(const zxCmdArgs &args) {

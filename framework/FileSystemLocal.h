@@ -4,9 +4,11 @@
 // The file-system manager behind the fileSystem pointer, with its search-path and archive
 // records. Tests and benchmarks reach the records through this header.
 
+#include <atomic>
 #include <cstdio>
 
 #include "framework/FileSystem.h"
+#include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Dict.h"
 #include "zxlib/containers/HashIndex.h"
@@ -264,6 +266,21 @@ private:
 	static void TouchFileList_f(const zxCmdArgs &args);
 	void ListDir(const zxCmdArgs &args, bool tree);
 	void TouchFile(const char *name);
+
+	// [SECTION] Background downloads
+	friend struct zxBackgroundDownloadTestAccess;
+	backgroundDownload_t *backgroundDownloads = nullptr; // newest first; under critical section 0
+	xthreadInfo backgroundThread = {};
+	std::atomic<bool> backgroundThread_exit{ false };
+	bool curlStarted = false;
+	// Limits of one HTTP transfer: the most bytes taken, and the seconds under 1 byte/s
+	// after which it is given up. Tests lower them.
+	long long downloadMaxBytes = 1LL << 30;
+	long downloadLowSpeedTime = 60;
+
+	static int BackgroundDownloadThread(void *parms);
+	// Also ends libcurl unless reloading.
+	void StopBackgroundDownloadThread(bool reloading);
 };
 
 extern zxFileSystemLocal fileSystemLocal;

@@ -15,6 +15,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/FileSystemLocal.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestThreads.h"
 
 // Builds the archives of tests/support/make_pk4s.py (with its options) into a new scratch
 // folder and returns that folder.
@@ -35,6 +36,7 @@ protected:
 	zxFileSystemLocal &fsl = fileSystemLocal;
 
 	void SetUp() override {
+		RestartTestThreads();
 		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-fs-XXXXXX").string();
 		scratch = mkdtemp(&tmpl[0]);
 		savedCommon = common;
