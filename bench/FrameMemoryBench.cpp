@@ -76,14 +76,10 @@ void BM_TriSurfAllocFree(benchmark::State &state) {
 	}
 }
 
-struct BenchSurface {
-	zxDrawVert *verts;
-	glIndex_t *indexes;
-};
-
 void BM_NewDeleteArrays(benchmark::State &state) {
 	for (auto _ : state) {
-		BenchSurface *tri = new BenchSurface;
+		// The same zero-filled record as the pool hands out.
+		srfTriangles_t *tri = new srfTriangles_t();
 		tri->verts = new zxDrawVert[1000];
 		tri->indexes = new glIndex_t[3000];
 		tri->verts[0].xyz.x = 1.0f;
