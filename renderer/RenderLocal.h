@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
-#include "zxlib/CmdArgs.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderWorld.h"
+#include "zxlib/CmdArgs.h"
 #include "zxlib/Heap.h"
 #include "zxlib/bv/Frustum.h"
 #include "zxlib/containers/List.h"
@@ -336,7 +336,11 @@ int R_QsortSurfaces(const void *a, const void *b);
 // [SECTION] Render commands
 //-----------------------------------------------------------------------------
 
-enum renderCommand_t { RC_NOP, RC_DRAW_VIEW, RC_SET_BUFFER, RC_COPY_RENDER, RC_SWAP_BUFFERS };
+enum renderCommand_t { RC_NOP,
+					   RC_DRAW_VIEW,
+					   RC_SET_BUFFER,
+					   RC_COPY_RENDER,
+					   RC_SWAP_BUFFERS };
 
 // Every command begins with these two fields; next points at the next record's commandId.
 struct emptyCommand_t {
@@ -392,7 +396,12 @@ extern bool glConfigIsInitialized;
 class zxGuiModel {
 public:
 	struct call_t {
-		enum kind_t { CLEAR, EMIT_FULL_SCREEN, SET_COLOR, STRETCH_PIC, STRETCH_TRI, MESH } kind;
+		enum kind_t { CLEAR,
+					  EMIT_FULL_SCREEN,
+					  SET_COLOR,
+					  STRETCH_PIC,
+					  STRETCH_TRI,
+					  MESH } kind;
 		float x, y, w, h, s1, t1, s2, t2;
 		zxVec4 color;
 		const zxMaterial *material;
@@ -442,8 +451,8 @@ extern backEndState_t backEnd;
 // Replaced by the back end's execution: what each run was handed, in order.
 struct backEndRun_t {
 	std::vector<renderCommand_t> commands;
-	std::vector<GLenum> buffers;        // of the set-buffer commands
-	std::vector<viewDef_t *> views;     // of the draw-view commands
+	std::vector<GLenum> buffers;    // of the set-buffer commands
+	std::vector<viewDef_t *> views; // of the draw-view commands
 	std::vector<copyRenderCommand_t> copies;
 };
 extern std::vector<backEndRun_t> backEndRuns;

@@ -81,8 +81,8 @@ void R_ShowColoredScreenRect(const zxScreenRect &rect, int colorIndex) {
 	if (rect.IsEmpty()) {
 		return;
 	}
-	static const zxVec4 *colors[] = { &colorRed,	&colorGreen, &colorBlue,  &colorYellow,
-									  &colorMagenta, &colorCyan,  &colorWhite, &colorPurple };
+	static const zxVec4 *colors[] = { &colorRed, &colorGreen, &colorBlue, &colorYellow,
+									  &colorMagenta, &colorCyan, &colorWhite, &colorPurple };
 	tr.viewDef->renderWorld->DebugScreenRect(*colors[colorIndex & 7], rect, tr.viewDef);
 }
 

@@ -334,8 +334,8 @@ protected:
 };
 
 TEST_F(RenderSystemFrameCharacterTest, CellsAndTextureCoordinates) {
-	tr.DrawSmallChar(10, 20, 'A', nullptr);	   // row 4, column 1
-	tr.DrawSmallChar(0, 0, 256 + 'A', nullptr);  // taken modulo 256
+	tr.DrawSmallChar(10, 20, 'A', nullptr);     // row 4, column 1
+	tr.DrawSmallChar(0, 0, 256 + 'A', nullptr); // taken modulo 256
 	tr.DrawSmallChar(0, 0, ' ', nullptr);
 	tr.DrawSmallChar(0, -17, 'x', nullptr);
 	tr.DrawSmallChar(0, -16, 0xff, nullptr);

@@ -102,7 +102,7 @@ TEST_F(TriSurfTest, ALightSurfaceLeavesItsAmbientSurfaceArraysAlone) {
 	light->numIndexes = ambient->numIndexes;
 	R_ReferenceStaticTriSurfVerts(light, ambient);
 	R_ReferenceStaticTriSurfIndexes(light, ambient);
-	light->ambientCache = FakeCache(0x10);  // the ambient surface's
+	light->ambientCache = FakeCache(0x10); // the ambient surface's
 	light->lightingCache = FakeCache(0x20);
 	light->indexCache = FakeCache(0x30);
 	EXPECT_EQ(R_TriSurfMemory(light), static_cast<int>(sizeof(srfTriangles_t)));
@@ -238,7 +238,7 @@ TEST_F(TriSurfTest, ArraysPlanesAndResizes) {
 	srfTriangles_t *counted = Make(4, { 0, 1, 2, 0, 2, 3 }, true);
 	R_AllocStaticTriSurfPlanes(counted, 6);
 	EXPECT_EQ(R_TriSurfMemory(counted), static_cast<int>(sizeof(srfTriangles_t) + 4 * sizeof(zxDrawVert) +
-															2 * sizeof(zxPlane) + 6 * sizeof(glIndex_t)));
+														 2 * sizeof(zxPlane) + 6 * sizeof(glIndex_t)));
 }
 
 struct rangeCase_t {
@@ -271,7 +271,7 @@ TEST_F(TriSurfTest, RangeCheckIndexesRaisesRecoverableErrorsInOrder) {
 }
 
 TEST_F(TriSurfTest, MemoryReportFormat) {
-	const char *names[] = { "vertex",	"index",		"shadow vert", "tri plane", "sil index",
+	const char *names[] = { "vertex", "index", "shadow vert", "tri plane", "sil index",
 							"sil edge", "dominant tri", "mirror vert", "dup vert" };
 	std::string empty = "     0 kB in 0 triangle surfaces\n";
 	for (const char *name : names) {

@@ -215,9 +215,15 @@ TEST_F(ViewSetupTest, CullLocalBoxUnderEachCullingLevel) {
 	const zxBounds flat(zxVec3(1, -50, -50), zxVec3(2, 50, 50));      // only the corners show it out
 	const zxBounds across(zxVec3(-50, -10, -10), zxVec3(50, 10, 10)); // partly inside
 	const cullCase_t cases[] = {
-		{ far, 0, false, 0, 0 },	{ flat, 0, false, 0, 0 },  { across, 0, false, 0, 0 },
-		{ far, 1, true, 0, 0 },		{ flat, 1, false, 0, 0 },  { across, 1, false, 0, 0 },
-		{ far, 2, true, 0, 0 },		{ flat, 2, true, 0, 1 },   { across, 2, false, 1, 0 },
+		{ far, 0, false, 0, 0 },
+		{ flat, 0, false, 0, 0 },
+		{ across, 0, false, 0, 0 },
+		{ far, 1, true, 0, 0 },
+		{ flat, 1, false, 0, 0 },
+		{ across, 1, false, 0, 0 },
+		{ far, 2, true, 0, 0 },
+		{ flat, 2, true, 0, 1 },
+		{ across, 2, false, 1, 0 },
 	};
 	for (const cullCase_t &c : cases) {
 		Set(r_useCulling, std::to_string(c.useCulling).c_str());
