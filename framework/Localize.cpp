@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -27,7 +28,7 @@ static const int LOCALIZE_LEXER_FLAGS =
 	LEXFL_NOFATALERRORS | LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWMULTICHARLITERALS | LEXFL_ALLOWBACKSLASHSTRINGCONCAT;
 
 // Rewritten GUI text goes to the file in pieces of about this size.
-static const int GUI_OUTPUT_CHUNK = 200000;
+static const size_t GUI_OUTPUT_CHUNK = 200000;
 
 // [SECTION] Readers
 
@@ -144,7 +145,7 @@ static zxStr LoadLocalizeDict(zxLangDict &langDict) {
 
 // A string token as the lexer reads it back: between double quotes, with the characters
 // that would end or change it escaped.
-static void AppendQuoted(zxStr &out, const char *text) {
+static void AppendQuoted(std::string &out, const char *text) {
 	out += '"';
 	for (const char *p = text; *p; p++) {
 		switch (*p) {
@@ -168,7 +169,9 @@ static bool IsGuiTextKeyword(const zxToken &token) {
 void LocalizeGuiText(const char *text, int length, const char *name, zxLangDict &langDict, zxFile *out) {
 	zxLexer src(LOCALIZE_LEXER_FLAGS);
 	src.LoadMemory(text, length, name);
-	zxStr output;
+	// Grown in steps of its own size: a text built in small steps would be copied whole at each.
+	std::string output;
+	output.reserve(static_cast<size_t>(length) + static_cast<size_t>(length) / 8 + 64);
 	// The text before this offset is in output already.
 	int copied = 0;
 	zxToken token;
@@ -199,21 +202,21 @@ void LocalizeGuiText(const char *text, int length, const char *name, zxLangDict 
 			}
 		}
 		if (!joins) {
-			output.Append(text + copied, start - copied);
+			output.append(text + copied, static_cast<size_t>(start - copied));
 			AppendQuoted(output, langDict.AddString(token.c_str()));
 			copied = end;
 		}
 		if (!more) {
 			break;
 		}
-		if (output.Length() > GUI_OUTPUT_CHUNK) {
-			out->Write(output.c_str(), output.Length());
-			output.Clear();
+		if (output.size() > GUI_OUTPUT_CHUNK) {
+			out->Write(output.data(), static_cast<int>(output.size()));
+			output.clear();
 		}
 	}
 	// The rest as it stands: what follows the last token, or a part the lexer gave up on.
-	output.Append(text + copied, length - copied);
-	out->Write(output.c_str(), output.Length());
+	output.append(text + copied, static_cast<size_t>(length - copied));
+	out->Write(output.data(), static_cast<int>(output.size()));
 }
 
 void LocalizeGui(const char *fileName, zxLangDict &langDict) {
