@@ -50,11 +50,17 @@ const imageExtToLoader_t imageLoaders[4] = {
 
 namespace {
 
-// The whole file; released however the reader leaves (the Targa and bitmap errors throw).
+// The whole file, released however the reader leaves (the Targa and bitmap errors throw);
+// with pic null only the timestamp is found and there is nothing to decode.
 struct zxImageFileBuffer {
 	byte *data = nullptr;
 	int length = -1;
-	zxImageFileBuffer(const char *name, time_t *timestamp) {
+	zxImageFileBuffer(const char *name, byte **pic, time_t *timestamp) {
+		if (!pic) {
+			fileSystem->ReadFile(name, nullptr, timestamp);
+			return;
+		}
+		*pic = nullptr;
 		void *buffer = nullptr;
 		length = fileSystem->ReadFile(name, &buffer, timestamp);
 		data = static_cast<byte *>(buffer);
@@ -141,15 +147,39 @@ inline void TargaPixel(const byte *in, int bytesPerPixel, byte *out) {
 	}
 }
 
+// A row of uncompressed pixels. One loop per pixel size, so that the compiler can work on
+// several pixels at once.
+void TargaRow(const byte *in, int bytesPerPixel, byte *out, int count) {
+	switch (bytesPerPixel) {
+	case 1:
+		for (int i = 0; i < count; i++) {
+			const uint32_t v = in[i];
+			const uint32_t rgba = v | (v << 8) | (v << 16) | 0xff000000u;
+			memcpy(out + 4 * i, &rgba, 4);
+		}
+		break;
+	case 3:
+		for (int i = 0; i < count; i++, in += 3) {
+			const uint32_t rgba = in[2] | (in[1] << 8) | (in[0] << 16) | 0xff000000u;
+			memcpy(out + 4 * i, &rgba, 4);
+		}
+		break;
+	default:
+		for (int i = 0; i < count; i++) {
+			uint32_t v;
+			memcpy(&v, in + 4 * i, 4);
+			// Blue and red change places.
+			v = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+			memcpy(out + 4 * i, &v, 4);
+		}
+		break;
+	}
+}
+
 } // namespace
 
 void LoadTGA(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
-	if (!pic) {
-		fileSystem->ReadFile(name, nullptr, timestamp);
-		return;
-	}
-	*pic = nullptr;
-	zxImageFileBuffer file(name, timestamp);
+	zxImageFileBuffer file(name, pic, timestamp);
 	if (!file.data) {
 		return;
 	}
@@ -195,11 +225,8 @@ void LoadTGA(const char *name, byte **pic, int *width, int *height, time_t *time
 	const byte *end = file.data + file.length;
 	if (imageType == 2 || imageType == 3) {
 		// The first row of the file is the bottom row.
-		for (int row = rows - 1; row >= 0; row--) {
-			byte *out = picture.data + static_cast<int64_t>(row) * columns * 4;
-			for (int column = 0; column < columns; column++, in += bytesPerPixel, out += 4) {
-				TargaPixel(in, bytesPerPixel, out);
-			}
+		for (int row = rows - 1; row >= 0; row--, in += columns * bytesPerPixel) {
+			TargaRow(in, bytesPerPixel, picture.data + static_cast<int64_t>(row) * columns * 4, columns);
 		}
 	} else if (numPixels > 0) {
 		// Packets may run across the end of a row; decoding ends after the top row.
@@ -250,12 +277,7 @@ const int BMP_HEADER_SIZE = 54;
 } // namespace
 
 void LoadBMP(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
-	if (!pic) {
-		fileSystem->ReadFile(name, nullptr, timestamp);
-		return;
-	}
-	*pic = nullptr;
-	zxImageFileBuffer file(name, timestamp);
+	zxImageFileBuffer file(name, pic, timestamp);
 	if (!file.data) {
 		return;
 	}
@@ -370,12 +392,7 @@ const int PCX_PALETTE_SIZE = 768;
 } // namespace
 
 void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
-	if (!pic) {
-		fileSystem->ReadFile(name, nullptr, timestamp);
-		return;
-	}
-	*pic = nullptr;
-	zxImageFileBuffer file(name, timestamp);
+	zxImageFileBuffer file(name, pic, timestamp);
 	if (!file.data) {
 		return;
 	}

@@ -55,6 +55,26 @@ byte NormalByte(float n) {
 	return static_cast<byte>(static_cast<int>(n * 127.0f + 128.0f));
 }
 
+// The second picture of a two-picture operation at the first one's size: itself, or a
+// drop-sampled copy released with this object.
+struct zxSampledTo {
+	const byte *data;
+	byte *sampled = nullptr;
+	zxSampledTo(const byte *in, int inWidth, int inHeight, int width, int height) : data(in) {
+		if (inWidth != width || inHeight != height) {
+			sampled = R_Dropsample(in, inWidth, inHeight, width, height);
+			data = sampled;
+		}
+	}
+	~zxSampledTo() {
+		if (sampled) {
+			R_StaticFree(sampled);
+		}
+	}
+	zxSampledTo(const zxSampledTo &) = delete;
+	zxSampledTo &operator=(const zxSampledTo &) = delete;
+};
+
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -94,11 +114,8 @@ void R_HeightmapToNormalMap(byte *data, int width, int height, float scale) {
 }
 
 void R_AddNormalMaps(byte *data1, int width1, int height1, const byte *data2, int width2, int height2) {
-	byte *sampled = nullptr;
-	if (width2 != width1 || height2 != height1) {
-		sampled = R_Dropsample(data2, width2, height2, width1, height1);
-		data2 = sampled;
-	}
+	const zxSampledTo second(data2, width2, height2, width1, height1);
+	data2 = second.data;
 	for (int i = 0; i < width1 * height1; i++) {
 		byte *d1 = data1 + i * 4;
 		const byte *d2 = data2 + i * 4;
@@ -116,9 +133,6 @@ void R_AddNormalMaps(byte *data1, int width1, int height1, const byte *data2, in
 		d1[1] = NormalByte(n.y);
 		d1[2] = NormalByte(n.z);
 		d1[3] = 255;
-	}
-	if (sampled) {
-		R_StaticFree(sampled);
 	}
 }
 
@@ -159,17 +173,11 @@ void R_SmoothNormalMap(byte *data, int width, int height) {
 //-----------------------------------------------------------------------------
 
 void R_ImageAdd(byte *data1, int width1, int height1, const byte *data2, int width2, int height2) {
-	byte *sampled = nullptr;
-	if (width2 != width1 || height2 != height1) {
-		sampled = R_Dropsample(data2, width2, height2, width1, height1);
-		data2 = sampled;
-	}
+	const zxSampledTo second(data2, width2, height2, width1, height1);
+	data2 = second.data;
 	for (int i = 0; i < width1 * height1 * 4; i++) {
 		const int sum = data1[i] + data2[i];
 		data1[i] = static_cast<byte>(sum > 255 ? 255 : sum);
-	}
-	if (sampled) {
-		R_StaticFree(sampled);
 	}
 }
 
@@ -275,6 +283,26 @@ bool HavePixels(byte **pic) {
 	return pic && *pic;
 }
 
+// Reads the second program of a two-image operation and combines it into the first. False,
+// with the first picture released, when the second program fails.
+bool CombineWithNext(zxLexer &src, byte **pic, int *width, int *height, time_t *timestamps, textureDepth_t *depth,
+					 void (*combine)(byte *, int, int, const byte *, int, int)) {
+	byte *pic2 = nullptr;
+	int width2 = 0;
+	int height2 = 0;
+	if (!R_ParseImageProgram_r(src, pic ? &pic2 : nullptr, &width2, &height2, timestamps, depth)) {
+		ReleasePic(pic);
+		return false;
+	}
+	if (HavePixels(pic) && pic2) {
+		combine(*pic, *width, *height, pic2, width2, height2);
+	}
+	if (pic2) {
+		R_StaticFree(pic2);
+	}
+	return true;
+}
+
 } // namespace
 
 bool R_ParseImageProgram_r(zxLexer &src, byte **pic, int *width, int *height, time_t *timestamps,
@@ -317,21 +345,11 @@ bool R_ParseImageProgram_r(zxLexer &src, byte **pic, int *width, int *height, ti
 		}
 		if (src.CheckTokenString(",")) {
 			AppendText(",", false);
-			byte *pic2 = nullptr;
-			int width2 = 0;
-			int height2 = 0;
-			if (!R_ParseImageProgram_r(src, pic ? &pic2 : nullptr, &width2, &height2, timestamps, depth)) {
-				ReleasePic(pic);
+			if (!CombineWithNext(src, pic, width, height, timestamps, depth, R_AddNormalMaps)) {
 				return true;
 			}
-			if (HavePixels(pic) && pic2) {
-				R_AddNormalMaps(*pic, *width, *height, pic2, width2, height2);
-				if (depth) {
-					*depth = TD_BUMP;
-				}
-			}
-			if (pic2) {
-				R_StaticFree(pic2);
+			if (HavePixels(pic) && depth) {
+				*depth = TD_BUMP;
 			}
 		}
 		SkipPastClose(src);
@@ -359,18 +377,8 @@ bool R_ParseImageProgram_r(zxLexer &src, byte **pic, int *width, int *height, ti
 			return false;
 		}
 		MatchAndAppendToken(src, ",");
-		byte *pic2 = nullptr;
-		int width2 = 0;
-		int height2 = 0;
-		if (!R_ParseImageProgram_r(src, pic ? &pic2 : nullptr, &width2, &height2, timestamps, depth)) {
-			ReleasePic(pic);
+		if (!CombineWithNext(src, pic, width, height, timestamps, depth, R_ImageAdd)) {
 			return false;
-		}
-		if (HavePixels(pic) && pic2) {
-			R_ImageAdd(*pic, *width, *height, pic2, width2, height2);
-		}
-		if (pic2) {
-			R_StaticFree(pic2);
 		}
 		MatchAndAppendToken(src, ")");
 		return true;
