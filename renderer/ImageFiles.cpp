@@ -630,8 +630,10 @@ void TargaHeader(byte *header, int width, int height, bool flipVertical) {
 }
 
 // The header holds 16-bit sides: anything larger would be written as a different size.
+// The whole file is one buffer, whose size is an int.
 bool StorableSides(const char *filename, int width, int height) {
-	if (width < 0 || height < 0 || width > TGA_MAX_SIDE || height > TGA_MAX_SIDE) {
+	if (width < 0 || height < 0 || width > TGA_MAX_SIDE || height > TGA_MAX_SIDE ||
+		static_cast<int64_t>(width) * height * 4 + TGA_HEADER_SIZE + 768 > INT32_MAX) {
 		common->Warning("Targa file %s cannot hold %i x %i pixels", filename, width, height);
 		return false;
 	}

@@ -399,6 +399,18 @@ TEST_F(TargaWriter, ImageMagickReadsWhatIsWritten) {
 	EXPECT_EQ(MagickPixels(Scratch("shots/palflip.tga")), expected.substr(20) + expected.substr(0, 20));
 }
 
+// The header's sides are 16 bits: a larger picture would be written as another size.
+TEST_F(TargaWriter, RefusesSidesTheHeaderCannotHold) {
+	const byte pixel[4] = { 1, 2, 3, 4 };
+	R_WriteTGA("shots/wide.tga", pixel, 65536, 1, false);
+	R_WritePalTGA("shots/widepal.tga", pixel, pixel, 1, 70000, false);
+	EXPECT_EQ(fs.DiskFile("shots/wide.tga"), "");
+	EXPECT_EQ(fs.DiskFile("shots/widepal.tga"), "");
+	ASSERT_EQ(TestCommon().warnings.size(), 2u);
+	EXPECT_EQ(TestCommon().warnings[0], "Targa file shots/wide.tga cannot hold 65536 x 1 pixels");
+	EXPECT_EQ(TestCommon().warnings[1], "Targa file shots/widepal.tga cannot hold 1 x 70000 pixels");
+}
+
 void CollectBytes(void *context, void *data, int size) {
 	static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
 }
