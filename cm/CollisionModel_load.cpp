@@ -138,7 +138,8 @@ bool zxCollisionModelManagerLocal::GetEdge(cm_model_t *model, const zxVec3 &v1, 
 			}
 		}
 	}
-	if (model->numEdges >= model->maxEdges) {
+	// edge 0 may have been counted in an array that has no room yet
+	while (model->numEdges >= model->maxEdges) {
 		const int newMax = static_cast<int>(model->maxEdges * 1.5f + 1);
 		cm_edge_t *newEdges = static_cast<cm_edge_t *>(Mem_ClearedAlloc(newMax * sizeof(cm_edge_t)));
 		if (model->edges) {
