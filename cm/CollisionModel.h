@@ -22,7 +22,6 @@ struct contactInfo_t;
 // 0 to 2047: the map's models (0 its world) and the named ones; 2048: the trace-model model.
 typedef int cmHandle_t;
 
-
 class zxCollisionModelManager {
 public:
 	virtual ~zxCollisionModelManager() {}

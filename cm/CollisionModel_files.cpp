@@ -58,41 +58,15 @@ bool QuotedNameOk(const char *name) {
 
 int zxCollisionModelManagerLocal::CountPolygonMemory(cm_node_t *node) const {
 	int memory = 0;
-	while (node) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
-			cm_polygon_t *p = pref->p;
-			if (p->checkcount == checkCount) {
-				continue;
-			}
-			p->checkcount = checkCount;
-			memory += CM_PolygonMemory(p->numEdges);
-		}
-		if (node->planeType == -1) {
-			break;
-		}
-		memory += CountPolygonMemory(node->children[0]);
-		node = node->children[1];
-	}
+	auto count = [&memory](cm_polygon_t *p) { memory += CM_PolygonMemory(p->numEdges); };
+	CM_ForEachOnce<cm_polygon_t>(node, checkCount, 0, count);
 	return memory;
 }
 
 int zxCollisionModelManagerLocal::CountBrushMemory(cm_node_t *node) const {
 	int memory = 0;
-	while (node) {
-		for (cm_brushRef_t *bref = node->brushes; bref; bref = bref->next) {
-			cm_brush_t *b = bref->b;
-			if (b->checkcount == checkCount) {
-				continue;
-			}
-			b->checkcount = checkCount;
-			memory += CM_BrushMemory(b->numPlanes);
-		}
-		if (node->planeType == -1) {
-			break;
-		}
-		memory += CountBrushMemory(node->children[0]);
-		node = node->children[1];
-	}
+	auto count = [&memory](cm_brush_t *b) { memory += CM_BrushMemory(b->numPlanes); };
+	CM_ForEachOnce<cm_brush_t>(node, checkCount, 0, count);
 	return memory;
 }
 
@@ -108,54 +82,32 @@ void zxCollisionModelManagerLocal::WriteNodes(zxFile *fp, cm_node_t *node) {
 }
 
 void zxCollisionModelManagerLocal::WritePolygons(zxFile *fp, cm_node_t *node) {
-	while (node) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
-			cm_polygon_t *p = pref->p;
-			if (p->checkcount == checkCount) {
-				continue;
-			}
-			p->checkcount = checkCount;
-			fp->WriteFloatString("\t%d (", p->numEdges);
-			for (int i = 0; i < p->numEdges; i++) {
-				fp->WriteFloatString(" %d", p->edges[i]);
-			}
-			fp->WriteFloatString(" ) ( %f %f %f ) %f", p->plane.Normal()[0], p->plane.Normal()[1], p->plane.Normal()[2],
-								 p->plane.Dist());
-			fp->WriteFloatString(" ( %f %f %f )", p->bounds[0][0], p->bounds[0][1], p->bounds[0][2]);
-			fp->WriteFloatString(" ( %f %f %f )", p->bounds[1][0], p->bounds[1][1], p->bounds[1][2]);
-			fp->WriteFloatString(" \"%s\"\n", p->material->GetName());
+	auto write = [fp](cm_polygon_t *p) {
+		fp->WriteFloatString("\t%d (", p->numEdges);
+		for (int i = 0; i < p->numEdges; i++) {
+			fp->WriteFloatString(" %d", p->edges[i]);
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		WritePolygons(fp, node->children[0]);
-		node = node->children[1];
-	}
+		fp->WriteFloatString(" ) ( %f %f %f ) %f", p->plane.Normal()[0], p->plane.Normal()[1], p->plane.Normal()[2],
+							 p->plane.Dist());
+		fp->WriteFloatString(" ( %f %f %f )", p->bounds[0][0], p->bounds[0][1], p->bounds[0][2]);
+		fp->WriteFloatString(" ( %f %f %f )", p->bounds[1][0], p->bounds[1][1], p->bounds[1][2]);
+		fp->WriteFloatString(" \"%s\"\n", p->material->GetName());
+	};
+	CM_ForEachOnce<cm_polygon_t>(node, checkCount, 0, write);
 }
 
 void zxCollisionModelManagerLocal::WriteBrushes(zxFile *fp, cm_node_t *node) {
-	while (node) {
-		for (cm_brushRef_t *bref = node->brushes; bref; bref = bref->next) {
-			cm_brush_t *b = bref->b;
-			if (b->checkcount == checkCount) {
-				continue;
-			}
-			b->checkcount = checkCount;
-			fp->WriteFloatString("\t%d {\n", b->numPlanes);
-			for (int i = 0; i < b->numPlanes; i++) {
-				fp->WriteFloatString("\t\t( %f %f %f ) %f\n", b->planes[i].Normal()[0], b->planes[i].Normal()[1],
-									 b->planes[i].Normal()[2], b->planes[i].Dist());
-			}
-			fp->WriteFloatString("\t} ( %f %f %f )", b->bounds[0][0], b->bounds[0][1], b->bounds[0][2]);
-			fp->WriteFloatString(" ( %f %f %f ) \"%s\"\n", b->bounds[1][0], b->bounds[1][1], b->bounds[1][2],
-								 StringFromContents(b->contents));
+	auto write = [fp](cm_brush_t *b) {
+		fp->WriteFloatString("\t%d {\n", b->numPlanes);
+		for (int i = 0; i < b->numPlanes; i++) {
+			fp->WriteFloatString("\t\t( %f %f %f ) %f\n", b->planes[i].Normal()[0], b->planes[i].Normal()[1],
+								 b->planes[i].Normal()[2], b->planes[i].Dist());
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		WriteBrushes(fp, node->children[0]);
-		node = node->children[1];
-	}
+		fp->WriteFloatString("\t} ( %f %f %f )", b->bounds[0][0], b->bounds[0][1], b->bounds[0][2]);
+		fp->WriteFloatString(" ( %f %f %f ) \"%s\"\n", b->bounds[1][0], b->bounds[1][1], b->bounds[1][2],
+							 StringFromContents(b->contents));
+	};
+	CM_ForEachOnce<cm_brush_t>(node, checkCount, 0, write);
 }
 
 void zxCollisionModelManagerLocal::WriteCollisionModel(zxFile *fp, cm_model_t *model) {

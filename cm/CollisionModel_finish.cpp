@@ -388,88 +388,53 @@ void zxCollisionModelManagerLocal::FindInternalPolygonEdges(cm_model_t *model, c
 }
 
 void zxCollisionModelManagerLocal::FindInternalEdges(cm_model_t *model, cm_node_t *node) {
-	while (1) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
-			cm_polygon_t *p = pref->p;
-			if (p->checkcount == checkCount) {
-				continue;
-			}
-			p->checkcount = checkCount;
-			FindInternalPolygonEdges(model, model->node, p);
-		}
-		if (node->planeType == -1) {
-			break;
-		}
-		FindInternalEdges(model, node->children[1]);
-		node = node->children[0];
-	}
+	auto find = [this, model](cm_polygon_t *p) { FindInternalPolygonEdges(model, model->node, p); };
+	CM_ForEachOnce<cm_polygon_t>(node, checkCount, 1, find);
 }
 
 // [SECTION] edge normals
 
 void zxCollisionModelManagerLocal::CalculateEdgeNormals(cm_model_t *model, cm_node_t *node) {
-	while (node) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
-			cm_polygon_t *p = pref->p;
-			if (p->checkcount == checkCount) {
-				continue;
-			}
-			p->checkcount = checkCount;
-			for (int i = 0; i < p->numEdges; i++) {
-				const int edgeNum = p->edges[i];
-				cm_edge_t *edge = model->edges + abs(edgeNum);
-				const zxVec3 dir = EdgeDirection(model, edgeNum);
-				const zxVec3 &n = p->plane.Normal();
-				if (edge->normal[0] == 0.0f && edge->normal[1] == 0.0f && edge->normal[2] == 0.0f) {
-					if (edge->numUsers == 1) {
-						edge->normal = dir.Cross(n);
-						edge->normal.Normalize();
-					} else {
-						edge->normal = n;
-					}
+	auto normals = [model](cm_polygon_t *p) {
+		for (int i = 0; i < p->numEdges; i++) {
+			const int edgeNum = p->edges[i];
+			cm_edge_t *edge = model->edges + abs(edgeNum);
+			const zxVec3 dir = EdgeDirection(model, edgeNum);
+			const zxVec3 &n = p->plane.Normal();
+			if (edge->normal[0] == 0.0f && edge->normal[1] == 0.0f && edge->normal[2] == 0.0f) {
+				if (edge->numUsers == 1) {
+					edge->normal = dir.Cross(n);
+					edge->normal.Normalize();
 				} else {
-					const float dot = edge->normal * n;
-					if (dot < SHARP_EDGE_DOT) {
-						// polygons folded back onto each other
-						edge->normal = (edge->normal - n).Cross(dir);
-						edge->normal.Normalize();
-						edge->normal *= SHARP_EDGE_NORMAL_LENGTH;
-						model->numSharpEdges++;
-					} else {
-						// dot product 1 with both polygon normals
-						edge->normal = (edge->normal + n) * (0.5f / (0.5f + 0.5f * dot));
-					}
+					edge->normal = n;
+				}
+			} else {
+				const float dot = edge->normal * n;
+				if (dot < SHARP_EDGE_DOT) {
+					// polygons folded back onto each other
+					edge->normal = (edge->normal - n).Cross(dir);
+					edge->normal.Normalize();
+					edge->normal *= SHARP_EDGE_NORMAL_LENGTH;
+					model->numSharpEdges++;
+				} else {
+					// dot product 1 with both polygon normals
+					edge->normal = (edge->normal + n) * (0.5f / (0.5f + 0.5f * dot));
 				}
 			}
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		CalculateEdgeNormals(model, node->children[1]);
-		node = node->children[0];
-	}
+	};
+	CM_ForEachOnce<cm_polygon_t>(node, checkCount, 1, normals);
 }
 
 // [SECTION] compaction
 
 void zxCollisionModelManagerLocal::RemapEdges(cm_node_t *node, int *edgeRemap) {
-	while (1) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
-			cm_polygon_t *p = pref->p;
-			if (p->checkcount == checkCount) {
-				continue;
-			}
-			p->checkcount = checkCount;
-			for (int i = 0; i < p->numEdges; i++) {
-				p->edges[i] = p->edges[i] < 0 ? -edgeRemap[-p->edges[i]] : edgeRemap[p->edges[i]];
-			}
+	auto remap = [edgeRemap](cm_polygon_t *p) {
+		for (int i = 0; i < p->numEdges; i++) {
+			p->edges[i] = p->edges[i] < 0 ? -edgeRemap[-p->edges[i]] : edgeRemap[p->edges[i]];
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		RemapEdges(node->children[1], edgeRemap);
-		node = node->children[0];
-	}
+	};
+	CM_ForEachOnce<cm_polygon_t>(node, checkCount, 1, remap);
 }
 
 void zxCollisionModelManagerLocal::OptimizeArrays(cm_model_t *model) {

@@ -827,10 +827,10 @@ bool zxCollisionModelManagerLocal::GetModelPolygon(cmHandle_t model, int polygon
 // they are, nothing is hit and no contents are found.
 
 void zxCollisionModelManagerLocal::Translation(trace_t *, const zxVec3 &, const zxVec3 &, const zxTraceModel *,
-												const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
+											   const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
 
 void zxCollisionModelManagerLocal::Rotation(trace_t *, const zxVec3 &, const zxRotation &, const zxTraceModel *,
-											 const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
+											const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
 
 int zxCollisionModelManagerLocal::Contents(const zxVec3 &, const zxTraceModel *, const zxMat3 &, int, cmHandle_t,
 										   const zxVec3 &, const zxMat3 &) {

@@ -184,6 +184,32 @@ extern zxCVar cm_drawNormals;
 extern zxCVar cm_backFaceCull;
 extern zxCVar cm_debugCollision;
 
+// Visits every polygon (or brush) stored in the tree below node once, marking it with
+// checkCount: a node's own list, then its children[firstChild] subtree, then the other.
+inline cm_polygonRef_t *CM_References(const cm_node_t *node, const cm_polygon_t *) { return node->polygons; }
+inline cm_brushRef_t *CM_References(const cm_node_t *node, const cm_brush_t *) { return node->brushes; }
+inline cm_polygon_t *CM_Record(const cm_polygonRef_t *ref) { return ref->p; }
+inline cm_brush_t *CM_Record(const cm_brushRef_t *ref) { return ref->b; }
+
+template<typename Record, typename Visit>
+void CM_ForEachOnce(cm_node_t *node, int checkCount, int firstChild, Visit &visit) {
+	while (node) {
+		for (auto *ref = CM_References(node, static_cast<const Record *>(nullptr)); ref; ref = ref->next) {
+			Record *record = CM_Record(ref);
+			if (record->checkcount == checkCount) {
+				continue;
+			}
+			record->checkcount = checkCount;
+			visit(record);
+		}
+		if (node->planeType == -1) {
+			break;
+		}
+		CM_ForEachOnce<Record>(node->children[firstChild], checkCount, firstChild, visit);
+		node = node->children[firstChild ^ 1];
+	}
+}
+
 // True while the vertex and edge hashes and the winding lists exist.
 bool CM_BuildingScratchExists();
 bool CM_R_InsideAllChildren(cm_node_t *node, const zxBounds &bounds);

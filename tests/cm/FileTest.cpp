@@ -242,7 +242,7 @@ TEST_F(CollisionFile, MapLoadEndingInAnErrorLeavesNothing) {
 
 TEST_F(CollisionFile, NamesThatCannotBeWritten) {
 	std::unique_ptr<zxMapFile> map = Map("quoted", MapText({ World({ Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }),
-															Entity({ { "classname", "func_static" } }, { Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }) }));
+															 Entity({ { "classname", "func_static" } }, { Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }) }));
 	map->GetEntity(1)->epairs.Set("name", "say \"hi\"");
 	cm.LoadMap(map.get());
 	EXPECT_EQ(cm.GetNumModels(), 2);
@@ -252,7 +252,7 @@ TEST_F(CollisionFile, NamesThatCannotBeWritten) {
 
 TEST_F(CollisionFile, OneEntity) {
 	std::unique_ptr<zxMapFile> map = Map("ent", MapText({ World({ Box(zxVec3(0, 0, 0), zxVec3(16, 16, 16)) }),
-														 Entity({ { "classname", "light" } }, {}) }));
+														  Entity({ { "classname", "light" } }, {}) }));
 	EXPECT_TRUE(cm.WriteCollisionModelForMapEntity(map->GetEntity(0), "models/crate.ase"));
 	EXPECT_NE(Printed().find("writing models/crate.cm\n"), std::string::npos);
 	const std::string written = fs.DiskFile("models/crate.cm");

@@ -56,7 +56,7 @@ TEST_F(CollisionModels, ReloadingKeepsOrRebuilds) {
 TEST_F(CollisionModels, Appending) {
 	LoadSmallMap();
 	std::unique_ptr<zxMapFile> extra = Map("extra", MapText({ World({ Box(zxVec3(100, 0, 0), zxVec3(164, 64, 64)) }),
-															 Entity({ { "model", "lift" } }, { Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }) }));
+															  Entity({ { "model", "lift" } }, { Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }) }));
 	cm.AppendMap(extra.get());
 	ASSERT_EQ(cm.GetNumModels(), 3);
 	EXPECT_STREQ(cm.GetModelName(1), "unnamed inline model");

@@ -89,7 +89,8 @@ TEST_F(CollisionNames, ListModelsAndModelInfo) {
 	for (const Case &c : cases) {
 		host.Reset();
 		cm.ModelInfo(c.handle);
-		EXPECT_EQ(Printed().compare(0, strlen(c.first), c.first), 0) << c.handle << ":\n" << Printed();
+		EXPECT_EQ(Printed().compare(0, strlen(c.first), c.first), 0) << c.handle << ":\n"
+																	 << Printed();
 	}
 	host.Reset();
 	cm.ModelInfo(0);
