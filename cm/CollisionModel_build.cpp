@@ -271,17 +271,14 @@ void zxCollisionModelManagerLocal::ChopWindingListWithBrush(cm_windingList_t *li
 }
 
 bool zxCollisionModelManagerLocal::R_ChopWindingListWithTreeBrushes(cm_windingList_t *list, cm_node_t *node) {
-	while (1) {
-		for (cm_brushRef_t *bref = node->brushes; bref; bref = bref->next) {
+	auto chopAt = [this, list](cm_node_t *at) {
+		for (cm_brushRef_t *bref = at->brushes; bref; bref = bref->next) {
 			cm_brush_t *b = bref->b;
 			if (b->checkcount == checkCount) {
 				continue;
 			}
 			b->checkcount = checkCount;
-			if (b->primitiveNum == list->primitiveNum) {
-				continue;
-			}
-			if (b->contents != list->contents) {
+			if (b->primitiveNum == list->primitiveNum || b->contents != list->contents) {
 				continue;
 			}
 			int i;
@@ -294,25 +291,14 @@ bool zxCollisionModelManagerLocal::R_ChopWindingListWithTreeBrushes(cm_windingLi
 				continue;
 			}
 			ChopWindingListWithBrush(list, b);
+			// nothing left: the walk stops
 			if (!list->numWindings) {
 				return false;
 			}
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		if (node->planeDist < list->bounds[0][node->planeType]) {
-			node = node->children[0];
-		} else if (node->planeDist > list->bounds[1][node->planeType]) {
-			node = node->children[1];
-		} else {
-			if (!R_ChopWindingListWithTreeBrushes(list, node->children[1])) {
-				return false;
-			}
-			node = node->children[0];
-		}
-	}
-	return true;
+		return true;
+	};
+	return CM_WalkAlongBounds(node, list->bounds, chopAt);
 }
 
 zxFixedWinding *zxCollisionModelManagerLocal::WindingOutsideBrushes(zxFixedWinding *w, const zxPlane &plane,
@@ -614,6 +600,24 @@ void TrySplitCandidate(float d, int axis, const zxBounds &bounds, float &bestVal
 }
 } // namespace
 
+namespace {
+// Unlinks from a node's list every record that the node's splits now cut and hands its
+// reference to filter, which files it further down.
+template<typename Ref, typename Filter>
+void FilterDownCut(cm_node_t *node, Ref *&head, Filter filter) {
+	Ref **link = &head;
+	while (*link) {
+		Ref *ref = *link;
+		if (CM_R_InsideAllChildren(node, CM_Record(ref)->bounds)) {
+			link = &ref->next;
+			continue;
+		}
+		*link = ref->next;
+		filter(ref);
+	}
+}
+} // namespace
+
 cm_node_t *zxCollisionModelManagerLocal::R_CreateAxialBSPTree(cm_model_t *model, cm_node_t *node,
 															  const zxBounds &bounds) {
 	const zxVec3 size = bounds[1] - bounds[0];
@@ -687,26 +691,8 @@ cm_node_t *zxCollisionModelManagerLocal::R_CreateAxialBSPTree(cm_model_t *model,
 
 	// what the new split would cut no longer stays above it
 	for (cm_node_t *n = node; n; n = n->parent) {
-		cm_polygonRef_t **plink = &n->polygons;
-		while (*plink) {
-			cm_polygonRef_t *pref = *plink;
-			if (CM_R_InsideAllChildren(n, pref->p->bounds)) {
-				plink = &pref->next;
-				continue;
-			}
-			*plink = pref->next;
-			R_FilterPolygonIntoTree(model, n, pref, pref->p);
-		}
-		cm_brushRef_t **blink = &n->brushes;
-		while (*blink) {
-			cm_brushRef_t *bref = *blink;
-			if (CM_R_InsideAllChildren(n, bref->b->bounds)) {
-				blink = &bref->next;
-				continue;
-			}
-			*blink = bref->next;
-			R_FilterBrushIntoTree(model, n, bref, bref->b);
-		}
+		FilterDownCut(n, n->polygons, [this, model, n](cm_polygonRef_t *pref) { R_FilterPolygonIntoTree(model, n, pref, pref->p); });
+		FilterDownCut(n, n->brushes, [this, model, n](cm_brushRef_t *bref) { R_FilterBrushIntoTree(model, n, bref, bref->b); });
 	}
 	R_CreateAxialBSPTree(model, frontNode, frontBounds);
 	R_CreateAxialBSPTree(model, backNode, backBounds);
@@ -749,9 +735,9 @@ cm_model_t *zxCollisionModelManagerLocal::CollisionModelForMapEntity(const zxMap
 		}
 	}
 	model->maxVertices = maxVertices;
-	model->vertices = maxVertices ? static_cast<cm_vertex_t *>(Mem_ClearedAlloc(maxVertices * sizeof(cm_vertex_t))) : nullptr;
+	model->vertices = CM_ResizeArray<cm_vertex_t>(nullptr, 0, maxVertices);
 	model->maxEdges = maxEdges;
-	model->edges = maxEdges ? static_cast<cm_edge_t *>(Mem_ClearedAlloc(maxEdges * sizeof(cm_edge_t))) : nullptr;
+	model->edges = CM_ResizeArray<cm_edge_t>(nullptr, 0, maxEdges);
 	cm_vertexHash->ResizeIndex(maxVertices);
 	cm_edgeHash->ResizeIndex(maxEdges);
 

@@ -242,17 +242,27 @@ bool zxCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zxMapEn
 
 // [SECTION] reading
 
-void zxCollisionModelManagerLocal::ParseVertices(zxLexer *src, cm_model_t *model) {
+namespace {
+// The head of a counted section: "{" and a count from 0 to most, in a model that has no
+// such section yet.
+int ParseSectionCount(zxLexer *src, bool seen, int most, const char *parser, const char *what) {
 	src->ExpectTokenString("{");
 	const int n = src->ParseInt();
-	if (n < 0 || n > parseFileLength / MIN_VERTEX_CHARS) {
-		src->Error("ParseVertices: bad number of vertices %d", n);
+	if (n < 0 || n > most) {
+		src->Error("%s: bad number of %s %d", parser, what, n);
 	}
-	if (model->vertices) {
-		src->Error("ParseVertices: second vertices section");
+	if (seen) {
+		src->Error("%s: second %s section", parser, what);
 	}
+	return n;
+}
+} // namespace
+
+void zxCollisionModelManagerLocal::ParseVertices(zxLexer *src, cm_model_t *model) {
+	const int n = ParseSectionCount(src, model->vertices != nullptr, parseFileLength / MIN_VERTEX_CHARS, "ParseVertices",
+									"vertices");
 	model->maxVertices = model->numVertices = n;
-	model->vertices = n ? static_cast<cm_vertex_t *>(Mem_ClearedAlloc(n * static_cast<int>(sizeof(cm_vertex_t)))) : nullptr;
+	model->vertices = CM_ResizeArray<cm_vertex_t>(nullptr, 0, n);
 	for (int i = 0; i < n; i++) {
 		src->Parse1DMatrix(3, model->vertices[i].p.ToFloatPtr());
 	}
@@ -260,16 +270,9 @@ void zxCollisionModelManagerLocal::ParseVertices(zxLexer *src, cm_model_t *model
 }
 
 void zxCollisionModelManagerLocal::ParseEdges(zxLexer *src, cm_model_t *model) {
-	src->ExpectTokenString("{");
-	const int n = src->ParseInt();
-	if (n < 0 || n > parseFileLength / MIN_EDGE_CHARS) {
-		src->Error("ParseEdges: bad number of edges %d", n);
-	}
-	if (model->edges) {
-		src->Error("ParseEdges: second edges section");
-	}
+	const int n = ParseSectionCount(src, model->edges != nullptr, parseFileLength / MIN_EDGE_CHARS, "ParseEdges", "edges");
 	model->maxEdges = model->numEdges = n;
-	model->edges = n ? static_cast<cm_edge_t *>(Mem_ClearedAlloc(n * static_cast<int>(sizeof(cm_edge_t)))) : nullptr;
+	model->edges = CM_ResizeArray<cm_edge_t>(nullptr, 0, n);
 	for (int i = 0; i < n; i++) {
 		cm_edge_t &edge = model->edges[i];
 		src->ExpectTokenString("(");
@@ -322,6 +325,15 @@ cm_node_t *zxCollisionModelManagerLocal::ParseNodes(zxLexer *src, cm_model_t *mo
 }
 
 namespace {
+// One allocation of a byte area's header and its bytes.
+template<typename Block>
+Block *NewByteArea(int size) {
+	Block *block = static_cast<Block *>(Mem_Alloc(static_cast<int>(sizeof(Block)) + size));
+	block->bytesRemaining = size;
+	block->next = reinterpret_cast<uint8_t *>(block + 1);
+	return block;
+}
+
 // A model whose polygons or brushes come before any node gets a leaf to hold them.
 cm_node_t *RootForRecords(zxCollisionModelManagerLocal *cm, cm_model_t *model) {
 	if (!model->node) {
@@ -344,10 +356,7 @@ void zxCollisionModelManagerLocal::ParsePolygons(zxLexer *src, cm_model_t *model
 			src->Error("ParsePolygons: second polygons section");
 		}
 		// room to keep every record 8-byte aligned: at most 4 bytes for each
-		const int size = counted + 4 * (counted / CM_PolygonMemory(3) + 1);
-		model->polygonBlock = static_cast<cm_polygonBlock_t *>(Mem_Alloc(sizeof(cm_polygonBlock_t) + size));
-		model->polygonBlock->bytesRemaining = size;
-		model->polygonBlock->next = reinterpret_cast<uint8_t *>(model->polygonBlock + 1);
+		model->polygonBlock = NewByteArea<cm_polygonBlock_t>(counted + 4 * (counted / CM_PolygonMemory(3) + 1));
 	}
 	src->ExpectTokenString("{");
 	while (!src->CheckTokenString("}")) {
@@ -396,10 +405,7 @@ void zxCollisionModelManagerLocal::ParseBrushes(zxLexer *src, cm_model_t *model)
 		if (model->brushBlock) {
 			src->Error("ParseBrushes: second brushes section");
 		}
-		const int size = counted + 8;
-		model->brushBlock = static_cast<cm_brushBlock_t *>(Mem_Alloc(sizeof(cm_brushBlock_t) + size));
-		model->brushBlock->bytesRemaining = size;
-		model->brushBlock->next = reinterpret_cast<uint8_t *>(model->brushBlock + 1);
+		model->brushBlock = NewByteArea<cm_brushBlock_t>(counted + 8);
 	}
 	src->ExpectTokenString("{");
 	zxList<zxPlane> planes;

@@ -39,6 +39,27 @@ int EdgeEndVertex(const cm_model_t *model, int edgeNum) {
 	return edgeNum < 0 ? edge.vertexNum[0] : edge.vertexNum[1];
 }
 
+// How far the edge after a joint turns to the inside of the edge before it (in the plane of
+// normal): below 0 the joint is concave, near 0 the two are in line.
+float JointTurn(const cm_model_t *model, const zxVec3 &normal, int edgeBefore, int edgeAfter) {
+	zxVec3 inside = normal.Cross(EdgeDirection(model, edgeBefore));
+	inside.Normalize();
+	return inside * EdgeDirection(model, edgeAfter);
+}
+
+// A polygon's edges from first to last, round the end, leaving out either end when a joint
+// edge replaced it.
+void AppendEdgeRun(const cm_polygon_t *p, int first, int last, bool skipFirst, bool skipLast, int *out, int &count) {
+	for (int i = first;; i = (i + 1) % p->numEdges) {
+		if (!((skipFirst && i == first) || (skipLast && i == last))) {
+			out[count++] = p->edges[i];
+		}
+		if (i == last) {
+			break;
+		}
+	}
+}
+
 bool BoundsApart(const zxBounds &a, const zxBounds &b) {
 	for (int i = 0; i < 3; i++) {
 		if (a[0][i] > b[1][i] || a[1][i] < b[0][i]) {
@@ -88,20 +109,13 @@ cm_polygon_t *zxCollisionModelManagerLocal::TryMergePolygons(cm_model_t *model, 
 		return nullptr;
 	}
 
+	// joint A: p1's edge before the run meets p2's edge after it; joint B the other way
 	const zxVec3 &normal = p1->plane.Normal();
-	// joint A: p1's edge before the run meets p2's edge after it
-	zxVec3 delta = EdgeDirection(model, p1->edges[p1BeforeShare]);
-	zxVec3 turn = normal.Cross(delta);
-	turn.Normalize();
-	const float dotA = turn * EdgeDirection(model, p2->edges[p2AfterShare]);
+	const float dotA = JointTurn(model, normal, p1->edges[p1BeforeShare], p2->edges[p2AfterShare]);
 	if (dotA < -MERGE_JOINT_EPSILON) {
 		return nullptr;
 	}
-	// joint B: p2's edge before the run meets p1's edge after it
-	delta = EdgeDirection(model, p2->edges[p2BeforeShare]);
-	turn = normal.Cross(delta);
-	turn.Normalize();
-	const float dotB = turn * EdgeDirection(model, p1->edges[p1AfterShare]);
+	const float dotB = JointTurn(model, normal, p2->edges[p2BeforeShare], p1->edges[p1AfterShare]);
 	if (dotB < -MERGE_JOINT_EPSILON) {
 		return nullptr;
 	}
@@ -143,29 +157,14 @@ cm_polygon_t *zxCollisionModelManagerLocal::TryMergePolygons(cm_model_t *model, 
 	if (newEdgeNum2) {
 		newEdges[newNumEdges++] = newEdgeNum2;
 	}
-	for (int i = p1AfterShare;; i = (i + 1) % p1->numEdges) {
-		const bool replaced = (newEdgeNum2 && i == p1AfterShare) || (newEdgeNum1 && i == p1BeforeShare);
-		if (!replaced) {
-			newEdges[newNumEdges++] = p1->edges[i];
-		}
-		if (i == p1BeforeShare) {
-			break;
-		}
-	}
+	AppendEdgeRun(p1, p1AfterShare, p1BeforeShare, newEdgeNum2 != 0, newEdgeNum1 != 0, newEdges, newNumEdges);
 	if (newEdgeNum1) {
 		newEdges[newNumEdges++] = newEdgeNum1;
 	}
-	for (int j = p2AfterShare;; j = (j + 1) % p2->numEdges) {
-		const bool replaced = (newEdgeNum1 && j == p2AfterShare) || (newEdgeNum2 && j == p2BeforeShare);
-		if (!replaced) {
-			newEdges[newNumEdges++] = p2->edges[j];
-		}
-		if (j == p2BeforeShare) {
-			break;
-		}
-	}
-	if (newNumEdges < 3) {
-		// nothing left of the union: give back the joint edges' uses
+	AppendEdgeRun(p2, p2AfterShare, p2BeforeShare, newEdgeNum1 != 0, newEdgeNum2 != 0, newEdges, newNumEdges);
+	// nothing left of the union, or a degenerate joint left more edges than a polygon holds:
+	// give back the joint edges' uses
+	if (newNumEdges < 3 || newNumEdges > CM_MAX_POLYGON_EDGES) {
 		if (newEdgeNum1) {
 			model->edges[abs(newEdgeNum1)].numUsers--;
 		}
@@ -228,8 +227,8 @@ void zxCollisionModelManagerLocal::ReplacePolygons(cm_model_t *model, cm_node_t 
 
 bool zxCollisionModelManagerLocal::MergePolygonWithTreePolygons(cm_model_t *model, cm_node_t *node,
 																cm_polygon_t *polygon) {
-	while (1) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
+	auto tryNode = [this, model, polygon](cm_node_t *at) {
+		for (cm_polygonRef_t *pref = at->polygons; pref; pref = pref->next) {
 			cm_polygon_t *p = pref->p;
 			if (p == polygon) {
 				continue;
@@ -246,24 +245,13 @@ bool zxCollisionModelManagerLocal::MergePolygonWithTreePolygons(cm_model_t *mode
 				}
 				FreePolygon(model, polygon);
 				FreePolygon(model, p);
-				return true;
+				return false;
 			}
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		if (node->planeDist < polygon->bounds[0][node->planeType]) {
-			node = node->children[0];
-		} else if (node->planeDist > polygon->bounds[1][node->planeType]) {
-			node = node->children[1];
-		} else {
-			if (MergePolygonWithTreePolygons(model, node->children[1], polygon)) {
-				return true;
-			}
-			node = node->children[0];
-		}
-	}
-	return false;
+		return true;
+	};
+	// the walk stops at the first merge
+	return !CM_WalkAlongBounds(node, polygon->bounds, tryNode);
 }
 
 void zxCollisionModelManagerLocal::MergeTreePolygons(cm_model_t *model, cm_node_t *node) {
@@ -365,26 +353,16 @@ void zxCollisionModelManagerLocal::FindInternalPolygonEdges(cm_model_t *model, c
 	if (polygon->material->GetCullType() == CT_TWO_SIDED || polygon->material->ShouldCreateBackSides()) {
 		return;
 	}
-	while (1) {
-		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
+	auto findAt = [this, model, polygon](cm_node_t *at) {
+		for (cm_polygonRef_t *pref = at->polygons; pref; pref = pref->next) {
 			cm_polygon_t *p = pref->p;
-			if (p == polygon || p->contents != polygon->contents) {
-				continue;
+			if (p != polygon && p->contents == polygon->contents) {
+				FindInternalEdgesOnPolygon(model, polygon, p);
 			}
-			FindInternalEdgesOnPolygon(model, polygon, p);
 		}
-		if (node->planeType == -1) {
-			break;
-		}
-		if (node->planeDist < polygon->bounds[0][node->planeType]) {
-			node = node->children[0];
-		} else if (node->planeDist > polygon->bounds[1][node->planeType]) {
-			node = node->children[1];
-		} else {
-			FindInternalPolygonEdges(model, node->children[1], polygon);
-			node = node->children[0];
-		}
-	}
+		return true;
+	};
+	CM_WalkAlongBounds(node, polygon->bounds, findAt);
 }
 
 void zxCollisionModelManagerLocal::FindInternalEdges(cm_model_t *model, cm_node_t *node) {
@@ -481,20 +459,10 @@ void zxCollisionModelManagerLocal::OptimizeArrays(cm_model_t *model) {
 	Mem_Free(remap);
 
 	// shrink the arrays to size
-	cm_vertex_t *oldVertices = model->vertices;
+	model->vertices = CM_ResizeArray(model->vertices, model->numVertices, model->numVertices);
 	model->maxVertices = model->numVertices;
-	model->vertices = model->numVertices ? static_cast<cm_vertex_t *>(Mem_ClearedAlloc(model->numVertices * sizeof(cm_vertex_t))) : nullptr;
-	if (model->vertices) {
-		memcpy(model->vertices, oldVertices, model->numVertices * sizeof(cm_vertex_t));
-	}
-	Mem_Free(oldVertices);
-	cm_edge_t *oldEdges = model->edges;
+	model->edges = CM_ResizeArray(model->edges, model->numEdges, model->numEdges);
 	model->maxEdges = model->numEdges;
-	model->edges = model->numEdges ? static_cast<cm_edge_t *>(Mem_ClearedAlloc(model->numEdges * sizeof(cm_edge_t))) : nullptr;
-	if (model->edges) {
-		memcpy(model->edges, oldEdges, model->numEdges * sizeof(cm_edge_t));
-	}
-	Mem_Free(oldEdges);
 }
 
 // [SECTION] the whole

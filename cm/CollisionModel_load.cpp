@@ -25,6 +25,21 @@ cm_windingList_t *cm_tmpList = nullptr;
 const int VERTEX_HASH_SIZE = 4096;
 const int EDGE_HASH_SIZE = 16384;
 
+template<typename T>
+T *CM_ResizeArray(T *old, int oldCount, int newCount) {
+	T *array = newCount > 0 ? static_cast<T *>(Mem_ClearedAlloc(newCount * static_cast<int>(sizeof(T)))) : nullptr;
+	const int kept = oldCount < newCount ? oldCount : newCount;
+	if (old && array && kept > 0) {
+		memcpy(array, old, kept * sizeof(T));
+	}
+	if (old) {
+		Mem_Free(old);
+	}
+	return array;
+}
+template cm_vertex_t *CM_ResizeArray(cm_vertex_t *, int, int);
+template cm_edge_t *CM_ResizeArray(cm_edge_t *, int, int);
+
 bool CM_BuildingScratchExists() {
 	return cm_vertexHash != nullptr;
 }
@@ -90,12 +105,7 @@ bool zxCollisionModelManagerLocal::GetVertex(cm_model_t *model, const zxVec3 &v,
 
 	if (model->numVertices >= model->maxVertices) {
 		const int newMax = static_cast<int>(model->maxVertices * 1.5f + 1);
-		cm_vertex_t *newVertices = static_cast<cm_vertex_t *>(Mem_ClearedAlloc(newMax * sizeof(cm_vertex_t)));
-		if (model->vertices) {
-			memcpy(newVertices, model->vertices, model->maxVertices * sizeof(cm_vertex_t));
-			Mem_Free(model->vertices);
-		}
-		model->vertices = newVertices;
+		model->vertices = CM_ResizeArray(model->vertices, model->maxVertices, newMax);
 		model->maxVertices = newMax;
 		cm_vertexHash->ResizeIndex(newMax);
 	}
@@ -141,12 +151,7 @@ bool zxCollisionModelManagerLocal::GetEdge(cm_model_t *model, const zxVec3 &v1, 
 	// edge 0 may have been counted in an array that has no room yet
 	while (model->numEdges >= model->maxEdges) {
 		const int newMax = static_cast<int>(model->maxEdges * 1.5f + 1);
-		cm_edge_t *newEdges = static_cast<cm_edge_t *>(Mem_ClearedAlloc(newMax * sizeof(cm_edge_t)));
-		if (model->edges) {
-			memcpy(newEdges, model->edges, model->maxEdges * sizeof(cm_edge_t));
-			Mem_Free(model->edges);
-		}
-		model->edges = newEdges;
+		model->edges = CM_ResizeArray(model->edges, model->maxEdges, newMax);
 		model->maxEdges = newMax;
 		cm_edgeHash->ResizeIndex(newMax);
 	}
@@ -228,42 +233,44 @@ cm_node_t *zxCollisionModelManagerLocal::AllocNode(cm_model_t *model, int blockS
 	return node;
 }
 
-cm_polygonRef_t *zxCollisionModelManagerLocal::AllocPolygonReference(cm_model_t *model, int blockSize) {
-	if (!model->polygonRefBlocks || !model->polygonRefBlocks->nextRef) {
-		cm_polygonRefBlock_t *block = static_cast<cm_polygonRefBlock_t *>(
-			Mem_Alloc(sizeof(cm_polygonRefBlock_t) + blockSize * sizeof(cm_polygonRef_t)));
-		block->nextRef = reinterpret_cast<cm_polygonRef_t *>(block + 1);
-		block->next = model->polygonRefBlocks;
-		model->polygonRefBlocks = block;
-		cm_polygonRef_t *pref = block->nextRef;
+namespace {
+// A reference from the head block's free chain; a new block of blockSize chained references
+// goes at the head of the list when that one has none left.
+template<typename Ref, typename Block>
+Ref *AllocReference(Block *&blocks, int blockSize) {
+	if (!blocks || !blocks->nextRef) {
+		Block *block = static_cast<Block *>(Mem_Alloc(static_cast<int>(sizeof(Block) + blockSize * sizeof(Ref))));
+		block->nextRef = reinterpret_cast<Ref *>(block + 1);
+		block->next = blocks;
+		blocks = block;
+		Ref *ref = block->nextRef;
 		for (int i = 0; i < blockSize - 1; i++) {
-			pref->next = pref + 1;
-			pref = pref->next;
+			ref->next = ref + 1;
+			ref = ref->next;
 		}
-		pref->next = nullptr;
+		ref->next = nullptr;
 	}
-	cm_polygonRef_t *pref = model->polygonRefBlocks->nextRef;
-	model->polygonRefBlocks->nextRef = pref->next;
-	return pref;
+	Ref *ref = blocks->nextRef;
+	blocks->nextRef = ref->next;
+	return ref;
+}
+
+template<typename Block>
+void FreeBlocks(Block *block) {
+	while (block) {
+		Block *next = block->next;
+		Mem_Free(block);
+		block = next;
+	}
+}
+} // namespace
+
+cm_polygonRef_t *zxCollisionModelManagerLocal::AllocPolygonReference(cm_model_t *model, int blockSize) {
+	return AllocReference<cm_polygonRef_t>(model->polygonRefBlocks, blockSize);
 }
 
 cm_brushRef_t *zxCollisionModelManagerLocal::AllocBrushReference(cm_model_t *model, int blockSize) {
-	if (!model->brushRefBlocks || !model->brushRefBlocks->nextRef) {
-		cm_brushRefBlock_t *block = static_cast<cm_brushRefBlock_t *>(
-			Mem_Alloc(sizeof(cm_brushRefBlock_t) + blockSize * sizeof(cm_brushRef_t)));
-		block->nextRef = reinterpret_cast<cm_brushRef_t *>(block + 1);
-		block->next = model->brushRefBlocks;
-		model->brushRefBlocks = block;
-		cm_brushRef_t *bref = block->nextRef;
-		for (int i = 0; i < blockSize - 1; i++) {
-			bref->next = bref + 1;
-			bref = bref->next;
-		}
-		bref->next = nullptr;
-	}
-	cm_brushRef_t *bref = model->brushRefBlocks->nextRef;
-	model->brushRefBlocks->nextRef = bref->next;
-	return bref;
+	return AllocReference<cm_brushRef_t>(model->brushRefBlocks, blockSize);
 }
 
 namespace {
@@ -281,41 +288,45 @@ size_t BrushBytes(int numPlanes) {
 }
 } // namespace
 
+namespace {
+// A record cut from the byte area when it has room, else allocated alone.
+template<typename Area>
+void *CutFromArea(Area *area, int size) {
+	if (area && area->bytesRemaining >= size) {
+		void *record = area->next;
+		area->next += size;
+		area->bytesRemaining -= size;
+		return record;
+	}
+	return Mem_Alloc(size);
+}
+
+// A record inside the byte area goes with it; one allocated alone (the area was short, or
+// there is none) is freed now.
+template<typename Area>
+void FreeOutsideArea(const Area *area, void *record) {
+	if (area) {
+		const uint8_t *base = reinterpret_cast<const uint8_t *>(area + 1);
+		const uint8_t *p = static_cast<const uint8_t *>(record);
+		if (p >= base && p < area->next + area->bytesRemaining) {
+			return;
+		}
+	}
+	Mem_Free(record);
+}
+} // namespace
+
 cm_polygon_t *zxCollisionModelManagerLocal::AllocPolygon(cm_model_t *model, int numEdges) {
 	model->numPolygons++;
 	model->polygonMemory += CM_PolygonMemory(numEdges);
-	const int size = AlignedRecordSize(PolygonBytes(numEdges));
-	cm_polygonBlock_t *area = model->polygonBlock;
-	if (area && area->bytesRemaining >= size) {
-		cm_polygon_t *poly = reinterpret_cast<cm_polygon_t *>(area->next);
-		area->next += size;
-		area->bytesRemaining -= size;
-		return poly;
-	}
-	return static_cast<cm_polygon_t *>(Mem_Alloc(size));
+	return static_cast<cm_polygon_t *>(CutFromArea(model->polygonBlock, AlignedRecordSize(PolygonBytes(numEdges))));
 }
 
 cm_brush_t *zxCollisionModelManagerLocal::AllocBrush(cm_model_t *model, int numPlanes) {
 	model->numBrushes++;
 	model->brushMemory += CM_BrushMemory(numPlanes);
-	const int size = AlignedRecordSize(BrushBytes(numPlanes));
-	cm_brushBlock_t *area = model->brushBlock;
-	if (area && area->bytesRemaining >= size) {
-		cm_brush_t *brush = reinterpret_cast<cm_brush_t *>(area->next);
-		area->next += size;
-		area->bytesRemaining -= size;
-		return brush;
-	}
-	return static_cast<cm_brush_t *>(Mem_Alloc(size));
+	return static_cast<cm_brush_t *>(CutFromArea(model->brushBlock, AlignedRecordSize(BrushBytes(numPlanes))));
 }
-
-namespace {
-// A record cut from a byte area lies inside it; anything else was allocated alone.
-bool InArea(const uint8_t *base, int total, const void *record) {
-	const uint8_t *p = static_cast<const uint8_t *>(record);
-	return base && p >= base && p < base + total;
-}
-} // namespace
 
 void zxCollisionModelManagerLocal::AddPolygonToNode(cm_model_t *model, cm_node_t *node, cm_polygon_t *p) {
 	cm_polygonRef_t *pref = AllocPolygonReference(model, model->numPolygonRefs < 8 ? 8 : 256);
@@ -350,50 +361,52 @@ bool CM_R_InsideAllChildren(cm_node_t *node, const zxBounds &bounds) {
 	return true;
 }
 
+namespace {
+// Files a record of these bounds from node down: it stays at the first node that every
+// split below would cut, else goes on to the leaf it reaches; where a split straddles it,
+// the back side gets it too, with a new reference. add links a reference (null: a new one)
+// into a node's list.
+template<typename Ref, typename Add>
+void FilterIntoTree(cm_node_t *node, Ref *ref, const zxBounds &bounds, const Add &add) {
+	while (node->planeType != -1) {
+		if (CM_R_InsideAllChildren(node, bounds)) {
+			break;
+		}
+		if (bounds[0][node->planeType] >= node->planeDist) {
+			node = node->children[0];
+		} else if (bounds[1][node->planeType] <= node->planeDist) {
+			node = node->children[1];
+		} else {
+			FilterIntoTree(node->children[1], static_cast<Ref *>(nullptr), bounds, add);
+			node = node->children[0];
+		}
+	}
+	add(node, ref);
+}
+} // namespace
+
 void zxCollisionModelManagerLocal::R_FilterPolygonIntoTree(cm_model_t *model, cm_node_t *node, cm_polygonRef_t *pref,
 														   cm_polygon_t *p) {
-	while (node->planeType != -1) {
-		if (CM_R_InsideAllChildren(node, p->bounds)) {
-			break;
-		}
-		if (p->bounds[0][node->planeType] >= node->planeDist) {
-			node = node->children[0];
-		} else if (p->bounds[1][node->planeType] <= node->planeDist) {
-			node = node->children[1];
+	FilterIntoTree(node, pref, p->bounds, [this, model, p](cm_node_t *at, cm_polygonRef_t *ref) {
+		if (ref) {
+			ref->next = at->polygons;
+			at->polygons = ref;
 		} else {
-			R_FilterPolygonIntoTree(model, node->children[1], nullptr, p);
-			node = node->children[0];
+			AddPolygonToNode(model, at, p);
 		}
-	}
-	if (pref) {
-		pref->next = node->polygons;
-		node->polygons = pref;
-	} else {
-		AddPolygonToNode(model, node, p);
-	}
+	});
 }
 
-void zxCollisionModelManagerLocal::R_FilterBrushIntoTree(cm_model_t *model, cm_node_t *node, cm_brushRef_t *pref,
+void zxCollisionModelManagerLocal::R_FilterBrushIntoTree(cm_model_t *model, cm_node_t *node, cm_brushRef_t *bref,
 														 cm_brush_t *b) {
-	while (node->planeType != -1) {
-		if (CM_R_InsideAllChildren(node, b->bounds)) {
-			break;
-		}
-		if (b->bounds[0][node->planeType] >= node->planeDist) {
-			node = node->children[0];
-		} else if (b->bounds[1][node->planeType] <= node->planeDist) {
-			node = node->children[1];
+	FilterIntoTree(node, bref, b->bounds, [this, model, b](cm_node_t *at, cm_brushRef_t *ref) {
+		if (ref) {
+			ref->next = at->brushes;
+			at->brushes = ref;
 		} else {
-			R_FilterBrushIntoTree(model, node->children[1], nullptr, b);
-			node = node->children[0];
+			AddBrushToNode(model, at, b);
 		}
-	}
-	if (pref) {
-		pref->next = node->brushes;
-		node->brushes = pref;
-	} else {
-		AddBrushToNode(model, node, b);
-	}
+	});
 }
 
 // [SECTION] node summaries
@@ -493,30 +506,13 @@ void zxCollisionModelManagerLocal::RemoveBrushReferences_r(cm_node_t *node, cm_b
 void zxCollisionModelManagerLocal::FreePolygon(cm_model_t *model, cm_polygon_t *poly) {
 	model->numPolygons--;
 	model->polygonMemory -= CM_PolygonMemory(poly->numEdges);
-	if (!model->polygonBlock) {
-		Mem_Free(poly);
-	} else {
-		const uint8_t *base = reinterpret_cast<const uint8_t *>(model->polygonBlock + 1);
-		const int total = static_cast<int>(model->polygonBlock->next - base) + model->polygonBlock->bytesRemaining;
-		if (!InArea(base, total, poly)) {
-			// did not fit in a short byte area
-			Mem_Free(poly);
-		}
-	}
+	FreeOutsideArea(model->polygonBlock, poly);
 }
 
 void zxCollisionModelManagerLocal::FreeBrush(cm_model_t *model, cm_brush_t *brush) {
 	model->numBrushes--;
 	model->brushMemory -= CM_BrushMemory(brush->numPlanes);
-	if (!model->brushBlock) {
-		Mem_Free(brush);
-	} else {
-		const uint8_t *base = reinterpret_cast<const uint8_t *>(model->brushBlock + 1);
-		const int total = static_cast<int>(model->brushBlock->next - base) + model->brushBlock->bytesRemaining;
-		if (!InArea(base, total, brush)) {
-			Mem_Free(brush);
-		}
-	}
+	FreeOutsideArea(model->brushBlock, brush);
 }
 
 void zxCollisionModelManagerLocal::FreeTree_r(cm_model_t *model, cm_node_t *headNode, cm_node_t *node) {
@@ -550,21 +546,9 @@ void zxCollisionModelManagerLocal::FreeModel(cm_model_t *model) {
 	if (model->node) {
 		FreeTree_r(model, model->node, model->node);
 	}
-	for (cm_polygonRefBlock_t *block = model->polygonRefBlocks; block;) {
-		cm_polygonRefBlock_t *next = block->next;
-		Mem_Free(block);
-		block = next;
-	}
-	for (cm_brushRefBlock_t *block = model->brushRefBlocks; block;) {
-		cm_brushRefBlock_t *next = block->next;
-		Mem_Free(block);
-		block = next;
-	}
-	for (cm_nodeBlock_t *block = model->nodeBlocks; block;) {
-		cm_nodeBlock_t *next = block->next;
-		Mem_Free(block);
-		block = next;
-	}
+	FreeBlocks(model->polygonRefBlocks);
+	FreeBlocks(model->brushRefBlocks);
+	FreeBlocks(model->nodeBlocks);
 	if (model->polygonBlock) {
 		Mem_Free(model->polygonBlock);
 	}

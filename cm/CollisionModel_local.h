@@ -210,6 +210,35 @@ void CM_ForEachOnce(cm_node_t *node, int checkCount, int firstChild, Visit &visi
 	}
 }
 
+// Visits the nodes that a box reaches from node down, each before its children, the back
+// side first where a split cuts the box; visit returns false to stop the walk, which then
+// returns false.
+template<typename Visit>
+bool CM_WalkAlongBounds(cm_node_t *node, const zxBounds &bounds, Visit &visit) {
+	while (1) {
+		if (!visit(node)) {
+			return false;
+		}
+		if (node->planeType == -1) {
+			return true;
+		}
+		if (node->planeDist < bounds[0][node->planeType]) {
+			node = node->children[0];
+		} else if (node->planeDist > bounds[1][node->planeType]) {
+			node = node->children[1];
+		} else {
+			if (!CM_WalkAlongBounds(node->children[1], bounds, visit)) {
+				return false;
+			}
+			node = node->children[0];
+		}
+	}
+}
+
+// A zero-filled array of newCount elements holding the first of the old ones (old freed).
+template<typename T>
+T *CM_ResizeArray(T *old, int oldCount, int newCount);
+
 // True while the vertex and edge hashes and the winding lists exist.
 bool CM_BuildingScratchExists();
 bool CM_R_InsideAllChildren(cm_node_t *node, const zxBounds &bounds);

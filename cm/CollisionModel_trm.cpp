@@ -308,8 +308,8 @@ cm_model_t *zxCollisionModelManagerLocal::LoadRenderModel(const char *fileName) 
 			model->maxEdges += surf->geometry->numIndexes;
 		}
 	}
-	model->vertices = model->maxVertices ? static_cast<cm_vertex_t *>(Mem_ClearedAlloc(model->maxVertices * sizeof(cm_vertex_t))) : nullptr;
-	model->edges = model->maxEdges ? static_cast<cm_edge_t *>(Mem_ClearedAlloc(model->maxEdges * sizeof(cm_edge_t))) : nullptr;
+	model->vertices = CM_ResizeArray<cm_vertex_t>(nullptr, 0, model->maxVertices);
+	model->edges = CM_ResizeArray<cm_edge_t>(nullptr, 0, model->maxEdges);
 
 	SetupHash();
 	cm_vertexHash->ResizeIndex(model->maxVertices);
