@@ -7,9 +7,11 @@
 // renderer running, no declaration manager. One section per owner, each naming what
 // replaces it; a section goes when its owner lands.
 
+#include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
+class zxCVar;
 class zxUserInterface;
 class zxVec4;
 
@@ -141,6 +143,10 @@ public:
 	static zxAsyncClient client;
 };
 
+// "allow server-side mods": the file system accepts a game-code archive other than the
+// loaded game code. The network layer takes over its definition.
+extern zxCVar net_serverAllowServerMod;
+
 // [SECTION] Declarations
 // Replaced by the declaration manager.
 
@@ -155,6 +161,16 @@ class zxMaterial {
 public:
 	virtual ~zxMaterial() {}
 	virtual const char *GetName() const = 0;
+};
+
+// The declaration type of map declarations, and the lexer options of declaration text.
+const int DECL_MAPDEF = 11;
+const int DECL_LEXER_FLAGS = 6300;
+
+// An entity or map declaration: its key/value pairs.
+class zxDeclEntityDef : public zxDecl {
+public:
+	zxDict dict;
 };
 
 class zxDeclManager {
@@ -219,13 +235,5 @@ public:
 };
 
 extern zxSoundSystem *soundSystem;
-
-// [SECTION] Game-module search
-// Replaced by FindDLL of the file system, which also searches the game folders and the
-// archives and keeps the library's checksum.
-
-// The operating-system path of the library for basename beside the executable; empty when
-// there is none there.
-void FS_FindDLL(const char *basename, char dllPath[4096]);
 
 #endif
