@@ -132,6 +132,16 @@ TEST_F(CollisionFinish, LongWindingIsSplit) {
 	EXPECT_EQ(CheckModel(model), "");
 }
 
+TEST_F(CollisionFinish, RefusedPolygonGivesBackItsEdges) {
+	// A B C B walks the edges A-B and B-C both ways: refused, and neither edge keeps the uses
+	// the refused polygon took
+	const zxVec3 a(0, 0, 0), b(16, 0, 0), c(16, 16, 0);
+	Build({ { { a, b, c, b }, SOLID }, { Square(64, 0, 16), SOLID } });
+	EXPECT_EQ(Polygons(), 1);
+	EXPECT_EQ(model->numEdges, 5);
+	EXPECT_EQ(CheckModel(model), "");
+}
+
 TEST_F(CollisionFinish, EdgeNormals) {
 	// a cube's edges (faces at 90 degrees) are not sharp: the sum of the two face normals
 	cm_model_t *box = LoadWorld({ Box(zxVec3(0, 0, 0), zxVec3(16, 16, 16)) });
