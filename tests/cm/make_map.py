@@ -67,8 +67,7 @@ def box(mins, maxs, material, yaw=0.0, pitch=0.0):
 
 
 def wedge(mins, maxs, material):
-    """A box cut along a diagonal of its x-z face: dihedral angles of 90 and 45 + 45 ... kept
-    at 90 and 135 by cutting only one corner off, never below 60."""
+    """A box with its top +x edge cut off at 45 degrees: dihedral angles of 90 and 135."""
     sides = []
     for axis in range(3):
         for sign in (1, -1):
