@@ -56,6 +56,52 @@ def read_nodes(r, depth=0):
     return count
 
 
+def read_records(r, what, read_one, size):
+    """A polygons or brushes section: its memory count, then records up to "}", whose
+    counted sizes must add up to it."""
+    memory = r.int()
+    r.expect("{")
+    counted = 0
+    while True:
+        tok = r.next()
+        if tok == "}":
+            break
+        n = int(tok)
+        read_one(n)
+        counted += size(n)
+    if counted != memory:
+        raise ValueError("%s memory %d, counted %d" % (what, memory, counted))
+
+
+def read_polygon(r, n, ne):
+    if not 3 <= n <= 63:
+        raise ValueError("polygon of %d edges" % n)
+    r.expect("(")
+    for _ in range(n):
+        e = r.int()
+        if e == 0 or abs(e) >= ne:
+            raise ValueError("polygon edge %d out of range" % e)
+    r.expect(")")
+    r.vec()
+    r.num()
+    r.vec()
+    r.vec()
+    r.next()
+
+
+def read_brush(r, n):
+    if n < 1:
+        raise ValueError("brush of %d planes" % n)
+    r.expect("{")
+    for _ in range(n):
+        r.vec()
+        r.num()
+    r.expect("}")
+    r.vec()
+    r.vec()
+    r.next()
+
+
 def check(path):
     r = Reader(tokens(open(path).read()))
     r.expect("CM")
@@ -96,50 +142,9 @@ def check(path):
                 read_nodes(r)
                 r.expect("}")
             elif tok == "polygons":
-                memory = r.int()
-                r.expect("{")
-                counted = 0
-                while True:
-                    tok = r.next()
-                    if tok == "}":
-                        break
-                    n = int(tok)
-                    if not 3 <= n <= 63:
-                        raise ValueError("polygon of %d edges" % n)
-                    r.expect("(")
-                    for _ in range(n):
-                        e = r.int()
-                        if e == 0 or abs(e) >= ne:
-                            raise ValueError("polygon edge %d out of range" % e)
-                    r.expect(")")
-                    r.vec()
-                    r.num()
-                    r.vec()
-                    r.vec()
-                    r.next()
-                    counted += 60 + 4 * n
-                if counted != memory:
-                    raise ValueError("polygon memory %d, counted %d" % (memory, counted))
+                read_records(r, "polygon", lambda n: read_polygon(r, n, ne), lambda n: 60 + 4 * n)
             elif tok == "brushes":
-                memory = r.int()
-                r.expect("{")
-                counted = 0
-                while True:
-                    tok = r.next()
-                    if tok == "}":
-                        break
-                    n = int(tok)
-                    r.expect("{")
-                    for _ in range(n):
-                        r.vec()
-                        r.num()
-                    r.expect("}")
-                    r.vec()
-                    r.vec()
-                    r.next()
-                    counted += 48 + 16 * n
-                if counted != memory:
-                    raise ValueError("brush memory %d, counted %d" % (memory, counted))
+                read_records(r, "brush", lambda n: read_brush(r, n), lambda n: 48 + 16 * n)
             else:
                 raise ValueError("section %s" % tok)
         models += 1
