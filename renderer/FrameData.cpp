@@ -136,8 +136,9 @@ void *R_StaticAlloc(int bytes) {
 	}
 	tr.pc.c_alloc++;
 	tr.staticAllocCount += bytes;
-	void *buf = Mem_Alloc(bytes);
-	if (buf == nullptr && bytes != 0) {
+	// An empty request still gets a block of its own: a zero-sized picture is a picture.
+	void *buf = Mem_Alloc(bytes > 0 ? bytes : 1);
+	if (buf == nullptr) {
 		common->FatalError("R_StaticAlloc failed on %i bytes", bytes);
 	}
 	return buf;
@@ -145,9 +146,7 @@ void *R_StaticAlloc(int bytes) {
 
 void *R_ClearedStaticAlloc(int bytes) {
 	void *buf = R_StaticAlloc(bytes);
-	if (buf != nullptr) {
-		SIMDProcessor->Memset(buf, 0, bytes);
-	}
+	SIMDProcessor->Memset(buf, 0, bytes);
 	return buf;
 }
 

@@ -523,9 +523,6 @@ zxDemoFile *R_DemoWriter();
 
 // Replaced by the back end: reads a rectangle of the back buffer as tightly packed RGB.
 void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb);
-// Replaced by the image files' writer (a weak definition, so the real one wins).
-void R_WriteTGA(const char *filename, const byte *data, int width, int height, bool flipVertical = false,
-				const char *basePath = "fs_savepath");
 
 // Replaced by the render-system start-up's colour mappings and the ARB program loader.
 void R_SetColorMappings();

@@ -65,10 +65,6 @@ void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb) {
 	memset(rgb, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
 }
 
-__attribute__((weak)) void R_WriteTGA(const char *filename, const byte *data, int width, int height, bool flipVertical,
-									  const char *basePath) {
-}
-
 // [SECTION] Vertex cache
 
 zxVertexCache vertexCache;

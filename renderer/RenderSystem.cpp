@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DemoFile.h"
 #include "framework/EventLoop.h"
+#include "renderer/Image.h"
 #include "renderer/RenderLocal.h"
 #include "sys/GLimp.h"
 #include "zxlib/Str.h"
