@@ -448,7 +448,9 @@ struct backEndState_t {
 
 extern backEndState_t backEnd;
 
-// Replaced by the back end's execution: what each run was handed, in order.
+// Replaced by the back end's execution: with the window open a set-buffer command clears
+// to black and a swap swaps; without it (headless) each run's commands are kept, in order.
+extern bool backEndWindowOpen;
 struct backEndRun_t {
 	std::vector<renderCommand_t> commands;
 	std::vector<GLenum> buffers;    // of the set-buffer commands

@@ -5,6 +5,8 @@
 
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
+#include "sys/Events.h"
+#include "sys/GLimp.h"
 
 // [SECTION] OpenGL configuration flag
 
@@ -45,8 +47,43 @@ void zxGuiModel::DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2
 
 backEndState_t backEnd;
 std::vector<backEndRun_t> backEndRuns;
+bool backEndWindowOpen = false;
+
+namespace {
+
+// Looked up through the window layer: the renderer's own loader comes with OpenGL start-up.
+template<class fn_t>
+fn_t GLEntry(const char *name) {
+	return reinterpret_cast<fn_t>(GLimp_ExtensionPointer(name));
+}
+
+// Without a back end the frame is black.
+void ClearBuffer() {
+	typedef void (*clearColor_t)(float, float, float, float);
+	typedef void (*clear_t)(unsigned int);
+	static const clearColor_t clearColor = GLEntry<clearColor_t>("glClearColor");
+	static const clear_t clear = GLEntry<clear_t>("glClear");
+	if (clearColor != nullptr && clear != nullptr) {
+		const unsigned int GL_COLOR_BUFFER_BIT_VALUE = 0x00004000;
+		clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+		clear(GL_COLOR_BUFFER_BIT_VALUE);
+	}
+}
+
+} // namespace
 
 void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds) {
+	if (backEndWindowOpen) {
+		for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
+			 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {
+			if (*cmd == RC_SET_BUFFER) {
+				ClearBuffer();
+			} else if (*cmd == RC_SWAP_BUFFERS) {
+				GLimp_SwapBuffers();
+			}
+		}
+		return;
+	}
 	backEndRun_t run;
 	for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
 		 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {
@@ -63,6 +100,22 @@ void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds) {
 
 void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb) {
 	memset(rgb, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+	if (!backEndWindowOpen) {
+		return;
+	}
+	typedef void (*readBuffer_t)(unsigned int);
+	typedef void (*pixelStore_t)(unsigned int, int);
+	typedef void (*readPixels_t)(int, int, int, int, unsigned int, unsigned int, void *);
+	static const readBuffer_t readBuffer = GLEntry<readBuffer_t>("glReadBuffer");
+	static const pixelStore_t pixelStore = GLEntry<pixelStore_t>("glPixelStorei");
+	static const readPixels_t readPixels = GLEntry<readPixels_t>("glReadPixels");
+	if (readBuffer == nullptr || pixelStore == nullptr || readPixels == nullptr) {
+		return;
+	}
+	const unsigned int GL_PACK_ALIGNMENT_VALUE = 0x0D05, GL_RGB_VALUE = 0x1907, GL_UNSIGNED_BYTE_VALUE = 0x1401;
+	readBuffer(GL_BACK);
+	pixelStore(GL_PACK_ALIGNMENT_VALUE, 1); // rows tightly packed
+	readPixels(x, y, width, height, GL_RGB_VALUE, GL_UNSIGNED_BYTE_VALUE, rgb);
 }
 
 // [SECTION] Vertex cache

@@ -4,6 +4,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
+#include "sys/Events.h"
+#include "sys/GLimp.h"
 
 // [SECTION] Settings
 
@@ -71,15 +73,33 @@ void zxRenderSystemLocal::Shutdown() {
 	Clear();
 }
 
+// Until the OpenGL start-up exists: a 640 x 480 window, never in the dedicated server,
+// which the back end's stand-in clears to black each frame and swaps.
 void zxRenderSystemLocal::InitOpenGL() {
+#if !defined(NORV_DEDICATED)
 	if (glConfigIsInitialized) {
 		return;
 	}
+	glimpParms_t parms = {};
+	parms.width = SCREEN_WIDTH;
+	parms.height = SCREEN_HEIGHT;
+	parms.fullScreen = false;
+	if (!GLimp_Init(parms)) {
+		common->FatalError("Unable to initialize OpenGL");
+	}
+	backEndWindowOpen = true;
+	Sys_InitInput();
 	R_InitFrameData();
 	glConfigIsInitialized = true;
+#endif
 }
 
 void zxRenderSystemLocal::ShutdownOpenGL() {
 	R_ShutdownFrameData();
+	if (backEndWindowOpen) {
+		Sys_ShutdownInput();
+		GLimp_Shutdown();
+		backEndWindowOpen = false;
+	}
 	glConfigIsInitialized = false;
 }
