@@ -255,10 +255,25 @@ void zxCommonLocal::Init(int argc, char **argv) {
 	ClearCommandLine();
 	com_fullyInitialized = true;
 
-	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
-	if (!async_timer) {
+	if (!StartTicTimer()) {
 		Sys_Error("Error while starting the async timer: %s", SDL_GetError());
 	}
+}
+
+bool zxCommonLocal::StartTicTimer() {
+	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
+	return async_timer != 0;
+}
+
+void zxCommonLocal::StopTicTimer() {
+	if (!async_timer) {
+		return;
+	}
+	SDL_RemoveTimer(async_timer);
+	async_timer = 0;
+	// A callback already running finishes its tic before anything goes away.
+	Sys_EnterCriticalSection();
+	Sys_LeaveCriticalSection();
 }
 
 void zxCommonLocal::InitGame() {
@@ -401,13 +416,7 @@ void zxCommonLocal::ShutdownGame(bool reloading) {
 }
 
 void zxCommonLocal::Shutdown() {
-	if (async_timer) {
-		SDL_RemoveTimer(async_timer);
-		async_timer = 0;
-		// A callback already running finishes its tic before anything goes away.
-		Sys_EnterCriticalSection();
-		Sys_LeaveCriticalSection();
-	}
+	StopTicTimer();
 	zxAsyncNetwork::server.Kill();
 	zxAsyncNetwork::client.Shutdown();
 	ShutdownGame(false);

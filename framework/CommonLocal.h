@@ -114,6 +114,9 @@ private:
 	// The window, unless com_skipRenderer.
 	void InitRenderSystem();
 	void InitCommands();
+	// The SDL timer that runs the tics; false when SDL refused it.
+	bool StartTicTimer();
+	void StopTicTimer();
 	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
 	void InitSIMD();
 	// The tic length in milliseconds at the current time scale.

@@ -15,6 +15,8 @@ struct zxCommonLocalTestAccess {
 	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
 	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
 	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
+	static bool StartTicTimer() { return commonLocal.StartTicTimer(); }
+	static void StopTicTimer() { commonLocal.StopTicTimer(); }
 
 	// The command-line lines.
 	static void ParseCommandLine(int argc, char **argv) { commonLocal.ParseCommandLine(argc, argv); }
