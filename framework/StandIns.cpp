@@ -104,6 +104,7 @@ void zxRenderSystemStandIn::EndFrame(int *frontEndMsec, int *backEndMsec) {
 
 zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
+zxCVar net_serverAllowServerMod("net_serverAllowServerMod", "0", CVAR_SYSTEM | CVAR_BOOL, "allow server-side mods");
 
 #if defined(NORV_DEDICATED)
 zxCVar net_serverDedicated("net_serverDedicated", "1", CVAR_SERVERINFO | CVAR_SYSTEM | CVAR_INTEGER | CVAR_ROM,
@@ -161,24 +162,6 @@ zxSoundSystem *soundSystem = &soundSystemStandIn;
 
 void zxSoundSystemStandIn::Init() {
 	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");
-}
-
-// [SECTION] Game-module search
-
-void FS_FindDLL(const char *basename, char dllPath[4096]) {
-	dllPath[0] = '\0';
-	zxStr exe;
-	if (!Sys_GetPath(PATH_EXE, exe)) {
-		return;
-	}
-	char name[256];
-	sys->DLL_GetFileName(basename, name, sizeof(name));
-	zxStr path = exe;
-	path.StripFilename();
-	path.AppendPath(name);
-	if (path.Length() < 4096 && Sys_IsFile(path.c_str())) {
-		zxStr::Copynz(dllPath, path.c_str(), 4096);
-	}
 }
 
 // [SECTION] Start-up

@@ -9,9 +9,11 @@
 
 #include <atomic>
 
+#include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
+class zxCVar;
 class zxUserInterface;
 class zxVec4;
 
@@ -190,9 +192,11 @@ public:
 // The sockets' start-up; nothing to start and nothing to say yet.
 void Sys_InitNetworking();
 
-class zxCVar;
 // 1 on the dedicated server, where it cannot change.
 extern zxCVar net_serverDedicated;
+// "allow server-side mods": the file system accepts a game-code archive other than the
+// loaded game code. The network layer takes over its definition.
+extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Declarations
 // Replaced by the declaration manager.
@@ -208,6 +212,16 @@ class zxMaterial {
 public:
 	virtual ~zxMaterial() {}
 	virtual const char *GetName() const = 0;
+};
+
+// The declaration type of map declarations, and the lexer options of declaration text.
+const int DECL_MAPDEF = 11;
+const int DECL_LEXER_FLAGS = 6300;
+
+// An entity or map declaration: its key/value pairs.
+class zxDeclEntityDef : public zxDecl {
+public:
+	zxDict dict;
 };
 
 class zxDeclManager {
@@ -317,19 +331,10 @@ public:
 
 extern zxSoundSystem *soundSystem;
 
-// [SECTION] Game-module search
-// Replaced by FindDLL of the file system, which also searches the game folders and the
-// archives and keeps the library's checksum.
-
-// The operating-system path of the library for basename beside the executable; empty when
-// there is none there.
-void FS_FindDLL(const char *basename, char dllPath[4096]);
-
 // [SECTION] Start-up
 // Goes when the last stand-in above has gone.
 
 // Points every service pointer that is still null at its stand-in; the engine's start-up
 // calls it first, so a program (or a test) that installed its own keeps it.
 void InstallStandIns();
-
 #endif

@@ -10,7 +10,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "framework/Common.h"
+#include "framework/CommonLocal.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
 #include "tests/framework/support/CommonAccess.h"
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		abort();
 	}
 
-	common->StartupVariable((mode & 1) ? "fuzz_var" : nullptr, (mode & 2) != 0);
+	commonLocal.StartupVariable((mode & 1) ? "fuzz_var" : nullptr, (mode & 2) != 0);
 	if (Access::NumConsoleLines() > lines) {
 		abort();
 	}

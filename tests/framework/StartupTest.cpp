@@ -13,7 +13,6 @@
 #include "framework/CommonLocal.h"
 #include "framework/StandIns.h"
 #include "sys/SysLocal.h"
-#include "sys/posix/Posix.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -257,8 +256,7 @@ std::string StartAndStop(std::vector<std::string> args, const char *commands) {
 		console = &consoleSteps;
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
 		cvarSystem->SetCVarBool("r_fullscreen", false);
-		// The program's own path, beside which the module is looked for.
-		Posix_InitPaths(0, nullptr);
+		// The module is handed the real platform services.
 		sys = &sysLocal;
 		// Init starts the command system afresh.
 		cmdSystem->Shutdown();
