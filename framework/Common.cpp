@@ -732,10 +732,10 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.renderSystem = ::renderSystem;
 	gameImport.declManager = ::declManager;
 	gameImport.soundSystem = ::soundSystem;
+	gameImport.uiManager = ::uiManager;
 	// NOTE: these subsystems do not exist yet.
 	gameImport.networkSystem = nullptr;
 	gameImport.renderModelManager = nullptr;
-	gameImport.uiManager = nullptr;
 	gameImport.AASFileManager = nullptr;
 	gameImport.collisionModelManager = nullptr;
 	// A null answer is refused like a wrong version instead of being read.

@@ -42,6 +42,21 @@ class DedicatedServerStartTest(unittest.TestCase):
         after = lines.index("Type 'help' for dedicated server info.")
         self.assertIn("hi", lines[after:])
 
+    def test_lines_past_the_thirty_second_are_dropped_with_one_warning(self):
+        lines = []
+        for i in range(31):
+            lines += ["+echo", "line%d" % i]
+        lines += ["+quit", "+echo", "dropped", "+echo", "dropped too"]
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, *lines, home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("line30", result.stdout)
+        self.assertNotIn("dropped", result.stdout.replace('"+echo" and the lines', ""))
+        warning = [l for l in result.stdout.splitlines() if "command-line lines" in l]
+        # Once when raised, once in the start-up's summary of warnings.
+        self.assertEqual(len(warning), 2, result.stdout)
+        self.assertIn('"+echo"', warning[0])
+
     def test_help_lists_the_commonly_used_commands(self):
         with ScratchFolder() as home:
             result = run(support.ARGS.norvded, "+help", "+quit", home=home)
