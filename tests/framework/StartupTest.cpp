@@ -321,8 +321,11 @@ TEST_F(StartupTest, AReloadRestartsTheGameLevelAndLoadsTheModuleAnew) {
 				  GameStart(0) + "-- stopping\n" + GAME_SHUTDOWN + "fileSystem Shutdown\nconsole Shutdown\n");
 }
 
-TEST_F(StartupTest, NoWindowWithoutTheRenderer) {
-	const std::string steps = StartAndStop({ "+set", "com_skipRenderer", "1", "+set", "net_serverDedicated", "0" }, "");
+TEST_F(StartupTest, NoWindowWithoutTheRendererAndAMenuReloadOpensTheMenu) {
+	const std::string steps =
+		StartAndStop({ "+set", "com_skipRenderer", "1", "+set", "net_serverDedicated", "0" }, "reloadEngine menu\n");
 	EXPECT_EQ(steps.find("InitOpenGL"), std::string::npos) << steps;
 	EXPECT_NE(steps.find("uiManager Init\n"), std::string::npos) << steps;
+	EXPECT_NE(steps.find("fileSystem Shutdown reloading\n"), std::string::npos) << steps;
+	EXPECT_NE(steps.find("session Init\nsession StartMenu\n-- stopping\n"), std::string::npos) << steps;
 }
