@@ -306,13 +306,14 @@ void zxCommonLocal::InitGame() {
 	eventLoop->Init();
 	DrawSplashScreen();
 
-	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "exec editor.cfg\n");
-	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "exec default.cfg\n");
+	// Ahead of anything already buffered: at start-up nothing is, and a reload keeps the
+	// commands typed after it for when the engine is whole again (see ReloadEngine).
+	zxStr configs = "exec editor.cfg\nexec default.cfg\n";
 	if (!SafeMode()) {
-		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, va("exec %s\n", CONFIG_FILE));
+		configs += va("exec %s\n", CONFIG_FILE);
 	}
-	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "exec autoexec.cfg\n");
-	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "reloadLanguage\n");
+	configs += "exec autoexec.cfg\nreloadLanguage\n";
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, configs.c_str());
 	cmdSystem->ExecuteCommandBuffer();
 
 	// The command line's settings win over the files', and nothing set so far is a change
@@ -1268,8 +1269,14 @@ void zxCommonLocal::ReloadEngine(bool menu) {
 	if (!menu) {
 		Sys_ShowConsole(1, false);
 	}
+	// The commands buffered after this one would run inside the start-up's execution of
+	// the configuration files, against a half-started engine ("quit" before the game module
+	// is back): a wait stops that execution before them, and they run once the reload is
+	// done. The wait is spent then, or cleared when nothing followed.
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, "wait\n");
 	ShutdownGame(true);
 	InitGame();
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "wait 0\n");
 	if (!menu && !net_serverDedicated.GetBool()) {
 		Sys_ShowConsole(0, false);
 	}

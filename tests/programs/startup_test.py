@@ -42,6 +42,17 @@ class DedicatedServerStartTest(unittest.TestCase):
         after = lines.index("Type 'help' for dedicated server info.")
         self.assertIn("hi", lines[after:])
 
+    def test_a_reload_loads_the_module_anew(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+set", "developer", "1", "+reloadEngine", "+echo", "after", "+quit",
+                         home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        start = result.stdout.index("============= ReloadEngine start =============")
+        end = result.stdout.index("============= ReloadEngine end ===============")
+        self.assertEqual(result.stdout.count("Loading game DLL: "), 2, result.stdout)
+        self.assertIn("Loading game DLL: ", result.stdout[start:end])
+        self.assertIn("after", result.stdout[end:])
+
     def test_lines_past_the_thirty_second_are_dropped_with_one_warning(self):
         lines = []
         for i in range(31):
