@@ -1,5 +1,6 @@
-// The common object: one print path for the whole engine, warnings with their summary,
-// errors that drop the game or end the process, and the configuration write.
+// The common object: the engine's start-up and shutdown, the frame loop and the tic, one
+// print path for the whole engine, warnings with their summary, errors that drop the game
+// or end the process, the game module, the engine commands and the configuration write.
 
 #include "framework/CommonLocal.h"
 

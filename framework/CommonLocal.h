@@ -1,9 +1,9 @@
 #ifndef NORV_FRAMEWORK_COMMONLOCAL_H
 #define NORV_FRAMEWORK_COMMONLOCAL_H
 
-// The engine's one implementation of zxCommon. Printing, warnings and errors live here,
-// with the configuration write; start-up, the frame loop and the engine commands are
-// filled in with their own work.
+// The engine's one implementation of zxCommon: start-up and shutdown, the frame loop and
+// the tic, printing, warnings and errors, the game module, the engine commands and the
+// configuration write.
 
 #include <SDL.h>
 
