@@ -14,6 +14,7 @@ struct zxCommonLocalTestAccess {
 	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
 	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
 	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
+	static int (*&SystemRam())() { return zxCommonLocal::systemRam; }
 	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
 	static bool StartTicTimer() { return commonLocal.StartTicTimer(); }
 	static void StopTicTimer() { commonLocal.StopTicTimer(); }
