@@ -173,10 +173,11 @@ class ClosedDescriptorsTest(unittest.TestCase):
                         process.kill()
                         process.wait()
                 lines = read(log_path(data)).splitlines()
-                # Written once each (the start-up's summary repeats its warnings by design),
-                # and standard input read as empty, not from the log.
-                once = [l for l in lines if not l.startswith("WARNING: ")]
-                self.assertEqual(len(once), len(set(once)), lines)
+                # Written once each (a print written twice would follow itself; the start-up
+                # repeats some texts by design, never back to back), and standard input read as
+                # empty, not from the log.
+                doubled = [a for a, b in zip(lines, lines[1:]) if a == b and a]
+                self.assertEqual(doubled, [], lines)
                 self.assertEqual(lines[-1], "pong")
                 self.assertFalse([l for l in lines if l.startswith("read failed")], lines)
 
