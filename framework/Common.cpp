@@ -4,6 +4,7 @@
 
 #include "framework/CommonLocal.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <csignal>
@@ -786,11 +787,16 @@ bool zxCommonLocal::WriteConfigFile(const char *filename, int flags, const char 
 		setCmd = "seta";
 	}
 	complete = CVar_WriteFlaggedVariables(flags, setCmd, f) && complete;
-	f->Flush();
+	const int length = f->Tell();
 	fs->CloseFile(f);
 	const zxStr temporaryPath = fs->RelativePathToOSPath(temporary.c_str(), "fs_configpath");
 	const zxStr path = fs->RelativePathToOSPath(filename, "fs_configpath");
-	if (!complete || temporaryPath.IsEmpty() || path.IsEmpty() || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+	// Buffered text that a full disk refuses shows only at the close, which reports
+	// nothing: the file on disk must be as long as what was written.
+	struct stat written;
+	complete = complete && !temporaryPath.IsEmpty() && stat(temporaryPath.c_str(), &written) == 0 &&
+			   written.st_size == length;
+	if (!complete || path.IsEmpty() || rename(temporaryPath.c_str(), path.c_str()) != 0) {
 		if (!temporaryPath.IsEmpty()) {
 			remove(temporaryPath.c_str());
 		}
