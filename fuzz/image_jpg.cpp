@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2 || data[0] != 0xff || data[1] != 0xd8 || size >= (1u << 30)) {
 		return 0;
 	}
+	// The reader refuses these before stb reads anything, the size query below included.
+	if (R_JpegHasOversizedHuffmanTable(data, static_cast<int>(size))) {
+		return FuzzImageReader(LoadJPG, "fuzz/input.jpg", data, size);
+	}
 	int w = 0, h = 0, comp = 0;
 	if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp) && static_cast<int64_t>(w) * h > (1 << 22)) {
 		return 0;

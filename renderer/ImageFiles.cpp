@@ -458,6 +458,36 @@ void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *ti
 // [SECTION] JPEG and the other formats stb_image knows
 //-----------------------------------------------------------------------------
 
+// True when a Huffman table of the file holds more than 256 codes. The packaged stb_image
+// copies a table's codes into 256-entry arrays without checking their count, so such a file
+// would write past them. Every FF C4 pair is read as stb would read a table segment there,
+// whether or not it is one: stb can only ever take a table from such a pair, and in a sound
+// file the pair occurs nowhere else (entropy data stuffs every FF with 00).
+bool R_JpegHasOversizedHuffmanTable(const byte *data, int length) {
+	auto at = [data, length](int64_t i) -> int { return i < length ? data[i] : 0; };
+	for (int i = 0; i + 1 < length; i++) {
+		if (data[i] != 0xff || data[i + 1] != 0xc4) {
+			continue;
+		}
+		int64_t pos = i + 2;
+		int64_t left = ((at(pos) << 8) | at(pos + 1)) - 2;
+		pos += 2;
+		while (left > 0 && pos < length) {
+			pos++; // table class and number
+			int64_t codes = 0;
+			for (int k = 0; k < 16; k++) {
+				codes += at(pos++);
+			}
+			if (codes > 256) {
+				return true;
+			}
+			pos += codes;
+			left -= 17 + codes;
+		}
+	}
+	return false;
+}
+
 void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
 	if (pic) {
 		*pic = nullptr;
@@ -481,6 +511,11 @@ void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *time
 	const int got = length > 0 ? f->Read(buffer, length) : 0;
 	fileSystem->CloseFile(f);
 
+	if (got > 0 && R_JpegHasOversizedHuffmanTable(buffer, got)) {
+		Mem_Free(buffer);
+		common->Warning("stb_image was unable to load JPG %s : %s\n", name, "bad DHT header");
+		return;
+	}
 	int w = 0;
 	int h = 0;
 	int components = 0;

@@ -307,6 +307,9 @@ std::vector<MalformedCase> MalformedCases() {
 		{ "pics/bad.jpg", PngClaiming(20000, 16), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
 		{ "pics/bad.jpg", "", WARNED, "stb_image was unable to load JPG pics/bad.jpg : empty file\n" },
+		// A Huffman table of 16 x 255 codes would overrun stb's 256-entry tables.
+		{ "pics/bad.jpg", std::string("\xff\xd8\xff\xc4\x01\x13\x00", 7) + std::string(16, '\xff') + std::string(300, '\0'),
+		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : bad DHT header\n" },
 	};
 }
 
