@@ -30,6 +30,10 @@
 #include "zxlib/Lib.h"
 #include "zxlib/math/Simd.h"
 
+// The collision model is its own library, linked into the programs but not into every test
+// of the framework: without it the module gets no manager.
+extern zxCollisionModelManager *collisionModelManager __attribute__((weak));
+
 static const char *const CONFIG_FILE = "norv06.cfg";
 // Its absence in the config folder marks the first run on a machine.
 static const char *const CONFIG_SPEC = "config.spec";
@@ -740,7 +744,7 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.networkSystem = nullptr;
 	gameImport.renderModelManager = nullptr;
 	gameImport.AASFileManager = nullptr;
-	gameImport.collisionModelManager = nullptr;
+	gameImport.collisionModelManager = &collisionModelManager ? collisionModelManager : nullptr;
 	// A null answer is refused like a wrong version instead of being read.
 	const gameExport_t *gameExport = GetAPI(&gameImport);
 	if (!gameExport || gameExport->version != GAME_API_VERSION) {
