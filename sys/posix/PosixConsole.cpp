@@ -854,9 +854,10 @@ static char *PipeInput() {
 		}
 		pipe_len = 0;
 		pipe_dropping = false;
-		// A named pipe ends with its last writer and may get a new one; nothing else does.
+		// A named pipe ends with its last writer and may get a new one, and a terminal
+		// reads an end at every ^D at a line's start; nothing else starts again.
 		struct stat st;
-		pipe_ended = fstat(STDIN_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode);
+		pipe_ended = fstat(STDIN_FILENO, &st) != 0 || (!S_ISFIFO(st.st_mode) && !isatty(STDIN_FILENO));
 		return lastLine ? input_ret : nullptr;
 	}
 	pipe_len += (int)n;
