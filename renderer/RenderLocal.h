@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
-#include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Heap.h"
+#include "zxlib/Str.h"
 #include "zxlib/bv/Frustum.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/geometry/DrawVert.h"
@@ -28,6 +29,7 @@
 #include "zxlib/math/Simd.h"
 
 class zxImage;
+class zxMaterial;
 class zxRenderWorldLocal;
 class zxRenderEntityLocal;
 class zxRenderLightLocal;
@@ -388,10 +390,6 @@ const int DC_GUI_MODEL = 14;
 // The smallest forms of the renderer's parts not built yet, each under the name it will
 // have; each says what replaces it.
 
-// Replaced by the OpenGL start-up's configuration record: whether OpenGL runs. The
-// framework's window record does not carry the flag yet.
-extern bool glConfigIsInitialized;
-
 // Replaced by the GUI model: the 2D calls are kept in order and no view is queued.
 class zxGuiModel {
 public:
@@ -578,46 +576,57 @@ public:
 	void Init() override;
 	void Shutdown() override;
 	void InitOpenGL() override;
-	virtual void ShutdownOpenGL();
+	void ShutdownOpenGL() override;
 	bool IsOpenGLRunning() const override;
 	bool IsFullScreen() const override;
 	int GetScreenWidth() const override;
 	int GetScreenHeight() const override;
-	virtual int GetWindowsWidth() const;
-	virtual int GetWindowsHeight() const;
-	virtual zxRenderWorld *AllocRenderWorld();
-	virtual void FreeRenderWorld(zxRenderWorld *rw);
-	virtual bool RegisterFont(const char *fontName, fontInfoEx_t &font);
+	int GetWindowsWidth() const override;
+	int GetWindowsHeight() const override;
+	zxRenderWorld *AllocRenderWorld() override;
+	void FreeRenderWorld(zxRenderWorld *rw) override;
+	void BeginLevelLoad() override {}
+	void EndLevelLoad() override {}
+	bool RegisterFont(const char *fontName, fontInfoEx_t &font) override;
 	void SetColor(const zxVec4 &rgba) override;
 	void SetColor4(float r, float g, float b, float a) override;
 	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
 						const zxMaterial *material) override;
-	virtual void DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
-								const zxMaterial *material, bool clip = true, float min_x = 0.0f, float min_y = 0.0f,
-								float max_x = 640.0f, float max_y = 0.0f);
-	virtual void DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1,
-								const zxVec2 &t2, const zxVec2 &t3, const zxMaterial *material);
-	virtual void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc);
-	virtual void GetGLSettings(int &width, int &height);
+	void DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
+						const zxMaterial *material, bool clip = true, float min_x = 0.0f, float min_y = 0.0f,
+						float max_x = 640.0f, float max_y = 0.0f) override;
+	void DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1, const zxVec2 &t2,
+						const zxVec2 &t3, const zxMaterial *material) override;
+	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
+	void GetGLSettings(int &width, int &height) override;
+	// Images and models have no statistics to add yet.
+	void PrintMemInfo(MemInfo_t *mi) override {}
 	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 							int maxChars, const zxMaterial *material) override;
-	virtual void DrawBigChar(int x, int y, int ch, const zxMaterial *material);
+	void DrawBigChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 						  int maxChars, const zxMaterial *material) override;
-	virtual bool IsScopeView() { return scopeView; }
-	virtual void SetScopeView(bool view) { scopeView = view; }
-	virtual bool IsShuttleView() { return shuttleView; }
-	virtual void SetShuttleView(bool view) { shuttleView = view; }
-	virtual void WriteDemoPics();
-	virtual void DrawDemoPics();
+	void SetEntireSceneMaterial(zxMaterial *material) override {}
+	bool IsScopeView() override { return scopeView; }
+	void SetScopeView(bool view) override { scopeView = view; }
+	bool IsShuttleView() override { return shuttleView; }
+	void SetShuttleView(bool view) override { shuttleView = view; }
+	bool SupportsFragmentPrograms() override { return false; }
+	int VideoCardNumber() override { return 0; }
+	void WriteDemoPics() override;
+	void DrawDemoPics() override;
 	void BeginFrame(int windowWidth, int windowHeight) override;
 	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
-	virtual void CropRenderSize(int width, int height, bool makePowerOfTwo = false, bool forceDimensions = false);
-	virtual void CaptureRenderToImage(const char *imageName);
-	virtual void CaptureRenderToFile(const char *fileName, bool fixAlpha = false);
-	virtual void UnCrop();
-	virtual bool UploadImage(const char *imageName, const byte *data, int width, int height);
+	// Screenshots come with the screenshot code.
+	void TakeScreenshot(int width, int height, const char *fileName, int blends, renderView_t *ref,
+						SShotFormat_t format = FORMAT_NONE) override {}
+	void CropRenderSize(int width, int height, bool makePowerOfTwo = false, bool forceDimensions = false) override;
+	void CaptureRenderToImage(const char *imageName) override;
+	void CaptureRenderToFile(const char *fileName, bool fixAlpha = false) override;
+	void UnCrop() override;
+	bool UploadImage(const char *imageName, const byte *data, int width, int height) override;
+	void LogViewRender(const renderView_t *view) override {}
 
 	void RenderViewToViewport(const renderView_t *renderView, zxScreenRect *viewport);
 

@@ -8,10 +8,6 @@
 #include "sys/Events.h"
 #include "sys/GLimp.h"
 
-// [SECTION] OpenGL configuration flag
-
-bool glConfigIsInitialized = false;
-
 // [SECTION] GUI model
 
 void zxGuiModel::Clear() {

@@ -14,6 +14,8 @@
 #include "zxlib/Str.h"
 
 zxRenderSystemLocal tr;
+zxRenderSystem *renderSystem = &tr;
+glconfig_t glConfig;
 
 // [SECTION] Command chain
 
@@ -208,7 +210,7 @@ void zxRenderSystemLocal::Clear() {
 }
 
 bool zxRenderSystemLocal::IsOpenGLRunning() const {
-	return glConfigIsInitialized;
+	return glConfig.isInitialized;
 }
 
 bool zxRenderSystemLocal::IsFullScreen() const {
@@ -387,7 +389,7 @@ void zxRenderSystemLocal::EmitAndClearGui() {
 }
 
 void zxRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	// Locked surfaces are looked at from elsewhere: the scissor would hide them.
@@ -436,7 +438,7 @@ void zxRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
 }
 
 void zxRenderSystemLocal::EndFrame(int *frontEndMsec, int *backEndMsec) {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	EmitAndClearGui();
@@ -491,7 +493,7 @@ void zxRenderSystemLocal::RenderViewToViewport(const renderView_t *renderView, z
 }
 
 void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	// 2D drawing so far lands outside the crop.
@@ -546,7 +548,7 @@ void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
 }
 
 void zxRenderSystemLocal::UnCrop() {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	if (currentRenderCrop < 1) {
@@ -564,7 +566,7 @@ void zxRenderSystemLocal::UnCrop() {
 }
 
 void zxRenderSystemLocal::CaptureRenderToImage(const char *imageName) {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	EmitAndClearGui();
@@ -592,7 +594,7 @@ void zxRenderSystemLocal::CaptureRenderToImage(const char *imageName) {
 }
 
 void zxRenderSystemLocal::CaptureRenderToFile(const char *fileName, bool fixAlpha) {
-	if (!glConfigIsInitialized) {
+	if (!glConfig.isInitialized) {
 		return;
 	}
 	EmitAndClearGui();

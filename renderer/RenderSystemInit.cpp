@@ -77,7 +77,7 @@ void zxRenderSystemLocal::Shutdown() {
 // which the back end's stand-in clears to black each frame and swaps.
 void zxRenderSystemLocal::InitOpenGL() {
 #if !defined(NORV_DEDICATED)
-	if (glConfigIsInitialized) {
+	if (glConfig.isInitialized) {
 		return;
 	}
 	glimpParms_t parms = {};
@@ -90,7 +90,7 @@ void zxRenderSystemLocal::InitOpenGL() {
 	backEndWindowOpen = true;
 	Sys_InitInput();
 	R_InitFrameData();
-	glConfigIsInitialized = true;
+	glConfig.isInitialized = true;
 #endif
 }
 
@@ -101,5 +101,5 @@ void zxRenderSystemLocal::ShutdownOpenGL() {
 		GLimp_Shutdown();
 		backEndWindowOpen = false;
 	}
-	glConfigIsInitialized = false;
+	glConfig.isInitialized = false;
 }

@@ -71,7 +71,7 @@ TEST_F(RenderCommandTest, AChainOfOnlyTheHeadIsNotRunAndSkipBackEndDiscards) {
 }
 
 TEST_F(RenderCommandTest, NothingHappensWhileOpenGLIsNotRunning) {
-	glConfigIsInitialized = false;
+	glConfig.isInitialized = false;
 	const int frame = tr.frameCount;
 	tr.BeginFrame(640, 480);
 	tr.CropRenderSize(320, 240);

@@ -23,7 +23,7 @@ protected:
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
 		R_InitFrameData();
-		glConfigIsInitialized = true;
+		glConfig.isInitialized = true;
 		backEndRuns.clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
@@ -41,7 +41,7 @@ protected:
 			it->first->ClearModified();
 		}
 		saved.clear();
-		glConfigIsInitialized = false;
+		glConfig.isInitialized = false;
 		tr.Shutdown();
 		renderSeamHook = nullptr;
 	}
