@@ -9,6 +9,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Sys.h"
+#include "zxlib/Lexer.h"
 #include "zxlib/Str.h"
 
 // [SECTION] Session
@@ -25,9 +26,82 @@ glconfig_t glConfig;
 zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
 
-// [SECTION] Declarations
+// [SECTION] Materials
 
-zxDeclManager *declManager = nullptr;
+const char *zxMaterial::DefaultDefinition() const {
+	return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
+}
+
+bool zxMaterial::Parse(const char *text, const int textLength) {
+	zxLexer src;
+	zxToken token;
+	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
+	src.SetFlags(DECL_LEXER_FLAGS);
+	src.SkipUntilString("{");
+	numStages = 0;
+	int depth = 1;
+	while (depth > 0 && src.ReadToken(&token)) {
+		if (token.type != TOKEN_PUNCTUATION) {
+			continue;
+		}
+		if (token == "{") {
+			if (depth == 1) {
+				numStages++;
+			}
+			depth++;
+		} else if (token == "}") {
+			depth--;
+		}
+	}
+	return true;
+}
+
+// [SECTION] Declarations that keep their text
+
+bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
+	this->text = zxStr(text, 0, textLength);
+	return true;
+}
+
+const char *zxDeclParticle::DefaultDefinition() const {
+	return "{\n\t{\n\t\tmaterial\t_default\n\t\tcount\t20\n\t\ttime\t\t1.0\n\t}\n}";
+}
+
+const char *zxDeclAF::DefaultDefinition() const {
+	return "{\n\tsettings {\n\t\tmodel \"\"\n\t\tskin \"\"\n\t\tfriction 0.01, 0.01, 0.8, 0.5\n"
+		   "\t\tsuspendSpeed 20, 30, 40, 60\n\t\tnoMoveTime 1\n\t\tnoMoveTranslation 10\n"
+		   "\t\tnoMoveRotation 10\n\t\tminMoveTime -1\n\t\tmaxMoveTime -1\n\t\ttotalMass -1\n"
+		   "\t\tcontents corpse\n\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t}\n"
+		   "\tbody \"body\" {\n\t\tjoint \"origin\"\n\t\tmod orientation\n"
+		   "\t\tmodel box( ( -10, -10, -10 ), ( 10, 10, 10 ) )\n\t\torigin ( 0, 0, 0 )\n"
+		   "\t\tdensity 0.2\n\t\tfriction 0.01, 0.01, 0.8\n\t\tcontents corpse\n"
+		   "\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t\tcontainedJoints \"*origin\"\n\t}\n}\n";
+}
+
+// [SECTION] Render models
+
+namespace {
+class zxRenderModelManagerStandIn : public zxRenderModelManager {
+public:
+	zxRenderModel *FindModel(const char *modelName) override {
+		foundNames.Append(modelName ? modelName : "");
+		return nullptr;
+	}
+	void WritePrecacheCommands(zxFile *f) override {}
+	zxStrList foundNames;
+};
+zxRenderModelManagerStandIn renderModelManagerStandIn;
+} // namespace
+
+zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
+
+const zxStrList &RenderModelStandIn_FoundNames() {
+	return renderModelManagerStandIn.foundNames;
+}
+
+void RenderModelStandIn_ClearFoundNames() {
+	renderModelManagerStandIn.foundNames.Clear();
+}
 
 // [SECTION] Material editor
 

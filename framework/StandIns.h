@@ -4,9 +4,10 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running, no declaration manager. One section per owner, each naming what
+// renderer running. One section per owner, each naming what
 // replaces it; a section goes when its owner lands.
 
+#include "framework/DeclManager.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
@@ -31,6 +32,8 @@ public:
 	virtual void SetPlayingSoundWorld() {}
 	// The menu GUI when one is up, else null.
 	virtual zxUserInterface *GetActiveMenu() { return nullptr; }
+	// The running map's name; empty when none is loaded.
+	virtual const char *GetCurrentMapName() { return ""; }
 };
 
 extern zxSession *session;
@@ -141,32 +144,73 @@ public:
 	static zxAsyncClient client;
 };
 
-// [SECTION] Declarations
-// Replaced by the declaration manager.
+// [SECTION] Materials
+// Replaced by the material declarations (the class, not the manager). Until then a material
+// knows its stages only by counting the braced blocks of its body.
 
-class zxDecl {
+class zxMaterial : public zxDecl {
 public:
-	virtual ~zxDecl() {}
-	virtual const char *GetName() const = 0;
+	size_t Size() const override { return sizeof(zxMaterial); }
+	const char *DefaultDefinition() const override;
+	bool Parse(const char *text, const int textLength) override;
+	void FreeData() override { numStages = 0; }
+
+	int GetNumStages() const { return numStages; }
+	// A stage, an entity GUI or a GUI: the stand-in has only stages.
+	bool IsDrawn() const { return numStages > 0; }
+
+private:
+	int numStages = 0;
 };
 
-// Only its name is used before the renderer's materials exist.
-class zxMaterial {
+// [SECTION] Declarations that keep their text
+// Replaced by the sound system's sound shaders and by the particle and articulated-figure
+// declarations. Each keeps the text of its last parse.
+
+class zxDeclTextKeeper : public zxDecl {
 public:
-	virtual ~zxMaterial() {}
-	virtual const char *GetName() const = 0;
+	size_t Size() const override { return sizeof(*this) + text.Allocated(); }
+	bool Parse(const char *text, const int textLength) override;
+	void FreeData() override { text.Clear(); }
+	const char *GetParsedText() const { return text.c_str(); }
+
+private:
+	zxStr text;
 };
 
-class zxDeclManager {
+class zxSoundShader : public zxDeclTextKeeper {
 public:
-	virtual ~zxDeclManager() {}
-	virtual int GetNumDecls(int type) = 0;
-	virtual const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) = 0;
-	// With makeDefault a missing material yields a default one instead of null.
-	virtual const zxMaterial *FindMaterial(const char *name, bool makeDefault = true) { return nullptr; }
+	const char *DefaultDefinition() const override { return "{ }"; }
 };
 
-extern zxDeclManager *declManager;
+class zxDeclParticle : public zxDeclTextKeeper {
+public:
+	const char *DefaultDefinition() const override;
+};
+
+class zxDeclAF : public zxDeclTextKeeper {
+public:
+	const char *DefaultDefinition() const override;
+};
+
+// [SECTION] Render models
+// Replaced by the model manager. No model loads: a find records the name and gives null.
+
+class zxRenderModel;
+
+class zxRenderModelManager {
+public:
+	virtual ~zxRenderModelManager() {}
+	virtual zxRenderModel *FindModel(const char *modelName) = 0;
+	// The precache lines of the level's models; none yet.
+	virtual void WritePrecacheCommands(zxFile *f) = 0;
+};
+
+extern zxRenderModelManager *renderModelManager;
+
+// Every name given to FindModel of the stand-in, in order.
+const zxStrList &RenderModelStandIn_FoundNames();
+void RenderModelStandIn_ClearFoundNames();
 
 // [SECTION] Material editor
 // Replaced by the material editor.
@@ -216,6 +260,8 @@ public:
 	// The index of the next active decoder after index (-1 starts), info filled; -1 when
 	// there is none. There are no decoders before the sound system exists.
 	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+	// Mutes or unmutes the output; there is none yet.
+	virtual void SetMute(bool mute) {}
 };
 
 extern zxSoundSystem *soundSystem;
