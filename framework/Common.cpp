@@ -368,9 +368,9 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.renderSystem = ::renderSystem;
 	gameImport.declManager = ::declManager;
 	gameImport.soundSystem = ::soundSystem;
+	gameImport.renderModelManager = ::renderModelManager;
 	// NOTE: these subsystems do not exist yet.
 	gameImport.networkSystem = nullptr;
-	gameImport.renderModelManager = nullptr;
 	gameImport.uiManager = nullptr;
 	gameImport.AASFileManager = nullptr;
 	gameImport.collisionModelManager = nullptr;

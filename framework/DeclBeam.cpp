@@ -3,6 +3,7 @@
 #include "framework/DeclBeam.h"
 
 #include "framework/StandIns.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 const char *Beam_CMD_Type_Str[BEAMCMD_NUM] = {
@@ -29,13 +30,8 @@ void qvDeclBeam::FreeData() {
 
 // "(" x "," y "," z ")".
 static zxVec3 ParseBeamVector(zxLexer &src) {
-	zxVec3 v(0.0f, 0.0f, 0.0f);
 	src.ExpectTokenString("(");
-	v.x = src.ParseFloat();
-	src.ExpectTokenString(",");
-	v.y = src.ParseFloat();
-	src.ExpectTokenString(",");
-	v.z = src.ParseFloat();
+	const zxVec3 v = Decl_ParseCommaVector(src);
 	src.ExpectTokenString(")");
 	return v;
 }
@@ -43,9 +39,7 @@ static zxVec3 ParseBeamVector(zxLexer &src) {
 bool qvDeclBeam::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 
 	int strand = 0;
 	while (src.ReadToken(&token)) {

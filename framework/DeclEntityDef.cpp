@@ -5,6 +5,7 @@
 #include "framework/Common.h"
 #include "framework/GameInterface.h"
 #include "framework/StandIns.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 // Parents are parsed from inside their children's parse; a long chain must not exhaust the
@@ -14,9 +15,7 @@ static int inheritDepth = 0;
 bool zxDeclEntityDef::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token, token2;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 
 	while (true) {
 		if (!src.ReadToken(&token) || !token.Icmp("}")) {

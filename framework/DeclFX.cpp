@@ -4,6 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Angles.h"
 
@@ -45,16 +46,54 @@ void zxDeclFX::ParseUseAxis(zxStr &text, zxFXSingleAction &action) const {
 	}
 }
 
-// Three numbers with the two commas between them.
-static zxVec3 ParseVector(zxLexer &src) {
-	zxVec3 v;
-	v.x = src.ParseFloat();
-	src.ExpectTokenString(",");
-	v.y = src.ParseFloat();
-	src.ExpectTokenString(",");
-	v.z = src.ParseFloat();
-	return v;
+namespace {
+
+enum fxMedia_t { MEDIA_MATERIAL, MEDIA_SOUND, MEDIA_ENTITYDEF, MEDIA_MODEL };
+
+// Makes sure the media an action names exist (declarations) or are loaded (models).
+void FindMedia(fxMedia_t media, const char *name) {
+	switch (media) {
+	case MEDIA_MATERIAL: declManager->FindType(DECL_MATERIAL, name, true); break;
+	case MEDIA_SOUND: declManager->FindType(DECL_SOUND, name, true); break;
+	case MEDIA_ENTITYDEF: declManager->FindType(DECL_ENTITYDEF, name, true); break;
+	case MEDIA_MODEL: renderModelManager->FindModel(name); break;
+	}
 }
+
+// The keywords followed by the name of the media that the action uses.
+const struct {
+	const char *keyword;
+	int kind;
+	fxMedia_t media;
+} namedMediaKeywords[] = {
+	{ "attachlight", FX_ATTACHLIGHT, MEDIA_MATERIAL }, { "attachentity", FX_ATTACHENTITY, MEDIA_MODEL },
+	{ "launch", FX_LAUNCH, MEDIA_ENTITYDEF },          { "model", FX_MODEL, MEDIA_MODEL },
+	{ "particle", FX_PARTICLE, MEDIA_MODEL },          { "decal", FX_DECAL, MEDIA_MATERIAL },
+	{ "sound", FX_SOUND, MEDIA_SOUND },                { "shockwave", FX_SHOCKWAVE, MEDIA_ENTITYDEF },
+};
+
+// The keywords followed by one number.
+const struct {
+	const char *keyword;
+	float zxFXSingleAction::*field;
+} numberKeywords[] = {
+	{ "delay", &zxFXSingleAction::delay },           { "rotate", &zxFXSingleAction::rotate },
+	{ "duration", &zxFXSingleAction::duration },     { "restart", &zxFXSingleAction::restart },
+	{ "fadeIn", &zxFXSingleAction::fadeInTime },     { "fadeOut", &zxFXSingleAction::fadeOutTime },
+	{ "size", &zxFXSingleAction::size },
+};
+
+// The keywords that set a flag and take nothing.
+const struct {
+	const char *keyword;
+	bool zxFXSingleAction::*field;
+} flagKeywords[] = {
+	{ "noshadows", &zxFXSingleAction::noshadows },
+	{ "particleTrackVelocity", &zxFXSingleAction::particleTrackVelocity },
+	{ "ignoreMaster", &zxFXSingleAction::shakeIgnoreMaster },
+};
+
+} // namespace
 
 void zxDeclFX::ParseSingleFXAction(zxLexer &src, zxFXSingleAction &FXAction) {
 	zxToken token;
@@ -64,6 +103,33 @@ void zxDeclFX::ParseSingleFXAction(zxLexer &src, zxFXSingleAction &FXAction) {
 		if (token == "}") {
 			break;
 		}
+		bool known = false;
+		for (const auto &k : namedMediaKeywords) {
+			if (!token.Icmp(k.keyword)) {
+				src.ReadToken(&token);
+				FXAction.data = token;
+				FXAction.type = k.kind;
+				FindMedia(k.media, FXAction.data.c_str());
+				known = true;
+				break;
+			}
+		}
+		for (const auto &k : numberKeywords) {
+			if (!known && !token.Icmp(k.keyword)) {
+				FXAction.*k.field = src.ParseFloat();
+				known = true;
+			}
+		}
+		for (const auto &k : flagKeywords) {
+			if (!known && !token.Icmp(k.keyword)) {
+				FXAction.*k.field = true;
+				known = true;
+			}
+		}
+		if (known) {
+			continue;
+		}
+
 		if (!token.Icmp("shake")) {
 			FXAction.type = FX_SHAKE;
 			FXAction.shakeTime = src.ParseFloat();
@@ -75,8 +141,6 @@ void zxDeclFX::ParseSingleFXAction(zxLexer &src, zxFXSingleAction &FXAction) {
 			FXAction.shakeFalloff = src.ParseBool();
 			src.ExpectTokenString(",");
 			FXAction.shakeImpulse = src.ParseFloat();
-		} else if (!token.Icmp("noshadows")) {
-			FXAction.noshadows = true;
 		} else if (!token.Icmp("name")) {
 			src.ReadToken(&token);
 			FXAction.name = token;
@@ -88,113 +152,44 @@ void zxDeclFX::ParseSingleFXAction(zxLexer &src, zxFXSingleAction &FXAction) {
 			src.ExpectTokenString(",");
 			FXAction.random2 = src.ParseFloat();
 			FXAction.delay = 0.0f;
-		} else if (!token.Icmp("delay")) {
-			FXAction.delay = src.ParseFloat();
-		} else if (!token.Icmp("rotate")) {
-			FXAction.rotate = src.ParseFloat();
-		} else if (!token.Icmp("duration")) {
-			FXAction.duration = src.ParseFloat();
 		} else if (!token.Icmp("trackorigin")) {
 			FXAction.trackOrigin = src.ParseBool();
-		} else if (!token.Icmp("restart")) {
-			FXAction.restart = src.ParseFloat();
-		} else if (!token.Icmp("fadeIn")) {
-			FXAction.fadeInTime = src.ParseFloat();
-		} else if (!token.Icmp("fadeOut")) {
-			FXAction.fadeOutTime = src.ParseFloat();
-		} else if (!token.Icmp("size")) {
-			FXAction.size = src.ParseFloat();
 		} else if (!token.Icmp("offset")) {
-			FXAction.offset = ParseVector(src);
+			FXAction.offset = Decl_ParseCommaVector(src);
 		} else if (!token.Icmp("axis")) {
-			zxVec3 v = ParseVector(src);
+			zxVec3 v = Decl_ParseCommaVector(src);
 			v.Normalize();
 			FXAction.axis = v.ToMat3();
 			FXAction.explicitAxis = true;
 		} else if (!token.Icmp("angle")) {
-			zxAngles a;
-			a[0] = src.ParseFloat();
-			src.ExpectTokenString(",");
-			a[1] = src.ParseFloat();
-			src.ExpectTokenString(",");
-			a[2] = src.ParseFloat();
-			FXAction.axis = a.ToMat3();
+			const zxVec3 v = Decl_ParseCommaVector(src);
+			FXAction.axis = zxAngles(v.x, v.y, v.z).ToMat3();
 			FXAction.explicitAxis = true;
-		} else if (!token.Icmp("uselight")) {
+		} else if (!token.Icmp("uselight") || !token.Icmp("useModel")) {
+			const bool light = !token.Icmp("uselight");
 			src.ReadToken(&token);
 			FXAction.data = token;
+			// The last earlier action of that name wins.
 			for (int i = 0; i < events.Num(); i++) {
 				if (!events[i].name.Icmp(FXAction.data)) {
 					FXAction.sibling = i;
-					FXAction.lightColor = events[i].lightColor;
-					FXAction.lightRadius = events[i].lightRadius;
+					if (light) {
+						FXAction.lightColor = events[i].lightColor;
+						FXAction.lightRadius = events[i].lightRadius;
+					}
 				}
 			}
-			FXAction.type = FX_LIGHT;
-			declManager->FindType(DECL_MATERIAL, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("attachlight")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_ATTACHLIGHT;
-			declManager->FindType(DECL_MATERIAL, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("attachentity")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_ATTACHENTITY;
-			renderModelManager->FindModel(FXAction.data.c_str());
-		} else if (!token.Icmp("launch")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_LAUNCH;
-			declManager->FindType(DECL_ENTITYDEF, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("useModel")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			for (int i = 0; i < events.Num(); i++) {
-				if (!events[i].name.Icmp(FXAction.data)) {
-					FXAction.sibling = i;
-				}
-			}
-			FXAction.type = FX_MODEL;
-			renderModelManager->FindModel(FXAction.data.c_str());
+			FXAction.type = light ? FX_LIGHT : FX_MODEL;
+			FindMedia(light ? MEDIA_MATERIAL : MEDIA_MODEL, FXAction.data.c_str());
 		} else if (!token.Icmp("light")) {
 			src.ReadToken(&token);
 			FXAction.data = token;
 			src.ExpectTokenString(",");
-			FXAction.lightColor = ParseVector(src);
+			FXAction.lightColor = Decl_ParseCommaVector(src);
 			src.ExpectTokenString(",");
 			FXAction.lightRadius = src.ParseFloat();
 			FXAction.type = FX_LIGHT;
-			declManager->FindType(DECL_MATERIAL, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("model")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_MODEL;
-			renderModelManager->FindModel(FXAction.data.c_str());
-		} else if (!token.Icmp("particle")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_PARTICLE;
-			renderModelManager->FindModel(FXAction.data.c_str());
-		} else if (!token.Icmp("decal")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_DECAL;
-			declManager->FindType(DECL_MATERIAL, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("particleTrackVelocity")) {
-			FXAction.particleTrackVelocity = true;
-		} else if (!token.Icmp("sound")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_SOUND;
-			declManager->FindType(DECL_SOUND, FXAction.data.c_str(), true);
-		} else if (!token.Icmp("ignoreMaster")) {
-			FXAction.shakeIgnoreMaster = true;
-		} else if (!token.Icmp("shockwave")) {
-			src.ReadToken(&token);
-			FXAction.data = token;
-			FXAction.type = FX_SHOCKWAVE;
-			declManager->FindType(DECL_ENTITYDEF, FXAction.data.c_str(), true);
+			FindMedia(MEDIA_MATERIAL, FXAction.data.c_str());
 		} else if (!token.Icmp("useAxis")) {
 			if (src.ReadTokenOnLine(&token)) {
 				ParseUseAxis(token, FXAction);
@@ -209,9 +204,7 @@ void zxDeclFX::ParseSingleFXAction(zxLexer &src, zxFXSingleAction &FXAction) {
 bool zxDeclFX::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 
 	while (src.ReadToken(&token)) {
 		if (token == "}") {

@@ -14,6 +14,7 @@
 #include "framework/DeclBeam.h"
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclFX.h"
+#include "framework/DeclParse.h"
 #include "framework/DeclSkin.h"
 #include "framework/DeclTable.h"
 #include "framework/FileSystem.h"
@@ -53,7 +54,8 @@ struct huffmanCode_s {
 	int numBits;
 };
 
-// The weights of the byte values in declaration text; every value not named weighs 1.
+// The weights of the byte values in declaration text; capitals follow their small letters
+// and every other value not named weighs 1.
 unsigned int huffmanFrequencies[256];
 
 const struct {
@@ -119,6 +121,10 @@ void Huffman_Init() {
 	}
 	for (const auto &w : namedWeights) {
 		huffmanFrequencies[w.symbol] = w.weight;
+	}
+	// Capitals a tenth as often as their small letters.
+	for (int c = 'A'; c <= 'Z'; c++) {
+		huffmanFrequencies[c] = huffmanFrequencies[c - 'A' + 'a'] / 10 + 1;
 	}
 	int used = 0;
 	huffmanNode_s *list = nullptr;
@@ -340,9 +346,7 @@ void zxDeclLocal::Reload() {
 
 bool zxDeclLocal::Parse(const char *text, const int textLength) {
 	zxLexer src;
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SkipUntilString("{");
+	Decl_StartBody(src, text, textLength, GetFileName(), GetLineNum());
 	src.SkipBracedSection(false);
 	return true;
 }
@@ -456,7 +460,9 @@ int zxDeclFile::LoadAndParse() {
 
 	zxLexer src(DECL_LEXER_FLAGS);
 	if (!src.LoadMemory(text, length, fileName.c_str(), 1)) {
-		fileSystem->FreeFile(buffer);
+		if (buffer) {
+			fileSystem->FreeFile(buffer);
+		}
 		common->Error("Couldn't parse %s", fileName.c_str());
 	}
 
@@ -553,7 +559,9 @@ int zxDeclFile::LoadAndParse() {
 
 	numLines = src.GetLineNum();
 	src.FreeSource();
-	fileSystem->FreeFile(buffer);
+	if (buffer) {
+		fileSystem->FreeFile(buffer);
+	}
 
 	// Declarations that left the file keep their records and take their defaults.
 	for (zxDeclLocal *decl = decls; decl; decl = decl->nextInFile) {

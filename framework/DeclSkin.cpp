@@ -3,14 +3,13 @@
 #include "framework/DeclSkin.h"
 
 #include "framework/StandIns.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 bool zxDeclSkin::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token, token2;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 
 	associatedModels.Clear();
 	while (true) {

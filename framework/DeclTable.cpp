@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 size_t zxDeclTable::Size() const {
@@ -19,9 +20,7 @@ void zxDeclTable::FreeData() {
 bool zxDeclTable::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 
 	snap = false;
 	clamp = false;

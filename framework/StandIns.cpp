@@ -9,6 +9,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Sys.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/Str.h"
 
@@ -35,9 +36,7 @@ const char *zxMaterial::DefaultDefinition() const {
 bool zxMaterial::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken token;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 	numStages = 0;
 	int depth = 1;
 	while (depth > 0 && src.ReadToken(&token)) {

@@ -3,14 +3,13 @@
 #include "game/GameDecls.h"
 
 #include "framework/StandIns.h"
+#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 bool zxDeclModelDef::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	zxToken key, value;
-	src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-	src.SetFlags(DECL_LEXER_FLAGS);
-	src.SkipUntilString("{");
+	Decl_StartBody(src, *this, text, textLength);
 	while (src.ReadToken(&key) && key != "}") {
 		if (key == "{") {
 			src.SkipBracedSection(false);
