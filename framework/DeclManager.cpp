@@ -76,6 +76,19 @@ const struct {
 	{ '\\', 800 },    { '^', 100 },    { '`', 10 },      { '|', 200 },     { '~', 20 },      { '!', 100 },
 };
 
+// The decoding table: for every pattern of the next DECODE_BITS bits (first bit lowest), the
+// node reached and the bits taken to reach it, which stop at a leaf.
+const int DECODE_BITS = 12;
+const int DECODE_SIZE = 1 << DECODE_BITS;
+
+// Small enough for the whole table to stay in the first-level cache.
+struct huffmanDecode_s {
+	short node; // index into huffmanNodes
+	short length;
+};
+
+huffmanDecode_s huffmanDecode[DECODE_SIZE];
+
 huffmanNode_s huffmanNodes[511];
 huffmanNode_s *huffmanTree = nullptr;
 huffmanCode_s huffmanCodes[256];
@@ -144,6 +157,15 @@ void Huffman_Init() {
 	huffmanTree = list;
 	maxHuffmanBits = 0;
 	AssignCodes(huffmanTree, huffmanCode_s{});
+	for (int pattern = 0; pattern < DECODE_SIZE; pattern++) {
+		const huffmanNode_s *node = huffmanTree;
+		int length = 0;
+		while (node->symbol < 0 && length < DECODE_BITS) {
+			node = node->children[(pattern >> length) & 1];
+			length++;
+		}
+		huffmanDecode[pattern] = huffmanDecode_s{ static_cast<short>(node - huffmanNodes), static_cast<short>(length) };
+	}
 }
 
 int Huffman_MaxCodeBytes() {
@@ -154,38 +176,40 @@ int Huffman_MaxCodeBytes() {
 // Bits fill each byte from its lowest bit up.
 int HuffmanCompressText(const char *text, int textLength, unsigned char *compressed, int maxCompressedSize) {
 	Huffman_Init();
-	unsigned long long acc = 0;
+	unsigned long long acc = 0; // pending bits, lowest first; never more than 63
 	int accBits = 0;
 	int out = 0;
-	auto put = [&](unsigned int value, int numBits) {
-		acc |= static_cast<unsigned long long>(value) << accBits;
-		accBits += numBits;
-		while (accBits >= 8) {
+	auto emit = [&](int bytes) {
+		for (int b = 0; b < bytes; b++, acc >>= 8) {
 			if (out < maxCompressedSize) {
 				compressed[out] = static_cast<unsigned char>(acc);
 			}
 			out++;
-			acc >>= 8;
-			accBits -= 8;
+		}
+	};
+	auto put = [&](unsigned int value, int numBits) { // numBits at most 32
+		acc |= static_cast<unsigned long long>(value) << accBits;
+		accBits += numBits;
+		if (accBits >= 32) {
+			emit(4);
+			accBits -= 32;
 		}
 	};
 	for (int i = 0; i < textLength; i++) {
 		const huffmanCode_s &code = huffmanCodes[static_cast<unsigned char>(text[i])];
+		if (code.numBits <= 32) {
+			put(code.numBits == 32 ? code.bits[0] : code.bits[0] & ((1u << code.numBits) - 1), code.numBits);
+			continue;
+		}
 		int group = 0;
 		for (; group < (code.numBits >> 5); group++) {
-			put(code.bits[group] & 0xFFFFu, 16);
-			put(code.bits[group] >> 16, 16);
+			put(code.bits[group], 32);
 		}
 		if (code.numBits & 31) {
 			put(code.bits[group], code.numBits & 31);
 		}
 	}
-	if (accBits > 0) {
-		if (out < maxCompressedSize) {
-			compressed[out] = static_cast<unsigned char>(acc);
-		}
-		out++;
-	}
+	emit((accBits + 7) / 8);
 	if (out > maxCompressedSize) {
 		out = maxCompressedSize;
 	}
@@ -195,17 +219,45 @@ int HuffmanCompressText(const char *text, int textLength, unsigned char *compres
 }
 
 // Exactly textLength characters, zero bytes included: the length is the record's, not the
-// text's. Packed bytes that run out early leave the rest zero.
+// text's. Packed bytes that run out early leave the rest zero. The first DECODE_BITS bits
+// of a code are looked up at once; longer codes go on down the tree from where that left.
 int HuffmanDecompressText(char *text, int textLength, const unsigned char *compressed, int compressedSize) {
 	Huffman_Init();
-	const long long totalBits = static_cast<long long>(compressedSize) * 8;
-	long long bit = 0;
+	unsigned long long buffer = 0; // the next bits, lowest first
+	int bufferBits = 0;
+	int nextByte = 0;
+	long long consumed = 0;
+	auto refill = [&]() {
+		while (bufferBits <= 56 && nextByte < compressedSize) {
+			buffer |= static_cast<unsigned long long>(compressed[nextByte++]) << bufferBits;
+			bufferBits += 8;
+		}
+	};
 	int i = 0;
 	for (; i < textLength; i++) {
-		const huffmanNode_s *node = huffmanTree;
-		while (node->symbol < 0 && bit < totalBits) {
-			node = node->children[(compressed[bit >> 3] >> (bit & 7)) & 1];
-			bit++;
+		if (bufferBits < DECODE_BITS) {
+			refill();
+		}
+		// Past the end the buffer reads as zeros; a code must lie within the bits there are.
+		const huffmanDecode_s &entry = huffmanDecode[buffer & (DECODE_SIZE - 1)];
+		if (entry.length > bufferBits) {
+			break;
+		}
+		buffer >>= entry.length;
+		bufferBits -= entry.length;
+		consumed += entry.length;
+		const huffmanNode_s *node = &huffmanNodes[entry.node];
+		while (node->symbol < 0) {
+			if (bufferBits == 0) {
+				refill();
+				if (bufferBits == 0) {
+					break;
+				}
+			}
+			node = node->children[buffer & 1];
+			buffer >>= 1;
+			bufferBits--;
+			consumed++;
 		}
 		if (node->symbol < 0) {
 			break;
@@ -213,7 +265,7 @@ int HuffmanDecompressText(char *text, int textLength, const unsigned char *compr
 		text[i] = static_cast<char>(node->symbol);
 	}
 	memset(text + i, 0, static_cast<size_t>(textLength - i) + 1);
-	return static_cast<int>((bit + 7) >> 3);
+	return static_cast<int>((consumed + 7) >> 3);
 }
 
 static void ListHuffmanFrequencies_f(const zxCmdArgs &args) {
@@ -264,7 +316,7 @@ void zxDeclLocal::SetText(const char *text) {
 
 void zxDeclLocal::SetTextLocal(const char *text, int length) {
 	FreeText();
-	checksum = static_cast<int>(MD5_BlockChecksum(text, length));
+	checksumValid = false;
 	if (length <= 0) {
 		return;
 	}
@@ -273,6 +325,16 @@ void zxDeclLocal::SetTextLocal(const char *text, int length) {
 	textSource = new unsigned char[compressedLength > 0 ? compressedLength : 1];
 	memcpy(textSource, scratch.data(), static_cast<size_t>(compressedLength));
 	textLength = length;
+}
+
+int zxDeclLocal::GetTextChecksum() const {
+	if (!checksumValid) {
+		std::vector<char> text(static_cast<size_t>(textLength) + 1);
+		GetText(text.data());
+		checksum = static_cast<int>(MD5_BlockChecksum(text.data(), textLength));
+		checksumValid = true;
+	}
+	return checksum;
 }
 
 void zxDeclLocal::AllocateSelf() {
@@ -749,7 +811,7 @@ int zxDeclManagerLocal::GetChecksum() const {
 			if (decl->sourceFile == &implicitDecls) {
 				continue;
 			}
-			for (unsigned int value : { static_cast<unsigned int>(n), static_cast<unsigned int>(decl->checksum) }) {
+			for (unsigned int value : { static_cast<unsigned int>(n), static_cast<unsigned int>(decl->GetTextChecksum()) }) {
 				for (int b = 0; b < 4; b++) {
 					pairs.push_back(static_cast<unsigned char>(value >> (8 * b)));
 				}
@@ -801,10 +863,16 @@ zxDeclLocal *zxDeclManagerLocal::NewDecl(declType_t type, const char *canonicalN
 	zxDeclLocal *decl = new zxDeclLocal;
 	decl->name = canonicalName;
 	decl->type = type;
+	Enter(decl);
+	return decl;
+}
+
+void zxDeclManagerLocal::Enter(zxDeclLocal *decl) {
+	const declType_t type = decl->type;
+	decl->nameHash = zxStr::IHash(decl->name.c_str());
 	decl->index = linearLists[type].Num();
 	linearLists[type].Append(decl);
-	hashTables[type].Add(hashTables[type].GenerateKey(canonicalName, false), decl->index);
-	return decl;
+	hashTables[type].Add(decl->nameHash, decl->index);
 }
 
 zxDeclLocal *zxDeclManagerLocal::FindTypeWithoutParsing(declType_t type, const char *name, bool makeDefault) {
@@ -812,10 +880,11 @@ zxDeclLocal *zxDeclManagerLocal::FindTypeWithoutParsing(declType_t type, const c
 	char canonicalName[1024];
 	MakeNameCanonical(name, canonicalName, sizeof(canonicalName));
 
-	const int hash = hashTables[type].GenerateKey(canonicalName, false);
+	const int nameHash = zxStr::IHash(canonicalName);
+	const int hash = nameHash; // the index masks it
 	for (int i = hashTables[type].First(hash); i >= 0; i = hashTables[type].Next(i)) {
 		zxDeclLocal *decl = linearLists[type][i];
-		if (decl->name.Icmp(canonicalName) == 0) {
+		if (decl->nameHash == nameHash && decl->name.Icmp(canonicalName) == 0) {
 			if (decl_show.GetInteger() > 1) {
 				MediaPrint("referencing %s %s\n", declTypes[type]->typeName.c_str(), name);
 			}
@@ -986,9 +1055,7 @@ zxDecl *zxDeclManagerLocal::CreateNewDecl(declType_t type, const char *name, con
 
 	decl->nextInFile = sourceFile->decls;
 	sourceFile->decls = decl;
-	decl->index = linearLists[type].Num();
-	linearLists[type].Append(decl);
-	hashTables[type].Add(hashTables[type].GenerateKey(canonicalName, false), decl->index);
+	Enter(decl);
 	return decl->self;
 }
 
@@ -1001,9 +1068,10 @@ bool zxDeclManagerLocal::RenameDecl(declType_t type, const char *oldName, const 
 	if (!decl) {
 		return false;
 	}
-	hashTables[type].Remove(hashTables[type].GenerateKey(canonicalOld, false), decl->index);
+	hashTables[type].Remove(decl->nameHash, decl->index);
 	decl->name = canonicalNew;
-	hashTables[type].Add(hashTables[type].GenerateKey(canonicalNew, false), decl->index);
+	decl->nameHash = zxStr::IHash(canonicalNew);
+	hashTables[type].Add(decl->nameHash, decl->index);
 	return true;
 }
 

@@ -47,8 +47,9 @@ public:
 	void List() const override;
 	void Print() const override {}
 
-	// The text checksum that GetChecksum folds in.
-	int GetTextChecksum() const { return checksum; }
+	// The text checksum that GetChecksum folds in; computed on first use after a change,
+	// since most texts are never asked for theirs.
+	int GetTextChecksum() const;
 	int GetSourceTextOffset() const { return sourceTextOffset; }
 	int GetSourceTextLength() const { return sourceTextLength; }
 	int GetCompressedLength() const { return compressedLength; }
@@ -72,7 +73,9 @@ private:
 	int sourceTextOffset = 0;
 	int sourceTextLength = 0;
 	int sourceLine = 0;
-	int checksum = 0;
+	mutable int checksum = 0;
+	mutable bool checksumValid = true;
+	int nameHash = 0; // the whole name hash, compared before the names
 	declType_t type = DECL_ENTITYDEF;
 	declState_t declState = DS_UNPARSED;
 	int index = 0;
@@ -173,6 +176,8 @@ private:
 	zxDeclFile *FindOrAddFile(const char *fileName, declType_t defaultType);
 	// Creates and enters a new record; no file chain.
 	zxDeclLocal *NewDecl(declType_t type, const char *canonicalName);
+	// Appends a record to its type's list and name hash.
+	void Enter(zxDeclLocal *decl);
 
 	static void ListDecls_f(const zxCmdArgs &args);
 	static void ReloadDecls_f(const zxCmdArgs &args);
