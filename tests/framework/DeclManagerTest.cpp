@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -349,6 +350,37 @@ TEST_F(DeclTest, PrecacheLinesNameWhatThisLevelReferenced) {
 	written.erase(std::remove(written.begin(), written.end(), '\r'), written.end()); // text-file line ends
 	EXPECT_EQ(written, lines);
 	EXPECT_EQ(Printed(), lines);
+}
+
+// (An error without a running renderer ends the process too.)
+TEST_F(DeclTest, BadTypesAreFatalAndABadIndexIsAnError) {
+	Start({ { "materials/tables.mtr", tableFile } });
+	const struct {
+		std::function<void()> call;
+		const char *message;
+	} fatal[] = {
+		{ [] { declManager->GetDeclNameFromType(DECL_MODELDEF); }, "zxDeclManager::GetDeclNameFromType: bad type: 5" },
+		{ [] { declManager->GetNumDecls(static_cast<declType_t>(-1)); }, "zxDeclManager::GetNumDecls: bad type: -1" },
+		{ [] { declManager->FindType(DECL_MAX_TYPES, "x"); }, "zxDeclManager::FindTypeWithoutParsing: bad type: 32" },
+		{ [] { declManager->DeclByIndex(DECL_MODELEXPORT, 0); }, "zxDeclManager::DeclByIndex: bad type: 10" },
+		{ [] { declManager->CreateNewDecl(static_cast<declType_t>(40), "x", "y"); },
+		  "zxDeclManager::CreateNewDecl: bad type: 40" },
+	};
+	for (const auto &f : fatal) {
+		const zxChildResult child = RunInChild(f.call);
+		EXPECT_EQ(child.exitCode, 1);
+		EXPECT_NE(child.output.find(std::string("Sys_Error: ") + f.message), std::string::npos) << child.output;
+	}
+	EXPECT_EQ(declManager->GetDeclTypeFromName("nothing"), DECL_MAX_TYPES);
+	EXPECT_EQ(declManager->GetDeclTypeFromName("ENTITYDEF"), DECL_ENTITYDEF);
+	for (int index : { 2, -1 }) {
+		const zxChildResult child = RunInChild([index] { declManager->DeclByIndex(DECL_TABLE, index); });
+		EXPECT_NE(child.output.find("zxDeclManager::DeclByIndex: out of range"), std::string::npos) << child.output;
+	}
+	// A taken number keeps its type.
+	declManager->RegisterDeclType("other", DECL_TABLE, zxDeclAllocator<zxDeclTable>);
+	EXPECT_NE(Printed().find("zxDeclManager::RegisterDeclType: type 'other' already exists"), std::string::npos);
+	EXPECT_STREQ(declManager->GetDeclNameFromType(DECL_TABLE), "table");
 }
 
 // [SECTION] Text packing
