@@ -67,15 +67,27 @@ struct Lowest {
 	std::string pair;
 };
 
+// A stringized name as the benchmark library spells it: the formatter may have put spaces
+// around the '/' and ':' of an argument list.
+std::string RunName(const char *text) {
+	std::string name;
+	for (const char *c = text; *c; c++) {
+		if (*c != ' ') {
+			name += *c;
+		}
+	}
+	return name;
+}
+
 } // namespace
 
 int zxBench::AddRatio(const char *ours, const char *baseline, const char *group) {
-	Ratios().push_back({ ours, baseline, group, false });
+	Ratios().push_back({ RunName(ours), RunName(baseline), group, false });
 	return 0;
 }
 
 int zxBench::AddRateRatio(const char *ours, const char *baseline) {
-	Ratios().push_back({ ours, baseline, nullptr, true });
+	Ratios().push_back({ RunName(ours), RunName(baseline), nullptr, true });
 	return 0;
 }
 

@@ -339,7 +339,7 @@ void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgra
 
 void zxCommonLocal::LoadGameDLL() {
 	char path[4096];
-	FS_FindDLL("gamex86_64", path);
+	fileSystem->FindDLL("gamex86_64", path, true);
 	LoadGameModule(path);
 }
 

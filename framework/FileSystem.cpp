@@ -60,9 +60,7 @@ static bool FS_PathClimbs(const char *path) {
 	return strstr(path, "..") != nullptr || strstr(path, "::") != nullptr;
 }
 
-// The path a lookup searches for: one leading separator skipped; null when nothing is left
-// or the path climbs out of its folder.
-static const char *FS_LookupPath(const char *path) {
+const char *FS_LookupPath(const char *path) {
 	if (path[0] == '/' || path[0] == '\\') {
 		path++;
 	}
@@ -185,7 +183,7 @@ void zxFileSystemLocal::Startup() {
 		if (index != -1) {
 			addonChecksums.RemoveIndex(index);
 			sp->pack->addon_search = true;
-			// The dependencies come from the add-on description, which is not read yet.
+			FollowAddonDependencies(sp->pack);
 		}
 	}
 	searchpath_t **link = &searchPaths;
@@ -338,7 +336,7 @@ void zxFileSystemLocal::AddGameDirectory(const char *path, const char *dir) {
 void zxFileSystemLocal::FreePack(pack_t *pak) {
 	unzClose(pak->handle);
 	delete[] pak->buildBuffer;
-	// The add-on description is not parsed yet, so there is none to free.
+	delete pak->addon_info;
 	delete pak;
 }
 
@@ -351,12 +349,15 @@ void zxFileSystemLocal::FreeSearchPathNode(searchpath_t *sp) {
 }
 
 void zxFileSystemLocal::Shutdown(bool reloading) {
-	// The download thread starts with the background downloads; nothing runs yet.
+	// First: the download thread may be reading from an open archive or file.
+	StopBackgroundDownloadThread(reloading);
 	gameFolder.Clear();
 	serverPaks.Clear();
 	if (!reloading) {
 		restartChecksums.Clear();
 		addonChecksums.Clear();
+		// The game archives found belong to the archives about to be freed.
+		memset(gamePakForOS, 0, sizeof(gamePakForOS));
 	}
 	loadedFileFromDir = false;
 	gameDLLChecksum = 0;
@@ -381,14 +382,6 @@ void zxFileSystemLocal::Shutdown(bool reloading) {
 		cmdSystem->RemoveCommand("touchFileList");
 	}
 	mapDict.Clear();
-}
-
-void zxFileSystemLocal::StartBackgroundDownloadThread() {
-	// The download thread comes with the background downloads.
-}
-
-void zxFileSystemLocal::BackgroundDownload(backgroundDownload_t *bgl) {
-	// Served once background downloads exist; no caller queues one before.
 }
 
 void zxFileSystemLocal::Path_f(const zxCmdArgs &args) {
@@ -532,9 +525,20 @@ pack_t *zxFileSystemLocal::LoadZipFile(const char *zipfile) {
 		}
 	}
 
-	if (FindInPack(pack, HashFileName("addon.conf"), "addon.conf")) {
-		// The add-on's description is read once add-ons are supported beyond the flag.
+	if (fileInPack_t *conf = FindInPack(pack, HashFileName("addon.conf"), "addon.conf")) {
 		pack->addon = true;
+		zxFile_InZip *file = ReadFileFromZip(pack, conf, "addon.conf");
+		const int len = file->Length();
+		if (len > 0) {
+			char *buf = static_cast<char *>(Mem_Alloc(len + 1));
+			// A short read is parsed as far as it got, so a damaged description warns
+			// instead of handing the parser bytes it never read.
+			const int read = file->Read(buf, len);
+			buf[read > 0 ? read : 0] = '\0';
+			pack->addon_info = ParseAddonDef(buf, read > 0 ? read : 0);
+			Mem_Free(buf);
+		}
+		delete file;
 	}
 
 	pack->checksum = static_cast<int>(MD4_BlockChecksum(crcs.Ptr(), crcs.Num() * 4));
@@ -597,6 +601,11 @@ zxFile_InZip *zxFileSystemLocal::ReadFileFromZip(pack_t *pak, fileInPack_t *pakF
 }
 
 int zxFileSystemLocal::AddZipFile(const char *path) {
+	// The name comes from a server: it stays a relative name below the save path.
+	if (!path || !path[0] || path[0] == '/' || path[0] == '\\' || FS_PathClimbs(path)) {
+		common->Warning("AddZipFile %s failed\n", path ? path : "");
+		return 0;
+	}
 	zxStr fullpath = fs_savepath.GetString();
 	fullpath.AppendPath(path);
 	pack_t *pak = LoadZipFile(fullpath.c_str());
@@ -762,13 +771,11 @@ zxFile *zxFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
 			continue;
 		}
 		pack_t *pak = sp->pack;
-		if (serverPaks.Num() && pak->pureStatus != PURE_NEVER && serverPaks.FindIndex(pak) == -1) {
+		if (serverPaks.Num() && GetPackStatus(pak) != PURE_NEVER && serverPaks.FindIndex(pak) == -1) {
 			continue;
 		}
 		if (searchFlags & SEARCH_GAME_CODE_ONLY) {
-			if (pak->binary == BINARY_UNKNOWN) {
-				pak->binary = FindInPack(pak, HashFileName("binary.conf"), "binary.conf") ? BINARY_YES : BINARY_NO;
-			}
+			BinaryStatus(pak);
 			if (pak->binary == BINARY_NO) {
 				continue;
 			}
@@ -935,70 +942,7 @@ void zxFileSystemLocal::CloseFile(zxFile *f) {
 	delete f;
 }
 
-// [SECTION] Pure servers and the game module
-// Answered once pure servers and the game-module lookup are supported; until then pure
-// mode never starts and no game code is found in archives.
-
-bool zxFileSystemLocal::FileIsInPAK(const char *relativePath) {
-	if (!searchPaths) {
-		common->FatalError("%s", NOT_INITIALIZED);
-	}
-	if (!relativePath) {
-		common->FatalError("zxFileSystemLocal::FileIsInPAK: NULL 'relativePath' parameter passed\n");
-	}
-	return FindInPacks(relativePath) != nullptr;
-}
-
-void zxFileSystemLocal::UpdatePureServerChecksums() {
-}
-
-bool zxFileSystemLocal::UpdateGamePakChecksums() {
-	return false;
-}
-
-fsPureReply_t zxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[MAX_PURE_PAKS], int gamePakChecksum,
-														int missingChecksums[MAX_PURE_PAKS],
-														int *missingGamePakChecksum) {
-	missingChecksums[0] = 0;
-	*missingGamePakChecksum = 0;
-	return pureChecksums[0] == 0 ? PURE_OK : PURE_NODLL;
-}
-
-void zxFileSystemLocal::GetPureServerChecksums(int checksums[MAX_PURE_PAKS], int OS, int *gamePakChecksum) {
-	checksums[0] = 0;
-	if (gamePakChecksum) {
-		*gamePakChecksum = 0;
-	}
-}
-
-void zxFileSystemLocal::SetRestartChecksums(const int pureChecksums[MAX_PURE_PAKS], int gamePakChecksum) {
-}
-
-void zxFileSystemLocal::ClearPureChecksums() {
-	serverPaks.Clear();
-}
-
-int zxFileSystemLocal::GetOSMask() {
-	return -1;
-}
-
-int zxFileSystemLocal::ValidateDownloadPakForChecksum(int checksum, char path[MAX_OSPATH], bool isBinary) {
-	return 0;
-}
-
-void zxFileSystemLocal::FindDLL(const char *basename, char dllPath[4096], bool updateChecksum) {
-	dllPath[0] = '\0';
-}
-
-// Map declarations come with the declaration manager and add-on maps with add-ons; until
-// then no map is known.
-int zxFileSystemLocal::GetNumMaps() {
-	return 0;
-}
-
-const zxDict *zxFileSystemLocal::GetMapDecl(int idecl) {
-	return nullptr;
-}
+// [SECTION] Map screenshots
 
 void zxFileSystemLocal::FindMapScreenshot(const char *path, char *buf, int len) {
 	zxStr mapname = path;
@@ -1491,7 +1435,7 @@ int zxFileSystemLocal::GetFileList(const char *relativePath, const zxStrList &ex
 			continue;
 		}
 		const pack_t *pak = sp->pack;
-		if (serverPaks.Num() && pak->pureStatus != PURE_NEVER && serverPaks.FindIndex(sp->pack) == -1) {
+		if (serverPaks.Num() && GetPackStatus(sp->pack) != PURE_NEVER && serverPaks.FindIndex(sp->pack) == -1) {
 			continue;
 		}
 		for (int i = 0; i < pak->numfiles; i++) {

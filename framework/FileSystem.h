@@ -5,13 +5,13 @@
 // user's own folders for writing. The game module calls it through its virtual table, so
 // the slot order of zxFileSystem is fixed.
 
+#include <atomic>
 #include <ctime>
 
 #include "framework/File.h"
 #include "zxlib/containers/StrList.h"
 
 class zxDict;
-struct backgroundDownload_t;
 
 // ReadFile's timestamp of a file that was not found (positive as a 64-bit value).
 static const time_t FILE_NOT_FOUND_TIMESTAMP = (time_t)0xFFFFFFFF;
@@ -29,6 +29,49 @@ enum findFile_t {
 	FIND_NO = 0,
 	FIND_YES = 1,
 	FIND_ADDON = 2
+};
+
+// [SECTION] Background downloads
+
+enum dlType_t {
+	DLTYPE_URL = 0,
+	DLTYPE_FILE = 1
+};
+
+enum dlStatus_t {
+	DL_WAIT = 0,
+	DL_INPROGRESS = 1,
+	DL_DONE = 2,
+	DL_ABORTING = 3,
+	DL_FAILED = 4
+};
+
+struct fileDownload_t {
+	int position = 0;
+	int length = 0;
+	void *buffer = nullptr;
+};
+
+struct urlDownload_t {
+	zxStr url;
+	char dlerror[1024] = {};
+	// The owner polls these while the download thread writes them (and writes status to
+	// cancel), hence atomic.
+	std::atomic<int> dltotal{ 0 };
+	std::atomic<int> dlnow{ 0 };
+	int dlstatus = 0; // libcurl's result code
+	std::atomic<dlStatus_t> status{ DL_WAIT };
+};
+
+// A read of a block of a file, or an HTTP download into a disk file (f null drops the data),
+// owned by the caller until completed is set; completed is set after every other result.
+struct backgroundDownload_t {
+	backgroundDownload_t *next = nullptr; // the file system's while queued
+	dlType_t opcode = DLTYPE_URL;
+	zxFile *f = nullptr;
+	fileDownload_t file;
+	urlDownload_t url;
+	std::atomic<bool> completed{ false };
 };
 
 // The names in one folder of the game data, merged over the search path.

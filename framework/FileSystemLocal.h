@@ -4,9 +4,11 @@
 // The file-system manager behind the fileSystem pointer, with its search-path and archive
 // records. Tests and benchmarks reach the records through this header.
 
+#include <atomic>
 #include <cstdio>
 
 #include "framework/FileSystem.h"
+#include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Dict.h"
 #include "zxlib/containers/HashIndex.h"
@@ -15,6 +17,10 @@
 
 class zxCVar;
 struct addonInfo_t;
+
+// The path a lookup searches for: one leading separator skipped; null when nothing is left
+// or the path climbs out of its folder.
+const char *FS_LookupPath(const char *path);
 
 enum binaryStatus_t {
 	BINARY_UNKNOWN = 0,
@@ -64,6 +70,16 @@ struct pack_t {
 	bool isNew;
 	fileInPack_t *hashTable[FILE_HASH_SIZE];
 	fileInPack_t *buildBuffer;
+};
+
+// [SECTION] Add-on descriptions
+
+// What an archive's "addon.conf" declares: the archives it needs and the maps it brings.
+struct addonInfo_t {
+	addonInfo_t() : depends(16), mapDecls(16) {}
+	~addonInfo_t() { mapDecls.DeleteContents(true); }
+	zxList<int> depends;       // archive checksums
+	zxList<zxDict *> mapDecls; // "path" and the map's keys
 };
 
 struct directory_t {
@@ -175,6 +191,20 @@ public:
 	// The operating-system folder listing, through the cache when case correction is on.
 	int ListOSFiles(const char *directory, const char *extension, zxStrList &list);
 
+	// [SECTION] Pure servers, add-ons and the game module
+	pureStatus_t GetPackStatus(pack_t *pak);
+	pack_t *GetPackForChecksum(int checksum, bool searchAddons = false);
+	pack_t *FindPakForFileChecksum(const char *relativePath, int checksum, bool reference);
+	int GetFileChecksum(zxFile *file);
+	// Null, with a lexer warning naming "<addon.conf>", when the text is malformed.
+	static addonInfo_t *ParseAddonDef(const char *buf, int len);
+	void FollowAddonDependencies(pack_t *pak);
+	// Bit n set for every operating-system number n (0 to 5) that a "binary.conf" names.
+	static int ParseBinaryConf(const char *buf, int len);
+	const zxList<pack_t *> &GetServerPaks() const { return serverPaks; }
+	int GetGameDLLChecksum() const { return gameDLLChecksum; }
+	int GetGamePakChecksum() const { return gamePakChecksum; }
+
 private:
 	searchpath_t *searchPaths;
 	int readCount;
@@ -206,6 +236,11 @@ private:
 	FILE *OpenOSFileCorrectName(zxStr &path, const char *mode);
 	fileInPack_t *FindInPack(const pack_t *pak, int hash, const char *relativePath) const;
 	bool FileAllowedFromDir(const char *path) const;
+	// Archives and folders native code may come from: below the base or CD path and not
+	// below a path the user or a server writes to.
+	bool IsGameCodeLocation(const char *OSPath) const;
+	void BinaryStatus(pack_t *pak) const;
+	zxFile *ExtractDLL(zxFile *inPak, const char *dllName);
 	// The operating-system path of a relative write, or "" when the path is refused.
 	bool WritePath(const char *relativePath, const char *basePath, const char *caller, zxStr &OSPath);
 	const char *BasePathValue(const char *basePath) const;
@@ -231,6 +266,21 @@ private:
 	static void TouchFileList_f(const zxCmdArgs &args);
 	void ListDir(const zxCmdArgs &args, bool tree);
 	void TouchFile(const char *name);
+
+	// [SECTION] Background downloads
+	friend struct zxBackgroundDownloadTestAccess;
+	backgroundDownload_t *backgroundDownloads = nullptr; // newest first; under critical section 0
+	xthreadInfo backgroundThread = {};
+	std::atomic<bool> backgroundThread_exit{ false };
+	bool curlStarted = false;
+	// Limits of one HTTP transfer: the most bytes taken, and the seconds under 1 byte/s
+	// after which it is given up. Tests lower them.
+	long long downloadMaxBytes = 1LL << 30;
+	long downloadLowSpeedTime = 60;
+
+	static int BackgroundDownloadThread(void *parms);
+	// Also ends libcurl unless reloading.
+	void StopBackgroundDownloadThread(bool reloading);
 };
 
 extern zxFileSystemLocal fileSystemLocal;

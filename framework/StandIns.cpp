@@ -26,6 +26,7 @@ glconfig_t glConfig;
 
 zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
+zxCVar net_serverAllowServerMod("net_serverAllowServerMod", "0", CVAR_SYSTEM | CVAR_BOOL, "allow server-side mods");
 
 // [SECTION] Materials
 
@@ -129,21 +130,3 @@ zxSoundSystemStandIn soundSystemStandIn;
 } // namespace
 
 zxSoundSystem *soundSystem = &soundSystemStandIn;
-
-// [SECTION] Game-module search
-
-void FS_FindDLL(const char *basename, char dllPath[4096]) {
-	dllPath[0] = '\0';
-	zxStr exe;
-	if (!Sys_GetPath(PATH_EXE, exe)) {
-		return;
-	}
-	char name[256];
-	sys->DLL_GetFileName(basename, name, sizeof(name));
-	zxStr path = exe;
-	path.StripFilename();
-	path.AppendPath(name);
-	if (path.Length() < 4096 && Sys_IsFile(path.c_str())) {
-		zxStr::Copynz(dllPath, path.c_str(), 4096);
-	}
-}

@@ -4,13 +4,14 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running. One section per owner, each naming what
-// replaces it; a section goes when its owner lands.
+// renderer running. One section per owner, each naming what replaces it; a section goes
+// when its owner lands.
 
 #include "framework/DeclManager.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
+class zxCVar;
 class zxUserInterface;
 class zxVec4;
 
@@ -144,6 +145,10 @@ public:
 	static zxAsyncClient client;
 };
 
+// "allow server-side mods": the file system accepts a game-code archive other than the
+// loaded game code. The network layer takes over its definition.
+extern zxCVar net_serverAllowServerMod;
+
 // [SECTION] Materials
 // Replaced by the material declarations (the class, not the manager). Until then a material
 // knows its stages only by counting the braced blocks of its body.
@@ -265,13 +270,5 @@ public:
 };
 
 extern zxSoundSystem *soundSystem;
-
-// [SECTION] Game-module search
-// Replaced by FindDLL of the file system, which also searches the game folders and the
-// archives and keeps the library's checksum.
-
-// The operating-system path of the library for basename beside the executable; empty when
-// there is none there.
-void FS_FindDLL(const char *basename, char dllPath[4096]);
 
 #endif

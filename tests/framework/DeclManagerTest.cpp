@@ -16,6 +16,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/DeclEntityDef.h"
 #include "framework/DeclTable.h"
 #include "framework/File.h"
 #include "framework/StandIns.h"
@@ -352,9 +353,18 @@ TEST_F(DeclTest, PrecacheLinesNameWhatThisLevelReferenced) {
 	EXPECT_EQ(Printed(), lines);
 }
 
-// (An error without a running renderer ends the process too.)
+// (An error without a running renderer ends the process too.) No file system runs here:
+// the child's shutdown would wait for the background thread that fork did not copy.
 TEST_F(DeclTest, BadTypesAreFatalAndABadIndexIsAnError) {
-	Start({ { "materials/tables.mtr", tableFile } });
+	struct Types {
+		Types() {
+			declManagerLocal.RegisterDeclType("table", DECL_TABLE, zxDeclAllocator<zxDeclTable>);
+			declManagerLocal.RegisterDeclType("entityDef", DECL_ENTITYDEF, zxDeclAllocator<zxDeclEntityDef>);
+		}
+		~Types() { declManagerLocal.Shutdown(); }
+	} types;
+	declManager->FindType(DECL_TABLE, "one");
+	declManager->FindType(DECL_TABLE, "two");
 	const struct {
 		std::function<void()> call;
 		const char *message;

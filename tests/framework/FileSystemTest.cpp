@@ -18,6 +18,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/FileSystemLocal.h"
+#include "tests/framework/support/FileSystemFixture.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/hashing/CRC32.h"
 
@@ -44,13 +45,7 @@ struct Fixtures {
 	std::vector<Entry> entries;
 
 	Fixtures() {
-		std::string tmpl = (fs::temp_directory_path() / "norv-pk4s-XXXXXX").string();
-		root = mkdtemp(&tmpl[0]);
-		const std::string cmd = std::string("python3 ") + NORV_SOURCE_ROOT + "tests/support/make_pk4s.py '" + root +
-								"' --big 5000";
-		if (system(cmd.c_str()) != 0) {
-			ADD_FAILURE() << "fixture script failed: " << cmd;
-		}
+		root = MakePk4Fixtures("--big 5000");
 		std::ifstream in(root + "/expected.txt");
 		for (std::string line; std::getline(in, line);) {
 			std::istringstream words(line);
@@ -97,56 +92,13 @@ std::string Hex(unsigned int v) {
 	return buf;
 }
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public zxFileSystemFixture {
 protected:
-	std::string scratch;
-	zxCommon *savedCommon = nullptr;
-	zxFileSystem *savedLibFileSystem = nullptr;
-	zxFileSystemLocal &fsl = fileSystemLocal;
-
 	void SetUp() override {
 		Pk4s();
-		std::string tmpl = (fs::temp_directory_path() / "norv-fs-XXXXXX").string();
-		scratch = mkdtemp(&tmpl[0]);
-		savedCommon = common;
-		common = &TestCommon();
-		zxLib::common = common;
-		savedLibFileSystem = zxLib::fileSystem;
-		zxLib::fileSystem = &fileSystemLocal;
-		TestCommon().Reset();
+		zxFileSystemFixture::SetUp();
 		Set("fs_basepath", Pk4s().root);
-		Set("fs_savepath", scratch + "/save");
-		Set("fs_configpath", scratch + "/config");
-		for (const char *name : { "fs_devpath", "fs_cdpath", "fs_game", "fs_game_base", "fs_restrict" }) {
-			Set(name, "");
-		}
-		for (const char *name : { "fs_copyfiles", "fs_searchAddons", "fs_debug" }) {
-			Set(name, "0");
-		}
-		Set("fs_caseSensitiveOS", "1");
 	}
-
-	void TearDown() override {
-		if (fsl.IsInitialized()) {
-			fsl.Shutdown(false);
-		}
-		common = savedCommon;
-		zxLib::common = savedCommon;
-		zxLib::fileSystem = savedLibFileSystem;
-		std::error_code ec;
-		fs::remove_all(scratch, ec);
-	}
-
-	static void Set(const char *name, const std::string &value) { cvarSystem->SetCVarString(name, value.c_str()); }
-
-	void Start(const std::string &base = "") {
-		if (!base.empty()) {
-			Set("fs_basepath", base);
-		}
-		fsl.Init();
-	}
-
-	std::string Printed() { return TestCommon().printed; }
 
 	// Lines of the printed text from the first line equal to from.
 	std::vector<std::string> LinesFrom(const std::string &from) {
@@ -160,17 +112,6 @@ protected:
 			}
 		}
 		return lines;
-	}
-
-	std::string ReadAll(const char *path) {
-		void *buffer = nullptr;
-		const int len = fsl.ReadFile(path, &buffer);
-		if (len < 0) {
-			return "<missing>";
-		}
-		std::string s(static_cast<char *>(buffer), static_cast<size_t>(len));
-		fsl.FreeFile(buffer);
-		return s;
 	}
 
 	std::vector<std::string> List(const char *path, const char *ext, bool full = false) {

@@ -127,6 +127,31 @@ class FileSystemStartTest(unittest.TestCase):
         self.assertIn("Couldn't load default.cfg", result.stdout + result.stderr)
 
 
+class AddonTest(unittest.TestCase):
+    def test_addons_are_listed_warned_about_and_searched_when_asked(self):
+        base = FIXTURES.path + "/addons/base/"
+        archives = expected()
+        result, _, _ = run(FIXTURES.path + "/addons", "+path", "+exec", "addon_a.cfg", "+quit")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        last = len(lines) - 1 - lines[::-1].index("Addon pk4s:")
+        names = ("addon_a.pk4", "addon_bad.pk4", "addon_empty.pk4", "addon_lib.pk4", "addon_upper.pk4")
+        listed = lines[last + 1:last + 1 + len(names)]
+        self.assertEqual(sorted(listed), sorted("%s%s (%d files)" % (base, n, archives[base + n][0]) for n in names))
+        self.assertTrue(any("<addon.conf>" in l and "ParseAddonDef: no addonDef" in l for l in lines),
+                        result.stdout)
+        self.assertNotIn("from_addon_a", [l.rstrip() for l in lines])
+
+        result, _, _ = run(FIXTURES.path + "/addons", "+set", "fs_searchAddons", "1", "+path", "+exec",
+                           "addon_a.cfg", "+exec", "upper.cfg", "+quit")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = [l.rstrip() for l in result.stdout.splitlines()]
+        self.assertIn("from_addon_a", lines)
+        self.assertIn("from_addon_upper", lines)
+        after = lines[len(lines) - lines[::-1].index("Addon pk4s:"):]
+        self.assertFalse([l for l in after if l.startswith(base)], result.stdout)
+
+
 class FileSystemUseTest(unittest.TestCase):
     def test_exec_from_stored_and_deflated_entries(self):
         result, _, _ = run(FIXTURES.path, "+exec", "stored.cfg", "+exec", "deflated.cfg", "+quit")

@@ -14,6 +14,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/FileSystemLocal.h"
+#include "tests/support/TestThreads.h"
 
 class zxScratchFileSystem {
 public:
@@ -27,6 +28,7 @@ public:
 		for (const char *name : { "fs_devpath", "fs_cdpath", "fs_game", "fs_game_base" }) {
 			cvarSystem->SetCVarString(name, "");
 		}
+		RestartTestThreads();
 		fileSystemLocal.Init();
 		fileSystem = &fileSystemLocal;
 		zxLib::fileSystem = &fileSystemLocal;

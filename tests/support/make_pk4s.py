@@ -13,6 +13,13 @@ little-endian CRC-32 values of the non-empty entries in directory order, folded 
 
 --big N adds an archive of N texture names, --bench MB one of that many megabytes for the
 read benchmark, --lookup ten archives of 5000 names for the lookup benchmark.
+
+The folders pure/, many/, dll/ and addons/ hold the archives of the pure-server, game-module
+and add-on tests; expected.txt then also has one record a line
+
+    file <path> <MD4 block checksum hex>
+
+for the loose files whose whole-file checksum the tests compare.
 """
 
 import argparse
@@ -62,6 +69,83 @@ def pk4_checksum(path):
         crcs = b"".join(struct.pack("<I", i.CRC) for i in z.infolist() if i.file_size)
     w = struct.unpack("<4I", md4(crcs))
     return w[0] ^ w[1] ^ w[2] ^ w[3]
+
+
+def md4_block(data):
+    w = struct.unpack("<4I", md4(data))
+    return w[0] ^ w[1] ^ w[2] ^ w[3]
+
+
+# The stand-in of the game library inside game-code archives: found and copied, never loaded.
+GAME_LIBRARY = b"\x7fELF stand-in of the game module, never loaded\n" * 40
+
+
+def make_pure(out):
+    """Archives of every pure status, game code for the operating systems 2 and 7, and 127
+    archives for the size of the pure list."""
+    pure = os.path.join(out, "pure", "base")
+    os.makedirs(pure, exist_ok=True)
+    with open(os.path.join(pure, "default.cfg"), "w") as f:
+        f.write("echo d\n")
+    os.makedirs(os.path.join(pure, "maps"), exist_ok=True)
+    with open(os.path.join(pure, "maps", "loose.map"), "w") as f:
+        f.write("loose map")
+    write_zip(os.path.join(pure, "pak007.pk4"), [("maps/pure.map", b"map of pak007")], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(pure, "pak008.pk4"), [("maps/second.map", b"map of pak008")], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(pure, "extra.pk4"), [("maps/extra.map", b"map of extra")], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(pure, "extra2.pk4"), [("maps/extra2.map", b"map of extra2")], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(pure, "never.pk4"), [
+        ("guis/", b""), ("guis/main.gui", b"windowDef Desktop {}"), ("Fonts/English/fontImage_12.dat", b"dat"),
+        ("fonts/english/fontimage_0_12.tga", b"tga"), ("default.cfg", b"echo from never\n"),
+    ], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(pure, "game01.pk4"), [("binary.conf", b"2 7\n"), ("gamex86_64.so", GAME_LIBRARY)],
+              zipfile.ZIP_DEFLATED)
+
+    many = os.path.join(out, "many", "base")
+    os.makedirs(many, exist_ok=True)
+    with open(os.path.join(many, "default.cfg"), "w") as f:
+        f.write("echo d\n")
+    for i in range(127):
+        write_zip(os.path.join(many, "pak%03d.pk4" % i), [("maps/m%03d.map" % i, b"map %d" % i)], zipfile.ZIP_STORED)
+
+    # A loose library, and an archive without "binary.conf" holding the same bytes.
+    dll = os.path.join(out, "dll", "base")
+    os.makedirs(dll, exist_ok=True)
+    with open(os.path.join(dll, "default.cfg"), "w") as f:
+        f.write("echo d\n")
+    with open(os.path.join(dll, "gamex86_64.so"), "wb") as f:
+        f.write(GAME_LIBRARY)
+    write_zip(os.path.join(dll, "libonly.pk4"), [("gamex86_64.so", GAME_LIBRARY)], zipfile.ZIP_STORED)
+
+
+def make_addons(out):
+    """Add-on archives: dependencies written with and without 0x in both cases, one unknown
+    dependency, declared maps with a thumbnail, an empty and a malformed description."""
+    addons = os.path.join(out, "addons", "base")
+    os.makedirs(addons, exist_ok=True)
+    with open(os.path.join(addons, "default.cfg"), "w") as f:
+        f.write("echo d\n")
+    lib = os.path.join(addons, "addon_lib.pk4")
+    write_zip(lib, [("addon.conf", b"addonDef {\n}\n"), ("lib.cfg", b"echo from_addon_lib\n")],
+              zipfile.ZIP_DEFLATED)
+    dep = pk4_checksum(lib)
+    write_zip(os.path.join(addons, "addon_a.pk4"), [
+        ("addon.conf", (
+            '// the add-on of the tests\naddonDef {\n\t"0x%x"\n}\n'
+            'mapDef maps/mymap {\n\t"name"\t"My Map"\n\t"name"\t"Again"\n\t"players"\t"4"\n}\n'
+            'something else\nmapDef maps/second {\n\t"size"\t"2"\n}\n' % dep).encode()),
+        ("addon_a.cfg", b"echo from_addon_a\n"),
+        ("guis/assets/loading/thumbs/mymap.tga", b"thumbnail of mymap"),
+    ], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(addons, "addon_upper.pk4"), [
+        ("addon.conf", ('addonDef {\n\t"%X"\n\t"0xDEADBEEF"\n}\n' % dep).encode()),
+        ("upper.cfg", b"echo from_addon_upper\n"),
+    ], zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(addons, "addon_empty.pk4"), [("addon.conf", b""), ("empty.cfg", b"echo e\n")],
+              zipfile.ZIP_DEFLATED)
+    write_zip(os.path.join(addons, "addon_bad.pk4"), [
+        ("addon.conf", b"this is\nnot a description\n"), ("bad.cfg", b"echo from_addon_bad\n"),
+    ], zipfile.ZIP_DEFLATED)
 
 
 def cfg_text(tag, lines):
@@ -183,6 +267,8 @@ def make(out, big, bench_mb, lookup=False):
         f.write(raw)
     with open(os.path.join(out, "short", "base", "default.cfg"), "w") as f:
         f.write("echo d\n")
+    make_pure(out)
+    make_addons(out)
     if big:
         big_entries = [("textures/T%04d.TGA" % i if i % 2 else "textures/t%04d.tga" % i, b"%d" % i) for i in range(big)]
         big_entries.append(("textures/readme.txt", b"not a tga"))
@@ -233,6 +319,9 @@ def make(out, big, bench_mb, lookup=False):
                     f.write("archive %s %d %x\n" % (path, len(infos), pk4_checksum(path)))
                     for i in infos:
                         f.write("entry %s %s %d %x\n" % (path, i.filename, i.file_size, i.CRC))
+        for path in (os.path.join(base, "data", "blob.bin"), os.path.join(out, "dll", "base", "gamex86_64.so")):
+            with open(path, "rb") as data:
+                f.write("file %s %x\n" % (path, md4_block(data.read())))
 
 
 def main():
