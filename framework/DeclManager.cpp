@@ -403,7 +403,10 @@ void zxDeclLocal::EnsureNotPurged() {
 }
 
 void zxDeclLocal::Reload() {
-	sourceFile->Reload(false);
+	// The implicit file is no file: there is nothing to read.
+	if (!IsImplicit()) {
+		sourceFile->Reload(false);
+	}
 }
 
 bool zxDeclLocal::Parse(const char *text, const int textLength) {
