@@ -476,12 +476,15 @@ bool zxDeclLocal::ReplaceSourceFileText() {
 		}
 	}
 
-	// The tail after the old text moves to follow the new one.
+	// The tail after the old text moves to follow the new one. Records that no longer fit
+	// the file would write outside the buffer.
 	const int tailStart = sourceTextOffset + sourceTextLength;
-	if (tailStart <= oldFileLength && sourceTextOffset >= 0) {
-		memmove(buffer.data() + sourceTextOffset + textLength, buffer.data() + tailStart,
-				static_cast<size_t>(oldFileLength - tailStart));
+	if (sourceTextOffset < 0 || sourceTextLength < 0 || tailStart > oldFileLength) {
+		common->Warning("The file %s has been modified outside of the engine.", GetFileName());
+		return false;
 	}
+	memmove(buffer.data() + sourceTextOffset + textLength, buffer.data() + tailStart,
+			static_cast<size_t>(oldFileLength - tailStart));
 	std::vector<char> text(static_cast<size_t>(textLength) + 1);
 	GetText(text.data());
 	memcpy(buffer.data() + sourceTextOffset, text.data(), static_cast<size_t>(textLength));
