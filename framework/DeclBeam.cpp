@@ -2,13 +2,20 @@
 
 #include "framework/DeclBeam.h"
 
-#include "framework/StandIns.h"
 #include "framework/DeclParse.h"
+#include "framework/StandIns.h"
 #include "zxlib/Lexer.h"
 
 const char *Beam_CMD_Type_Str[BEAMCMD_NUM] = {
-	"SplineLinearToTarget", "SplineArcToTarget",  "SplineAdd",          "SplineAddSin",  "SplineAddSinTime",
-	"SplineAddSinTimeScaled", "ConvertSplineToNodes", "NodeLinearToTarget", "NodeElectric",
+	"SplineLinearToTarget",
+	"SplineArcToTarget",
+	"SplineAdd",
+	"SplineAddSin",
+	"SplineAddSinTime",
+	"SplineAddSinTimeScaled",
+	"ConvertSplineToNodes",
+	"NodeLinearToTarget",
+	"NodeElectric",
 };
 
 // A reparse starts from nothing, so that commands of the earlier parse are not appended to.

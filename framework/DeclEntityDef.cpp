@@ -3,9 +3,9 @@
 #include "framework/DeclEntityDef.h"
 
 #include "framework/Common.h"
+#include "framework/DeclParse.h"
 #include "framework/GameInterface.h"
 #include "framework/StandIns.h"
-#include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
 
 // Parents are parsed from inside their children's parse; a long chain must not exhaust the

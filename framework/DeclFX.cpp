@@ -3,8 +3,8 @@
 #include "framework/DeclFX.h"
 
 #include "framework/Common.h"
-#include "framework/StandIns.h"
 #include "framework/DeclParse.h"
+#include "framework/StandIns.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Angles.h"
 
@@ -18,9 +18,9 @@ void zxDeclFX::List() const {
 
 void zxDeclFX::Print() const {
 	common->Printf("%d events\n", events.Num());
-	static const char *const kinds[] = { "FX_LIGHT",       "FX_PARTICLE", "FX_DECAL",  "FX_MODEL",
-										 "FX_SOUND",       "FX_SHAKE",    "FX_ATTACHLIGHT", nullptr,
-										 "FX_ATTACHENTITY", "FX_LAUNCH",  "FX_SHOCKWAVE" };
+	static const char *const kinds[] = { "FX_LIGHT", "FX_PARTICLE", "FX_DECAL", "FX_MODEL",
+										 "FX_SOUND", "FX_SHAKE", "FX_ATTACHLIGHT", nullptr,
+										 "FX_ATTACHENTITY", "FX_LAUNCH", "FX_SHOCKWAVE" };
 	for (int i = 0; i < events.Num(); i++) {
 		const zxFXSingleAction &ex = events[i];
 		if (ex.type >= 0 && ex.type <= FX_SHOCKWAVE && kinds[ex.type]) {
@@ -48,7 +48,10 @@ void zxDeclFX::ParseUseAxis(zxStr &text, zxFXSingleAction &action) const {
 
 namespace {
 
-enum fxMedia_t { MEDIA_MATERIAL, MEDIA_SOUND, MEDIA_ENTITYDEF, MEDIA_MODEL };
+enum fxMedia_t { MEDIA_MATERIAL,
+				 MEDIA_SOUND,
+				 MEDIA_ENTITYDEF,
+				 MEDIA_MODEL };
 
 // Makes sure the media an action names exist (declarations) or are loaded (models).
 void FindMedia(fxMedia_t media, const char *name) {
@@ -66,10 +69,14 @@ const struct {
 	int kind;
 	fxMedia_t media;
 } namedMediaKeywords[] = {
-	{ "attachlight", FX_ATTACHLIGHT, MEDIA_MATERIAL }, { "attachentity", FX_ATTACHENTITY, MEDIA_MODEL },
-	{ "launch", FX_LAUNCH, MEDIA_ENTITYDEF },          { "model", FX_MODEL, MEDIA_MODEL },
-	{ "particle", FX_PARTICLE, MEDIA_MODEL },          { "decal", FX_DECAL, MEDIA_MATERIAL },
-	{ "sound", FX_SOUND, MEDIA_SOUND },                { "shockwave", FX_SHOCKWAVE, MEDIA_ENTITYDEF },
+	{ "attachlight", FX_ATTACHLIGHT, MEDIA_MATERIAL },
+	{ "attachentity", FX_ATTACHENTITY, MEDIA_MODEL },
+	{ "launch", FX_LAUNCH, MEDIA_ENTITYDEF },
+	{ "model", FX_MODEL, MEDIA_MODEL },
+	{ "particle", FX_PARTICLE, MEDIA_MODEL },
+	{ "decal", FX_DECAL, MEDIA_MATERIAL },
+	{ "sound", FX_SOUND, MEDIA_SOUND },
+	{ "shockwave", FX_SHOCKWAVE, MEDIA_ENTITYDEF },
 };
 
 // The keywords followed by one number.
@@ -77,9 +84,12 @@ const struct {
 	const char *keyword;
 	float zxFXSingleAction::*field;
 } numberKeywords[] = {
-	{ "delay", &zxFXSingleAction::delay },           { "rotate", &zxFXSingleAction::rotate },
-	{ "duration", &zxFXSingleAction::duration },     { "restart", &zxFXSingleAction::restart },
-	{ "fadeIn", &zxFXSingleAction::fadeInTime },     { "fadeOut", &zxFXSingleAction::fadeOutTime },
+	{ "delay", &zxFXSingleAction::delay },
+	{ "rotate", &zxFXSingleAction::rotate },
+	{ "duration", &zxFXSingleAction::duration },
+	{ "restart", &zxFXSingleAction::restart },
+	{ "fadeIn", &zxFXSingleAction::fadeInTime },
+	{ "fadeOut", &zxFXSingleAction::fadeOutTime },
 	{ "size", &zxFXSingleAction::size },
 };
 

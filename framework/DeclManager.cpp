@@ -58,6 +58,7 @@ struct huffmanCode_s {
 // and every other value not named weighs 1.
 unsigned int huffmanFrequencies[256];
 
+// clang-format off
 const struct {
 	int symbol;
 	unsigned int weight;
@@ -75,6 +76,7 @@ const struct {
 	{ '<', 300 },     { '>', 300 },    { '?', 50 },      { '@', 50 },      { '[', 500 },     { ']', 500 },
 	{ '\\', 800 },    { '^', 100 },    { '`', 10 },      { '|', 200 },     { '~', 20 },      { '!', 100 },
 };
+// clang-format on
 
 // The decoding table: for every pattern of the next DECODE_BITS bits (first bit lowest), the
 // node reached and the bits taken to reach it, which stop at a leaf.
@@ -694,14 +696,13 @@ void zxDeclManagerLocal::Init() {
 		cmdFunction_t printFunction;
 		argCompletion_t nameCompletion;
 	};
+	// clang-format off
 #define DECL_COMMANDS(type, list, listHelp, print, printHelp)                                                      \
-	{ list,                                                                                                        \
-	  listHelp,                                                                                                    \
-	  print,                                                                                                       \
-	  printHelp,                                                                                                   \
+	{ list, listHelp, print, printHelp,                                                                            \
 	  [](const zxCmdArgs &args) { declManagerLocal.ListType(args, type); },                                        \
 	  [](const zxCmdArgs &args) { declManagerLocal.PrintType(args, type); },                                       \
 	  zxCmdSystem::ArgCompletion_Decl<type> }
+	// clang-format on
 	static const TypeCommands commands[] = {
 		DECL_COMMANDS(DECL_TABLE, "listTables", "lists tables", "printTable", "prints a table"),
 		DECL_COMMANDS(DECL_MATERIAL, "listMaterials", "lists materials", "printMaterial", "prints a material"),

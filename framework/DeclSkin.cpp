@@ -2,8 +2,8 @@
 
 #include "framework/DeclSkin.h"
 
-#include "framework/StandIns.h"
 #include "framework/DeclParse.h"
+#include "framework/StandIns.h"
 #include "zxlib/Lexer.h"
 
 bool zxDeclSkin::Parse(const char *text, const int textLength) {

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	fileSystemLocal.ClearDirCache();
 
-	static const declType_t defaults[] = { DECL_TABLE, DECL_MATERIAL, DECL_SKIN,     DECL_SOUND,
-										   DECL_ENTITYDEF, DECL_FX,   DECL_PARTICLE, DECL_BEAM,
-										   DECL_AF,    DECL_MAPDEF,   DECL_MAX_TYPES };
+	static const declType_t defaults[] = { DECL_TABLE, DECL_MATERIAL, DECL_SKIN, DECL_SOUND,
+										   DECL_ENTITYDEF, DECL_FX, DECL_PARTICLE, DECL_BEAM,
+										   DECL_AF, DECL_MAPDEF, DECL_MAX_TYPES };
 	declManagerLocal.Init();
 	declManager->RegisterDeclFolder("fuzz", ".decl", defaults[data[0] % (sizeof(defaults) / sizeof(defaults[0]))]);
 	for (int type = 0; type < declManager->GetNumDeclTypes(); type++) {

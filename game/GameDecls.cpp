@@ -2,8 +2,8 @@
 
 #include "game/GameDecls.h"
 
-#include "framework/StandIns.h"
 #include "framework/DeclParse.h"
+#include "framework/StandIns.h"
 #include "zxlib/Lexer.h"
 
 bool zxDeclModelDef::Parse(const char *text, const int textLength) {

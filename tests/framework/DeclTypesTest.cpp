@@ -64,7 +64,7 @@ TEST_F(DeclTypesTest, TableLookupsMatchTheReference) {
 		{ "single", "{ 7 }", false, false, "7" },
 	};
 	const std::vector<float> indexes = { -2.3f, -1.0f, -0.25f, 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f,
-										 0.75f, 0.99f, 1.0f, 1.25f, 3.7f,  100.5f };
+										 0.75f, 0.99f, 1.0f, 1.25f, 3.7f, 100.5f };
 	std::string file;
 	for (const Case &c : cases) {
 		file += std::string("table ") + c.name + " { " + c.body + " }\n";
@@ -133,9 +133,9 @@ TEST_F(DeclTypesTest, FaultyTablesWarnAndHoldTheirDefault) {
 TEST_F(DeclTypesTest, SkinsRemapDrawnMaterialsAndNameTheirModels) {
 	Start({ { "materials/m.mtr", "textures/drawn { { map a } }\ntextures/hull { }\ntextures/red { { } }\n"
 								 "textures/blue { { } }\n" },
-		   { "skins/s.skin", "skin all { \"*\" textures/red }\n"
-							 "skin some { model models/a.lwo textures/drawn textures/blue MODEL models/b }\n"
-							 "skin cut { textures/drawn }\n" } });
+			{ "skins/s.skin", "skin all { \"*\" textures/red }\n"
+							  "skin some { model models/a.lwo textures/drawn textures/blue MODEL models/b }\n"
+							  "skin cut { textures/drawn }\n" } });
 	const zxMaterial *drawn = declManager->FindMaterial("textures/drawn");
 	const zxMaterial *hull = declManager->FindMaterial("textures/hull");
 	const zxMaterial *red = declManager->FindMaterial("textures/red");
