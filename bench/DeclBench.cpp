@@ -2,6 +2,7 @@
 // (read, cut into declarations, each text packed) against reading the same files alone
 // through ReadFile; and unpacking every declaration's text against copying the same bytes.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFileSystem.h"
 #include "bench/BenchSupport.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystemLocal.h"
-#include "sys/Sys.h"
 
 namespace {
 
@@ -43,16 +42,7 @@ struct Data {
 			std::ofstream(root + "/base/benchdecls/file" + std::to_string(f) + ".mtr", std::ios::binary) << text;
 			textBytes += static_cast<long long>(text.size());
 		}
-		Sys_InitThreads();
-		cmdSystem->Init();
-		cvarSystem->Init();
-		zxCVar::RegisterStaticVars();
-		zxLib::fileSystem = &fileSystemLocal;
-		for (const char *name : { "fs_savepath", "fs_configpath", "fs_devpath" }) {
-			cvarSystem->SetCVarString(name, (root + "/save").c_str());
-		}
-		cvarSystem->SetCVarString("fs_basepath", root.c_str());
-		fileSystemLocal.Init();
+		zxBench::StartFileSystem(root);
 		declManagerLocal.Init();
 	}
 	~Data() {
