@@ -94,6 +94,8 @@ huffmanDecode_s huffmanDecode[DECODE_SIZE];
 huffmanNode_s huffmanNodes[511];
 huffmanNode_s *huffmanTree = nullptr;
 huffmanCode_s huffmanCodes[256];
+// The first 32 bits of each code, without the bits beyond its length.
+unsigned int shortCodeBits[256];
 int maxHuffmanBits = 0;
 long long totalUncompressedLength = 0;
 long long totalCompressedLength = 0;
@@ -159,6 +161,10 @@ void Huffman_Init() {
 	huffmanTree = list;
 	maxHuffmanBits = 0;
 	AssignCodes(huffmanTree, huffmanCode_s{});
+	for (int i = 0; i < 256; i++) {
+		const int n = huffmanCodes[i].numBits;
+		shortCodeBits[i] = n >= 32 ? huffmanCodes[i].bits[0] : huffmanCodes[i].bits[0] & ((1u << n) - 1);
+	}
 	for (int pattern = 0; pattern < DECODE_SIZE; pattern++) {
 		const huffmanNode_s *node = huffmanTree;
 		int length = 0;
@@ -182,6 +188,13 @@ int HuffmanCompressText(const char *text, int textLength, unsigned char *compres
 	int accBits = 0;
 	int out = 0;
 	auto emit = [&](int bytes) {
+		if (bytes == 4 && out + 4 <= maxCompressedSize) {
+			const unsigned int word = static_cast<unsigned int>(acc); // little-endian: lowest bits first
+			memcpy(compressed + out, &word, 4);
+			out += 4;
+			acc >>= 32;
+			return;
+		}
 		for (int b = 0; b < bytes; b++, acc >>= 8) {
 			if (out < maxCompressedSize) {
 				compressed[out] = static_cast<unsigned char>(acc);
@@ -198,17 +211,19 @@ int HuffmanCompressText(const char *text, int textLength, unsigned char *compres
 		}
 	};
 	for (int i = 0; i < textLength; i++) {
-		const huffmanCode_s &code = huffmanCodes[static_cast<unsigned char>(text[i])];
-		if (code.numBits <= 32) {
-			put(code.numBits == 32 ? code.bits[0] : code.bits[0] & ((1u << code.numBits) - 1), code.numBits);
+		const int symbol = static_cast<unsigned char>(text[i]);
+		const int numBits = huffmanCodes[symbol].numBits;
+		if (numBits <= 32) {
+			put(shortCodeBits[symbol], numBits);
 			continue;
 		}
+		const huffmanCode_s &code = huffmanCodes[symbol];
 		int group = 0;
-		for (; group < (code.numBits >> 5); group++) {
+		for (; group < (numBits >> 5); group++) {
 			put(code.bits[group], 32);
 		}
-		if (code.numBits & 31) {
-			put(code.bits[group], code.numBits & 31);
+		if (numBits & 31) {
+			put(code.bits[group], numBits & 31);
 		}
 	}
 	emit((accBits + 7) / 8);
@@ -874,9 +889,20 @@ zxDeclLocal *zxDeclManagerLocal::NewDecl(declType_t type, const char *canonicalN
 	return decl;
 }
 
+// FNV-1a over the canonical name: the key of the hash index is a plain sum, which names
+// that differ only in the order of their characters share.
+static unsigned int NameCheck(const char *canonicalName) {
+	unsigned int h = 2166136261u;
+	for (const char *c = canonicalName; *c; c++) {
+		h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
+	}
+	return h;
+}
+
 void zxDeclManagerLocal::Enter(zxDeclLocal *decl) {
 	const declType_t type = decl->type;
 	decl->nameHash = zxStr::IHash(decl->name.c_str());
+	decl->nameCheck = NameCheck(decl->name.c_str());
 	decl->index = linearLists[type].Num();
 	linearLists[type].Append(decl);
 	hashTables[type].Add(decl->nameHash, decl->index);
@@ -887,11 +913,11 @@ zxDeclLocal *zxDeclManagerLocal::FindTypeWithoutParsing(declType_t type, const c
 	char canonicalName[1024];
 	MakeNameCanonical(name, canonicalName, sizeof(canonicalName));
 
-	const int nameHash = zxStr::IHash(canonicalName);
-	const int hash = nameHash; // the index masks it
+	const int hash = zxStr::IHash(canonicalName); // the index masks it
+	const unsigned int check = NameCheck(canonicalName);
 	for (int i = hashTables[type].First(hash); i >= 0; i = hashTables[type].Next(i)) {
 		zxDeclLocal *decl = linearLists[type][i];
-		if (decl->nameHash == nameHash && decl->name.Icmp(canonicalName) == 0) {
+		if (decl->nameCheck == check && decl->name.Icmp(canonicalName) == 0) {
 			if (decl_show.GetInteger() > 1) {
 				MediaPrint("referencing %s %s\n", declTypes[type]->typeName.c_str(), name);
 			}
@@ -1078,6 +1104,7 @@ bool zxDeclManagerLocal::RenameDecl(declType_t type, const char *oldName, const 
 	hashTables[type].Remove(decl->nameHash, decl->index);
 	decl->name = canonicalNew;
 	decl->nameHash = zxStr::IHash(canonicalNew);
+	decl->nameCheck = NameCheck(canonicalNew);
 	hashTables[type].Add(decl->nameHash, decl->index);
 	return true;
 }

@@ -75,7 +75,8 @@ private:
 	int sourceLine = 0;
 	mutable int checksum = 0;
 	mutable bool checksumValid = true;
-	int nameHash = 0; // the whole name hash, compared before the names
+	int nameHash = 0;           // the name's key in its type's hash index
+	unsigned int nameCheck = 0; // a second hash of the name, compared before the names
 	declType_t type = DECL_ENTITYDEF;
 	declState_t declState = DS_UNPARSED;
 	int index = 0;
