@@ -33,6 +33,7 @@ protected:
 	void TearDown() override {
 		decls.reset();
 		cvarSystem->SetCVarString("decl_warn_duplicates", "0");
+		cvarSystem->SetCVarString("decl_show", "0");
 		zxFrameworkTest::TearDown();
 	}
 
@@ -391,6 +392,27 @@ TEST_F(DeclTest, BadTypesAreFatalAndABadIndexIsAnError) {
 	declManager->RegisterDeclType("other", DECL_TABLE, zxDeclAllocator<zxDeclTable>);
 	EXPECT_NE(Printed().find("zxDeclManager::RegisterDeclType: type 'other' already exists"), std::string::npos);
 	EXPECT_STREQ(declManager->GetDeclNameFromType(DECL_TABLE), "table");
+}
+
+TEST_F(DeclTest, ParseTraceIndentsWhatAParseFinds) {
+	Start({ { "def/a.def", "entityDef child { \"inherit\" \"parent\" }\nentityDef parent { }\n" } });
+	declManager->RegisterDeclFolder("def", ".def", DECL_ENTITYDEF);
+	cvarSystem->SetCVarString("decl_show", "1");
+	Clear();
+	declManager->FindType(DECL_ENTITYDEF, "Child");
+	declManager->FindType(DECL_TABLE, "none");
+	EXPECT_EQ(Printed(), "parsing entityDef child\n"
+						 "    parsing entityDef parent\n"
+						 "parsing table none\n"
+						 "    DEFAULTED\n");
+	cvarSystem->SetCVarString("decl_show", "2");
+	Clear();
+	declManager->FindType(DECL_ENTITYDEF, "Child");
+	cvarSystem->SetCVarString("decl_show", "0");
+	EXPECT_EQ(Printed(), "referencing entityDef Child\n");
+	Clear();
+	declManager->FindType(DECL_ENTITYDEF, "parent");
+	EXPECT_EQ(Printed(), "");
 }
 
 // [SECTION] Text packing
