@@ -131,6 +131,8 @@ private:
 	int lastTicMsec;
 	// The tics' clock: the platform's, or a test's.
 	static unsigned int (*asyncClock)();
+	// The system memory in megabytes that SetMachineSpec judges: the platform's, or a test's.
+	static int (*systemRam)();
 };
 
 extern zxCommonLocal commonLocal;

@@ -15,19 +15,23 @@ static const int STRTABLE_ID_LENGTH = 5;
 // The invalid-key warning is given once per process.
 static bool langDictInvalidKeyWarned = false;
 
-zxLangDict::zxLangDict() : args(256), hash(4096, 8192), baseID(0) {
+zxLangDict::zxLangDict() : args(256), hash(4096, 8192), baseID(0), valueHash(4096, 8192), maxKeyNumber(LLONG_MIN) {
 	hash.SetGranularity(256);
+	valueHash.SetGranularity(256);
 }
 
 zxLangDict::~zxLangDict() {
 	Clear();
 	hash.Free();
+	valueHash.Free();
 	args.Clear();
 }
 
 void zxLangDict::Clear() {
 	args.Clear();
 	hash.Clear();
+	valueHash.Clear();
+	maxKeyNumber = LLONG_MIN;
 }
 
 bool zxLangDict::Load(const char *fileName, bool clear) {
@@ -141,25 +145,55 @@ const char *zxLangDict::AddString(const char *str) {
 	if (ExcludeString(str)) {
 		return str;
 	}
-	for (int i = 0; i < args.Num(); i++) {
-		if (args[i].value.Cmp(str) == 0) {
-			return args[i].key.c_str();
+	// The first entry of the text, as a walk from the start would find it.
+	int found = -1;
+	for (int i = valueHash.First(zxStr::Hash(str)); i != -1; i = valueHash.Next(i)) {
+		if (args[i].value.Cmp(str) == 0 && (found < 0 || i < found)) {
+			found = i;
 		}
+	}
+	if (found >= 0) {
+		return args[found].key.c_str();
 	}
 	zxLangKeyValue kv;
 	kv.key = va("#str_%05i", GetNextId());
 	kv.value = str;
-	const int index = args.Append(kv);
-	hash.Add(GetHashKey(kv.key.c_str()), index);
-	return args[index].key.c_str();
+	return args[Append(kv)].key.c_str();
 }
 
 void zxLangDict::AddKeyVal(const char *key, const char *val) {
 	zxLangKeyValue kv;
 	kv.key = key;
 	kv.value = val;
+	Append(kv);
+}
+
+// The number after the key's "#str_" prefixes, clamped so that a huge number in a file
+// cannot overflow the next one.
+static long long KeyNumber(const zxStr &key) {
+	const char *p = key.c_str();
+	while (zxStr::Cmpn(p, STRTABLE_ID, STRTABLE_ID_LENGTH) == 0) {
+		p += STRTABLE_ID_LENGTH;
+	}
+	const long long num = strtoll(p, nullptr, 10);
+	return num > INT_MAX ? INT_MAX : num < INT_MIN ? INT_MIN
+												   : num;
+}
+
+int zxLangDict::Append(const zxLangKeyValue &kv) {
+	// The list doubles: grown by a fixed step, a large table would copy every entry again
+	// at each step.
+	if (args.Num() >= args.NumAllocated()) {
+		args.Resize(args.Num() < 256 ? 256 : args.Num() * 2);
+	}
 	const int index = args.Append(kv);
 	hash.Add(GetHashKey(kv.key.c_str()), index);
+	valueHash.Add(zxStr::Hash(kv.value.c_str()), index);
+	const long long num = KeyNumber(kv.key);
+	if (num > maxKeyNumber) {
+		maxKeyNumber = num;
+	}
+	return index;
 }
 
 const zxLangKeyValue *zxLangDict::GetKeyVal(int i) const {
@@ -199,22 +233,7 @@ int zxLangDict::GetNextId() const {
 	if (args.Num() == 0) {
 		return baseID;
 	}
-	long long id = baseID;
-	zxStr work;
-	for (int i = 0; i < args.Num(); i++) {
-		work = args[i].key;
-		work.StripLeading(STRTABLE_ID);
-		// clamped so that a huge number in a file cannot overflow the result
-		long long num = strtoll(work.c_str(), nullptr, 10);
-		if (num > INT_MAX) {
-			num = INT_MAX;
-		} else if (num < INT_MIN) {
-			num = INT_MIN;
-		}
-		if (num > id) {
-			id = num;
-		}
-	}
+	const long long id = maxKeyNumber > baseID ? maxKeyNumber : baseID;
 	return id >= INT_MAX ? INT_MAX : static_cast<int>(id + 1);
 }
 

@@ -41,10 +41,16 @@ private:
 	zxList<zxLangKeyValue> args;
 	zxHashIndex hash;
 	int baseID;
+	// By the hash of the text, so that AddString finds a text without a walk over all.
+	zxHashIndex valueHash;
+	// The largest key number so far, so that a new key needs no walk over all either.
+	long long maxKeyNumber;
 
 	bool ExcludeString(const char *str) const;
 	int GetNextId() const;
 	int GetHashKey(const char *str) const;
+	// Appends the entry to the list and both indexes.
+	int Append(const zxLangKeyValue &kv);
 };
 
 #endif

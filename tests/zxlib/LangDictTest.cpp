@@ -137,6 +137,20 @@ TEST_F(LangDictTest, HandsOutNewIdentifiers) {
 	EXPECT_STREQ(based.AddString("fifth"), "#str_2147483647");
 }
 
+TEST_F(LangDictTest, FindsTheFirstEntryOfATextAmongMany) {
+	// Every text twice, the later copy under the higher key.
+	for (int i = 0; i < 6000; i++) {
+		const std::string key = "#str_" + std::to_string(10000 + i);
+		dict.AddKeyVal(key.c_str(), ("text " + std::to_string(i % 3000)).c_str());
+	}
+	EXPECT_STREQ(dict.AddString("text 1234"), "#str_11234");
+	EXPECT_STREQ(dict.AddString("text 2999"), "#str_12999");
+	EXPECT_STREQ(dict.AddString("a new text"), "#str_16000");
+	EXPECT_STREQ(dict.AddString("a new text"), "#str_16000");
+	EXPECT_EQ(dict.GetNumKeyVals(), 6001);
+	EXPECT_STREQ(dict.GetString("#str_15999"), "text 2999");
+}
+
 TEST_F(LangDictTest, SavesAndReadsBack) {
 	dict.AddKeyVal("#str_00001", "plain");
 	dict.AddKeyVal("#str_00002", "tab\there, line\nbreak, cr\rback\\slash");

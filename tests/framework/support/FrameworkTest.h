@@ -26,6 +26,7 @@ struct zxCommonLocalTestAccess {
 	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
 	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
 	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
+	static int (*&SystemRam())() { return zxCommonLocal::systemRam; }
 	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
 };
 
