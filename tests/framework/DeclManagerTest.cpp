@@ -522,6 +522,38 @@ void Collect(const char *s) {
 
 TEST_F(DeclTest, ListCommandsCompleteTheirWordsAndPrintCommandsTheNames) {
 	Start({ { "materials/tables.mtr", tableFile } });
+	// All system commands, with their help texts.
+	const std::string system = Run("listSystemCmds\n");
+	const char *const commands[][2] = {
+		{ "listDecls", "lists all decls" },
+		{ "reloadDecls", "reloads decls" },
+		{ "touch", "touches a decl" },
+		{ "listTables", "lists tables" },
+		{ "listMaterials", "lists materials" },
+		{ "listSkins", "lists skins" },
+		{ "listSoundShaders", "lists sound shaders" },
+		{ "listEntityDefs", "lists entity defs" },
+		{ "listFX", "lists FX systems" },
+		{ "listParticles", "lists particle systems" },
+		{ "listAF", "lists articulated figures" },
+		{ "listBeams", "lists ay beam particle" },
+		{ "printTable", "prints a table" },
+		{ "printMaterial", "prints a material" },
+		{ "printSkin", "prints a skin" },
+		{ "printSoundShader", "prints a sound shader" },
+		{ "printEntityDef", "prints an entity def" },
+		{ "printFX", "prints an FX system" },
+		{ "printParticle", "prints a particle system" },
+		{ "printAF", "prints an articulated figure" },
+		{ "printBeam", "prints a Beam" },
+		{ "listHuffmanFrequencies", "lists decl text character frequencies" },
+	};
+	for (const auto &c : commands) {
+		char line[128];
+		snprintf(line, sizeof(line), "  %-21s %s\n", c[0], c[1]);
+		EXPECT_NE(system.find(line), std::string::npos) << line;
+	}
+
 	completions.clear();
 	cmdSystem->ArgCompletion("listBeams ", Collect);
 	EXPECT_EQ(completions, "listBeams current|listBeams all|listBeams ever|");
