@@ -7,7 +7,10 @@
 // renderer running. One section per owner, each naming what replaces it; a section goes
 // when its owner lands.
 
+#include <atomic>
+
 #include "framework/DeclManager.h"
+#include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
@@ -33,8 +36,27 @@ public:
 	virtual void SetPlayingSoundWorld() {}
 	// The menu GUI when one is up, else null.
 	virtual zxUserInterface *GetActiveMenu() { return nullptr; }
-	// The running map's name; empty when none is loaded.
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	// Runs the game tics that are due, waiting for the next one first.
+	virtual void Frame() {}
+	// The GUI events of a network game's frame.
+	virtual void GuiFrameEvents() {}
+	virtual void StartMenu(bool playIntro = false) {}
+	// "" while no map runs.
 	virtual const char *GetCurrentMapName() { return ""; }
+};
+
+// Until the session exists: each frame waits for the next tic, the screen shows the console
+// on black, and every event goes to the console.
+class zxSessionStandIn : public zxSession {
+public:
+	bool IsMultiplayer() override { return false; }
+	void Stop() override {}
+	void UpdateScreen(bool outOfSequence = true) override;
+	void PacifierUpdate() override {}
+	bool ProcessEvent(const sysEvent_t *event) override;
+	void Frame() override;
 };
 
 extern zxSession *session;
@@ -59,6 +81,7 @@ public:
 	virtual void Shutdown() {}
 	// Opens the window and OpenGL.
 	virtual void InitOpenGL() {}
+	virtual void ShutdownOpenGL() {}
 	virtual bool IsOpenGLRunning() const = 0;
 	virtual bool IsFullScreen() const { return false; }
 	// The drawable size in pixels.
@@ -81,6 +104,21 @@ public:
 									bool shadow, int maxChars, const zxMaterial *material) {}
 	virtual void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
 								  bool shadow, int maxChars, const zxMaterial *material) {}
+};
+
+// Until the renderer exists: a 640 x 480 window (never in the dedicated server) cleared to
+// black each frame, then swapped.
+class zxRenderSystemStandIn : public zxRenderSystem {
+public:
+	void Shutdown() override { ShutdownOpenGL(); }
+	void InitOpenGL() override;
+	void ShutdownOpenGL() override;
+	bool IsOpenGLRunning() const override { return running; }
+	void BeginFrame(int width, int height) override;
+	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
+
+private:
+	bool running = false;
 };
 
 extern zxRenderSystem *renderSystem;
@@ -121,6 +159,9 @@ public:
 	float GetClientIncomingCompression(int clientNum) const { return 0.0f; }
 	// The average outgoing rate text.
 	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	// Neither ever opens a port or starts a game, so there is nothing to close.
+	void InitPort() {}
+	void Kill() {}
 	bool active = false;
 };
 
@@ -134,6 +175,7 @@ public:
 	float GetIncomingCompression() const { return 0.0f; }
 	int GetPrediction() const { return -1; }
 	float GetIncomingPacketLoss() const { return 0.0f; }
+	void Shutdown() {}
 	bool active = false;
 	int lastFrameDelta = 0;
 };
@@ -143,8 +185,16 @@ public:
 	static const int MAX_ASYNC_CLIENTS = 32;
 	static zxAsyncServer server;
 	static zxAsyncClient client;
+	static void Init() {}
+	static void Shutdown() {}
+	static void RunFrame() {}
 };
 
+// The sockets' start-up; nothing to start and nothing to say yet.
+void Sys_InitNetworking();
+
+// 1 on the dedicated server, where it cannot change.
+extern zxCVar net_serverDedicated;
 // "allow server-side mods": the file system accepts a game-code archive other than the
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
@@ -217,6 +267,18 @@ extern zxRenderModelManager *renderModelManager;
 const zxStrList &RenderModelStandIn_FoundNames();
 void RenderModelStandIn_ClearFoundNames();
 
+// [SECTION] GUI system
+// Replaced by the GUI manager.
+
+class zxUserInterfaceManager {
+public:
+	virtual ~zxUserInterfaceManager() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+};
+
+extern zxUserInterfaceManager *uiManager;
+
 // [SECTION] Material editor
 // Replaced by the material editor.
 
@@ -230,6 +292,8 @@ void MaterialEditorPrintConsole(const char *text);
 
 // Sends printed text to a running debugger server; nothing when none runs.
 void DebuggerServerPrint(const char *text);
+void DebuggerServerInit();
+void DebuggerServerShutdown();
 
 // [SECTION] Map compiler
 // Replaced by the offline map compiler.
@@ -256,9 +320,19 @@ struct soundDecoderInfo_t {
 	int current44kHzTime;
 };
 
+class zxSoundWorld {
+public:
+	virtual ~zxSoundWorld() {}
+	virtual void StopAllSounds() = 0;
+};
+
 class zxSoundSystem {
 public:
 	virtual ~zxSoundSystem() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	// The world whose sounds play; null when none.
+	virtual zxSoundWorld *GetPlayingSoundWorld() { return nullptr; }
 	// The tic's sound work: the 100 ms update, or the per-tic write.
 	virtual void AsyncUpdate(int time) = 0;
 	virtual void AsyncUpdateWrite(int time) = 0;
@@ -269,6 +343,23 @@ public:
 	virtual void SetMute(bool mute) {}
 };
 
+// Until the sound system exists: counts the tics' calls, mixes nothing.
+class zxSoundSystemStandIn : public zxSoundSystem {
+public:
+	void Init() override;
+	void AsyncUpdate(int time) override { asyncUpdates++; }
+	void AsyncUpdateWrite(int time) override { asyncUpdateWrites++; }
+	// Written by the tic thread.
+	std::atomic<int> asyncUpdates{ 0 };
+	std::atomic<int> asyncUpdateWrites{ 0 };
+};
+
 extern zxSoundSystem *soundSystem;
 
+// [SECTION] Start-up
+// Goes when the last stand-in above has gone.
+
+// Points every service pointer that is still null at its stand-in; the engine's start-up
+// calls it first, so a program (or a test) that installed its own keeps it.
+void InstallStandIns();
 #endif

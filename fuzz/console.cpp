@@ -17,6 +17,7 @@
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
 #include "sys/Sys.h"
+#include "tests/support/ForwardingDeclManager.h"
 #include "zxlib/Lib.h"
 
 namespace {
@@ -30,42 +31,9 @@ public:
 };
 
 // The console needs its materials to draw; the fuzzed renderer never looks into them.
-class FuzzDecls : public zxDeclManager {
+class FuzzDecls : public zxForwardingDeclManager {
 public:
-	void Init() override {}
-	void Shutdown() override {}
-	void Reload(bool) override {}
-	void ReloadType(int) override {}
-	void BeginLevelLoad() override {}
-	void EndLevelLoad() override {}
-	void RegisterDeclType(const char *, declType_t, zxDecl *(*)()) override {}
-	void RegisterDeclFolder(const char *, const char *, declType_t) override {}
-	int GetChecksum() const override { return 0; }
-	int GetNumDeclTypes() const override { return 0; }
-	const char *GetDeclNameFromType(declType_t) const override { return ""; }
-	declType_t GetDeclTypeFromName(const char *) const override { return DECL_MAX_TYPES; }
-	const zxDecl *FindType(declType_t, const char *, bool) override { return &material; }
-	const zxDecl *FindDeclWithoutParsing(declType_t, const char *, bool) override { return nullptr; }
-	void ReloadFile(const char *, bool) override {}
-	int GetNumDecls(declType_t) override { return 0; }
-	const zxDecl *DeclByIndex(declType_t, int, bool) override { return nullptr; }
-	void ListType(const zxCmdArgs &, declType_t) override {}
-	void PrintType(const zxCmdArgs &, declType_t) override {}
-	zxDecl *CreateNewDecl(declType_t, const char *, const char *) override { return nullptr; }
-	bool RenameDecl(declType_t, const char *, const char *) override { return false; }
-	void MediaPrint(const char *, ...) override {}
-	void WritePrecacheCommands(zxFile *) override {}
 	const zxMaterial *FindMaterial(const char *, bool) override { return &material; }
-	const zxDeclSkin *FindSkin(const char *, bool) override { return nullptr; }
-	const zxSoundShader *FindSound(const char *, bool) override { return nullptr; }
-	const zxMaterial *MaterialByIndex(int, bool) override { return &material; }
-	const zxDeclSkin *SkinByIndex(int, bool) override { return nullptr; }
-	const zxSoundShader *SoundByIndex(int, bool) override { return nullptr; }
-	const qvDeclBeam *FindBeam(const char *, bool) override { return nullptr; }
-	const qvDeclBeam *BeamByIndex(int, bool) override { return nullptr; }
-	void ForceLoadAndParseDeclFile(const char *, declType_t) override {}
-	void SetInsideLevelLoad(bool) override {}
-	bool GetInsideLevelLoad() const override { return false; }
 	zxMaterial material;
 };
 

@@ -25,7 +25,7 @@ NAMES = ("none solid opaque water playerclip monsterclip moveableclip ikclip blo
 
 def run(*args):
     with ScratchFolder() as data:
-        return run_as_user([support.ARGS.norvded] + list(args), env={"XDG_DATA_HOME": data}, timeout=120)
+        return run_as_user([support.ARGS.norvded] + list(args) + ["+quit"], env={"XDG_DATA_HOME": data}, timeout=120)
 
 
 def listed(stdout):
