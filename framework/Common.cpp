@@ -1,11 +1,14 @@
-// The common object: one print path for the whole engine, warnings with their summary,
-// errors that drop the game or end the process, and the configuration write.
+// The common object: the engine's start-up and shutdown, the frame loop and the tic, one
+// print path for the whole engine, warnings with their summary, errors that drop the game
+// or end the process, the game module, the engine commands and the configuration write.
 
 #include "framework/CommonLocal.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +24,28 @@
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "sys/Events.h"
+#include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
+#include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
 #include "zxlib/math/Simd.h"
 
+// The collision model is its own library, linked into the programs but not into every test
+// of the framework: without it the module gets no manager.
+extern zxCollisionModelManager *collisionModelManager __attribute__((weak));
+
 static const char *const CONFIG_FILE = "norv06.cfg";
+// Its absence in the config folder marks the first run on a machine.
+static const char *const CONFIG_SPEC = "config.spec";
+
+// The engine's version text, made before any variable exists: it is si_version's default.
+static struct zxVersion {
+	zxVersion() {
+		snprintf(string, sizeof(string), "%s.%d%s %s-%s %s %s", "Norv 1.5.4 - Pre release 2", 1306, "", "linux",
+				 "x86_64", __DATE__, __TIME__);
+	}
+	char string[256];
+} version;
 
 zxCommonLocal commonLocal;
 zxCommon *common = &commonLocal;
@@ -45,6 +65,23 @@ int time_backend = 0;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
+zxCVar com_version("si_version", version.string, CVAR_SYSTEM | CVAR_SERVERINFO | CVAR_ROM, "engine version");
+zxCVar com_skipRenderer("com_skipRenderer", "0", CVAR_BOOL | CVAR_SYSTEM, "skip the renderer completely");
+zxCVar com_imageQuality("com_imageQuality", "0", CVAR_INTEGER | CVAR_SYSTEM | CVAR_ARCHIVE,
+						"hardware classification, -1 = not detected, 0 = low quality, 1 = medium quality, 2 = high "
+						"quality, 3 = ultra quality");
+zxCVar com_purgeAll("com_purgeAll", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_ARCHIVE, "purge everything between level loads");
+zxCVar com_memoryMarker("com_memoryMarker", "-1", CVAR_INTEGER | CVAR_SYSTEM | CVAR_INIT,
+						"used as a marker for memory stats");
+zxCVar com_allowConsole("com_allowConsole", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						"allow toggling console with the tilde key");
+zxCVar com_makingBuild("com_makingBuild", "0", CVAR_BOOL | CVAR_SYSTEM, "1 when making a build");
+zxCVar com_updateLoadSize("com_updateLoadSize", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
+						  "update the load size after loading a map");
+zxCVar com_dbgClientAdr("com_dbgClientAdr", "localhost", CVAR_SYSTEM | CVAR_ARCHIVE, "debuggerApp client address");
+zxCVar com_dbgServerAdr("com_dbgServerAdr", "localhost", CVAR_SYSTEM | CVAR_ARCHIVE, "debugger server address");
+zxCVar com_product_lang_ext("com_product_lang_ext", "1", CVAR_INTEGER | CVAR_SYSTEM | CVAR_ARCHIVE,
+							"Extension to use when creating language files.");
 zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");
 zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 						   "print time with each console print, 1 = msec, 2 = sec", 0, 2,
@@ -77,7 +114,7 @@ static bool inRedirectFlush = false;
 zxCommonLocal::zxCommonLocal()
 	: com_fullyInitialized(false), com_refreshOnPrint(false), com_errorEntered(ERP_NONE), rd_buffer(nullptr),
 	  rd_buffersize(0), rd_flush(nullptr), warningList(16), errorList(16), gameDLL(0), async_timer(0),
-	  com_numConsoleLines(0), configWriteFailed(false), lastTicMsec(0) {
+	  com_numConsoleLines(0), consoleLinesDropped(false), configWriteFailed(false), lastTicMsec(0) {
 	errorMessage[0] = '\0';
 }
 
@@ -89,14 +126,91 @@ unsigned int (*zxCommonLocal::asyncClock)() = Sys_Milliseconds;
 static Uint32 AsyncTimer(Uint32 interval, void *param);
 
 // [SECTION] Start-up, frame and shutdown
-// NOTE: only the share of these that exists yet: the console, networking, game, session
-// and tic timer join them with their own work.
+
+// What -h and its kin print. The dedicated server leaves out the display settings.
+static void PrintUsage() {
+	printf("Norv 1.5.4 - Pre release 2 - https://norv-engine.org/download\n"
+		   "Commandline arguments:\n"
+		   "-h or --help: Show this help\n"
+		   "+<command> [command arguments]\n"
+		   "  executes a command (with optional arguments)\n"
+		   "\n"
+		   "Some interesting commands:\n"
+		   "+map <map>\n"
+		   "  directly loads the given level, e.g. +map game/hell1\n"
+		   "+exec <config>\n"
+		   "  execute the given config (mainly relevant for dedicated servers)\n"
+		   "+disconnect\n"
+		   "  starts the game, goes directly into main menu without showing\n"
+		   "  logo video\n"
+		   "+connect <host>[:port]\n"
+		   "  directly connect to multiplayer server at given host/port\n"
+		   "  e.g. +connect norv.example.org\n"
+		   "  e.g. +connect norv.example.org:27667\n"
+		   "  e.g. +connect 192.0.2.5:27666\n"
+		   "+set <cvarname> <value>\n"
+		   "  Set the given cvar to the given value, e.g. +set r_fullscreen 0\n"
+		   "+seta <cvarname> <value>\n"
+		   "  like +set, but also makes sure the changed cvar is saved (\"archived\")\n"
+		   "  in a cfg\n"
+		   "\n"
+		   "Some interesting cvars:\n"
+		   "+set fs_basepath <gamedata path>\n"
+		   "  set path to your Vesk3 game data (the directory base/ is in)\n"
+		   "+set fs_game <modname>\n"
+		   "  start the given addon/mod, e.g. +set fs_game q8xp\n"
+		   "+set fs_game_base <base-modname>\n"
+		   "  some mods are based on other mods, usually q8xp.\n"
+		   "  This specifies the base mod e.g. +set fs_game q8le +set fs_game_base q8xp\n"
+#if !defined(NORV_DEDICATED)
+		   "+set r_fullscreen <0 or 1>\n"
+		   "  start game in windowed (0) or fullscreen (1) mode\n"
+		   "+set r_mode <modenumber>\n"
+		   "  start game in resolution belonging to <modenumber>,\n"
+		   "  use -1 for custom resolutions:\n"
+		   "+set r_customWidth  <size in pixels>\n"
+		   "+set r_customHeight <size in pixels>\n"
+		   "  if r_mode is set to -1, these cvars allow you to specify the\n"
+		   "  width/height of your custom resolution\n"
+#endif
+		   "\n"
+		   "See https://norv-engine.org/docs/cvars for more cvars\n"
+		   "See https://norv-engine.org/docs/commands for more commands\n");
+	fflush(stdout);
+}
+
+static bool IsHelpFlag(const char *arg) {
+	static const char *const flags[] = { "--help", "-h", "-help", "-?", "/?" };
+	for (const char *flag : flags) {
+		if (zxStr::Icmp(arg, flag) == 0) {
+			return true;
+		}
+	}
+	return false;
+}
 
 void zxCommonLocal::Init(int argc, char **argv) {
-	if (SDL_Init(SDL_INIT_TIMER) != 0) {
-		Sys_Error("Error while initializing SDL: %s", SDL_GetError());
+	for (int i = 0; i < argc; i++) {
+		if (IsHelpFlag(argv[i])) {
+			PrintUsage();
+			exit(1);
+		}
+	}
+
+#if defined(NORV_DEDICATED)
+	// No window, ever: SDL's video is only there for its event queue.
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+#endif
+	if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+		if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+			Sys_Error("Error while initializing SDL: %s", SDL_GetError());
+		}
+		Sys_Printf("WARNING: Couldn't get SDL gamecontroller support! Gamepads won't work!\n");
 	}
 	Sys_InitThreads();
+	SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
+
+	InstallStandIns();
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;
@@ -107,49 +221,212 @@ void zxCommonLocal::Init(int argc, char **argv) {
 		ParseCommandLine(argc, argv);
 		cmdSystem->Init();
 		cvarSystem->Init();
+		StartupVariable("win_outputDebugString", false);
 		zxCVar::RegisterStaticVars();
+		if (consoleLinesDropped) {
+			Warning("more than %d command-line lines: \"+%s\" and the lines after it are ignored",
+					MAX_CONSOLE_LINES, droppedConsoleLine.c_str());
+		}
+
+		SDL_version linked;
+		SDL_GetVersion(&linked);
+		const char *videoDriver = SDL_GetCurrentVideoDriver();
+		Printf("%s using SDL v%u.%u.%u\n", com_version.GetString(), linked.major, linked.minor, linked.patch);
+		Printf("SDL video driver: %s\n", videoDriver ? videoDriver : "none");
+
 		zxKeyInput::Init();
 		console->Init();
 		Sys_Init();
+		Sys_InitNetworking();
 		StartupVariable(nullptr, false);
+		Sys_FPU_SetPrecision();
 		InitSIMD();
-		cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
-		// The game's start-up begins here, with the file system.
-		fileSystem->Init();
+		InitCommands();
+		InitGame();
 		// Once the file system has started: the history of earlier runs, read without
 		// writing the file back, so that the next line typed keeps it.
 		consoleHistory.LoadHistoryFile();
-		LoadGameDLL();
-		for (int i = 0; i < com_numConsoleLines; i++) {
-			if (com_consoleLines[i].Argc() > 0) {
-				cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
-			}
+
+		if (!AddStartupCommands() && session) {
+			session->StartMenu(true);
 		}
+		PrintWarnings();
+#if defined(NORV_DEDICATED)
+		Printf("\nType 'help' for dedicated server info.\n\n");
+#endif
 		console->ClearNotifyLines();
 	} catch (const zxException &) {
 		Sys_Error("Error during initialization");
 	}
-	com_numConsoleLines = 0;
+	ClearCommandLine();
 	com_fullyInitialized = true;
 
-	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
-	if (!async_timer) {
+	if (!StartTicTimer()) {
 		Sys_Error("Error while starting the async timer: %s", SDL_GetError());
 	}
 }
 
-void zxCommonLocal::Shutdown() {
-	if (async_timer) {
-		SDL_RemoveTimer(async_timer);
-		async_timer = 0;
-		// A callback already running finishes its tic before anything goes away.
-		Sys_EnterCriticalSection();
-		Sys_LeaveCriticalSection();
+bool zxCommonLocal::StartTicTimer() {
+	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
+	return async_timer != 0;
+}
+
+void zxCommonLocal::StopTicTimer() {
+	if (!async_timer) {
+		return;
+	}
+	SDL_RemoveTimer(async_timer);
+	async_timer = 0;
+	// A callback already running finishes its tic before anything goes away.
+	Sys_EnterCriticalSection();
+	Sys_LeaveCriticalSection();
+}
+
+void zxCommonLocal::InitGame() {
+	fileSystem->Init();
+	if (declManager) {
+		declManager->Init();
+	}
+	CheckToolMode();
+
+	// No "config.spec" yet: the first run on this machine, whose settings are chosen for it.
+	bool firstRun = false;
+	zxFile *spec = fileSystem->OpenExplicitFileRead(fileSystem->RelativePathToOSPath(CONFIG_SPEC, "fs_configpath"));
+	if (spec) {
+		fileSystem->CloseFile(spec);
+	} else {
+		firstRun = true;
+		if (zxFile *created = fileSystem->OpenFileWrite(CONFIG_SPEC, "fs_configpath")) {
+			fileSystem->CloseFile(created);
+		}
+		SetMachineSpec();
+		Com_ExecMachineSpec_f(zxCmdArgs());
+	}
+
+	if (renderSystem) {
+		renderSystem->Init();
+	}
+	InitLanguageDict();
+	DrawSplashScreen();
+	console->LoadGraphics();
+	eventLoop->Init();
+	DrawSplashScreen();
+
+	// Ahead of anything already buffered: at start-up nothing is, and a reload keeps the
+	// commands typed after it for when the engine is whole again (see ReloadEngine).
+	zxStr configs = "exec editor.cfg\nexec default.cfg\n";
+	if (!SafeMode()) {
+		configs += va("exec %s\n", CONFIG_FILE);
+	}
+	configs += "exec autoexec.cfg\nreloadLanguage\n";
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, configs.c_str());
+	cmdSystem->ExecuteCommandBuffer();
+
+	// The command line's settings win over the files', and nothing set so far is a change
+	// to write back.
+	StartupVariable(nullptr, false);
+	cvarSystem->ClearModifiedFlags(CVAR_ARCHIVE);
+
+	usercmdGen->Init();
+	DrawSplashScreen();
+	if (soundSystem) {
+		soundSystem->Init();
+	}
+	DrawSplashScreen();
+
+	zxAsyncNetwork::Init();
+#if defined(NORV_DEDICATED)
+	zxAsyncNetwork::server.InitPort();
+	cvarSystem->SetCVarBool("s_noSound", true);
+#else
+	if (net_serverDedicated.GetInteger() == 1) {
+		zxAsyncNetwork::server.InitPort();
+		cvarSystem->SetCVarBool("s_noSound", true);
+	} else {
+		DrawSplashScreen();
+		InitRenderSystem();
+	}
+#endif
+
+	DrawSplashScreen();
+	if (uiManager) {
+		uiManager->Init();
+	}
+	DrawSplashScreen();
+
+	LoadGameDLL();
+
+	if (com_enableDebuggerServer.GetBool()) {
+		DebuggerServerInit();
+	}
+
+	DrawSplashScreen();
+	if (session) {
+		session->Init();
+	}
+
+	if (firstRun) {
+		SetMachineSpec();
+		Com_ExecMachineSpec_f(zxCmdArgs());
+		cvarSystem->SetCVarInteger("s_numberOfSpeakers", 6);
+		cmdSystem->BufferCommandText(CMD_EXEC_NOW, "s_restart\n");
+		cmdSystem->ExecuteCommandBuffer();
+	}
+}
+
+void zxCommonLocal::InitRenderSystem() {
+	if (com_skipRenderer.GetBool() || !renderSystem) {
+		return;
+	}
+	renderSystem->InitOpenGL();
+	DrawSplashScreen();
+}
+
+// Every step copes with a subsystem that never started: a fatal error during start-up
+// comes through here too.
+void zxCommonLocal::ShutdownGame(bool reloading) {
+	if (soundSystem) {
+		if (zxSoundWorld *world = soundSystem->GetPlayingSoundWorld()) {
+			world->StopAllSounds();
+		}
+	}
+	if (com_enableDebuggerServer.GetBool()) {
+		DebuggerServerShutdown();
+	}
+	zxAsyncNetwork::client.Shutdown();
+	if (session) {
+		session->Shutdown();
+	}
+	if (uiManager) {
+		uiManager->Shutdown();
+	}
+	if (soundSystem) {
+		soundSystem->Shutdown();
+	}
+	zxAsyncNetwork::Shutdown();
+	if (usercmdGen) {
+		usercmdGen->Shutdown();
+	}
+	if (eventLoop) {
+		eventLoop->Shutdown();
+	}
+	if (renderSystem) {
+		renderSystem->Shutdown();
+	}
+	if (declManager) {
+		declManager->Shutdown();
 	}
 	UnloadGameDLL();
-	if (fileSystem->IsInitialized()) {
-		fileSystem->Shutdown(false);
+	if (fileSystem && fileSystem->IsInitialized()) {
+		fileSystem->Shutdown(reloading);
 	}
+}
+
+void zxCommonLocal::Shutdown() {
+	StopTicTimer();
+	zxAsyncNetwork::server.Kill();
+	zxAsyncNetwork::client.Shutdown();
+	ShutdownGame(false);
 	Sys_Shutdown();
 	if (console) {
 		console->Shutdown();
@@ -161,20 +438,23 @@ void zxCommonLocal::Shutdown() {
 	warningCaption.Clear();
 	errorList.Clear();
 	languageDict.Clear();
+	Mem_EnableLeakTest("vesk");
 	zxLib::ShutDown();
 	Sys_ShutdownThreads();
 	SDL_Quit();
 	com_fullyInitialized = false;
 }
 
+// An archived change made in the frame that quits would otherwise be lost: the frame's
+// write comes at the start of the next frame, which never runs.
 void zxCommonLocal::Quit() {
 	if (!com_errorEntered) {
+		WriteConfiguration();
 		Shutdown();
 	}
 	Sys_Quit();
 }
 
-// NOTE: the network, the session's frame and the screen update join with their owners.
 void zxCommonLocal::Frame() {
 	try {
 		Sys_GenerateEvents();
@@ -182,8 +462,28 @@ void zxCommonLocal::Frame() {
 		if (com_forceGenericSIMD.IsModified()) {
 			InitSIMD();
 		}
+		if (com_enableDebuggerServer.IsModified()) {
+			if (com_enableDebuggerServer.GetBool()) {
+				DebuggerServerInit();
+			} else {
+				DebuggerServerShutdown();
+			}
+		}
 		eventLoop->RunEventLoop(true);
 		com_frameTime = com_ticNumber * USERCMD_MSEC;
+		zxAsyncNetwork::RunFrame();
+		if (!zxAsyncNetwork::server.IsActive() && !zxAsyncNetwork::client.IsActive()) {
+			if (session) {
+				session->Frame();
+				session->UpdateScreen(false);
+			}
+		} else if (net_serverDedicated.GetInteger() != 1 && session) {
+#if !defined(NORV_DEDICATED)
+			Q8::ImGuiHooks::NewFrame();
+#endif
+			session->GuiFrameEvents();
+			session->UpdateScreen(false);
+		}
 		if (com_speeds.GetBool()) {
 			static int lastTime = 0;
 			const int now = static_cast<int>(Sys_Milliseconds());
@@ -204,6 +504,13 @@ void zxCommonLocal::GUIFrame(bool execCmd, bool network) {
 	Sys_GenerateEvents();
 	eventLoop->RunEventLoop(execCmd);
 	com_frameTime = com_ticNumber * USERCMD_MSEC;
+	if (network) {
+		zxAsyncNetwork::RunFrame();
+	}
+	if (session) {
+		session->Frame();
+		session->UpdateScreen(false);
+	}
 }
 
 // [SECTION] Asynchronous tic
@@ -303,21 +610,85 @@ void zxCommonLocal::StartupVariable(const char *match, bool once) {
 	}
 }
 
-// Lines beyond the last one that fits are dropped.
+// The table keeps the first lines that fit; the first line left out is named in a warning
+// once prints reach anyone (see Init).
 void zxCommonLocal::ParseCommandLine(int argc, char **argv) {
 	com_numConsoleLines = 0;
+	droppedConsoleLine.Clear();
+	consoleLinesDropped = false;
 	for (int i = 0; i < argc; i++) {
 		const bool starts = argv[i][0] == '+';
 		if (starts || com_numConsoleLines == 0) {
-			if (com_numConsoleLines == MAX_CONSOLE_LINES) {
-				break;
+			if (consoleLinesDropped || com_numConsoleLines == MAX_CONSOLE_LINES) {
+				if (!consoleLinesDropped) {
+					droppedConsoleLine = starts ? argv[i] + 1 : argv[i];
+					consoleLinesDropped = true;
+				}
+				continue;
 			}
 			com_consoleLines[com_numConsoleLines].Clear();
 			com_consoleLines[com_numConsoleLines++].AppendArg(starts ? argv[i] + 1 : argv[i]);
-		} else {
+		} else if (!consoleLinesDropped) {
 			com_consoleLines[com_numConsoleLines - 1].AppendArg(argv[i]);
 		}
 	}
+}
+
+void zxCommonLocal::ClearCommandLine() {
+	com_numConsoleLines = 0;
+}
+
+// "+safe" or "+cvar_restart": the saved configuration is not read, and the line itself
+// never runs as a command.
+bool zxCommonLocal::SafeMode() {
+	for (int i = 0; i < com_numConsoleLines; i++) {
+		if (zxStr::Icmp(com_consoleLines[i].Argv(0), "safe") == 0 ||
+			zxStr::Icmp(com_consoleLines[i].Argv(0), "cvar_restart") == 0) {
+			com_consoleLines[i].Clear();
+			return true;
+		}
+	}
+	return false;
+}
+
+// The first line that starts a tool decides: the tools want a window, not the full screen.
+void zxCommonLocal::CheckToolMode() {
+	static const struct {
+		const char *name;
+		int flag;
+	} tools[] = { { "guieditor", EDITOR_GUI },
+				  { "debugger", EDITOR_DEBUGGER },
+				  { "editor", EDITOR_TERRANE },
+				  { "materialEditor", EDITOR_MATERIAL },
+				  { "renderbump", EDITOR_NONE },
+				  { "dmap", EDITOR_NONE } };
+	for (int i = 0; i < com_numConsoleLines; i++) {
+		const char *word = com_consoleLines[i].Argv(0);
+		for (const auto &tool : tools) {
+			if (zxStr::Icmp(word, tool.name) != 0) {
+				continue;
+			}
+			com_editors |= tool.flag;
+			cvarSystem->SetCVarBool("r_fullscreen", false);
+			return;
+		}
+	}
+}
+
+// Every line runs as a command, the "set" lines too; true when one of them is more than a
+// setting (so the main menu is not wanted).
+bool zxCommonLocal::AddStartupCommands() {
+	bool added = false;
+	for (int i = 0; i < com_numConsoleLines; i++) {
+		if (!com_consoleLines[i].Argc()) {
+			continue;
+		}
+		if (zxStr::Icmpn(com_consoleLines[i].Argv(0), "set", 3) != 0) {
+			added = true;
+		}
+		cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, com_consoleLines[i]);
+	}
+	return added;
 }
 
 void zxCommonLocal::InitSIMD() {
@@ -368,12 +739,12 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.renderSystem = ::renderSystem;
 	gameImport.declManager = ::declManager;
 	gameImport.soundSystem = ::soundSystem;
+	gameImport.uiManager = ::uiManager;
 	// NOTE: these subsystems do not exist yet.
 	gameImport.networkSystem = nullptr;
 	gameImport.renderModelManager = nullptr;
-	gameImport.uiManager = nullptr;
 	gameImport.AASFileManager = nullptr;
-	gameImport.collisionModelManager = nullptr;
+	gameImport.collisionModelManager = &collisionModelManager ? collisionModelManager : nullptr;
 	// A null answer is refused like a wrong version instead of being read.
 	const gameExport_t *gameExport = GetAPI(&gameImport);
 	if (!gameExport || gameExport->version != GAME_API_VERSION) {
@@ -402,35 +773,51 @@ void zxCommonLocal::UnloadGameDLL() {
 
 // [SECTION] Configuration file
 
-bool zxCommonLocal::WriteConfigFile(const char *filename, bool reportFailure) {
-	zxFile *f = zxLib::fileSystem ? zxLib::fileSystem->OpenFileWrite(filename, "fs_configpath") : nullptr;
+// Written beside the file under another name and renamed over it once whole, so that a
+// crash or a full disk never leaves a cut configuration behind.
+bool zxCommonLocal::WriteConfigFile(const char *filename, int flags, const char *setCmd, bool reportFailure) {
+	zxFileSystem *fs = zxLib::fileSystem;
+	const zxStr temporary = va("%s.tmp", filename);
+	zxFile *f = fs ? fs->OpenFileWrite(temporary.c_str(), "fs_configpath") : nullptr;
 	if (!f) {
 		if (reportFailure) {
 			Printf("Couldn't write %s.\n", filename);
 		}
 		return false;
 	}
-	bool complete = zxKeyInput::WriteBindings(f);
-	complete = CVar_WriteFlaggedVariables(CVAR_ARCHIVE, "seta", f) && complete;
-	zxLib::fileSystem->CloseFile(f);
-	if (!complete && reportFailure) {
-		Printf("Couldn't write %s.\n", filename);
+	bool complete = true;
+	if (!setCmd) {
+		complete = zxKeyInput::WriteBindings(f);
+		setCmd = "seta";
 	}
-	return complete;
+	complete = CVar_WriteFlaggedVariables(flags, setCmd, f) && complete;
+	const int length = f->Tell();
+	fs->CloseFile(f);
+	const zxStr temporaryPath = fs->RelativePathToOSPath(temporary.c_str(), "fs_configpath");
+	const zxStr path = fs->RelativePathToOSPath(filename, "fs_configpath");
+	// Buffered text that a full disk refuses shows only at the close, which reports
+	// nothing: the file on disk must be as long as what was written.
+	struct stat written;
+	complete = complete && !temporaryPath.IsEmpty() && stat(temporaryPath.c_str(), &written) == 0 &&
+			   written.st_size == length;
+	if (!complete || path.IsEmpty() || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+		if (!temporaryPath.IsEmpty()) {
+			remove(temporaryPath.c_str());
+		}
+		if (reportFailure) {
+			Printf("Couldn't write %s.\n", filename);
+		}
+		return false;
+	}
+	return true;
 }
 
 void zxCommonLocal::WriteConfigToFile(const char *filename) {
-	WriteConfigFile(filename, true);
+	WriteConfigFile(filename, CVAR_ARCHIVE, nullptr, true);
 }
 
 void zxCommonLocal::WriteFlaggedCVarsToFile(const char *filename, int flags, const char *setCmd) {
-	zxFile *f = zxLib::fileSystem ? zxLib::fileSystem->OpenFileWrite(filename, "fs_configpath") : nullptr;
-	if (!f) {
-		Printf("Couldn't write %s.\n", filename);
-		return;
-	}
-	cvarSystem->WriteFlaggedVariables(flags, setCmd, f);
-	zxLib::fileSystem->CloseFile(f);
+	WriteConfigFile(filename, flags, setCmd ? setCmd : "set", true);
 }
 
 // The archive flag is cleared only once the file is written whole, so a failed write is
@@ -445,7 +832,7 @@ void zxCommonLocal::WriteConfiguration() {
 	}
 	const bool developer = com_developer.GetBool();
 	com_developer.SetBool(false);
-	const bool written = WriteConfigFile(CONFIG_FILE, !configWriteFailed);
+	const bool written = WriteConfigFile(CONFIG_FILE, CVAR_ARCHIVE, nullptr, !configWriteFailed);
 	com_developer.SetBool(developer);
 	if (written) {
 		cvarSystem->ClearModifiedFlags(CVAR_ARCHIVE);
@@ -831,6 +1218,102 @@ void Com_Crash_f(const zxCmdArgs &args) {
 		return;
 	}
 	raise(SIGSEGV);
+}
+
+// [SECTION] Engine commands
+
+static void Com_Quit_f(const zxCmdArgs &args) {
+	commonLocal.Quit();
+}
+
+// The name is typed or comes from a server: the file system keeps it inside the config
+// folder (it refuses "..", "::" and absolute names).
+static void Com_WriteConfig_f(const zxCmdArgs &args) {
+	if (args.Argc() != 2) {
+		commonLocal.Printf("Usage: writeconfig <filename>\n");
+		return;
+	}
+	zxStr filename = args.Argv(1);
+	filename.DefaultFileExtension(".cfg");
+	commonLocal.Printf("Writing %s.\n", filename.c_str());
+	commonLocal.WriteConfigToFile(filename.c_str());
+}
+
+static void Com_ReloadEngine_f(const zxCmdArgs &args) {
+	commonLocal.ReloadEngine(zxStr::Icmp(args.Argv(1), "menu") == 0);
+}
+
+#if defined(NORV_DEDICATED)
+static void Com_Help_f(const zxCmdArgs &args) {
+	static const char *const lines[] = {
+		"\nCommonly used commands:\n",
+		"  spawnServer      - start the server.\n",
+		"  disconnect       - shut down the server.\n",
+		"  listCmds         - list all console commands.\n",
+		"  listCVars        - list all console variables.\n",
+		"  kick             - kick a client by number.\n",
+		"  gameKick         - kick a client by name.\n",
+		"  serverNextMap    - immediately load next map.\n",
+		"  serverMapRestart - restart the current map.\n",
+		"  serverForceReady - force all players to ready status.\n",
+		"\nCommonly used variables:\n",
+		"  si_name          - server name (change requires a restart to see)\n",
+		"  si_gametype      - type of game.\n",
+		"  si_fragLimit     - max kills to win (or lives in Last Man Standing).\n",
+		"  si_timeLimit     - maximum time a game will last.\n",
+		"  si_warmup        - do pre-game warmup.\n",
+		"  si_pure          - pure server.\n",
+		"  g_mapCycle       - name of .scriptcfg file for cycling maps.\n",
+		"See mapcycle.scriptcfg for an example of a mapcyle script.\n\n",
+	};
+	for (const char *line : lines) {
+		commonLocal.Printf("%s", line);
+	}
+}
+#endif
+
+void zxCommonLocal::ReloadEngine(bool menu) {
+	if (!com_fullyInitialized) {
+		return;
+	}
+	Printf("============= ReloadEngine start =============\n");
+	if (!menu) {
+		Sys_ShowConsole(1, false);
+	}
+	// The commands buffered after this one would run inside the start-up's execution of
+	// the configuration files, against a half-started engine ("quit" before the game module
+	// is back): a wait stops that execution before them, and they run once the reload is
+	// done. The wait is spent then, or cleared when nothing followed.
+	cmdSystem->BufferCommandText(CMD_EXEC_INSERT, "wait\n");
+	ShutdownGame(true);
+	InitGame();
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "wait 0\n");
+	if (!menu && !net_serverDedicated.GetBool()) {
+		Sys_ShowConsole(0, false);
+	}
+	Printf("============= ReloadEngine end ===============\n");
+	if (!cmdSystem->PostReloadEngine() && menu && session) {
+		session->StartMenu(false);
+	}
+}
+
+void zxCommonLocal::InitCommands() {
+	cmdSystem->AddCommand("error", Com_Error_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "causes an error");
+	cmdSystem->AddCommand("crash", Com_Crash_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "causes a crash");
+	cmdSystem->AddCommand("quit", Com_Quit_f, CMD_FL_SYSTEM, "quits the game");
+	cmdSystem->AddCommand("exit", Com_Quit_f, CMD_FL_SYSTEM, "exits the game");
+	cmdSystem->AddCommand("writeConfig", Com_WriteConfig_f, CMD_FL_SYSTEM, "writes a config file");
+	cmdSystem->AddCommand("reloadEngine", Com_ReloadEngine_f, CMD_FL_SYSTEM,
+						  "reloads the engine down to including the file system");
+	cmdSystem->AddCommand("setMachineSpec", Com_SetMachineSpec_f, CMD_FL_SYSTEM,
+						  "detects system capabilities and sets com_machineSpec to appropriate value");
+	cmdSystem->AddCommand("execMachineSpec", Com_ExecMachineSpec_f, CMD_FL_SYSTEM,
+						  "execs the appropriate config files and sets cvars based on com_machineSpec");
+	cmdSystem->AddCommand("reloadLanguage", Com_ReloadLanguage_f, CMD_FL_SYSTEM, "reload language dict");
+	cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+#if defined(NORV_DEDICATED)
+	cmdSystem->AddCommand("help", Com_Help_f, CMD_FL_SYSTEM, "shows help");
+#endif
 }
 
 // [SECTION] Small services

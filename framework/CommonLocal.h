@@ -1,9 +1,9 @@
 #ifndef NORV_FRAMEWORK_COMMONLOCAL_H
 #define NORV_FRAMEWORK_COMMONLOCAL_H
 
-// The engine's one implementation of zxCommon. Printing, warnings and errors live here,
-// with the configuration write; start-up, the frame loop and the engine commands are
-// filled in with their own work.
+// The engine's one implementation of zxCommon: start-up and shutdown, the frame loop and
+// the tic, printing, warnings and errors, the game module, the engine commands and the
+// configuration write.
 
 #include <SDL.h>
 
@@ -91,18 +91,41 @@ public:
 	// One frame of the splash picture.
 	void DrawSplashScreen();
 
+	// The game-level start-up that an engine reload repeats, and its shutdown.
+	void InitGame();
+	void ShutdownGame(bool reloading);
+	// "reloadEngine": the game level down to the file system, shut down and started anew;
+	// menu mode leaves the platform console alone and opens the main menu.
+	void ReloadEngine(bool menu);
+
 private:
 	// The tests' one way to the state below; defined in their support, nowhere else.
 	friend struct zxCommonLocalTestAccess;
 
+	// Splits the arguments into the "+" lines; past the table's end they are dropped.
 	void ParseCommandLine(int argc, char **argv);
+	void ClearCommandLine();
+	// Finds and empties a "safe" or "cvar_restart" line.
+	bool SafeMode();
+	// Tool bits from the lines; a tool line switches the full screen off.
+	void CheckToolMode();
+	// Every non-empty line into the command buffer; true when one is not a "set".
+	bool AddStartupCommands();
+	// The window, unless com_skipRenderer.
+	void InitRenderSystem();
+	void InitCommands();
+	// The SDL timer that runs the tics; false when SDL refused it.
+	bool StartTicTimer();
+	void StopTicTimer();
 	// Chooses the SIMD code from com_forceGenericSIMD and clears its modified flag.
 	void InitSIMD();
 	// The tic length in milliseconds at the current time scale.
 	int TicLength() const;
 	// LoadGameDLL for the library at path, empty when none was found.
 	void LoadGameModule(const char *path);
-	bool WriteConfigFile(const char *filename, bool reportFailure);
+	// The bindings and the archived variables when setCmd is null, else the flagged ones
+	// with setCmd; true once the file stands whole.
+	bool WriteConfigFile(const char *filename, int flags, const char *setCmd, bool reportFailure);
 	void WarningText(const char *text);
 
 	// Fields in the order of the engine's common object.
@@ -124,6 +147,9 @@ private:
 	// The command line's lines: each "+" argument starts one.
 	zxCmdArgs com_consoleLines[MAX_CONSOLE_LINES];
 	int com_numConsoleLines;
+	// The first line that did not fit, for the warning once prints work; empty when none.
+	zxStr droppedConsoleLine;
+	bool consoleLinesDropped;
 
 	bool configWriteFailed;
 
@@ -178,6 +204,10 @@ extern int time_frontend;
 extern int time_backend;
 
 // The variables of the common object that the rest of the engine reads.
+extern zxCVar com_version;
+extern zxCVar com_skipRenderer;
+extern zxCVar com_imageQuality;
+extern zxCVar com_allowConsole;
 extern zxCVar com_developer;
 extern zxCVar com_timestampPrints;
 extern zxCVar com_enableDebuggerServer;

@@ -6,8 +6,13 @@
 #include <cstring>
 
 #include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/CommonLocal.h"
+#include "framework/Console.h"
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
+#include "sys/Events.h"
+#include "sys/GLimp.h"
 #include "sys/Sys.h"
 #include "zxlib/Str.h"
 
@@ -15,10 +20,85 @@
 
 zxSession *session = nullptr;
 
+// The tic timer raises the event after every callback; a trigger raised while no frame
+// waits is remembered, so a frame never misses a tic.
+void zxSessionStandIn::Frame() {
+	Sys_WaitForEvent(TRIGGER_EVENT_ONE);
+}
+
+void zxSessionStandIn::UpdateScreen(bool outOfSequence) {
+	if (!renderSystem) {
+		return;
+	}
+	renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+	if (console) {
+		console->Draw(false);
+	}
+	renderSystem->EndFrame(nullptr, nullptr);
+}
+
+bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
+	return console && console->ProcessEvent(event, true);
+}
+
 // [SECTION] Renderer
 
 zxRenderSystem *renderSystem = nullptr;
 glconfig_t glConfig;
+
+void zxRenderSystemStandIn::InitOpenGL() {
+#if !defined(NORV_DEDICATED)
+	if (running) {
+		return;
+	}
+	glimpParms_t parms = {};
+	parms.width = SCREEN_WIDTH;
+	parms.height = SCREEN_HEIGHT;
+	parms.fullScreen = false;
+	if (!GLimp_Init(parms)) {
+		common->FatalError("Unable to initialize OpenGL");
+	}
+	running = true;
+	Sys_InitInput();
+#endif
+}
+
+void zxRenderSystemStandIn::ShutdownOpenGL() {
+	if (!running) {
+		return;
+	}
+	Sys_ShutdownInput();
+	GLimp_Shutdown();
+	running = false;
+}
+
+void zxRenderSystemStandIn::BeginFrame(int width, int height) {
+	if (!running) {
+		return;
+	}
+	// Looked up through the window layer: the renderer's own loader comes with the renderer.
+	typedef void (*clearColor_t)(float, float, float, float);
+	typedef void (*clear_t)(unsigned int);
+	static const clearColor_t clearColor = reinterpret_cast<clearColor_t>(GLimp_ExtensionPointer("glClearColor"));
+	static const clear_t clear = reinterpret_cast<clear_t>(GLimp_ExtensionPointer("glClear"));
+	if (clearColor && clear) {
+		const unsigned int GL_COLOR_BUFFER_BIT_VALUE = 0x00004000;
+		clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+		clear(GL_COLOR_BUFFER_BIT_VALUE);
+	}
+}
+
+void zxRenderSystemStandIn::EndFrame(int *frontEndMsec, int *backEndMsec) {
+	if (frontEndMsec) {
+		*frontEndMsec = 0;
+	}
+	if (backEndMsec) {
+		*backEndMsec = 0;
+	}
+	if (running) {
+		GLimp_SwapBuffers();
+	}
+}
 
 // [SECTION] Networking
 
@@ -26,9 +106,25 @@ zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
 zxCVar net_serverAllowServerMod("net_serverAllowServerMod", "0", CVAR_SYSTEM | CVAR_BOOL, "allow server-side mods");
 
+#if defined(NORV_DEDICATED)
+zxCVar net_serverDedicated("net_serverDedicated", "1", CVAR_SERVERINFO | CVAR_SYSTEM | CVAR_INTEGER | CVAR_ROM,
+						   "1 = text console dedicated server, 2 = graphical dedicated server");
+#else
+zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SYSTEM | CVAR_INTEGER | CVAR_NOCHEAT,
+						   "1 = text console dedicated server, 2 = graphical dedicated server", 0, 2,
+						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
+#endif
+
+void Sys_InitNetworking() {
+}
+
 // [SECTION] Declarations
 
 zxDeclManager *declManager = nullptr;
+
+// [SECTION] GUI system
+
+zxUserInterfaceManager *uiManager = nullptr;
 
 // [SECTION] Material editor
 
@@ -40,6 +136,14 @@ void ImGuiTools::MaterialEditorPrintConsole(const char *text) {
 void DebuggerServerPrint(const char *text) {
 }
 
+void DebuggerServerInit() {
+	com_enableDebuggerServer.ClearModified();
+}
+
+void DebuggerServerShutdown() {
+	com_enableDebuggerServer.ClearModified();
+}
+
 // [SECTION] Map compiler
 
 dmapGlobals_t dmapGlobals;
@@ -47,13 +151,39 @@ dmapGlobals_t dmapGlobals;
 // [SECTION] Sound
 
 namespace {
-// Nothing to mix yet.
-class zxSoundSystemStandIn : public zxSoundSystem {
-public:
-	void AsyncUpdate(int time) override {}
-	void AsyncUpdateWrite(int time) override {}
-};
 zxSoundSystemStandIn soundSystemStandIn;
+
+// The restart a first run asks for has nothing to restart yet.
+void S_Restart_f(const zxCmdArgs &args) {
+}
 } // namespace
 
 zxSoundSystem *soundSystem = &soundSystemStandIn;
+
+void zxSoundSystemStandIn::Init() {
+	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");
+}
+
+// [SECTION] Start-up
+
+void InstallStandIns() {
+	static zxSessionStandIn sessionStandIn;
+	static zxRenderSystemStandIn renderSystemStandIn;
+	static zxDeclManagerStandIn declManagerStandIn;
+	static zxUserInterfaceManager uiManagerStandIn;
+	if (!session) {
+		session = &sessionStandIn;
+	}
+	if (!renderSystem) {
+		renderSystem = &renderSystemStandIn;
+	}
+	if (!declManager) {
+		declManager = &declManagerStandIn;
+	}
+	if (!uiManager) {
+		uiManager = &uiManagerStandIn;
+	}
+	if (!soundSystem) {
+		soundSystem = &soundSystemStandIn;
+	}
+}

@@ -7,6 +7,8 @@
 // renderer running, no declaration manager. One section per owner, each naming what
 // replaces it; a section goes when its owner lands.
 
+#include <atomic>
+
 #include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
@@ -33,6 +35,27 @@ public:
 	virtual void SetPlayingSoundWorld() {}
 	// The menu GUI when one is up, else null.
 	virtual zxUserInterface *GetActiveMenu() { return nullptr; }
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	// Runs the game tics that are due, waiting for the next one first.
+	virtual void Frame() {}
+	// The GUI events of a network game's frame.
+	virtual void GuiFrameEvents() {}
+	virtual void StartMenu(bool playIntro = false) {}
+	// "" while no map runs.
+	virtual const char *GetCurrentMapName() { return ""; }
+};
+
+// Until the session exists: each frame waits for the next tic, the screen shows the console
+// on black, and every event goes to the console.
+class zxSessionStandIn : public zxSession {
+public:
+	bool IsMultiplayer() override { return false; }
+	void Stop() override {}
+	void UpdateScreen(bool outOfSequence = true) override;
+	void PacifierUpdate() override {}
+	bool ProcessEvent(const sysEvent_t *event) override;
+	void Frame() override;
 };
 
 extern zxSession *session;
@@ -57,6 +80,7 @@ public:
 	virtual void Shutdown() {}
 	// Opens the window and OpenGL.
 	virtual void InitOpenGL() {}
+	virtual void ShutdownOpenGL() {}
 	virtual bool IsOpenGLRunning() const = 0;
 	virtual bool IsFullScreen() const { return false; }
 	// The drawable size in pixels.
@@ -79,6 +103,21 @@ public:
 									bool shadow, int maxChars, const zxMaterial *material) {}
 	virtual void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
 								  bool shadow, int maxChars, const zxMaterial *material) {}
+};
+
+// Until the renderer exists: a 640 x 480 window (never in the dedicated server) cleared to
+// black each frame, then swapped.
+class zxRenderSystemStandIn : public zxRenderSystem {
+public:
+	void Shutdown() override { ShutdownOpenGL(); }
+	void InitOpenGL() override;
+	void ShutdownOpenGL() override;
+	bool IsOpenGLRunning() const override { return running; }
+	void BeginFrame(int width, int height) override;
+	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
+
+private:
+	bool running = false;
 };
 
 extern zxRenderSystem *renderSystem;
@@ -119,6 +158,9 @@ public:
 	float GetClientIncomingCompression(int clientNum) const { return 0.0f; }
 	// The average outgoing rate text.
 	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	// Neither ever opens a port or starts a game, so there is nothing to close.
+	void InitPort() {}
+	void Kill() {}
 	bool active = false;
 };
 
@@ -132,6 +174,7 @@ public:
 	float GetIncomingCompression() const { return 0.0f; }
 	int GetPrediction() const { return -1; }
 	float GetIncomingPacketLoss() const { return 0.0f; }
+	void Shutdown() {}
 	bool active = false;
 	int lastFrameDelta = 0;
 };
@@ -141,8 +184,16 @@ public:
 	static const int MAX_ASYNC_CLIENTS = 32;
 	static zxAsyncServer server;
 	static zxAsyncClient client;
+	static void Init() {}
+	static void Shutdown() {}
+	static void RunFrame() {}
 };
 
+// The sockets' start-up; nothing to start and nothing to say yet.
+void Sys_InitNetworking();
+
+// 1 on the dedicated server, where it cannot change.
+extern zxCVar net_serverDedicated;
 // "allow server-side mods": the file system accepts a game-code archive other than the
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
@@ -180,9 +231,30 @@ public:
 	virtual const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) = 0;
 	// With makeDefault a missing material yields a default one instead of null.
 	virtual const zxMaterial *FindMaterial(const char *name, bool makeDefault = true) { return nullptr; }
+	virtual void Init() {}
+	virtual void Shutdown() {}
+};
+
+// Until the declaration manager exists: no declarations and no materials.
+class zxDeclManagerStandIn : public zxDeclManager {
+public:
+	int GetNumDecls(int type) override { return 0; }
+	const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) override { return nullptr; }
 };
 
 extern zxDeclManager *declManager;
+
+// [SECTION] GUI system
+// Replaced by the GUI manager.
+
+class zxUserInterfaceManager {
+public:
+	virtual ~zxUserInterfaceManager() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+};
+
+extern zxUserInterfaceManager *uiManager;
 
 // [SECTION] Material editor
 // Replaced by the material editor.
@@ -197,6 +269,8 @@ void MaterialEditorPrintConsole(const char *text);
 
 // Sends printed text to a running debugger server; nothing when none runs.
 void DebuggerServerPrint(const char *text);
+void DebuggerServerInit();
+void DebuggerServerShutdown();
 
 // [SECTION] Map compiler
 // Replaced by the offline map compiler.
@@ -223,9 +297,19 @@ struct soundDecoderInfo_t {
 	int current44kHzTime;
 };
 
+class zxSoundWorld {
+public:
+	virtual ~zxSoundWorld() {}
+	virtual void StopAllSounds() = 0;
+};
+
 class zxSoundSystem {
 public:
 	virtual ~zxSoundSystem() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	// The world whose sounds play; null when none.
+	virtual zxSoundWorld *GetPlayingSoundWorld() { return nullptr; }
 	// The tic's sound work: the 100 ms update, or the per-tic write.
 	virtual void AsyncUpdate(int time) = 0;
 	virtual void AsyncUpdateWrite(int time) = 0;
@@ -234,6 +318,23 @@ public:
 	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
 };
 
+// Until the sound system exists: counts the tics' calls, mixes nothing.
+class zxSoundSystemStandIn : public zxSoundSystem {
+public:
+	void Init() override;
+	void AsyncUpdate(int time) override { asyncUpdates++; }
+	void AsyncUpdateWrite(int time) override { asyncUpdateWrites++; }
+	// Written by the tic thread.
+	std::atomic<int> asyncUpdates{ 0 };
+	std::atomic<int> asyncUpdateWrites{ 0 };
+};
+
 extern zxSoundSystem *soundSystem;
 
+// [SECTION] Start-up
+// Goes when the last stand-in above has gone.
+
+// Points every service pointer that is still null at its stand-in; the engine's start-up
+// calls it first, so a program (or a test) that installed its own keeps it.
+void InstallStandIns();
 #endif

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	try {
 		loaded = R_LoadCubeImages("env/cube", kind, pics, &side, &timestamp);
 	} catch (const zxException &) {
-		// A face's reader refused its file: the faces before it were loaded.
+		// A face's reader refused its file; the faces before it were released.
 		return 0;
 	}
 	for (int i = 0; i < 6; i++) {

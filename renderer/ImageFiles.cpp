@@ -879,7 +879,13 @@ bool R_LoadCubeImages(const char *imgName, cubeFiles_t extensions, byte *pics[6]
 		int width = 0;
 		int height = 0;
 		time_t thisTime = 0;
-		R_LoadImageProgram(fullName, pics ? &pics[i] : nullptr, &width, &height, &thisTime);
+		try {
+			R_LoadImageProgram(fullName, pics ? &pics[i] : nullptr, &width, &height, &thisTime);
+		} catch (...) {
+			// A reader's error leaves through here: the faces already loaded go with it.
+			ReleaseFaces(pics);
+			throw;
+		}
 		if (width != height || (i > 0 && width != size)) {
 			common->Warning("Mismatched sizes on cube map '%s'", imgName);
 			ReleaseFaces(pics);

@@ -26,7 +26,8 @@ int main(int argc, char **argv) {
 	} else {
 		common->Init(0, nullptr);
 	}
-	// NOTE: until a session runs a game there is nothing to run after the first frame.
-	common->Frame();
-	common->Quit();
+	// Until "quit" (or a closed window, which queues it) ends the process from a frame.
+	for (;;) {
+		common->Frame();
+	}
 }

@@ -819,9 +819,16 @@ static char *TakePipeLine() {
 }
 
 // Lines are buffered until their newline; one read may carry several, or part of one.
+// Set once standard input has ended for good (a file or a device such as /dev/null): every
+// frame would otherwise pay two system calls to hear the end again.
+static bool pipe_ended = false;
+
 static char *PipeInput() {
 	if (char *line = TakePipeLine()) {
 		return line;
+	}
+	if (pipe_ended) {
+		return nullptr;
 	}
 	fd_set fds;
 	FD_ZERO(&fds);
@@ -847,6 +854,10 @@ static char *PipeInput() {
 		}
 		pipe_len = 0;
 		pipe_dropping = false;
+		// A named pipe ends with its last writer and may get a new one, and a terminal
+		// reads an end at every ^D at a line's start; nothing else starts again.
+		struct stat st;
+		pipe_ended = fstat(STDIN_FILENO, &st) != 0 || (!S_ISFIFO(st.st_mode) && !isatty(STDIN_FILENO));
 		return lastLine ? input_ret : nullptr;
 	}
 	pipe_len += (int)n;

@@ -2,6 +2,7 @@
 // the sound work of each mode, the statistics ring and the timer's re-arm delay; and the
 // frame that an error drops.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "framework/CVarSystem.h"
@@ -141,6 +142,24 @@ TEST_F(AsyncTicTest, StatisticsRingHoldsEachTicsTimes) {
 	}
 }
 
+TEST_F(AsyncTicTest, TheRealTimerRunsSixtyTwoAndAHalfTicsASecond) {
+	zxCommonLocalTestAccess::AsyncClock() = Sys_Milliseconds;
+	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+	const int firstTic = com_ticNumber;
+	const unsigned int start = Sys_Milliseconds();
+	ASSERT_TRUE(zxCommonLocalTestAccess::StartTicTimer());
+	SDL_Delay(2500);
+	zxCommonLocalTestAccess::StopTicTimer();
+	const unsigned int elapsed = Sys_Milliseconds() - start;
+	SDL_QuitSubSystem(SDL_INIT_TIMER);
+	// Counted, not timed: the tics over the clock's own elapsed time, 62.5 a second; a busy
+	// machine may lose some to the catch-up limit, never gain any.
+	const double rate = (com_ticNumber - firstTic) * 1000.0 / elapsed;
+	EXPECT_GT(rate, 50.0);
+	EXPECT_LT(rate, 64.0);
+	EXPECT_EQ(sound.writes, com_ticNumber - firstTic);
+}
+
 namespace {
 void DropTheFrame(const zxCmdArgs &) {
 	throw zxException("dropped");
@@ -160,4 +179,34 @@ TEST_F(AsyncTicTest, ADroppedFrameIsNotCounted) {
 	EXPECT_EQ(com_frameNumber, frame + 2);
 	EXPECT_EQ(com_frameTime, com_ticNumber * 16);
 	cmdSystem->RemoveCommand("test_dropFrame");
+}
+
+namespace {
+// A session whose game frame fails once: the error drops that frame only.
+class zxFailingSession : public zxSessionStandIn {
+public:
+	void Frame() override {
+		if (fail) {
+			fail = false;
+			throw zxException("dropped in the game frame");
+		}
+	}
+	void UpdateScreen(bool) override { screens++; }
+	bool fail = false;
+	int screens = 0;
+};
+} // namespace
+
+TEST_F(AsyncTicTest, AnErrorInTheSessionFrameKeepsTheFrameNumber) {
+	zxFailingSession failing;
+	session = &failing;
+	const int frame = com_frameNumber;
+	failing.fail = true;
+	commonLocal.Frame();
+	EXPECT_EQ(com_frameNumber, frame);
+	EXPECT_EQ(failing.screens, 0); // the rest of the frame is left undone
+	commonLocal.Frame();
+	EXPECT_EQ(com_frameNumber, frame + 1);
+	EXPECT_EQ(failing.screens, 1);
+	session = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,6 +495,39 @@ TEST_F(CommonTest, ArchiveFlagIsClearedOnlyAfterASuccessfulWrite) {
 		common->WriteFlaggedCVarsToFile("cmt_flagged.cfg", CVAR_ARCHIVE, "set");
 		EXPECT_NE(scoped.fs.DiskFile("cmt_flagged.cfg").find("set cmt_archived \"2\"\n"), std::string::npos);
 		EXPECT_EQ(scoped.fs.DiskFile("cmt_flagged.cfg").find("unbindall"), std::string::npos);
+	}
+	zxLib::fileSystem = saved;
+}
+
+namespace {
+// Its files land on disk cut short: they take nothing of what is written.
+class zxCuttingFileSystem : public zxTestFileSystem {
+public:
+	zxFile *OpenFileWrite(const char *relativePath, const char *) override {
+		zxFullFile *f = new zxFullFile;
+		f->fullPath = Folder() + "/" + relativePath;
+		f->storeOnClose = true;
+		openFiles++;
+		return f;
+	}
+};
+} // namespace
+
+TEST_F(CommonTest, AConfigurationIsReplacedWholeOrNotAtAll) {
+	zxFileSystem *saved = zxLib::fileSystem;
+	zxCuttingFileSystem cutting;
+	zxLib::fileSystem = &cutting;
+	cutting.AddDiskFile("cmt_whole.cfg", "old");
+	common->WriteConfigToFile("cmt_whole.cfg");
+	EXPECT_EQ(Printed(), "Couldn't write cmt_whole.cfg.\n");
+	EXPECT_EQ(cutting.DiskFile("cmt_whole.cfg"), "old");
+	EXPECT_FALSE(std::filesystem::exists(cutting.Folder() + "/cmt_whole.cfg.tmp"));
+	{
+		zxScopedTestFileSystem scoped;
+		scoped.fs.AddDiskFile("cmt_whole.cfg", "old");
+		common->WriteConfigToFile("cmt_whole.cfg");
+		EXPECT_EQ(scoped.fs.DiskFile("cmt_whole.cfg").find("unbindall\n"), 0u);
+		EXPECT_FALSE(std::filesystem::exists(scoped.fs.Folder() + "/cmt_whole.cfg.tmp"));
 	}
 	zxLib::fileSystem = saved;
 }

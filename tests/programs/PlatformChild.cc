@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -72,7 +73,11 @@ int main(int argc, char **argv) {
 	Posix_OpenStandardDescriptors();
 	Posix_InitPaths(argc, argv);
 	Posix_InitSignalHandlers();
-	common->Init(0, nullptr);
+	// No window for these tests: SDL's video without a display, and no renderer.
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	char set[] = "+set", skip[] = "com_skipRenderer", one[] = "1";
+	char *startArgs[] = { set, skip, one };
+	common->Init(3, startArgs);
 
 	const char *mode = argc > 1 ? argv[1] : "";
 	if (strcmp(mode, "console") == 0) {

@@ -18,7 +18,7 @@ class ConsoleLogTest(unittest.TestCase):
         for program in (support.ARGS.norv, support.ARGS.norvded):
             with self.subTest(program=os.path.basename(program)), ScratchFolder() as scratch:
                 data = os.path.join(scratch, "a", "b", "c")
-                result = run_as_user([program], env={"XDG_DATA_HOME": data})
+                result = run_as_user([program, "+quit"], env={"XDG_DATA_HOME": data})
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 log = os.path.join(data, "norv06", "qconsolelog.txt")
                 self.assertTrue(os.path.isfile(log), result.stdout)
@@ -31,7 +31,7 @@ class ConsoleLogTest(unittest.TestCase):
 
     def test_home_when_xdg_data_home_is_empty(self):
         with ScratchFolder() as home:
-            result = run_as_user([support.ARGS.norvded], env={"HOME": home, "XDG_DATA_HOME": ""})
+            result = run_as_user([support.ARGS.norvded, "+quit"], env={"HOME": home, "XDG_DATA_HOME": ""})
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertTrue(os.path.isfile(os.path.join(home, ".local", "share", "norv06", "qconsolelog.txt")))
 
@@ -39,7 +39,7 @@ class ConsoleLogTest(unittest.TestCase):
         with ScratchFolder() as data:
             logs = []
             for _ in range(3):
-                result = run_as_user([support.ARGS.norvded], env={"XDG_DATA_HOME": data})
+                result = run_as_user([support.ARGS.norvded, "+quit"], env={"XDG_DATA_HOME": data})
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 logs.append(read(os.path.join(data, "norv06", "qconsolelog.txt")))
             self.assertEqual(read(os.path.join(data, "norv06", "qconsolelog-old.txt")), logs[1])
@@ -62,7 +62,7 @@ class ConsoleLogTest(unittest.TestCase):
             ]
             for data, warning in cases:
                 with self.subTest(data=data):
-                    result = run_as_user([support.ARGS.norvded], env={"XDG_DATA_HOME": data})
+                    result = run_as_user([support.ARGS.norvded, "+quit"], env={"XDG_DATA_HOME": data})
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertTrue(result.stdout.startswith(warning), result.stdout)
                     self.assertNotIn("Logging console output", result.stdout)

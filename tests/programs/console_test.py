@@ -13,7 +13,7 @@ class ConsoleCommandsTest(unittest.TestCase):
         for program in (support.ARGS.norv, support.ARGS.norvded):
             with self.subTest(program=os.path.basename(program)), ScratchFolder() as data:
                 result = run_as_user([program, "+echo", "^1red^0back", "+conDump", "out", "+set", "con_size", "0.3",
-                                      "+con_size", "+clear", "+history", "+clearHistory"],
+                                      "+con_size", "+clear", "+history", "+clearHistory", "+quit"],
                                      env={"XDG_DATA_HOME": data})
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 out = result.stdout

@@ -18,6 +18,10 @@ def main():
     parser = argparse.ArgumentParser()
     for name in ("--norv", "--norvded", "--child", "--as-user", "--source-root"):
         parser.add_argument(name, required=True)
+    # The test game modules and the window helpers, for the tests that use them.
+    parser.add_argument("--modules", default="")
+    parser.add_argument("--with-xvfb", default="")
+    parser.add_argument("--close-window", default="")
     ARGS, rest = parser.parse_known_args()
     if os.geteuid() == 0:
         stage_programs()
@@ -62,9 +66,13 @@ def stage_programs():
     os.chdir(staged)
 
 
-def user_command(cmd, env=None, unset=()):
+def user_command(cmd, env=None, unset=(), window=False):
     """cmd run through tests/support/as-user (unprivileged when the tests run as root), with
-    the given variables set over its environment and the named ones removed."""
+    the given variables set over its environment and the named ones removed. The client
+    opens no window unless asked: the tests that want one give it a display of its own."""
+    cmd = list(cmd)
+    if cmd and ARGS.norv and os.path.basename(cmd[0]) == "norv" and not window:
+        cmd[1:1] = ["+set", "com_skipRenderer", "1"]
     wrapped = [ARGS.as_user, "env"]
     for name in unset:
         wrapped += ["-u", name]
@@ -72,8 +80,8 @@ def user_command(cmd, env=None, unset=()):
     return wrapped + list(cmd)
 
 
-def run_as_user(cmd, env=None, unset=(), stdin_text=None, cwd=None, timeout=120):
-    return subprocess.run(user_command(cmd, env, unset), input=stdin_text, capture_output=True,
+def run_as_user(cmd, env=None, unset=(), stdin_text=None, cwd=None, timeout=120, window=False):
+    return subprocess.run(user_command(cmd, env, unset, window), input=stdin_text, capture_output=True,
                           text=True, timeout=timeout, cwd=cwd)
 
 

@@ -173,8 +173,11 @@ class ClosedDescriptorsTest(unittest.TestCase):
                         process.kill()
                         process.wait()
                 lines = read(log_path(data)).splitlines()
-                # Written once each, and standard input read as empty, not from the log.
-                self.assertEqual(len(lines), len(set(lines)), lines)
+                # Written once each (a print written twice would follow itself; the start-up
+                # repeats some texts by design, never back to back), and standard input read as
+                # empty, not from the log.
+                doubled = [a for a, b in zip(lines, lines[1:]) if a == b and a]
+                self.assertEqual(doubled, [], lines)
                 self.assertEqual(lines[-1], "pong")
                 self.assertFalse([l for l in lines if l.startswith("read failed")], lines)
 
@@ -198,7 +201,7 @@ class LogLinkTest(unittest.TestCase):
             outside = os.path.join(scratch, "outside.txt")
             link = os.path.join(save, "qconsolelog.txt")
             os.symlink(outside, link)
-            result = run_as_user([support.ARGS.norvded], env={"XDG_DATA_HOME": data})
+            result = run_as_user([support.ARGS.norvded, "+quit"], env={"XDG_DATA_HOME": data})
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertFalse(os.path.lexists(outside))
             self.assertTrue(os.path.islink(link))

@@ -15,7 +15,7 @@ VERDICT = re.compile(r"^   simd->.*? (\S+)(?: +c = .*)?$")
 
 def run(program, *args):
     with ScratchFolder() as data:
-        result = run_as_user([program] + list(args), env={"XDG_DATA_HOME": data}, timeout=240)
+        result = run_as_user([program] + list(args) + ["+quit"], env={"XDG_DATA_HOME": data}, timeout=240)
     return result
 
 

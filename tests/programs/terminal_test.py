@@ -252,7 +252,7 @@ class TerminalTypeTest(unittest.TestCase):
 class CommandLineTest(unittest.TestCase):
     def test_set_in_tty_on_the_command_line_turns_terminal_support_off(self):
         with ScratchFolder() as data:
-            terminal = Terminal(data, program=[support.ARGS.norvded, "+set", "in_tty", "0"])
+            terminal = Terminal(data, program=[support.ARGS.norvded, "+set", "in_tty", "0", "+quit"])
             try:
                 terminal.expect("terminal support disabled\r\n")
                 status = terminal.wait()

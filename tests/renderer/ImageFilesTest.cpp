@@ -568,6 +568,13 @@ TEST_F(CubeImageFailures, MismatchedMissingAndTooLong) {
 		EXPECT_EQ(p, nullptr);
 	}
 
+	// A face whose reader raises an error takes the faces loaded before it along (the leak
+	// check at exit sees any left).
+	for (int i = 0; i < 6; i++) {
+		fs.AddFile(std::string("env/bad") + faces[i] + ".tga", i == 2 ? std::string("short") : MakeTarga(FacePixels(i, 4), 4, 4));
+	}
+	EXPECT_ANY_THROW(R_LoadCubeImages("env/bad", CF_NATIVE, pics, &size, &timestamp));
+
 	// A name cut to fit would load some other file.
 	const std::string longName = "env/" + std::string(248, 'x');
 	fs.AddFile(longName.substr(0, 255), MakeTarga(FacePixels(0, 4), 4, 4));

@@ -15,20 +15,8 @@
 #include "framework/CommonLocal.h"
 #include "framework/Console.h"
 #include "framework/StandIns.h"
+#include "tests/framework/support/CommonAccess.h"
 
-// The tests' one way to the common object's private state.
-struct zxCommonLocalTestAccess {
-	static bool &FullyInitialized() { return commonLocal.com_fullyInitialized; }
-	static int &ErrorEntered() { return commonLocal.com_errorEntered; }
-	static zxStrList &WarningList() { return commonLocal.warningList; }
-	static zxStrList &ErrorList() { return commonLocal.errorList; }
-	static zxLangDict &LanguageDict() { return commonLocal.languageDict; }
-	static void LoadGameModule(const char *path) { commonLocal.LoadGameModule(path); }
-	static uintptr_t GameDLL() { return commonLocal.gameDLL; }
-	static unsigned int (*&AsyncClock())() { return zxCommonLocal::asyncClock; }
-	static int (*&SystemRam())() { return zxCommonLocal::systemRam; }
-	static int &LastTicMsec() { return commonLocal.lastTicMsec; }
-};
 
 // Keeps what is printed; everything else a console does is left out.
 class zxRecordingConsole : public zxConsole {

@@ -1,0 +1,233 @@
+"""The programs from start to "quit": what the dedicated server says on its way up, the help
+flags, the configuration written back and read at the next start, the machine spec of a
+first run, the refused game modules, the tic timer's rate, and the client's window."""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, run_as_user, user_command
+
+
+def run(program, *args, home, **kw):
+    env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+    env.update(kw.pop("env", {}))
+    return run_as_user([program] + list(args), env=env, **kw)
+
+
+def config_file(home, name):
+    found = glob.glob(os.path.join(home, "config", "norv06", "*", name))
+    return found[0] if found else None
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+class DedicatedServerStartTest(unittest.TestCase):
+    def test_start_says_what_runs_and_quit_ends_with_status_zero(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+set", "developer", "1", "+echo", "hi", "+quit", home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = [l.rstrip() for l in result.stdout.splitlines()]
+        self.assertRegex(lines[0], r"^Norv 1\.5\.4 - Pre release 2\.1306 linux-x86_64 .+ using SDL v2\.26\.\d+$")
+        self.assertEqual(lines[1], "SDL video driver: dummy")
+        self.assertTrue(any(re.match(r"^Loading game DLL: '/.*/gamex86_64\.so'$", l) for l in lines), lines)
+        after = lines.index("Type 'help' for dedicated server info.")
+        self.assertIn("hi", lines[after:])
+
+    def test_a_reload_loads_the_module_anew(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+set", "developer", "1", "+reloadEngine", "+echo", "after", "+quit",
+                         home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        start = result.stdout.index("============= ReloadEngine start =============")
+        end = result.stdout.index("============= ReloadEngine end ===============")
+        self.assertEqual(result.stdout.count("Loading game DLL: "), 2, result.stdout)
+        self.assertIn("Loading game DLL: ", result.stdout[start:end])
+        self.assertIn("after", result.stdout[end:])
+
+    def test_lines_past_the_thirty_second_are_dropped_with_one_warning(self):
+        lines = []
+        for i in range(31):
+            lines += ["+echo", "line%d" % i]
+        lines += ["+quit", "+echo", "dropped", "+echo", "dropped too"]
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, *lines, home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("line30", result.stdout)
+        self.assertNotIn("dropped", result.stdout.replace('"+echo" and the lines', ""))
+        warning = [l for l in result.stdout.splitlines() if "command-line lines" in l]
+        # Once when raised, once in the start-up's summary of warnings.
+        self.assertEqual(len(warning), 2, result.stdout)
+        self.assertIn('"+echo"', warning[0])
+
+    def test_help_lists_the_commonly_used_commands(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+help", "+quit", home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("\nCommonly used commands:\n  spawnServer      - start the server.\n", result.stdout)
+        self.assertIn("See mapcycle.scriptcfg for an example of a mapcyle script.\n", result.stdout)
+
+    def test_game_variables_are_flagged_as_the_games(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+listCvars", "-", "flags", "g_", "+quit", home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        flagged = [l for l in result.stdout.splitlines() if l.startswith(("g_decals", "g_editEntityMode"))]
+        self.assertEqual(len(flagged), 2, result.stdout)
+        for line in flagged:
+            self.assertIn("GAME", line)
+
+
+class HelpFlagsTest(unittest.TestCase):
+    def test_help_flags_print_the_usage_with_status_one(self):
+        display = "+set r_fullscreen <0 or 1>"
+        for program, flag in ((support.ARGS.norv, "-h"), (support.ARGS.norvded, "--HELP"),
+                              (support.ARGS.norv, "-?"), (support.ARGS.norvded, "/?")):
+            with self.subTest(program=os.path.basename(program), flag=flag), ScratchFolder() as home:
+                result = run(program, "+set", "x", "y", flag, home=home)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertTrue(result.stdout.startswith("Norv 1.5.4 - Pre release 2 - "), result.stdout)
+                self.assertIn("\n+set <cvarname> <value>\n", result.stdout)
+                if os.path.basename(program) == "norv":
+                    self.assertIn(display, result.stdout)
+                else:
+                    self.assertNotIn(display, result.stdout)
+                    self.assertNotIn("width/height of your custom resolution", result.stdout)
+                self.assertNotIn("using SDL", result.stdout)
+
+
+class ConfigurationTest(unittest.TestCase):
+    def test_an_archived_setting_is_written_and_read_back_unless_safe(self):
+        with ScratchFolder() as home:
+            first = run(support.ARGS.norvded, "+seta", "com_showFPS", "1", "+wait", "+quit", home=home)
+            self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+            written = config_file(home, "norv06.cfg")
+            self.assertIsNotNone(written, first.stdout)
+            text = read(written)
+            self.assertTrue(text.startswith("unbindall\n"), text)
+            self.assertIn('seta com_showFPS "1"\n', text)
+            self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "*", "*.tmp")), [])
+            # A first run detects the machine twice; a later one never.
+            self.assertIsNotNone(config_file(home, "config.spec"))
+            self.assertEqual(first.stdout.count("This system qualifies for"), 2, first.stdout)
+
+            again = run(support.ARGS.norvded, "+com_showFPS", "+quit", home=home)
+            self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+            self.assertIn('"com_showFPS" is:"1"', again.stdout)
+            self.assertNotIn("This system qualifies for", again.stdout)
+
+            safe = run(support.ARGS.norvded, "+safe", "+com_showFPS", "+quit", home=home)
+            self.assertEqual(safe.returncode, 0, safe.stdout + safe.stderr)
+            self.assertIn('"com_showFPS" is:"0"', safe.stdout)
+
+    def test_a_change_in_the_quitting_frame_is_kept(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+seta", "com_showFPS", "1", "+quit", home=home)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn('seta com_showFPS "1"\n', read(config_file(home, "norv06.cfg")))
+
+    def test_write_config_names_stay_inside_the_config_folder(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+writeConfig", "foo", "+writeConfig", "bar.txt",
+                         "+writeConfig", "../escaped", "+writeConfig", "+quit", home=home)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn("Writing foo.cfg.\n", result.stdout)
+            self.assertTrue(read(config_file(home, "foo.cfg")).startswith("unbindall\n"))
+            self.assertIsNotNone(config_file(home, "bar.txt"))
+            self.assertIn("Couldn't write ../escaped.cfg.\n", result.stdout)
+            self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "escaped*")), [])
+            self.assertIn("Usage: writeconfig <filename>\n", result.stdout)
+
+
+class RefusedModuleTest(unittest.TestCase):
+    def test_each_bad_module_ends_the_start_with_its_message(self):
+        if not support.ARGS.modules:
+            self.skipTest("no test modules given")
+        beside = os.path.dirname(os.path.realpath(support.ARGS.norvded))
+        cases = [
+            (os.path.join(support.ARGS.source_root, "tests/gamemodule/not-a-library.so"),
+             "couldn't load game dynamic library"),
+            (os.path.join(support.ARGS.modules, "no_api.so"), "couldn't find game DLL API"),
+            (os.path.join(support.ARGS.modules, "version12.so"), "wrong game DLL API version"),
+            (os.path.join(support.ARGS.modules, "version14.so"), "wrong game DLL API version"),
+            (os.path.join(support.ARGS.modules, "null_record.so"), "wrong game DLL API version"),
+        ]
+        for module, message in cases:
+            with self.subTest(module=os.path.basename(module)), ScratchFolder() as folder:
+                program = os.path.join(folder, "norvded")
+                shutil.copy(support.ARGS.norvded, program)
+                shutil.copy(module, os.path.join(folder, "gamex86_64.so"))
+                shutil.copytree(os.path.join(beside, "base"), os.path.join(folder, "base"))
+                for root, dirs, files in os.walk(folder):
+                    os.chmod(root, 0o777)
+                    for f in files:
+                        os.chmod(os.path.join(root, f), 0o755)
+                result = run(program, "+quit", home=folder)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                output = (result.stdout + result.stderr).rstrip()
+                self.assertIn("Sys_Error: " + message, output)
+                self.assertNotIn("Type 'help'", output)
+
+
+def frame_period(stdout):
+    """Milliseconds per frame on the program's own clock, from the frame timing lines."""
+    frames = [(int(t), int(n)) for t, n in re.findall(r"(?m)^\[(\d+)\]frame:(\d+) ", stdout)]
+    (t0, n0), (t1, n1) = frames[0], frames[-1]
+    return (t1 - t0) / (n1 - n0)
+
+
+def timed_frames(count):
+    return ["+set", "com_timestampPrints", "2", "+set", "com_speeds", "1", "+wait", str(count), "+quit"]
+
+
+class TicTimerTest(unittest.TestCase):
+    def test_frames_follow_the_tics(self):
+        # Each frame waits for the next tic: a frame lasts a tic of 16 ms on the program's
+        # own clock. Tics may come late on a busy machine, never early.
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, *timed_frames(40), home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertGreater(frame_period(result.stdout), 12, result.stdout)
+
+
+class WindowTest(unittest.TestCase):
+    def windowed(self, home, *args):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+               # The GL driver's own allocations are not ours to answer for.
+               "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+        return [support.ARGS.with_xvfb] + user_command([support.ARGS.norv] + list(args), env=env, window=True)
+
+    def test_the_window_opens_frames_at_the_tic_rate_and_quit_ends_it(self):
+        with ScratchFolder() as home:
+            cmd = self.windowed(home, *timed_frames(40))
+            result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Got a window with resolution 640 x 480", result.stdout)
+        self.assertGreater(frame_period(result.stdout), 12, result.stdout)
+
+    def test_closing_the_window_ends_the_program(self):
+        if not support.ARGS.close_window:
+            self.skipTest("no window helper")
+        with ScratchFolder() as home:
+            # The program, and beside it on the same display the helper that closes its window.
+            script = ('"$@" & pid=$!; ASAN_OPTIONS=detect_leaks=0 %s || kill $pid; wait $pid'
+                      % support.ARGS.close_window)
+            cmd = self.windowed(home)
+            cmd = [cmd[0], "/bin/sh", "-c", script, "sh"] + cmd[1:]
+            result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Got a window with resolution 640 x 480", result.stdout)
+        self.assertIn("Shutting down OpenGL subsystem", result.stdout)
+
+
+if __name__ == "__main__":
+    support.main()
