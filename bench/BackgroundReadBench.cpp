@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFileSystem.h"
 #include "bench/BenchSupport.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -40,16 +41,7 @@ struct Data {
 		}
 		std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-		Sys_InitThreads();
-		cmdSystem->Init();
-		cvarSystem->Init();
-		zxCVar::RegisterStaticVars();
-		zxLib::fileSystem = &fileSystemLocal;
-		for (const char *name : { "fs_savepath", "fs_configpath", "fs_devpath" }) {
-			cvarSystem->SetCVarString(name, (root + "/save").c_str());
-		}
-		cvarSystem->SetCVarString("fs_basepath", root.c_str());
-		fileSystemLocal.Init();
+		zxBench::StartFileSystem(root);
 	}
 	// The manager and its thread are left to the end of the process, as in the engine.
 	~Data() {

@@ -600,9 +600,10 @@ void zxCmdSystemLocal::ArgCompletion_DeclName(const zxCmdArgs &args, void (*call
 	if (!declManager) {
 		return;
 	}
-	const int num = declManager->GetNumDecls(type);
+	const declType_t declType = static_cast<declType_t>(type);
+	const int num = declManager->GetNumDecls(declType);
 	for (int i = 0; i < num; i++) {
-		const zxDecl *decl = declManager->DeclByIndex(type, i, false);
+		const zxDecl *decl = declManager->DeclByIndex(declType, i, false);
 		if (decl) {
 			callback(va("%s %s", args.Argv(0), decl->GetName()));
 		}

@@ -741,9 +741,9 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.declManager = ::declManager;
 	gameImport.soundSystem = ::soundSystem;
 	gameImport.uiManager = ::uiManager;
+	gameImport.renderModelManager = ::renderModelManager;
 	// NOTE: these subsystems do not exist yet.
 	gameImport.networkSystem = nullptr;
-	gameImport.renderModelManager = nullptr;
 	gameImport.AASFileManager = nullptr;
 	gameImport.collisionModelManager = &collisionModelManager ? collisionModelManager : nullptr;
 	// A null answer is refused like a wrong version instead of being read.

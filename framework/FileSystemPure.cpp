@@ -6,6 +6,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclEntityDef.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/StandIns.h"
 #include "sys/Sys.h"
@@ -623,8 +624,13 @@ void zxFileSystemLocal::FollowAddonDependencies(pack_t *pak) {
 
 // [SECTION] Maps of add-ons
 
+// The map declarations; none before the declaration manager has registered their type.
+static int NumMapDecls() {
+	return declManager && declManager->GetNumDeclTypes() > DECL_MAPDEF ? declManager->GetNumDecls(DECL_MAPDEF) : 0;
+}
+
 int zxFileSystemLocal::GetNumMaps() {
-	int num = declManager ? declManager->GetNumDecls(DECL_MAPDEF) : 0;
+	int num = NumMapDecls();
 	for (const searchpath_t *list : { searchPaths, addonPaks }) {
 		for (const searchpath_t *sp = list; sp; sp = sp->next) {
 			if (sp->pack && sp->pack->addon && sp->pack->addon_info) {
@@ -639,7 +645,7 @@ const zxDict *zxFileSystemLocal::GetMapDecl(int idecl) {
 	if (idecl < 0) {
 		return nullptr;
 	}
-	const int numDecls = declManager ? declManager->GetNumDecls(DECL_MAPDEF) : 0;
+	const int numDecls = NumMapDecls();
 	if (idecl < numDecls) {
 		const zxDeclEntityDef *mapDef =
 			static_cast<const zxDeclEntityDef *>(declManager->DeclByIndex(DECL_MAPDEF, idecl, true));

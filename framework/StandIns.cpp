@@ -14,6 +14,8 @@
 #include "sys/Events.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
+#include "framework/DeclParse.h"
+#include "zxlib/Lexer.h"
 #include "zxlib/Str.h"
 
 // [SECTION] Session
@@ -59,9 +61,80 @@ zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SY
 void Sys_InitNetworking() {
 }
 
-// [SECTION] Declarations
+// [SECTION] Materials
 
-zxDeclManager *declManager = nullptr;
+const char *zxMaterial::DefaultDefinition() const {
+	return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
+}
+
+bool zxMaterial::Parse(const char *text, const int textLength) {
+	zxLexer src;
+	zxToken token;
+	Decl_StartBody(src, *this, text, textLength);
+	numStages = 0;
+	int depth = 1;
+	while (depth > 0 && src.ReadToken(&token)) {
+		if (token.type != TOKEN_PUNCTUATION) {
+			continue;
+		}
+		if (token == "{") {
+			if (depth == 1) {
+				numStages++;
+			}
+			depth++;
+		} else if (token == "}") {
+			depth--;
+		}
+	}
+	return true;
+}
+
+// [SECTION] Declarations that keep their text
+
+bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
+	this->text = zxStr(text, 0, textLength);
+	return true;
+}
+
+const char *zxDeclParticle::DefaultDefinition() const {
+	return "{\n\t{\n\t\tmaterial\t_default\n\t\tcount\t20\n\t\ttime\t\t1.0\n\t}\n}";
+}
+
+const char *zxDeclAF::DefaultDefinition() const {
+	return "{\n\tsettings {\n\t\tmodel \"\"\n\t\tskin \"\"\n\t\tfriction 0.01, 0.01, 0.8, 0.5\n"
+		   "\t\tsuspendSpeed 20, 30, 40, 60\n\t\tnoMoveTime 1\n\t\tnoMoveTranslation 10\n"
+		   "\t\tnoMoveRotation 10\n\t\tminMoveTime -1\n\t\tmaxMoveTime -1\n\t\ttotalMass -1\n"
+		   "\t\tcontents corpse\n\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t}\n"
+		   "\tbody \"body\" {\n\t\tjoint \"origin\"\n\t\tmod orientation\n"
+		   "\t\tmodel box( ( -10, -10, -10 ), ( 10, 10, 10 ) )\n\t\torigin ( 0, 0, 0 )\n"
+		   "\t\tdensity 0.2\n\t\tfriction 0.01, 0.01, 0.8\n\t\tcontents corpse\n"
+		   "\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t\tcontainedJoints \"*origin\"\n\t}\n}\n";
+}
+
+// [SECTION] Render models
+
+namespace {
+class zxRenderModelManagerStandIn : public zxRenderModelManager {
+public:
+	zxRenderModel *FindModel(const char *modelName) override {
+		foundNames.Append(modelName ? modelName : "");
+		return nullptr;
+	}
+	void WritePrecacheCommands(zxFile *f) override {}
+	zxStrList foundNames;
+};
+zxRenderModelManagerStandIn renderModelManagerStandIn;
+} // namespace
+
+zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
+
+const zxStrList &RenderModelStandIn_FoundNames() {
+	return renderModelManagerStandIn.foundNames;
+}
+
+void RenderModelStandIn_ClearFoundNames() {
+	renderModelManagerStandIn.foundNames.Clear();
+}
 
 // [SECTION] GUI system
 
@@ -109,13 +182,9 @@ void zxSoundSystemStandIn::Init() {
 
 void InstallStandIns() {
 	static zxSessionStandIn sessionStandIn;
-	static zxDeclManagerStandIn declManagerStandIn;
 	static zxUserInterfaceManager uiManagerStandIn;
 	if (!session) {
 		session = &sessionStandIn;
-	}
-	if (!declManager) {
-		declManager = &declManagerStandIn;
 	}
 	if (!uiManager) {
 		uiManager = &uiManagerStandIn;

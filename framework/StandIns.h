@@ -4,11 +4,12 @@
 // The one home of the stand-ins: services of subsystems not built yet, each in the smallest
 // form it is called in and under the name it will have, so that callers do not change when
 // the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running, no declaration manager. One section per owner, each naming what
-// replaces it; a section goes when its owner lands.
+// renderer running. One section per owner, each naming what replaces it; a section goes
+// when its owner lands.
 
 #include <atomic>
 
+#include "framework/DeclManager.h"
 #include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
@@ -117,51 +118,73 @@ extern zxCVar net_serverDedicated;
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
 
-// [SECTION] Declarations
-// Replaced by the declaration manager.
+// [SECTION] Materials
+// Replaced by the material declarations (the class, not the manager). Until then a material
+// knows its stages only by counting the braced blocks of its body.
 
-class zxDecl {
+class zxMaterial : public zxDecl {
 public:
-	virtual ~zxDecl() {}
-	virtual const char *GetName() const = 0;
+	size_t Size() const override { return sizeof(zxMaterial); }
+	const char *DefaultDefinition() const override;
+	bool Parse(const char *text, const int textLength) override;
+	void FreeData() override { numStages = 0; }
+
+	int GetNumStages() const { return numStages; }
+	// A stage, an entity GUI or a GUI: the stand-in has only stages.
+	bool IsDrawn() const { return numStages > 0; }
+
+private:
+	int numStages = 0;
 };
 
-// Only its name is used before the renderer's materials exist.
-class zxMaterial {
+// [SECTION] Declarations that keep their text
+// Replaced by the sound system's sound shaders and by the particle and articulated-figure
+// declarations. Each keeps the text of its last parse.
+
+class zxDeclTextKeeper : public zxDecl {
 public:
-	virtual ~zxMaterial() {}
-	virtual const char *GetName() const = 0;
+	size_t Size() const override { return sizeof(*this) + text.Allocated(); }
+	bool Parse(const char *text, const int textLength) override;
+	void FreeData() override { text.Clear(); }
+	const char *GetParsedText() const { return text.c_str(); }
+
+private:
+	zxStr text;
 };
 
-// The declaration type of map declarations, and the lexer options of declaration text.
-const int DECL_MAPDEF = 11;
-const int DECL_LEXER_FLAGS = 6300;
-
-// An entity or map declaration: its key/value pairs.
-class zxDeclEntityDef : public zxDecl {
+class zxSoundShader : public zxDeclTextKeeper {
 public:
-	zxDict dict;
+	const char *DefaultDefinition() const override { return "{ }"; }
 };
 
-class zxDeclManager {
+class zxDeclParticle : public zxDeclTextKeeper {
 public:
-	virtual ~zxDeclManager() {}
-	virtual int GetNumDecls(int type) = 0;
-	virtual const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) = 0;
-	// With makeDefault a missing material yields a default one instead of null.
-	virtual const zxMaterial *FindMaterial(const char *name, bool makeDefault = true) { return nullptr; }
-	virtual void Init() {}
-	virtual void Shutdown() {}
+	const char *DefaultDefinition() const override;
 };
 
-// Until the declaration manager exists: no declarations and no materials.
-class zxDeclManagerStandIn : public zxDeclManager {
+class zxDeclAF : public zxDeclTextKeeper {
 public:
-	int GetNumDecls(int type) override { return 0; }
-	const zxDecl *DeclByIndex(int type, int index, bool forceParse = true) override { return nullptr; }
+	const char *DefaultDefinition() const override;
 };
 
-extern zxDeclManager *declManager;
+// [SECTION] Render models
+// Replaced by the model manager. No model loads: a find records the name and gives null.
+
+class zxRenderModel;
+
+class zxRenderModelManager {
+public:
+	virtual ~zxRenderModelManager() {}
+	virtual zxRenderModel *FindModel(const char *modelName) = 0;
+	// The precache lines of the level's models; none yet.
+	virtual void WritePrecacheCommands(zxFile *f) = 0;
+};
+
+extern zxRenderModelManager *renderModelManager;
+
+// Every name given to FindModel of the stand-in, in order.
+const zxStrList &RenderModelStandIn_FoundNames();
+void RenderModelStandIn_ClearFoundNames();
 
 // [SECTION] GUI system
 // Replaced by the GUI manager.
@@ -235,6 +258,8 @@ public:
 	// The index of the next active decoder after index (-1 starts), info filled; -1 when
 	// there is none. There are no decoders before the sound system exists.
 	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+	// Mutes or unmutes the output; there is none yet.
+	virtual void SetMute(bool mute) {}
 };
 
 // Until the sound system exists: counts the tics' calls, mixes nothing.

@@ -18,6 +18,7 @@
 #include "fuzz/support/FuzzHost.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
+#include "tests/support/ForwardingDeclManager.h"
 #include "zxlib/Lib.h"
 
 namespace {
@@ -30,17 +31,11 @@ public:
 	void Set(const char *t) override { text = t; }
 };
 
-class FuzzMaterial : public zxMaterial {
+// The console needs its materials to draw; the fuzzed renderer never looks into them.
+class FuzzDecls : public zxForwardingDeclManager {
 public:
-	const char *GetName() const override { return "fuzz"; }
-};
-
-class FuzzDecls : public zxDeclManager {
-public:
-	int GetNumDecls(int) override { return 0; }
-	const zxDecl *DeclByIndex(int, int, bool) override { return nullptr; }
 	const zxMaterial *FindMaterial(const char *, bool) override { return &material; }
-	FuzzMaterial material;
+	zxMaterial material;
 };
 
 // Every 2D call does nothing; the console's own arithmetic still runs.

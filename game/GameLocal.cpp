@@ -3,8 +3,11 @@
 
 #include "game/GameLocal.h"
 
+#include "game/GameDecls.h"
+
 #include <cstring>
 
+#include "framework/StandIns.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lib.h"
 
@@ -15,6 +18,8 @@ zxCommon *common = nullptr;
 zxCmdSystem *cmdSystem = nullptr;
 zxCVarSystem *cvarSystem = nullptr;
 zxFileSystem *fileSystem = nullptr;
+zxDeclManager *declManager = nullptr;
+zxRenderModelManager *renderModelManager = nullptr;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
@@ -34,6 +39,8 @@ void Game_SetImports(const gameImport_t &import) {
 	cmdSystem = import.cmdSystem;
 	cvarSystem = import.cvarSystem;
 	fileSystem = import.fileSystem;
+	declManager = import.declManager;
+	renderModelManager = import.renderModelManager;
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;
@@ -43,6 +50,7 @@ void Game_SetImports(const gameImport_t &import) {
 void zxGameLocal::Init() {
 	zxLib::Init();
 	zxCVar::RegisterStaticVars();
+	Game_RegisterDecls();
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -77,6 +85,10 @@ gameReturn_t zxGameLocal::ClientPrediction(int clientNum, const usercmd_t *clien
 
 void zxGameLocal::GetBestGameType(const char *map, const char *gametype, char buf[256]) {
 	zxStr::Copynz(buf, gametype ? gametype : "", 256);
+}
+
+void zxGameLocal::CacheDictionaryMedia(const zxDict *dict) {
+	Game_CacheDictionaryMedia(dict);
 }
 
 void zxGameLocal::GetClientStats(int clientNum, char *data, const int len) {

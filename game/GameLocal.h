@@ -35,7 +35,8 @@ public:
 	}
 	void SaveGame(zxFile *saveGameFile) override {}
 	void MapShutdown() override {}
-	void CacheDictionaryMedia(const zxDict *dict) override {}
+	// Finds the media the dictionary's keys name.
+	void CacheDictionaryMedia(const zxDict *dict) override;
 	void SpawnPlayer(int clientNum) override {}
 	gameReturn_t RunFrame(const usercmd_t *clientCmds, int activeEditors) override;
 	bool Draw(int clientNum) override { return false; }

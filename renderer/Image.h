@@ -68,9 +68,6 @@ void R_LoadImage(const char *name, byte **pic, int *width, int *height, time_t *
 // The readers, as R_LoadImage reaches them.
 void LoadTGA(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
-// True when a Huffman table of the JPEG data holds more than 256 codes, which the packaged
-// stb_image would copy past its tables: such files are refused before stb sees them.
-bool R_JpegHasOversizedHuffmanTable(const byte *data, int length);
 void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 void LoadBMP(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 

@@ -12,6 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/StandIns.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -241,23 +242,6 @@ namespace {
 
 const char *colours[] = { "red", "green", nullptr };
 
-class zxTestDecl : public zxDecl {
-public:
-	explicit zxTestDecl(const char *n) : name(n) {}
-	const char *GetName() const override { return name; }
-	const char *name;
-};
-
-class zxTestDeclManager : public zxDeclManager {
-public:
-	std::vector<zxTestDecl> decls{ zxTestDecl("textures/a"), zxTestDecl("textures/b") };
-	int GetNumDecls(int type) override { return type == 1 ? static_cast<int>(decls.size()) : 0; }
-	const zxDecl *DeclByIndex(int type, int index, bool forceParse) override {
-		EXPECT_FALSE(forceParse);
-		return &decls[static_cast<size_t>(index)];
-	}
-};
-
 } // namespace
 
 TEST_F(CmdTest, CompletionHelpersOfferWholeLines) {
@@ -273,13 +257,19 @@ TEST_F(CmdTest, CompletionHelpersOfferWholeLines) {
 	EXPECT_EQ(collected, "cmd red|cmd green|");
 
 	collected.clear();
-	zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
-	EXPECT_EQ(collected, ""); // no declaration manager yet
-	zxTestDeclManager decls;
-	declManager = &decls;
-	zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
+	zxDeclManager *const running = declManager;
 	declManager = nullptr;
-	EXPECT_EQ(collected, "cmd textures/a|cmd textures/b|");
+	zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
+	declManager = running;
+	EXPECT_EQ(collected, ""); // no declaration manager
+	{
+		zxRunningDecls decls(zxDeclFiles{ { "materials/t.mtr", "textures/a { }\ntextures/b { }\n" } });
+		zxCmdSystem::ArgCompletion_Decl<1>(args, Collect);
+		EXPECT_EQ(collected, "cmd textures/a|cmd textures/b|");
+		// Completion reads names only: nothing is parsed for it.
+		EXPECT_EQ(declManager->DeclByIndex(DECL_MATERIAL, 0, false)->GetState(), DS_UNPARSED);
+		EXPECT_EQ(declManager->DeclByIndex(DECL_MATERIAL, 1, false)->GetState(), DS_UNPARSED);
+	}
 
 	// Through the command's own completion, found by name in any case.
 	collected.clear();

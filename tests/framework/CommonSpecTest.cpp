@@ -14,6 +14,7 @@
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderSystem.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ScratchFileSystem.h"
 
@@ -222,23 +223,6 @@ TEST_F(LangTest, NoLanguageFilesAtAllLeaveTheDictionaryEmpty) {
 
 // [SECTION] Splash screen
 
-class zxSplashMaterial : public zxMaterial {
-public:
-	const char *GetName() const override { return "splashScreen"; }
-};
-
-class zxSplashDecls : public zxDeclManager {
-public:
-	zxSplashMaterial material;
-	std::string asked;
-	int GetNumDecls(int) override { return 0; }
-	const zxDecl *DeclByIndex(int, int, bool) override { return nullptr; }
-	const zxMaterial *FindMaterial(const char *name, bool makeDefault) override {
-		asked += std::string(name) + (makeDefault ? " (default)" : "") + "|";
-		return &material;
-	}
-};
-
 class zxSplashRenderer : public zxRenderSystem {
 public:
 	std::string calls;
@@ -271,13 +255,19 @@ TEST_F(SpecTest, SplashScreenIsOneFrameOverTheVirtualScreen) {
 	EXPECT_EQ(renderer.calls, "begin 1920x1080|pic 0,0 640x480 0,0-1,1|end|");
 	EXPECT_EQ(renderer.drawn, nullptr);
 
-	zxSplashDecls decls;
-	declManager = &decls;
-	renderer.calls.clear();
-	commonLocal.DrawSplashScreen();
-	EXPECT_EQ(renderer.calls, "begin 1920x1080|pic 0,0 640x480 0,0-1,1|end|");
-	EXPECT_EQ(decls.asked, "splashScreen (default)|");
-	EXPECT_EQ(renderer.drawn, &decls.material);
+	// With the declarations running, a missing picture is a default material made for it.
+	declManager = savedDecls;
+	{
+		zxRunningDecls decls;
+		renderer.calls.clear();
+		commonLocal.DrawSplashScreen();
+		EXPECT_EQ(renderer.calls, "begin 1920x1080|pic 0,0 640x480 0,0-1,1|end|");
+		const zxMaterial *splash = declManager->FindMaterial("splashScreen", false);
+		ASSERT_NE(splash, nullptr);
+		EXPECT_EQ(renderer.drawn, splash);
+		EXPECT_EQ(splash->GetState(), DS_DEFAULTED);
+		EXPECT_TRUE(splash->IsImplicit());
+	}
 
 	// No renderer at all: nothing to draw on.
 	renderSystem = nullptr;

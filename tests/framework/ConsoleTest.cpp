@@ -48,9 +48,7 @@ protected:
 		platformNow = 100000;
 		eventNow = 5000;
 		savedRenderer = renderSystem;
-		savedDecls = declManager;
 		renderSystem = &r2d;
-		declManager = &decls;
 		zxKeyInput::ClearStates();
 		for (zxCVar *v : { &con_speed, &con_notifyTime, &con_noPrint, &con_size, &con_floating, &con_alwaysShow,
 						   &con_floatingGeometry, &con_floatZoomStep, &con_noBackground }) {
@@ -79,7 +77,6 @@ protected:
 		}
 		zxKeyInput::ClearStates();
 		renderSystem = savedRenderer;
-		declManager = savedDecls;
 		zxConsoleLocal::Milliseconds = savedClock;
 		zxConsoleLocal::EventMilliseconds = savedEventClock;
 		zxFrameworkTest::TearDown();
@@ -121,13 +118,12 @@ protected:
 
 	zxConsoleLocal *con = nullptr;
 	zxRecordingRenderSystem r2d;
-	zxMaterialDeclManager decls;
+	zxRunningDecls decls;
 
 private:
 	unsigned int (*savedClock)() = nullptr;
 	int (*savedEventClock)() = nullptr;
 	zxRenderSystem *savedRenderer = nullptr;
-	zxDeclManager *savedDecls = nullptr;
 	std::vector<std::string> defaults;
 };
 

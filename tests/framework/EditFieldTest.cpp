@@ -289,7 +289,8 @@ protected:
 		EditFieldTest::TearDown();
 	}
 	zxRecordingRenderSystem recorder2d;
-	zxNamedMaterial font{ "textures/bigchars" };
+	zxRunningDecls decls;
+	const zxMaterial *font = declManager->FindMaterial("textures/bigchars");
 	zxRenderSystem *savedRenderer = nullptr;
 	int savedTic = 0;
 };
@@ -297,7 +298,7 @@ protected:
 TEST_F(EditFieldDrawTest, ShowsTheTextAndABlinkingCursorPastColourEscapes) {
 	field.SetBuffer("^1ab");
 	field.SetCursor(3);
-	field.Draw(48, 100, 616, true, &font);
+	field.Draw(48, 100, 616, true, font);
 	EXPECT_EQ(recorder2d.calls.size(), 2u);
 	EXPECT_EQ(recorder2d.calls[0], "DrawSmallStringExt 48 100 [^1ab] 1 1 1 1 0 0 0 textures/bigchars");
 	// Three characters in, one escape among them: one character right of x.
@@ -305,19 +306,19 @@ TEST_F(EditFieldDrawTest, ShowsTheTextAndABlinkingCursorPastColourEscapes) {
 
 	recorder2d.calls.clear();
 	zxKeyInput::SetOverstrikeMode(true);
-	field.Draw(48, 100, 616, true, &font);
+	field.Draw(48, 100, 616, true, font);
 	EXPECT_EQ(recorder2d.calls.back(), "DrawSmallChar 56 100 #11 textures/bigchars");
 
 	recorder2d.calls.clear();
 	com_ticNumber = 16;
-	field.Draw(48, 100, 616, true, &font);
+	field.Draw(48, 100, 616, true, font);
 	EXPECT_EQ(recorder2d.calls.size(), 1u);
 }
 
 TEST_F(EditFieldDrawTest, ALongTextScrollsAndAShortOneStartsAtItsFirstCharacter) {
 	field.SetWidthInChars(10);
 	Type("abcdefghijklmno");
-	field.Draw(0, 0, 0, false, &font);
+	field.Draw(0, 0, 0, false, font);
 	ASSERT_EQ(recorder2d.calls.size(), 1u);
 	EXPECT_EQ(recorder2d.calls[0], "DrawSmallStringExt 0 0 [ghijklmno] 1 1 1 1 0 0 0 textures/bigchars");
 
@@ -328,7 +329,7 @@ TEST_F(EditFieldDrawTest, ALongTextScrollsAndAShortOneStartsAtItsFirstCharacter)
 	field.SetBuffer("abc");
 	field.CharEvent(5);
 	Type(std::string(69, 'x'));
-	field.Draw(0, 0, 0, false, &font);
+	field.Draw(0, 0, 0, false, font);
 	ASSERT_EQ(recorder2d.calls.size(), 1u);
 	EXPECT_EQ(recorder2d.calls[0], "DrawSmallStringExt 0 0 [abc" + std::string(67, 'x') +
 									   "] 1 1 1 1 0 0 0 textures/bigchars");

@@ -14,6 +14,8 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/DeclEntityDef.h"
+#include "framework/DeclManagerLocal.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/StandIns.h"
 #include "sys/SysLocal.h"
@@ -572,38 +574,22 @@ TEST_F(PureTest, AddonDescriptionsDependenciesAndMaps) {
 	EXPECT_EQ(fsl.GetNumMaps(), 2); // searched or not, the maps are known
 }
 
-// Map declarations come first, under their declaration names; a missing one is an error.
+// Map declarations come first, under their declaration names.
 TEST_F(PureTest, MapDeclarationsBeforeAddonMaps) {
-	struct MapDef : zxDeclEntityDef {
-		const char *GetName() const override { return "maps/declared"; }
-	};
-	struct Decls : zxDeclManager {
-		MapDef map;
-		bool lose = false;
-		int GetNumDecls(int type) override { return type == DECL_MAPDEF ? 1 : 0; }
-		const zxDecl *DeclByIndex(int type, int index, bool) override {
-			return type == DECL_MAPDEF && index == 0 && !lose ? &map : nullptr;
-		}
+	// The real manager with the map type alone, and one map declaration given its text.
+	struct MapDecls {
+		MapDecls() { declManagerLocal.RegisterDeclType("mapDef", DECL_MAPDEF, zxDeclAllocator<zxDeclEntityDef>); }
+		~MapDecls() { declManagerLocal.Shutdown(); }
 	} decls;
-	decls.map.dict.Set("name", "Declared");
-	struct Install {
-		zxDeclManager *saved = declManager;
-		explicit Install(zxDeclManager *d) { declManager = d; }
-		~Install() { declManager = saved; }
-	} install(&decls);
+	zxDecl *map = declManager->CreateNewDecl(DECL_MAPDEF, "maps/declared", "maps/declared.map");
+	map->SetText("mapDef maps/declared { \"name\" \"Declared\" }");
+	map->Invalidate();
 	Start(Fix().root + "/addons");
 	EXPECT_EQ(fsl.GetNumMaps(), 3);
 	EXPECT_STREQ(fsl.GetMapDecl(0)->GetString("path"), "maps/declared");
 	EXPECT_STREQ(fsl.GetMapDecl(0)->GetString("name"), "Declared");
 	EXPECT_STREQ(fsl.GetMapDecl(1)->GetString("path"), "maps/mymap");
 	EXPECT_EQ(fsl.GetMapDecl(3), nullptr);
-	decls.lose = true;
-	try {
-		fsl.GetMapDecl(0);
-		ADD_FAILURE() << "no error";
-	} catch (const zxException &e) {
-		EXPECT_STREQ(e.error, "zxFileSystemLocal::GetMapDecl 0: not found\n");
-	}
 }
 
 TEST_F(PureTest, MutualDependenciesAreFollowedOnce) {

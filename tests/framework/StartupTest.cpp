@@ -15,6 +15,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/SysLocal.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/ForwardingDeclManager.h"
 #include "tests/support/TestFileSystem.h"
 
 namespace {
@@ -193,11 +194,18 @@ public:
 	void StartMenu(bool playIntro) override { Note(playIntro ? "session StartMenu intro" : "session StartMenu"); }
 };
 
-class zxRecordingDecls : public zxDeclManagerStandIn {
+// The real manager underneath: the splash screen finds its material through it.
+class zxRecordingDecls : public zxForwardingDeclManager {
 public:
 	// The first subsystem after the commands: the command line's settings are in.
-	void Init() override { Note(std::string("declManager Init, developer ") + cvarSystem->GetCVarString("developer")); }
-	void Shutdown() override { Note("declManager Shutdown"); }
+	void Init() override {
+		Note(std::string("declManager Init, developer ") + cvarSystem->GetCVarString("developer"));
+		zxForwardingDeclManager::Init();
+	}
+	void Shutdown() override {
+		Note("declManager Shutdown");
+		zxForwardingDeclManager::Shutdown();
+	}
 };
 
 class zxRecordingGuis : public zxUserInterfaceManager {

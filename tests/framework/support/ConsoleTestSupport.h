@@ -2,9 +2,9 @@
 #define NORV_TESTS_FRAMEWORK_SUPPORT_CONSOLETESTSUPPORT_H
 
 // What the console and edit-field tests put in place of the renderer, the declarations and
-// the platform's clipboard: a render system that records each 2D call as one line of text,
-// a declaration manager that makes a named material for any name, and a clipboard in
-// memory.
+// the platform's clipboard: a render system that records each 2D call as one line of text
+// and a clipboard in memory; materials come from the real declaration manager, which
+// makes a default material for any name.
 
 #include <cstdlib>
 #include <cstring>
@@ -14,36 +14,9 @@
 #include "framework/EditField.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderSystem.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "zxlib/Str.h"
 #include "zxlib/math/Vector.h"
-
-class zxNamedMaterial : public zxMaterial {
-public:
-	explicit zxNamedMaterial(const char *n) : name(n) {}
-	const char *GetName() const override { return name.c_str(); }
-	std::string name;
-};
-
-class zxMaterialDeclManager : public zxDeclManager {
-public:
-	int GetNumDecls(int) override { return 0; }
-	const zxDecl *DeclByIndex(int, int, bool) override { return nullptr; }
-	const zxMaterial *FindMaterial(const char *name, bool) override {
-		for (zxNamedMaterial *m : materials) {
-			if (m->name == name) {
-				return m;
-			}
-		}
-		materials.push_back(new zxNamedMaterial(name));
-		return materials.back();
-	}
-	~zxMaterialDeclManager() override {
-		for (zxNamedMaterial *m : materials) {
-			delete m;
-		}
-	}
-	std::vector<zxNamedMaterial *> materials;
-};
 
 // One line per call: the operation, its numbers (floats as %g) and texts; materials by name,
 // characters as the character when printable, colours as four numbers.

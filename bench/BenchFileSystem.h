@@ -1,0 +1,33 @@
+#ifndef NORV_BENCH_BENCHFILESYSTEM_H
+#define NORV_BENCH_BENCHFILESYSTEM_H
+
+// The real file system for the benchmarks that run framework code: the command and variable
+// systems, then the manager over a base path whose "base" folder the caller has filled (it
+// holds "default.cfg"), with the user's folders in its "save" folder. Left running to the
+// end of the process, as in the engine.
+
+#include <string>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/FileSystemLocal.h"
+#include "sys/Sys.h"
+
+namespace zxBench {
+
+inline void StartFileSystem(const std::string &root) {
+	Sys_InitThreads();
+	cmdSystem->Init();
+	cvarSystem->Init();
+	zxCVar::RegisterStaticVars();
+	zxLib::fileSystem = &fileSystemLocal;
+	for (const char *name : { "fs_savepath", "fs_configpath", "fs_devpath" }) {
+		cvarSystem->SetCVarString(name, (root + "/save").c_str());
+	}
+	cvarSystem->SetCVarString("fs_basepath", root.c_str());
+	fileSystemLocal.Init();
+}
+
+} // namespace zxBench
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef NORV_TESTS_FRAMEWORK_SUPPORT_DECLTESTSUPPORT_H
+#define NORV_TESTS_FRAMEWORK_SUPPORT_DECLTESTSUPPORT_H
+
+// The real declaration manager started over a scratch file system that holds the given
+// files (relative paths below "base"), and shut down again with it. Writes under fs_devpath
+// land in the same base folder, where the search path reads them back.
+
+#include <map>
+#include <string>
+
+#include "framework/DeclManagerLocal.h"
+#include "tests/support/ScratchFileSystem.h"
+
+// Relative path below "base" -> contents.
+using zxDeclFiles = std::map<std::string, std::string>;
+
+class zxRunningDecls {
+public:
+	explicit zxRunningDecls(const zxDeclFiles &files = zxDeclFiles()) {
+		for (const auto &f : files) {
+			fs.Add(f.first, f.second);
+		}
+		cvarSystem->SetCVarString("fs_devpath", fs.Root().c_str());
+		declManagerLocal.Init();
+	}
+	~zxRunningDecls() {
+		declManagerLocal.Shutdown();
+		cvarSystem->SetCVarString("fs_devpath", "");
+	}
+	zxRunningDecls(const zxRunningDecls &) = delete;
+	zxRunningDecls &operator=(const zxRunningDecls &) = delete;
+
+	zxScratchFileSystem fs;
+};
+
+#endif
