@@ -1,6 +1,7 @@
 // Frame memory: a chain of large blocks handed out in order during a frame and reset
 // wholesale at its end; and the renderer's counted static allocation.
 
+#include <climits>
 #include <cstdint>
 
 #include "framework/Common.h"
@@ -135,7 +136,9 @@ void *R_StaticAlloc(int bytes) {
 		common->Error("R_StaticAlloc: bad size %i", bytes);
 	}
 	tr.pc.c_alloc++;
-	tr.staticAllocCount += bytes;
+	// A statistic: it stops at the largest count rather than wrap over a long run without
+	// frames (a tool, or a loader fed many pictures).
+	tr.staticAllocCount = bytes > INT_MAX - tr.staticAllocCount ? INT_MAX : tr.staticAllocCount + bytes;
 	// An empty request still gets a block of its own: a zero-sized picture is a picture.
 	void *buf = Mem_Alloc(bytes > 0 ? bytes : 1);
 	if (buf == nullptr) {
