@@ -57,15 +57,8 @@ TEXTS = ["Hello world", "Yes;No", 'Say "hi" to C:\\temp', "tab\there"]
 
 
 def make_base(root, files):
-    for name, text in files.items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    for folder, _, names in os.walk(root):
-        os.chmod(folder, 0o777)
-        for name in names:
-            os.chmod(os.path.join(folder, name), 0o666)
+    # Writable: the memory report is appended below the base path.
+    support.make_tree(root, files, file_mode=0o666, folder_mode=0o777)
 
 
 def run(program, base, home, *commands):
@@ -94,26 +87,20 @@ def strings(text):
 
 
 class CommandTableTest(unittest.TestCase):
-    def test_the_dedicated_server_has_no_tools_and_has_help(self):
-        with ScratchFolder() as base, ScratchFolder() as home:
-            make_base(base, {"base/default.cfg": "\n"})
-            result = run(support.ARGS.norvded, base, home, "+listCmds")
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        commands = listed(result.stdout)
-        for name, help_text in list(SHARED.items()) + [("help", "shows help")]:
-            self.assertEqual(commands.get(name), help_text, name)
-        for name in TOOLS:
-            self.assertNotIn(name, commands)
-
-    def test_the_client_has_the_tools_and_no_help(self):
-        with ScratchFolder() as base, ScratchFolder() as home:
-            make_base(base, {"base/default.cfg": "\n"})
-            result = run(support.ARGS.norv, base, home, "+listCmds")
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        commands = listed(result.stdout)
-        for name, help_text in list(SHARED.items()) + list(TOOLS.items()):
-            self.assertEqual(commands.get(name), help_text, name)
-        self.assertNotIn("help", commands)
+    def test_the_client_has_the_tools_and_the_dedicated_server_help_instead(self):
+        cases = ((support.ARGS.norv, dict(SHARED, **TOOLS), ["help"]),
+                 (support.ARGS.norvded, dict(SHARED, help="shows help"), list(TOOLS)))
+        for program, present, absent in cases:
+            with self.subTest(program=os.path.basename(program)):
+                with ScratchFolder() as base, ScratchFolder() as home:
+                    make_base(base, {"base/default.cfg": "\n"})
+                    result = run(program, base, home, "+listCmds")
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                commands = listed(result.stdout)
+                for name, help_text in present.items():
+                    self.assertEqual(commands.get(name), help_text, name)
+                for name in absent:
+                    self.assertNotIn(name, commands)
 
 
 class CommandBodiesTest(unittest.TestCase):
