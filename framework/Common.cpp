@@ -25,6 +25,7 @@
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"

@@ -17,6 +17,7 @@
 #include "framework/KeyInput.h"
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/ScratchFileSystem.h"
