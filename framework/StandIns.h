@@ -16,6 +16,7 @@
 struct sysEvent_t;
 class zxCVar;
 class zxCmdArgs;
+struct MemInfo_t;
 class zxUserInterface;
 class zxVec4;
 
