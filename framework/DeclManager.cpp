@@ -15,6 +15,7 @@
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclFX.h"
 #include "framework/DeclParse.h"
+#include "framework/DeclParticle.h"
 #include "framework/DeclSkin.h"
 #include "framework/DeclTable.h"
 #include "framework/FileSystem.h"

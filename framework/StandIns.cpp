@@ -155,10 +155,6 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 	return true;
 }
 
-const char *zxDeclParticle::DefaultDefinition() const {
-	return "{\n\t{\n\t\tmaterial\t_default\n\t\tcount\t20\n\t\ttime\t\t1.0\n\t}\n}";
-}
-
 const char *zxDeclAF::DefaultDefinition() const {
 	return "{\n\tsettings {\n\t\tmodel \"\"\n\t\tskin \"\"\n\t\tfriction 0.01, 0.01, 0.8, 0.5\n"
 		   "\t\tsuspendSpeed 20, 30, 40, 60\n\t\tnoMoveTime 1\n\t\tnoMoveTranslation 10\n"

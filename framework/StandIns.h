@@ -219,8 +219,8 @@ private:
 };
 
 // [SECTION] Declarations that keep their text
-// Replaced by the sound system's sound shaders and by the particle and articulated-figure
-// declarations. Each keeps the text of its last parse.
+// Replaced by the sound system's sound shaders and by the articulated-figure declarations.
+// Each keeps the text of its last parse.
 
 class zxDeclTextKeeper : public zxDecl {
 public:
@@ -236,11 +236,6 @@ private:
 class zxSoundShader : public zxDeclTextKeeper {
 public:
 	const char *DefaultDefinition() const override { return "{ }"; }
-};
-
-class zxDeclParticle : public zxDeclTextKeeper {
-public:
-	const char *DefaultDefinition() const override;
 };
 
 class zxDeclAF : public zxDeclTextKeeper {
