@@ -11,6 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclAF.h"
 #include "framework/DeclBeam.h"
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclFX.h"

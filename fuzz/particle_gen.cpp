@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/support/FuzzParticles.h"
+#include "framework/DeclParticle.h"
+#include "fuzz/support/FuzzDecls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 4 || size > 16384) {
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	int seed = 0;
 	memcpy(&seed, data, 4);
-	FuzzParticleFile(data + 4, size - 4, [seed](zxDeclParticle *p) {
+	FuzzDeclFile<zxDeclParticle>("particles", ".prt", DECL_PARTICLE, data + 4, size - 4, [seed](zxDeclParticle *p) {
 		renderEntity_t ent;
 		memset(static_cast<void *>(&ent), 0, sizeof(ent));
 		ent.axis.Identity();

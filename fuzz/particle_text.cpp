@@ -1,30 +1,17 @@
 // Particle declaration text: every declaration is parsed, written back and parsed again from
-// what was written, twice; the second and third writes must agree (the first may still round
-// values to the written precision).
+// what was written, twice; the writes must settle.
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "fuzz/support/FuzzParticles.h"
+#include "framework/DeclParticle.h"
+#include "fuzz/support/FuzzDecls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 16384) {
 		return 0;
 	}
-	FuzzParticleFile(data, size, [](zxDeclParticle *p) {
-		auto writeAndReparse = [p]() {
-			p->RebuildTextSource();
-			std::vector<char> text(p->GetTextLength() + 1);
-			p->GetText(text.data());
-			p->Invalidate();
-			declManager->FindType(DECL_PARTICLE, p->GetName());
-			return text;
-		};
-		writeAndReparse();
-		const std::vector<char> second = writeAndReparse();
-		const std::vector<char> third = writeAndReparse();
-		if (second != third) {
+	FuzzDeclFile<zxDeclParticle>("particles", ".prt", DECL_PARTICLE, data, size, [](zxDeclParticle *p) {
+		if (!FuzzWriteBackIsStable(p)) {
 			abort();
 		}
 	});

@@ -50,18 +50,8 @@ protected:
 		return const_cast<zxDeclParticle *>(
 			static_cast<const zxDeclParticle *>(declManager->FindType(DECL_PARTICLE, name)));
 	}
-	static std::string Text(const zxDecl *d) {
-		std::string s(d->GetTextLength() + 1, '\0');
-		d->GetText(&s[0]);
-		s.resize(d->GetTextLength());
-		return s;
-	}
-	static std::string ReadFile(const std::string &path) {
-		std::ifstream in(path, std::ios::binary);
-		std::stringstream ss;
-		ss << in.rdbuf();
-		return ss.str();
-	}
+	static std::string Text(const zxDecl *d) { return zxDeclText(d); }
+	static std::string ReadFile(const std::string &path) { return zxReadWholeFile(path); }
 	bool Warned(const std::string &text) const { return Printed().find(text) != std::string::npos; }
 
 	std::unique_ptr<zxRunningDecls> decls;
