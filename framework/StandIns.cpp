@@ -12,7 +12,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
-#include "sys/GLimp.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
@@ -41,65 +41,6 @@ void zxSessionStandIn::UpdateScreen(bool outOfSequence) {
 
 bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 	return console && console->ProcessEvent(event, true);
-}
-
-// [SECTION] Renderer
-
-zxRenderSystem *renderSystem = nullptr;
-glconfig_t glConfig;
-
-void zxRenderSystemStandIn::InitOpenGL() {
-#if !defined(NORV_DEDICATED)
-	if (running) {
-		return;
-	}
-	glimpParms_t parms = {};
-	parms.width = SCREEN_WIDTH;
-	parms.height = SCREEN_HEIGHT;
-	parms.fullScreen = false;
-	if (!GLimp_Init(parms)) {
-		common->FatalError("Unable to initialize OpenGL");
-	}
-	running = true;
-	Sys_InitInput();
-#endif
-}
-
-void zxRenderSystemStandIn::ShutdownOpenGL() {
-	if (!running) {
-		return;
-	}
-	Sys_ShutdownInput();
-	GLimp_Shutdown();
-	running = false;
-}
-
-void zxRenderSystemStandIn::BeginFrame(int width, int height) {
-	if (!running) {
-		return;
-	}
-	// Looked up through the window layer: the renderer's own loader comes with the renderer.
-	typedef void (*clearColor_t)(float, float, float, float);
-	typedef void (*clear_t)(unsigned int);
-	static const clearColor_t clearColor = reinterpret_cast<clearColor_t>(GLimp_ExtensionPointer("glClearColor"));
-	static const clear_t clear = reinterpret_cast<clear_t>(GLimp_ExtensionPointer("glClear"));
-	if (clearColor && clear) {
-		const unsigned int GL_COLOR_BUFFER_BIT_VALUE = 0x00004000;
-		clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-		clear(GL_COLOR_BUFFER_BIT_VALUE);
-	}
-}
-
-void zxRenderSystemStandIn::EndFrame(int *frontEndMsec, int *backEndMsec) {
-	if (frontEndMsec) {
-		*frontEndMsec = 0;
-	}
-	if (backEndMsec) {
-		*backEndMsec = 0;
-	}
-	if (running) {
-		GLimp_SwapBuffers();
-	}
 }
 
 // [SECTION] Networking
@@ -226,13 +167,9 @@ void zxSoundSystemStandIn::Init() {
 
 void InstallStandIns() {
 	static zxSessionStandIn sessionStandIn;
-	static zxRenderSystemStandIn renderSystemStandIn;
 	static zxUserInterfaceManager uiManagerStandIn;
 	if (!session) {
 		session = &sessionStandIn;
-	}
-	if (!renderSystem) {
-		renderSystem = &renderSystemStandIn;
 	}
 	if (!uiManager) {
 		uiManager = &uiManagerStandIn;
