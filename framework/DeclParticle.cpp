@@ -940,8 +940,9 @@ int zxParticleStage::ParticleVerts(particleGen_t *g, const zxVec3 origin, zxDraw
 		angle -= m;
 	}
 	angle = angle / 180.0f * zxMath::PI;
-	const float c = zxMath::Cos16(angle);
-	const float s = zxMath::Sin16(angle);
+	// One reduction for both: the same values as Cos16 and Sin16 apart.
+	float s, c;
+	zxMath::SinCos16(angle, s, c);
 
 	zxVec3 left, up;
 	switch (orientation) {
