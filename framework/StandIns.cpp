@@ -96,21 +96,6 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 	return true;
 }
 
-const char *zxDeclParticle::DefaultDefinition() const {
-	return "{\n\t{\n\t\tmaterial\t_default\n\t\tcount\t20\n\t\ttime\t\t1.0\n\t}\n}";
-}
-
-const char *zxDeclAF::DefaultDefinition() const {
-	return "{\n\tsettings {\n\t\tmodel \"\"\n\t\tskin \"\"\n\t\tfriction 0.01, 0.01, 0.8, 0.5\n"
-		   "\t\tsuspendSpeed 20, 30, 40, 60\n\t\tnoMoveTime 1\n\t\tnoMoveTranslation 10\n"
-		   "\t\tnoMoveRotation 10\n\t\tminMoveTime -1\n\t\tmaxMoveTime -1\n\t\ttotalMass -1\n"
-		   "\t\tcontents corpse\n\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t}\n"
-		   "\tbody \"body\" {\n\t\tjoint \"origin\"\n\t\tmod orientation\n"
-		   "\t\tmodel box( ( -10, -10, -10 ), ( 10, 10, 10 ) )\n\t\torigin ( 0, 0, 0 )\n"
-		   "\t\tdensity 0.2\n\t\tfriction 0.01, 0.01, 0.8\n\t\tcontents corpse\n"
-		   "\t\tclipMask solid, corpse\n\t\tselfCollision 1\n\t\tcontainedJoints \"*origin\"\n\t}\n}\n";
-}
-
 // [SECTION] Render models
 
 namespace {

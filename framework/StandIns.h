@@ -140,8 +140,7 @@ private:
 };
 
 // [SECTION] Declarations that keep their text
-// Replaced by the sound system's sound shaders and by the particle and articulated-figure
-// declarations. Each keeps the text of its last parse.
+// Replaced by the sound system's sound shaders. Each keeps the text of its last parse.
 
 class zxDeclTextKeeper : public zxDecl {
 public:
@@ -157,16 +156,6 @@ private:
 class zxSoundShader : public zxDeclTextKeeper {
 public:
 	const char *DefaultDefinition() const override { return "{ }"; }
-};
-
-class zxDeclParticle : public zxDeclTextKeeper {
-public:
-	const char *DefaultDefinition() const override;
-};
-
-class zxDeclAF : public zxDeclTextKeeper {
-public:
-	const char *DefaultDefinition() const override;
 };
 
 // [SECTION] Render models

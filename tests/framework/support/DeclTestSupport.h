@@ -5,7 +5,9 @@
 // files (relative paths below "base"), and shut down again with it. Writes under fs_devpath
 // land in the same base folder, where the search path reads them back.
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "framework/DeclManagerLocal.h"
@@ -32,5 +34,21 @@ public:
 
 	zxScratchFileSystem fs;
 };
+
+// The declaration's current text.
+inline std::string zxDeclText(const zxDecl *d) {
+	std::string s(d->GetTextLength() + 1, '\0');
+	d->GetText(&s[0]);
+	s.resize(d->GetTextLength());
+	return s;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string zxReadWholeFile(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
 
 #endif
