@@ -120,33 +120,103 @@ zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SY
 void Sys_InitNetworking() {
 }
 
-// [SECTION] Materials
+// [SECTION] Material services
 
-const char *zxMaterial::DefaultDefinition() const {
-	return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
+zxImageManager::zxImageManager() {
+	defaultImage = new zxImage;
+	defaultImage->imgName = "_default";
+	currentRenderImage = new zxImage;
+	currentRenderImage->imgName = "_currentRender";
 }
 
-bool zxMaterial::Parse(const char *text, const int textLength) {
-	zxLexer src;
-	zxToken token;
-	Decl_StartBody(src, *this, text, textLength);
-	numStages = 0;
-	int depth = 1;
-	while (depth > 0 && src.ReadToken(&token)) {
-		if (token.type != TOKEN_PUNCTUATION) {
-			continue;
-		}
-		if (token == "{") {
-			if (depth == 1) {
-				numStages++;
-			}
-			depth++;
-		} else if (token == "}") {
-			depth--;
-		}
+zxImageManager::~zxImageManager() {
+	ClearRequests();
+	delete defaultImage;
+	delete currentRenderImage;
+}
+
+zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,
+									   textureRepeat_t repeat, int depth, int cubeMap) {
+	if (!name || !name[0]) {
+		return nullptr;
 	}
+	if (zxStr::Icmp(name, "_currentRender") == 0) {
+		return currentRenderImage;
+	}
+	zxImage *image = new zxImage;
+	image->imgName = name;
+	image->filter = filter;
+	image->allowDownSize = allowDownSize;
+	image->repeat = repeat;
+	image->depth = depth;
+	image->cubeFiles = cubeMap;
+	requests.Append(image);
+	return image;
+}
+
+void zxImageManager::ClearRequests() {
+	for (int i = 0; i < requests.Num(); i++) {
+		delete requests[i];
+	}
+	requests.Clear();
+}
+
+static zxImageManager imageManagerStandIn;
+zxImageManager *globalImages = &imageManagerStandIn;
+
+zxStrList &CinematicStandIn_Opened() {
+	static zxStrList opened;
+	return opened;
+}
+
+zxCinematic *zxCinematic::Alloc() {
+	return new zxCinematic;
+}
+
+zxCinematic::~zxCinematic() {
+}
+
+bool zxCinematic::InitFromFile(const char *qpath, bool looping) {
+	fileName = qpath;
+	this->looping = looping;
+	CinematicStandIn_Opened().Append(looping ? va("%s loop", qpath) : qpath);
 	return true;
 }
+
+cinData_t zxCinematic::ImageForTime(int milliseconds) {
+	framesAsked++;
+	cinData_t data = {};
+	return data;
+}
+
+zxStrList &MegaTextureStandIn_Opened() {
+	static zxStrList opened;
+	return opened;
+}
+
+bool zxMegaTexture::InitFromMegaFile(const char *fileBase) {
+	this->fileBase = fileBase;
+	MegaTextureStandIn_Opened().Append(fileBase);
+	return fileBase[0] != '\0';
+}
+
+backEndState_t backEnd;
+trGlobals_t tr;
+
+int R_FindARBProgram(int target, const char *program) {
+	static zxStrList programs;
+	zxStr key = va("%d %s", target, program);
+	for (int i = 0; i < programs.Num(); i++) {
+		if (programs[i].Icmp(key) == 0) {
+			return i + 1;
+		}
+	}
+	programs.Append(key);
+	return programs.Num();
+}
+
+zxCVar r_useConstantMaterials("r_useConstantMaterials", "1", CVAR_RENDERER | CVAR_BOOL,
+							  "use pre-calculated material registers if possible");
 
 // [SECTION] Declarations that keep their text
 

@@ -138,6 +138,7 @@ struct glconfig_t {
 	bool shouldFillWindowAlpha;
 	bool isWayland;
 	bool haveDebugContext;
+	bool ARBFragmentProgramAvailable;
 };
 
 extern glconfig_t glConfig;
@@ -199,24 +200,127 @@ extern zxCVar net_serverDedicated;
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
 
-// [SECTION] Materials
-// Replaced by the material declarations (the class, not the manager). Until then a material
-// knows its stages only by counting the braced blocks of its body.
+// [SECTION] Material services
+// Replaced by the image manager (images), the cinematics (zxCinematic, zxSndWindow), the
+// mega-textures and the render system (views, back end, programs). Each stand-in records
+// every request it is given (name and options) and hands out one placeholder per request.
 
-class zxMaterial : public zxDecl {
+enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
+enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
+
+class zxImage {
 public:
-	size_t Size() const override { return sizeof(zxMaterial); }
-	const char *DefaultDefinition() const override;
-	bool Parse(const char *text, const int textLength) override;
-	void FreeData() override { numStages = 0; }
+	zxStr imgName;
+	textureFilter_t filter = TF_DEFAULT;
+	bool allowDownSize = true;
+	textureRepeat_t repeat = TR_REPEAT;
+	int depth = 2; // textureDepth_t
+	int cubeFiles = 0; // cubeFiles_t
+	int refCount = 0;
+	int reloads = 0;
+	int classification = 0;
+	int uploadWidth = 0;
+	int uploadHeight = 0;
 
-	int GetNumStages() const { return numStages; }
-	// A stage, an entity GUI or a GUI: the stand-in has only stages.
-	bool IsDrawn() const { return numStages > 0; }
+	void AddReference() { refCount++; }
+	void Reload(bool checkPrecompressed, bool force) { reloads++; }
+	void SetClassification(int tag) { classification = tag; }
+};
+
+class zxImageManager {
+public:
+	// A new placeholder for every request, owned by the manager; null for an empty name.
+	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
+						   int depth, int cubeMap = 0);
+	void ClearRequests();
+	const zxList<zxImage *> &Requests() const { return requests; }
+
+	zxImage *defaultImage = nullptr;
+	zxImage *currentRenderImage = nullptr;
+
+	zxImageManager();
+	~zxImageManager();
 
 private:
-	int numStages = 0;
+	zxList<zxImage *> requests;
 };
+
+extern zxImageManager *globalImages;
+
+// The picture a cinematic answers for a time.
+struct cinData_t {
+	int imageWidth, imageHeight;
+	const unsigned char *image;
+	int status;
+};
+
+class zxCinematic {
+public:
+	static zxCinematic *Alloc();
+	virtual ~zxCinematic();
+	virtual bool InitFromFile(const char *qpath, bool looping);
+	virtual int AnimationLength() { return animationLength; }
+	virtual cinData_t ImageForTime(int milliseconds);
+	virtual void Close() { closed = true; }
+	virtual void ResetTime(int time) { resetTime = time; }
+
+	zxStr fileName;
+	bool looping = false;
+	bool closed = false;
+	int resetTime = -1;
+	int framesAsked = 0;
+	int animationLength = 0;
+};
+
+class zxSndWindow : public zxCinematic {
+public:
+	bool showWaveform = false;
+};
+
+// Every cinematic opened so far, in order ("name" or "name loop"); cleared by the caller.
+zxStrList &CinematicStandIn_Opened();
+
+class zxMegaTexture {
+public:
+	// Records the name; opens nothing, so it succeeds unless the name is empty.
+	bool InitFromMegaFile(const char *fileBase);
+	zxStr fileBase;
+};
+
+zxStrList &MegaTextureStandIn_Opened();
+
+// The view a material is evaluated for: its time and global shader parameters.
+struct renderView_t {
+	float shaderParms[13];
+};
+
+struct viewDef_t {
+	renderView_t renderView;
+	float floatTime;
+};
+
+struct backEndState_t {
+	const viewDef_t *viewDef = nullptr;
+};
+
+extern backEndState_t backEnd;
+
+struct trGlobals_t {
+	struct {
+		int time = 0;
+	} primaryRenderView;
+};
+
+extern trGlobals_t tr;
+
+const int GL_VERTEX_PROGRAM_ARB = 0x8620;
+const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
+
+// Numbers each new (target, name) pair from 1; the same pair gets the same number.
+int R_FindARBProgram(int target, const char *program);
+
+class zxCVar;
+extern zxCVar r_useConstantMaterials;
 
 // [SECTION] Declarations that keep their text
 // Replaced by the sound system's sound shaders and by the particle and articulated-figure
@@ -275,6 +379,11 @@ public:
 	virtual ~zxUserInterfaceManager() {}
 	virtual void Init() {}
 	virtual void Shutdown() {}
+	// No GUIs exist yet.
+	virtual zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
+									 bool forceUnique = false) {
+		return nullptr;
+	}
 };
 
 extern zxUserInterfaceManager *uiManager;
@@ -318,6 +427,12 @@ struct soundDecoderInfo_t {
 	float lastVolume;
 	int start44kHzTime;
 	int current44kHzTime;
+};
+
+class zxSoundEmitter {
+public:
+	virtual ~zxSoundEmitter() {}
+	virtual float CurrentAmplitude() = 0;
 };
 
 class zxSoundWorld {
