@@ -227,17 +227,14 @@ int zxMaterial::ParseExpression(zxLexer &src) {
 
 // The remainder truncates both sides to integers; values past the int range clamp and NaN
 // counts as 0, so that no float-to-int conversion is undefined.
-static int R_ModOperand(float f) {
-	if (!(f == f)) {
+static inline int R_ModOperand(float f) {
+	if (f > -2147483648.0f && f < 2147483648.0f) {
+		return static_cast<int>(f);
+	}
+	if (f != f) {
 		return 0;
 	}
-	if (f >= 2147483647.0f) {
-		return INT_MAX;
-	}
-	if (f <= -2147483648.0f) {
-		return INT_MIN;
-	}
-	return static_cast<int>(f);
+	return f > 0 ? INT_MAX : INT_MIN;
 }
 
 void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX_ENTITY_SHADER_PARMS],
@@ -253,9 +250,12 @@ void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX
 	for (int i = 0; i < 8; i++) {
 		registers[EXP_REG_GLOBAL0 + i] = view ? view->renderView.shaderParms[i] : 0.0f;
 	}
-	for (int i = 0; i < numOps; i++) {
-		const expOp_t &op = ops[i];
-		const float a = registers[op.a];
+	// Locals, since a store into the registers could otherwise alias the members.
+	const expOp_t *const end = ops + numOps;
+	for (const expOp_t *p = ops; p < end; p++) {
+		const expOp_t &op = *p;
+		// A table operation's a is the table's declaration index, not a register.
+		const float a = op.opType == OP_TYPE_TABLE ? 0.0f : registers[op.a];
 		const float b = registers[op.b];
 		float r;
 		switch (op.opType) {

@@ -188,6 +188,41 @@ static bool R_HighQualityAllowed() {
 	return cvarSystem->GetCVarInteger("image_ignoreHighQuality") == 0;
 }
 
+// The filter, repeat, depth and down-size words a stage and a fragment map share.
+struct imageOptions_t {
+	textureFilter_t tf;
+	textureRepeat_t trp;
+	textureDepth_t td;
+	bool allowPicmip;
+};
+
+static bool R_ParseImageOption(const zxToken &token, imageOptions_t &o) {
+	if (!token.Icmp("nearest")) {
+		o.tf = TF_NEAREST;
+	} else if (!token.Icmp("linear")) {
+		o.tf = TF_LINEAR;
+	} else if (!token.Icmp("clamp")) {
+		o.trp = TR_CLAMP;
+	} else if (!token.Icmp("noclamp")) {
+		o.trp = TR_REPEAT;
+	} else if (!token.Icmp("zeroclamp")) {
+		o.trp = TR_CLAMP_TO_ZERO;
+	} else if (!token.Icmp("alphazeroclamp")) {
+		o.trp = TR_CLAMP_TO_ZERO_ALPHA;
+	} else if (!token.Icmp("uncompressed") || !token.Icmp("highquality")) {
+		if (R_HighQualityAllowed()) {
+			o.td = TD_HIGH_QUALITY;
+		}
+	} else if (!token.Icmp("forceHighQuality")) {
+		o.td = TD_HIGH_QUALITY;
+	} else if (!token.Icmp("nopicmip")) {
+		o.allowPicmip = false;
+	} else {
+		return false;
+	}
+	return true;
+}
+
 void zxMaterial::ParseFragmentMap(zxLexer &src, newShaderStage_t *newStage) {
 	int unit = R_ParseParmNumber(src);
 	if (unit < 0) {
@@ -198,11 +233,8 @@ void zxMaterial::ParseFragmentMap(zxLexer &src, newShaderStage_t *newStage) {
 	if (unit >= newStage->numFragmentProgramImages) {
 		newStage->numFragmentProgramImages = unit + 1;
 	}
-	textureFilter_t tf = TF_DEFAULT;
-	textureRepeat_t trp = TR_REPEAT;
-	textureDepth_t td = (unit == 1) ? TD_BUMP : TD_DEFAULT;
+	imageOptions_t o = { TF_DEFAULT, TR_REPEAT, (unit == 1) ? TD_BUMP : TD_DEFAULT, true };
 	cubeFiles_t cubeMap = CF_2D;
-	bool allowPicmip = true;
 	zxToken token;
 	while (src.ReadTokenOnLine(&token)) {
 		if (!token.Icmp("cubeMap")) {
@@ -213,34 +245,14 @@ void zxMaterial::ParseFragmentMap(zxLexer &src, newShaderStage_t *newStage) {
 			cubeMap = CF_CAMERA_ALT;
 		} else if (!token.Icmp("skybox")) {
 			cubeMap = CF_CAMERA_SOURCE;
-		} else if (!token.Icmp("nearest")) {
-			tf = TF_NEAREST;
-		} else if (!token.Icmp("linear")) {
-			tf = TF_LINEAR;
-		} else if (!token.Icmp("clamp")) {
-			trp = TR_CLAMP;
-		} else if (!token.Icmp("noclamp")) {
-			trp = TR_REPEAT;
-		} else if (!token.Icmp("zeroclamp")) {
-			trp = TR_CLAMP_TO_ZERO;
-		} else if (!token.Icmp("alphazeroclamp")) {
-			trp = TR_CLAMP_TO_ZERO_ALPHA;
-		} else if (!token.Icmp("forceHighQuality")) {
-			td = TD_HIGH_QUALITY;
-		} else if (!token.Icmp("uncompressed") || !token.Icmp("highquality")) {
-			if (R_HighQualityAllowed()) {
-				td = TD_HIGH_QUALITY;
-			}
-		} else if (!token.Icmp("nopicmip")) {
-			allowPicmip = false;
-		} else if (!token.Icmp("highres")) {
+		} else if (R_ParseImageOption(token, o) || !token.Icmp("highres")) {
 		} else {
 			src.UnreadToken(&token);
 			break;
 		}
 	}
 	const char *name = R_ParsePastImageProgram(src);
-	zxImage *image = globalImages->ImageFromFile(name, tf, allowPicmip, trp, td, cubeMap);
+	zxImage *image = globalImages->ImageFromFile(name, o.tf, o.allowPicmip, o.trp, o.td, cubeMap);
 	newStage->fragmentProgramImages[unit] = image ? image : globalImages->defaultImage;
 }
 
@@ -268,11 +280,8 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 	ClearStage(ss);
 	newShaderStage_t newStage = {};
 	zxStr imageName;
-	textureFilter_t tf = TF_DEFAULT;
-	textureRepeat_t trp = trpDefault;
-	textureDepth_t td = TD_DEFAULT;
+	imageOptions_t o = { TF_DEFAULT, trpDefault, TD_DEFAULT, true };
 	cubeFiles_t cubeMap = CF_2D;
-	bool allowPicmip = true;
 	zxToken token;
 	int a, b;
 	int matrix[2][3];
@@ -342,26 +351,7 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 			imageName = R_ParsePastImageProgram(src);
 		} else if (!token.Icmp("ignoreAlphaTest")) {
 			ss->ignoreAlphaTest = true;
-		} else if (!token.Icmp("nearest")) {
-			tf = TF_NEAREST;
-		} else if (!token.Icmp("linear")) {
-			tf = TF_LINEAR;
-		} else if (!token.Icmp("clamp")) {
-			trp = TR_CLAMP;
-		} else if (!token.Icmp("noclamp")) {
-			trp = TR_REPEAT;
-		} else if (!token.Icmp("zeroclamp")) {
-			trp = TR_CLAMP_TO_ZERO;
-		} else if (!token.Icmp("alphazeroclamp")) {
-			trp = TR_CLAMP_TO_ZERO_ALPHA;
-		} else if (!token.Icmp("uncompressed") || !token.Icmp("highquality")) {
-			if (R_HighQualityAllowed()) {
-				td = TD_HIGH_QUALITY;
-			}
-		} else if (!token.Icmp("forceHighQuality")) {
-			td = TD_HIGH_QUALITY;
-		} else if (!token.Icmp("nopicmip")) {
-			allowPicmip = false;
+		} else if (R_ParseImageOption(token, o)) {
 		} else if (!token.Icmp("vertexColor")) {
 			ss->vertexColor = SVC_MODULATE;
 		} else if (!token.Icmp("inverseVertexColor")) {
@@ -570,16 +560,16 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 		delete newStage.megaTexture;
 	}
 	numStages++;
-	if (td == TD_DEFAULT) {
+	if (o.td == TD_DEFAULT) {
 		switch (ss->lighting) {
-			case SL_BUMP: td = TD_BUMP; break;
-			case SL_DIFFUSE: td = TD_DIFFUSE; break;
-			case SL_SPECULAR: td = TD_SPECULAR; break;
+			case SL_BUMP: o.td = TD_BUMP; break;
+			case SL_DIFFUSE: o.td = TD_DIFFUSE; break;
+			case SL_SPECULAR: o.td = TD_SPECULAR; break;
 			default: break;
 		}
 	}
 	if (imageName.Length()) {
-		ts->image = globalImages->ImageFromFile(imageName.c_str(), tf, allowPicmip, trp, td, cubeMap);
+		ts->image = globalImages->ImageFromFile(imageName.c_str(), o.tf, o.allowPicmip, o.trp, o.td, cubeMap);
 		if (!ts->image) {
 			ts->image = globalImages->defaultImage;
 		}

@@ -588,3 +588,23 @@ TEST_F(MaterialTest, MaterialExpressionAgainstReference) {
 }
 
 } // namespace
+
+namespace {
+
+// A table operation names its table by declaration index, which may exceed the register
+// count: evaluation must never read it as a register (ASan shows such a read).
+TEST_F(MaterialTest, MaterialExpressionTableIndexIsNoRegister) {
+	std::string mtr;
+	for (int i = 0; i < 80; i++) {
+		mtr += "table many" + std::to_string(i) + " { { " + std::to_string(i) + ", 1 } }\n";
+	}
+	mtr += "textures/t/last { { map a red many79[ 0 ] } }\n";
+	Start(mtr);
+	const zxMaterial *m = M("textures/t/last");
+	ASSERT_EQ(m->GetNumOps(), 1);
+	EXPECT_GT(m->GetOps()[0].a, m->GetNumRegisters());
+	std::vector<float> r = Eval(m);
+	EXPECT_EQ(r[m->GetStage(0)->color.registers[0]], 79.0f);
+}
+
+} // namespace
