@@ -1,7 +1,8 @@
 // Loading a 512 x 512 picture with its whole mip chain (R_LoadImage of an in-memory file,
 // then R_MipMap down to 1 x 1) against stb_image decoding the same bytes alone, over 200
-// different pictures. Argument 0: 32-bit Targa files, bottom row first; 1: JPEG files
-// (stb_image decodes in both).
+// different pictures. Argument 0: 32-bit Targa files, bottom row first (stb_image reads them
+// in the baseline); 1: JPEG files (libjpeg decodes them in the engine, stb_image in the
+// baseline).
 
 #include <stb_image.h>
 #include <stb_image_write.h>

@@ -23,6 +23,7 @@
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"

@@ -7,6 +7,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/FileSystem.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"

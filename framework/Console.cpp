@@ -28,6 +28,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/KeyNames.h"
 #include "sys/Sys.h"
 #include "zxlib/Heap.h"

@@ -14,6 +14,7 @@
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Lib.h"

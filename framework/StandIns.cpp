@@ -12,7 +12,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
-#include "sys/GLimp.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
@@ -43,65 +43,6 @@ bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 	return console && console->ProcessEvent(event, true);
 }
 
-// [SECTION] Renderer
-
-zxRenderSystem *renderSystem = nullptr;
-glconfig_t glConfig;
-
-void zxRenderSystemStandIn::InitOpenGL() {
-#if !defined(NORV_DEDICATED)
-	if (running) {
-		return;
-	}
-	glimpParms_t parms = {};
-	parms.width = SCREEN_WIDTH;
-	parms.height = SCREEN_HEIGHT;
-	parms.fullScreen = false;
-	if (!GLimp_Init(parms)) {
-		common->FatalError("Unable to initialize OpenGL");
-	}
-	running = true;
-	Sys_InitInput();
-#endif
-}
-
-void zxRenderSystemStandIn::ShutdownOpenGL() {
-	if (!running) {
-		return;
-	}
-	Sys_ShutdownInput();
-	GLimp_Shutdown();
-	running = false;
-}
-
-void zxRenderSystemStandIn::BeginFrame(int width, int height) {
-	if (!running) {
-		return;
-	}
-	// Looked up through the window layer: the renderer's own loader comes with the renderer.
-	typedef void (*clearColor_t)(float, float, float, float);
-	typedef void (*clear_t)(unsigned int);
-	static const clearColor_t clearColor = reinterpret_cast<clearColor_t>(GLimp_ExtensionPointer("glClearColor"));
-	static const clear_t clear = reinterpret_cast<clear_t>(GLimp_ExtensionPointer("glClear"));
-	if (clearColor && clear) {
-		const unsigned int GL_COLOR_BUFFER_BIT_VALUE = 0x00004000;
-		clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-		clear(GL_COLOR_BUFFER_BIT_VALUE);
-	}
-}
-
-void zxRenderSystemStandIn::EndFrame(int *frontEndMsec, int *backEndMsec) {
-	if (frontEndMsec) {
-		*frontEndMsec = 0;
-	}
-	if (backEndMsec) {
-		*backEndMsec = 0;
-	}
-	if (running) {
-		GLimp_SwapBuffers();
-	}
-}
-
 // [SECTION] Networking
 
 zxAsyncServer zxAsyncNetwork::server;
@@ -121,48 +62,6 @@ void Sys_InitNetworking() {
 }
 
 // [SECTION] Material services
-
-zxImageManager::zxImageManager() {
-	defaultImage = new zxImage;
-	defaultImage->imgName = "_default";
-	currentRenderImage = new zxImage;
-	currentRenderImage->imgName = "_currentRender";
-}
-
-zxImageManager::~zxImageManager() {
-	ClearRequests();
-	delete defaultImage;
-	delete currentRenderImage;
-}
-
-zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,
-									   textureRepeat_t repeat, int depth, int cubeMap) {
-	if (!name || !name[0]) {
-		return nullptr;
-	}
-	if (zxStr::Icmp(name, "_currentRender") == 0) {
-		return currentRenderImage;
-	}
-	zxImage *image = new zxImage;
-	image->imgName = name;
-	image->filter = filter;
-	image->allowDownSize = allowDownSize;
-	image->repeat = repeat;
-	image->depth = depth;
-	image->cubeFiles = cubeMap;
-	requests.Append(image);
-	return image;
-}
-
-void zxImageManager::ClearRequests() {
-	for (int i = 0; i < requests.Num(); i++) {
-		delete requests[i];
-	}
-	requests.Clear();
-}
-
-static zxImageManager imageManagerStandIn;
-zxImageManager *globalImages = &imageManagerStandIn;
 
 zxStrList &CinematicStandIn_Opened() {
 	static zxStrList opened;
@@ -199,9 +98,6 @@ bool zxMegaTexture::InitFromMegaFile(const char *fileBase) {
 	MegaTextureStandIn_Opened().Append(fileBase);
 	return fileBase[0] != '\0';
 }
-
-backEndState_t backEnd;
-trGlobals_t tr;
 
 int R_FindARBProgram(int target, const char *program) {
 	static zxStrList programs;
@@ -311,13 +207,9 @@ void zxSoundSystemStandIn::Init() {
 
 void InstallStandIns() {
 	static zxSessionStandIn sessionStandIn;
-	static zxRenderSystemStandIn renderSystemStandIn;
 	static zxUserInterfaceManager uiManagerStandIn;
 	if (!session) {
 		session = &sessionStandIn;
-	}
-	if (!renderSystem) {
-		renderSystem = &renderSystemStandIn;
 	}
 	if (!uiManager) {
 		uiManager = &uiManagerStandIn;

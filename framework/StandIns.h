@@ -61,88 +61,6 @@ public:
 
 extern zxSession *session;
 
-// [SECTION] Renderer
-// Replaced by the renderer's system and back end.
-
-class zxMaterial;
-
-// The virtual screen of 2D drawing and its two character sizes.
-const int SCREEN_WIDTH = 640;
-const int SCREEN_HEIGHT = 480;
-const int SMALLCHAR_WIDTH = 8;
-const int SMALLCHAR_HEIGHT = 16;
-const int BIGCHAR_WIDTH = 16;
-const int BIGCHAR_HEIGHT = 16;
-
-class zxRenderSystem {
-public:
-	virtual ~zxRenderSystem() {}
-	virtual void Init() {}
-	virtual void Shutdown() {}
-	// Opens the window and OpenGL.
-	virtual void InitOpenGL() {}
-	virtual void ShutdownOpenGL() {}
-	virtual bool IsOpenGLRunning() const = 0;
-	virtual bool IsFullScreen() const { return false; }
-	// The drawable size in pixels.
-	virtual int GetScreenWidth() const { return SCREEN_WIDTH; }
-	virtual int GetScreenHeight() const { return SCREEN_HEIGHT; }
-	// Bracket one drawn frame; the timing outputs may be null.
-	virtual void BeginFrame(int width, int height) {}
-	virtual void EndFrame(int *frontEndMsec, int *backEndMsec) {}
-
-	// 2D drawing on the 640 x 480 virtual screen in the current colour.
-	virtual void SetColor(const zxVec4 &rgba) {}
-	virtual void SetColor4(float r, float g, float b, float a) {}
-	virtual void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
-								const zxMaterial *material) {}
-	// One 8 x 16 glyph; nothing for a space or below y -16.
-	virtual void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) {}
-	// A caret and a character other than NUL and space switch the colour unless forceColor;
-	// maxChars below 1 is no limit; the colour is white afterwards.
-	virtual void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
-									bool shadow, int maxChars, const zxMaterial *material) {}
-	virtual void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor,
-								  bool shadow, int maxChars, const zxMaterial *material) {}
-};
-
-// Until the renderer exists: a 640 x 480 window (never in the dedicated server) cleared to
-// black each frame, then swapped.
-class zxRenderSystemStandIn : public zxRenderSystem {
-public:
-	void Shutdown() override { ShutdownOpenGL(); }
-	void InitOpenGL() override;
-	void ShutdownOpenGL() override;
-	bool IsOpenGLRunning() const override { return running; }
-	void BeginFrame(int width, int height) override;
-	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
-
-private:
-	bool running = false;
-};
-
-extern zxRenderSystem *renderSystem;
-
-// The fields of the renderer's OpenGL configuration that the window layer writes.
-struct glconfig_t {
-	int vidWidth; // drawable size in physical pixels
-	int vidHeight;
-	float winWidth; // window size in window coordinates
-	float winHeight;
-	bool isFullscreen;
-	int colorBits;
-	int alphabits;
-	int depthBits;
-	int stencilBits;
-	int displayFrequency;
-	bool shouldFillWindowAlpha;
-	bool isWayland;
-	bool haveDebugContext;
-	bool ARBFragmentProgramAvailable;
-};
-
-extern glconfig_t glConfig;
-
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
 // statistics are those of an idle server and client.
@@ -201,51 +119,9 @@ extern zxCVar net_serverDedicated;
 extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Material services
-// Replaced by the image manager (images), the cinematics (zxCinematic, zxSndWindow), the
-// mega-textures and the render system (views, back end, programs). Each stand-in records
-// every request it is given (name and options) and hands out one placeholder per request.
-
-enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
-enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
-
-class zxImage {
-public:
-	zxStr imgName;
-	textureFilter_t filter = TF_DEFAULT;
-	bool allowDownSize = true;
-	textureRepeat_t repeat = TR_REPEAT;
-	int depth = 2; // textureDepth_t
-	int cubeFiles = 0; // cubeFiles_t
-	int refCount = 0;
-	int reloads = 0;
-	int classification = 0;
-	int uploadWidth = 0;
-	int uploadHeight = 0;
-
-	void AddReference() { refCount++; }
-	void Reload(bool checkPrecompressed, bool force) { reloads++; }
-	void SetClassification(int tag) { classification = tag; }
-};
-
-class zxImageManager {
-public:
-	// A new placeholder for every request, owned by the manager; null for an empty name.
-	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
-						   int depth, int cubeMap = 0);
-	void ClearRequests();
-	const zxList<zxImage *> &Requests() const { return requests; }
-
-	zxImage *defaultImage = nullptr;
-	zxImage *currentRenderImage = nullptr;
-
-	zxImageManager();
-	~zxImageManager();
-
-private:
-	zxList<zxImage *> requests;
-};
-
-extern zxImageManager *globalImages;
+// Replaced by the cinematics (zxCinematic, zxSndWindow), the mega-textures and the render
+// system's program list. Each stand-in records every request it is given and hands out one
+// placeholder per request.
 
 // The picture a cinematic answers for a time.
 struct cinData_t {
@@ -288,30 +164,6 @@ public:
 };
 
 zxStrList &MegaTextureStandIn_Opened();
-
-// The view a material is evaluated for: its time and global shader parameters.
-struct renderView_t {
-	float shaderParms[13];
-};
-
-struct viewDef_t {
-	renderView_t renderView;
-	float floatTime;
-};
-
-struct backEndState_t {
-	const viewDef_t *viewDef = nullptr;
-};
-
-extern backEndState_t backEnd;
-
-struct trGlobals_t {
-	struct {
-		int time = 0;
-	} primaryRenderView;
-};
-
-extern trGlobals_t tr;
 
 const int GL_VERTEX_PROGRAM_ARB = 0x8620;
 const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;

@@ -25,9 +25,8 @@ class zxLexer;
 // [SECTION] Renderer allocation
 //-----------------------------------------------------------------------------
 
-// Stand-in until the render system lands (it replaces these three with its own): the
-// renderer's long-lived blocks over the engine heap. A failed allocation is fatal. A
-// request for 0 bytes still gets a block, so that a zero-sized picture is a picture.
+// The renderer's counted long-lived blocks (FrameData.cpp). A failed allocation is fatal.
+// A request for 0 bytes still gets a block, so that a zero-sized picture is a picture.
 void *R_StaticAlloc(int bytes);
 void *R_ClearedStaticAlloc(int bytes);
 void R_StaticFree(void *data);
@@ -69,9 +68,6 @@ void R_LoadImage(const char *name, byte **pic, int *width, int *height, time_t *
 // The readers, as R_LoadImage reaches them.
 void LoadTGA(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
-// True when a Huffman table of the JPEG data holds more than 256 codes, which the packaged
-// stb_image would copy past its tables: such files are refused before stb sees them.
-bool R_JpegHasOversizedHuffmanTable(const byte *data, int length);
 void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 void LoadBMP(const char *name, byte **pic, int *width, int *height, time_t *timestamp);
 

@@ -7,7 +7,7 @@
 //   [SECTION] Targa
 //   [SECTION] Bitmap
 //   [SECTION] PCX
-//   [SECTION] JPEG and the other formats stb_image knows
+//   [SECTION] JPEG (libjpeg) and the other formats stb_image knows
 //   [SECTION] Loading entry
 //   [SECTION] Targa writers
 //   [SECTION] Cube maps
@@ -17,13 +17,17 @@
 // picture before it is used; the sides are checked against MAX_IMAGE_FILE_SIZE before any
 // picture is allocated.
 
-#include <stb_image.h>
-#include <zlib.h>
-
+#include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <stb_image.h>
+#include <zlib.h>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -455,38 +459,111 @@ void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *ti
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] JPEG and the other formats stb_image knows
+// [SECTION] JPEG (libjpeg) and the other formats stb_image knows
 //-----------------------------------------------------------------------------
 
-// True when a Huffman table of the file holds more than 256 codes. The packaged stb_image
-// copies a table's codes into 256-entry arrays without checking their count, so such a file
-// would write past them. Every FF C4 pair is read as stb would read a table segment there,
-// whether or not it is one: stb can only ever take a table from such a pair, and in a sound
-// file the pair occurs nowhere else (entropy data stuffs every FF with 00).
-bool R_JpegHasOversizedHuffmanTable(const byte *data, int length) {
-	auto at = [data, length](int64_t i) -> int { return i < length ? data[i] : 0; };
-	for (int i = 0; i + 1 < length; i++) {
-		if (data[i] != 0xff || data[i + 1] != 0xc4) {
-			continue;
+namespace {
+
+const char JPG_TOO_LARGE[] = "picture larger than 16384 pixels a side";
+
+// The decoder's whole state lives here, in the caller's frame, so that nothing the
+// decoding function changes is a local of the frame libjpeg's error exit jumps back to.
+struct zxJpegDecoder {
+	jpeg_decompress_struct info = {};
+	jpeg_error_mgr errors = {};
+	jmp_buf jump;
+	const char *name = nullptr;
+	byte *picture = nullptr;
+	char message[JMSG_LENGTH_MAX] = {};
+};
+
+zxJpegDecoder &DecoderOf(j_common_ptr info) {
+	// errors is handed to libjpeg as the object's error manager; the decoder holds both.
+	return *reinterpret_cast<zxJpegDecoder *>(reinterpret_cast<char *>(info->err) - offsetof(zxJpegDecoder, errors));
+}
+
+// libjpeg's default would print and exit(); a fault here ends only this file's decode.
+[[noreturn]] void JpegErrorExit(j_common_ptr info) {
+	zxJpegDecoder &decoder = DecoderOf(info);
+	info->err->format_message(info, decoder.message);
+	longjmp(decoder.jump, 1);
+}
+
+// Warnings about corrupt data (level -1) go to the developer console, only the first of a
+// file as libjpeg itself does; trace messages are dropped.
+void JpegMessage(j_common_ptr info, int level) {
+	if (level >= 0 || info->err->num_warnings++ > 0) {
+		return;
+	}
+	char text[JMSG_LENGTH_MAX];
+	info->err->format_message(info, text);
+	common->DPrintf("LoadJPG( %s ): %s\n", DecoderOf(info).name, text);
+}
+
+// Adobe CMYK, as stored (inverted): red is cyan times black, and so on.
+void CmykRowToRgba(byte *row, JDIMENSION columns) {
+	for (JDIMENSION x = 0; x < columns; x++) {
+		byte *p = row + x * 4;
+		const int k = p[3];
+		for (int c = 0; c < 3; c++) {
+			const int t = p[c] * k + 128;
+			p[c] = static_cast<byte>((t + (t >> 8)) >> 8);
 		}
-		int64_t pos = i + 2;
-		int64_t left = ((at(pos) << 8) | at(pos + 1)) - 2;
-		pos += 2;
-		while (left > 0 && pos < length) {
-			pos++; // table class and number
-			int64_t codes = 0;
-			for (int k = 0; k < 16; k++) {
-				codes += at(pos++);
-			}
-			if (codes > 256) {
-				return true;
-			}
-			pos += codes;
-			left -= 17 + codes;
+		p[3] = 255;
+	}
+}
+
+// JPEG data into RGBA pictures of the renderer's allocator. False with the reason in
+// decoder.message, nothing left allocated.
+bool DecodeJpeg(zxJpegDecoder &decoder, const byte *data, int length) {
+	jpeg_decompress_struct &info = decoder.info;
+	info.err = jpeg_std_error(&decoder.errors);
+	decoder.errors.error_exit = JpegErrorExit;
+	decoder.errors.emit_message = JpegMessage;
+	if (setjmp(decoder.jump)) {
+		jpeg_destroy_decompress(&info);
+		R_StaticFree(decoder.picture);
+		decoder.picture = nullptr;
+		return false;
+	}
+	jpeg_create_decompress(&info);
+	jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+	jpeg_read_header(&info, TRUE);
+	if (TooLarge(info.image_width, info.image_height)) {
+		snprintf(decoder.message, sizeof(decoder.message), "%s", JPG_TOO_LARGE);
+		jpeg_destroy_decompress(&info);
+		return false;
+	}
+	// libjpeg converts everything but CMYK to RGBA itself.
+	const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+	info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+	jpeg_start_decompress(&info);
+	const size_t stride = static_cast<size_t>(info.output_width) * 4;
+	decoder.picture = static_cast<byte *>(R_StaticAlloc(static_cast<int>(stride * info.output_height)));
+	while (info.output_scanline < info.output_height) {
+		JSAMPROW row = decoder.picture + stride * info.output_scanline;
+		jpeg_read_scanlines(&info, &row, 1);
+		if (cmyk) {
+			CmykRowToRgba(row, info.output_width);
 		}
 	}
-	return false;
+	jpeg_finish_decompress(&info);
+	jpeg_destroy_decompress(&info);
+	return true;
 }
+
+// Data stb_image would take for JPEG: the start-of-image marker first, after any FF fill
+// bytes. All of it goes to libjpeg (which wants the marker at the very start), never to
+// stb's JPEG decoder, which is not safe on malformed files.
+bool IsJpegData(const byte *data, int length) {
+	int i = 0;
+	while (i < length && data[i] == 0xff) {
+		i++;
+	}
+	return i > 0 && i < length && data[i] == 0xd8;
+}
+
+} // namespace
 
 void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
 	if (pic) {
@@ -511,9 +588,17 @@ void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *time
 	const int got = length > 0 ? f->Read(buffer, length) : 0;
 	fileSystem->CloseFile(f);
 
-	if (got > 0 && R_JpegHasOversizedHuffmanTable(buffer, got)) {
+	if (got > 0 && IsJpegData(buffer, got)) {
+		zxJpegDecoder decoder;
+		decoder.name = name;
+		const bool decoded = DecodeJpeg(decoder, buffer, got);
 		Mem_Free(buffer);
-		common->Warning("stb_image was unable to load JPG %s : %s\n", name, "bad DHT header");
+		if (!decoded) {
+			common->Warning("stb_image was unable to load JPG %s : %s\n", name, decoder.message);
+			return;
+		}
+		HandOut(decoder.picture, static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height),
+				pic, width, height);
 		return;
 	}
 	int w = 0;
@@ -523,7 +608,7 @@ void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *time
 	// allocates for it.
 	if (got > 0 && stbi_info_from_memory(buffer, got, &w, &h, &components) && TooLarge(w, h)) {
 		Mem_Free(buffer);
-		common->Warning("stb_image was unable to load JPG %s : %s\n", name, "picture larger than 16384 pixels a side");
+		common->Warning("stb_image was unable to load JPG %s : %s\n", name, JPG_TOO_LARGE);
 		return;
 	}
 	stbi_uc *decoded = got > 0 ? stbi_load_from_memory(buffer, got, &w, &h, &components, 4) : nullptr;

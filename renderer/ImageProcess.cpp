@@ -8,26 +8,6 @@
 #include "renderer/Image.h"
 #include "zxlib/Heap.h"
 
-// [SECTION] Renderer allocation
-
-void *R_StaticAlloc(int bytes) {
-	void *block = Mem_Alloc(bytes > 0 ? bytes : 1);
-	if (!block) {
-		common->FatalError("R_StaticAlloc failed on %i bytes", bytes);
-	}
-	return block;
-}
-
-void *R_ClearedStaticAlloc(int bytes) {
-	void *block = R_StaticAlloc(bytes);
-	memset(block, 0, static_cast<size_t>(bytes > 0 ? bytes : 1));
-	return block;
-}
-
-void R_StaticFree(void *data) {
-	Mem_Free(data);
-}
-
 // [SECTION] Resampling
 
 byte *R_ResampleTexture(const byte *in, int inwidth, int inheight, int &outwidth, int &outheight) {

@@ -50,9 +50,14 @@ void NormalizeFast(vec3 &v) {
 	v.z = v.z * inv;
 }
 
-// n·127 + 128, truncated; n is at most unit length.
+// n·127 + 128, truncated; n is at most unit length. A huge scale or a flat neighbourhood can
+// make it infinite or not a number: the byte stays at the end of the range it left.
 byte NormalByte(float n) {
-	return static_cast<byte>(static_cast<int>(n * 127.0f + 128.0f));
+	const float v = n * 127.0f + 128.0f;
+	if (!(v > 0.0f)) {
+		return 0;
+	}
+	return v >= 255.0f ? 255 : static_cast<byte>(static_cast<int>(v));
 }
 
 // The second picture of a two-picture operation at the first one's size: itself, or a

@@ -14,6 +14,7 @@
 #include "framework/DeclManager.h"
 #include "framework/StandIns.h"
 #include "renderer/Image.h"
+#include "renderer/RenderLocal.h"
 #include "zxlib/Lexer.h"
 
 //-----------------------------------------------------------------------------
@@ -225,8 +226,6 @@ struct expOp_t {
 
 const int MAX_EXPRESSION_REGISTERS = 4096;
 const int MAX_EXPRESSION_OPS = 4096;
-const int MAX_ENTITY_SHADER_PARMS = 13;
-const int MAX_GLOBAL_SHADER_PARMS = 13;
 const int SHADERPARM_DISTANCE = 12;
 // Parentheses nested deeper than this are refused, so that crafted text cannot exhaust
 // the stack.
@@ -263,7 +262,6 @@ const int MAX_TEXGEN_REGISTERS = 4;
 const int MAX_VERTEX_PARMS = 8;
 const int MAX_FRAGMENT_PARMS = 8;
 const int MAX_FRAGMENT_IMAGES = 8;
-const int MAX_RENDERENTITY_GUI = 3;
 
 struct colorStage_t {
 	int registers[4];

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential g++-12 cmake ninja-build ccache pkg-config git
   libsdl2-dev libopenal-dev libcurl4-openssl-dev
-  libimgui-dev libstb-dev libminizip-dev zlib1g-dev
+  libimgui-dev libstb-dev libjpeg62-turbo-dev libminizip-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev mesa-utils

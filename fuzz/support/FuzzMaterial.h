@@ -24,7 +24,7 @@ inline const zxMaterial *FuzzParseMaterial(const std::string &text) {
 		declManagerLocal.Init();
 		atexit([] {
 			declManagerLocal.Shutdown();
-			globalImages->ClearRequests();
+			globalImages->Shutdown();
 		});
 		return true;
 	}();
@@ -33,7 +33,7 @@ inline const zxMaterial *FuzzParseMaterial(const std::string &text) {
 	decl->SetText(text.c_str());
 	decl->Invalidate();
 	const zxMaterial *material = declManager->FindMaterial("fuzz/input");
-	globalImages->ClearRequests();
+	globalImages->Shutdown();
 	return material;
 }
 

@@ -22,6 +22,7 @@
 #include "framework/Common.h"
 #include "framework/Console.h"
 #include "framework/KeyInput.h"
+#include "renderer/RenderSystem.h"
 #include "sys/KeyNames.h"
 #include "framework/StandIns.h"
 #include "sys/GLimp.h"

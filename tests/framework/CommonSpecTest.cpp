@@ -14,6 +14,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ScratchFileSystem.h"

@@ -15,6 +15,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/TestFileSystem.h"

@@ -10,6 +10,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/Localize.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "zxlib/Lexer.h"

@@ -12,6 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/SysLocal.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ForwardingDeclManager.h"

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/renderer/ImageTestSupport.h"
@@ -93,9 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Pcx, ImageFileFormats,
 						 ::testing::Values(FormatCase{ "p8.pcx", "-alpha off -type Palette PCX:", 0, false, true, 0 }));
 
-// The two JPEG decoders round differently.
-INSTANTIATE_TEST_SUITE_P(Jpeg, ImageFileFormats,
-						 ::testing::Values(FormatCase{ "j.jpg", "-alpha off -sampling-factor 1x1 -quality 90", 0, false, true, 2 }));
+// The two JPEG decoders round differently. Grey and CMYK files take the reader's own
+// conversions to RGBA; the progressive one has its colour halved both ways.
+INSTANTIATE_TEST_SUITE_P(
+	Jpeg, ImageFileFormats,
+	::testing::Values(FormatCase{ "j.jpg", "-alpha off -sampling-factor 1x1 -quality 90", 0, false, true, 2 },
+					  FormatCase{ "jgrey.jpg", "-alpha off -colorspace Gray -quality 90", 0, false, true, 2 },
+					  FormatCase{ "jcmyk.jpg", "-alpha off -colorspace CMYK -sampling-factor 1x1 -quality 95", 0, false, true, 2 },
+					  FormatCase{ "jprog.jpg", "-alpha off -sampling-factor 2x2 -interlace JPEG -quality 80", 0, false, true, 2 }));
 
 using TargaFile = zxImageTest;
 
@@ -256,6 +262,26 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
 	return png + ihdr + dims + std::string("\x08\x06\x00\x00\x00", 5) + std::string(4, '\0') + std::string(64, '\0');
 }
 
+// A JPEG header claiming a width x height grey picture, up to the start of its (absent)
+// scan data.
+std::string JpegClaiming(int width, int height) {
+	std::string j("\xff\xd8\xff\xc0\x00\x0b\x08", 7);
+	j += static_cast<char>(height >> 8);
+	j += static_cast<char>(height & 255);
+	j += static_cast<char>(width >> 8);
+	j += static_cast<char>(width & 255);
+	j += std::string("\x01\x01\x11\x00\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 14);
+	return j + std::string(64, '\0');
+}
+
+std::string FromHex(const char *hex) {
+	std::string bytes;
+	for (; hex[0] && hex[1]; hex += 2) {
+		bytes += static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
+	}
+	return bytes;
+}
+
 std::vector<MalformedCase> MalformedCases() {
 	const std::string tgaOnly = "LoadTGA( pics/bad.tga ): ";
 	std::string truncatedRle = TargaHeaderBytes(10, 24, 4, 4) + std::string("\x8f\x01\x02", 3);
@@ -307,9 +333,35 @@ std::vector<MalformedCase> MalformedCases() {
 		{ "pics/bad.jpg", PngClaiming(20000, 16), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
 		{ "pics/bad.jpg", "", WARNED, "stb_image was unable to load JPG pics/bad.jpg : empty file\n" },
-		// A Huffman table of 16 x 255 codes would overrun stb's 256-entry tables.
+		// A Huffman table of 16 x 255 codes would overrun 256-entry tables.
 		{ "pics/bad.jpg", std::string("\xff\xd8\xff\xc4\x01\x13\x00", 7) + std::string(16, '\xff') + std::string(300, '\0'),
-		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : bad DHT header\n" },
+		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : Bogus Huffman table definition\n" },
+		{ "pics/bad.jpg", JpegClaiming(20000, 16), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
+		{ "pics/bad.jpg", JpegClaiming(16, 16).substr(0, 12), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : Invalid JPEG file structure: missing SOS marker\n" },
+		// Fill bytes before the start-of-image marker: still JPEG data, which libjpeg refuses.
+		{ "pics/bad.jpg", "\xff" + JpegClaiming(16, 16), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : Not a JPEG file: starts with 0xff 0xff\n" },
+		// Progressive files whose Huffman codes sent stb_image's decoder past its tables.
+		{ "pics/bad.jpg",
+		  FromHex("ffd8ffe000104a464946000101ffd8ffe000104a46494600010100000100010000ffdb004300030202020202030202020303"
+				  "03d3d0cf9affffffffff3bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff00000000"
+				  "000000ffdb0043000a07070807060a0808080b0a0a0b0e18100e0d0d0e1d15161118231f2524221f2221262b372f26293429"
+				  "212230413134393b3e3e3e252e4449433c48373d3e3bffdb0043010a0b0b0e0d0e1c10101c3b2822283b3b3b3b3b3b3b3b3b"
+				  "3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b513b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b9a003b3b3b3bffc20011080010"
+				  "001803012200021101031101ffc400160001010001000000000000000000000000010304ffc4001401010000000000000000"
+				  "0000000000000000ffda000c030100021003100000d1ffda0008010201013f10a53a12f617cc033b001d1001010002010500"
+				  "000000000000000000011100615121418191a1ffda000801010001ffffffffff3fffff10"),
+		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : Invalid progressive parameters Ss=0 Se=0 Ah=13 Al=1\n" },
+		{ "pics/bad.jpg",
+		  FromHex("ffd8ffe000104a464946104a464946020101000001494600010606055b070706080a100a0a09090a14fb0e0f0c3b3b3f3b3b"
+				  "3b3b3bffc20011080010001003012200021101031101ffc400160001010100000000000000000000000000010304ffc40014"
+				  "010100000000000000000000000000000000ffda000c030100021003100000018320000000001910010003011101031101ff"
+				  "c400160001010100000000000000000000000000010304ffc40014010100000000000000000000000000000000ffda000c03"
+				  "010002100310000001832000000000191001000301010000000000000000000000010002041303ffda0008010100010502e7"
+				  "9428282828282828"),
+		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : Quantization table 0x00 was not defined\n" },
 	};
 }
 

@@ -37,7 +37,7 @@ protected:
 	}
 	void TearDown() override {
 		decls.reset();
-		globalImages->ClearRequests();
+		globalImages->Shutdown();
 		zxFrameworkTest::TearDown();
 	}
 	const zxMaterial *M(const char *name) {

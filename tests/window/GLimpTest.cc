@@ -22,6 +22,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "sys/GLimp.h"
 #include "sys/Sys.h"
 #include "sys/linux/WindowIcon.h"

@@ -14,6 +14,7 @@
 #include "renderer/Material.h"
 #include "framework/EditField.h"
 #include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "zxlib/Str.h"
 #include "zxlib/math/Vector.h"

@@ -1,0 +1,738 @@
+#ifndef NORV_RENDERER_RENDERLOCAL_H
+#define NORV_RENDERER_RENDERLOCAL_H
+
+// The renderer's own records and module functions, shared by its front end and back end.
+//
+// Index of this file
+//   [SECTION] Triangle surfaces (TriSurf.cpp)
+//   [SECTION] Frame memory and static memory (FrameData.cpp)
+//   [SECTION] Screen rectangles and view records
+//   [SECTION] Matrices, culling and views (ViewSetup.cpp)
+//   [SECTION] Render commands
+//   [SECTION] Stand-ins (RenderStandIns.cpp)
+//   [SECTION] The render system object (RenderSystem.cpp)
+//   [SECTION] Settings (RenderSystemInit.cpp)
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/CVarSystem.h"
+#include "renderer/Image.h"
+#include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
+#include "zxlib/CmdArgs.h"
+#include "zxlib/Heap.h"
+#include "zxlib/Str.h"
+#include "zxlib/bv/Frustum.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/geometry/DrawVert.h"
+#include "zxlib/math/Plane.h"
+#include "zxlib/math/Simd.h"
+
+class zxImage;
+class zxMaterial;
+class zxRenderWorldLocal;
+class zxRenderEntityLocal;
+class zxRenderLightLocal;
+class zxGuiModel;
+class zxDemoFile;
+struct vertCache_t;
+
+typedef unsigned int GLenum;
+#ifndef GL_FRONT
+const GLenum GL_FRONT = 0x0404;
+const GLenum GL_BACK = 0x0405;
+#endif
+
+//-----------------------------------------------------------------------------
+// [SECTION] Triangle surfaces (TriSurf.cpp)
+//-----------------------------------------------------------------------------
+
+// An edge between two triangles (planes p1, p2; p2 is the triangle count for an edge with
+// one triangle) through the vertices v1, v2 in silhouette-index space.
+struct silEdge_t {
+	glIndex_t p1, p2;
+	glIndex_t v1, v2;
+};
+
+typedef dominantTri_s dominantTri_t;
+
+struct shadowCache_t {
+	zxVec4 xyz;
+};
+
+const int SHADOW_CAP_INFINITE = 64;
+
+// The one geometry record of the renderer. Always from R_AllocStaticTriSurf (zero-filled).
+// A surface with an ambientSurface may share its verts and indexes; a deformedSurface
+// borrows its index-derived arrays from a deformInfo_t. Freeing skips what is borrowed.
+struct srfTriangles_t {
+	zxBounds bounds;
+	int ambientViewCount;
+	bool generateNormals;
+	bool tangentsCalculated;
+	bool facePlanesCalculated;
+	bool perfectHull;
+	bool deformedSurface;
+	int numVerts;
+	zxDrawVert *verts;
+	int numIndexes;
+	glIndex_t *indexes;
+	glIndex_t *silIndexes;
+	int numMirroredVerts;
+	int *mirroredVerts;
+	int numDupVerts;
+	int *dupVerts; // pairs
+	int numSilEdges;
+	silEdge_t *silEdges;
+	zxPlane *facePlanes;
+	dominantTri_t *dominantTris;
+	int numShadowIndexesNoFrontCaps;
+	int numShadowIndexesNoCaps;
+	int shadowCapPlaneBits;
+	shadowCache_t *shadowVertexes;
+	srfTriangles_t *ambientSurface;
+	srfTriangles_t *nextDeferredFree;
+	vertCache_t *indexCache;
+	vertCache_t *ambientCache;
+	vertCache_t *lightingCache;
+	vertCache_t *shadowCache;
+};
+
+// Topology shared by every instance of an animated mesh.
+struct deformInfo_t {
+	int numSourceVerts;
+	int numOutputVerts;
+	int numMirroredVerts;
+	int *mirroredVerts;
+	int numIndexes;
+	glIndex_t *indexes;
+	glIndex_t *silIndexes;
+	int numDupVerts;
+	int *dupVerts;
+	int numSilEdges;
+	silEdge_t *silEdges;
+	dominantTri_t *dominantTris;
+};
+
+// A light-interaction surface whose lit triangles are not built yet.
+#define LIGHT_TRIS_NOT_BUILT (reinterpret_cast<srfTriangles_t *>(~uintptr_t(0)))
+
+const int MAX_SIL_EDGES = 0x10000;
+const int SILEDGE_HASH_SIZE = 1024;
+
+struct frameData_t;
+
+void R_InitTriSurfData();
+void R_ShutdownTriSurfData();
+void R_PurgeTriSurfData(frameData_t *frame);
+void R_ShowTriSurfMemory_f(const zxCmdArgs &args);
+
+srfTriangles_t *R_AllocStaticTriSurf();
+void R_AllocStaticTriSurfVerts(srfTriangles_t *tri, int numVerts);
+void R_AllocStaticTriSurfIndexes(srfTriangles_t *tri, int numIndexes);
+void R_AllocStaticTriSurfShadowVerts(srfTriangles_t *tri, int numVerts);
+void R_AllocStaticTriSurfPlanes(srfTriangles_t *tri, int numIndexes);
+void R_ResizeStaticTriSurfVerts(srfTriangles_t *tri, int numVerts);
+void R_ResizeStaticTriSurfIndexes(srfTriangles_t *tri, int numIndexes);
+void R_ResizeStaticTriSurfShadowVerts(srfTriangles_t *tri, int numVerts);
+void R_ReferenceStaticTriSurfVerts(srfTriangles_t *tri, const srfTriangles_t *reference);
+void R_ReferenceStaticTriSurfIndexes(srfTriangles_t *tri, const srfTriangles_t *reference);
+void R_FreeStaticTriSurfSilIndexes(srfTriangles_t *tri);
+void R_FreeStaticTriSurfIndexes(srfTriangles_t *tri);
+void R_FreeStaticTriSurfSilEdges(srfTriangles_t *tri);
+void R_FreeStaticTriSurfVertexCaches(srfTriangles_t *tri);
+void R_FreeStaticTriSurf(srfTriangles_t *tri);
+void R_ReallyFreeStaticTriSurf(srfTriangles_t *tri);
+void R_FreeDeferredTriSurfs(frameData_t *frame);
+void R_FreeDeformInfo(deformInfo_t *deformInfo);
+
+srfTriangles_t *R_CopyStaticTriSurf(const srfTriangles_t *tri);
+srfTriangles_t *R_MergeSurfaceList(const srfTriangles_t **surfaces, int numSurfaces);
+srfTriangles_t *R_MergeTriangles(const srfTriangles_t *tri1, const srfTriangles_t *tri2);
+void R_BoundTriSurf(srfTriangles_t *tri);
+void R_ReverseTriangles(srfTriangles_t *tri);
+void R_RangeCheckIndexes(const srfTriangles_t *tri);
+
+int R_TriSurfMemory(const srfTriangles_t *tri);
+int R_DeformInfoMemoryUsed(const deformInfo_t *deformInfo);
+
+// The silhouette-edge scratch of the surface preparation.
+extern silEdge_t *silEdges;
+extern int numSilEdges;
+extern int numPlanes;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame memory and static memory (FrameData.cpp)
+//-----------------------------------------------------------------------------
+
+const int MEMORY_BLOCK_SIZE = 0x100000;
+
+// The data starts on a 16-byte boundary, so that every allocation (a multiple of 16) is
+// aligned for the records and SIMD arrays carved from it.
+struct frameMemoryBlock_t {
+	frameMemoryBlock_t *next;
+	int size; // usable bytes: MEMORY_BLOCK_SIZE, or a larger request's own size
+	int used;
+	int pad;
+	alignas(16) byte base[16];
+};
+
+struct emptyCommand_t;
+
+struct frameData_t {
+	frameMemoryBlock_t *memory; // first block of the chain
+	frameMemoryBlock_t *alloc;  // block allocations come from
+	srfTriangles_t *firstDeferredFreeTriSurf;
+	srfTriangles_t *lastDeferredFreeTriSurf;
+	int memoryHighwater;
+	emptyCommand_t *cmdHead;
+	emptyCommand_t *cmdTail;
+};
+
+extern frameData_t *frameData;
+
+void R_InitFrameData();
+void R_ShutdownFrameData();
+void R_ToggleSmpFrame();
+int R_CountFrameData();
+void *R_FrameAlloc(int bytes);
+void *R_ClearedFrameAlloc(int bytes);
+void R_FrameFree(void *data);
+
+void *R_StaticAlloc(int bytes);
+void *R_ClearedStaticAlloc(int bytes);
+void R_StaticFree(void *data);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Screen rectangles and view records
+//-----------------------------------------------------------------------------
+
+// Inclusive pixel bounds, relative to the view's viewport unless stated otherwise, and the
+// window depths of the depth-bounds test.
+class zxScreenRect {
+public:
+	short x1, y1, x2, y2;
+	float zmin, zmax;
+
+	void Clear();
+	void AddPoint(float x, float y);
+	void Expand();
+	void Intersect(const zxScreenRect &rect);
+	void Union(const zxScreenRect &rect);
+	// Depths are not compared.
+	bool Equals(const zxScreenRect &rect) const;
+	bool IsEmpty() const;
+};
+
+zxScreenRect R_ScreenRectFromViewFrustumBounds(const zxBounds &bounds);
+void R_ShowColoredScreenRect(const zxScreenRect &rect, int colorIndex);
+
+struct drawSurf_t;
+
+struct viewEntity_t {
+	viewEntity_t *next;
+	zxRenderEntityLocal *entityDef; // null for the world space
+	zxScreenRect scissorRect;
+	bool weaponDepthHack;
+	float modelDepthHack;
+	float modelMatrix[16];     // model to world
+	float modelViewMatrix[16]; // model to OpenGL eye space
+};
+
+struct viewLight_t {
+	viewLight_t *next;
+	zxRenderLightLocal *lightDef;
+	zxScreenRect scissorRect;
+	bool viewInsideLight;
+	bool viewSeesGlobalLightOrigin;
+	int viewSeesShadowPlaneBits;
+	zxVec3 globalLightOrigin;
+	zxPlane lightProject[4];
+	zxPlane fogPlane;
+	const srfTriangles_t *frustumTris;
+	const zxMaterial *lightShader;
+	const float *shaderRegisters;
+	zxImage *falloffImage;
+	drawSurf_t *globalShadows;
+	drawSurf_t *localInteractions;
+	drawSurf_t *localShadows;
+	drawSurf_t *globalInteractions;
+	drawSurf_t *translucentInteractions;
+};
+
+const int DSF_VIEW_INSIDE_SHADOW = 1;
+
+struct drawSurf_t {
+	const srfTriangles_t *geo;
+	const viewEntity_t *space;
+	const zxMaterial *material;
+	float sort;
+	const float *shaderRegisters;
+	drawSurf_t *nextOnLight;
+	zxScreenRect scissorRect;
+	int dsFlags;
+	vertCache_t *dynamicTexCoords;
+};
+
+const int MAX_CLIP_PLANES = 1;
+
+struct viewDef_t {
+	renderView_t renderView;
+	float projectionMatrix[16];
+	viewEntity_t worldSpace;
+	zxRenderWorldLocal *renderWorld;
+	float floatTime;
+	zxVec3 initialViewAreaOrigin;
+	bool isSubview;
+	bool isMirror;
+	bool isXraySubview;
+	bool isEditor;
+	int numClipPlanes;
+	zxPlane clipPlanes[MAX_CLIP_PLANES];
+	zxScreenRect viewport; // window pixels, inside the crop in force
+	zxScreenRect scissor;  // relative to viewport
+	viewDef_t *superView;
+	const drawSurf_t *subviewSurface;
+	drawSurf_t **drawSurfs;
+	int numDrawSurfs;
+	int maxDrawSurfs;
+	viewLight_t *viewLights;
+	viewEntity_t *viewEntitys;
+	zxPlane frustum[5]; // sides and the near plane through the eye, facing out
+	zxFrustum viewFrustum;
+	int areaNum;
+	bool *connectedAreas;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Matrices, culling and views (ViewSetup.cpp)
+//-----------------------------------------------------------------------------
+
+void R_AxisToModelMatrix(const zxMat3 &axis, const zxVec3 &origin, float modelMatrix[16]);
+void R_LocalPointToGlobal(const float modelMatrix[16], const zxVec3 &in, zxVec3 &out);
+void R_GlobalPointToLocal(const float modelMatrix[16], const zxVec3 &in, zxVec3 &out);
+void R_LocalVectorToGlobal(const float modelMatrix[16], const zxVec3 &in, zxVec3 &out);
+void R_GlobalVectorToLocal(const float modelMatrix[16], const zxVec3 &in, zxVec3 &out);
+void R_GlobalPlaneToLocal(const float modelMatrix[16], const zxPlane &in, zxPlane &out);
+void R_LocalPlaneToGlobal(const float modelMatrix[16], const zxPlane &in, zxPlane &out);
+void R_PointTimesMatrix(const float modelMatrix[16], const zxVec4 &in, zxVec4 &out);
+void R_TransformModelToClip(const zxVec3 &src, const float *modelMatrix, const float *projectionMatrix, zxPlane &eye,
+							zxPlane &dst);
+void R_TransformClipToDevice(const zxPlane &clip, const viewDef_t *view, zxVec3 &normalized);
+void R_TransformEyeZToWin(float src_z, const float *projectionMatrix, float &dst_z);
+void R_GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc);
+void myGlMultMatrix(const float a[16], const float b[16], float out[16]);
+void R_TransposeGLMatrix(const float in[16], float out[16]);
+
+bool R_RadiusCullLocalBox(const zxBounds &bounds, const float modelMatrix[16], int numPlanes, const zxPlane *planes);
+bool R_CornerCullLocalBox(const zxBounds &bounds, const float modelMatrix[16], int numPlanes, const zxPlane *planes);
+bool R_CullLocalBox(const zxBounds &bounds, const float modelMatrix[16], int numPlanes, const zxPlane *planes);
+
+void R_SetViewMatrix(viewDef_t *viewDef);
+void R_SetupProjection(viewDef_t *viewDef);
+void R_SetupViewFrustum(viewDef_t *viewDef);
+void R_RenderView(viewDef_t *parms);
+int R_QsortSurfaces(const void *a, const void *b);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Render commands
+//-----------------------------------------------------------------------------
+
+enum renderCommand_t { RC_NOP,
+					   RC_DRAW_VIEW,
+					   RC_SET_BUFFER,
+					   RC_COPY_RENDER,
+					   RC_SWAP_BUFFERS };
+
+// Every command begins with these two fields; next points at the next record's commandId.
+struct emptyCommand_t {
+	renderCommand_t commandId;
+	renderCommand_t *next;
+};
+
+struct setBufferCommand_t {
+	renderCommand_t commandId;
+	renderCommand_t *next;
+	GLenum buffer;
+	int frameCount;
+};
+
+struct drawSurfsCommand_t {
+	renderCommand_t commandId;
+	renderCommand_t *next;
+	viewDef_t *viewDef;
+};
+
+struct copyRenderCommand_t {
+	renderCommand_t commandId;
+	renderCommand_t *next;
+	int x, y, imageWidth, imageHeight;
+	zxImage *image;
+	int cubeFace; // not used by RC_COPY_RENDER
+};
+
+void *R_GetCommandBuffer(int bytes);
+void R_ClearCommandChain();
+void R_AddDrawViewCmd(viewDef_t *parms);
+void R_IssueRenderCommands();
+
+// Render-demo record kinds of the render system.
+const int DS_RENDER = 1;
+const int DC_CROP_RENDER = 7;
+const int DC_UNCROP_RENDER = 8;
+const int DC_CAPTURE_RENDER = 9;
+const int DC_END_FRAME = 10;
+const int DC_GUI_MODEL = 14;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stand-ins (RenderStandIns.cpp)
+//-----------------------------------------------------------------------------
+// The smallest forms of the renderer's parts not built yet, each under the name it will
+// have; each says what replaces it.
+
+// Replaced by the GUI model: the 2D calls are kept in order and no view is queued.
+class zxGuiModel {
+public:
+	struct call_t {
+		enum kind_t { CLEAR,
+					  EMIT_FULL_SCREEN,
+					  SET_COLOR,
+					  STRETCH_PIC,
+					  STRETCH_TRI,
+					  MESH } kind;
+		float x, y, w, h, s1, t1, s2, t2;
+		zxVec4 color;
+		const zxMaterial *material;
+	};
+	std::vector<call_t> calls;
+
+	void Clear();
+	void EmitFullScreen();
+	void SetColor(float r, float g, float b, float a);
+	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+						const zxMaterial *material);
+	void DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
+						const zxMaterial *material, bool clip, float minX, float minY, float maxX, float maxY);
+	void DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1, const zxVec2 &t2,
+						const zxVec2 &t3, const zxMaterial *material);
+};
+
+// Replaced by the back end's state: the frame's counters and the view modes it is given.
+struct backEndCounters_t {
+	int c_surfaces;
+	int c_shaders;
+	int c_vertexes;
+	int c_indexes;
+	int c_totalIndexes;
+	int c_drawElements;
+	int c_drawIndexes;
+	int c_drawVertexes;
+	int c_drawRefIndexes;
+	int c_drawRefVertexes;
+	int c_shadowElements;
+	int c_shadowIndexes;
+	int c_shadowVertexes;
+	int c_vboIndexes;
+	float c_overDraw;
+	float maxLightValue;
+	int msec;
+};
+
+struct backEndState_t {
+	backEndCounters_t pc;
+	const viewDef_t *viewDef = nullptr; // the view being drawn; null outside drawing
+	bool scopeView;
+	bool shuttleView;
+};
+
+extern backEndState_t backEnd;
+
+// Replaced by the back end's execution: with the window open a set-buffer command clears
+// to black and a swap swaps; without it (headless) each run's commands are kept, in order.
+extern bool backEndWindowOpen;
+struct backEndRun_t {
+	std::vector<renderCommand_t> commands;
+	std::vector<GLenum> buffers;    // of the set-buffer commands
+	std::vector<viewDef_t *> views; // of the draw-view commands
+	std::vector<copyRenderCommand_t> copies;
+};
+extern std::vector<backEndRun_t> backEndRuns;
+void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds);
+
+// Replaced by the vertex cache: frees and frame ends are counted.
+class zxVertexCache {
+public:
+	int numFrees = 0;
+	int numEndFrames = 0;
+	void Free(vertCache_t *buffer);
+	void EndFrame();
+};
+extern zxVertexCache vertexCache;
+
+// Replaced by the image manager: images are records found or made by name; none has
+// pixels. A request with options (the materials') makes a new record for each request,
+// keeping the options, so that what was asked can be checked.
+enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
+enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
+
+class zxImage {
+public:
+	zxStr imgName;
+	int uploads = 0;
+	void UploadScratch(const byte *data, int width, int height) { uploads++; }
+	void SetImageFilterAndRepeat() {}
+
+	textureFilter_t filter = TF_DEFAULT;
+	bool allowDownSize = true;
+	textureRepeat_t repeat = TR_REPEAT;
+	textureDepth_t depth = TD_DEFAULT;
+	cubeFiles_t cubeFiles = CF_2D;
+	int refCount = 0;
+	int reloads = 0;
+	int classification = 0;
+	int uploadWidth = 0;
+	int uploadHeight = 0;
+	void AddReference() { refCount++; }
+	void Reload(bool checkPrecompressed, bool force) { reloads++; }
+	void SetClassification(int tag) { classification = tag; }
+};
+
+class zxImageManager {
+public:
+	zxImageManager();
+	~zxImageManager();
+	zxImage *ImageFromFile(const char *name);
+	// Null for an empty name; "_currentRender" is the one current-render image.
+	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
+						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
+	// Null when no image has the name.
+	zxImage *GetImage(const char *name);
+	void CheckCvars() {}
+	int SumOfUsedImages() { return 0; }
+	void Shutdown();
+
+	zxImage *defaultImage;
+	zxImage *currentRenderImage;
+
+private:
+	zxList<zxImage *> images;
+};
+extern zxImageManager *globalImages;
+
+// Replaced by the render world's definitions: only what the view code reads.
+class zxRenderEntityLocal {
+public:
+	zxBounds referenceBounds;
+};
+
+// Replaced by the render world: an empty world. The view pipeline's steps beyond this
+// issue call the seams below, which record their names and otherwise do nothing.
+class zxRenderWorldLocal : public zxRenderWorld {
+public:
+	void FindViewLightsAndEntities();
+	void WriteVisibleDefs(const viewDef_t *viewDef);
+	void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef, int lifetime = 0);
+};
+
+// The seams of the view pipeline that later parts fill; a test may hook them.
+extern std::vector<const char *> renderSeamTrace;
+extern void (*renderSeamHook)(const char *seam);
+void R_AddLightSurfaces();
+void R_AddModelSurfaces();
+void R_RemoveUnecessaryViewLights();
+// True when it rendered a subview.
+bool R_GenerateSubViews();
+extern bool generatedSubviewsStandIn;
+
+// Replaced by the session's render-demo writer: none is recorded yet.
+zxDemoFile *R_DemoWriter();
+
+// Replaced by the back end: reads a rectangle of the back buffer as tightly packed RGB.
+void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb);
+
+// Replaced by the render-system start-up's colour mappings and the ARB program loader.
+void R_SetColorMappings();
+void R_ReloadARBPrograms_f(const zxCmdArgs &args);
+// Replaced by the OpenGL start-up's error check.
+void GL_CheckErrors();
+
+//-----------------------------------------------------------------------------
+// [SECTION] The render system object (RenderSystem.cpp)
+//-----------------------------------------------------------------------------
+
+struct renderCrop_t {
+	int x, y, width, height; // window pixels, origin at the bottom left
+};
+
+const int MAX_RENDER_CROPS = 8;
+
+struct performanceCounters_t {
+	int c_sphere_cull_in, c_sphere_cull_clip, c_sphere_cull_out;
+	int c_box_cull_in, c_box_cull_out;
+	int c_createInteractions;
+	int c_createLightTris;
+	int c_createShadowVolumes;
+	int c_generateMd5;
+	int c_entityDefCallbacks;
+	int c_alloc, c_free;
+	int c_visibleViewEntities;
+	int c_shadowViewEntities;
+	int c_viewLights;
+	int c_numViews;
+	int c_deformedSurfaces;
+	int c_deformedVerts;
+	int c_deformedIndexes;
+	int c_tangentIndexes;
+	int c_entityUpdates, c_lightUpdates, c_entityReferences, c_lightReferences;
+	int c_guiSurfs;
+	int frontEndMsec;
+};
+static_assert(sizeof(performanceCounters_t) == 26 * sizeof(int), "26 front-end counters");
+
+struct fontInfoEx_t;
+struct MemInfo_t;
+
+class zxRenderSystemLocal : public zxRenderSystem {
+public:
+	zxRenderSystemLocal();
+	~zxRenderSystemLocal() override;
+
+	void Clear();
+
+	void Init() override;
+	void Shutdown() override;
+	void InitOpenGL() override;
+	void ShutdownOpenGL() override;
+	bool IsOpenGLRunning() const override;
+	bool IsFullScreen() const override;
+	int GetScreenWidth() const override;
+	int GetScreenHeight() const override;
+	int GetWindowsWidth() const override;
+	int GetWindowsHeight() const override;
+	zxRenderWorld *AllocRenderWorld() override;
+	void FreeRenderWorld(zxRenderWorld *rw) override;
+	void BeginLevelLoad() override {}
+	void EndLevelLoad() override {}
+	bool RegisterFont(const char *fontName, fontInfoEx_t &font) override;
+	void SetColor(const zxVec4 &rgba) override;
+	void SetColor4(float r, float g, float b, float a) override;
+	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+						const zxMaterial *material) override;
+	void DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
+						const zxMaterial *material, bool clip = true, float min_x = 0.0f, float min_y = 0.0f,
+						float max_x = 640.0f, float max_y = 0.0f) override;
+	void DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1, const zxVec2 &t2,
+						const zxVec2 &t3, const zxMaterial *material) override;
+	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
+	void GetGLSettings(int &width, int &height) override;
+	// Images and models have no statistics to add yet.
+	void PrintMemInfo(MemInfo_t *mi) override {}
+	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
+	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
+							int maxChars, const zxMaterial *material) override;
+	void DrawBigChar(int x, int y, int ch, const zxMaterial *material) override;
+	void DrawBigStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
+						  int maxChars, const zxMaterial *material) override;
+	void SetEntireSceneMaterial(zxMaterial *material) override {}
+	bool IsScopeView() override { return scopeView; }
+	void SetScopeView(bool view) override { scopeView = view; }
+	bool IsShuttleView() override { return shuttleView; }
+	void SetShuttleView(bool view) override { shuttleView = view; }
+	bool SupportsFragmentPrograms() override { return false; }
+	int VideoCardNumber() override { return 0; }
+	void WriteDemoPics() override;
+	void DrawDemoPics() override;
+	void BeginFrame(int windowWidth, int windowHeight) override;
+	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
+	// Screenshots come with the screenshot code.
+	void TakeScreenshot(int width, int height, const char *fileName, int blends, renderView_t *ref,
+						SShotFormat_t format = FORMAT_NONE) override {}
+	void CropRenderSize(int width, int height, bool makePowerOfTwo = false, bool forceDimensions = false) override;
+	void CaptureRenderToImage(const char *imageName) override;
+	void CaptureRenderToFile(const char *fileName, bool fixAlpha = false) override;
+	void UnCrop() override;
+	bool UploadImage(const char *imageName, const byte *data, int width, int height) override;
+	void LogViewRender(const renderView_t *view) override {}
+
+	void RenderViewToViewport(const renderView_t *renderView, zxScreenRect *viewport);
+
+	bool SkyboxRenderedInFrame() const { return lastRenderSkybox == frameCount; }
+	void RenderSkyboxInFrame() { lastRenderSkybox = frameCount; }
+
+	bool scopeView;
+	bool shuttleView;
+	int lastRenderSkybox;
+	bool registered;
+	bool takingScreenshot;
+	int frameCount;
+	int viewCount;
+	int staticAllocCount;
+	float frameShaderTime;
+	int viewportOffset[2];
+	int tiledViewport[2];
+	const float backEndRendererMaxLight;
+	zxVec4 ambientLightVector;
+	float sortOffset;
+	zxList<zxRenderWorldLocal *> worlds;
+	zxRenderWorldLocal *primaryWorld;
+	renderView_t primaryRenderView;
+	viewDef_t *primaryView;
+	const zxMaterial *defaultMaterial;
+	zxImage *testImage;
+	void *testVideo;
+	float testVideoStartTime;
+	zxImage *ambientCubeImage;
+	viewDef_t *viewDef;
+	performanceCounters_t pc;
+	drawSurfsCommand_t lockSurfacesCmd;
+	viewDef_t lockSurfacesViewDef;
+	viewDef_t lockSurfacesRealViewDef;
+	viewEntity_t identitySpace;
+	int stencilIncr, stencilDecr;
+	renderCrop_t renderCrops[MAX_RENDER_CROPS];
+	int currentRenderCrop;
+	int guiRecursionLevel;
+	zxGuiModel *guiModel;
+	zxGuiModel *demoGuiModel;
+	int origWidth, origHeight;
+
+private:
+	void EmitAndClearGui();
+};
+
+extern zxRenderSystemLocal tr;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Settings (RenderSystemInit.cpp)
+//-----------------------------------------------------------------------------
+
+extern zxCVar r_useCulling;
+extern zxCVar r_znear;
+extern zxCVar r_jitter;
+extern zxCVar r_useDepthBoundsTest;
+extern zxCVar r_useFrustumFarDistance;
+extern zxCVar r_subviewOnly;
+extern zxCVar r_showSurfaces;
+extern zxCVar r_skipBackEnd;
+extern zxCVar r_lockSurfaces;
+extern zxCVar r_useScissor;
+extern zxCVar r_screenFraction;
+extern zxCVar r_frontBuffer;
+extern zxCVar r_showPrimitives;
+extern zxCVar r_showDynamic;
+extern zxCVar r_showCull;
+extern zxCVar r_showAlloc;
+extern zxCVar r_showInteractions;
+extern zxCVar r_showDefs;
+extern zxCVar r_showUpdates;
+extern zxCVar r_showMemory;
+extern zxCVar r_showLightScale;
+extern zxCVar r_showDemo;
+extern zxCVar r_gamma;
+extern zxCVar r_brightness;
+extern zxCVar r_gammaInShader;
+extern zxCVar r_swapInterval;
+extern zxCVar r_windowResizable;
+
+#endif
