@@ -72,10 +72,12 @@ void BM_EvaluateRegisters(benchmark::State &state) {
 
 void BM_BareOpLoop(benchmark::State &state) {
 	const zxMaterial *m = Material(static_cast<int>(state.range(0)));
+	// The same inputs as the evaluation, filled once.
 	std::vector<float> registers(static_cast<size_t>(m->GetNumRegisters()));
-	for (int i = 0; i < m->GetNumRegisters(); i++) {
-		registers[static_cast<size_t>(i)] = m->GetExpressionRegisters()[i] + static_cast<float>(i % 7);
-	}
+	float parms[MAX_ENTITY_SHADER_PARMS] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+	viewDef_t view = {};
+	view.floatTime = 1.5f;
+	m->EvaluateRegisters(registers.data(), parms, &view, nullptr);
 	const std::vector<expOp_t> ops(m->GetOps(), m->GetOps() + m->GetNumOps());
 	const zxDeclTable *table = static_cast<const zxDeclTable *>(declManager->FindType(DECL_TABLE, "sinTable"));
 	float *r = registers.data();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <climits>
+#include <cstring>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -239,8 +240,9 @@ static inline int R_ModOperand(float f) {
 
 void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX_ENTITY_SHADER_PARMS],
 								   const viewDef_t *view, zxSoundEmitter *soundEmitter) const {
-	for (int i = EXP_REG_NUM_PREDEFINED; i < numRegisters; i++) {
-		registers[i] = expressionRegisters[i];
+	if (numRegisters > EXP_REG_NUM_PREDEFINED) {
+		memcpy(registers + EXP_REG_NUM_PREDEFINED, expressionRegisters + EXP_REG_NUM_PREDEFINED,
+			   static_cast<size_t>(numRegisters - EXP_REG_NUM_PREDEFINED) * sizeof(float));
 	}
 	registers[EXP_REG_TIME] = view ? view->floatTime : 0.0f;
 	for (int i = 0; i < 12; i++) {
@@ -254,18 +256,19 @@ void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX
 	const expOp_t *const end = ops + numOps;
 	for (const expOp_t *p = ops; p < end; p++) {
 		const expOp_t &op = *p;
-		// A table operation's a is the table's declaration index, not a register.
-		const float a = op.opType == OP_TYPE_TABLE ? 0.0f : registers[op.a];
-		const float b = registers[op.b];
+		// A table operation's a is the table's declaration index, not a register, so each
+		// case reads its own operands.
+#define A registers[op.a]
+#define B registers[op.b]
 		float r;
 		switch (op.opType) {
-			case OP_TYPE_ADD: r = a + b; break;
-			case OP_TYPE_SUBTRACT: r = a - b; break;
-			case OP_TYPE_MULTIPLY: r = a * b; break;
-			case OP_TYPE_DIVIDE: r = a / b; break;
+			case OP_TYPE_ADD: r = A + B; break;
+			case OP_TYPE_SUBTRACT: r = A - B; break;
+			case OP_TYPE_MULTIPLY: r = A * B; break;
+			case OP_TYPE_DIVIDE: r = A / B; break;
 			case OP_TYPE_MOD: {
-				const int x = R_ModOperand(a);
-				int y = R_ModOperand(b);
+				const int x = R_ModOperand(A);
+				int y = R_ModOperand(B);
 				if (y == 0) {
 					y = 1;
 				}
@@ -276,17 +279,17 @@ void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX
 			case OP_TYPE_TABLE: {
 				const zxDeclTable *table =
 					static_cast<const zxDeclTable *>(declManager->DeclByIndex(DECL_TABLE, op.a, true));
-				r = table ? table->TableLookup(b) : 0.0f;
+				r = table ? table->TableLookup(B) : 0.0f;
 				break;
 			}
-			case OP_TYPE_GT: r = a > b; break;
-			case OP_TYPE_GE: r = a >= b; break;
-			case OP_TYPE_LT: r = a < b; break;
-			case OP_TYPE_LE: r = a <= b; break;
-			case OP_TYPE_EQ: r = a == b; break;
-			case OP_TYPE_NE: r = a != b; break;
-			case OP_TYPE_AND: r = (a != 0.0f && b != 0.0f); break;
-			case OP_TYPE_OR: r = (a != 0.0f || b != 0.0f); break;
+			case OP_TYPE_GT: r = A > B; break;
+			case OP_TYPE_GE: r = A >= B; break;
+			case OP_TYPE_LT: r = A < B; break;
+			case OP_TYPE_LE: r = A <= B; break;
+			case OP_TYPE_EQ: r = A == B; break;
+			case OP_TYPE_NE: r = A != B; break;
+			case OP_TYPE_AND: r = (A != 0.0f && B != 0.0f); break;
+			case OP_TYPE_OR: r = (A != 0.0f || B != 0.0f); break;
 			case OP_TYPE_SOUND: r = soundEmitter ? soundEmitter->CurrentAmplitude() : 0.0f; break;
 			case OP_TYPE_FRAGMENTPROGRAMS: {
 				r = 0.0f;
@@ -303,6 +306,8 @@ void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX
 			default: common->FatalError("R_EvaluateExpression: bad opcode");
 		}
 		registers[op.c] = r;
+#undef A
+#undef B
 	}
 }
 
