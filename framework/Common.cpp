@@ -21,12 +21,15 @@
 #include "framework/FileSystem.h"
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
+#include "framework/Localize.h"
+#include "framework/MemInfo.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
+#include "zxlib/Dict.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
 #include "zxlib/math/Simd.h"
@@ -698,6 +701,22 @@ void zxCommonLocal::InitSIMD() {
 }
 
 void zxCommonLocal::InitTool(const toolFlag_t tool, const zxDict *dict) {
+#if !defined(NORV_DEDICATED)
+	// One editor at a time: the first bit of this order wins.
+	if (tool & EDITOR_SOUND) {
+		ImGuiTools::SoundEditorInit(dict);
+	} else if (tool & EDITOR_LIGHT) {
+		ImGuiTools::LightEditorInit(dict);
+	} else if (tool & EDITOR_PARTICLE) {
+		ImGuiTools::ParticleEditorInit(dict);
+	} else if (tool & EDITOR_AF) {
+		ImGuiTools::AfEditorInit();
+	} else if (tool & EDITOR_SCRIPT) {
+		ImGuiTools::ScriptEditorInit(dict);
+	} else if (tool & EDITOR_DECL) {
+		ImGuiTools::DeclBrowserInit(dict);
+	}
+#endif
 }
 
 void zxCommonLocal::ActivateTool(bool active) {
@@ -705,6 +724,9 @@ void zxCommonLocal::ActivateTool(bool active) {
 }
 
 void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
+	if (com_enableDebuggerServer.GetBool()) {
+		DebuggerServerCheckBreakpoint(interpreter, program, instructionPointer);
+	}
 }
 
 // [SECTION] Game module
@@ -1244,6 +1266,103 @@ static void Com_ReloadEngine_f(const zxCmdArgs &args) {
 	commonLocal.ReloadEngine(zxStr::Icmp(args.Argv(1), "menu") == 0);
 }
 
+// Blocks the main thread only: the tic timer runs on, so frames stop while tics go on.
+static void Com_Freeze_f(const zxCmdArgs &args) {
+	if (args.Argc() != 2) {
+		commonLocal.Printf("freeze <seconds>\n");
+		return;
+	}
+	if (!com_developer.GetBool()) {
+		commonLocal.Printf("freeze may only be used in developer mode\n");
+		return;
+	}
+	const float seconds = static_cast<float>(atof(args.Argv(1)));
+	const int start = eventLoop->Milliseconds();
+	while (true) {
+		const float elapsed = static_cast<float>(eventLoop->Milliseconds() - start) * 0.001f;
+		// Also ends on a NaN argument, which no time exceeds.
+		if (!(elapsed <= seconds)) {
+			break;
+		}
+	}
+}
+
+static void Com_PrintMemInfo_f(const zxCmdArgs &args) {
+	MemInfo_t mi = {};
+	mi.filebase = session ? session->GetCurrentMapName() : "";
+	if (renderSystem) {
+		renderSystem->PrintMemInfo(&mi);
+	}
+	if (soundSystem) {
+		soundSystem->PrintMemInfo(&mi);
+	}
+	commonLocal.Printf(" Used image memory: %s bytes\n", zxStr::FormatNumber(mi.imageAssetsTotal).c_str());
+	mi.assetTotals += mi.imageAssetsTotal;
+	commonLocal.Printf(" Used model memory: %s bytes\n", zxStr::FormatNumber(mi.modelAssetsTotal).c_str());
+	mi.assetTotals += mi.modelAssetsTotal;
+	commonLocal.Printf(" Used sound memory: %s bytes\n", zxStr::FormatNumber(mi.soundAssetsTotal).c_str());
+	mi.assetTotals += mi.soundAssetsTotal;
+	commonLocal.Printf(" Used asset memory: %s bytes\n", zxStr::FormatNumber(mi.assetTotals).c_str());
+
+	// A read-only base path (an installed game) keeps the printed report only.
+	zxFile *f = fileSystem ? fileSystem->OpenFileAppend("maps/printmeminfo.txt", false, "fs_basepath") : nullptr;
+	if (!f) {
+		return;
+	}
+	f->Printf("total(%s ) image(%s ) model(%s ) sound(%s ): %s\n", zxStr::FormatNumber(mi.assetTotals).c_str(),
+			  zxStr::FormatNumber(mi.imageAssetsTotal).c_str(), zxStr::FormatNumber(mi.modelAssetsTotal).c_str(),
+			  zxStr::FormatNumber(mi.soundAssetsTotal).c_str(), mi.filebase.c_str());
+	fileSystem->CloseFile(f);
+}
+
+static void Com_StartBuild_f(const zxCmdArgs &args) {
+	ImageBuild_Start();
+}
+
+static void Com_FinishBuild_f(const zxCmdArgs &args) {
+	if (game) {
+		game->CacheDictionaryMedia(nullptr);
+	}
+	ImageBuild_Finish(args.Argc() > 1);
+}
+
+#if !defined(NORV_DEDICATED)
+static void Com_EditLights_f(const zxCmdArgs &args) {
+	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
+	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
+}
+
+static void Com_EditSounds_f(const zxCmdArgs &args) {
+	ImGuiTools::SoundEditorInit(nullptr);
+	cvarSystem->SetCVarInteger("g_editEntityMode", 2);
+}
+
+static void Com_EditAFs_f(const zxCmdArgs &args) {
+	ImGuiTools::AfEditorInit();
+	cvarSystem->SetCVarInteger("g_editEntityMode", 3);
+}
+
+static void Com_EditDecls_f(const zxCmdArgs &args) {
+	ImGuiTools::DeclBrowserInit(nullptr);
+}
+
+static void Com_EditParticles_f(const zxCmdArgs &args) {
+	ImGuiTools::ParticleEditorInit(nullptr);
+}
+
+static void Com_EditScripts_f(const zxCmdArgs &args) {
+	ImGuiTools::ScriptEditorInit(nullptr);
+}
+
+static void Com_MaterialEditor_f(const zxCmdArgs &args) {
+	// The editor previews materials, and their sounds would play on.
+	if (soundSystem) {
+		soundSystem->SetMute(true);
+	}
+	ImGuiTools::MaterialEditorInit();
+}
+#endif
+
 #if defined(NORV_DEDICATED)
 static void Com_Help_f(const zxCmdArgs &args) {
 	static const char *const lines[] = {
@@ -1299,21 +1418,65 @@ void zxCommonLocal::ReloadEngine(bool menu) {
 }
 
 void zxCommonLocal::InitCommands() {
-	cmdSystem->AddCommand("error", Com_Error_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "causes an error");
-	cmdSystem->AddCommand("crash", Com_Crash_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "causes a crash");
-	cmdSystem->AddCommand("quit", Com_Quit_f, CMD_FL_SYSTEM, "quits the game");
-	cmdSystem->AddCommand("exit", Com_Quit_f, CMD_FL_SYSTEM, "exits the game");
-	cmdSystem->AddCommand("writeConfig", Com_WriteConfig_f, CMD_FL_SYSTEM, "writes a config file");
-	cmdSystem->AddCommand("reloadEngine", Com_ReloadEngine_f, CMD_FL_SYSTEM,
-						  "reloads the engine down to including the file system");
-	cmdSystem->AddCommand("setMachineSpec", Com_SetMachineSpec_f, CMD_FL_SYSTEM,
+	const int S = CMD_FL_SYSTEM;
+	const int C = CMD_FL_CHEAT;
+	cmdSystem->AddCommand("error", Com_Error_f, S | C, "causes an error");
+	cmdSystem->AddCommand("crash", Com_Crash_f, S | C, "causes a crash");
+	cmdSystem->AddCommand("freeze", Com_Freeze_f, S | C, "freezes the game for a number of seconds");
+	cmdSystem->AddCommand("quit", Com_Quit_f, S, "quits the game");
+	cmdSystem->AddCommand("exit", Com_Quit_f, S, "exits the game");
+	cmdSystem->AddCommand("writeConfig", Com_WriteConfig_f, S, "writes a config file");
+	cmdSystem->AddCommand("reloadEngine", Com_ReloadEngine_f, S, "reloads the engine down to including the file system");
+	cmdSystem->AddCommand("setMachineSpec", Com_SetMachineSpec_f, S,
 						  "detects system capabilities and sets com_machineSpec to appropriate value");
-	cmdSystem->AddCommand("execMachineSpec", Com_ExecMachineSpec_f, CMD_FL_SYSTEM,
+	cmdSystem->AddCommand("execMachineSpec", Com_ExecMachineSpec_f, S,
 						  "execs the appropriate config files and sets cvars based on com_machineSpec");
-	cmdSystem->AddCommand("reloadLanguage", Com_ReloadLanguage_f, CMD_FL_SYSTEM, "reload language dict");
-	cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+	cmdSystem->AddCommand("telvo3Settings", Com_Telvo3Settings_f, S,
+						  "Toggles (opens/closes) the (advanced) settings menu");
+	cmdSystem->AddCommand("serverbrowser", Com_Telvo3ServerBrowser_f, S,
+						  "Toggles (opens/closes) the server browser menu");
+#if !defined(NORV_DEDICATED)
+	// The tools: only the client program has them.
+	const int T = CMD_FL_TOOL;
+	cmdSystem->AddCommand("dmap", Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
+	cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlat_f, T, "renders a flat bump map",
+						  zxCmdSystem::ArgCompletion_ModelName);
+	cmdSystem->AddCommand("runAAS", RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("runAASDir", RunAASDir_f, T, "compiles AAS files for all maps in a folder",
+						  zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("runReach", RunReach_f, T, "calculates reachability for an AAS file",
+						  zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("roq", RoQFileEncode_f, T, "encodes a roq file");
+	cmdSystem->AddCommand("MatbuildDir", MatBuildDir_f, T, "builds interaction materials for a given directory.",
+						  zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("editLights", Com_EditLights_f, T, "launches the in-game Light Editor");
+	cmdSystem->AddCommand("editSounds", Com_EditSounds_f, T, "launches the in-game Sound Editor");
+	cmdSystem->AddCommand("editAFs", Com_EditAFs_f, T, "launches the in-game Articulated Figure Editor");
+	cmdSystem->AddCommand("editDecls", Com_EditDecls_f, T, "launches the in-game Declaration Editor");
+	cmdSystem->AddCommand("editParticles", Com_EditParticles_f, T, "launches the in-game Particle Editor");
+	cmdSystem->AddCommand("editScripts", Com_EditScripts_f, T, "launches the in-game Script Editor");
+	cmdSystem->AddCommand("materialEditor", Com_MaterialEditor_f, T, "launches the Material Editor");
+#endif
+	cmdSystem->AddCommand("printMemInfo", Com_PrintMemInfo_f, S, "prints memory debugging data");
+	cmdSystem->AddCommand("memoryDump", Mem_Dump_f, S | C, "creates a memory dump");
+	cmdSystem->AddCommand("memoryDumpCompressed", Mem_DumpCompressed_f, S | C, "creates a compressed memory dump");
+	cmdSystem->AddCommand("showStringMemory", zxStr::ShowMemoryUsage_f, S, "shows memory used by strings");
+	cmdSystem->AddCommand("showDictMemory", zxDict::ShowMemoryUsage_f, S, "shows memory used by dictionaries");
+	cmdSystem->AddCommand("listDictKeys", zxDict::ListKeys_f, S | C, "lists all keys used by dictionaries");
+	cmdSystem->AddCommand("listDictValues", zxDict::ListValues_f, S | C, "lists all values used by dictionaries");
+	cmdSystem->AddCommand("testSIMD", zxSIMD::Test_f, S | C, "test SIMD code");
+	cmdSystem->AddCommand("localizeGuis", Com_LocalizeGuis_f, S | C, "localize guis");
+	cmdSystem->AddCommand("localizeMaps", Com_LocalizeMaps_f, S | C, "localize maps");
+	cmdSystem->AddCommand("reloadLanguage", Com_ReloadLanguage_f, S, "reload language dict");
+	cmdSystem->AddCommand("localizeGuiParmsTest", Com_LocalizeGuiParmsTest_f, S,
+						  "Create test files that show gui parms localized and ignored.");
+	cmdSystem->AddCommand("localizeMapsTest", Com_LocalizeMapsTest_f, S,
+						  "Create test files that shows which strings will be localized.");
+	cmdSystem->AddCommand("startBuild", Com_StartBuild_f, S | C, "prepares to make a build");
+	cmdSystem->AddCommand("finishBuild", Com_FinishBuild_f, S | C, "finishes the build process");
 #if defined(NORV_DEDICATED)
-	cmdSystem->AddCommand("help", Com_Help_f, CMD_FL_SYSTEM, "shows help");
+	cmdSystem->AddCommand("help", Com_Help_f, S, "shows help");
 #endif
 }
 
@@ -1326,7 +1489,44 @@ double zxCommonLocal::GetAsyncTime() {
 void zxCommonLocal::FixupKeyTranslations(const char *src, char *dst, int lengthAllowed) {
 }
 
+// keyMaterial keeps a picture the caller chose, except for the mouse pictures.
 void zxCommonLocal::MaterialKeyForBinding(const char *binding, char *keyMaterial, char *key, bool &isBound) {
+	const int BUFFER = 256;
+	int keyNum = -1;
+	const char *keyName = IN_FirstKeyFromBinding(binding, &keyNum);
+	isBound = false;
+	if (!keyName || !keyName[0]) {
+		if (!keyMaterial[0]) {
+			zxStr::Copynz(keyMaterial, "textures/interface/tips/key", BUFFER);
+		}
+		return;
+	}
+	static const struct {
+		int key;
+		const char *material;
+	} mousePictures[] = {
+		{ K_MOUSE1, "textures/interface/tips/mouse1" },	  { K_MOUSE2, "textures/interface/tips/mouse2" },
+		{ K_MOUSE3, "textures/interface/tips/mouse3" },	  { K_MWHEELDOWN, "textures/interface/tips/mousedn" },
+		{ K_MWHEELUP, "textures/interface/tips/mouseup" },
+	};
+	for (const auto &mouse : mousePictures) {
+		if (keyNum == mouse.key) {
+			zxStr::Copynz(keyMaterial, mouse.material, BUFFER);
+			return;
+		}
+	}
+	const bool wide = strlen(keyName) > 1;
+	isBound = wide;
+	int i = 0;
+	for (; keyName[i] && i < BUFFER - 1; i++) {
+		const unsigned char c = static_cast<unsigned char>(keyName[i]);
+		const bool upper = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223);
+		key[i] = static_cast<char>(upper ? c + 32 : c);
+	}
+	key[i] = '\0';
+	if (!keyMaterial[0]) {
+		zxStr::Copynz(keyMaterial, wide ? "textures/interface/tips/keywide" : "textures/interface/tips/key", BUFFER);
+	}
 }
 
 void zxCommonLocal::SetGameSensitivityFactor(float factor) {

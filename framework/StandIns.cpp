@@ -203,6 +203,138 @@ void zxSoundSystemStandIn::Init() {
 	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");
 }
 
+// [SECTION] Calls of the entry-point stand-ins below
+
+namespace {
+zxStrList standInCalls;
+const zxDict *standInLastDict = nullptr;
+
+void RecordCommand(const char *name, const zxCmdArgs &args) {
+	zxStr line = name;
+	if (args.Argc() > 1) {
+		line += " ";
+		line += args.Args();
+	}
+	standInCalls.Append(line);
+}
+
+void RecordEditor(const char *name, const zxDict *dict) {
+	standInLastDict = dict;
+	standInCalls.Append(va("%s %s", name, dict ? "dict" : "null"));
+}
+} // namespace
+
+const zxStrList &StandInCalls() {
+	return standInCalls;
+}
+
+void StandInCalls_Clear() {
+	standInCalls.Clear();
+	standInLastDict = nullptr;
+}
+
+void StandInCalls_Record(const char *line) {
+	standInCalls.Append(line);
+}
+
+const zxDict *StandInCalls_LastDict() {
+	return standInLastDict;
+}
+
+// [SECTION] Image build list
+
+void ImageBuild_Start() {
+	standInCalls.Append("StartBuild");
+}
+
+void ImageBuild_Finish(bool removeDups) {
+	standInCalls.Append(va("FinishBuild %d", removeDups ? 1 : 0));
+}
+
+// [SECTION] Settings and server-browser menus
+
+void Com_Telvo3Settings_f(const zxCmdArgs &args) {
+	RecordCommand("Com_Telvo3Settings_f", args);
+}
+
+void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args) {
+	RecordCommand("Com_Telvo3ServerBrowser_f", args);
+}
+
+// [SECTION] Offline compiler commands
+
+void Dmap_f(const zxCmdArgs &args) {
+	RecordCommand("Dmap_f", args);
+}
+
+void RenderBump_f(const zxCmdArgs &args) {
+	RecordCommand("RenderBump_f", args);
+}
+
+void RenderBumpFlat_f(const zxCmdArgs &args) {
+	RecordCommand("RenderBumpFlat_f", args);
+}
+
+void RoQFileEncode_f(const zxCmdArgs &args) {
+	RecordCommand("RoQFileEncode_f", args);
+}
+
+void MatBuildDir_f(const zxCmdArgs &args) {
+	RecordCommand("MatBuildDir_f", args);
+}
+
+// [SECTION] AAS compiler commands
+
+void RunAAS_f(const zxCmdArgs &args) {
+	RecordCommand("RunAAS_f", args);
+}
+
+void RunAASDir_f(const zxCmdArgs &args) {
+	RecordCommand("RunAASDir_f", args);
+}
+
+void RunReach_f(const zxCmdArgs &args) {
+	RecordCommand("RunReach_f", args);
+}
+
+// [SECTION] In-game editors
+
+void ImGuiTools::LightEditorInit(const zxDict *dict) {
+	RecordEditor("LightEditorInit", dict);
+}
+
+void ImGuiTools::SoundEditorInit(const zxDict *dict) {
+	RecordEditor("SoundEditorInit", dict);
+}
+
+void ImGuiTools::ParticleEditorInit(const zxDict *dict) {
+	RecordEditor("ParticleEditorInit", dict);
+}
+
+void ImGuiTools::ScriptEditorInit(const zxDict *dict) {
+	RecordEditor("ScriptEditorInit", dict);
+}
+
+void ImGuiTools::DeclBrowserInit(const zxDict *dict) {
+	RecordEditor("DeclBrowserInit", dict);
+}
+
+void ImGuiTools::AfEditorInit() {
+	standInCalls.Append("AfEditorInit");
+}
+
+// [SECTION] Material editor opening
+
+void ImGuiTools::MaterialEditorInit() {
+	standInCalls.Append("MaterialEditorInit");
+}
+
+// [SECTION] Script debugger breakpoints
+
+void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
+	standInCalls.Append(va("DebuggerServerCheckBreakpoint %d", instructionPointer));
+}
+
 // [SECTION] Start-up
 
 void InstallStandIns() {

@@ -15,6 +15,8 @@
 
 struct sysEvent_t;
 class zxCVar;
+class zxCmdArgs;
+struct MemInfo_t;
 class zxUserInterface;
 class zxVec4;
 
@@ -308,6 +310,8 @@ public:
 	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
 	// Mutes or unmutes the output; there is none yet.
 	virtual void SetMute(bool mute) {}
+	// Prints the sound memory and fills soundAssetsTotal; nothing is loaded yet.
+	virtual void PrintMemInfo(MemInfo_t *mi) {}
 };
 
 // Until the sound system exists: counts the tics' calls, mixes nothing.
@@ -322,6 +326,76 @@ public:
 };
 
 extern zxSoundSystem *soundSystem;
+
+// [SECTION] Calls of the entry-point stand-ins below
+// Goes with the last of the sections that record into it. The engine commands only decide
+// when these entry points run and with what, so each stand-in leaves one line here: its
+// name, then its arguments ("null" or "dict" for a dictionary).
+
+const zxStrList &StandInCalls();
+void StandInCalls_Clear();
+void StandInCalls_Record(const char *line);
+// The dictionary the last editor stand-in was given.
+const zxDict *StandInCalls_LastDict();
+
+// [SECTION] Image build list
+// Replaced by the renderer's image manager (its StartBuild and FinishBuild).
+
+// Empties the list of images recorded for a build.
+void ImageBuild_Start();
+// Completes the build list ImageBuild_Start began.
+void ImageBuild_Finish(bool removeDups);
+
+// [SECTION] Settings and server-browser menus
+// Replaced by the in-game ImGui menus.
+
+void Com_Telvo3Settings_f(const zxCmdArgs &args);
+void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
+
+// [SECTION] Offline compiler commands
+// Replaced by the map compiler, the bump-map baker, the RoQ encoder and the material
+// builder; each sets com_editorCMDActive while it runs.
+
+void Dmap_f(const zxCmdArgs &args);
+void RenderBump_f(const zxCmdArgs &args);
+void RenderBumpFlat_f(const zxCmdArgs &args);
+void RoQFileEncode_f(const zxCmdArgs &args);
+void MatBuildDir_f(const zxCmdArgs &args);
+
+// [SECTION] AAS compiler commands
+// Replaced by the navigation-file compiler.
+
+void RunAAS_f(const zxCmdArgs &args);
+void RunAASDir_f(const zxCmdArgs &args);
+void RunReach_f(const zxCmdArgs &args);
+
+// [SECTION] In-game editors
+// Replaced by the ImGui editor framework and its editors: each opens its editor for the
+// entity whose spawn arguments it is given (or none).
+
+namespace ImGuiTools {
+void LightEditorInit(const zxDict *dict);
+void SoundEditorInit(const zxDict *dict);
+void ParticleEditorInit(const zxDict *dict);
+void ScriptEditorInit(const zxDict *dict);
+void DeclBrowserInit(const zxDict *dict);
+void AfEditorInit();
+} // namespace ImGuiTools
+
+// [SECTION] Material editor opening
+// Replaced by the material editor, which also sets com_editors to EDITOR_MATERIAL.
+
+namespace ImGuiTools {
+void MaterialEditorInit();
+} // namespace ImGuiTools
+
+// [SECTION] Script debugger breakpoints
+// Replaced by the script-debugger server.
+
+class zxInterpreter;
+class zxProgram;
+// Lets a running server check its breakpoints; none runs yet.
+void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer);
 
 // [SECTION] Start-up
 // Goes when the last stand-in above has gone.

@@ -85,6 +85,20 @@ def run_as_user(cmd, env=None, unset=(), stdin_text=None, cwd=None, timeout=120,
                           text=True, timeout=timeout, cwd=cwd)
 
 
+def make_tree(root, files, file_mode=0o644, folder_mode=0o755):
+    """Writes the files (relative name -> text) below root, readable by the test user (and
+    writable with the modes given)."""
+    for name, text in files.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    for folder, _, names in os.walk(root):
+        os.chmod(folder, folder_mode)
+        for name in names:
+            os.chmod(os.path.join(folder, name), file_mode)
+
+
 class ScratchFolder:
     """A temporary folder the test user can write to; removed afterwards."""
 

@@ -17,13 +17,14 @@
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/NullCmdSystem.h"
 #include "tests/support/TestHost.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingCmdSystem : public zxCmdSystem {
+class RecordingCmdSystem : public zxNullCmdSystem {
 public:
 	std::string text;
 	cmdExecution_t exec = CMD_EXEC_NOW;
@@ -31,19 +32,6 @@ public:
 		exec = e;
 		text += t;
 	}
-	void Init() override {}
-	void Shutdown() override {}
-	void AddCommand(const char *, cmdFunction_t, int, const char *, argCompletion_t) override {}
-	void RemoveCommand(const char *) override {}
-	void RemoveFlaggedCommands(int) override {}
-	void CommandCompletion(void (*)(const char *)) override {}
-	void ArgCompletion(const char *, void (*)(const char *)) override {}
-	void ExecuteCommandBuffer() override {}
-	void ArgCompletion_FolderExtension(const zxCmdArgs &, void (*)(const char *), bool, const char *, ...) override {}
-	void ArgCompletion_DeclName(const zxCmdArgs &, void (*)(const char *), int) override {}
-	void BufferCommandArgs(cmdExecution_t, const zxCmdArgs &) override {}
-	void SetupReloadEngine(const zxCmdArgs &) override {}
-	bool PostReloadEngine() override { return false; }
 };
 
 class ProcessTest : public ::testing::Test {

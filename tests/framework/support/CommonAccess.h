@@ -30,6 +30,7 @@ struct zxCommonLocalTestAccess {
 	static void CheckToolMode() { commonLocal.CheckToolMode(); }
 	static bool AddStartupCommands() { return commonLocal.AddStartupCommands(); }
 	static void ClearCommandLine() { commonLocal.ClearCommandLine(); }
+	static void InitCommands() { commonLocal.InitCommands(); }
 };
 
 #endif

@@ -1,0 +1,465 @@
+// The engine's command table and the bodies of its commands, the editor hooks and the key
+// hints: when each entry point of the editors, menus, compilers and the image build list
+// runs, and with what.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/CommonLocal.h"
+#include "framework/EventLoop.h"
+#include "framework/GameInterface.h"
+#include "framework/KeyInput.h"
+#include "framework/MemInfo.h"
+#include "framework/StandIns.h"
+#include "renderer/RenderSystem.h"
+#include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/NullCmdSystem.h"
+#include "tests/support/ScratchFileSystem.h"
+#include "zxlib/Dict.h"
+
+namespace {
+
+using EngineCommandsTest = zxFrameworkTest;
+
+// Keeps what InitCommands registers, in order, and registers nothing.
+class zxRecordingCmdSystem : public zxNullCmdSystem {
+public:
+	struct entry {
+		std::string name;
+		cmdFunction_t function;
+		int flags;
+		std::string description;
+		argCompletion_t completion;
+	};
+	std::vector<entry> added;
+
+	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
+					argCompletion_t argCompletion) override {
+		added.push_back({ cmdName, function, flags, description, argCompletion });
+	}
+};
+std::vector<zxRecordingCmdSystem::entry> RecordTable() {
+	zxRecordingCmdSystem recording;
+	zxCmdSystem *real = cmdSystem;
+	cmdSystem = &recording;
+	zxCommonLocalTestAccess::InitCommands();
+	cmdSystem = real;
+	return recording.added;
+}
+
+// Runs one command of the table directly with the line given.
+void RunTableCommand(const std::string &line) {
+	const zxCmdArgs args(line.c_str(), false);
+	for (const auto &e : RecordTable()) {
+		if (e.name == args.Argv(0)) {
+			e.function(args);
+			return;
+		}
+	}
+	FAIL() << "no command " << args.Argv(0);
+}
+
+std::vector<std::string> Calls() {
+	std::vector<std::string> calls;
+	for (int i = 0; i < StandInCalls().Num(); i++) {
+		calls.push_back(StandInCalls()[i].c_str());
+	}
+	return calls;
+}
+
+std::string collected;
+void Collect(const char *s) {
+	collected += s;
+	collected += "|";
+}
+
+enum completion_t { NONE, MAPS, MODELS };
+
+TEST_F(EngineCommandsTest, TheTableInItsOrderWithFlagsHelpAndCompletion) {
+	const int S = CMD_FL_SYSTEM, C = CMD_FL_CHEAT, T = CMD_FL_TOOL;
+	struct {
+		const char *name;
+		int flags;
+		const char *help;
+		completion_t completion;
+	} expected[] = {
+		{ "error", S | C, "causes an error", NONE },
+		{ "crash", S | C, "causes a crash", NONE },
+		{ "freeze", S | C, "freezes the game for a number of seconds", NONE },
+		{ "quit", S, "quits the game", NONE },
+		{ "exit", S, "exits the game", NONE },
+		{ "writeConfig", S, "writes a config file", NONE },
+		{ "reloadEngine", S, "reloads the engine down to including the file system", NONE },
+		{ "setMachineSpec", S, "detects system capabilities and sets com_machineSpec to appropriate value", NONE },
+		{ "execMachineSpec", S, "execs the appropriate config files and sets cvars based on com_machineSpec", NONE },
+		{ "telvo3Settings", S, "Toggles (opens/closes) the (advanced) settings menu", NONE },
+		{ "serverbrowser", S, "Toggles (opens/closes) the server browser menu", NONE },
+		{ "dmap", T, "compiles a map", MAPS },
+		{ "renderbump", T, "renders a bump map", MODELS },
+		{ "renderbumpFlat", T, "renders a flat bump map", MODELS },
+		{ "runAAS", T, "compiles an AAS file for a map", MAPS },
+		{ "runAASDir", T, "compiles AAS files for all maps in a folder", MAPS },
+		{ "runReach", T, "calculates reachability for an AAS file", MAPS },
+		{ "roq", T, "encodes a roq file", NONE },
+		{ "MatbuildDir", T, "builds interaction materials for a given directory.", MAPS },
+		{ "editLights", T, "launches the in-game Light Editor", NONE },
+		{ "editSounds", T, "launches the in-game Sound Editor", NONE },
+		{ "editAFs", T, "launches the in-game Articulated Figure Editor", NONE },
+		{ "editDecls", T, "launches the in-game Declaration Editor", NONE },
+		{ "editParticles", T, "launches the in-game Particle Editor", NONE },
+		{ "editScripts", T, "launches the in-game Script Editor", NONE },
+		{ "materialEditor", T, "launches the Material Editor", NONE },
+		{ "printMemInfo", S, "prints memory debugging data", NONE },
+		{ "memoryDump", S | C, "creates a memory dump", NONE },
+		{ "memoryDumpCompressed", S | C, "creates a compressed memory dump", NONE },
+		{ "showStringMemory", S, "shows memory used by strings", NONE },
+		{ "showDictMemory", S, "shows memory used by dictionaries", NONE },
+		{ "listDictKeys", S | C, "lists all keys used by dictionaries", NONE },
+		{ "listDictValues", S | C, "lists all values used by dictionaries", NONE },
+		{ "testSIMD", S | C, "test SIMD code", NONE },
+		{ "localizeGuis", S | C, "localize guis", NONE },
+		{ "localizeMaps", S | C, "localize maps", NONE },
+		{ "reloadLanguage", S, "reload language dict", NONE },
+		{ "localizeGuiParmsTest", S, "Create test files that show gui parms localized and ignored.", NONE },
+		{ "localizeMapsTest", S, "Create test files that shows which strings will be localized.", NONE },
+		{ "startBuild", S | C, "prepares to make a build", NONE },
+		{ "finishBuild", S | C, "finishes the build process", NONE },
+	};
+	const auto table = RecordTable();
+	ASSERT_EQ(table.size(), sizeof(expected) / sizeof(expected[0]));
+	for (size_t i = 0; i < table.size(); i++) {
+		const auto &e = expected[i];
+		EXPECT_EQ(table[i].name, e.name) << i;
+		EXPECT_EQ(table[i].flags, e.flags) << e.name;
+		EXPECT_EQ(table[i].description, e.help) << e.name;
+		const argCompletion_t completion = e.completion == MAPS	  ? zxCmdSystem::ArgCompletion_MapName
+										   : e.completion == MODELS ? zxCmdSystem::ArgCompletion_ModelName
+																	: nullptr;
+		EXPECT_EQ(table[i].completion, completion) << e.name;
+		EXPECT_NE(table[i].function, nullptr) << e.name;
+	}
+	// "exit" is "quit" by another name.
+	EXPECT_EQ(table[3].function, table[4].function);
+}
+
+TEST_F(EngineCommandsTest, ModelNamesKeepTheFolderAndTakeTheSixExtensions) {
+	zxScratchFileSystem files;
+	for (const char *name : { "models/a.lwo", "models/b.ase", "models/c.md5mesh", "models/d.md3", "models/e.ma",
+							  "models/f.mb", "models/g.tga", "models/sub/h.lwo", "maps/m.map" }) {
+		files.Add(name, "x");
+	}
+	collected.clear();
+	zxCmdSystem::ArgCompletion_ModelName(zxCmdArgs("renderbump models/", false), Collect);
+	EXPECT_EQ(collected, "renderbump models/sub/|renderbump models/a.lwo|renderbump models/b.ase|"
+						 "renderbump models/c.md5mesh|renderbump models/d.md3|renderbump models/e.ma|"
+						 "renderbump models/f.mb|");
+}
+
+TEST_F(EngineCommandsTest, FreezeChecksItsArgumentThenDeveloperModeThenBlocks) {
+	cvarSystem->SetCVarBool("developer", false);
+	Clear();
+	RunTableCommand("freeze");
+	RunTableCommand("freeze 1 2");
+	EXPECT_EQ(Printed(), "freeze <seconds>\nfreeze <seconds>\n");
+	Clear();
+	RunTableCommand("freeze 100");
+	EXPECT_EQ(Printed(), "freeze may only be used in developer mode\n");
+
+	cvarSystem->SetCVarBool("developer", true);
+	Clear();
+	const int start = eventLoop->Milliseconds();
+	RunTableCommand("freeze 0.05");
+	EXPECT_GE(eventLoop->Milliseconds() - start, 50);
+	// Nothing is longer than a NaN or a negative time.
+	RunTableCommand("freeze nan");
+	RunTableCommand("freeze -3");
+	EXPECT_EQ(Printed(), "");
+	cvarSystem->SetCVarBool("developer", false);
+}
+
+// Figures as the renderer and the sound system would report them.
+class zxFiguresRenderSystem : public zxRenderSystem {
+public:
+	bool IsOpenGLRunning() const override { return false; }
+	void PrintMemInfo(MemInfo_t *mi) override {
+		EXPECT_EQ(mi->assetTotals, 0);
+		mi->imageAssetsTotal = 12345678;
+		mi->modelAssetsTotal = 999;
+	}
+};
+
+class zxFiguresSoundSystem : public zxSoundSystem {
+public:
+	void AsyncUpdate(int) override {}
+	void AsyncUpdateWrite(int) override {}
+	void PrintMemInfo(MemInfo_t *mi) override { mi->soundAssetsTotal = 1000; }
+	void SetMute(bool mute) override { StandInCalls_Record(mute ? "SetMute 1" : "SetMute 0"); }
+};
+
+class zxMapSession : public zxSessionStandIn {
+public:
+	const char *GetCurrentMapName() override { return "maps/game/e1m1"; }
+};
+
+// Puts the figures' services in place for the lifetime of the object.
+struct zxFigures {
+	zxFiguresRenderSystem render;
+	zxFiguresSoundSystem sound;
+	zxMapSession mapSession;
+	zxRenderSystem *savedRender = renderSystem;
+	zxSoundSystem *savedSound = soundSystem;
+	zxSession *savedSession = session;
+	zxFigures() {
+		renderSystem = &render;
+		soundSystem = &sound;
+		session = &mapSession;
+	}
+	~zxFigures() {
+		renderSystem = savedRender;
+		soundSystem = savedSound;
+		session = savedSession;
+	}
+};
+
+TEST_F(EngineCommandsTest, PrintMemInfoPrintsTheTotalsAndAppendsTheReport) {
+	zxFigures figures;
+	zxScratchFileSystem files;
+	// The numbers as the library formats them: thousands separators, right-aligned.
+	auto n = [](int number) { return std::string(zxStr::FormatNumber(number).c_str()); };
+	ASSERT_EQ(n(12345678).find("12,345,678"), n(12345678).size() - 10);
+	const std::string printed = " Used image memory: " + n(12345678) + " bytes\n Used model memory: " + n(999) +
+								" bytes\n Used sound memory: " + n(1000) + " bytes\n Used asset memory: " +
+								n(12347677) + " bytes\n";
+	Clear();
+	RunTableCommand("printMemInfo");
+	RunTableCommand("printMemInfo");
+	EXPECT_EQ(Printed(), printed + printed);
+	// The file layer writes its text lines with CR LF.
+	const std::string line = "total(" + n(12347677) + " ) image(" + n(12345678) + " ) model(" + n(999) + " ) sound(" +
+							 n(1000) + " ): maps/game/e1m1\r\n";
+	std::ifstream in(files.Root() + "/base/maps/printmeminfo.txt", std::ios::binary);
+	std::stringstream report;
+	report << in.rdbuf();
+	EXPECT_EQ(report.str(), line + line);
+}
+
+TEST_F(EngineCommandsTest, PrintMemInfoWithoutAWritableBasePathOnlyPrints) {
+	zxFigures figures;
+	zxScratchFileSystem files;
+	files.Add("maps/printmeminfo.txt/blocked", "a folder where the report would go");
+	Clear();
+	RunTableCommand("printMemInfo");
+	EXPECT_NE(Printed().find(" Used asset memory: " + std::string(zxStr::FormatNumber(12347677).c_str()) + " bytes\n"),
+			  std::string::npos);
+}
+
+// A game module that only records its media caching.
+class zxCachingGame : public zxGame {
+public:
+	std::vector<const zxDict *> cached;
+	void CacheDictionaryMedia(const zxDict *dict) override {
+		cached.push_back(dict);
+		StandInCalls_Record("CacheDictionaryMedia");
+	}
+	void Init() override {}
+	void Shutdown() override {}
+	void SetLocalClient(int) override {}
+	const zxDict *SetUserInfo(int, const zxDict &, bool, bool) override { return nullptr; }
+	const zxDict *GetUserInfo(int) override { return nullptr; }
+	void ThrottleUserInfo() override {}
+	void SetServerInfo(const zxDict &) override {}
+	const zxDict &GetPersistentPlayerInfo(int) override { return info; }
+	void SetPersistentPlayerInfo(int, const zxDict &) override {}
+	void InitFromNewMap(const char *, zxRenderWorld *, zxSoundWorld *, bool, bool, int, int) override {}
+	bool InitFromSaveGame(const char *, zxRenderWorld *, zxSoundWorld *, zxFile *, int) override { return false; }
+	void SaveGame(zxFile *) override {}
+	void MapShutdown() override {}
+	void SpawnPlayer(int) override {}
+	gameReturn_t RunFrame(const usercmd_t *, int) override { return gameReturn_t(); }
+	bool Draw(int) override { return false; }
+	escReply_t HandleESC(zxUserInterface **) override { return ESC_IGNORE; }
+	zxUserInterface *StartMenu() override { return nullptr; }
+	const char *HandleGuiCommands(const char *) override { return nullptr; }
+	void HandleMainMenuCommands(const char *, zxUserInterface *) override {}
+	allowReply_t ServerAllowClient(int, const char *, const char *, const char *, char[1024]) override {
+		return ALLOW_YES;
+	}
+	void ServerClientConnect(int, const char *) override {}
+	void ServerClientBegin(int) override {}
+	void ServerClientDisconnect(int) override {}
+	void ServerWriteInitialReliableMessages(int) override {}
+	void ServerWriteSnapshot(int, int, zxBitMsg &, byte *, int) override {}
+	bool ServerApplySnapshot(int, int) override { return false; }
+	void ServerProcessReliableMessage(int, const zxBitMsg &) override {}
+	void ClientReadSnapshot(int, int, int, int, int, int, const zxBitMsg &) override {}
+	bool ClientApplySnapshot(int, int) override { return false; }
+	void ClientProcessReliableMessage(int, const zxBitMsg &) override {}
+	gameReturn_t ClientPrediction(int, const usercmd_t *, bool) override { return gameReturn_t(); }
+	void SelectTimeGroup(int) override {}
+	int GetTimeGroupTime(int) override { return 0; }
+	void GetBestGameType(const char *, const char *, char[256]) override {}
+	void PrintMemInfo(MemInfo_t *) override {}
+	void GetClientStats(int, char *, const int) override {}
+	void SwitchTeam(int, int) override {}
+	bool DownloadRequest(const char *, const char *, const char *, char[1024]) override { return false; }
+	void GetMapLoadingGUI(char[256]) override {}
+	bool PlayerIsSulwalking() override { return false; }
+	unsigned int GetTimePlayed() override { return 0; }
+	void ClearTimePlayed() override {}
+
+private:
+	zxDict info;
+};
+
+TEST_F(EngineCommandsTest, BuildCommandsCacheTheGamesMediaThenFinishTheImageList) {
+	StandInCalls_Clear();
+	RunTableCommand("startBuild");
+	// Without a game module only the image list finishes.
+	ASSERT_EQ(game, nullptr);
+	RunTableCommand("finishBuild");
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "StartBuild", "FinishBuild 0" }));
+
+	zxCachingGame caching;
+	game = &caching;
+	StandInCalls_Clear();
+	RunTableCommand("finishBuild");
+	RunTableCommand("finishBuild removedups");
+	game = nullptr;
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "CacheDictionaryMedia", "FinishBuild 0", "CacheDictionaryMedia",
+												  "FinishBuild 1" }));
+	EXPECT_EQ(caching.cached, (std::vector<const zxDict *>{ nullptr, nullptr }));
+}
+
+TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
+	zxFigures figures;
+	struct {
+		const char *command;
+		std::vector<std::string> calls;
+		int editMode; // -1: left alone
+	} cases[] = {
+		{ "editLights", {}, 1 },
+		{ "editSounds", { "SoundEditorInit null" }, 2 },
+		{ "editAFs", { "AfEditorInit" }, 3 },
+		{ "editDecls", { "DeclBrowserInit null" }, -1 },
+		{ "editParticles", { "ParticleEditorInit null" }, -1 },
+		{ "editScripts", { "ScriptEditorInit null" }, -1 },
+		{ "materialEditor", { "SetMute 1", "MaterialEditorInit" }, -1 },
+		{ "dmap maps/e1 noaas", { "Dmap_f maps/e1 noaas" }, -1 },
+		{ "renderbump models/x.lwo", { "RenderBump_f models/x.lwo" }, -1 },
+		{ "renderbumpFlat y", { "RenderBumpFlat_f y" }, -1 },
+		{ "runAAS e1", { "RunAAS_f e1" }, -1 },
+		{ "runAASDir game", { "RunAASDir_f game" }, -1 },
+		{ "runReach e1", { "RunReach_f e1" }, -1 },
+		{ "roq a.roqparam", { "RoQFileEncode_f a.roqparam" }, -1 },
+		{ "MatbuildDir textures", { "MatBuildDir_f textures" }, -1 },
+		{ "telvo3Settings", { "Com_Telvo3Settings_f" }, -1 },
+		{ "serverbrowser", { "Com_Telvo3ServerBrowser_f" }, -1 },
+	};
+	for (const auto &c : cases) {
+		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
+		StandInCalls_Clear();
+		RunTableCommand(c.command);
+		EXPECT_EQ(Calls(), c.calls) << c.command;
+		EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), c.editMode < 0 ? 77 : c.editMode) << c.command;
+	}
+}
+
+TEST_F(EngineCommandsTest, InitToolOpensOnlyTheFirstEditorOfItsOrder) {
+	zxDict spawnArgs;
+	struct {
+		int tools;
+		const char *call; // null: none
+	} cases[] = {
+		{ EDITOR_LIGHT | EDITOR_SOUND, "SoundEditorInit dict" },
+		{ EDITOR_LIGHT | EDITOR_PARTICLE, "LightEditorInit dict" },
+		{ EDITOR_PARTICLE | EDITOR_AF | EDITOR_SCRIPT, "ParticleEditorInit dict" },
+		{ EDITOR_AF | EDITOR_SCRIPT, "AfEditorInit" },
+		{ EDITOR_SCRIPT | EDITOR_DECL, "ScriptEditorInit dict" },
+		{ EDITOR_DECL | EDITOR_MATERIAL, "DeclBrowserInit dict" },
+		{ EDITOR_MATERIAL | EDITOR_GUI | EDITOR_AAS | EDITOR_DEBUGGER, nullptr },
+		{ EDITOR_NONE, nullptr },
+	};
+	for (const auto &c : cases) {
+		StandInCalls_Clear();
+		commonLocal.InitTool(static_cast<toolFlag_t>(c.tools), &spawnArgs);
+		const std::vector<std::string> expected = c.call ? std::vector<std::string>{ c.call }
+														 : std::vector<std::string>{};
+		EXPECT_EQ(Calls(), expected) << c.tools;
+		if (c.call && std::string(c.call) != "AfEditorInit") {
+			EXPECT_EQ(StandInCalls_LastDict(), &spawnArgs) << c.tools;
+		}
+	}
+}
+
+TEST_F(EngineCommandsTest, ToolActivityAndBreakpointsFollowTheirSettings) {
+	commonLocal.ActivateTool(true);
+	EXPECT_TRUE(com_editorActive);
+	commonLocal.ActivateTool(false);
+	EXPECT_FALSE(com_editorActive);
+
+	StandInCalls_Clear();
+	cvarSystem->SetCVarBool("com_enableDebuggerServer", false);
+	commonLocal.DebuggerCheckBreakpoint(nullptr, nullptr, 41);
+	cvarSystem->SetCVarBool("com_enableDebuggerServer", true);
+	commonLocal.DebuggerCheckBreakpoint(nullptr, nullptr, 42);
+	cvarSystem->SetCVarBool("com_enableDebuggerServer", false);
+	com_enableDebuggerServer.ClearModified();
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "DebuggerServerCheckBreakpoint 42" }));
+}
+
+TEST_F(EngineCommandsTest, MaterialKeyForBindingPicksTheHintPicture) {
+	// The space key's name as the English dictionary gives it.
+	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07021", "SPACE");
+	zxKeyInput::SetBinding(K_SPACE, "_mkb_jump");
+	zxKeyInput::SetBinding('w', "_mkb_forward");
+	zxKeyInput::SetBinding(K_MOUSE1, "_mkb_attack");
+	zxKeyInput::SetBinding(K_MWHEELUP, "_mkb_next");
+	struct {
+		const char *binding;
+		const char *materialIn;
+		const char *material;
+		const char *key;
+		bool isBound;
+	} cases[] = {
+		{ "_mkb_jump", "", "textures/interface/tips/keywide", "space", true },
+		{ "_mkb_jump", "mine", "mine", "space", true },
+		{ "_mkb_forward", "", "textures/interface/tips/key", "w", false },
+		{ "_mkb_attack", "", "textures/interface/tips/mouse1", "untouched", false },
+		{ "_mkb_attack", "mine", "textures/interface/tips/mouse1", "untouched", false },
+		{ "_mkb_next", "", "textures/interface/tips/mouseup", "untouched", false },
+		{ "_mkb_unbound", "", "textures/interface/tips/key", "untouched", false },
+		{ "_mkb_unbound", "mine", "mine", "untouched", false },
+	};
+	for (const auto &c : cases) {
+		char material[256];
+		char key[256];
+		zxStr::Copynz(material, c.materialIn, sizeof(material));
+		zxStr::Copynz(key, "untouched", sizeof(key));
+		bool isBound = true;
+		commonLocal.MaterialKeyForBinding(c.binding, material, key, isBound);
+		EXPECT_STREQ(material, c.material) << c.binding << " " << c.materialIn;
+		EXPECT_STREQ(key, c.key) << c.binding;
+		EXPECT_EQ(isBound, c.isBound) << c.binding;
+	}
+	for (int k : { static_cast<int>(K_SPACE), static_cast<int>('w'), static_cast<int>(K_MOUSE1),
+				   static_cast<int>(K_MWHEELUP) }) {
+		zxKeyInput::SetBinding(k, "");
+	}
+	zxCommonLocalTestAccess::LanguageDict().Clear();
+}
+
+TEST_F(EngineCommandsTest, TheInertOperations) {
+	char dst[8] = "keep";
+	commonLocal.FixupKeyTranslations("abc", dst, sizeof(dst));
+	EXPECT_STREQ(dst, "keep");
+	EXPECT_EQ(commonLocal.GetAsyncTime(), 0.0);
+	EXPECT_TRUE(commonLocal.CanUseOpenAL());
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#ifndef NORV_TESTS_SUPPORT_NULLCMDSYSTEM_H
+#define NORV_TESTS_SUPPORT_NULLCMDSYSTEM_H
+
+// A command system that does nothing, for tests that record the one call they look at.
+
+#include "framework/CmdSystem.h"
+
+class zxNullCmdSystem : public zxCmdSystem {
+public:
+	void Init() override {}
+	void Shutdown() override {}
+	void AddCommand(const char *, cmdFunction_t, int, const char *, argCompletion_t) override {}
+	void RemoveCommand(const char *) override {}
+	void RemoveFlaggedCommands(int) override {}
+	void CommandCompletion(void (*)(const char *)) override {}
+	void ArgCompletion(const char *, void (*)(const char *)) override {}
+	void BufferCommandText(cmdExecution_t, const char *) override {}
+	void ExecuteCommandBuffer() override {}
+	void ArgCompletion_FolderExtension(const zxCmdArgs &, void (*)(const char *), bool, const char *, ...) override {}
+	void ArgCompletion_DeclName(const zxCmdArgs &, void (*)(const char *), int) override {}
+	void BufferCommandArgs(cmdExecution_t, const zxCmdArgs &) override {}
+	void SetupReloadEngine(const zxCmdArgs &) override {}
+	bool PostReloadEngine() override { return false; }
+};
+
+#endif
