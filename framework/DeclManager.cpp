@@ -676,6 +676,20 @@ void zxDeclFile::Reload(bool force) {
 
 // [SECTION] Manager
 
+zxDecl *(*declMaterialAllocator)() = zxDeclAllocator<zxDeclTextKeeper>;
+
+static bool DeclMaterialIsDrawnWithoutRenderer(const zxMaterial *material) {
+	return true;
+}
+
+bool (*declMaterialIsDrawn)(const zxMaterial *material) = DeclMaterialIsDrawnWithoutRenderer;
+
+// zxMaterial derives from zxDecl alone, so the two share an address; its class is not
+// visible from here (see declMaterialAllocator).
+static const zxMaterial *MaterialOf(const zxDecl *decl) {
+	return static_cast<const zxMaterial *>(static_cast<const void *>(decl));
+}
+
 zxDeclManagerLocal::zxDeclManagerLocal() : implicitDecls("<implicit file>", DECL_MAX_TYPES) {
 }
 
@@ -684,7 +698,7 @@ void zxDeclManagerLocal::Init() {
 	Huffman_Init();
 
 	RegisterDeclType("table", DECL_TABLE, zxDeclAllocator<zxDeclTable>);
-	RegisterDeclType("material", DECL_MATERIAL, zxDeclAllocator<zxMaterial>);
+	RegisterDeclType("material", DECL_MATERIAL, declMaterialAllocator);
 	RegisterDeclType("skin", DECL_SKIN, zxDeclAllocator<zxDeclSkin>);
 	RegisterDeclType("sound", DECL_SOUND, zxDeclAllocator<zxSoundShader>);
 	RegisterDeclType("entityDef", DECL_ENTITYDEF, zxDeclAllocator<zxDeclEntityDef>);
@@ -1145,7 +1159,7 @@ void zxDeclManagerLocal::WritePrecacheCommands(zxFile *f) {
 }
 
 const zxMaterial *zxDeclManagerLocal::FindMaterial(const char *name, bool makeDefault) {
-	return static_cast<const zxMaterial *>(FindType(DECL_MATERIAL, name, makeDefault));
+	return MaterialOf(FindType(DECL_MATERIAL, name, makeDefault));
 }
 
 const zxDeclSkin *zxDeclManagerLocal::FindSkin(const char *name, bool makeDefault) {
@@ -1157,7 +1171,7 @@ const zxSoundShader *zxDeclManagerLocal::FindSound(const char *name, bool makeDe
 }
 
 const zxMaterial *zxDeclManagerLocal::MaterialByIndex(int index, bool forceParse) {
-	return static_cast<const zxMaterial *>(DeclByIndex(DECL_MATERIAL, index, forceParse));
+	return MaterialOf(DeclByIndex(DECL_MATERIAL, index, forceParse));
 }
 
 const zxDeclSkin *zxDeclManagerLocal::SkinByIndex(int index, bool forceParse) {

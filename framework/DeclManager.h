@@ -129,6 +129,14 @@ zxDecl *zxDeclAllocator() {
 	return new T;
 }
 
+// The allocator the manager registers for materials. The material class lives in the
+// renderer, above this library, so the renderer sets this while the program starts; a
+// program without the renderer gets declarations that only keep their text.
+extern zxDecl *(*declMaterialAllocator)();
+// Whether a material draws anything (a stage or a GUI), for the skins; set with the
+// allocator. Without the renderer every material counts as drawn.
+extern bool (*declMaterialIsDrawn)(const zxMaterial *material);
+
 class zxDeclManager {
 public:
 	virtual ~zxDeclManager() {}

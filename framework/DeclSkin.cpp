@@ -49,7 +49,7 @@ const zxMaterial *zxDeclSkin::RemapShaderBySkin(const zxMaterial *shader) const 
 	if (!shader) {
 		return nullptr;
 	}
-	if (!shader->IsDrawn()) {
+	if (!declMaterialIsDrawn(shader)) {
 		return shader;
 	}
 	for (int i = 0; i < mappings.Num(); i++) {

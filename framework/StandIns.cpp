@@ -61,33 +61,58 @@ zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SY
 void Sys_InitNetworking() {
 }
 
-// [SECTION] Materials
+// [SECTION] Material services
 
-const char *zxMaterial::DefaultDefinition() const {
-	return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
+zxStrList &CinematicStandIn_Opened() {
+	static zxStrList opened;
+	return opened;
 }
 
-bool zxMaterial::Parse(const char *text, const int textLength) {
-	zxLexer src;
-	zxToken token;
-	Decl_StartBody(src, *this, text, textLength);
-	numStages = 0;
-	int depth = 1;
-	while (depth > 0 && src.ReadToken(&token)) {
-		if (token.type != TOKEN_PUNCTUATION) {
-			continue;
-		}
-		if (token == "{") {
-			if (depth == 1) {
-				numStages++;
-			}
-			depth++;
-		} else if (token == "}") {
-			depth--;
-		}
-	}
+zxCinematic *zxCinematic::Alloc() {
+	return new zxCinematic;
+}
+
+zxCinematic::~zxCinematic() {
+}
+
+bool zxCinematic::InitFromFile(const char *qpath, bool looping) {
+	fileName = qpath;
+	this->looping = looping;
+	CinematicStandIn_Opened().Append(looping ? va("%s loop", qpath) : qpath);
 	return true;
 }
+
+cinData_t zxCinematic::ImageForTime(int milliseconds) {
+	framesAsked++;
+	cinData_t data = {};
+	return data;
+}
+
+zxStrList &MegaTextureStandIn_Opened() {
+	static zxStrList opened;
+	return opened;
+}
+
+bool zxMegaTexture::InitFromMegaFile(const char *fileBase) {
+	this->fileBase = fileBase;
+	MegaTextureStandIn_Opened().Append(fileBase);
+	return fileBase[0] != '\0';
+}
+
+int R_FindARBProgram(int target, const char *program) {
+	static zxStrList programs;
+	zxStr key = va("%d %s", target, program);
+	for (int i = 0; i < programs.Num(); i++) {
+		if (programs[i].Icmp(key) == 0) {
+			return i + 1;
+		}
+	}
+	programs.Append(key);
+	return programs.Num();
+}
+
+zxCVar r_useConstantMaterials("r_useConstantMaterials", "1", CVAR_RENDERER | CVAR_BOOL,
+							  "use pre-calculated material registers if possible");
 
 // [SECTION] Declarations that keep their text
 

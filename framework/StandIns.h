@@ -120,24 +120,61 @@ extern zxCVar net_serverDedicated;
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
 
-// [SECTION] Materials
-// Replaced by the material declarations (the class, not the manager). Until then a material
-// knows its stages only by counting the braced blocks of its body.
+// [SECTION] Material services
+// Replaced by the cinematics (zxCinematic, zxSndWindow), the mega-textures and the render
+// system's program list. Each stand-in records every request it is given and hands out one
+// placeholder per request.
 
-class zxMaterial : public zxDecl {
-public:
-	size_t Size() const override { return sizeof(zxMaterial); }
-	const char *DefaultDefinition() const override;
-	bool Parse(const char *text, const int textLength) override;
-	void FreeData() override { numStages = 0; }
-
-	int GetNumStages() const { return numStages; }
-	// A stage, an entity GUI or a GUI: the stand-in has only stages.
-	bool IsDrawn() const { return numStages > 0; }
-
-private:
-	int numStages = 0;
+// The picture a cinematic answers for a time.
+struct cinData_t {
+	int imageWidth, imageHeight;
+	const unsigned char *image;
+	int status;
 };
+
+class zxCinematic {
+public:
+	static zxCinematic *Alloc();
+	virtual ~zxCinematic();
+	virtual bool InitFromFile(const char *qpath, bool looping);
+	virtual int AnimationLength() { return animationLength; }
+	virtual cinData_t ImageForTime(int milliseconds);
+	virtual void Close() { closed = true; }
+	virtual void ResetTime(int time) { resetTime = time; }
+
+	zxStr fileName;
+	bool looping = false;
+	bool closed = false;
+	int resetTime = -1;
+	int framesAsked = 0;
+	int animationLength = 0;
+};
+
+class zxSndWindow : public zxCinematic {
+public:
+	bool showWaveform = false;
+};
+
+// Every cinematic opened so far, in order ("name" or "name loop"); cleared by the caller.
+zxStrList &CinematicStandIn_Opened();
+
+class zxMegaTexture {
+public:
+	// Records the name; opens nothing, so it succeeds unless the name is empty.
+	bool InitFromMegaFile(const char *fileBase);
+	zxStr fileBase;
+};
+
+zxStrList &MegaTextureStandIn_Opened();
+
+const int GL_VERTEX_PROGRAM_ARB = 0x8620;
+const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
+
+// Numbers each new (target, name) pair from 1; the same pair gets the same number.
+int R_FindARBProgram(int target, const char *program);
+
+class zxCVar;
+extern zxCVar r_useConstantMaterials;
 
 // [SECTION] Declarations that keep their text
 // Replaced by the sound system's sound shaders. Each keeps the text of its last parse.
@@ -185,6 +222,11 @@ public:
 	virtual ~zxUserInterfaceManager() {}
 	virtual void Init() {}
 	virtual void Shutdown() {}
+	// No GUIs exist yet.
+	virtual zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
+									 bool forceUnique = false) {
+		return nullptr;
+	}
 };
 
 extern zxUserInterfaceManager *uiManager;
@@ -228,6 +270,12 @@ struct soundDecoderInfo_t {
 	float lastVolume;
 	int start44kHzTime;
 	int current44kHzTime;
+};
+
+class zxSoundEmitter {
+public:
+	virtual ~zxSoundEmitter() {}
+	virtual float CurrentAmplitude() = 0;
 };
 
 class zxSoundWorld {

@@ -133,8 +133,34 @@ zxImageManager imageManager;
 }
 zxImageManager *globalImages = &imageManager;
 
+zxImageManager::zxImageManager() : defaultImage(new zxImage), currentRenderImage(new zxImage) {
+	defaultImage->imgName = "_default";
+	currentRenderImage->imgName = "_currentRender";
+}
+
 zxImageManager::~zxImageManager() {
 	Shutdown();
+	delete defaultImage;
+	delete currentRenderImage;
+}
+
+zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,
+									   textureRepeat_t repeat, textureDepth_t depth, cubeFiles_t cubeMap) {
+	if (name == nullptr || name[0] == '\0') {
+		return nullptr;
+	}
+	if (zxStr::Icmp(name, "_currentRender") == 0) {
+		return currentRenderImage;
+	}
+	zxImage *image = new zxImage;
+	image->imgName = name;
+	image->filter = filter;
+	image->allowDownSize = allowDownSize;
+	image->repeat = repeat;
+	image->depth = depth;
+	image->cubeFiles = cubeMap;
+	images.Append(image);
+	return image;
 }
 
 void zxImageManager::Shutdown() {

@@ -126,6 +126,7 @@ struct glconfig_t {
 	bool shouldFillWindowAlpha;
 	bool isWayland;
 	bool haveDebugContext;
+	bool ARBFragmentProgramAvailable;
 };
 
 extern glconfig_t glConfig;

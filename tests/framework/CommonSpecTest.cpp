@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/Material.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
@@ -265,7 +266,9 @@ TEST_F(SpecTest, SplashScreenIsOneFrameOverTheVirtualScreen) {
 		const zxMaterial *splash = declManager->FindMaterial("splashScreen", false);
 		ASSERT_NE(splash, nullptr);
 		EXPECT_EQ(renderer.drawn, splash);
-		EXPECT_EQ(splash->GetState(), DS_DEFAULTED);
+		// The material's implicit text: one stage showing the image of its name.
+		EXPECT_EQ(splash->GetState(), DS_PARSED);
+		EXPECT_STREQ(splash->ImageName(), "splashscreen");
 		EXPECT_TRUE(splash->IsImplicit());
 	}
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/Material.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/DeclEntityDef.h"
@@ -165,10 +166,12 @@ TEST_F(DeclTest, NamesAreCanonicalAndMissingDeclarationsDefaultOnlyWhenAsked) {
 
 	const zxMaterial *missing = declManager->FindMaterial("textures/missing", true);
 	ASSERT_NE(missing, nullptr);
-	EXPECT_EQ(missing->GetState(), DS_DEFAULTED);
+	// A material's own default text (one stage of the image of its name) parses cleanly.
+	EXPECT_EQ(missing->GetState(), DS_PARSED);
 	EXPECT_STREQ(missing->GetFileName(), "<implicit file>");
 	EXPECT_TRUE(missing->IsImplicit());
-	EXPECT_EQ(missing->GetNumStages(), 1); // the default definition's one stage
+	EXPECT_EQ(missing->GetNumStages(), 1); // the implicit text's one stage
+	EXPECT_STREQ(missing->ImageName(), "textures/missing");
 	EXPECT_EQ(missing->Index(), before);
 
 	const zxDecl *empty = declManager->FindType(DECL_TABLE, nullptr, true);

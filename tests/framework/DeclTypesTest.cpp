@@ -13,6 +13,7 @@
 
 #include "framework/CommonLocal.h"
 #include "framework/DeclBeam.h"
+#include "renderer/Material.h"
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclFX.h"
 #include "framework/DeclSkin.h"

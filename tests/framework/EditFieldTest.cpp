@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "renderer/Material.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/EditField.h"

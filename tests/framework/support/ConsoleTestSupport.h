@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/Material.h"
 #include "framework/EditField.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderSystem.h"
