@@ -12,6 +12,7 @@
 #include "framework/DeclTable.h"
 #include "framework/File.h"
 #include "framework/StandIns.h"
+#include "renderer/Material.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Math.h"
 

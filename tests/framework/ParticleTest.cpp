@@ -14,6 +14,7 @@
 #include "framework/DeclParticle.h"
 #include "framework/DeclTable.h"
 #include "framework/StandIns.h"
+#include "renderer/Material.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "zxlib/math/Angles.h"
