@@ -16,6 +16,7 @@
 #include "framework/StandIns.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
+#include "renderer/Material.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "tests/support/ForwardingDeclManager.h"
