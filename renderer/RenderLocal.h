@@ -439,12 +439,40 @@ struct backEndCounters_t {
 	int msec;
 };
 
+const int MAX_MULTITEXTURE_UNITS = 8;
+
+enum textureType_t { TT_DISABLED = 0, TT_2D = 1, TT_3D = 2, TT_CUBIC = 3, TT_RECT = 4 };
+
+// What is bound on one texture unit; a name of -1 forces the next bind.
+struct tmu_t {
+	int current2DMap;
+	int current3DMap;
+	int currentCubeMap;
+	int texEnv;
+	textureType_t textureType;
+};
+
+// The cache of OpenGL state the drawing code sets through.
+struct glstate_t {
+	tmu_t tmu[MAX_MULTITEXTURE_UNITS];
+	int currenttmu;
+	int faceCulling; // a cullType_t, -1 unknown
+	int glStateBits;
+	bool forceGlState;
+};
+
 struct backEndState_t {
+	int frameCount; // of the last set-buffer command
 	backEndCounters_t pc;
 	const viewDef_t *viewDef = nullptr; // the view being drawn; null outside drawing
+	glstate_t glState;
+	int c_copyFrameBuffer;
 	bool scopeView;
 	bool shuttleView;
 };
+
+// Makes a texture unit current for texture state and client arrays (cached).
+void GL_SelectTexture(int unit);
 
 extern backEndState_t backEnd;
 
@@ -508,6 +536,11 @@ public:
 						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
 	// Null when no image has the name.
 	zxImage *GetImage(const char *name);
+	// Nothing to start, purge, reload or complete while images have no pixels.
+	void Init() {}
+	void PurgeAllImages() {}
+	void ReloadAllImages() {}
+	void CompleteBackgroundImageLoads() {}
 	void CheckCvars() {}
 	int SumOfUsedImages() { return 0; }
 	void Shutdown();

@@ -5,6 +5,7 @@
 
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
 #include "sys/Events.h"
 #include "sys/GLimp.h"
 
@@ -44,6 +45,22 @@ void zxGuiModel::DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2
 backEndState_t backEnd;
 std::vector<backEndRun_t> backEndRuns;
 bool backEndWindowOpen = false;
+
+void GL_SelectTexture(int unit) {
+	if (backEnd.glState.currenttmu == unit) {
+		return;
+	}
+	if (unit < 0 || (unit >= glConfig.maxTextureUnits && unit >= glConfig.maxTextureImageUnits)) {
+		common->Warning("GL_SelectTexture: unit = %i", unit);
+		return;
+	}
+	// Without OpenGL running only the cache follows.
+	if (qglActiveTextureARB != nullptr && qglClientActiveTextureARB != nullptr) {
+		qglActiveTextureARB(GL_TEXTURE0_ARB + unit);
+		qglClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+	}
+	backEnd.glState.currenttmu = unit;
+}
 
 namespace {
 
