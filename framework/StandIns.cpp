@@ -63,31 +63,6 @@ void Sys_InitNetworking() {
 
 // [SECTION] Material services
 
-zxStrList &CinematicStandIn_Opened() {
-	static zxStrList opened;
-	return opened;
-}
-
-zxCinematic *zxCinematic::Alloc() {
-	return new zxCinematic;
-}
-
-zxCinematic::~zxCinematic() {
-}
-
-bool zxCinematic::InitFromFile(const char *qpath, bool looping) {
-	fileName = qpath;
-	this->looping = looping;
-	CinematicStandIn_Opened().Append(looping ? va("%s loop", qpath) : qpath);
-	return true;
-}
-
-cinData_t zxCinematic::ImageForTime(int milliseconds) {
-	framesAsked++;
-	cinData_t data = {};
-	return data;
-}
-
 zxStrList &MegaTextureStandIn_Opened() {
 	static zxStrList opened;
 	return opened;

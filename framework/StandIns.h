@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "framework/DeclManager.h"
+#include "renderer/Cinematic.h"
 #include "zxlib/Dict.h"
 #include "zxlib/containers/StrList.h"
 
@@ -121,42 +122,8 @@ extern zxCVar net_serverDedicated;
 extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Material services
-// Replaced by the cinematics (zxCinematic, zxSndWindow), the mega-textures and the render
-// system's program list. Each stand-in records every request it is given and hands out one
-// placeholder per request.
-
-// The picture a cinematic answers for a time.
-struct cinData_t {
-	int imageWidth, imageHeight;
-	const unsigned char *image;
-	int status;
-};
-
-class zxCinematic {
-public:
-	static zxCinematic *Alloc();
-	virtual ~zxCinematic();
-	virtual bool InitFromFile(const char *qpath, bool looping);
-	virtual int AnimationLength() { return animationLength; }
-	virtual cinData_t ImageForTime(int milliseconds);
-	virtual void Close() { closed = true; }
-	virtual void ResetTime(int time) { resetTime = time; }
-
-	zxStr fileName;
-	bool looping = false;
-	bool closed = false;
-	int resetTime = -1;
-	int framesAsked = 0;
-	int animationLength = 0;
-};
-
-class zxSndWindow : public zxCinematic {
-public:
-	bool showWaveform = false;
-};
-
-// Every cinematic opened so far, in order ("name" or "name loop"); cleared by the caller.
-zxStrList &CinematicStandIn_Opened();
+// Replaced by the mega-textures and the render system's program list. Each stand-in
+// records every request it is given and hands out one placeholder per request.
 
 class zxMegaTexture {
 public:
@@ -301,6 +268,12 @@ public:
 	virtual void SetMute(bool mute) {}
 	// Prints the sound memory and fills soundAssetsTotal; nothing is loaded yet.
 	virtual void PrintMemInfo(MemInfo_t *mi) {}
+	// A picture of the current mix (waveforms or level meters); all zero while nothing
+	// plays.
+	virtual cinData_t ImageForTime(int milliseconds, bool waveform) {
+		cinData_t c = {};
+		return c;
+	}
 };
 
 // Until the sound system exists: counts the tics' calls, mixes nothing.

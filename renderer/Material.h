@@ -13,6 +13,7 @@
 
 #include "framework/DeclManager.h"
 #include "framework/StandIns.h"
+#include "renderer/Cinematic.h"
 #include "renderer/Image.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/Lexer.h"

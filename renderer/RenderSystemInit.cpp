@@ -3,6 +3,7 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "renderer/Cinematic.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Events.h"
 #include "sys/GLimp.h"
@@ -60,6 +61,7 @@ void zxRenderSystemLocal::Init() {
 	identitySpace.modelMatrix[0] = 1.0f;
 	identitySpace.modelMatrix[5] = 1.0f;
 	identitySpace.modelMatrix[10] = 1.0f;
+	zxCinematic::InitCinematic();
 }
 
 void zxRenderSystemLocal::Shutdown() {
@@ -69,6 +71,7 @@ void zxRenderSystemLocal::Shutdown() {
 	delete guiModel;
 	delete demoGuiModel;
 	globalImages->Shutdown();
+	zxCinematic::ShutdownCinematic();
 	worlds.DeleteContents(true);
 	Clear();
 }

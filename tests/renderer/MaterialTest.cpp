@@ -14,6 +14,7 @@
 
 #include "framework/CVarSystem.h"
 #include "renderer/Material.h"
+#include "tests/renderer/RoQTestSupport.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
 
@@ -335,7 +336,7 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 	EXPECT_EQ(o->GetStage(3)->texture.image->cubeFiles, CF_CAMERA);
 	EXPECT_EQ(o->GetStage(4)->texture.image->cubeFiles, CF_CAMERA_SOURCE);
 
-	CinematicStandIn_Opened().Clear();
+	decls->fs.Add("video/a.roq", RoQSolidFrames(2));
 	const zxMaterial *d = M("textures/s/dyn");
 	ASSERT_EQ(d->GetNumStages(), 7);
 	EXPECT_EQ(d->GetStage(0)->texture.dynamic, DI_MIRROR_RENDER);
@@ -345,10 +346,13 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 	EXPECT_EQ(d->GetStage(1)->texture.texgen, TG_EXPLICIT);
 	EXPECT_EQ(d->GetStage(2)->texture.dynamic, DI_XRAY_RENDER);
 	ASSERT_NE(d->GetStage(3)->texture.cinematic, nullptr);
-	ASSERT_EQ(CinematicStandIn_Opened().Num(), 2);
-	EXPECT_STREQ(CinematicStandIn_Opened()[0].c_str(), "video/a.roq loop");
-	EXPECT_STREQ(CinematicStandIn_Opened()[1].c_str(), "waveform loop");
-	EXPECT_NE(dynamic_cast<zxSndWindow *>(d->GetStage(4)->texture.cinematic), nullptr);
+	// Opened and looping: a stopped video would answer no picture.
+	const cinData_t video = d->GetStage(3)->texture.cinematic->ImageForTime(0);
+	EXPECT_NE(video.image, nullptr);
+	EXPECT_EQ(video.imageWidth, 16);
+	const zxSndWindow *window = dynamic_cast<zxSndWindow *>(d->GetStage(4)->texture.cinematic);
+	ASSERT_NE(window, nullptr);
+	EXPECT_TRUE(window->showWaveform);
 	EXPECT_EQ(d->GetStage(5)->texture.texgen, TG_SCREEN);
 	EXPECT_EQ(d->GetStage(6)->texture.texgen, TG_GLASSWARP);
 	EXPECT_TRUE(d->HasSubview());
