@@ -24,7 +24,9 @@ std::vector<Ratio> &Ratios() {
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
 	struct Result {
-		double time = 0.0;  // processor time per iteration: the machine may be shared
+		// Processor time per iteration, as the machine may be shared; wall time for a benchmark
+		// that asks for it (its baseline runs as another process).
+		double time = 0.0;
 		double bytes = 0.0; // per second
 		bool median = false;
 	};
@@ -43,7 +45,7 @@ public:
 			if (r.median && !median) {
 				continue;
 			}
-			r.time = run.GetAdjustedCPUTime();
+			r.time = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
 			auto bytes = run.counters.find("bytes_per_second");
 			r.bytes = bytes != run.counters.end() ? static_cast<double>(bytes->second) : 0.0;
 			r.median = median;

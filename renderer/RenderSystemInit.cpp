@@ -4,6 +4,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "renderer/Cinematic.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Events.h"
 #include "sys/GLimp.h"
@@ -62,6 +63,7 @@ void zxRenderSystemLocal::Init() {
 	identitySpace.modelMatrix[5] = 1.0f;
 	identitySpace.modelMatrix[10] = 1.0f;
 	zxCinematic::InitCinematic();
+	cmdSystem->AddCommand("MakeMegaTexture", MakeMegaTexture_f, CMD_FL_RENDERER | CMD_FL_CHEAT, "processes giant images");
 }
 
 void zxRenderSystemLocal::Shutdown() {
