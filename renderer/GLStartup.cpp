@@ -405,7 +405,7 @@ void R_InitOpenGL() {
 		}
 		// Through the variable system, so the safe mode is what the configuration keeps.
 		common->Warning("R_InitOpenGL: falling back to r_mode 3, r_fullscreen 0, r_displayRefresh 0 and "
-						"r_multiSamples 0; these archived settings are saved so");
+						"r_multiSamples 0, which the configuration keeps");
 		cvarSystem->SetCVarInteger("r_mode", 3);
 		cvarSystem->SetCVarInteger("r_fullscreen", 0);
 		cvarSystem->SetCVarInteger("r_displayRefresh", 0);
@@ -548,7 +548,16 @@ void GfxInfo_f(const zxCmdArgs &args) {
 	common->Printf("\nGL_VENDOR: %s\n", text(glConfig.vendor_string));
 	common->Printf("GL_RENDERER: %s\n", text(glConfig.renderer_string));
 	common->Printf("GL_VERSION: %s\n", text(glConfig.version_string));
-	common->Printf("GL_EXTENSIONS: %s\n", text(glConfig.extensions_string));
+	// The list outgrows one console print (Mesa's is over 7000 characters): in pieces.
+	const char *extensions = text(glConfig.extensions_string);
+	common->Printf("GL_EXTENSIONS: ");
+	for (size_t left = strlen(extensions); left > 0;) {
+		const int piece = static_cast<int>(std::min<size_t>(left, 1024));
+		common->Printf("%.*s", piece, extensions);
+		extensions += piece;
+		left -= static_cast<size_t>(piece);
+	}
+	common->Printf("\n");
 	common->Printf("GL_MAX_TEXTURE_SIZE: %d\n", glConfig.maxTextureSize);
 	common->Printf("GL_MAX_TEXTURE_UNITS_ARB: %d\n", glConfig.maxTextureUnits);
 	common->Printf("GL_MAX_TEXTURE_COORDS_ARB: %d\n", glConfig.maxTextureCoords);

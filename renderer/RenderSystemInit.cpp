@@ -314,7 +314,11 @@ void zxRenderSystemLocal::InitOpenGL() {
 void zxRenderSystemLocal::ShutdownOpenGL() {
 	R_ShutdownFrameData();
 #if !defined(NORV_DEDICATED)
-	R_GLimp.shutdownInput();
+	// Input starts with the window; without one (a failed start, or none asked for) there is
+	// none to stop. The window layer copes with having no window.
+	if (backEndWindowOpen) {
+		R_GLimp.shutdownInput();
+	}
 	R_GLimp.shutdown();
 #endif
 	backEndWindowOpen = false;

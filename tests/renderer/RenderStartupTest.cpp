@@ -117,21 +117,6 @@ TEST(RenderSettingsTest, TheTableEqualsWhatTheVariableSystemHolds) {
 
 // [SECTION] Commands
 
-class zxRecordingCmdSystem : public zxNullCmdSystem {
-public:
-	struct entry {
-		std::string name;
-		int flags;
-		std::string description;
-		argCompletion_t completion;
-	};
-	std::vector<entry> added;
-	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
-					argCompletion_t argCompletion) override {
-		added.push_back({ cmdName, flags, description, argCompletion });
-	}
-};
-
 TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 	zxRecordingCmdSystem recording;
 	zxCmdSystem *real = cmdSystem;
@@ -141,7 +126,12 @@ TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 	const int R = CMD_FL_RENDERER, C = CMD_FL_CHEAT;
 	const argCompletion_t images = zxCmdSystem::ArgCompletion_ImageName;
 	const argCompletion_t videos = zxCmdSystem::ArgCompletion_VideoName;
-	const zxRecordingCmdSystem::entry expected[] = {
+	struct {
+		const char *name;
+		int flags;
+		const char *description;
+		argCompletion_t completion;
+	} expected[] = {
 		{ "MakeMegaTexture", R | C, "processes giant images", nullptr },
 		{ "sizeUp", R, "makes the rendered view larger", nullptr },
 		{ "sizeDown", R, "makes the rendered view smaller", nullptr },
