@@ -28,8 +28,6 @@
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 
-zxCVar r_skipROQ("r_skipROQ", "0", CVAR_RENDERER | CVAR_INTEGER, "skip ROQ decoding");
-
 //-----------------------------------------------------------------------------
 // [SECTION] Colour tables
 //-----------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "zxlib/Str.h"
 
 class zxFile;
-class zxCVar;
 
 // The picture a cinematic answers for a time: imageWidth x imageHeight pixels, rows from
 // the top, each the bytes R, G, B, 0. Owned by the cinematic, valid until its next call;
@@ -68,8 +67,5 @@ unsigned int yuv_to_rgb24(int y, int u, int v);
 // The shared colour tables (256 entries each): ROQ_YY_tab, ROQ_UB_tab, ROQ_UG_tab,
 // ROQ_VG_tab, ROQ_VR_tab in that order.
 const int *RoQ_ColorTable(int which);
-
-// Not 0: every RoQ cinematic answers an empty picture.
-extern zxCVar r_skipROQ;
 
 #endif

@@ -13,8 +13,10 @@ from programs_support import ScratchFolder, run_as_user
 
 def make_base(root):
     os.makedirs(os.path.join(root, "base/megatextures"))
-    with open(os.path.join(root, "base/default.cfg"), "w") as f:
-        f.write("// defaults\n")
+    for name, text in dict({"base/default.cfg": "// defaults\n"}, **support.built_in_files()).items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+        with open(os.path.join(root, name), "w") as f:
+            f.write(text)
     subprocess.run(["convert", "-size", "256x384", "plasma:fractal", "-seed", "3", "-depth", "8", "-alpha", "off",
                     "-type", "TrueColor", os.path.join(root, "base/megatextures/ground.tga")], check=True)
     for folder, _, files in os.walk(root):

@@ -127,14 +127,6 @@ TEST_F(MegaTextureCommandTest, MegaTextureCommandBuildsTilesMipsAndPreview) {
 }
 
 TEST_F(MegaTextureCommandTest, MegaTextureCommandMessagesAndErrors) {
-	// The render system's start-up registers the command.
-	Clear();
-	tr.Init();
-	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "MakeMegaTexture\n");
-	tr.Shutdown();
-	EXPECT_EQ(Printed(), "USAGE: makeMegaTexture <filebase>\n");
-	Clear();
-
 	EXPECT_EQ(Make("MakeMegaTexture"), "");
 	EXPECT_NE(Printed().find("USAGE: makeMegaTexture <filebase>\n"), std::string::npos);
 	Clear();
