@@ -63,17 +63,6 @@ void Sys_InitNetworking() {
 
 // [SECTION] Material services
 
-zxStrList &MegaTextureStandIn_Opened() {
-	static zxStrList opened;
-	return opened;
-}
-
-bool zxMegaTexture::InitFromMegaFile(const char *fileBase) {
-	this->fileBase = fileBase;
-	MegaTextureStandIn_Opened().Append(fileBase);
-	return fileBase[0] != '\0';
-}
-
 int R_FindARBProgram(int target, const char *program) {
 	static zxStrList programs;
 	zxStr key = va("%d %s", target, program);

@@ -122,17 +122,7 @@ extern zxCVar net_serverDedicated;
 extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Material services
-// Replaced by the mega-textures and the render system's program list. Each stand-in
-// records every request it is given and hands out one placeholder per request.
-
-class zxMegaTexture {
-public:
-	// Records the name; opens nothing, so it succeeds unless the name is empty.
-	bool InitFromMegaFile(const char *fileBase);
-	zxStr fileBase;
-};
-
-zxStrList &MegaTextureStandIn_Opened();
+// Replaced by the render system's program list: each new program gets a new number.
 
 const int GL_VERTEX_PROGRAM_ARB = 0x8620;
 const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;

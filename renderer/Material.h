@@ -14,6 +14,7 @@
 #include "framework/DeclManager.h"
 #include "framework/StandIns.h"
 #include "renderer/Cinematic.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/Image.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/Lexer.h"

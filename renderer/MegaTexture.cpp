@@ -3,6 +3,7 @@
 // Index of this file
 //   [SECTION] File layout
 //   [SECTION] The command's Targa reader
+//   [SECTION] Loading and paging
 //   [SECTION] Building a file: MakeMegaTexture
 //
 // The command works one block row (128 picture rows) at a time and the mip levels one tile
@@ -10,13 +11,16 @@
 
 #include "renderer/MegaTexture.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] File layout
@@ -188,6 +192,328 @@ void zxMegaTgaReader::ReadRows(byte *rgba, int rows) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Loading and paging
+//-----------------------------------------------------------------------------
+
+zxCVar r_megaTextureLevel("r_megaTextureLevel", "0", CVAR_RENDERER | CVAR_INTEGER, "draw only a specific level");
+zxCVar r_showMegaTexture("r_showMegaTexture", "0", CVAR_RENDERER | CVAR_BOOL, "display all the level images");
+zxCVar r_showMegaTextureLabels("r_showMegaTextureLabels", "0", CVAR_RENDERER | CVAR_BOOL,
+							   "draw colored blocks in each tile");
+zxCVar r_skipMegaTexture("r_skipMegaTexture", "0", CVAR_RENDERER | CVAR_INTEGER, "only use the lowest level image");
+zxCVar r_terrainScale("r_terrainScale", "3", CVAR_RENDERER | CVAR_INTEGER, "vertically scale USGS data");
+
+namespace {
+
+const int EMPTY_TILE = -99999;
+
+// Fill colours of the level images, entry (level + 1) for a level, as little-endian words
+// (red in the low byte); levels past the table are white.
+const unsigned int fillColors[] = { 0xff0000ff, 0xff00ff00, 0xff00ffff, 0xffff0000,
+									0xffff00ff, 0xffffff00, 0xffffffff };
+
+unsigned int FillColorForLevel(int level) {
+	const int entry = level + 1;
+	return entry >= 0 && entry < static_cast<int>(sizeof(fillColors) / sizeof(fillColors[0])) ? fillColors[entry]
+																							  : 0xffffffffu;
+}
+
+} // namespace
+
+void R_EmptyLevelImage(zxImage *image) {
+	// The level number ends the image's name ("MEGA_<base>_<level>").
+	const char *underscore = strrchr(image->imgName.c_str(), '_');
+	const int level = underscore ? atoi(underscore + 1) : 0;
+	const unsigned int c = FillColorForLevel(level);
+	const size_t pixels = static_cast<size_t>(MAX_LEVEL_WIDTH) * MAX_LEVEL_WIDTH;
+	byte *data = static_cast<byte *>(R_StaticAlloc(static_cast<int>(pixels * 4)));
+	for (size_t i = 0; i < pixels; i++) {
+		data[i * 4 + 0] = static_cast<byte>(c & 255);
+		data[i * 4 + 1] = static_cast<byte>((c >> 8) & 255);
+		data[i * 4 + 2] = static_cast<byte>((c >> 16) & 255);
+		data[i * 4 + 3] = static_cast<byte>((c >> 24) & 255);
+	}
+	image->GenerateImage(data, MAX_LEVEL_WIDTH, MAX_LEVEL_WIDTH, TF_DEFAULT, false, TR_REPEAT, TD_HIGH_QUALITY);
+	R_StaticFree(data);
+}
+
+zxMegaTexture::zxMegaTexture() : fileHandle(nullptr), currentTriMapping(nullptr), numLevels(0) {
+	currentViewOrigin.Set(-1e8f, -1e8f, -1e8f);
+	memset(localViewToTextureCenter, 0, sizeof(localViewToTextureCenter));
+	memset(&header, 0, sizeof(header));
+	for (zxTextureLevel &level : levels) {
+		level.mega = this;
+		level.tileOffset = 0;
+		level.tilesWide = level.tilesHigh = 0;
+		level.image = nullptr;
+		level.Invalidate();
+		memset(level.parms, 0, sizeof(level.parms));
+	}
+}
+
+zxMegaTexture::~zxMegaTexture() {
+	if (fileHandle) {
+		fileSystem->CloseFile(fileHandle);
+	}
+}
+
+bool zxMegaTexture::InitFromMegaFile(const char *fileBase) {
+	zxStr name = "megaTextures/";
+	name += fileBase;
+	name.StripFileExtension();
+	name += ".mega";
+
+	if (fileHandle) {
+		fileSystem->CloseFile(fileHandle);
+	}
+	fileHandle = fileSystem->OpenFileRead(name.c_str());
+	if (!fileHandle) {
+		common->Printf("zxMegaTexture: failed to open %s\n", name.c_str());
+		return false;
+	}
+	if (!ReadHeader(fileHandle, header) || !R_MegaHeaderIsValid(header)) {
+		common->Printf("zxMegaTexture: bad header on %s\n", name.c_str());
+		fileSystem->CloseFile(fileHandle);
+		fileHandle = nullptr;
+		return false;
+	}
+
+	numLevels = 0;
+	currentTriMapping = nullptr;
+	int64_t tileOffset = 1;
+	int width = header.tilesWide;
+	int height = header.tilesHigh;
+	for (;;) {
+		zxTextureLevel &level = levels[numLevels];
+		level.mega = this;
+		level.tileOffset = tileOffset;
+		level.tilesWide = width;
+		level.tilesHigh = height;
+		level.parms[0] = -1.0f;
+		level.parms[1] = 0.0f;
+		level.parms[2] = 0.0f;
+		level.parms[3] = static_cast<float>(width) * 0.25f;
+		level.Invalidate();
+		tileOffset += static_cast<int64_t>(width) * height;
+		level.image = globalImages->ImageFromFunction(va("MEGA_%s_%i", fileBase, numLevels), R_EmptyLevelImage);
+		numLevels++;
+		if (width <= TILE_PER_LEVEL && height <= TILE_PER_LEVEL) {
+			break;
+		}
+		width = (width + 1) >> 1;
+		height = (height + 1) >> 1;
+	}
+	currentViewOrigin.Set(-1e8f, -1e8f, -1e8f);
+	return true;
+}
+
+void zxMegaTexture::SetMappingForSurface(const srfTriangles_t *tri) {
+	if (tri == currentTriMapping) {
+		return;
+	}
+	currentTriMapping = tri;
+	if (!tri || !tri->verts || tri->numVerts <= 0) {
+		return;
+	}
+	// Each later vertex that passes a test replaces the earlier pick.
+	zxDrawVert origin, axis[2];
+	origin.xyz.Zero();
+	axis[0].xyz.Zero();
+	axis[1].xyz.Zero();
+	origin.st.Set(1.0f, 1.0f);
+	axis[0].st.Set(0.0f, 1.0f);
+	axis[1].st.Set(1.0f, 0.0f);
+	for (int i = 0; i < tri->numVerts; i++) {
+		const zxDrawVert &v = tri->verts[i];
+		if (v.st[0] <= origin.st[0] && v.st[1] <= origin.st[1]) {
+			origin = v;
+		}
+		if (v.st[0] >= axis[0].st[0] && v.st[1] <= axis[0].st[1]) {
+			axis[0] = v;
+		}
+		if (v.st[0] <= axis[1].st[0] && v.st[1] >= axis[1].st[1]) {
+			axis[1] = v;
+		}
+	}
+	for (int i = 0; i < 2; i++) {
+		zxVec3 dir = axis[i].xyz - origin.xyz;
+		const float texLen = axis[i].st[i] - origin.st[i];
+		const float spaceLen = dir.LengthSqr();
+		// A surface whose picks coincide has no direction: its mapping stays flat.
+		dir *= spaceLen > 0.0f ? texLen / spaceLen : 0.0f;
+		localViewToTextureCenter[i][0] = dir[0];
+		localViewToTextureCenter[i][1] = dir[1];
+		localViewToTextureCenter[i][2] = dir[2];
+		localViewToTextureCenter[i][3] = -(origin.xyz * dir - origin.st[i]);
+	}
+}
+
+void zxMegaTexture::SetViewOrigin(const zxVec3 &viewOrigin) {
+	if (r_showMegaTextureLabels.IsModified()) {
+		r_showMegaTextureLabels.ClearModified();
+		currentViewOrigin[0] = viewOrigin[0] + 0.1f;
+		for (int i = 0; i < numLevels; i++) {
+			levels[i].Invalidate();
+		}
+	}
+	if (viewOrigin == currentViewOrigin) {
+		return;
+	}
+	if (r_skipMegaTexture.GetInteger()) {
+		return;
+	}
+	currentViewOrigin = viewOrigin;
+	float texCenter[2];
+	for (int i = 0; i < 2; i++) {
+		texCenter[i] = viewOrigin[0] * localViewToTextureCenter[i][0] + viewOrigin[1] * localViewToTextureCenter[i][1] +
+					   viewOrigin[2] * localViewToTextureCenter[i][2] + localViewToTextureCenter[i][3];
+	}
+	for (int i = 0; i < numLevels; i++) {
+		levels[i].UpdateForCenter(texCenter);
+	}
+}
+
+void zxTextureLevel::UpdateForCenter(float center[2]) {
+	int corner[2];
+	int offset[2];
+	if (tilesWide <= TILE_PER_LEVEL && tilesHigh <= TILE_PER_LEVEL) {
+		corner[0] = corner[1] = 0;
+		offset[0] = offset[1] = 0;
+		parms[0] = 0.25f;
+		parms[1] = 0.25f;
+		parms[3] = 0.25f;
+	} else {
+		for (int i = 0; i < 2; i++) {
+			// The window starts two tiles before the tile under the centre.
+			float global = (center[i] * parms[3] - 0.5f) * TILE_PER_LEVEL;
+			// A viewer far outside the texture sees black tiles: keep the corner an integer.
+			global = !(global > -1e8f) ? -1e8f : (global > 1e8f ? 1e8f : global);
+			corner[i] = static_cast<int>(global + 0.5f);
+			offset[i] = corner[i] & (TILE_PER_LEVEL - 1);
+			parms[i] = -corner[i] / static_cast<float>(TILE_PER_LEVEL);
+		}
+	}
+	// The uploads below go to this level's image.
+	image->Bind();
+	for (int x = 0; x < TILE_PER_LEVEL; x++) {
+		for (int y = 0; y < TILE_PER_LEVEL; y++) {
+			UpdateTile(x, y, corner[0] + ((x - offset[0]) & (TILE_PER_LEVEL - 1)),
+					   corner[1] + ((y - offset[1]) & (TILE_PER_LEVEL - 1)));
+		}
+	}
+}
+
+void zxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY) {
+	zxTextureTile &tile = tileMap[localX][localY];
+	if (tile.x == globalX && tile.y == globalY) {
+		return;
+	}
+	if ((globalX & (TILE_PER_LEVEL - 1)) != localX || (globalY & (TILE_PER_LEVEL - 1)) != localY) {
+		common->Error("zxTextureLevel::UpdateTile: bad coordinate mod");
+	}
+	tile.x = globalX;
+	tile.y = globalY;
+
+	static byte data[TILE_SIZE * TILE_SIZE * 4];
+	if (globalX >= tilesWide || globalX < 0 || globalY >= tilesHigh || globalY < 0) {
+		// Outside the level: black and transparent.
+		memset(data, 0, sizeof(data));
+	} else {
+		ReadTile(mega->fileHandle, tileOffset + static_cast<int64_t>(globalY) * tilesWide + globalX, data,
+				 static_cast<int>(sizeof(data)));
+	}
+	if (r_showMegaTextureLabels.GetBool()) {
+		const byte color[4] = { static_cast<byte>(localX * 255 / 4), static_cast<byte>(localY * 255 / 4), 0, 0 };
+		for (int y = 0; y < 8; y++) {
+			for (int x = 0; x < 8; x++) {
+				memcpy(data + ((60 + y) * TILE_SIZE + 60 + x) * 4, color, 4);
+			}
+		}
+	}
+	// The tile and its own mip chain, each level halved in place from the one before.
+	int size = TILE_SIZE;
+	for (int level = 0; size > 0; level++) {
+		qglTexSubImage2D(GL_TEXTURE_2D, level, localX * size, localY * size, size, size, GL_RGBA, GL_UNSIGNED_BYTE,
+						 data);
+		size >>= 1;
+		if (size == 0) {
+			break;
+		}
+		for (int y = 0; y < size; y++) {
+			for (int x = 0; x < size; x++) {
+				const byte *in = data + ((y * 2) * size * 2 + x * 2) * 4;
+				const byte *below = in + size * 2 * 4;
+				byte *out = data + (y * size + x) * 4;
+				for (int c = 0; c < 4; c++) {
+					out[c] = static_cast<byte>((in[c] + in[c + 4] + below[c] + below[c + 4]) >> 2);
+				}
+			}
+		}
+	}
+}
+
+void zxTextureLevel::Invalidate() {
+	for (int x = 0; x < TILE_PER_LEVEL; x++) {
+		for (int y = 0; y < TILE_PER_LEVEL; y++) {
+			tileMap[x][y].x = tileMap[x][y].y = EMPTY_TILE;
+		}
+	}
+}
+
+namespace {
+
+void ProgramLocalParameter(int index, const float parms[4]) {
+	// The extension is missing on a driver without vertex programs.
+	if (qglProgramLocalParameter4fvARB) {
+		qglProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, index, parms);
+	}
+}
+
+// Texture units 1 to 7 hold the coarsest seven levels.
+const int MEGA_LEVEL_UNITS = 7;
+
+} // namespace
+
+void zxMegaTexture::BindForViewOrigin(const zxVec3 &viewOrigin) {
+	SetViewOrigin(viewOrigin);
+
+	GL_SelectTexture(0);
+	globalImages->borderClampImage->Bind();
+
+	for (int i = 0; i < MEGA_LEVEL_UNITS; i++) {
+		GL_SelectTexture(1 + i);
+		if (i < numLevels) {
+			zxTextureLevel &level = levels[numLevels - 1 - i];
+			if (r_showMegaTexture.GetBool()) {
+				if (i & 1) {
+					globalImages->blackImage->Bind();
+				} else {
+					globalImages->whiteImage->Bind();
+				}
+			} else {
+				level.image->Bind();
+			}
+			ProgramLocalParameter(i, level.parms);
+		} else {
+			const float parms[4] = { -2.0f, -2.0f, 0.0f, 1.0f }; // no contribution
+			globalImages->whiteImage->Bind();
+			ProgramLocalParameter(i, parms);
+		}
+	}
+	const float parms7[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+	ProgramLocalParameter(7, parms7);
+	const float parms8[4] = { 1.0f, 1.0f, static_cast<float>(r_terrainScale.GetInteger()), 1.0f };
+	ProgramLocalParameter(8, parms8);
+}
+
+// Only the units the bind used: more levels than units would name units that do not exist.
+void zxMegaTexture::Unbind() {
+	for (int i = 0; i < numLevels && i < MEGA_LEVEL_UNITS; i++) {
+		GL_SelectTexture(1 + i);
+		globalImages->BindNull();
+	}
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Building a file: MakeMegaTexture
 //-----------------------------------------------------------------------------
 
@@ -307,7 +633,7 @@ void GenerateMegaPreview(const char *fileName) {
 
 } // namespace
 
-void MakeMegaTexture_f(const zxCmdArgs &args) {
+void zxMegaTexture::MakeMegaTexture_f(const zxCmdArgs &args) {
 	if (args.Argc() != 2) {
 		common->Printf("USAGE: makeMegaTexture <filebase>\n");
 		return;

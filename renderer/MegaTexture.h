@@ -16,8 +16,12 @@
 #include "renderer/Image.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Str.h"
+#include "zxlib/math/Vector.h"
 
+class zxCVar;
 class zxFile;
+class zxImage;
+struct srfTriangles_t;
 
 const int TILE_SIZE = 128;
 const int TILE_PER_LEVEL = 4;
@@ -57,8 +61,74 @@ private:
 	std::vector<byte> row;
 };
 
-// "MakeMegaTexture <filebase>": "megaTextures/<filebase>.tga" to "megaTextures/<filebase>.mega"
-// and "<filebase>_preview.tga" below the save path.
-void MakeMegaTexture_f(const zxCmdArgs &args);
+//-----------------------------------------------------------------------------
+// [SECTION] The paged texture
+//-----------------------------------------------------------------------------
+
+class zxMegaTexture;
+
+// The global tile coordinates one window slot holds; -99999 in both: empty.
+struct zxTextureTile {
+	int x, y;
+};
+
+// One level of the pyramid: its window of 4 x 4 tiles in one 512 x 512 image, a torus in
+// which global tile (X, Y) always lives in slot (X & 3, Y & 3).
+class zxTextureLevel {
+public:
+	void UpdateForCenter(float center[2]);
+	void UpdateTile(int localX, int localY, int globalX, int globalY);
+	void Invalidate();
+
+	zxMegaTexture *mega;
+	int64_t tileOffset; // this level's first tile in the file
+	int tilesWide;
+	int tilesHigh;
+	zxImage *image;
+	zxTextureTile tileMap[TILE_PER_LEVEL][TILE_PER_LEVEL]; // by slot x, then y
+	// The vertex program's parameters: window offset in s and t, unused, the scale from
+	// texture coordinates to tiles / 4.
+	float parms[4];
+};
+
+class zxMegaTexture {
+public:
+	zxMegaTexture();
+	~zxMegaTexture();
+
+	// "megaTextures/" + fileBase with the extension ".mega"; false (with a message) when the
+	// file is missing or its header is refused.
+	bool InitFromMegaFile(const char *fileBase);
+	// The planes from the surface's positions to its texture coordinates.
+	void SetMappingForSurface(const srfTriangles_t *tri);
+	// Pages the windows around the viewer (in the surface's space) and binds the coarsest
+	// seven levels to texture units 1 to 7 with their program parameters.
+	void BindForViewOrigin(const zxVec3 &origin);
+	void Unbind();
+
+	// "MakeMegaTexture <filebase>": "megaTextures/<filebase>.tga" to
+	// "megaTextures/<filebase>.mega" and "<filebase>_preview.tga" below the save path.
+	static void MakeMegaTexture_f(const zxCmdArgs &args);
+
+	zxFile *fileHandle; // kept open for the object's life
+	const srfTriangles_t *currentTriMapping;
+	zxVec3 currentViewOrigin;
+	float localViewToTextureCenter[2][4];
+	int numLevels;
+	zxTextureLevel levels[MAX_LEVELS]; // level 0 is the finest
+	megaTextureHeader_t header;
+
+private:
+	void SetViewOrigin(const zxVec3 &origin);
+};
+
+// The generator of a level image: 512 x 512 of the level's fill colour.
+void R_EmptyLevelImage(zxImage *image);
+
+extern zxCVar r_megaTextureLevel;
+extern zxCVar r_showMegaTexture;
+extern zxCVar r_showMegaTextureLabels;
+extern zxCVar r_skipMegaTexture;
+extern zxCVar r_terrainScale;
 
 #endif

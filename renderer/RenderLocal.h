@@ -510,9 +510,19 @@ extern zxVertexCache vertexCache;
 enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
 enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
 
+class zxImage;
+typedef void (*imageGenerator_t)(zxImage *image);
+
 class zxImage {
 public:
 	zxStr imgName;
+	// Given by the manager to every image it makes; a bind puts it in the current texture
+	// unit's cache and enables 2D textures there, as the real bind does.
+	unsigned int texnum = 0;
+	imageGenerator_t generatorFunction = nullptr;
+	void GenerateImage(const byte *pic, int width, int height, textureFilter_t filter, bool allowDownSize,
+					   textureRepeat_t repeat, textureDepth_t depth);
+	void Bind();
 	int uploads = 0;
 	void UploadScratch(const byte *data, int width, int height) { uploads++; }
 	void SetImageFilterAndRepeat() {}
@@ -542,6 +552,10 @@ public:
 						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
 	// Null when no image has the name.
 	zxImage *GetImage(const char *name);
+	// Runs the generator at once.
+	zxImage *ImageFromFunction(const char *name, imageGenerator_t generatorFunction);
+	// Disables the current texture unit's target.
+	void BindNull();
 	// Nothing to start, purge, reload or complete while images have no pixels.
 	void Init() {}
 	void PurgeAllImages() {}
@@ -555,9 +569,13 @@ public:
 
 	zxImage *defaultImage;
 	zxImage *currentRenderImage;
+	zxImage *whiteImage;
+	zxImage *blackImage;
+	zxImage *borderClampImage;
 
 private:
 	zxList<zxImage *> images;
+	unsigned int nextTexnum = 1;
 };
 extern zxImageManager *globalImages;
 

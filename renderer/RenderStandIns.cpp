@@ -163,15 +163,56 @@ zxImageManager imageManager;
 }
 zxImageManager *globalImages = &imageManager;
 
-zxImageManager::zxImageManager() : defaultImage(new zxImage), currentRenderImage(new zxImage) {
+zxImageManager::zxImageManager()
+	: defaultImage(new zxImage), currentRenderImage(new zxImage), whiteImage(new zxImage), blackImage(new zxImage),
+	  borderClampImage(new zxImage) {
 	defaultImage->imgName = "_default";
 	currentRenderImage->imgName = "_currentRender";
+	whiteImage->imgName = "_white";
+	blackImage->imgName = "_black";
+	borderClampImage->imgName = "_borderClamp";
+	for (zxImage *image : { defaultImage, currentRenderImage, whiteImage, blackImage, borderClampImage }) {
+		image->texnum = nextTexnum++;
+	}
 }
 
 zxImageManager::~zxImageManager() {
 	Shutdown();
 	delete defaultImage;
 	delete currentRenderImage;
+	delete whiteImage;
+	delete blackImage;
+	delete borderClampImage;
+}
+
+zxImage *zxImageManager::ImageFromFunction(const char *name, imageGenerator_t generatorFunction) {
+	zxImage *image = new zxImage;
+	image->imgName = name;
+	image->generatorFunction = generatorFunction;
+	image->texnum = nextTexnum++;
+	images.Append(image);
+	generatorFunction(image);
+	return image;
+}
+
+void zxImageManager::BindNull() {
+	backEnd.glState.tmu[backEnd.glState.currenttmu].textureType = TT_DISABLED;
+}
+
+void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilter_t filter, bool allowDownSize,
+							textureRepeat_t repeat, textureDepth_t depth) {
+	uploadWidth = width;
+	uploadHeight = height;
+	this->filter = filter;
+	this->allowDownSize = allowDownSize;
+	this->repeat = repeat;
+	this->depth = depth;
+}
+
+void zxImage::Bind() {
+	tmu_t &tmu = backEnd.glState.tmu[backEnd.glState.currenttmu];
+	tmu.current2DMap = static_cast<int>(texnum);
+	tmu.textureType = TT_2D;
 }
 
 zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,

@@ -202,7 +202,7 @@ const int RC = CMD_FL_RENDERER | CMD_FL_CHEAT;
 
 // Registered in this order; "reloadARBprograms" joins them at each OpenGL start.
 const rendererCommand_t rendererCommands[] = {
-	{ "MakeMegaTexture", MakeMegaTexture_f, RC, "processes giant images", nullptr },
+	{ "MakeMegaTexture", zxMegaTexture::MakeMegaTexture_f, RC, "processes giant images", nullptr },
 	{ "sizeUp", R_SizeUp_f, R, "makes the rendered view larger", nullptr },
 	{ "sizeDown", R_SizeDown_f, R, "makes the rendered view smaller", nullptr },
 	{ "reloadGuis", R_ReloadGuis_f, R, "reloads guis", nullptr },

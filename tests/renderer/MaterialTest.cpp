@@ -403,10 +403,14 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 	// No image of its own, but a program part: no warning, no image.
 	EXPECT_EQ(p->GetStage(0)->texture.image, nullptr);
 
+	// A header of 2 x 2 tiles: one level.
+	const int megaHeader[3] = { 128, 2, 2 };
+	decls->fs.Add("megatextures/m.mega", std::string(reinterpret_cast<const char *>(megaHeader), sizeof(megaHeader)));
 	const zxMaterial *mg = M("textures/s/mega");
 	ASSERT_NE(mg->GetStage(0)->newStage, nullptr);
 	ASSERT_NE(mg->GetStage(0)->newStage->megaTexture, nullptr);
-	EXPECT_STREQ(mg->GetStage(0)->newStage->megaTexture->fileBase.c_str(), "m.mega");
+	EXPECT_EQ(mg->GetStage(0)->newStage->megaTexture->numLevels, 1);
+	EXPECT_STREQ(mg->GetStage(0)->newStage->megaTexture->levels[0].image->imgName.c_str(), "MEGA_m.mega_0");
 	EXPECT_EQ(mg->GetStage(0)->newStage->vertexProgram, R_FindARBProgram(GL_VERTEX_PROGRAM_ARB, "megaTexture.vfp"));
 
 	Clear();

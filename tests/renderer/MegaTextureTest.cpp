@@ -14,6 +14,8 @@
 #include "framework/CmdSystem.h"
 #include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestHost.h"
@@ -56,7 +58,7 @@ protected:
 		zxCmdArgs args;
 		args.TokenizeString(line.c_str(), false);
 		try {
-			MakeMegaTexture_f(args);
+			zxMegaTexture::MakeMegaTexture_f(args);
 		} catch (const zxException &e) {
 			return e.error;
 		}
@@ -191,6 +193,338 @@ TEST_F(MegaTextureCommandTest, MegaTextureCommandMessagesAndErrors) {
 		fs->Add("megatextures/bad.tga", c.bytes);
 		EXPECT_EQ(Make("MakeMegaTexture bad"), c.error);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// [SECTION] Paging, with the OpenGL calls of interest counted
+
+struct texSubImage_t {
+	int level, x, y, width, height;
+	std::string pixels;
+};
+std::vector<texSubImage_t> texSubImages;
+std::vector<std::pair<int, std::vector<float>>> localParameters;
+
+void APIENTRY CountTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+								 GLenum format, GLenum type, const void *pixels) {
+	EXPECT_EQ(target, static_cast<GLenum>(GL_TEXTURE_2D));
+	EXPECT_EQ(format, static_cast<GLenum>(GL_RGBA));
+	EXPECT_EQ(type, static_cast<GLenum>(GL_UNSIGNED_BYTE));
+	texSubImages.push_back({ level, x, y, width, height,
+							 std::string(static_cast<const char *>(pixels), static_cast<size_t>(width) * height * 4) });
+}
+
+void APIENTRY CountProgramLocalParameter4fv(GLenum target, GLuint index, const GLfloat *params) {
+	EXPECT_EQ(target, static_cast<GLenum>(GL_VERTEX_PROGRAM_ARB));
+	localParameters.push_back({ static_cast<int>(index), std::vector<float>(params, params + 4) });
+}
+
+// Counts the tile reads of the files it opens: each starts with a seek to its tile (tiles
+// past the end of a file read as gray).
+class zxCountingFile : public zxFile {
+public:
+	zxCountingFile(zxFile *inner, int &reads) : inner(inner), reads(reads) {}
+	const char *GetName() override { return inner->GetName(); }
+	int Read(void *buffer, int len) override { return inner->Read(buffer, len); }
+	int Length() override { return inner->Length(); }
+	int Tell() override { return inner->Tell(); }
+	int Seek(long offset, fsOrigin_t origin) override {
+		reads += origin == FS_SEEK_SET && offset >= 65536 && offset % 65536 == 0;
+		return inner->Seek(offset, origin);
+	}
+	zxFile *inner;
+	int &reads;
+};
+
+class zxCountingFileSystem : public zxTestFileSystem {
+public:
+	zxFile *OpenFileRead(const char *relativePath, bool allowCopyFiles, const char *gamedir) override {
+		zxFile *f = zxTestFileSystem::OpenFileRead(relativePath, allowCopyFiles, gamedir);
+		return f ? new zxCountingFile(f, reads) : nullptr;
+	}
+	void CloseFile(zxFile *f) override {
+		zxCountingFile *counting = dynamic_cast<zxCountingFile *>(f);
+		zxTestFileSystem::CloseFile(counting ? counting->inner : f);
+		delete counting;
+	}
+	int reads = 0;
+};
+
+// A header, then level 0's tiles, each filled with a byte of its own (tile number * 3).
+std::string MegaFile(int tileSize, int wide, int high, bool withTiles) {
+	std::string s(12, '\0');
+	const int h[3] = { tileSize, wide, high };
+	memcpy(&s[0], h, sizeof(h));
+	if (withTiles) {
+		s.resize(65536, '\0');
+		for (int n = 1; n <= wide * high; n++) {
+			s += std::string(65536, static_cast<char>(n * 3));
+		}
+	}
+	return s;
+}
+
+class MegaTextureTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		savedFs = fileSystem;
+		fileSystem = &fs;
+		TestCommon().Reset();
+		savedSub = qglTexSubImage2D;
+		savedParm = qglProgramLocalParameter4fvARB;
+		qglTexSubImage2D = CountTexSubImage2D;
+		qglProgramLocalParameter4fvARB = CountProgramLocalParameter4fv;
+		glConfig.maxTextureUnits = 8;
+		backEnd.glState.currenttmu = 0;
+		texSubImages.clear();
+		localParameters.clear();
+		r_showMegaTextureLabels.SetBool(false);
+		r_showMegaTextureLabels.ClearModified();
+	}
+	void TearDown() override {
+		megas.clear();
+		EXPECT_EQ(fs.openFiles, 0);
+		qglTexSubImage2D = savedSub;
+		qglProgramLocalParameter4fvARB = savedParm;
+		fileSystem = savedFs;
+		r_showMegaTexture.SetBool(false);
+		r_showMegaTextureLabels.SetBool(false);
+		r_showMegaTextureLabels.ClearModified();
+	}
+	zxMegaTexture *Load(const std::string &base, const std::string &bytes, bool *ok = nullptr) {
+		fs.AddFile("megaTextures/" + base + ".mega", bytes);
+		megas.emplace_back(new zxMegaTexture);
+		const bool loaded = megas.back()->InitFromMegaFile((base + ".mega").c_str());
+		if (ok) {
+			*ok = loaded;
+		} else {
+			EXPECT_TRUE(loaded) << base;
+		}
+		return megas.back().get();
+	}
+	// A square surface from (0, 0, 0) to (side, side, 0), texture coordinates 0 to 1.
+	srfTriangles_t *Square(float side) {
+		verts.resize(4);
+		const float st[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+		for (int i = 0; i < 4; i++) {
+			verts[i] = zxDrawVert();
+			verts[i].xyz.Set(st[i][0] * side, st[i][1] * side, 0.0f);
+			verts[i].st.Set(st[i][0], st[i][1]);
+		}
+		tri = srfTriangles_t();
+		tri.numVerts = 4;
+		tri.verts = verts.data();
+		return &tri;
+	}
+	// The slots of a level as "x,y" of the tile each holds, row by row of slots.
+	static std::string Window(const zxTextureLevel &level) {
+		std::string s;
+		for (int y = 0; y < TILE_PER_LEVEL; y++) {
+			for (int x = 0; x < TILE_PER_LEVEL; x++) {
+				s += std::to_string(level.tileMap[x][y].x) + "," + std::to_string(level.tileMap[x][y].y) + " ";
+			}
+		}
+		return s;
+	}
+
+	zxCountingFileSystem fs;
+	std::vector<std::unique_ptr<zxMegaTexture>> megas;
+	std::vector<zxDrawVert> verts;
+	srfTriangles_t tri;
+
+private:
+	zxFileSystem *savedFs = nullptr;
+	decltype(qglTexSubImage2D) savedSub = nullptr;
+	decltype(qglProgramLocalParameter4fvARB) savedParm = nullptr;
+};
+
+TEST_F(MegaTextureTest, MegaTextureLoadsLevels) {
+	struct Case {
+		int tileSize, wide, high;
+		std::vector<int> sides; // tiles wide of each level; empty: refused
+	};
+	const Case cases[] = {
+		{ 128, 2, 2, { 2 } },
+		{ 128, 64, 64, { 64, 32, 16, 8, 4 } },
+		{ 64, 5, 1, { 5, 3 } },
+		{ 128, 8192, 3, { 8192, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4 } },
+		{ 32, 2, 2, {} },
+		{ 128, 0, 2, {} },
+		{ 128, 2, -1, {} },
+		// Thirteen levels do not fit.
+		{ 128, 8193, 1, {} },
+	};
+	for (const Case &c : cases) {
+		const std::string base = "m" + std::to_string(c.tileSize) + "_" + std::to_string(c.wide) + "_" + std::to_string(c.high);
+		SCOPED_TRACE(base);
+		TestCommon().Reset();
+		bool ok = false;
+		zxMegaTexture *mega = Load(base, MegaFile(c.tileSize, c.wide, c.high, false), &ok);
+		ASSERT_EQ(ok, !c.sides.empty());
+		if (!ok) {
+			EXPECT_EQ(TestCommon().printed, "zxMegaTexture: bad header on megaTextures/" + base + ".mega\n");
+			continue;
+		}
+		ASSERT_EQ(mega->numLevels, static_cast<int>(c.sides.size()));
+		int64_t offset = 1;
+		for (int i = 0; i < mega->numLevels; i++) {
+			EXPECT_EQ(mega->levels[i].tilesWide, c.sides[i]);
+			EXPECT_EQ(mega->levels[i].tileOffset, offset);
+			EXPECT_EQ(mega->levels[i].parms[3], c.sides[i] * 0.25f);
+			EXPECT_EQ(mega->levels[i].image->imgName, va("MEGA_%s.mega_%i", base.c_str(), i));
+			offset += static_cast<int64_t>(mega->levels[i].tilesWide) * mega->levels[i].tilesHigh;
+		}
+	}
+	TestCommon().Reset();
+	bool ok = true;
+	megas.emplace_back(new zxMegaTexture);
+	EXPECT_FALSE(megas.back()->InitFromMegaFile("none"));
+	EXPECT_EQ(TestCommon().printed, "zxMegaTexture: failed to open megaTextures/none.mega\n");
+	(void)ok;
+}
+
+TEST_F(MegaTextureTest, MegaTextureMapsSurfaces) {
+	zxMegaTexture *mega = Load("map", MegaFile(128, 2, 2, false));
+	// Texture coordinates run over (10, 20) to (110, 220), listed in a shuffled order.
+	zxDrawVert v[4];
+	const float corners[4][4] = { { 110, 220, 1, 1 }, { 10, 20, 0, 0 }, { 10, 220, 0, 1 }, { 110, 20, 1, 0 } };
+	for (int i = 0; i < 4; i++) {
+		v[i] = zxDrawVert();
+		v[i].xyz.Set(corners[i][0], corners[i][1], 5.0f);
+		v[i].st.Set(corners[i][2], corners[i][3]);
+	}
+	srfTriangles_t surface = {};
+	surface.numVerts = 4;
+	surface.verts = v;
+	mega->SetMappingForSurface(&surface);
+	const float want[2][4] = { { 0.01f, 0, 0, -0.1f }, { 0, 0.005f, 0, -0.1f } };
+	for (int i = 0; i < 2; i++) {
+		for (int j = 0; j < 4; j++) {
+			EXPECT_NEAR(mega->localViewToTextureCenter[i][j], want[i][j], 1e-6) << i << " " << j;
+		}
+	}
+	// The same surface again changes nothing, even when its vertices moved.
+	v[0].xyz.x = 1000;
+	mega->SetMappingForSurface(&surface);
+	EXPECT_NEAR(mega->localViewToTextureCenter[0][0], 0.01f, 1e-6);
+
+	// 2 x 2 tiles: one level holding the whole texture; the tiles past it are black.
+	mega->BindForViewOrigin(zxVec3(60, 120, 0));
+	const zxTextureLevel &l = mega->levels[0];
+	EXPECT_EQ(l.parms[0], 0.25f);
+	EXPECT_EQ(l.parms[1], 0.25f);
+	EXPECT_EQ(l.parms[2], 0.0f);
+	EXPECT_EQ(l.parms[3], 0.25f);
+	EXPECT_EQ(Window(l), "0,0 1,0 2,0 3,0 0,1 1,1 2,1 3,1 0,2 1,2 2,2 3,2 0,3 1,3 2,3 3,3 ");
+	EXPECT_EQ(fs.reads, 4) << "the four tiles of the level";
+	ASSERT_EQ(texSubImages.size(), 16u * 8u);
+	// Slot (3, 3) is past the level: black and transparent on every mip level.
+	EXPECT_EQ(texSubImages[15 * 8].x, 3 * 128);
+	EXPECT_EQ(texSubImages[15 * 8].pixels, std::string(128 * 128 * 4, '\0'));
+}
+
+TEST_F(MegaTextureTest, MegaTexturePagesAroundTheViewer) {
+	// 8 x 8 tiles: level 0 pages, level 1 (4 x 4) holds everything.
+	zxMegaTexture *mega = Load("page", MegaFile(128, 8, 8, true));
+	ASSERT_EQ(mega->numLevels, 2);
+	mega->SetMappingForSurface(Square(800.0f));
+	fs.reads = 0;
+	mega->BindForViewOrigin(zxVec3(400, 400, 0));
+	// The window starts two tiles before the tile under the centre.
+	EXPECT_EQ(Window(mega->levels[0]), "4,4 5,4 2,4 3,4 4,5 5,5 2,5 3,5 4,2 5,2 2,2 3,2 4,3 5,3 2,3 3,3 ");
+	EXPECT_EQ(mega->levels[0].parms[0], -0.5f);
+	EXPECT_EQ(fs.reads, 32);
+	EXPECT_EQ(texSubImages.size(), 32u * 8u);
+	// Each tile with its own mip chain: 128 down to 1, each level at the slot's place.
+	for (int m = 0; m < 8; m++) {
+		const texSubImage_t &t = texSubImages[m];
+		EXPECT_EQ(t.level, m);
+		EXPECT_EQ(t.width, 128 >> m);
+		EXPECT_EQ(t.x, 0);
+	}
+	// Slot (0, 0) of level 0 holds tile (4, 4): number 1 + 4 * 8 + 4 of the file.
+	EXPECT_EQ(texSubImages[0].pixels, std::string(128 * 128 * 4, static_cast<char>(37 * 3)));
+
+	// The same place again: nothing is read or uploaded.
+	texSubImages.clear();
+	fs.reads = 0;
+	mega->BindForViewOrigin(zxVec3(400, 400, 0));
+	EXPECT_EQ(fs.reads, 0);
+	EXPECT_TRUE(texSubImages.empty());
+
+	// One tile further in s: the column of slot 2 takes tiles (6, 2..5), nothing else moves.
+	mega->BindForViewOrigin(zxVec3(500, 400, 0));
+	EXPECT_EQ(fs.reads, 4);
+	ASSERT_EQ(texSubImages.size(), 4u * 8u);
+	for (size_t i = 0; i < texSubImages.size(); i += 8) {
+		EXPECT_EQ(texSubImages[i].x, 2 * 128);
+		EXPECT_EQ(texSubImages[i + 1].x, 2 * 64);
+	}
+	EXPECT_EQ(Window(mega->levels[0]), "4,4 5,4 6,4 3,4 4,5 5,5 6,5 3,5 4,2 5,2 6,2 3,2 4,3 5,3 6,3 3,3 ");
+
+	// Labels on: every slot of every level is reloaded on the next bind, at the same place,
+	// each with its colour block.
+	texSubImages.clear();
+	fs.reads = 0;
+	r_showMegaTextureLabels.SetBool(true);
+	mega->BindForViewOrigin(zxVec3(500, 400, 0));
+	EXPECT_EQ(fs.reads, 32);
+	ASSERT_EQ(texSubImages.size(), 32u * 8u);
+	for (size_t i = 0; i < 16 * 8; i += 8) {
+		const texSubImage_t &t = texSubImages[i];
+		const int sx = t.x / 128, sy = t.y / 128;
+		const std::string &p = t.pixels;
+		const size_t at = (60 * 128 + 60) * 4;
+		EXPECT_EQ(static_cast<unsigned char>(p[at]), sx * 255 / 4);
+		EXPECT_EQ(static_cast<unsigned char>(p[at + 1]), sy * 255 / 4);
+		EXPECT_EQ(p[at + 3], 0);
+		EXPECT_EQ(p[(59 * 128 + 59) * 4 + 3], static_cast<char>(p[0]));
+	}
+	// r_skipMegaTexture keeps the windows where they were.
+	texSubImages.clear();
+	r_skipMegaTexture.SetInteger(1);
+	mega->BindForViewOrigin(zxVec3(100, 100, 0));
+	r_skipMegaTexture.SetInteger(0);
+	EXPECT_TRUE(texSubImages.empty());
+}
+
+TEST_F(MegaTextureTest, MegaTextureBindsUnitsAndProgramParameters) {
+	zxMegaTexture *mega = Load("bind", MegaFile(128, 8, 8, false));
+	mega->SetMappingForSurface(Square(800.0f));
+	for (bool show : { false, true }) {
+		SCOPED_TRACE(show);
+		r_showMegaTexture.SetBool(show);
+		localParameters.clear();
+		mega->BindForViewOrigin(zxVec3(400, 400, 0));
+		const tmu_t *tmu = backEnd.glState.tmu;
+		EXPECT_EQ(tmu[0].current2DMap, static_cast<int>(globalImages->borderClampImage->texnum));
+		// Coarsest first; with r_showMegaTexture white and black in turn.
+		EXPECT_EQ(tmu[1].current2DMap,
+				  static_cast<int>((show ? globalImages->whiteImage : mega->levels[1].image)->texnum));
+		EXPECT_EQ(tmu[2].current2DMap,
+				  static_cast<int>((show ? globalImages->blackImage : mega->levels[0].image)->texnum));
+		for (int unit = 3; unit < 8; unit++) {
+			EXPECT_EQ(tmu[unit].current2DMap, static_cast<int>(globalImages->whiteImage->texnum)) << unit;
+		}
+		ASSERT_EQ(localParameters.size(), 9u);
+		for (int i = 0; i < 9; i++) {
+			EXPECT_EQ(localParameters[i].first, i);
+		}
+		EXPECT_EQ(localParameters[0].second, std::vector<float>(mega->levels[1].parms, mega->levels[1].parms + 4));
+		EXPECT_EQ(localParameters[1].second, std::vector<float>(mega->levels[0].parms, mega->levels[0].parms + 4));
+		for (int i = 2; i < 7; i++) {
+			EXPECT_EQ(localParameters[i].second, std::vector<float>({ -2, -2, 0, 1 })) << i;
+		}
+		EXPECT_EQ(localParameters[7].second, std::vector<float>({ 0, 0, 0, 1 }));
+		EXPECT_EQ(localParameters[8].second, std::vector<float>({ 1, 1, 3, 1 }));
+	}
+	mega->Unbind();
+	EXPECT_EQ(backEnd.glState.tmu[1].textureType, TT_DISABLED);
+	EXPECT_EQ(backEnd.glState.tmu[2].textureType, TT_DISABLED);
+	EXPECT_EQ(backEnd.glState.tmu[3].textureType, TT_2D);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST(RenderSettingsTest, TheTableEqualsWhatTheVariableSystemHolds) {
 			EXPECT_EQ(cvar->GetValueCompletion(), nullptr);
 		}
 	}
-	EXPECT_EQ(rows, 157);
+	EXPECT_EQ(rows, 162);
 	// The boolean switch with a numeric name keeps to 0 and 1.
 	zxCVar *width = cvarSystem->Find("r_debugLineWidth");
 	ASSERT_NE(width, nullptr);
