@@ -506,7 +506,8 @@ extern zxVertexCache vertexCache;
 
 // Replaced by the image manager: images are records found or made by name; none has
 // pixels. A request with options (the materials') makes a new record for each request,
-// keeping the options, so that what was asked can be checked.
+// keeping the options, so that what was asked can be checked. A generated image runs its
+// generator at once, which keeps only the size and settings.
 enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
 enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
 
