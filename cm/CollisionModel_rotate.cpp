@@ -274,7 +274,7 @@ bool RotatePointThroughEpsilonPlane(const cm_traceWork_t *tw, const zxVec3 &poin
 		if (dir <= 0.0) {
 			tanHalfAngle = 0.0f;
 		} else {
-			if (fabsf(startTan) >= tw->maxTan) {
+			if (!(fabsf(startTan) < tw->maxTan)) {
 				return false;
 			}
 			if (!RotatePointThroughPlane(tw, point, epsPlane, angle, fabsf(startTan), tanHalfAngle)) {
@@ -360,7 +360,7 @@ void zxCollisionModelManagerLocal::RotateTrmVertexThroughPolygon(cm_traceWork_t 
 										collisionPoint, endDir)) {
 		return;
 	}
-	if (fabsf(tanHalfAngle) >= tw->maxTan) {
+	if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
 		return;
 	}
 	const zxPluecker ray = zxPluecker::Ray(collisionPoint, endDir);
@@ -394,7 +394,7 @@ void zxCollisionModelManagerLocal::RotateVertexThroughTrmPolygon(cm_traceWork_t 
 										collisionPoint, endDir)) {
 		return;
 	}
-	if (fabsf(tanHalfAngle) >= tw->maxTan) {
+	if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
 		return;
 	}
 	const zxPluecker ray = zxPluecker::Ray(collisionPoint, endDir);
@@ -453,7 +453,7 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 			if (dir <= 0.0) {
 				tanHalfAngle = 0.0f;
 			} else {
-				if (fabsf(startTan) >= tw->maxTan) {
+				if (!(fabsf(startTan) < tw->maxTan)) {
 					continue;
 				}
 				if (!RotateEdgeThroughEdge(tw, trmEdge->plzaxis, va->p + EDGE_EPSILON_INSIDE * edge->normal,
@@ -466,7 +466,7 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 										  vb->p + CM_CLIP_EPSILON * edge->normal, 0.0f, tanHalfAngle)) {
 			continue;
 		}
-		if (fabsf(tanHalfAngle) >= tw->maxTan) {
+		if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
 			continue;
 		}
 		zxVec3 collisionPoint, collisionNormal;
@@ -584,6 +584,10 @@ void zxCollisionModelManagerLocal::Rotation180(trace_t *results, const zxVec3 &r
 			results->fraction = 1.0f;
 		} else {
 			results->fraction = fabsf(atanf(tw->maxTan) * (360.0f / zxMath::PI) / angle);
+			// rounding must not carry a contact past the end of the piece
+			if (results->fraction > 1.0f) {
+				results->fraction = 1.0f;
+			}
 		}
 		const zxRotation done(rorg, axis, startAngle + (endAngle - startAngle) * results->fraction);
 		results->endpos = start;

@@ -293,7 +293,8 @@ static float CM_TranslationPlaneFraction(const zxPlane &plane, const zxVec3 &sta
 	if (std::signbit(d1)) {
 		return 1.0f;
 	}
-	if (d1 - d2 <= 0.0f) {
+	// (written so that a distance with no value, from geometry without one, moves nothing)
+	if (!(d1 - d2 > 0.0f)) {
 		return 1.0f;
 	}
 	return (d1 - CM_CLIP_EPSILON) / (d1 - d2);
@@ -302,7 +303,7 @@ static float CM_TranslationPlaneFraction(const zxPlane &plane, const zxVec3 &sta
 void zxCollisionModelManagerLocal::TranslateTrmVertexThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly,
 																	cm_trmVertex_t *v, int bitNum) {
 	float f = CM_TranslationPlaneFraction(poly->plane, v->p, v->endp);
-	if (f >= tw->trace.fraction) {
+	if (!(f < tw->trace.fraction)) {
 		return;
 	}
 	cm_model_t *model = tw->model;
@@ -329,7 +330,7 @@ void zxCollisionModelManagerLocal::TranslateTrmVertexThroughPolygon(cm_traceWork
 void zxCollisionModelManagerLocal::TranslatePointThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly,
 																cm_trmVertex_t *v) {
 	float f = CM_TranslationPlaneFraction(poly->plane, v->p, v->endp);
-	if (f >= tw->trace.fraction) {
+	if (!(f < tw->trace.fraction)) {
 		return;
 	}
 	cm_model_t *model = tw->model;
@@ -358,7 +359,7 @@ void zxCollisionModelManagerLocal::TranslateVertexThroughTrmPolygon(cm_traceWork
 																	cm_polygon_t *poly, cm_vertex_t *v,
 																	const zxVec3 &endp, const zxPluecker &pl) {
 	float f = CM_TranslationPlaneFraction(trmpoly->plane, v->p, endp);
-	if (f >= tw->trace.fraction) {
+	if (!(f < tw->trace.fraction)) {
 		return;
 	}
 	for (int i = 0; i < trmpoly->numEdges; i++) {
@@ -437,7 +438,7 @@ void zxCollisionModelManagerLocal::TranslateTrmEdgeThroughPolygon(cm_traceWork_t
 				f2 = 0.0f;
 			}
 		}
-		if (f2 >= tw->trace.fraction) {
+		if (!(f2 < tw->trace.fraction)) {
 			continue;
 		}
 		tw->trace.fraction = f2;

@@ -225,9 +225,18 @@ TEST_F(CollisionTranslation, LongPolygonIsSkipped) {
 	face->numEdges = CM_MAX_POLYGON_EDGES + 1;
 	const trace_t tr = Move(zxVec3(50, 0, 0), zxVec3(150, 0, 0), &box);
 	const trace_t point = Move(zxVec3(50, 0, 0), zxVec3(150, 0, 0), nullptr);
+	// a turn that swings the box through the face and back
+	const zxRotation swing(zxVec3(85, -30, 0), zxVec3(0, 0, 1), 300.0f);
+	trace_t turn;
+	cm.Rotation(&turn, zxVec3(85, 0, 0), swing, &box, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
 	face->numEdges = numEdges;
 	EXPECT_EQ(tr.fraction, 1.0f);
 	EXPECT_EQ(point.fraction, 1.0f);
+	EXPECT_EQ(turn.fraction, 1.0f);
+	// with the polygon as it was, each of them meets it
+	EXPECT_LT(Move(zxVec3(50, 0, 0), zxVec3(150, 0, 0), &box).fraction, 1.0f);
+	cm.Rotation(&turn, zxVec3(85, 0, 0), swing, &box, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
+	EXPECT_LT(turn.fraction, 1.0f);
 }
 
 } // namespace
