@@ -178,9 +178,11 @@ void EdgeCoefficients(const cm_traceWork_t *tw, const zxPluecker &pl1, const zxV
 					  double &k1, double &k2) {
 	const zxPluecker pl2 = zxPluecker::Line((vc - tw->origin) * tw->matrix, (vd - tw->origin) * tw->matrix);
 	const double p10 = pl1[0], p11 = pl1[1], p12 = pl1[2], p13 = pl1[3], p14 = pl1[4], p15 = pl1[5];
+	// pl1 turned by t has elements 1, 2, 3 and 5 of cos t and sin t; these gather the
+	// permuted inner product with pl2 by cos t and sin t
 	k0 = pl2[0] * p14 + pl2[4] * p10;
 	k1 = pl2[1] * p15 + pl2[2] * p13 + pl2[3] * p12 + pl2[5] * p11;
-	k2 = pl2[1] * p12 - pl2[2] * p11 + pl2[3] * p15 - pl2[5] * p13;
+	k2 = pl2[1] * p12 - pl2[2] * p11 - pl2[3] * p15 + pl2[5] * p13;
 }
 
 void PointCoefficients(const cm_traceWork_t *tw, const zxVec3 &point, const zxPlane &plane, double &k0, double &k1,
@@ -442,7 +444,12 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 		const float f1 = trmEdge->pl.PermutedInnerProduct(tw->polygonEdgePlueckerCache[i]);
 		const float f2 = trmEdge->pl.PermutedInnerProduct(
 			zxPluecker::Line(v0 + EDGE_EPSILON_INSIDE * edge->normal, v1 + EDGE_EPSILON_INSIDE * edge->normal));
-		float tanHalfAngle;
+		float tanHalfAngle = 0.0f;
+		float minTan = 0.0f;
+		float margin = CM_CLIP_EPSILON;
+		bool decided = false; // the tan-half is known without solving
+		bool fallback = false;
+		float fallbackTan = 0.0f;
 		if (OppositeSigns(f1, f2)) {
 			// already within the margin of the edge: how far until it leaves it
 			float startTan;
@@ -451,30 +458,48 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 				continue;
 			}
 			if (dir <= 0.0) {
-				tanHalfAngle = 0.0f;
+				decided = true;
 			} else {
 				if (!(fabsf(startTan) < tw->maxTan)) {
 					continue;
 				}
-				if (!RotateEdgeThroughEdge(tw, trmEdge->plzaxis, va->p + EDGE_EPSILON_INSIDE * edge->normal,
-										   vb->p + EDGE_EPSILON_INSIDE * edge->normal, fabsf(startTan),
-										   tanHalfAngle)) {
-					tanHalfAngle = startTan;
-				}
+				minTan = fabsf(startTan);
+				margin = EDGE_EPSILON_INSIDE;
+				fallback = true;
+				fallbackTan = startTan;
 			}
-		} else if (!RotateEdgeThroughEdge(tw, trmEdge->plzaxis, va->p + CM_CLIP_EPSILON * edge->normal,
-										  vb->p + CM_CLIP_EPSILON * edge->normal, 0.0f, tanHalfAngle)) {
-			continue;
 		}
-		if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
-			continue;
-		}
+		// The lines meet up to twice within a piece; when the nearer meeting lies beyond
+		// either edge's ends the farther one may still be a collision.
 		zxVec3 collisionPoint, collisionNormal;
-		if (!CollisionBetweenEdgeBounds(tw, trmEdge->start, trmEdge->end, va->p, vb->p, tanHalfAngle, collisionPoint,
-										collisionNormal)) {
-			continue;
+		bool found = false;
+		for (int attempt = 0; attempt < 2 && !found; attempt++) {
+			if (!decided && !RotateEdgeThroughEdge(tw, trmEdge->plzaxis, va->p + margin * edge->normal,
+												   vb->p + margin * edge->normal, minTan, tanHalfAngle)) {
+				if (!fallback || attempt > 0) {
+					break;
+				}
+				tanHalfAngle = fallbackTan;
+				decided = true;
+			}
+			if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
+				break;
+			}
+			if (!CollisionBetweenEdgeBounds(tw, trmEdge->start, trmEdge->end, va->p, vb->p, tanHalfAngle,
+											collisionPoint, collisionNormal)) {
+				if (decided) {
+					break;
+				}
+				minTan = nextafterf(fabsf(tanHalfAngle), zxMath::INFINITY);
+				continue;
+			}
+			if ((collisionPoint - AxisFoot(collisionPoint, tw->origin, tw->axis)).LengthSqr() <
+				ROTATION_AXIS_EPSILON_SQR) {
+				break;
+			}
+			found = true;
 		}
-		if ((collisionPoint - AxisFoot(collisionPoint, tw->origin, tw->axis)).LengthSqr() < ROTATION_AXIS_EPSILON_SQR) {
+		if (!found) {
 			continue;
 		}
 		tw->maxTan = fabsf(tanHalfAngle);

@@ -242,3 +242,47 @@ TEST_F(CollisionRotation, ContactMovesWithTheModel) {
 
 } // namespace
 } // namespace cmtest
+
+namespace cmtest {
+namespace {
+
+TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
+	// turns of every size from free starts never end inside a brush: edges meeting edges
+	// included, which the faces alone do not catch
+	const zxTraceModel box = BoxTrm(8);
+	zxTraceModel octahedron;
+	octahedron.SetupOctahedron(10.0f);
+	const zxTraceModel cylinder(zxBounds(zxVec3(-6, -6, -12), zxVec3(6, 6, 12)), 8);
+	const zxTraceModel *shapes[] = { &box, &octahedron, &cylinder };
+	for (const char *name : { "script_brushes0", "script_brushes2" }) {
+		SCOPED_TRACE(name);
+		LoadScriptMap(name);
+		unsigned int seed = 7;
+		auto random = [&seed](float lo, float hi) {
+			seed = seed * 1664525u + 1013904223u;
+			return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+		};
+		int hits = 0;
+		for (int i = 0; i < 6000; i++) {
+			const zxTraceModel *trm = shapes[i % 3];
+			const zxMat3 axis = zxAngles(random(-180, 180), random(-180, 180), random(-180, 180)).ToMat3();
+			const zxVec3 start(random(-480, 480), random(-480, 480), random(-480, 480));
+			zxVec3 vec(random(-1, 1), random(-1, 1), random(-1, 1));
+			vec.Normalize();
+			const zxRotation rotation(start + zxVec3(random(-30, 30), random(-30, 30), random(-30, 30)), vec,
+									  random(-300, 300));
+			if (cm.Contents(start, trm, axis, CONTENTS_SOLID, 0, vec3_origin, mat3_identity)) {
+				continue;
+			}
+			const trace_t tr = Turn(start, rotation, trm, axis);
+			hits += tr.fraction < 1.0f;
+			EXPECT_EQ(cm.Contents(tr.endpos, trm, tr.endAxis, CONTENTS_SOLID, 0, vec3_origin, mat3_identity), 0)
+				<< "query " << i << " fraction " << tr.fraction << " contact " << tr.c.type;
+		}
+		EXPECT_GT(hits, 20);
+		cm.FreeMap();
+	}
+}
+
+} // namespace
+} // namespace cmtest
