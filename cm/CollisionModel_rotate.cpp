@@ -485,13 +485,21 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 			if (!(fabsf(tanHalfAngle) < tw->maxTan)) {
 				break;
 			}
-			if (!CollisionBetweenEdgeBounds(tw, trmEdge->start, trmEdge->end, va->p, vb->p, tanHalfAngle,
-											collisionPoint, collisionNormal)) {
+			// within the ends of the edge the lines met: the one moved out by the margin
+			if (!CollisionBetweenEdgeBounds(tw, trmEdge->start, trmEdge->end, va->p + margin * edge->normal,
+											vb->p + margin * edge->normal, tanHalfAngle, collisionPoint,
+											collisionNormal)) {
 				if (decided) {
 					break;
 				}
 				minTan = nextafterf(fabsf(tanHalfAngle), zxMath::INFINITY);
 				continue;
+			}
+			// the point where the edge itself cuts the turned edge, where it does
+			zxVec3 pointOnEdge, unused;
+			if (CollisionBetweenEdgeBounds(tw, trmEdge->start, trmEdge->end, va->p, vb->p, tanHalfAngle, pointOnEdge,
+										   unused)) {
+				collisionPoint = pointOnEdge;
 			}
 			if ((collisionPoint - AxisFoot(collisionPoint, tw->origin, tw->axis)).LengthSqr() <
 				ROTATION_AXIS_EPSILON_SQR) {

@@ -263,7 +263,7 @@ TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
 			return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
 		};
 		int hits = 0;
-		for (int i = 0; i < 6000; i++) {
+		for (int i = 0; i < 10000; i++) {
 			const zxTraceModel *trm = shapes[i % 3];
 			const zxMat3 axis = zxAngles(random(-180, 180), random(-180, 180), random(-180, 180)).ToMat3();
 			const zxVec3 start(random(-480, 480), random(-480, 480), random(-480, 480));
@@ -279,7 +279,7 @@ TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
 			EXPECT_EQ(cm.Contents(tr.endpos, trm, tr.endAxis, CONTENTS_SOLID, 0, vec3_origin, mat3_identity), 0)
 				<< "query " << i << " fraction " << tr.fraction << " contact " << tr.c.type;
 		}
-		EXPECT_GT(hits, 20);
+		EXPECT_GT(hits, 30);
 		cm.FreeMap();
 	}
 }
