@@ -725,9 +725,14 @@ void zxCollisionModelManagerLocal::Rotation180(trace_t *results, const zxVec3 &r
 		edge.bitNum = 0;
 	}
 	tw->bounds.Clear();
+	// a later piece starts turned: its polygons face as its turned vertices do
+	const zxMat3 startTurn = startAngle != 0.0f ? startRotation.ToMat3() : mat3_identity;
 	for (int i = 0; i < tw->numPolys; i++) {
 		cm_trmPolygon_t &poly = tw->polys[i];
 		poly.used = true;
+		if (startAngle != 0.0f) {
+			poly.plane.SetNormal(poly.plane.Normal() * startTurn);
+		}
 		poly.plane.FitThroughPoint(tw->edges[abs(poly.edges[0])].start);
 		poly.rotationBounds.Clear();
 		for (int j = 0; j < poly.numEdges; j++) {

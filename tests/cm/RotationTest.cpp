@@ -247,14 +247,14 @@ namespace cmtest {
 namespace {
 
 TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
-	// turns of every size from free starts never end inside a brush: edges meeting edges
-	// included, which the faces alone do not catch
+	// turns of every size from free starts never end inside a brush: edges meeting edges,
+	// and turns of 180 degrees or more whose later pieces start with the shape turned
 	const zxTraceModel box = BoxTrm(8);
 	zxTraceModel octahedron;
 	octahedron.SetupOctahedron(10.0f);
 	const zxTraceModel cylinder(zxBounds(zxVec3(-6, -6, -12), zxVec3(6, 6, 12)), 8);
 	const zxTraceModel *shapes[] = { &box, &octahedron, &cylinder };
-	for (const char *name : { "script_brushes0", "script_brushes2" }) {
+	for (const char *name : { "script_brushes0", "script_brushes1", "script_brushes2" }) {
 		SCOPED_TRACE(name);
 		LoadScriptMap(name);
 		unsigned int seed = 7;
@@ -263,7 +263,7 @@ TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
 			return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
 		};
 		int hits = 0;
-		for (int i = 0; i < 10000; i++) {
+		for (int i = 0; i < 30000; i++) {
 			const zxTraceModel *trm = shapes[i % 3];
 			const zxMat3 axis = zxAngles(random(-180, 180), random(-180, 180), random(-180, 180)).ToMat3();
 			const zxVec3 start(random(-480, 480), random(-480, 480), random(-480, 480));
@@ -279,7 +279,7 @@ TEST_F(CollisionRotation, EndsClearOfSolidOnBrushMaps) {
 			EXPECT_EQ(cm.Contents(tr.endpos, trm, tr.endAxis, CONTENTS_SOLID, 0, vec3_origin, mat3_identity), 0)
 				<< "query " << i << " fraction " << tr.fraction << " contact " << tr.c.type;
 		}
-		EXPECT_GT(hits, 30);
+		EXPECT_GT(hits, 100);
 		cm.FreeMap();
 	}
 }
