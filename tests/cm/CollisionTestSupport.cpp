@@ -1,6 +1,7 @@
 #include "tests/cm/CollisionTestSupport.h"
 
 #include "framework/FileSystem.h"
+#include "tests/cm/TestSession.h"
 
 namespace cmtest {
 
@@ -211,7 +212,7 @@ void CollisionTest::TearDown() {
 	cm.FreeMap();
 	declManager->Clear();
 	renderModelManager->Clear();
-	session = nullptr;
+	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();
 }
