@@ -806,24 +806,7 @@ bool zxCollisionModelManagerLocal::GetModelPolygon(cmHandle_t model, int polygon
 	return false;
 }
 
-// [SECTION] queries built elsewhere
-// NOTE: the translation, rotation, contents and contact tests are not built yet; until
-// they are, nothing is hit and no contents are found.
-
-void zxCollisionModelManagerLocal::Translation(trace_t *, const zxVec3 &, const zxVec3 &, const zxTraceModel *,
-											   const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
-
-void zxCollisionModelManagerLocal::Rotation(trace_t *, const zxVec3 &, const zxRotation &, const zxTraceModel *,
-											const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
-
-int zxCollisionModelManagerLocal::Contents(const zxVec3 &, const zxTraceModel *, const zxMat3 &, int, cmHandle_t,
-										   const zxVec3 &, const zxMat3 &) {
-	return 0;
-}
-
-int zxCollisionModelManagerLocal::Contacts(contactInfo_t *, const int, const zxVec3 &, const zxVec6 &, const float,
-										   const zxTraceModel *, const zxMat3 &, int, cmHandle_t, const zxVec3 &,
-										   const zxMat3 &) {
-	return 0;
-}
+// [SECTION] debugging built elsewhere
+// NOTE: the model drawing and the timing test are not built yet; until they are, they do
+// nothing.
 
