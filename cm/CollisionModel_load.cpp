@@ -806,7 +806,3 @@ bool zxCollisionModelManagerLocal::GetModelPolygon(cmHandle_t model, int polygon
 	return false;
 }
 
-// [SECTION] debugging built elsewhere
-// NOTE: the model drawing and the timing test are not built yet; until they are, they do
-// nothing.
-

@@ -214,6 +214,35 @@ TEST_F(CollisionDebug, NothingDrawnWithoutWorldOrModel) {
 	cm.DrawModel(0, vec3_origin, mat3_identity, vec3_origin, 0);
 }
 
+TEST_F(CollisionDebug, RefusedTranslationArrow) {
+	LoadWorld({ Box(zxVec3(-8, -8, -8), zxVec3(8, 8, 8)) });
+	const zxTraceModel box(zxBounds(zxVec3(-4, -4, -4), zxVec3(4, 4, 4)));
+	const zxVec3 start(0, 0, 100), end(0, 4200, 100);
+	trace_t tr;
+	host.Reset();
+	cm.Translation(&tr, start, end, &box, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
+	EXPECT_EQ(tr.fraction, 0.0f);
+	ASSERT_EQ(RecordedDraws().size(), 1u);
+	const DebugDraw &arrow = RecordedDraws()[0];
+	EXPECT_EQ(arrow.kind, DebugDraw::ARROW);
+	EXPECT_TRUE(arrow.color.Compare(colorRed, 1e-6f));
+	EXPECT_TRUE(arrow.points[0].Compare(start, 1e-4f));
+	EXPECT_TRUE(arrow.points[1].Compare(end, 1e-4f));
+	EXPECT_EQ(arrow.size, 1);
+	EXPECT_EQ(arrow.lifetime, 0);
+	EXPECT_NE(Printed().find("huge translation"), std::string::npos);
+
+	// a point of any length is traced, and without a render world nothing is drawn
+	RecordedDraws().clear();
+	cm.Translation(&tr, start, end, nullptr, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
+	EXPECT_EQ(tr.fraction, 1.0f);
+	InstallTestSession(false);
+	cm.Translation(&tr, start, end, &box, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
+	InstallNoSession();
+	cm.Translation(&tr, start, end, &box, mat3_identity, CONTENTS_SOLID, 0, vec3_origin, mat3_identity);
+	EXPECT_TRUE(RecordedDraws().empty());
+}
+
 struct TimingLine {
 	std::string count;
 	unsigned elapsed, minimum, maximum;
