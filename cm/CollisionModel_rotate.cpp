@@ -693,6 +693,10 @@ void zxCollisionModelManagerLocal::Rotation180(trace_t *results, const zxVec3 &r
 	for (int i = 0; i < tw->numPolys; i++) {
 		cm_trmPolygon_t &poly = tw->polys[i];
 		poly.used = true;
+		// a later piece of a split rotation starts turned: its planes turn with the vertices
+		if (startAngle != 0.0f) {
+			poly.plane.SetNormal(poly.plane.Normal() * startRotation.ToMat3());
+		}
 		poly.plane.FitThroughPoint(tw->edges[abs(poly.edges[0])].start);
 		poly.rotationBounds.Clear();
 		for (int j = 0; j < poly.numEdges; j++) {
