@@ -607,8 +607,6 @@ TEST_F(CollisionOracle, ReferenceRotations) {
 	printf("[ oracle   ] %d rotations, %d hit, %d contacts compared, %d disagree\n", queries, hits, compared,
 		   failures.count);
 	EXPECT_GT(hits, queries / 10);
-	// a few of the rotations' edge contacts are still missed; see the printed cases
-	failures.allowed = queries / 100;
 }
 
 // [SECTION] against the raw brushes
@@ -874,8 +872,6 @@ TEST_F(CollisionOracle, GeometryRotations) {
 	}
 	printf("[ oracle   ] %d rotations, %d stopped, %ld steps tested, %d overlaps where the reference agrees\n",
 		   queries, stopped, steps, testsOverlap);
-	// the cases where a rotation misses an edge contact the reference finds
-	failures.allowed = queries / 100;
 	EXPECT_GT(stopped, queries / 10);
 }
 
