@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
 #include "sys/Events.h"
 #include "sys/GLimp.h"
 
@@ -44,6 +46,22 @@ void zxGuiModel::DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2
 backEndState_t backEnd;
 std::vector<backEndRun_t> backEndRuns;
 bool backEndWindowOpen = false;
+
+void GL_SelectTexture(int unit) {
+	if (backEnd.glState.currenttmu == unit) {
+		return;
+	}
+	if (unit < 0 || (unit >= glConfig.maxTextureUnits && unit >= glConfig.maxTextureImageUnits)) {
+		common->Warning("GL_SelectTexture: unit = %i", unit);
+		return;
+	}
+	// Without OpenGL running only the cache follows.
+	if (qglActiveTextureARB != nullptr && qglClientActiveTextureARB != nullptr) {
+		qglActiveTextureARB(GL_TEXTURE0_ARB + unit);
+		qglClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+	}
+	backEnd.glState.currenttmu = unit;
+}
 
 namespace {
 
@@ -124,6 +142,18 @@ void zxVertexCache::Free(vertCache_t *buffer) {
 
 void zxVertexCache::EndFrame() {
 	numEndFrames++;
+}
+
+void zxVertexCache::Init() {
+	StandInCalls_Record("vertexCache.Init");
+}
+
+void zxVertexCache::PurgeAll() {
+	StandInCalls_Record("vertexCache.PurgeAll");
+}
+
+void zxVertexCache::Shutdown() {
+	StandInCalls_Record("vertexCache.Shutdown");
 }
 
 // [SECTION] Image manager
@@ -235,13 +265,50 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Colour mappings, programs and GL errors
+// [SECTION] Programs, worlds, back-end tools and commands not built yet
 
-void R_SetColorMappings() {
+void R_ARB2_Init() {
+	StandInCalls_Record("R_ARB2_Init");
 }
 
 void R_ReloadARBPrograms_f(const zxCmdArgs &args) {
+	StandInCalls_Record("R_ReloadARBPrograms_f");
 }
 
-void GL_CheckErrors() {
+void R_FreeDerivedData() {
+	StandInCalls_Record("R_FreeDerivedData");
 }
+
+void R_RegenerateWorld_f(const zxCmdArgs &args) {
+	StandInCalls_Record("R_RegenerateWorld_f");
+}
+
+void RB_ShowImages() {
+	StandInCalls_Record("RB_ShowImages");
+}
+
+void RB_ShutdownDebugTools() {
+	StandInCalls_Record("RB_ShutdownDebugTools");
+}
+
+#define NORV_COMMAND_NOT_BUILT(name) \
+	void name(const zxCmdArgs &args) {}
+NORV_COMMAND_NOT_BUILT(R_SizeUp_f)
+NORV_COMMAND_NOT_BUILT(R_SizeDown_f)
+NORV_COMMAND_NOT_BUILT(R_ReloadGuis_f)
+NORV_COMMAND_NOT_BUILT(R_ListGuis_f)
+NORV_COMMAND_NOT_BUILT(R_TouchGui_f)
+NORV_COMMAND_NOT_BUILT(R_ScreenShot_f)
+NORV_COMMAND_NOT_BUILT(R_EnvShot_f)
+NORV_COMMAND_NOT_BUILT(R_MakeAmbientMap_f)
+NORV_COMMAND_NOT_BUILT(R_Benchmark_f)
+NORV_COMMAND_NOT_BUILT(R_ModulateLights_f)
+NORV_COMMAND_NOT_BUILT(R_TestImage_f)
+NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
+NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
+NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
+NORV_COMMAND_NOT_BUILT(R_ShowInteractionMemory_f)
+NORV_COMMAND_NOT_BUILT(R_ListRenderEntityDefs_f)
+NORV_COMMAND_NOT_BUILT(R_ListRenderLightDefs_f)
+NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
+#undef NORV_COMMAND_NOT_BUILT

@@ -110,23 +110,55 @@ public:
 
 extern zxRenderSystem *renderSystem;
 
-// The OpenGL configuration: what the window layer opened.
+// The OpenGL configuration: what the window layer opened and what the implementation
+// offers. Zero until OpenGL starts.
 struct glconfig_t {
-	bool isInitialized; // OpenGL runs: frames are drawn
-	int vidWidth;       // drawable size in physical pixels
-	int vidHeight;
-	float winWidth; // window size in window coordinates
-	float winHeight;
-	bool isFullscreen;
-	int colorBits;
+	const char *renderer_string;
+	const char *vendor_string;
+	const char *version_string;
+	const char *extensions_string; // blank-separated names
+
+	float glVersion; // the number the version string starts with
+	int maxTextureSize;
+	int maxTextureUnits; // at most 8
+	int maxTextureCoords;
+	int maxTextureImageUnits;
+	float maxTextureAnisotropy; // 1 without anisotropic filtering
+
+	int colorBits; // red + green + blue
 	int alphabits;
 	int depthBits;
 	int stencilBits;
-	int displayFrequency;
+
+	bool multitextureAvailable;
+	bool textureCompressionAvailable; // S3TC
+	bool bptcTextureCompressionAvailable;
+	bool anisotropicAvailable;
+	bool textureLODBiasAvailable;
+	bool textureEnvAddAvailable;
+	bool textureEnvCombineAvailable;
+	bool cubeMapAvailable;
+	bool envDot3Available;
+	bool texture3DAvailable;
+	bool sharedTexturePaletteAvailable;
+	bool ARBVertexBufferObjectAvailable;
+	bool ARBVertexProgramAvailable;
+	bool ARBFragmentProgramAvailable;
+	bool twoSidedStencilAvailable;
+	bool textureNonPowerOfTwoAvailable;
+	bool depthBoundsTestAvailable;
+	bool glDebugOutputAvailable; // the extension in a debug context
+
+	int vidWidth; // drawable size in physical pixels
+	int vidHeight;
+	int displayFrequency; // 0: unknown
+	bool isFullscreen;
+	bool isInitialized; // OpenGL runs: frames are drawn
 	bool shouldFillWindowAlpha;
 	bool isWayland;
 	bool haveDebugContext;
-	bool ARBFragmentProgramAvailable;
+	float winWidth; // window size in window coordinates
+	float winHeight;
 };
 
 extern glconfig_t glConfig;
