@@ -192,12 +192,10 @@ cm_node_t *zxCollisionModelManagerLocal::PointNode(const zxVec3 &p, cm_model_t *
 	return node;
 }
 
-int zxCollisionModelManagerLocal::PointContents(const zxVec3 p, cmHandle_t model) {
-	cm_node_t *node = PointNode(p, models[model]);
-	if (!node) {
-		return 0;
-	}
-	for (cm_brushRef_t *bref = node->brushes; bref; bref = bref->next) {
+namespace {
+// The contents of the first brush of the node's list that holds p, 0 when none does.
+int BrushContentsAt(const cm_node_t *node, const zxVec3 &p) {
+	for (const cm_brushRef_t *bref = node->brushes; bref; bref = bref->next) {
 		const cm_brush_t *b = bref->b;
 		if (!b->bounds.ContainsPoint(p)) {
 			continue;
@@ -210,6 +208,26 @@ int zxCollisionModelManagerLocal::PointContents(const zxVec3 p, cmHandle_t model
 		}
 		if (i >= b->numPlanes) {
 			return b->contents;
+		}
+	}
+	return 0;
+}
+} // namespace
+
+int zxCollisionModelManagerLocal::PointContents(const zxVec3 p, cmHandle_t model) {
+	cm_node_t *node = PointNode(p, models[model]);
+	if (!node) {
+		return 0;
+	}
+	if (const int contents = BrushContentsAt(node, p)) {
+		return contents;
+	}
+	// a brush that every split below a node would cut is kept at that node, not in the
+	// leaves: the nodes on the way down to the leaf hold the rest
+	for (node = models[model]->node; node->planeType != -1;
+		 node = p[node->planeType] > node->planeDist ? node->children[0] : node->children[1]) {
+		if (const int contents = BrushContentsAt(node, p)) {
+			return contents;
 		}
 	}
 	return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cm/CollisionModel_local.h"
+#include "cm/SessionLink.h"
 #include "framework/Common.h"
 #include "sys/Sys.h"
 #include "zxlib/Heap.h"
@@ -641,8 +642,7 @@ void zxCollisionModelManagerLocal::BuildModels(const zxMapFile *mapFile) {
 		}
 		FreeProcBSP();
 
-		if (session && session->ShouldAppendLevel() &&
-			zxStr::Icmp(mapFile->GetName(), session->GetSulwalkMapName()) == 0) {
+		if (CM_ShouldAppendLevel() && zxStr::Icmp(mapFile->GetName(), CM_SulwalkMapName()) == 0) {
 			common->Printf("Appending collision data\n");
 			if (firstModel < numModels && models[firstModel]) {
 				models[firstModel]->name = "sw_worldMap";
@@ -806,10 +806,3 @@ bool zxCollisionModelManagerLocal::GetModelPolygon(cmHandle_t model, int polygon
 	return false;
 }
 
-// [SECTION] debugging built elsewhere
-// NOTE: the model drawing and the timing test are not built yet; until they are, they do
-// nothing.
-
-void zxCollisionModelManagerLocal::DebugOutput(const zxVec3 &) {}
-
-void zxCollisionModelManagerLocal::DrawModel(cmHandle_t, const zxVec3 &, const zxMat3 &, const zxVec3 &, const float) {}

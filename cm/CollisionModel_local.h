@@ -479,6 +479,13 @@ public:
 	void PrintModelInfo(const cm_model_t *model);
 	void AccumulateModelInfo(cm_model_t *model);
 
+	// [SECTION] debug drawing (viewOrigin in model space)
+	void DrawNodePolygons(cm_model_t *model, cm_node_t *node, const zxVec3 &origin, const zxMat3 &axis,
+						  const zxVec3 &viewOrigin, const float radius);
+	void DrawPolygon(cm_model_t *model, cm_polygon_t *p, const zxVec3 &origin, const zxMat3 &axis,
+					 const zxVec3 &viewOrigin);
+	void DrawEdge(cm_model_t *model, int edgeNum, const zxVec3 &origin, const zxMat3 &axis);
+
 	// [SECTION] model table and records
 	void Clear();
 	cm_model_t *AllocModel();

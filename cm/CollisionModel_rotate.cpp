@@ -427,7 +427,9 @@ void zxCollisionModelManagerLocal::RotateTrmEdgeThroughPolygon(cm_traceWork_t *t
 	for (int i = 0; i < poly->numEdges; i++) {
 		const int edgeNum = poly->edges[i];
 		cm_edge_t *edge = model->edges + abs(edgeNum);
-		if (edge->checkcount == checkCount || edge->internal) {
+		// an edge stamped by another polygon may have been left untested there (its plane or
+		// bounds kept the trace-model edge out), so every polygon tests its own edges
+		if (edge->internal) {
 			continue;
 		}
 		const cm_vertex_t *va = model->vertices + edge->vertexNum[edgeNum < 0 ? 1 : 0];

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "cm/CollisionModel_local.h"
+#include "cm/SessionLink.h"
 #include "framework/Common.h"
 
 static_assert(std::is_trivially_copyable<trace_t>::value, "results are cleared bytewise");
@@ -611,7 +612,7 @@ void zxCollisionModelManagerLocal::Translation(trace_t *results, const zxVec3 &s
 		results->c.normal = vec3_origin;
 		results->c.material = nullptr;
 		results->c.point = start;
-		// NOTE: the red debug arrow from start to end joins once the session has a render world
+		CM_DebugArrow(colorRed, start, end, 1, 0);
 		common->Printf("zxCollisionModelManagerLocal::Translation: huge translation from (%.2f %.2f %.2f) to (%.2f "
 					   "%.2f %.2f) of entity: %s\n",
 					   start.x, start.y, start.z, end.x, end.y, end.z, tw->model->name.c_str());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "framework/FileSystem.h"
+#include "tests/cm/TestSession.h"
 
 namespace cmtest {
 
@@ -220,7 +221,7 @@ void CollisionTest::TearDown() {
 	cm.FreeMap();
 	declManager->Clear();
 	renderModelManager->Clear();
-	session = nullptr;
+	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();
 }
