@@ -13,6 +13,7 @@
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
 #include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
@@ -42,6 +43,17 @@ void zxSessionStandIn::UpdateScreen(bool outOfSequence) {
 bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 	return console && console->ProcessEvent(event, true);
 }
+
+// [SECTION] Render world debug drawing
+
+void zxRenderWorld::DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) {}
+
+void zxRenderWorld::DebugArrow(const zxVec4 &, const zxVec3 &, const zxVec3 &, int, const int) {}
+
+void zxRenderWorld::DebugPolygon(const zxVec4 &, const zxWinding &, const int, const bool) {}
+
+void zxRenderWorld::DrawText(const char *, const zxVec3 &, float, const zxVec4 &, const zxMat3 &, const int,
+							 const int, bool) {}
 
 // [SECTION] Networking
 
