@@ -11,6 +11,7 @@
 //   [SECTION] Background loads
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/CVarSystem.h"
@@ -63,10 +64,17 @@ void R_WriteDDSHeader(const ddsFileHeader_t &header, byte *out) {
 }
 
 int64_t R_DDSLevelBytes(bool compressed, int blockBytes, int bytesPerTexel, int64_t width, int64_t height) {
-	if (compressed) {
-		return ((width + 3) / 4) * ((height + 3) / 4) * blockBytes;
+	const int64_t columns = compressed ? (width + 3) / 4 : width;
+	const int64_t rows = compressed ? (height + 3) / 4 : height;
+	const int64_t unit = compressed ? blockBytes : bytesPerTexel;
+	if (columns <= 0 || rows <= 0 || unit <= 0) {
+		return 0;
 	}
-	return width * height * bytesPerTexel;
+	// A header may announce sides near 2^31: such a level is larger than any file.
+	if (rows > INT64_MAX / unit / columns) {
+		return INT64_MAX;
+	}
+	return columns * rows * unit;
 }
 
 ddsLayoutError_t R_ReadDDSLayout(const byte *data, int length, ddsLayout_t &layout) {
@@ -148,10 +156,11 @@ ddsLayoutError_t R_ReadDDSLayout(const byte *data, int length, ddsLayout_t &layo
 	int64_t w = layout.header.dwWidth;
 	int64_t h = layout.header.dwHeight;
 	for (int i = 0; i < layout.numLevels; i++) {
-		end += R_DDSLevelBytes(layout, w, h);
-		if (end > length) {
+		const int64_t bytes = R_DDSLevelBytes(layout, w, h);
+		if (bytes > length - end) {
 			return DDS_LEVELS_PAST_END;
 		}
+		end += bytes;
 		w = w > 1 ? w / 2 : 1;
 		h = h > 1 ? h / 2 : 1;
 	}

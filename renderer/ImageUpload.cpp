@@ -273,11 +273,17 @@ void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilte
 	qglGenTextures(1, &texnum);
 	internalFormat = static_cast<int>(SelectInternalFormat(&pic, 1, width, height, depth));
 
-	byte *buffer;
+	// The picture itself serves as level 0 unless its texels must change; every later
+	// level is a buffer of our own, made from the one before.
+	const bool swapRedAlpha = depth == TD_BUMP && zxImageManager::image_useNormalCompression.GetInteger() != 1;
+	const bool setBorder = repeat == TR_CLAMP_TO_ZERO || repeat == TR_CLAMP_TO_ZERO_ALPHA;
+	byte *buffer = nullptr;
 	if (scaledWidth == width && scaledHeight == height) {
-		const int bytes = width * height * 4;
-		buffer = static_cast<byte *>(R_StaticAlloc(bytes));
-		memcpy(buffer, pic, static_cast<size_t>(bytes));
+		if (swapRedAlpha || setBorder) {
+			const int bytes = width * height * 4;
+			buffer = static_cast<byte *>(R_StaticAlloc(bytes));
+			memcpy(buffer, pic, static_cast<size_t>(bytes));
+		}
 	} else {
 		// Halved level by level, each from the previous, so the down-sized picture is what
 		// the mip chain of the full one would hold.
@@ -305,14 +311,15 @@ void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilte
 		const byte border[4] = { 255, 255, 255, 0 };
 		R_SetBorderTexels(buffer, width, height, border);
 	}
+	const byte *current = buffer != nullptr ? buffer : pic;
 
 	if (generatorFunction == nullptr && ((depth == TD_BUMP && zxImageManager::image_writeNormalTGA.GetBool()) ||
 										 (depth != TD_BUMP && zxImageManager::image_writeTGA.GetBool()))) {
-		R_WriteTGA(DebugCopyName(*this, ".tga").c_str(), buffer, width, height, false, "fs_savepath");
+		R_WriteTGA(DebugCopyName(*this, ".tga").c_str(), current, width, height, false, "fs_savepath");
 	}
 
 	// Stored normal maps carry x in alpha: the DXT5 alpha block keeps it at full precision.
-	if (depth == TD_BUMP && zxImageManager::image_useNormalCompression.GetInteger() != 1) {
+	if (swapRedAlpha) {
 		for (int i = 0; i < width * height; i++) {
 			buffer[i * 4 + 3] = buffer[i * 4 + 0];
 			buffer[i * 4 + 0] = 0;
@@ -323,16 +330,19 @@ void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilte
 	int level = 0;
 	for (;;) {
 		if (internalFormat == GL_COLOR_INDEX8_EXT) {
-			UploadCompressedNormalMap(width, height, buffer, level);
+			UploadCompressedNormalMap(width, height, current, level);
 		} else {
-			qglTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+			qglTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, current);
 		}
 		if (width <= 1 && height <= 1) {
 			break;
 		}
-		byte *shrunk = R_MipMap(buffer, width, height, preserveBorder);
-		R_StaticFree(buffer);
+		byte *shrunk = R_MipMap(current, width, height, preserveBorder);
+		if (buffer != nullptr) {
+			R_StaticFree(buffer);
+		}
 		buffer = shrunk;
+		current = buffer;
 		width = Half(width);
 		height = Half(height);
 		level++;
@@ -340,7 +350,9 @@ void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilte
 			R_BlendOverTexture(buffer, width * height, mipBlendColors[level & 15]);
 		}
 	}
-	R_StaticFree(buffer);
+	if (buffer != nullptr) {
+		R_StaticFree(buffer);
+	}
 
 	SetImageFilterAndRepeat();
 	GL_CheckErrors();
