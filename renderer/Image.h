@@ -235,7 +235,9 @@ public:
 	// Loading and precompressed files (ImagePrecompressed.cpp).
 	void ActuallyLoadImage(bool checkForPrecompressed, bool fromBackEnd);
 	bool CheckPrecompressedImage(bool fullLoad);
-	void UploadPrecompressedImage(byte *data, int len);
+	// False, with a warning, for a file that cannot be uploaded; the texture may then be
+	// left created and empty for the caller to purge.
+	bool UploadPrecompressedImage(byte *data, int len);
 	void WritePrecompressedImage();
 	// out holds MAX_DDS_NAME bytes.
 	void ImageProgramStringToCompressedFileName(const char *imageProg, char *fileName) const;
@@ -243,7 +245,7 @@ public:
 	bool ShouldImageBePartialCached();
 	void StartBackgroundImageLoad();
 
-	static const GLuint TEXTURE_NOT_LOADED = static_cast<GLuint>(-1);
+	static constexpr GLuint TEXTURE_NOT_LOADED = static_cast<GLuint>(-1);
 
 	GLuint texnum;
 	textureType_t type;

@@ -3,7 +3,8 @@
 
 // Headless renderer tests: the fixture starts the render system's CPU side and frame
 // memory on a 640 x 480 drawable and marks OpenGL as running, so frames open and close
-// without a window; the back end's stand-in keeps what each run was handed.
+// without a window; the back end's stand-in keeps what each run was handed and the
+// counting OpenGL layer what the image code calls.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "renderer/RenderLocal.h"
+#include "tests/support/CountingQgl.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
 class zxRendererTest : public ::testing::Test {
@@ -23,6 +26,11 @@ protected:
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
 		R_InitFrameData();
+		// OpenGL "runs": its calls are recorded, without a context. Images load from an
+		// empty file system.
+		qgl.ReplaceAll();
+		savedFileSystem = fileSystem;
+		fileSystem = &files;
 		glConfig.isInitialized = true;
 		backEndRuns.clear();
 		renderSeamTrace.clear();
@@ -43,6 +51,7 @@ protected:
 		saved.clear();
 		glConfig.isInitialized = false;
 		tr.Shutdown();
+		fileSystem = savedFileSystem;
 		renderSeamHook = nullptr;
 	}
 
@@ -53,6 +62,10 @@ protected:
 	}
 
 	static std::string Printed() { return TestCommon().printed; }
+
+	zxCountingQgl qgl;
+	zxTestFileSystem files;
+	zxFileSystem *savedFileSystem = nullptr;
 
 	// The message of the Error or FatalError the call raised; empty when none.
 	static std::string ErrorOf(const std::function<void()> &f) {
