@@ -130,6 +130,8 @@ void zxImage::MakeDefault() {
 	if (imgName.Cmp("_default") != 0 && def != nullptr && def->texnum != TEXTURE_NOT_LOADED) {
 		texnum = def->texnum;
 		type = TT_2D;
+		// The texture's format too: sizes and listings of this image ask for it.
+		internalFormat = def->internalFormat;
 		uploadWidth = uploadHeight = DEFAULT_SIZE;
 		defaulted = true;
 		return;
