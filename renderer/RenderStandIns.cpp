@@ -86,6 +86,7 @@ void ClearBuffer() {
 } // namespace
 
 void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds) {
+	globalImages->CompleteBackgroundImageLoads();
 	if (backEndWindowOpen) {
 		for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
 			 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {

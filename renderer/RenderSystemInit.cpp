@@ -1,10 +1,14 @@
 // The render system's settings that the frame, the views and the surfaces read, and the
 // part of its start-up and shutdown they need.
 
+#include <cstdlib>
+#include <cstring>
+
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Events.h"
+#include "renderer/qgl.h"
 #include "sys/GLimp.h"
 
 // [SECTION] Settings
@@ -60,9 +64,11 @@ void zxRenderSystemLocal::Init() {
 	identitySpace.modelMatrix[0] = 1.0f;
 	identitySpace.modelMatrix[5] = 1.0f;
 	identitySpace.modelMatrix[10] = 1.0f;
+	globalImages->Init();
 }
 
 void zxRenderSystemLocal::Shutdown() {
+	globalImages->PurgeAllImages();
 	ShutdownOpenGL();
 	R_ShutdownFrameData();
 	R_ShutdownTriSurfData();
@@ -72,6 +78,74 @@ void zxRenderSystemLocal::Shutdown() {
 	worlds.DeleteContents(true);
 	Clear();
 }
+
+// Until the OpenGL start-up exists: the entry points and what the implementation offers,
+// enough for the images to be uploaded for real.
+#if !defined(NORV_DEDICATED)
+namespace {
+
+qglProc_t WindowEntryPoint(const char *name) {
+	return reinterpret_cast<qglProc_t>(GLimp_ExtensionPointer(name));
+}
+
+bool HasExtension(const char *extensions, const char *name) {
+	const size_t length = strlen(name);
+	for (const char *p = extensions; p != nullptr && (p = strstr(p, name)) != nullptr; p += length) {
+		const bool starts = p == extensions || p[-1] == ' ';
+		if (starts && (p[length] == ' ' || p[length] == '\0')) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void R_InitOpenGLStandIn() {
+	if (const char *missing = QGL_FetchCore(WindowEntryPoint)) {
+		common->FatalError("OpenGL entry point %s not found", missing);
+	}
+#define NORV_FETCH_EXTENSION(name, type) QGL_FetchExtension(WindowEntryPoint, #name);
+	NORV_QGL_EXTENSIONS(NORV_FETCH_EXTENSION)
+#undef NORV_FETCH_EXTENSION
+	glConfig.renderer_string = reinterpret_cast<const char *>(qglGetString(GL_RENDERER));
+	glConfig.vendor_string = reinterpret_cast<const char *>(qglGetString(GL_VENDOR));
+	glConfig.version_string = reinterpret_cast<const char *>(qglGetString(GL_VERSION));
+	glConfig.extensions_string = reinterpret_cast<const char *>(qglGetString(GL_EXTENSIONS));
+	const char *ext = glConfig.extensions_string != nullptr ? glConfig.extensions_string : "";
+	glConfig.glVersion = glConfig.version_string != nullptr ? static_cast<float>(atof(glConfig.version_string)) : 0;
+
+	GLint value = 0;
+	qglGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+	glConfig.maxTextureSize = value;
+	value = 1;
+	qglGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &value);
+	glConfig.maxTextureUnits = value < MAX_MULTITEXTURE_UNITS ? value : MAX_MULTITEXTURE_UNITS;
+	glConfig.multitextureAvailable = HasExtension(ext, "GL_ARB_multitexture") && qglActiveTextureARB != nullptr;
+	glConfig.textureCompressionAvailable = HasExtension(ext, "GL_EXT_texture_compression_s3tc") &&
+										   qglCompressedTexImage2DARB != nullptr &&
+										   qglGetCompressedTexImageARB != nullptr;
+	glConfig.bptcTextureCompressionAvailable =
+		glConfig.textureCompressionAvailable && HasExtension(ext, "GL_ARB_texture_compression_bptc");
+	glConfig.anisotropicAvailable = HasExtension(ext, "GL_EXT_texture_filter_anisotropic");
+	glConfig.maxTextureAnisotropy = 1.0f;
+	if (glConfig.anisotropicAvailable) {
+		qglGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &glConfig.maxTextureAnisotropy);
+	}
+	glConfig.textureLODBiasAvailable = HasExtension(ext, "GL_EXT_texture_lod_bias");
+	glConfig.cubeMapAvailable = HasExtension(ext, "GL_ARB_texture_cube_map");
+	glConfig.texture3DAvailable = qglTexImage3D != nullptr;
+	glConfig.sharedTexturePaletteAvailable =
+		HasExtension(ext, "GL_EXT_shared_texture_palette") && qglColorTableEXT != nullptr;
+	glConfig.ARBVertexProgramAvailable = HasExtension(ext, "GL_ARB_vertex_program");
+	glConfig.ARBFragmentProgramAvailable = HasExtension(ext, "GL_ARB_fragment_program");
+	for (tmu_t &unit : backEnd.glState.tmu) {
+		unit.current2DMap = unit.current3DMap = unit.currentCubeMap = -1;
+		unit.textureType = TT_DISABLED;
+	}
+	backEnd.glState.currenttmu = 0;
+}
+
+} // namespace
+#endif
 
 // Until the OpenGL start-up exists: a 640 x 480 window, never in the dedicated server,
 // which the back end's stand-in clears to black each frame and swaps.
@@ -88,9 +162,11 @@ void zxRenderSystemLocal::InitOpenGL() {
 		common->FatalError("Unable to initialize OpenGL");
 	}
 	backEndWindowOpen = true;
+	R_InitOpenGLStandIn();
 	Sys_InitInput();
 	R_InitFrameData();
 	glConfig.isInitialized = true;
+	globalImages->ReloadAllImages();
 #endif
 }
 
@@ -99,6 +175,7 @@ void zxRenderSystemLocal::ShutdownOpenGL() {
 	if (backEndWindowOpen) {
 		Sys_ShutdownInput();
 		GLimp_Shutdown();
+		QGL_Clear();
 		backEndWindowOpen = false;
 	}
 	glConfig.isInitialized = false;

@@ -32,6 +32,9 @@ const char *const TABLES = "table sinTable { { 0, 1, 0, -1 } }\ntable cosTable {
 class MaterialTest : public zxFrameworkTest {
 protected:
 	void Start(const std::string &mtr) {
+		// Images are only registered, keeping what the material asked for: a load of a
+		// missing file would turn them into the default pattern's settings.
+		zxImageManager::image_preload.SetBool(false);
 		globalImages->Init();
 		decls.reset(new zxRunningDecls({ { "materials/keywords.mtr", Fixture("keywords.mtr") },
 										 { "materials/t.mtr", std::string(TABLES) + mtr } }));
@@ -39,6 +42,7 @@ protected:
 	void TearDown() override {
 		decls.reset();
 		globalImages->Shutdown();
+		zxImageManager::image_preload.SetBool(true);
 		zxFrameworkTest::TearDown();
 	}
 	const zxMaterial *M(const char *name) {
