@@ -380,6 +380,9 @@ bool zxImage::UploadPrecompressedImage(byte *data, int len) {
 		return false;
 	}
 
+	// Name 0 when the driver hands out none (no current context): binding must not take
+	// the image for unloaded and come back here.
+	texnum = 0;
 	qglGenTextures(1, &texnum);
 	precompressedFile = true;
 	uploadWidth = static_cast<int>(layout.header.dwWidth);

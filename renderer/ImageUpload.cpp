@@ -270,6 +270,9 @@ void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilte
 	int scaledHeight = height;
 	GetDownsize(scaledWidth, scaledHeight);
 
+	// Name 0 when the driver hands out none (no current context): binding must not take
+	// the image for unloaded and come back here.
+	texnum = 0;
 	qglGenTextures(1, &texnum);
 	internalFormat = static_cast<int>(SelectInternalFormat(&pic, 1, width, height, depth));
 
@@ -369,6 +372,9 @@ void zxImage::GenerateCubeImage(const byte *pics[6], int size, textureFilter_t f
 		return;
 	}
 
+	// Name 0 when the driver hands out none (no current context): binding must not take
+	// the image for unloaded and come back here.
+	texnum = 0;
 	qglGenTextures(1, &texnum);
 	internalFormat = static_cast<int>(SelectInternalFormat(pics, 6, size, size, depth));
 	// Cube maps are never down-sized.

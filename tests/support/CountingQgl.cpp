@@ -143,6 +143,12 @@ void zxCountingQgl::ReplaceAll() {
 	}
 }
 
+void zxCountingQgl::ReplaceCore() {
+	for (int i = 0; i < QGL_NUM_CORE_FUNCTIONS; i++) {
+		Replace(entries[i].name);
+	}
+}
+
 int zxCountingQgl::Count(const char *name) const {
 	int n = 0;
 	for (const qglCall_t &c : log) {

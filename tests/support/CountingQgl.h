@@ -43,6 +43,9 @@ public:
 	bool Replace(const char *name);
 	// Replaces every qgl pointer, core and extension.
 	void ReplaceAll();
+	// Replaces the OpenGL 1.1 pointers only: extension pointers keep their values (null
+	// without a context, as for a driver that offers none).
+	void ReplaceCore();
 
 	// Calls of one function since the last Clear.
 	int Count(const char *name) const;
