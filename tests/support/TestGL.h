@@ -3,8 +3,8 @@
 
 // A real OpenGL context for the programs that run under tests/support/with-xvfb: opens the
 // window through the platform layer, fetches the qgl pointers and fills glConfig from what
-// the driver reports, as the renderer's start-up does. The variable and command systems
-// must be running.
+// the driver reports with the renderer's own extension checks, without the rest of the
+// render system's start-up. The variable and command systems must be running.
 
 #include <SDL.h>
 
@@ -12,21 +12,11 @@
 #include <string>
 
 #include "framework/CVarSystem.h"
+#include "renderer/RenderLocal.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/qgl.h"
 #include "sys/GLimp.h"
 #include "sys/Sys.h"
-
-inline bool TestGLHasExtension(const char *name) {
-	const char *all = glConfig.extensions_string;
-	const size_t len = strlen(name);
-	for (const char *p = all; p != nullptr && (p = strstr(p, name)) != nullptr; p += len) {
-		if ((p == all || p[-1] == ' ') && (p[len] == ' ' || p[len] == '\0')) {
-			return true;
-		}
-	}
-	return false;
-}
 
 // False with the reason when no context could be had.
 inline bool StartTestGL(int width, int height, std::string &error) {
@@ -53,10 +43,6 @@ inline bool StartTestGL(int width, int height, std::string &error) {
 		error = std::string("missing ") + missing;
 		return false;
 	}
-	for (const char *name : { "glActiveTextureARB", "glClientActiveTextureARB", "glCompressedTexImage2DARB",
-							  "glGetCompressedTexImageARB", "glColorTableEXT", "glTexImage3D" }) {
-		QGL_FetchExtension(GLimp_ExtensionPointer, name);
-	}
 	memset(&glConfig, 0, sizeof(glConfig));
 	glConfig.vendor_string = reinterpret_cast<const char *>(qglGetString(GL_VENDOR));
 	glConfig.renderer_string = reinterpret_cast<const char *>(qglGetString(GL_RENDERER));
@@ -66,24 +52,9 @@ inline bool StartTestGL(int width, int height, std::string &error) {
 		error = "no extension string (a core profile?)";
 		return false;
 	}
-	glConfig.textureCompressionAvailable =
-		TestGLHasExtension("GL_EXT_texture_compression_s3tc") && qglCompressedTexImage2DARB != nullptr;
-	glConfig.bptcTextureCompressionAvailable = TestGLHasExtension("GL_ARB_texture_compression_bptc");
-	glConfig.anisotropicAvailable = TestGLHasExtension("GL_EXT_texture_filter_anisotropic");
-	glConfig.textureLODBiasAvailable = TestGLHasExtension("GL_EXT_texture_lod_bias");
-	glConfig.cubeMapAvailable = TestGLHasExtension("GL_ARB_texture_cube_map");
-	glConfig.sharedTexturePaletteAvailable =
-		TestGLHasExtension("GL_EXT_shared_texture_palette") && qglColorTableEXT != nullptr;
-	glConfig.multitextureAvailable = qglActiveTextureARB != nullptr;
+	// The renderer's own reading of the extensions and their entry points.
+	R_CheckPortableExtensions();
 	qglGetIntegerv(GL_MAX_TEXTURE_SIZE, &glConfig.maxTextureSize);
-	GLint units = 1;
-	qglGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-	glConfig.maxTextureUnits = units > 8 ? 8 : units;
-	glConfig.maxTextureImageUnits = glConfig.maxTextureUnits;
-	glConfig.maxTextureAnisotropy = 1.0f;
-	if (glConfig.anisotropicAvailable) {
-		qglGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &glConfig.maxTextureAnisotropy);
-	}
 	glConfig.vidWidth = width;
 	glConfig.vidHeight = height;
 	glConfig.isInitialized = true;
