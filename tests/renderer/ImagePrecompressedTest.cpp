@@ -408,12 +408,6 @@ TEST_F(PrecompressedWriteTest, OfflineCompressionAddsACommandInstead) {
 	cvars.Set("image_useOfflineCompression", "1");
 	globalImages->ddsList.Clear();
 	globalImages->ddsHash.Free();
-	globalImages->AddDDSCommand("probe\n");
-	if (globalImages->ddsList.Num() == 0) {
-		GTEST_SKIP() << "the manager keeps no build list yet";
-	}
-	globalImages->ddsList.Clear();
-	globalImages->ddsHash.Free();
 	EXPECT_EQ(Write(8, 8, TD_BUMP), "");
 	ASSERT_EQ(globalImages->ddsList.Num(), 1);
 	const std::string out = fs.Folder() + "/dds/textures/p.dds";
