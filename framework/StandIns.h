@@ -353,14 +353,6 @@ void StandInCalls_Record(const char *line);
 // The dictionary the last editor stand-in was given.
 const zxDict *StandInCalls_LastDict();
 
-// [SECTION] Image build list
-// Replaced by the renderer's image manager (its StartBuild and FinishBuild).
-
-// Empties the list of images recorded for a build.
-void ImageBuild_Start();
-// Completes the build list ImageBuild_Start began.
-void ImageBuild_Finish(bool removeDups);
-
 // [SECTION] Settings and server-browser menus
 // Replaced by the in-game ImGui menus.
 
