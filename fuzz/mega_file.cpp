@@ -1,37 +1,36 @@
 // Mega-texture files. Input: the bytes of a .mega file (header and tiles), loaded, mapped
 // onto a square surface and bound for a few viewer positions inside and far outside it,
-// with the OpenGL calls going to a layer that only counts them.
+// with the OpenGL calls going to the counting layer.
 
 #include "fuzz/support/FuzzImage.h"
 #include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
+#include "tests/support/CountingQgl.h"
 
 namespace {
 
-int uploads = 0;
-
-void APIENTRY CountTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum, GLenum,
-								 const void *pixels) {
-	// Every byte handed over is read, so that a short tile shows.
-	unsigned sum = 0;
-	for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; i++) {
-		sum += static_cast<const unsigned char *>(pixels)[i];
-	}
-	asm volatile("" : : "r"(sum));
-	uploads++;
-}
-
-void APIENTRY CountProgramLocalParameter4fv(GLenum, GLuint, const GLfloat *) {
+// The counting layer in place of every OpenGL entry point, and the image manager started
+// on it, once for the run.
+void StartDriver() {
+	static bool started = [] {
+		FuzzImageFileSystem();
+		static zxCountingQgl qgl;
+		qgl.ReplaceAll();
+		qgl.keepLog = false;
+		glConfig.maxTextureUnits = 8;
+		glConfig.maxTextureImageUnits = 8;
+		globalImages->Init();
+		return true;
+	}();
+	(void)started;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	StartDriver();
 	zxTestFileSystem &fs = FuzzImageFileSystem();
-	qglTexSubImage2D = CountTexSubImage2D;
-	qglProgramLocalParameter4fvARB = CountProgramLocalParameter4fv;
-	glConfig.maxTextureUnits = 8;
 	fs.AddFile("megaTextures/fuzz.mega", std::string(reinterpret_cast<const char *>(data), size));
 
 	zxDrawVert verts[4];
@@ -58,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	} catch (const zxException &) {
 	}
 	delete mega;
-	globalImages->Shutdown();
 	if (fs.openFiles != 0) {
 		__builtin_trap();
 	}

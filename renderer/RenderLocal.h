@@ -443,8 +443,6 @@ struct backEndCounters_t {
 
 const int MAX_MULTITEXTURE_UNITS = 8;
 
-enum textureType_t { TT_DISABLED = 0, TT_2D = 1, TT_3D = 2, TT_CUBIC = 3, TT_RECT = 4 };
-
 // What is bound on one texture unit; a name of -1 forces the next bind.
 struct tmu_t {
 	int current2DMap;
@@ -503,82 +501,6 @@ public:
 	void Shutdown();
 };
 extern zxVertexCache vertexCache;
-
-// Replaced by the image manager: images are records found or made by name; none has
-// pixels. A request with options (the materials') makes a new record for each request,
-// keeping the options, so that what was asked can be checked. A generated image runs its
-// generator at once, which keeps only the size and settings.
-enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
-enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
-
-class zxImage;
-typedef void (*imageGenerator_t)(zxImage *image);
-
-class zxImage {
-public:
-	zxStr imgName;
-	// Given by the manager to every image it makes; a bind puts it in the current texture
-	// unit's cache and enables 2D textures there, as the real bind does.
-	unsigned int texnum = 0;
-	imageGenerator_t generatorFunction = nullptr;
-	void GenerateImage(const byte *pic, int width, int height, textureFilter_t filter, bool allowDownSize,
-					   textureRepeat_t repeat, textureDepth_t depth);
-	void Bind();
-	int uploads = 0;
-	void UploadScratch(const byte *data, int width, int height) { uploads++; }
-	void SetImageFilterAndRepeat() {}
-
-	textureFilter_t filter = TF_DEFAULT;
-	bool allowDownSize = true;
-	textureRepeat_t repeat = TR_REPEAT;
-	textureDepth_t depth = TD_DEFAULT;
-	cubeFiles_t cubeFiles = CF_2D;
-	int refCount = 0;
-	int reloads = 0;
-	int classification = 0;
-	int uploadWidth = 0;
-	int uploadHeight = 0;
-	void AddReference() { refCount++; }
-	void Reload(bool checkPrecompressed, bool force) { reloads++; }
-	void SetClassification(int tag) { classification = tag; }
-};
-
-class zxImageManager {
-public:
-	zxImageManager();
-	~zxImageManager();
-	zxImage *ImageFromFile(const char *name);
-	// Null for an empty name; "_currentRender" is the one current-render image.
-	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
-						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
-	// Null when no image has the name.
-	zxImage *GetImage(const char *name);
-	// Runs the generator at once.
-	zxImage *ImageFromFunction(const char *name, imageGenerator_t generatorFunction);
-	// Disables the current texture unit's target.
-	void BindNull();
-	// Nothing to start, purge, reload or complete while images have no pixels.
-	void Init() {}
-	void PurgeAllImages() {}
-	void ReloadAllImages() {}
-	void CompleteBackgroundImageLoads() {}
-	void CheckCvars() {}
-	void BeginLevelLoad() {}
-	void EndLevelLoad() {}
-	int SumOfUsedImages() { return 0; }
-	void Shutdown();
-
-	zxImage *defaultImage;
-	zxImage *currentRenderImage;
-	zxImage *whiteImage;
-	zxImage *blackImage;
-	zxImage *borderClampImage;
-
-private:
-	zxList<zxImage *> images;
-	unsigned int nextTexnum = 1;
-};
-extern zxImageManager *globalImages;
 
 // Replaced by the render world's definitions: only what the view code reads.
 class zxRenderEntityLocal {

@@ -87,6 +87,7 @@ void ClearBuffer() {
 } // namespace
 
 void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds) {
+	globalImages->CompleteBackgroundImageLoads();
 	if (backEndWindowOpen) {
 		for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
 			 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {
@@ -154,107 +155,6 @@ void zxVertexCache::PurgeAll() {
 
 void zxVertexCache::Shutdown() {
 	StandInCalls_Record("vertexCache.Shutdown");
-}
-
-// [SECTION] Image manager
-
-namespace {
-zxImageManager imageManager;
-}
-zxImageManager *globalImages = &imageManager;
-
-zxImageManager::zxImageManager()
-	: defaultImage(new zxImage), currentRenderImage(new zxImage), whiteImage(new zxImage), blackImage(new zxImage),
-	  borderClampImage(new zxImage) {
-	defaultImage->imgName = "_default";
-	currentRenderImage->imgName = "_currentRender";
-	whiteImage->imgName = "_white";
-	blackImage->imgName = "_black";
-	borderClampImage->imgName = "_borderClamp";
-	for (zxImage *image : { defaultImage, currentRenderImage, whiteImage, blackImage, borderClampImage }) {
-		image->texnum = nextTexnum++;
-	}
-}
-
-zxImageManager::~zxImageManager() {
-	Shutdown();
-	delete defaultImage;
-	delete currentRenderImage;
-	delete whiteImage;
-	delete blackImage;
-	delete borderClampImage;
-}
-
-zxImage *zxImageManager::ImageFromFunction(const char *name, imageGenerator_t generatorFunction) {
-	zxImage *image = new zxImage;
-	image->imgName = name;
-	image->generatorFunction = generatorFunction;
-	image->texnum = nextTexnum++;
-	images.Append(image);
-	generatorFunction(image);
-	return image;
-}
-
-void zxImageManager::BindNull() {
-	backEnd.glState.tmu[backEnd.glState.currenttmu].textureType = TT_DISABLED;
-}
-
-void zxImage::GenerateImage(const byte *pic, int width, int height, textureFilter_t filter, bool allowDownSize,
-							textureRepeat_t repeat, textureDepth_t depth) {
-	uploadWidth = width;
-	uploadHeight = height;
-	this->filter = filter;
-	this->allowDownSize = allowDownSize;
-	this->repeat = repeat;
-	this->depth = depth;
-}
-
-void zxImage::Bind() {
-	tmu_t &tmu = backEnd.glState.tmu[backEnd.glState.currenttmu];
-	tmu.current2DMap = static_cast<int>(texnum);
-	tmu.textureType = TT_2D;
-}
-
-zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,
-									   textureRepeat_t repeat, textureDepth_t depth, cubeFiles_t cubeMap) {
-	if (name == nullptr || name[0] == '\0') {
-		return nullptr;
-	}
-	if (zxStr::Icmp(name, "_currentRender") == 0) {
-		return currentRenderImage;
-	}
-	zxImage *image = new zxImage;
-	image->imgName = name;
-	image->filter = filter;
-	image->allowDownSize = allowDownSize;
-	image->repeat = repeat;
-	image->depth = depth;
-	image->cubeFiles = cubeMap;
-	images.Append(image);
-	return image;
-}
-
-void zxImageManager::Shutdown() {
-	images.DeleteContents(true);
-}
-
-zxImage *zxImageManager::ImageFromFile(const char *name) {
-	zxImage *image = GetImage(name);
-	if (image == nullptr) {
-		image = new zxImage;
-		image->imgName = name;
-		images.Append(image);
-	}
-	return image;
-}
-
-zxImage *zxImageManager::GetImage(const char *name) {
-	for (int i = 0; i < images.Num(); i++) {
-		if (images[i]->imgName.Icmp(name) == 0) {
-			return images[i];
-		}
-	}
-	return nullptr;
 }
 
 // [SECTION] Render world and the view pipeline's seams

@@ -15,6 +15,7 @@
 #include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
+#include "tests/renderer/ImageUploadSupport.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/support/ScratchFileSystem.h"
@@ -199,7 +200,7 @@ TEST_F(MegaTextureCommandTest, MegaTextureCommandMessagesAndErrors) {
 
 namespace {
 
-// [SECTION] Paging, with the OpenGL calls of interest counted
+// [SECTION] Paging, over the counting OpenGL layer
 
 struct texSubImage_t {
 	int level, x, y, width, height;
@@ -207,20 +208,6 @@ struct texSubImage_t {
 };
 std::vector<texSubImage_t> texSubImages;
 std::vector<std::pair<int, std::vector<float>>> localParameters;
-
-void APIENTRY CountTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
-								 GLenum format, GLenum type, const void *pixels) {
-	EXPECT_EQ(target, static_cast<GLenum>(GL_TEXTURE_2D));
-	EXPECT_EQ(format, static_cast<GLenum>(GL_RGBA));
-	EXPECT_EQ(type, static_cast<GLenum>(GL_UNSIGNED_BYTE));
-	texSubImages.push_back({ level, x, y, width, height,
-							 std::string(static_cast<const char *>(pixels), static_cast<size_t>(width) * height * 4) });
-}
-
-void APIENTRY CountProgramLocalParameter4fv(GLenum target, GLuint index, const GLfloat *params) {
-	EXPECT_EQ(target, static_cast<GLenum>(GL_VERTEX_PROGRAM_ARB));
-	localParameters.push_back({ static_cast<int>(index), std::vector<float>(params, params + 4) });
-}
 
 // Counts the tile reads of the files it opens: each starts with a seek to its tile (tiles
 // past the end of a file read as gray).
@@ -273,12 +260,27 @@ protected:
 		savedFs = fileSystem;
 		fileSystem = &fs;
 		TestCommon().Reset();
-		savedSub = qglTexSubImage2D;
-		savedParm = qglProgramLocalParameter4fvARB;
-		qglTexSubImage2D = CountTexSubImage2D;
-		qglProgramLocalParameter4fvARB = CountProgramLocalParameter4fv;
-		glConfig.maxTextureUnits = 8;
-		backEnd.glState.currenttmu = 0;
+		// The driver without a context: the uploads and program parameters of interest are
+		// kept as they are made.
+		driver.reset(new zxFakeDriver);
+		driver->qgl.keepLog = false;
+		driver->qgl.onCall = [](const qglCall_t &c) {
+			if (strcmp(c.name, "glTexSubImage2D") == 0) {
+				EXPECT_EQ(c.Int(0), GL_TEXTURE_2D);
+				EXPECT_EQ(c.Int(6), GL_RGBA);
+				EXPECT_EQ(c.Int(7), GL_UNSIGNED_BYTE);
+				texSubImages.push_back({ static_cast<int>(c.Int(1)), static_cast<int>(c.Int(2)),
+										 static_cast<int>(c.Int(3)), static_cast<int>(c.Int(4)),
+										 static_cast<int>(c.Int(5)),
+										 std::string(static_cast<const char *>(c.pointers[0]),
+													 static_cast<size_t>(c.Int(4) * c.Int(5) * 4)) });
+			} else if (strcmp(c.name, "glProgramLocalParameter4fvARB") == 0) {
+				EXPECT_EQ(c.Int(0), GL_VERTEX_PROGRAM_ARB);
+				const float *p = static_cast<const float *>(c.pointers[0]);
+				localParameters.push_back({ static_cast<int>(c.Int(1)), std::vector<float>(p, p + 4) });
+			}
+		};
+		globalImages->Init();
 		texSubImages.clear();
 		localParameters.clear();
 		r_showMegaTextureLabels.SetBool(false);
@@ -287,8 +289,8 @@ protected:
 	void TearDown() override {
 		megas.clear();
 		EXPECT_EQ(fs.openFiles, 0);
-		qglTexSubImage2D = savedSub;
-		qglProgramLocalParameter4fvARB = savedParm;
+		globalImages->Shutdown();
+		driver.reset();
 		fileSystem = savedFs;
 		r_showMegaTexture.SetBool(false);
 		r_showMegaTextureLabels.SetBool(false);
@@ -337,8 +339,7 @@ protected:
 
 private:
 	zxFileSystem *savedFs = nullptr;
-	decltype(qglTexSubImage2D) savedSub = nullptr;
-	decltype(qglProgramLocalParameter4fvARB) savedParm = nullptr;
+	std::unique_ptr<zxFakeDriver> driver;
 };
 
 TEST_F(MegaTextureTest, MegaTextureLoadsLevels) {

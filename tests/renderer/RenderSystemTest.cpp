@@ -199,9 +199,9 @@ TEST_F(RenderSystemFrameTest, RenderWorldsAndImageUploads) {
 	const byte pixels[4] = { 1, 2, 3, 4 };
 	EXPECT_FALSE(tr.UploadImage("_noSuchImage", pixels, 1, 1));
 	EXPECT_EQ(globalImages->GetImage("_noSuchImage"), nullptr);
-	zxImage *image = globalImages->ImageFromFile("_cinematic");
+	// The render system's start-up registered the built-in images.
 	EXPECT_TRUE(tr.UploadImage("_cinematic", pixels, 1, 1));
-	EXPECT_EQ(image->uploads, 1);
+	EXPECT_EQ(globalImages->GetImage("_cinematic"), globalImages->cinematicImage);
 }
 
 // [SECTION] Crops and captures

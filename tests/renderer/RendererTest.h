@@ -4,7 +4,7 @@
 // Headless renderer tests: the fixture starts the declarations with the built-in "_default"
 // material, the render system's CPU side and frame memory on a 640 x 480 drawable and marks
 // OpenGL as running, so frames open and close without a window; the back end's stand-in
-// keeps what each run was handed.
+// keeps what each run was handed and the counting OpenGL layer what the image code calls.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "renderer/RenderLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
+#include "tests/support/CountingQgl.h"
 #include "tests/support/TestHost.h"
 
 // The built-in material file as the game data has it.
@@ -32,6 +33,8 @@ protected:
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
 		R_InitFrameData();
+		// OpenGL "runs": its calls are recorded, without a context and without extensions.
+		qgl.ReplaceCore();
 		glConfig.isInitialized = true;
 		backEndRuns.clear();
 		renderSeamTrace.clear();
@@ -65,6 +68,8 @@ protected:
 	}
 
 	static std::string Printed() { return TestCommon().printed; }
+
+	zxCountingQgl qgl;
 
 	// The message of the Error or FatalError the call raised; empty when none.
 	static std::string ErrorOf(const std::function<void()> &f) {
