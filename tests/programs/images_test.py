@@ -24,7 +24,11 @@ FORMATS = r"(RGBA8 |RGB8  |DXT1  |DXT1A |DXT3  |DXT5  |BC7  |RGBA4 |RGB5  |I    
 
 
 def make_base(root):
-    make_tree(root, {"base/default.cfg": "// defaults\n", "base/materials/nu.mtr": MATERIAL})
+    # The render system starts only with the built-in material of the game data.
+    with open(os.path.join(support.ARGS.source_root, "base/materials/default.mtr")) as f:
+        default_material = f.read()
+    make_tree(root, {"base/default.cfg": "// defaults\n", "base/materials/nu.mtr": MATERIAL,
+                     "base/materials/default.mtr": default_material})
     pictures = {"wall": ["-size", "64x32", "gradient:red-blue", "-alpha", "off"],
                 "glass": ["-size", "32x32", "plasma:fractal", "-seed", "7", "-alpha", "set", "-channel", "A",
                           "-evaluate", "set", "50%", "+channel"]}

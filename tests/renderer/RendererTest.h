@@ -1,27 +1,35 @@
 #ifndef NORV_TESTS_RENDERER_RENDERERTEST_H
 #define NORV_TESTS_RENDERER_RENDERERTEST_H
 
-// Headless renderer tests: the fixture starts the render system's CPU side and frame
-// memory on a 640 x 480 drawable and marks OpenGL as running, so frames open and close
-// without a window; the back end's stand-in keeps what each run was handed and the
-// counting OpenGL layer what the image code calls.
+// Headless renderer tests: the fixture starts the declarations with the built-in "_default"
+// material, the render system's CPU side and frame memory on a 640 x 480 drawable and marks
+// OpenGL as running, so frames open and close without a window; the back end's stand-in
+// keeps what each run was handed and the counting OpenGL layer what the image code calls.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "renderer/RenderLocal.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/CountingQgl.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+
+// The built-in material file as the game data has it.
+inline zxDeclFiles zxDefaultMaterialFiles() {
+	return { { "materials/default.mtr", zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr") } };
+}
 
 class zxRendererTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		TestCommon().Reset();
+		decls.reset(new zxRunningDecls(zxDefaultMaterialFiles()));
 		tr.Init();
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
@@ -41,6 +49,8 @@ protected:
 							  &r_lockSurfaces }) {
 			cvar->ClearModified();
 		}
+		// What the start-up printed is not the test's.
+		TestCommon().Reset();
 	}
 
 	void TearDown() override {
@@ -52,6 +62,7 @@ protected:
 		glConfig.isInitialized = false;
 		tr.Shutdown();
 		fileSystem = savedFileSystem;
+		decls.reset();
 		renderSeamHook = nullptr;
 	}
 
@@ -89,6 +100,8 @@ protected:
 		}
 		return out;
 	}
+
+	std::unique_ptr<zxRunningDecls> decls;
 
 private:
 	std::vector<std::pair<zxCVar *, std::string>> saved;
