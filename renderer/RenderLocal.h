@@ -640,8 +640,8 @@ public:
 						const zxVec2 &t3, const zxMaterial *material) override;
 	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
 	void GetGLSettings(int &width, int &height) override;
-	// Images and models have no statistics to add yet.
-	void PrintMemInfo(MemInfo_t *mi) override {}
+	// Only the images have statistics to add so far.
+	void PrintMemInfo(MemInfo_t *mi) override { globalImages->PrintMemInfo(mi); }
 	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 							int maxChars, const zxMaterial *material) override;

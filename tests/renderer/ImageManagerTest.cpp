@@ -858,7 +858,8 @@ TEST_F(ImageListingTest, MemoryReportAndUsedSum) {
 	MemInfo_t mi;
 	mi.filebase = "maps/e1";
 	mi.imageAssetsTotal = 0;
-	globalImages->PrintMemInfo(&mi);
+	// The render system's report is the images' one.
+	tr.PrintMemInfo(&mi);
 	const std::string report = fs.DiskFile("maps/e1_images.txt");
 	const int b = 256 * 256 * 4 * 4 / 3, a = 64 * 64 * 4 * 4 / 3;
 	EXPECT_EQ(report.find(std::string(zxStr::FormatNumber(b).c_str()) + "   0 textures/b\r\n"), 0u) << report;

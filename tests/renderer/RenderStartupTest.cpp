@@ -331,6 +331,9 @@ class GLExtensionsTest : public zxRendererTest {
 protected:
 	void SetUp() override {
 		zxRendererTest::SetUp();
+		// The fake driver's entry points only: the fixture's counting layer would stand in
+		// for the extensions the fake lacks.
+		QGL_Clear();
 		fake.reset(new zxFakeOpenGLScope);
 		gl().extensions = MesaExtensions();
 		saved = glConfig;
