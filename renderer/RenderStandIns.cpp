@@ -6,141 +6,13 @@
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
-#include "sys/Events.h"
-#include "sys/GLimp.h"
 
-// [SECTION] GUI model
+// [SECTION] Surface deforms and GUI surfaces
 
-void zxGuiModel::Clear() {
-	calls.push_back(call_t{ call_t::CLEAR, 0, 0, 0, 0, 0, 0, 0, 0, zxVec4(0, 0, 0, 0), nullptr });
+void R_DeformDrawSurf(drawSurf_t *drawSurf) {
 }
 
-void zxGuiModel::EmitFullScreen() {
-	calls.push_back(call_t{ call_t::EMIT_FULL_SCREEN, 0, 0, 0, 0, 0, 0, 0, 0, zxVec4(0, 0, 0, 0), nullptr });
-}
-
-void zxGuiModel::SetColor(float r, float g, float b, float a) {
-	calls.push_back(call_t{ call_t::SET_COLOR, 0, 0, 0, 0, 0, 0, 0, 0, zxVec4(r, g, b, a), nullptr });
-}
-
-void zxGuiModel::DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
-								const zxMaterial *material) {
-	calls.push_back(call_t{ call_t::STRETCH_PIC, x, y, w, h, s1, t1, s2, t2, zxVec4(0, 0, 0, 0), material });
-}
-
-void zxGuiModel::DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
-								const zxMaterial *material, bool clip, float minX, float minY, float maxX,
-								float maxY) {
-	calls.push_back(call_t{ call_t::MESH, minX, minY, maxX - minX, maxY - minY, 0, 0, 0, 0, zxVec4(0, 0, 0, 0),
-							material });
-}
-
-void zxGuiModel::DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1,
-								const zxVec2 &t2, const zxVec2 &t3, const zxMaterial *material) {
-	calls.push_back(call_t{ call_t::STRETCH_TRI, p1.x, p1.y, 0, 0, t1.x, t1.y, 0, 0, zxVec4(0, 0, 0, 0), material });
-}
-
-// [SECTION] Back end
-
-backEndState_t backEnd;
-std::vector<backEndRun_t> backEndRuns;
-bool backEndWindowOpen = false;
-
-void GL_SelectTexture(int unit) {
-	if (backEnd.glState.currenttmu == unit) {
-		return;
-	}
-	if (unit < 0 || (unit >= glConfig.maxTextureUnits && unit >= glConfig.maxTextureImageUnits)) {
-		common->Warning("GL_SelectTexture: unit = %i", unit);
-		return;
-	}
-	// Without OpenGL running only the cache follows.
-	if (qglActiveTextureARB != nullptr && qglClientActiveTextureARB != nullptr) {
-		qglActiveTextureARB(GL_TEXTURE0_ARB + unit);
-		qglClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
-	}
-	backEnd.glState.currenttmu = unit;
-}
-
-namespace {
-
-// Looked up through the window layer: the renderer's own loader comes with OpenGL start-up.
-template<class fn_t>
-fn_t GLEntry(const char *name) {
-	return reinterpret_cast<fn_t>(GLimp_ExtensionPointer(name));
-}
-
-// Without a back end the frame is black.
-void ClearBuffer() {
-	typedef void (*clearColor_t)(float, float, float, float);
-	typedef void (*clear_t)(unsigned int);
-	static const clearColor_t clearColor = GLEntry<clearColor_t>("glClearColor");
-	static const clear_t clear = GLEntry<clear_t>("glClear");
-	if (clearColor != nullptr && clear != nullptr) {
-		const unsigned int GL_COLOR_BUFFER_BIT_VALUE = 0x00004000;
-		clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-		clear(GL_COLOR_BUFFER_BIT_VALUE);
-	}
-}
-
-} // namespace
-
-void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds) {
-	if (backEndWindowOpen) {
-		for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
-			 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {
-			if (*cmd == RC_SET_BUFFER) {
-				ClearBuffer();
-			} else if (*cmd == RC_SWAP_BUFFERS) {
-				GLimp_SwapBuffers();
-			}
-		}
-		return;
-	}
-	backEndRun_t run;
-	for (const renderCommand_t *cmd = &cmds->commandId; cmd != nullptr;
-		 cmd = reinterpret_cast<const emptyCommand_t *>(cmd)->next) {
-		run.commands.push_back(*cmd);
-		switch (*cmd) {
-		case RC_SET_BUFFER: run.buffers.push_back(reinterpret_cast<const setBufferCommand_t *>(cmd)->buffer); break;
-		case RC_DRAW_VIEW: run.views.push_back(reinterpret_cast<const drawSurfsCommand_t *>(cmd)->viewDef); break;
-		case RC_COPY_RENDER: run.copies.push_back(*reinterpret_cast<const copyRenderCommand_t *>(cmd)); break;
-		default: break;
-		}
-	}
-	backEndRuns.push_back(run);
-}
-
-void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb) {
-	memset(rgb, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-	if (!backEndWindowOpen) {
-		return;
-	}
-	typedef void (*readBuffer_t)(unsigned int);
-	typedef void (*pixelStore_t)(unsigned int, int);
-	typedef void (*readPixels_t)(int, int, int, int, unsigned int, unsigned int, void *);
-	static const readBuffer_t readBuffer = GLEntry<readBuffer_t>("glReadBuffer");
-	static const pixelStore_t pixelStore = GLEntry<pixelStore_t>("glPixelStorei");
-	static const readPixels_t readPixels = GLEntry<readPixels_t>("glReadPixels");
-	if (readBuffer == nullptr || pixelStore == nullptr || readPixels == nullptr) {
-		return;
-	}
-	const unsigned int GL_PACK_ALIGNMENT_VALUE = 0x0D05, GL_RGB_VALUE = 0x1907, GL_UNSIGNED_BYTE_VALUE = 0x1401;
-	readBuffer(GL_BACK);
-	pixelStore(GL_PACK_ALIGNMENT_VALUE, 1); // rows tightly packed
-	readPixels(x, y, width, height, GL_RGB_VALUE, GL_UNSIGNED_BYTE_VALUE, rgb);
-}
-
-// [SECTION] Vertex cache
-
-zxVertexCache vertexCache;
-
-void zxVertexCache::Free(vertCache_t *buffer) {
-	numFrees++;
-}
-
-void zxVertexCache::EndFrame() {
-	numEndFrames++;
+void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf) {
 }
 
 // [SECTION] Image manager
@@ -150,15 +22,122 @@ zxImageManager imageManager;
 }
 zxImageManager *globalImages = &imageManager;
 
-zxImageManager::zxImageManager() : defaultImage(new zxImage), currentRenderImage(new zxImage) {
-	defaultImage->imgName = "_default";
-	currentRenderImage->imgName = "_currentRender";
+namespace {
+
+// The pixels of a built-in image, or null for a file.
+byte *BuiltInPixels(const zxStr &name, int *width, int *height) {
+	const byte *fill;
+	static const byte white[4] = { 255, 255, 255, 255 };
+	static const byte black[4] = { 0, 0, 0, 255 };
+	if (name.Icmp("_white") == 0) {
+		fill = white;
+	} else if (name.Icmp("_black") == 0 || name.Icmp("_currentRender") == 0 || name.Icmp("_cinematic") == 0) {
+		fill = black;
+	} else if (name.Icmp("_default") == 0) {
+		fill = nullptr;
+	} else if (name[0] == '_') {
+		fill = black; // made by the renderer itself, as the scratch images
+	} else {
+		return nullptr;
+	}
+	*width = *height = 16;
+	byte *pic = static_cast<byte *>(R_StaticAlloc(16 * 16 * 4));
+	for (int i = 0; i < 16 * 16; i++) {
+		if (fill != nullptr) {
+			memcpy(pic + i * 4, fill, 4);
+		} else {
+			// Grey with a white border, so a missing picture shows.
+			const int x = i % 16, y = i / 16;
+			const byte v = (x == 0 || y == 0 || x == 15 || y == 15) ? 255 : 32;
+			pic[i * 4 + 0] = pic[i * 4 + 1] = pic[i * 4 + 2] = v;
+			pic[i * 4 + 3] = 255;
+		}
+	}
+	return pic;
+}
+
+void SetSampling(const zxImage &image) {
+	const GLint filter = image.filter == TF_NEAREST ? GL_NEAREST : GL_LINEAR;
+	const GLint wrap = image.repeat == TR_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+	qglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+	qglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+	qglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+	qglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+} // namespace
+
+void zxImage::Load() {
+	int width = 0, height = 0;
+	byte *pic = BuiltInPixels(imgName, &width, &height);
+	if (pic == nullptr) {
+		R_LoadImageProgram(imgName.c_str(), &pic, &width, &height, nullptr);
+	}
+	if (pic == nullptr) {
+		pic = BuiltInPixels("_default", &width, &height);
+	}
+	GLuint name = 0;
+	qglGenTextures(1, &name);
+	texnum = static_cast<int>(name);
+	qglBindTexture(GL_TEXTURE_2D, name);
+	SetSampling(*this);
+	qglTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic);
+	uploadWidth = width;
+	uploadHeight = height;
+	R_StaticFree(pic);
+}
+
+void zxImage::Bind() {
+	tmu_t &tmu = backEnd.glState.tmu[backEnd.glState.currenttmu];
+	if (texnum == TEXTURE_NOT_LOADED) {
+		Load();
+		tmu.current2DMap = texnum;
+	}
+	if (tmu.current2DMap != texnum) {
+		tmu.current2DMap = texnum;
+		qglBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texnum));
+	}
+	if (tmu.textureType != TT_2D) {
+		qglEnable(GL_TEXTURE_2D);
+		tmu.textureType = TT_2D;
+	}
+}
+
+void zxImage::UploadScratch(const byte *data, int width, int height) {
+	uploads++;
+	Bind();
+	qglTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+	uploadWidth = width;
+	uploadHeight = height;
+}
+
+void zxImage::CopyFramebuffer(int x, int y, int imageWidth, int imageHeight, bool useOversizedBuffer) {
+	Bind();
+	qglReadBuffer(GL_BACK);
+	qglCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, x, y, imageWidth, imageHeight, 0);
+	uploadWidth = imageWidth;
+	uploadHeight = imageHeight;
+	backEnd.c_copyFrameBuffer++;
+}
+
+void zxImageManager::BindNull() {
+	tmu_t &tmu = backEnd.glState.tmu[backEnd.glState.currenttmu];
+	if (tmu.textureType != TT_DISABLED) {
+		qglDisable(GL_TEXTURE_2D);
+		tmu.textureType = TT_DISABLED;
+	}
+}
+
+zxImageManager::zxImageManager() {
+	defaultImage = ImageFromFile("_default");
+	whiteImage = ImageFromFile("_white");
+	blackImage = ImageFromFile("_black");
+	cinematicImage = ImageFromFile("_cinematic");
+	currentRenderImage = ImageFromFile("_currentRender");
 }
 
 zxImageManager::~zxImageManager() {
-	Shutdown();
-	delete defaultImage;
-	delete currentRenderImage;
+	images.DeleteContents(true);
 }
 
 zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize,
@@ -166,8 +145,8 @@ zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter,
 	if (name == nullptr || name[0] == '\0') {
 		return nullptr;
 	}
-	if (zxStr::Icmp(name, "_currentRender") == 0) {
-		return currentRenderImage;
+	if (name[0] == '_') {
+		return ImageFromFile(name);
 	}
 	zxImage *image = new zxImage;
 	image->imgName = name;
@@ -180,8 +159,18 @@ zxImage *zxImageManager::ImageFromFile(const char *name, textureFilter_t filter,
 	return image;
 }
 
+// Every image forgets its texture; the built-in records stay.
 void zxImageManager::Shutdown() {
-	images.DeleteContents(true);
+	for (int i = images.Num() - 1; i >= 0; i--) {
+		zxImage *image = images[i];
+		if (image == defaultImage || image == whiteImage || image == blackImage || image == cinematicImage ||
+			image == currentRenderImage) {
+			image->texnum = TEXTURE_NOT_LOADED;
+			continue;
+		}
+		delete image;
+		images.RemoveIndex(i);
+	}
 }
 
 zxImage *zxImageManager::ImageFromFile(const char *name) {

@@ -3,7 +3,9 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "renderer/GuiModel.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
 #include "sys/Events.h"
 #include "sys/GLimp.h"
 
@@ -46,6 +48,34 @@ zxCVar r_swapInterval("r_swapInterval", "1", CVAR_RENDERER | CVAR_ARCHIVE | CVAR
 zxCVar r_windowResizable("r_windowResizable", "1", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_NEW | CVAR_BOOL,
 						 "Allow resizing (and maximizing) the window (needs SDL2; with 2.0.5 or newer it's applied "
 						 "immediately)");
+zxCVar r_useIndexBuffers("r_useIndexBuffers", "0", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_INTEGER,
+						 "use ARB_vertex_buffer_object for indexes", 0, 1, zxCmdSystem::ArgCompletion_Integer<0, 1>);
+
+zxCVar r_useStateCaching("r_useStateCaching", "1", CVAR_RENDERER | CVAR_BOOL,
+						 "skip OpenGL state changes already in force");
+zxCVar r_showImages("r_showImages", "0", CVAR_RENDERER | CVAR_INTEGER,
+					 "1 = show all images instead of rendering, 2 = show in proportional size", 0, 2,
+					 zxCmdSystem::ArgCompletion_Integer<0, 2>);
+zxCVar r_finish("r_finish", "0", CVAR_RENDERER | CVAR_BOOL, "wait for OpenGL to finish each frame");
+zxCVar r_skipCopyTexture("r_skipCopyTexture", "0", CVAR_RENDERER | CVAR_BOOL, "skip the copies of the frame into images");
+zxCVar r_clear("r_clear", "2", CVAR_RENDERER, "force screen clear every frame, 1 = purple, 2 = black, 'r g b' = custom");
+zxCVar r_singleArea("r_singleArea", "0", CVAR_RENDERER | CVAR_BOOL, "draw only the area the view is in");
+zxCVar r_showOverDraw("r_showOverDraw", "0", CVAR_RENDERER | CVAR_INTEGER,
+					  "1 = geometry overdraw, 2 = light interaction overdraw, 3 = geometry and light interaction overdraw",
+					  0, 3, zxCmdSystem::ArgCompletion_Integer<0, 3>);
+zxCVar r_debugRenderToTexture("r_debugRenderToTexture", "0", CVAR_RENDERER | CVAR_INTEGER, "");
+zxCVar r_skipRender("r_skipRender", "0", CVAR_RENDERER | CVAR_BOOL, "draw no 3D views, only 2D");
+zxCVar r_skipRenderContext("r_skipRenderContext", "0", CVAR_RENDERER | CVAR_BOOL,
+						   "draw 3D views with the OpenGL context released");
+zxCVar r_lightScale("r_lightScale", "2", CVAR_RENDERER | CVAR_FLOAT, "all light intensities are multiplied by this");
+zxCVar r_skipAmbient("r_skipAmbient", "0", CVAR_RENDERER | CVAR_BOOL, "skip the material passes of 3D views");
+zxCVar r_skipPostProcess("r_skipPostProcess", "0", CVAR_RENDERER | CVAR_BOOL, "skip post-process materials");
+zxCVar r_skipNewAmbient("r_skipNewAmbient", "0", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
+						"bypasses all vertex/fragment program ambient drawing");
+zxCVar r_offsetfactor("r_offsetfactor", "0", CVAR_RENDERER | CVAR_FLOAT, "polygon offset parameter");
+zxCVar r_offsetunits("r_offsetunits", "-600", CVAR_RENDERER | CVAR_FLOAT, "polygon offset parameter");
+zxCVar r_singleTriangle("r_singleTriangle", "0", CVAR_RENDERER | CVAR_BOOL, "draw one triangle of each surface");
+zxCVar r_skipDynamicTextures("r_skipDynamicTextures", "0", CVAR_RENDERER | CVAR_BOOL, "show the default image in place of videos");
 
 // [SECTION] Start-up and shutdown
 
@@ -74,7 +104,7 @@ void zxRenderSystemLocal::Shutdown() {
 }
 
 // Until the OpenGL start-up exists: a 640 x 480 window, never in the dedicated server,
-// which the back end's stand-in clears to black each frame and swaps.
+// with the OpenGL entry points the back end and the vertex cache call.
 void zxRenderSystemLocal::InitOpenGL() {
 #if !defined(NORV_DEDICATED)
 	if (glConfig.isInitialized) {
@@ -87,19 +117,43 @@ void zxRenderSystemLocal::InitOpenGL() {
 	if (!GLimp_Init(parms)) {
 		common->FatalError("Unable to initialize OpenGL");
 	}
-	backEndWindowOpen = true;
+	const qglPointerSource_t source = reinterpret_cast<qglPointerSource_t>(GLimp_ExtensionPointer);
+	const char *missing = QGL_FetchCore(source);
+	if (missing != nullptr) {
+		common->FatalError("Unable to initialize OpenGL (%s)", missing);
+	}
+	for (const char *name : { "glActiveTextureARB", "glClientActiveTextureARB", "glBindBufferARB", "glGenBuffersARB",
+							  "glBufferDataARB", "glBufferSubDataARB", "glDeleteBuffersARB",
+							  "glProgramEnvParameter4fvARB" }) {
+		QGL_FetchExtension(source, name);
+	}
+	if (qglActiveTextureARB == nullptr || qglBindBufferARB == nullptr) {
+		common->FatalError("Unable to initialize OpenGL (multitexture and vertex buffer objects needed)");
+	}
+	glConfig.multitextureAvailable = true;
+	glConfig.ARBVertexBufferObjectAvailable = true;
+	qglGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &glConfig.maxTextureUnits);
+	if (glConfig.maxTextureUnits > MAX_MULTITEXTURE_UNITS) {
+		glConfig.maxTextureUnits = MAX_MULTITEXTURE_UNITS;
+	}
+	glConfig.maxTextureImageUnits = glConfig.maxTextureUnits;
 	Sys_InitInput();
 	R_InitFrameData();
 	glConfig.isInitialized = true;
+	vertexCache.Init();
 #endif
 }
 
 void zxRenderSystemLocal::ShutdownOpenGL() {
 	R_ShutdownFrameData();
-	if (backEndWindowOpen) {
+	if (glConfig.isInitialized && qglGenBuffersARB != nullptr) {
+		vertexCache.Shutdown();
+		cmdSystem->RemoveCommand("listVertexCache");
+#if !defined(NORV_DEDICATED)
 		Sys_ShutdownInput();
 		GLimp_Shutdown();
-		backEndWindowOpen = false;
+#endif
+		QGL_Clear();
 	}
 	glConfig.isInitialized = false;
 }
