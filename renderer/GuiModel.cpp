@@ -101,7 +101,8 @@ int ReadCount(zxDemoFile *demo, int limit, const char *what) {
 
 void zxGuiModel::ReadFromDemo(zxDemoFile *demo) {
 	const int numVerts = ReadCount(demo, GUI_DEMO_MAX_VERTS, "vertex");
-	verts.SetNum(numVerts, false);
+	verts.SetNum(0, false);
+	verts.AssureSize(numVerts);
 	for (int i = 0; i < numVerts; i++) {
 		zxDrawVert &v = verts[i];
 		for (int j = 0; j < 3; j++) {
@@ -122,14 +123,16 @@ void zxGuiModel::ReadFromDemo(zxDemoFile *demo) {
 		}
 	}
 	const int numIndexes = ReadCount(demo, GUI_DEMO_MAX_INDEXES, "index");
-	indexes.SetNum(numIndexes, false);
+	indexes.SetNum(0, false);
+	indexes.AssureSize(numIndexes);
 	for (int i = 0; i < numIndexes; i++) {
 		int index = 0;
 		demo->ReadInt(index);
 		indexes[i] = static_cast<glIndex_t>(index);
 	}
 	const int numSurfaces = ReadCount(demo, GUI_DEMO_MAX_SURFACES, "batch");
-	surfaces.SetNum(numSurfaces, false);
+	surfaces.SetNum(0, false);
+	surfaces.AssureSize(numSurfaces);
 	for (int i = 0; i < numSurfaces; i++) {
 		guiModelSurface_t &s = surfaces[i];
 		int slot = 0;
