@@ -111,8 +111,8 @@ int R_FindARBProgram(int target, const char *program) {
 	return programs.Num();
 }
 
-zxCVar r_useConstantMaterials("r_useConstantMaterials", "1", CVAR_RENDERER | CVAR_BOOL,
-							  "use pre-calculated material registers if possible");
+void zxMegaTexture::MakeMegaTexture_f(const zxCmdArgs &args) {
+}
 
 // [SECTION] Declarations that keep their text
 
@@ -126,6 +126,11 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 namespace {
 class zxRenderModelManagerStandIn : public zxRenderModelManager {
 public:
+	void Init() override { StandInCalls_Record("renderModelManager.Init"); }
+	void Shutdown() override { StandInCalls_Record("renderModelManager.Shutdown"); }
+	void BeginLevelLoad() override { StandInCalls_Record("renderModelManager.BeginLevelLoad"); }
+	void EndLevelLoad() override { StandInCalls_Record("renderModelManager.EndLevelLoad"); }
+	void FreeModelVertexCaches() override { StandInCalls_Record("renderModelManager.FreeModelVertexCaches"); }
 	zxRenderModel *FindModel(const char *modelName) override {
 		foundNames.Append(modelName ? modelName : "");
 		return nullptr;
@@ -186,6 +191,18 @@ zxSoundSystem *soundSystem = &soundSystemStandIn;
 
 void zxSoundSystemStandIn::Init() {
 	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");
+}
+
+void zxSoundSystemStandIn::SetMute(bool mute) {
+	StandInCalls_Record(mute ? "SetMute 1" : "SetMute 0");
+}
+
+void zxSoundSystemStandIn::InitHW() {
+	StandInCalls_Record("InitHW");
+}
+
+void zxSoundSystemStandIn::ShutdownHW() {
+	StandInCalls_Record("ShutdownHW");
 }
 
 // [SECTION] Calls of the entry-point stand-ins below

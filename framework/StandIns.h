@@ -163,6 +163,8 @@ public:
 	// Records the name; opens nothing, so it succeeds unless the name is empty.
 	bool InitFromMegaFile(const char *fileBase);
 	zxStr fileBase;
+	// The renderer's "MakeMegaTexture" command; does nothing yet.
+	static void MakeMegaTexture_f(const zxCmdArgs &args);
 };
 
 zxStrList &MegaTextureStandIn_Opened();
@@ -172,9 +174,6 @@ const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
 
 // Numbers each new (target, name) pair from 1; the same pair gets the same number.
 int R_FindARBProgram(int target, const char *program);
-
-class zxCVar;
-extern zxCVar r_useConstantMaterials;
 
 // [SECTION] Declarations that keep their text
 // Replaced by the sound system's sound shaders. Each keeps the text of its last parse.
@@ -196,13 +195,19 @@ public:
 };
 
 // [SECTION] Render models
-// Replaced by the model manager. No model loads: a find records the name and gives null.
+// Replaced by the model manager. No model loads: a find records the name and gives null;
+// the start, stop, level-load and vertex-cache calls are recorded (see StandInCalls).
 
 class zxRenderModel;
 
 class zxRenderModelManager {
 public:
 	virtual ~zxRenderModelManager() {}
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	virtual void BeginLevelLoad() {}
+	virtual void EndLevelLoad() {}
+	virtual void FreeModelVertexCaches() {}
 	virtual zxRenderModel *FindModel(const char *modelName) = 0;
 	// The precache lines of the level's models; none yet.
 	virtual void WritePrecacheCommands(zxFile *f) = 0;
@@ -299,14 +304,21 @@ public:
 	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
 	// Mutes or unmutes the output; there is none yet.
 	virtual void SetMute(bool mute) {}
+	// Open and close the output device, which lives as long as the window.
+	virtual void InitHW() {}
+	virtual void ShutdownHW() {}
 	// Prints the sound memory and fills soundAssetsTotal; nothing is loaded yet.
 	virtual void PrintMemInfo(MemInfo_t *mi) {}
 };
 
-// Until the sound system exists: counts the tics' calls, mixes nothing.
+// Until the sound system exists: counts the tics' calls, mixes nothing; the output device
+// and mute calls are recorded (see StandInCalls).
 class zxSoundSystemStandIn : public zxSoundSystem {
 public:
 	void Init() override;
+	void SetMute(bool mute) override;
+	void InitHW() override;
+	void ShutdownHW() override;
 	void AsyncUpdate(int time) override { asyncUpdates++; }
 	void AsyncUpdateWrite(int time) override { asyncUpdateWrites++; }
 	// Written by the tic thread.

@@ -14,6 +14,7 @@
 #include "sys/Sys.h"
 
 backEndState_t backEnd;
+bool backEndWindowOpen = false;
 int backEndStartTime;
 int backEndFinishTime;
 

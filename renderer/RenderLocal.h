@@ -12,7 +12,8 @@
 //   [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
-//   [SECTION] Settings (RenderSystemInit.cpp)
+//   [SECTION] Settings and start-up (RenderSystemInit.cpp)
+//   [SECTION] OpenGL start-up (GLStartup.cpp)
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/VertexCache.h"
+#include "sys/GLimp.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Str.h"
@@ -491,6 +493,8 @@ struct backEndState_t {
 
 extern backEndState_t backEnd;
 extern int backEndStartTime, backEndFinishTime;
+// The window is open (the OpenGL start-up opened it).
+extern bool backEndWindowOpen;
 
 // The state cache (GLState.cpp).
 void GL_SelectTexture(int unit);
@@ -621,6 +625,8 @@ public:
 	void ReloadAllImages() {}
 	void CompleteBackgroundImageLoads() {}
 	void CheckCvars() {}
+	void BeginLevelLoad() {}
+	void EndLevelLoad() {}
 	int SumOfUsedImages() { return 0; }
 	void Shutdown();
 
@@ -662,11 +668,42 @@ extern bool generatedSubviewsStandIn;
 zxDemoFile *R_DemoWriter();
 
 
-// Replaced by the render-system start-up's colour mappings and the ARB program loader.
-void R_SetColorMappings();
+// Replaced by the ARB interaction path: no programs to load. Each call is recorded (see
+// StandInCalls in framework/StandIns.h).
+void R_ARB2_Init();
 void R_ReloadARBPrograms_f(const zxCmdArgs &args);
-// Replaced by the OpenGL start-up's error check.
-void GL_CheckErrors();
+
+// Replaced by the light definitions: worlds hold nothing to free or regenerate yet.
+// Recorded.
+void R_FreeDerivedData();
+void R_RegenerateWorld_f(const zxCmdArgs &args);
+
+// Replaced by the back-end debug tools: nothing to shut down. Recorded.
+void RB_ShutdownDebugTools();
+
+// Commands of the parts not built yet, registered with their flags and help; they do
+// nothing. Each goes with its owner: the view size and test commands with the render test
+// commands, the GUI ones with the GUI surfaces, the shots with the screenshots, the
+// definition lists with the render world, the light parameters with the light definitions,
+// the interaction memory with the interactions.
+void R_SizeUp_f(const zxCmdArgs &args);
+void R_SizeDown_f(const zxCmdArgs &args);
+void R_ReloadGuis_f(const zxCmdArgs &args);
+void R_ListGuis_f(const zxCmdArgs &args);
+void R_TouchGui_f(const zxCmdArgs &args);
+void R_ScreenShot_f(const zxCmdArgs &args);
+void R_EnvShot_f(const zxCmdArgs &args);
+void R_MakeAmbientMap_f(const zxCmdArgs &args);
+void R_Benchmark_f(const zxCmdArgs &args);
+void R_ModulateLights_f(const zxCmdArgs &args);
+void R_TestImage_f(const zxCmdArgs &args);
+void R_TestVideo_f(const zxCmdArgs &args);
+void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
+void R_ReportImageDuplication_f(const zxCmdArgs &args);
+void R_ShowInteractionMemory_f(const zxCmdArgs &args);
+void R_ListRenderEntityDefs_f(const zxCmdArgs &args);
+void R_ListRenderLightDefs_f(const zxCmdArgs &args);
+void R_ReloadSurface_f(const zxCmdArgs &args);
 
 //-----------------------------------------------------------------------------
 // [SECTION] The render system object (RenderSystem.cpp)
@@ -723,8 +760,8 @@ public:
 	int GetWindowsHeight() const override;
 	zxRenderWorld *AllocRenderWorld() override;
 	void FreeRenderWorld(zxRenderWorld *rw) override;
-	void BeginLevelLoad() override {}
-	void EndLevelLoad() override {}
+	void BeginLevelLoad() override;
+	void EndLevelLoad() override;
 	bool RegisterFont(const char *fontName, fontInfoEx_t &font) override;
 	void SetColor(const zxVec4 &rgba) override;
 	void SetColor4(float r, float g, float b, float a) override;
@@ -815,35 +852,164 @@ private:
 extern zxRenderSystemLocal tr;
 
 //-----------------------------------------------------------------------------
-// [SECTION] Settings (RenderSystemInit.cpp)
+// [SECTION] Settings and start-up (RenderSystemInit.cpp)
 //-----------------------------------------------------------------------------
 
-extern zxCVar r_useCulling;
-extern zxCVar r_znear;
+// The 157 settings of the render system, in their declaration order.
+extern zxCVar r_inhibitFragmentProgram;
+extern zxCVar r_singleTriangle;
+extern zxCVar r_checkBounds;
+extern zxCVar r_finish;
 extern zxCVar r_jitter;
-extern zxCVar r_useDepthBoundsTest;
-extern zxCVar r_useFrustumFarDistance;
-extern zxCVar r_subviewOnly;
-extern zxCVar r_showSurfaces;
+extern zxCVar r_skipSuppress;
+extern zxCVar r_skipPostProcess;
+extern zxCVar r_skipLightScale;
+extern zxCVar r_skipInteractions;
+extern zxCVar r_skipDynamicTextures;
+extern zxCVar r_skipCopyTexture;
 extern zxCVar r_skipBackEnd;
-extern zxCVar r_lockSurfaces;
-extern zxCVar r_useScissor;
-extern zxCVar r_screenFraction;
+extern zxCVar r_skipRender;
+extern zxCVar r_skipRenderContext;
+extern zxCVar r_skipTranslucent;
+extern zxCVar r_skipAmbient;
+extern zxCVar r_skipBlendLights;
+extern zxCVar r_skipFogLights;
+extern zxCVar r_skipDeforms;
+extern zxCVar r_skipFrontEnd;
+extern zxCVar r_skipUpdates;
+extern zxCVar r_skipOverlays;
+extern zxCVar r_skipDiffuse;
+extern zxCVar r_skipROQ;
+extern zxCVar r_usePreciseTriangleInteractions;
+extern zxCVar r_useEntityScissors;
 extern zxCVar r_frontBuffer;
-extern zxCVar r_showPrimitives;
-extern zxCVar r_showDynamic;
-extern zxCVar r_showCull;
-extern zxCVar r_showAlloc;
-extern zxCVar r_showInteractions;
-extern zxCVar r_showDefs;
+extern zxCVar r_subviewOnly;
+extern zxCVar r_singleArea;
+extern zxCVar r_lightAllBackFaces;
+extern zxCVar r_showPortals;
+extern zxCVar r_showUnsmoothedTangents;
+extern zxCVar r_showSilhouette;
+extern zxCVar r_showVertexColor;
 extern zxCVar r_showUpdates;
-extern zxCVar r_showMemory;
-extern zxCVar r_showLightScale;
 extern zxCVar r_showDemo;
+extern zxCVar r_showDynamic;
+extern zxCVar r_showLightScale;
+extern zxCVar r_showDefs;
+extern zxCVar r_showIntensity;
+extern zxCVar r_showSmp;
+extern zxCVar r_showLightScissors;
+extern zxCVar r_showEntityScissors;
+extern zxCVar r_showSurfaceInfo;
+extern zxCVar r_showMemory;
+extern zxCVar r_showCull;
+extern zxCVar r_showInteractions;
+extern zxCVar r_showDepth;
+extern zxCVar r_showSurfaces;
+extern zxCVar r_showEdges;
+extern zxCVar r_showTexturePolarity;
+extern zxCVar r_showDominantTri;
+extern zxCVar r_showAlloc;
+extern zxCVar r_lockSurfaces;
+extern zxCVar r_useLightPortalFlow;
+extern zxCVar r_useConstantMaterials;
+extern zxCVar r_useSilRemap;
+extern zxCVar r_useNodeCommonChildren;
+extern zxCVar r_useShadowProjectedCull;
+extern zxCVar r_useShadowVertexProgram;
+extern zxCVar r_useShadowSurfaceScissor;
+extern zxCVar r_useInteractionTable;
+extern zxCVar r_useTurboShadow;
+extern zxCVar r_useTwoSidedStencil;
+extern zxCVar r_useDeferredTangents;
+extern zxCVar r_useCachedDynamicModels;
+extern zxCVar r_useStateCaching;
+extern zxCVar r_useInfiniteFarZ;
+extern zxCVar r_ignoreGLErrors;
+extern zxCVar r_useLightScissors;
+extern zxCVar r_useEntityCulling;
+extern zxCVar r_useInteractionCulling;
+extern zxCVar r_useShadowCulling;
+extern zxCVar r_useOptimizedShadows;
+extern zxCVar r_useScissor;
+extern zxCVar r_useDepthBoundsTest;
+extern zxCVar r_usePortals;
+extern zxCVar r_orderIndexes;
+extern zxCVar r_useEntityCallbacks;
+extern zxCVar r_debugPolygonFilled;
+extern zxCVar r_multiSamples;
+extern zxCVar r_mode;
+extern zxCVar r_displayRefresh;
+extern zxCVar r_fullscreen;
+extern zxCVar r_fullscreenDesktop;
+extern zxCVar r_customWidth;
+extern zxCVar r_customHeight;
+extern zxCVar r_useIndexBuffers;
+extern zxCVar r_znear;
+extern zxCVar r_swapInterval;
 extern zxCVar r_gamma;
 extern zxCVar r_brightness;
 extern zxCVar r_gammaInShader;
-extern zxCVar r_swapInterval;
+extern zxCVar r_skipNewAmbient;
+extern zxCVar r_skipSpecular;
+extern zxCVar r_skipBump;
+extern zxCVar r_ignore;
+extern zxCVar r_ignore2;
+extern zxCVar r_useCulling;
+extern zxCVar r_useLightCulling;
+extern zxCVar r_useClippedLightScissors;
+extern zxCVar r_useInteractionScissors;
+extern zxCVar r_useFrustumFarDistance;
+extern zxCVar r_clear;
+extern zxCVar r_offsetfactor;
+extern zxCVar r_offsetunits;
+extern zxCVar r_shadowPolygonOffset;
+extern zxCVar r_shadowPolygonFactor;
+extern zxCVar r_skipSubviews;
+extern zxCVar r_skipGuiShaders;
+extern zxCVar r_skipParticles;
+extern zxCVar r_shadows;
+extern zxCVar r_testGamma;
+extern zxCVar r_testGammaBias;
+extern zxCVar r_testStepGamma;
+extern zxCVar r_lightScale;
+extern zxCVar r_lightSourceRadius;
+extern zxCVar r_flareSize;
+extern zxCVar r_useExternalShadows;
+extern zxCVar r_useCombinerDisplayLists;
+extern zxCVar r_screenFraction;
+extern zxCVar r_singleLight;
+extern zxCVar r_singleEntity;
+extern zxCVar r_singleSurface;
+extern zxCVar r_forceLoadImages;
+extern zxCVar r_showTrace;
+extern zxCVar r_showImages;
+extern zxCVar r_showLights;
+extern zxCVar r_showShadows;
+extern zxCVar r_showShadowCount;
+extern zxCVar r_showInteractionFrustums;
+extern zxCVar r_showInteractionScissors;
+extern zxCVar r_showLightCount;
+extern zxCVar r_showViewEntitys;
+extern zxCVar r_showTris;
+extern zxCVar r_showNormals;
+extern zxCVar r_showPrimitives;
+extern zxCVar r_showTangentSpace;
+extern zxCVar r_showTextureVectors;
+extern zxCVar r_showOverDraw;
+extern zxCVar r_showSkel;
+extern zxCVar r_jointNameScale;
+extern zxCVar r_jointNameOffset;
+extern zxCVar r_debugLineDepthTest;
+extern zxCVar r_debugLineWidth;
+extern zxCVar r_debugArrowStep;
+extern zxCVar r_materialOverride;
+extern zxCVar r_debugRenderToTexture;
+extern zxCVar r_scaleMenusTo43;
+extern zxCVar r_useVelmarsReverse;
+extern zxCVar r_useStencilOpSeparate;
+extern zxCVar r_screenshotFormat;
+extern zxCVar r_screenshotJpgQuality;
+extern zxCVar r_screenshotPngCompression;
 extern zxCVar r_windowResizable;
 extern zxCVar r_useIndexBuffers;
 extern zxCVar r_useStateCaching;
@@ -865,5 +1031,65 @@ extern zxCVar r_offsetfactor;
 extern zxCVar r_offsetunits;
 extern zxCVar r_singleTriangle;
 extern zxCVar r_skipDynamicTextures;
+extern zxCVar r_showVertexCache;
+extern zxCVar r_vidRestartAlwaysFull;
+extern zxCVar r_glDebugContext;
+
+void R_InitCommands();
+void R_InitCvars();
+// Stops with a fatal error when "_default" is not a material.
+void R_InitMaterials();
+// Entries 0..255 for the gamma and brightness given, in single precision.
+void R_BuildGammaRamp(float gamma, float brightness, unsigned short ramp[256]);
+// The hardware ramp from r_gamma and r_brightness, unless r_gammaInShader.
+void R_SetColorMappings();
+
+//-----------------------------------------------------------------------------
+// [SECTION] OpenGL start-up (GLStartup.cpp)
+//-----------------------------------------------------------------------------
+
+// What the start-up calls of the window layer and the input; tests put fakes here.
+struct glimpLayer_t {
+	bool (*init)(glimpParms_t parms);
+	void (*shutdown)();
+	bool (*setScreenParms)(glimpParms_t parms, bool fromInit);
+	void (*setGamma)(unsigned short *red, unsigned short *green, unsigned short *blue);
+	GLExtension_t (*extensionPointer)(const char *name);
+	void (*initInput)();
+	void (*shutdownInput)();
+};
+extern glimpLayer_t R_GLimp;
+
+struct vidmode_t {
+	const char *description;
+	int width, height;
+};
+struct vidModePtr {
+	const vidmode_t *vidMode;
+	int modeIndex;
+};
+const int NUM_VIDEO_MODES = 33;
+extern const vidmode_t r_vidModes[NUM_VIDEO_MODES];
+// By width, then height; empty until the first OpenGL start.
+extern vidModePtr sortedVidModes[NUM_VIDEO_MODES];
+
+// Opens the window and starts everything that needs OpenGL; fatal errors end the process.
+void R_InitOpenGL();
+void R_CheckPortableExtensions();
+// name is one of the blank-separated names of list; a name without "GL_" also matches
+// the name with it.
+bool R_HasExtensionName(const char *list, const char *name);
+// R_HasExtensionName on the implementation's extensions, with its line printed.
+bool R_CheckExtension(const char *name);
+bool R_GetModeInfo(int *width, int *height, int mode);
+zxStr R_GetVidModeListString(bool addCustom);
+zxStr R_GetVidModeValsString(bool addCustom);
+void GL_CheckErrors();
+// The debug-output callback, with OpenGL's argument types spelled out.
+void DebugCallback(GLenum source, GLenum type, unsigned int id, GLenum severity, int length, const char *message,
+				   const void *userParam);
+void R_VidRestart_f(const zxCmdArgs &args);
+void R_ListModes_f(const zxCmdArgs &args);
+void GfxInfo_f(const zxCmdArgs &args);
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 
@@ -241,13 +242,46 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Colour mappings, programs and GL errors
+// [SECTION] Programs, worlds, back-end tools and commands not built yet
 
-void R_SetColorMappings() {
+void R_ARB2_Init() {
+	StandInCalls_Record("R_ARB2_Init");
 }
 
 void R_ReloadARBPrograms_f(const zxCmdArgs &args) {
+	StandInCalls_Record("R_ReloadARBPrograms_f");
 }
 
-void GL_CheckErrors() {
+void R_FreeDerivedData() {
+	StandInCalls_Record("R_FreeDerivedData");
 }
+
+void R_RegenerateWorld_f(const zxCmdArgs &args) {
+	StandInCalls_Record("R_RegenerateWorld_f");
+}
+
+void RB_ShutdownDebugTools() {
+	StandInCalls_Record("RB_ShutdownDebugTools");
+}
+
+#define NORV_COMMAND_NOT_BUILT(name) \
+	void name(const zxCmdArgs &args) {}
+NORV_COMMAND_NOT_BUILT(R_SizeUp_f)
+NORV_COMMAND_NOT_BUILT(R_SizeDown_f)
+NORV_COMMAND_NOT_BUILT(R_ReloadGuis_f)
+NORV_COMMAND_NOT_BUILT(R_ListGuis_f)
+NORV_COMMAND_NOT_BUILT(R_TouchGui_f)
+NORV_COMMAND_NOT_BUILT(R_ScreenShot_f)
+NORV_COMMAND_NOT_BUILT(R_EnvShot_f)
+NORV_COMMAND_NOT_BUILT(R_MakeAmbientMap_f)
+NORV_COMMAND_NOT_BUILT(R_Benchmark_f)
+NORV_COMMAND_NOT_BUILT(R_ModulateLights_f)
+NORV_COMMAND_NOT_BUILT(R_TestImage_f)
+NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
+NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
+NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
+NORV_COMMAND_NOT_BUILT(R_ShowInteractionMemory_f)
+NORV_COMMAND_NOT_BUILT(R_ListRenderEntityDefs_f)
+NORV_COMMAND_NOT_BUILT(R_ListRenderLightDefs_f)
+NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
+#undef NORV_COMMAND_NOT_BUILT

@@ -206,8 +206,7 @@ void zxRenderSystemLocal::Clear() {
 	guiRecursionLevel = 0;
 	guiModel = nullptr;
 	demoGuiModel = nullptr;
-	origWidth = 0;
-	origHeight = 0;
+	// origWidth and origHeight outlive a clear: a frame in progress restores them.
 }
 
 bool zxRenderSystemLocal::IsOpenGLRunning() const {

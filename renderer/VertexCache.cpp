@@ -65,6 +65,9 @@ void zxVertexCache::AddHeaders(vertCache_t &freeList, bool withNames) {
 // [SECTION] Start-up and shutdown
 
 void zxVertexCache::Init() {
+	// A restart of OpenGL starts again: the old headers name buffers of the old context.
+	headerAllocator.Shutdown();
+	cmdSystem->RemoveCommand("listVertexCache");
 	cmdSystem->AddCommand("listVertexCache", R_ListVertexCache_f, CMD_FL_RENDERER, "lists vertex cache");
 	staticAllocTotal = 0;
 	staticCountTotal = 0;
@@ -90,6 +93,7 @@ void zxVertexCache::InitMemoryBlocks(int size) {
 }
 
 void zxVertexCache::Shutdown() {
+	cmdSystem->RemoveCommand("listVertexCache");
 	headerAllocator.Shutdown();
 	for (vertCache_t *head : { &freeStaticHeaders, &freeDynamicHeaders, &dynamicHeaders, &deferredFreeList,
 							   &staticHeaders }) {

@@ -310,7 +310,9 @@ protected:
 
 TEST_F(DefaultDataTest, TheLanguageFileNamesEveryKey) {
 	commonLocal.InitLanguageDict();
-	EXPECT_EQ(Printed(), "86 strings read from strings/english001.lang\n");
+	EXPECT_EQ(Printed(), "87 strings read from strings/english001.lang\n");
+	// The renderer's message for a card it cannot use.
+	EXPECT_FALSE(Text("#str_06780").empty());
 	for (int key = 0; key <= K_LAST_KEY; key++) {
 		const std::string name = zxKeyInput::KeyNumToString(key, true);
 		EXPECT_NE(name.rfind("#str_", 0), 0u) << "key " << key << " has no text: " << name;

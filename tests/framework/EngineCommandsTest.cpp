@@ -27,23 +27,7 @@ namespace {
 
 using EngineCommandsTest = zxFrameworkTest;
 
-// Keeps what InitCommands registers, in order, and registers nothing.
-class zxRecordingCmdSystem : public zxNullCmdSystem {
-public:
-	struct entry {
-		std::string name;
-		cmdFunction_t function;
-		int flags;
-		std::string description;
-		argCompletion_t completion;
-	};
-	std::vector<entry> added;
-
-	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
-					argCompletion_t argCompletion) override {
-		added.push_back({ cmdName, function, flags, description, argCompletion });
-	}
-};
+// What InitCommands registers, in order.
 std::vector<zxRecordingCmdSystem::entry> RecordTable() {
 	zxRecordingCmdSystem recording;
 	zxCmdSystem *real = cmdSystem;

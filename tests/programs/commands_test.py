@@ -58,7 +58,7 @@ TEXTS = ["Hello world", "Yes;No", 'Say "hi" to C:\\temp', "tab\there"]
 
 def make_base(root, files):
     # Writable: the memory report is appended below the base path.
-    support.make_tree(root, files, file_mode=0o666, folder_mode=0o777)
+    support.make_tree(root, dict(files, **support.built_in_files()), file_mode=0o666, folder_mode=0o777)
 
 
 def run(program, base, home, *commands):

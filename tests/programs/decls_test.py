@@ -17,7 +17,7 @@ FILES = {
 
 
 def make_base(root):
-    support.make_tree(root, FILES)
+    support.make_tree(root, dict(FILES, **support.built_in_files()))
 
 
 def run(program, base, *commands):

@@ -20,6 +20,10 @@ def setUpModule():
     root = FIXTURES.__enter__()
     subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "tests/support/make_pk4s.py"), root,
                     "--big", "5000"], check=True)
+    # Every base path the tests start over holds the engine's own data too.
+    for folder, dirs, _ in list(os.walk(root)):
+        if "base" in dirs:
+            support.make_tree(folder, support.built_in_files())
     for folder, _, files in os.walk(root):
         os.chmod(folder, 0o755)
         for name in files:

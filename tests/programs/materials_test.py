@@ -16,7 +16,7 @@ FILES = {
 
 
 def make_base(root):
-    for name, text in FILES.items():
+    for name, text in dict(FILES, **support.built_in_files()).items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:

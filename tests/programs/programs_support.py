@@ -85,6 +85,13 @@ def run_as_user(cmd, env=None, unset=(), stdin_text=None, cwd=None, timeout=120,
                           text=True, timeout=timeout, cwd=cwd)
 
 
+def built_in_files():
+    """The game data every base folder holds (relative name below the base path -> text):
+    the engine does not start without its default material."""
+    with open(os.path.join(ARGS.source_root, "base", "materials", "default.mtr")) as f:
+        return {"base/materials/default.mtr": f.read()}
+
+
 def make_tree(root, files, file_mode=0o644, folder_mode=0o755):
     """Writes the files (relative name -> text) below root, readable by the test user (and
     writable with the modes given)."""

@@ -28,7 +28,7 @@ class FrameMemoryReportTest(unittest.TestCase):
             cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.norv] + ARGS, env=env, window=True)
             result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("Got a window with resolution 640 x 480", result.stdout)
+        self.assertIn("Got a window with resolution 1024 x 768", result.stdout)
         lines = [(int(used), int(highest)) for used, highest in FRAME_LINE.findall(result.stdout)]
         self.assertGreaterEqual(len(lines), 2, result.stdout)
         for used, highest in lines:

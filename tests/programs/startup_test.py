@@ -212,7 +212,7 @@ class WindowTest(unittest.TestCase):
             cmd = self.windowed(home, *timed_frames(40))
             result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("Got a window with resolution 640 x 480", result.stdout)
+        self.assertIn("Got a window with resolution 1024 x 768", result.stdout)
         self.assertGreater(frame_period(result.stdout), 5, result.stdout)
 
     def test_closing_the_window_ends_the_program(self):
@@ -226,7 +226,7 @@ class WindowTest(unittest.TestCase):
             cmd = [cmd[0], "/bin/sh", "-c", script, "sh"] + cmd[1:]
             result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("Got a window with resolution 640 x 480", result.stdout)
+        self.assertIn("Got a window with resolution 1024 x 768", result.stdout)
         self.assertIn("Shutting down OpenGL subsystem", result.stdout)
 
 

@@ -186,7 +186,9 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
         # The newline that ends a typed line is logged like any print.
         with open(os.path.join(self.scratch.path, "norv06", "qconsolelog.txt")) as f:
-            self.assertIn("\n\nline: [quit]\nshutdown terminal support\n", f.read())
+            # The render system's shutdown lines come between.
+            self.assertRegex(f.read(), r"\n\nline: \[quit\]\n(zxRenderSystem::Shutdown\(\)\n"
+                                       r"Shutting down OpenGL subsystem\n)?shutdown terminal support\n")
 
 
 class JobControlTest(unittest.TestCase):

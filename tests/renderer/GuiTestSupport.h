@@ -34,14 +34,17 @@ inline const char *GuiTestMaterials() {
 
 class zxGuiTest : public zxRendererTest {
 protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxDefaultMaterialFiles();
+		files["materials/gui.mtr"] = GuiTestMaterials();
+		return files;
+	}
 	void SetUp() override {
 		zxRendererTest::SetUp();
-		decls.reset(new zxRunningDecls(zxDeclFiles{ { "materials/gui.mtr", GuiTestMaterials() } }));
 		model = tr.guiModel;
 	}
 	void TearDown() override {
 		tr.viewDef = nullptr;
-		decls.reset();
 		zxRendererTest::TearDown();
 	}
 	static const zxMaterial *M(const char *name) { return declManager->FindMaterial(name, false); }
@@ -72,7 +75,6 @@ protected:
 		return out;
 	}
 
-	std::unique_ptr<zxRunningDecls> decls;
 	zxGuiModel *model = nullptr;
 };
 

@@ -1,21 +1,29 @@
 #ifndef NORV_TESTS_RENDERER_RENDERERTEST_H
 #define NORV_TESTS_RENDERER_RENDERERTEST_H
 
-// Headless renderer tests: the fixture starts the render system's CPU side and frame
-// memory on a 640 x 480 drawable over the counting OpenGL of QglLog.h and marks OpenGL as
-// running, so frames open and close without a window.
+// Headless renderer tests: the fixture starts the declarations with the built-in "_default"
+// material (and any files a fixture adds), the render system's CPU side, frame memory and
+// the vertex cache on a 640 x 480 drawable over the counting OpenGL of QglLog.h, and marks
+// OpenGL as running, so frames open and close without a window.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/CmdSystem.h"
 #include "renderer/RenderLocal.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "tests/renderer/QglLog.h"
 #include "tests/support/TestHost.h"
+
+// The built-in material file as the game data has it.
+inline zxDeclFiles zxDefaultMaterialFiles() {
+	return { { "materials/default.mtr", zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr") } };
+}
 
 // What the render system's 2D operations were asked, in order: its character drawing
 // reaches them through the virtual operations.
@@ -28,7 +36,9 @@ struct guiCall_t {
 class zxRecordingRenderSystem : public zxRenderSystemLocal {
 public:
 	std::vector<guiCall_t> calls;
-	void SetColor(const zxVec4 &rgba) override { calls.push_back(guiCall_t{ guiCall_t::SET_COLOR, 0, 0, 0, 0, 0, 0, 0, 0, rgba }); }
+	void SetColor(const zxVec4 &rgba) override {
+		calls.push_back(guiCall_t{ guiCall_t::SET_COLOR, 0, 0, 0, 0, 0, 0, 0, 0, rgba });
+	}
 	void SetColor4(float r, float g, float b, float a) override { SetColor(zxVec4(r, g, b, a)); }
 	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
 						const zxMaterial *material) override {
@@ -47,18 +57,23 @@ public:
 
 class zxRendererTest : public ::testing::Test {
 protected:
+	// The declaration files of the fixture: the built-in material file, and more in fixtures
+	// that draw.
+	virtual zxDeclFiles Files() { return zxDefaultMaterialFiles(); }
+
 	void SetUp() override {
 		TestCommon().Reset();
 		QglLog::Install();
+		decls.reset(new zxRunningDecls(Files()));
 		tr.Init();
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
 		glConfig.maxTextureUnits = 8;
 		glConfig.maxTextureImageUnits = 8;
-		vertexCache.Init();
-		QglLog::Clear();
 		R_InitFrameData();
 		glConfig.isInitialized = true;
+		vertexCache.Init();
+		QglLog::Clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
 		generatedSubviewsStandIn = false;
@@ -67,6 +82,8 @@ protected:
 							  &r_lockSurfaces }) {
 			cvar->ClearModified();
 		}
+		// What the start-up printed is not the test's.
+		TestCommon().Reset();
 	}
 
 	void TearDown() override {
@@ -79,6 +96,7 @@ protected:
 		tr.Shutdown();
 		vertexCache.Shutdown();
 		cmdSystem->RemoveCommand("listVertexCache");
+		decls.reset();
 		renderSeamHook = nullptr;
 	}
 
@@ -101,6 +119,9 @@ protected:
 		}
 		return "";
 	}
+
+
+	std::unique_ptr<zxRunningDecls> decls;
 
 private:
 	std::vector<std::pair<zxCVar *, std::string>> saved;

@@ -3,6 +3,9 @@
 
 // A command system that does nothing, for tests that record the one call they look at.
 
+#include <string>
+#include <vector>
+
 #include "framework/CmdSystem.h"
 
 class zxNullCmdSystem : public zxCmdSystem {
@@ -21,6 +24,24 @@ public:
 	void BufferCommandArgs(cmdExecution_t, const zxCmdArgs &) override {}
 	void SetupReloadEngine(const zxCmdArgs &) override {}
 	bool PostReloadEngine() override { return false; }
+};
+
+// Keeps what is registered, in order, and registers nothing.
+class zxRecordingCmdSystem : public zxNullCmdSystem {
+public:
+	struct entry {
+		std::string name;
+		cmdFunction_t function;
+		int flags;
+		std::string description;
+		argCompletion_t completion;
+	};
+	std::vector<entry> added;
+
+	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
+					argCompletion_t argCompletion) override {
+		added.push_back({ cmdName, function, flags, description, argCompletion });
+	}
 };
 
 #endif

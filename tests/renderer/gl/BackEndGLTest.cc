@@ -57,15 +57,17 @@ protected:
 		ASSERT_NE(qglBindBufferARB, nullptr);
 		glConfig.maxTextureUnits = 4;
 		glConfig.maxTextureImageUnits = 4;
+		try {
+			zxDeclFiles all = Files();
+			all["materials/default.mtr"] = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr");
+			files.reset(new zxRunningDecls(all));
+		} catch (const zxException &e) {
+			FAIL() << e.error << TestCommon().printed;
+		}
 		tr.Init();
 		R_InitFrameData();
 		glConfig.isInitialized = true;
 		vertexCache.Init();
-		try {
-			files.reset(new zxRunningDecls(Files()));
-		} catch (const zxException &e) {
-			FAIL() << e.error << TestCommon().printed;
-		}
 	}
 
 	void TearDown() override {
@@ -73,10 +75,10 @@ protected:
 			it->first->SetString(it->second.c_str());
 		}
 		saved.clear();
-		files.reset();
 		vertexCache.Shutdown();
 		cmdSystem->RemoveCommand("listVertexCache");
 		tr.Shutdown();
+		files.reset();
 		glConfig.isInitialized = false;
 		QGL_Clear();
 		GLimp_Shutdown();
