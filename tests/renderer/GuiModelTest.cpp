@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "framework/DemoFile.h"
 #include "tests/renderer/GuiTestSupport.h"
@@ -220,6 +221,59 @@ TEST_F(GuiModelTest, TheDemoRecordIsWhatAnIndependentReaderExpects) {
 	ASSERT_EQ(tr.demoGuiModel->Surfaces().Num(), 2);
 	EXPECT_EQ(tr.demoGuiModel->Surfaces()[1].material, M("gui/b"));
 	EXPECT_EQ(tr.demoGuiModel->Verts()[2].xyz, zxVec3(40, 60, 0));
+}
+
+TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
+	cvarSystem->SetCVarInteger("com_compressDemos", 0);
+	// Each record: its ints in order (counts, then a batch when the counts are empty).
+	const struct {
+		std::vector<int> ints;
+		const char *error;
+	} cases[] = {
+		{ { -1 }, "zxGuiModel::ReadFromDemo: bad vertex count -1" },
+		{ { 0, 0x7fffffff }, "zxGuiModel::ReadFromDemo: bad index count 2147483647" },
+		{ { 0, 0, GUI_DEMO_MAX_SURFACES + 1 }, "zxGuiModel::ReadFromDemo: bad batch count 16385" },
+		// One batch of 4 vertices at 0 in a record without vertices.
+		{ { 0, 0, 1, 0, 0, 0, 0, 0, 0, 4, 0, 0, -1, 0 }, "zxGuiModel::ReadFromDemo: batch 0 outside the lists" },
+		// A batch whose end overflows an int.
+		{ { 0, 0, 1, 0, 0, 0, 0, 0, 0x7fffffff, 0x7fffffff, 0, 0, -1, 0 },
+		  "zxGuiModel::ReadFromDemo: batch 0 outside the lists" },
+	};
+	for (const auto &c : cases) {
+		{
+			zxDemoFile demo;
+			ASSERT_TRUE(demo.OpenForWriting("demos/bad.demo"));
+			for (int v : c.ints) {
+				demo.WriteInt(v);
+			}
+		}
+		zxDemoFile in;
+		ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
+		EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }), c.error);
+	}
+	// An index beyond its batch's vertices.
+	model->DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, M("gui/a"));
+	{
+		zxDemoFile demo;
+		ASSERT_TRUE(demo.OpenForWriting("demos/bad.demo"));
+		model->WriteToDemo(&demo);
+	}
+	const std::string path = decls->fs.Root() + "/save/base/demos/bad.demo";
+	std::string bytes;
+	{
+		std::ifstream f(path, std::ios::binary);
+		bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	}
+	// The first index follows the header (15), the vertex count and 4 vertices, and the
+	// index count.
+	const size_t at = 15 + 4 + 4 * 60 + 4;
+	ASSERT_GT(bytes.size(), at + 4);
+	bytes[at] = 9;
+	std::ofstream(path, std::ios::binary) << bytes;
+	zxDemoFile in;
+	ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
+	EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }),
+			  "zxGuiModel::ReadFromDemo: batch 0 indexes a vertex outside it");
 }
 
 } // namespace
