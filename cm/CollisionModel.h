@@ -14,10 +14,50 @@
 #include "zxlib/math/Rotation.h"
 #include "zxlib/math/Vector.h"
 
+#include <cstddef>
+
 class zxMapFile;
 class zxMapEntity;
-struct trace_t;
-struct contactInfo_t;
+
+// The results of the queries. The game module reads them field by field: their layout is
+// part of its interface.
+enum contactType_t {
+	CONTACT_NONE,        // no contact
+	CONTACT_EDGE,        // a trace-model edge met a model edge
+	CONTACT_MODELVERTEX, // a model vertex met a trace-model polygon
+	CONTACT_TRMVERTEX    // a trace-model vertex (or the traced point) met a model polygon
+};
+
+struct contactInfo_t {
+	contactType_t type;
+	zxVec3 point;  // world space
+	zxVec3 normal; // of the contact plane, facing the moving shape
+	float dist;    // normal * x = dist on the contact plane
+	int contents;  // of the polygon or brush hit
+	const zxMaterial *material;
+	int modelFeature; // edge number, vertex index, or an identity of the polygon hit
+	int trmFeature;   // edge number, polygon or vertex index of the trace model
+	int entityNum;    // left 0: the caller fills it
+	int id;
+};
+
+struct trace_t {
+	float fraction; // of the movement done before the first contact; 1 when none
+	zxVec3 endpos;
+	zxMat3 endAxis;
+	contactInfo_t c; // without a contact only type, contents, material, entityNum and id hold
+};
+
+static_assert(sizeof(contactType_t) == 4, "contactType_t is an int across the module boundary");
+static_assert(sizeof(contactInfo_t) == 64 && offsetof(contactInfo_t, point) == 4 &&
+				  offsetof(contactInfo_t, normal) == 16 && offsetof(contactInfo_t, dist) == 28 &&
+				  offsetof(contactInfo_t, contents) == 32 && offsetof(contactInfo_t, material) == 40 &&
+				  offsetof(contactInfo_t, modelFeature) == 48 && offsetof(contactInfo_t, trmFeature) == 52 &&
+				  offsetof(contactInfo_t, entityNum) == 56 && offsetof(contactInfo_t, id) == 60,
+			  "contactInfo_t layout the game module shares");
+static_assert(sizeof(trace_t) == 120 && offsetof(trace_t, endpos) == 4 && offsetof(trace_t, endAxis) == 16 &&
+				  offsetof(trace_t, c) == 56,
+			  "trace_t layout the game module shares");
 
 // 0 to 2047: the map's models (0 its world) and the named ones; 2048: the trace-model model.
 typedef int cmHandle_t;

@@ -1,12 +1,20 @@
-// Contents names, model statistics and the collision variables.
+// Contents names, model statistics, the collision variables, debug drawing and the timing
+// test.
 
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
 #include "cm/CollisionModel_local.h"
+#include "cm/SessionLink.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "sys/Sys.h"
 #include "zxlib/Lexer.h"
+#include "zxlib/math/Angles.h"
+#include "zxlib/math/Random.h"
 
 const char *cm_contentsNameByIndex[] = {
 	"none", "solid", "opaque", "water", "playerclip", "monsterclip", "moveableclip", "ikclip", "blood", "body",
@@ -171,4 +179,258 @@ void zxCollisionModelManagerLocal::ListModels() {
 		totalMemory += models[i]->usedMemory;
 	}
 	common->Printf("%4d KB in %d models\n", totalMemory >> 10, numModels);
+}
+
+// [SECTION] debug drawing
+
+namespace {
+
+zxVec4 cm_color;
+
+// A model-space point placed in the world: the axis is skipped when it is exactly the
+// identity (the common case of the world model).
+zxVec3 Placed(const zxVec3 &p, const zxVec3 &origin, const zxMat3 &axis, bool rotated) {
+	return rotated ? p * axis + origin : p + origin;
+}
+
+bool IsExactIdentity(const zxMat3 &axis) { return axis.Compare(mat3_identity); }
+
+} // namespace
+
+void zxCollisionModelManagerLocal::DrawEdge(cm_model_t *model, int edgeNum, const zxVec3 &origin, const zxMat3 &axis) {
+	const cm_edge_t *edge = model->edges + abs(edgeNum);
+	const int side = edgeNum < 0 ? 1 : 0;
+	const bool rotated = !IsExactIdentity(axis);
+	const zxVec3 start = Placed(model->vertices[edge->vertexNum[side]].p, origin, axis, rotated);
+	const zxVec3 end = Placed(model->vertices[edge->vertexNum[side ^ 1]].p, origin, axis, rotated);
+
+	if (edge->internal) {
+		if (cm_drawInternal.GetBool()) {
+			CM_DebugArrow(colorGreen, start, end, 1, 0);
+		}
+	} else if (edge->numUsers > 2) {
+		CM_DebugArrow(colorBlue, start, end, 1, 0);
+	} else {
+		CM_DebugArrow(cm_color, start, end, 1, 0);
+	}
+
+	if (cm_drawNormals.GetBool()) {
+		const zxVec3 mid = (start + end) * 0.5f;
+		const zxVec3 normal = rotated ? edge->normal * axis : edge->normal;
+		CM_DebugArrow(colorCyan, mid, mid + 5.0f * normal, 1, 0);
+	}
+}
+
+void zxCollisionModelManagerLocal::DrawPolygon(cm_model_t *model, cm_polygon_t *p, const zxVec3 &origin,
+											   const zxMat3 &axis, const zxVec3 &viewOrigin) {
+	auto startVertex = [model](int edgeNum) -> const zxVec3 & {
+		const cm_edge_t &edge = model->edges[abs(edgeNum)];
+		return model->vertices[edge.vertexNum[edgeNum < 0 ? 1 : 0]].p;
+	};
+
+	if (cm_backFaceCull.GetBool()) {
+		const cm_edge_t &edge = model->edges[abs(p->edges[0])];
+		if ((model->vertices[edge.vertexNum[0]].p - viewOrigin) * p->plane.Normal() > 0.0f) {
+			return;
+		}
+	}
+
+	if (cm_drawNormals.GetBool()) {
+		zxVec3 center = vec3_origin;
+		for (int i = 0; i < p->numEdges; i++) {
+			center += startVertex(p->edges[i]);
+		}
+		center *= 1.0f / p->numEdges;
+		const zxVec3 end = center + 5.0f * p->plane.Normal();
+		CM_DebugArrow(colorMagenta, center * axis + origin, end * axis + origin, 1, 0);
+	}
+
+	if (cm_drawFilled.GetBool()) {
+		zxFixedWinding winding;
+		for (int i = p->numEdges - 1; i >= 0; i--) {
+			winding += startVertex(p->edges[i]) * axis + origin;
+		}
+		CM_DebugPolygon(cm_color, winding, 0, false);
+		return;
+	}
+
+	for (int i = 0; i < p->numEdges; i++) {
+		cm_edge_t *edge = model->edges + abs(p->edges[i]);
+		if (edge->checkcount == checkCount) {
+			continue;
+		}
+		edge->checkcount = checkCount;
+		DrawEdge(model, p->edges[i], origin, axis);
+	}
+}
+
+void zxCollisionModelManagerLocal::DrawNodePolygons(cm_model_t *model, cm_node_t *node, const zxVec3 &origin,
+													const zxMat3 &axis, const zxVec3 &viewOrigin, const float radius) {
+	const int mask = cm_contentsFlagByIndex[cm_drawMask.GetInteger()];
+	while (1) {
+		for (cm_polygonRef_t *pref = node->polygons; pref; pref = pref->next) {
+			cm_polygon_t *p = pref->p;
+			if (radius != 0.0f) {
+				bool far = false;
+				for (int i = 0; i < 3; i++) {
+					if (p->bounds[0][i] > viewOrigin[i] + radius || p->bounds[1][i] < viewOrigin[i] - radius) {
+						far = true;
+						break;
+					}
+				}
+				if (far) {
+					continue;
+				}
+			}
+			if (p->checkcount == checkCount || !(p->contents & mask)) {
+				continue;
+			}
+			DrawPolygon(model, p, origin, axis, viewOrigin);
+			p->checkcount = checkCount;
+		}
+		if (node->planeType == -1) {
+			break;
+		}
+		if (radius != 0.0f && viewOrigin[node->planeType] > node->planeDist + radius) {
+			node = node->children[0];
+		} else if (radius != 0.0f && viewOrigin[node->planeType] < node->planeDist - radius) {
+			node = node->children[1];
+		} else {
+			DrawNodePolygons(model, node->children[1], origin, axis, viewOrigin, radius);
+			node = node->children[0];
+		}
+	}
+}
+
+void zxCollisionModelManagerLocal::DrawModel(cmHandle_t handle, const zxVec3 &modelOrigin, const zxMat3 &modelAxis,
+											 const zxVec3 &viewOrigin, const float radius) {
+	if (handle < 0 || handle >= numModels || !models || !models[handle]) {
+		return;
+	}
+	if (cm_drawColor.IsModified()) {
+		sscanf(cm_drawColor.GetString(), "%f %f %f %f", &cm_color.x, &cm_color.y, &cm_color.z, &cm_color.w);
+		cm_drawColor.ClearModified();
+	}
+	cm_model_t *model = models[handle];
+	const zxVec3 viewPos = (viewOrigin - modelOrigin) * modelAxis.Transpose();
+	checkCount++;
+	DrawNodePolygons(model, model->node, modelOrigin, modelAxis, viewPos, radius);
+}
+
+// [SECTION] timing test
+
+namespace {
+
+// The most tests one call times: the end points are allocated per call.
+const int CM_MAX_TEST_TIMES = 100000;
+
+struct cm_timing_t {
+	unsigned int total, minimum, maximum, runs;
+	void Reset() {
+		total = maximum = runs = 0;
+		minimum = 999999;
+	}
+	void Add(unsigned int msec) {
+		total += msec;
+		minimum = std::min(minimum, msec);
+		maximum = std::max(maximum, msec);
+		runs++;
+	}
+	float Average() const { return runs ? static_cast<float>(total) / runs : 0.0f; }
+};
+
+cm_timing_t translationTiming = { 0, 999999, 0, 0 };
+cm_timing_t rotationTiming = { 0, 999999, 0, 0 };
+
+void TestCountText(char (&text)[32], int count) {
+	if (count >= 10000) {
+		zxStr::snPrintf(text, sizeof(text), "%3dK", count / 1000);
+	} else {
+		zxStr::snPrintf(text, sizeof(text), "%4d", count);
+	}
+}
+
+} // namespace
+
+void zxCollisionModelManagerLocal::DebugOutput(const zxVec3 &origin) {
+	if (!cm_testCollision.GetBool()) {
+		return;
+	}
+	const int testTimes = std::min(cm_testTimes.GetInteger(), CM_MAX_TEST_TIMES);
+	if (testTimes < 1) {
+		return;
+	}
+	std::vector<zxVec3> points(testTimes);
+
+	if (cm_testReset.GetBool()) {
+		translationTiming.Reset();
+		rotationTiming.Reset();
+		cm_testReset.SetBool(false);
+	}
+
+	zxVec3 start;
+	if (cm_testWalk.GetBool()) {
+		start = origin;
+		cm_testOrigin.SetString(va("%1.2f %1.2f %1.2f", start.x, start.y, start.z));
+	} else {
+		start.Zero();
+		sscanf(cm_testOrigin.GetString(), "%f %f %f", &start.x, &start.y, &start.z);
+	}
+
+	zxBounds bounds;
+	bounds.Zero();
+	sscanf(cm_testBox.GetString(), "%f %f %f %f %f %f", &bounds[0].x, &bounds[0].y, &bounds[0].z, &bounds[1].x,
+		   &bounds[1].y, &bounds[1].z);
+	zxAngles boxAngles(0.0f, 0.0f, 0.0f);
+	sscanf(cm_testBoxRotation.GetString(), "%f %f %f", &boxAngles.pitch, &boxAngles.yaw, &boxAngles.roll);
+	const zxMat3 boxAxis = boxAngles.ToMat3();
+	const zxTraceModel itm(bounds);
+
+	zxRandom random(0);
+	auto randomPoints = [&](float range) {
+		if (cm_testRandomMany.GetBool()) {
+			zxVec3 p;
+			for (int j = 0; j < 3; j++) {
+				p[j] = start[j] + random.CRandomFloat() * range;
+			}
+			std::fill(points.begin(), points.end(), p);
+			return;
+		}
+		for (zxVec3 &p : points) {
+			for (int j = 0; j < 3; j++) {
+				p[j] = start[j] + random.CRandomFloat() * range;
+			}
+		}
+	};
+	const int mask = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
+	const cmHandle_t testModel = cm_testModel.GetInteger();
+	char countText[32];
+	TestCountText(countText, testTimes);
+	trace_t trace;
+
+	randomPoints(cm_testLength.GetFloat());
+	unsigned int startTime = sys->GetMilliseconds();
+	for (const zxVec3 &end : points) {
+		Translation(&trace, start, end, &itm, boxAxis, mask, testModel, vec3_origin, mat3_identity);
+	}
+	unsigned int elapsed = sys->GetMilliseconds() - startTime;
+	translationTiming.Add(elapsed);
+	common->Printf("%s translations: %4u milliseconds, (min = %u, max = %u, av = %1.1f)\n", countText, elapsed,
+				   translationTiming.minimum, translationTiming.maximum, translationTiming.Average());
+
+	if (cm_testRotation.GetBool()) {
+		randomPoints(cm_testRadius.GetFloat());
+		startTime = sys->GetMilliseconds();
+		for (const zxVec3 &rotationOrigin : points) {
+			zxVec3 vec(random.CRandomFloat(), random.CRandomFloat(), random.RandomFloat());
+			vec.Normalize();
+			const zxRotation rotation(rotationOrigin, vec, cm_testAngle.GetFloat());
+			Rotation(&trace, start, rotation, &itm, boxAxis, mask, testModel, vec3_origin, mat3_identity);
+		}
+		elapsed = sys->GetMilliseconds() - startTime;
+		rotationTiming.Add(elapsed);
+		common->Printf("%s rotation: %4d milliseconds, (min = %d, max = %d, av = %1.1f)\n", countText,
+					   static_cast<int>(elapsed), static_cast<int>(rotationTiming.minimum),
+					   static_cast<int>(rotationTiming.maximum), rotationTiming.Average());
+	}
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cm/CollisionModel_local.h"
+#include "cm/SessionLink.h"
 #include "framework/Common.h"
 #include "sys/Sys.h"
 #include "zxlib/Heap.h"
@@ -641,8 +642,7 @@ void zxCollisionModelManagerLocal::BuildModels(const zxMapFile *mapFile) {
 		}
 		FreeProcBSP();
 
-		if (session && session->ShouldAppendLevel() &&
-			zxStr::Icmp(mapFile->GetName(), session->GetSulwalkMapName()) == 0) {
+		if (CM_ShouldAppendLevel() && zxStr::Icmp(mapFile->GetName(), CM_SulwalkMapName()) == 0) {
 			common->Printf("Appending collision data\n");
 			if (firstModel < numModels && models[firstModel]) {
 				models[firstModel]->name = "sw_worldMap";
@@ -806,27 +806,3 @@ bool zxCollisionModelManagerLocal::GetModelPolygon(cmHandle_t model, int polygon
 	return false;
 }
 
-// [SECTION] queries built elsewhere
-// NOTE: the translation, rotation, contents and contact tests are not built yet; until
-// they are, nothing is hit and no contents are found.
-
-void zxCollisionModelManagerLocal::Translation(trace_t *, const zxVec3 &, const zxVec3 &, const zxTraceModel *,
-											   const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
-
-void zxCollisionModelManagerLocal::Rotation(trace_t *, const zxVec3 &, const zxRotation &, const zxTraceModel *,
-											const zxMat3 &, int, cmHandle_t, const zxVec3 &, const zxMat3 &) {}
-
-int zxCollisionModelManagerLocal::Contents(const zxVec3 &, const zxTraceModel *, const zxMat3 &, int, cmHandle_t,
-										   const zxVec3 &, const zxMat3 &) {
-	return 0;
-}
-
-int zxCollisionModelManagerLocal::Contacts(contactInfo_t *, const int, const zxVec3 &, const zxVec6 &, const float,
-										   const zxTraceModel *, const zxMat3 &, int, cmHandle_t, const zxVec3 &,
-										   const zxMat3 &) {
-	return 0;
-}
-
-void zxCollisionModelManagerLocal::DebugOutput(const zxVec3 &) {}
-
-void zxCollisionModelManagerLocal::DrawModel(cmHandle_t, const zxVec3 &, const zxMat3 &, const zxVec3 &, const float) {}

@@ -12,6 +12,7 @@
 #include "zxlib/Str.h"
 #include "zxlib/containers/HashIndex.h"
 #include "zxlib/math/Plane.h"
+#include "zxlib/math/Pluecker.h"
 
 class zxFile;
 class zxLexer;
@@ -167,6 +168,194 @@ private:
 	void *buffer = nullptr;
 };
 
+// [SECTION] query work
+
+// The margin the clip keeps from surfaces, the box epsilon of bounds and extents, and the
+// longest translation of a trace model.
+const float CM_CLIP_EPSILON = 0.25f;
+const float CM_BOX_EPSILON = 1.0f;
+const float CM_PLANE_SIDE_EPSILON = 0.1f;
+const float CM_MAX_TRACE_LENGTH_SQR = 4096.0f * 4096.0f;
+
+struct cm_trmVertex_t {
+	int used;
+	zxVec3 p;    // at the start of the movement, model space
+	zxVec3 endp; // at its end
+	int polygonSide; // rotation: behind the plane of the polygon being tested
+	zxPluecker pl;   // the line of its movement
+	zxVec3 rotationOrigin;
+	zxBounds rotationBounds;
+};
+
+struct cm_trmEdge_t {
+	int used;
+	zxVec3 start;
+	zxVec3 end;
+	int vertexNum[2];
+	zxPluecker pl;
+	zxVec3 cross; // change of pl's elements 0, 1 and 3 per unit of translation
+	zxBounds rotationBounds;
+	zxPluecker plzaxis; // in the rotation frame
+	unsigned short bitNum;
+};
+
+struct cm_trmPolygon_t {
+	int used;
+	zxPlane plane;
+	int numEdges;
+	int edges[MAX_TRACEMODEL_POLYEDGES];
+	zxBounds rotationBounds;
+};
+
+// One query's working record: large, so the moving queries keep one each for good.
+struct cm_traceWork_t {
+	int numVerts;
+	cm_trmVertex_t vertices[MAX_TRACEMODEL_VERTS];
+	int numEdges;
+	cm_trmEdge_t edges[MAX_TRACEMODEL_EDGES + 1];
+	int numPolys;
+	cm_trmPolygon_t polys[MAX_TRACEMODEL_POLYS];
+	cm_model_t *model;
+	zxVec3 start;
+	zxVec3 end;
+	zxVec3 dir;
+	zxBounds bounds;
+	zxBounds size;
+	zxVec3 extents;
+	int contents;
+	trace_t trace;
+	bool rotation;
+	bool pointTrace;
+	bool positionTest;
+	bool isConvex;
+	bool axisIntersectsTrm;
+	bool getContacts;
+	bool quickExit;
+	zxVec3 origin;
+	zxVec3 axis;
+	zxMat3 matrix;
+	float angle;
+	float maxTan;
+	float radius;
+	zxRotation modelVertexRotation;
+	contactInfo_t *contacts;
+	int maxContacts;
+	int numContacts;
+	zxPlane heartPlane1;
+	float maxDistFromHeartPlane1;
+	zxPlane heartPlane2;
+	float maxDistFromHeartPlane2;
+	zxPluecker polygonEdgePlueckerCache[CM_MAX_POLYGON_EDGES + 1];
+	zxPluecker polygonVertexPlueckerCache[CM_MAX_POLYGON_EDGES + 1];
+	zxVec3 polygonRotationOriginCache[CM_MAX_POLYGON_EDGES + 1];
+};
+
+// Starts a query's work on a model: no contact yet, every flag off except isConvex, no
+// contacts collected.
+void CM_ResetTraceWork(cm_traceWork_t *tw, cm_model_t *model, int contentMask);
+// Per axis, the half-width of the walk: the larger extent of the shape about its start,
+// plus pad.
+void CM_SetExtents(cm_traceWork_t *tw, float pad);
+// Writes the work's contact (the fraction or tan-half is the caller's).
+void CM_SetContact(cm_traceWork_t *tw, contactType_t type, const zxVec3 &normal, float dist, const cm_polygon_t *poly,
+				   int modelFeature, int trmFeature, const zxVec3 &point);
+// The identity of a polygon in contacts: the low 32 bits of its address.
+inline int CM_PolygonIdentity(const cm_polygon_t *poly) {
+	return static_cast<int>(reinterpret_cast<uintptr_t>(poly) & 0xffffffffu);
+}
+// How the work's bounds lie against the plane of a polygon it reached.
+enum cmPolygonSide_t {
+	CM_POLYGON_TEST, // crossing it: test the polygon
+	CM_POLYGON_SKIP, // behind or on it, or too long for the caches
+	CM_POLYGON_STOP  // in front of a face of a convex model: nothing can be hit (quickExit set)
+};
+cmPolygonSide_t CM_PolygonSide(cm_traceWork_t *tw, const cm_polygon_t *p);
+
+// The first meeting of a query with a polygon or brush: stamps it, and tells whether it
+// can matter (its contents in the mask, its bounds touching the work's).
+template<typename Record>
+bool CM_FirstMeeting(Record *record, int checkCount, const cm_traceWork_t *tw) {
+	if (record->checkcount == checkCount) {
+		return false;
+	}
+	record->checkcount = checkCount;
+	return (record->contents & tw->contents) && tw->bounds.IntersectsBounds(record->bounds);
+}
+
+// Fills the edge line cache of a polygon (each edge from its first to its second vertex),
+// clearing the sidedness caches of the edges and of their first vertices in winding order
+// that this query meets for the first time; firstVertex(i, v) is called with each of those
+// vertices.
+template<typename FirstVertex>
+void CM_FillPolygonEdgeLines(cm_traceWork_t *tw, const cm_polygon_t *p, int checkCount, FirstVertex firstVertex) {
+	cm_model_t *model = tw->model;
+	for (int i = 0; i < p->numEdges; i++) {
+		const int edgeNum = p->edges[i];
+		cm_edge_t *edge = model->edges + abs(edgeNum);
+		if (edge->checkcount != checkCount) {
+			edge->sideSet = 0;
+		}
+		tw->polygonEdgePlueckerCache[i].FromLine(model->vertices[edge->vertexNum[0]].p,
+												 model->vertices[edge->vertexNum[1]].p);
+		cm_vertex_t *v = model->vertices + edge->vertexNum[edgeNum < 0 ? 1 : 0];
+		if (v->checkcount != checkCount) {
+			v->sideSet = 0;
+		}
+		firstVertex(i, v);
+	}
+}
+
+// The feature walks of a moving query against one polygon: each used trace-model vertex,
+// each used trace-model edge, then each vertex of the polygon's edges met for the first
+// time in this query (edges and vertices stamped; internal edges, and vertices outside
+// the work's bounds, skipped) with the index of its edge and its place along it (0, 1).
+template<typename VertexTest, typename EdgeTest, typename ModelVertexTest>
+void CM_TestPolygonFeatures(cm_traceWork_t *tw, const cm_polygon_t *p, int checkCount, VertexTest vertexTest,
+							EdgeTest edgeTest, ModelVertexTest modelVertexTest) {
+	for (int i = 0; i < tw->numVerts; i++) {
+		if (tw->vertices[i].used) {
+			vertexTest(&tw->vertices[i], i);
+		}
+	}
+	for (int i = 1; i <= tw->numEdges; i++) {
+		if (tw->edges[i].used) {
+			edgeTest(&tw->edges[i]);
+		}
+	}
+	cm_model_t *model = tw->model;
+	for (int i = 0; i < p->numEdges; i++) {
+		const int edgeNum = p->edges[i];
+		cm_edge_t *edge = model->edges + abs(edgeNum);
+		if (edge->checkcount == checkCount) {
+			continue;
+		}
+		edge->checkcount = checkCount;
+		if (edge->internal) {
+			continue;
+		}
+		for (int k = 0; k < 2; k++) {
+			cm_vertex_t *v = model->vertices + edge->vertexNum[k ^ (edgeNum < 0 ? 1 : 0)];
+			if (v->checkcount == checkCount) {
+				continue;
+			}
+			v->checkcount = checkCount;
+			if (tw->bounds.ContainsPoint(v->p)) {
+				modelVertexTest(v, i, k);
+			}
+		}
+	}
+}
+
+// A null trace model, or one with no width on any axis, is traced as a point.
+bool CM_IsPointTraceModel(const zxTraceModel *trm);
+// A query's contact from model space to world space.
+void CM_ContactToWorld(contactInfo_t &c, bool modelRotated, const zxVec3 &modelOrigin, const zxMat3 &modelAxis);
+
+// Turn a point (or both ends of an edge) about the axis through origin by the angle whose
+// tan-half is given; the direction is that of a positive rotation angle.
+void CM_RotatePoint(zxVec3 &point, const zxVec3 &origin, const zxVec3 &axis, const float tanHalfAngle);
+void CM_RotateEdge(zxVec3 &start, zxVec3 &end, const zxVec3 &origin, const zxVec3 &axis, const float tanHalfAngle);
+
 // The counted sizes of the records, which a .cm file stores.
 inline int CM_PolygonMemory(int numEdges) { return 60 + 4 * numEdges; }
 inline int CM_BrushMemory(int numPlanes) { return 48 + 16 * numPlanes; }
@@ -290,6 +479,13 @@ public:
 	void PrintModelInfo(const cm_model_t *model);
 	void AccumulateModelInfo(cm_model_t *model);
 
+	// [SECTION] debug drawing (viewOrigin in model space)
+	void DrawNodePolygons(cm_model_t *model, cm_node_t *node, const zxVec3 &origin, const zxMat3 &axis,
+						  const zxVec3 &viewOrigin, const float radius);
+	void DrawPolygon(cm_model_t *model, cm_polygon_t *p, const zxVec3 &origin, const zxMat3 &axis,
+					 const zxVec3 &viewOrigin);
+	void DrawEdge(cm_model_t *model, int edgeNum, const zxVec3 &origin, const zxMat3 &axis);
+
 	// [SECTION] model table and records
 	void Clear();
 	cm_model_t *AllocModel();
@@ -376,6 +572,44 @@ public:
 	bool TrmFromModel_r(zxTraceModel &trm, cm_node_t *node);
 	cm_model_t *LoadRenderModel(const char *fileName);
 
+	// [SECTION] trace work and translation
+	void SetupTrm(cm_traceWork_t *tw, const zxTraceModel *trm);
+	// SetupTrm, then the shape placed at the work's start (and its start and end moved by
+	// the shape's offset) and turned into the model's space, its polygon planes turned
+	// (their distances are fitted later).
+	void PlaceTrm(cm_traceWork_t *tw, const zxTraceModel *trm, const zxMat3 &trmAxis, bool modelRotated,
+				  const zxMat3 &invModelAxis);
+	void SetupTranslationHeartPlanes(cm_traceWork_t *tw);
+	void TraceThroughModel(cm_traceWork_t *tw);
+	void TraceThroughAxialBSPTree_r(cm_traceWork_t *tw, cm_node_t *node, float p1f, float p2f, const zxVec3 &p1,
+									const zxVec3 &p2);
+	void TraceTrmThroughNode(cm_traceWork_t *tw, cm_node_t *node);
+	bool TranslateTrmThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *p);
+	void TranslateTrmVertexThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly, cm_trmVertex_t *v, int bitNum);
+	void TranslatePointThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly, cm_trmVertex_t *v);
+	void TranslateVertexThroughTrmPolygon(cm_traceWork_t *tw, cm_trmPolygon_t *trmpoly, cm_polygon_t *poly,
+										  cm_vertex_t *v, const zxVec3 &endp, const zxPluecker &pl);
+	void TranslateTrmEdgeThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly, cm_trmEdge_t *trmEdge);
+
+	// [SECTION] rotation
+	void Rotation180(trace_t *results, const zxVec3 &rorg, const zxVec3 &axis, const float startAngle,
+					 const float endAngle, const zxVec3 &start, const zxTraceModel *trm, const zxMat3 &trmAxis,
+					 int contentMask, cmHandle_t model, const zxVec3 &modelOrigin, const zxMat3 &modelAxis);
+	bool RotateTrmThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *p);
+	void RotateTrmVertexThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly, cm_trmVertex_t *v, int vertexNum);
+	void RotateVertexThroughTrmPolygon(cm_traceWork_t *tw, cm_trmPolygon_t *trmpoly, cm_polygon_t *poly,
+									   cm_vertex_t *v, const zxVec3 &rotationOrigin);
+	void RotateTrmEdgeThroughPolygon(cm_traceWork_t *tw, cm_polygon_t *poly, cm_trmEdge_t *trmEdge);
+
+	// [SECTION] contents and contacts
+	int ContentsTrm(trace_t *results, const zxVec3 &start, const zxTraceModel *trm, const zxMat3 &trmAxis,
+					int contentMask, cmHandle_t model, const zxVec3 &modelOrigin, const zxMat3 &modelAxis);
+	bool TestTrmVertsInBrush(cm_traceWork_t *tw, cm_brush_t *b);
+	bool TestTrmInPolygon(cm_traceWork_t *tw, cm_polygon_t *p);
+	cm_node_t *PointNode(const zxVec3 &p, cm_model_t *model);
+	int PointContents(const zxVec3 p, cmHandle_t model);
+	int TransformedPointContents(const zxVec3 &p, cmHandle_t model, const zxVec3 &origin, const zxMat3 &modelAxis);
+
 	// Tests and tools look at the table.
 	int GetNumModels() const { return numModels; }
 	cm_model_t *GetModel(cmHandle_t handle) const;
@@ -383,6 +617,13 @@ public:
 	int GetCheckCount() const { return checkCount; }
 
 private:
+	// The queries' handle test: any filled slot up to the trace-model one; a missing table
+	// (before the first map and after freeing it) is an invalid model. Prints the message
+	// of the named operation when the handle fails.
+	bool ValidQueryHandle(cmHandle_t model, const char *operation) const;
+	// Records the contact the work's trace holds: kept as the first contact, or copied to
+	// the caller's list when contacts are collected (the search then goes on).
+	void AddContact(cm_traceWork_t *tw);
 	bool ValidHandle(cmHandle_t model) const {
 		return model >= 0 && model <= MAX_SUBMODELS && model < numModels && models && models[model];
 	}

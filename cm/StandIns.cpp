@@ -16,7 +16,6 @@ std::string Key(const char *name) {
 
 static zxDeclManager materialsLocal;
 zxDeclManager *declManager = &materialsLocal;
-zxSession *session = nullptr;
 static zxRenderModelManager renderModelsLocal;
 zxRenderModelManager *renderModelManager = &renderModelsLocal;
 

@@ -5,8 +5,8 @@
 // collision model calls them and under the names they will have:
 // - materials and their lookup: replaced by the declaration manager (FindMaterial) and the
 //   renderer's materials (zxMaterial and the contents, surface and material flags);
-// - the two session queries: replaced by the session;
 // - the render models: replaced by the renderer's model manager.
+// The session is the framework's (reached through cm/SessionLink.h).
 // They live in their own namespace so that they cannot clash with the framework's
 // stand-ins of the same names; whichever owner lands last removes this file, and the using
 // declarations below then name the real types.
@@ -98,16 +98,6 @@ private:
 
 extern zxDeclManager *declManager;
 
-class zxSession {
-public:
-	virtual ~zxSession() {}
-	virtual bool ShouldAppendLevel() const = 0;
-	virtual const char *GetSulwalkMapName() const = 0;
-};
-
-// Null: no session, so no level is appended.
-extern zxSession *session;
-
 struct srfTriangles_t {
 	int numVerts;
 	zxDrawVert *verts;
@@ -165,7 +155,6 @@ extern zxRenderModelManager *renderModelManager;
 using cmStandIns::declManager;
 using cmStandIns::modelSurface_t;
 using cmStandIns::renderModelManager;
-using cmStandIns::session;
 using cmStandIns::srfTriangles_t;
 using cmStandIns::zxMaterial;
 using cmStandIns::zxRenderModel;

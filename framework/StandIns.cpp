@@ -13,6 +13,7 @@
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
 #include "framework/DeclParse.h"
 #include "zxlib/Lexer.h"
@@ -43,6 +44,17 @@ bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 	// The console key toggles the console first; every other event is the console's.
 	return console && (console->ProcessEvent(event, false) || console->ProcessEvent(event, true));
 }
+
+// [SECTION] Render world debug drawing
+
+void zxRenderWorld::DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) {}
+
+void zxRenderWorld::DebugArrow(const zxVec4 &, const zxVec3 &, const zxVec3 &, int, const int) {}
+
+void zxRenderWorld::DebugPolygon(const zxVec4 &, const zxWinding &, const int, const bool) {}
+
+void zxRenderWorld::DrawText(const char *, const zxVec3 &, float, const zxVec4 &, const zxMat3 &, const int,
+							 const int, bool) {}
 
 // [SECTION] Networking
 

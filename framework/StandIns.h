@@ -19,6 +19,7 @@ class zxCmdArgs;
 struct MemInfo_t;
 class zxUserInterface;
 class zxVec4;
+class zxRenderWorld;
 
 // [SECTION] Session
 // Replaced by the session.
@@ -47,6 +48,14 @@ public:
 	virtual void StartMenu(bool playIntro = false) {}
 	// "" while no map runs.
 	virtual const char *GetCurrentMapName() { return ""; }
+	// The map spawn data's "shouldappendlevel" is a nonzero integer; no map spawns yet.
+	virtual bool ShouldAppendLevel() const { return false; }
+	// The "sulwalkmap" of the map definition named by the spawn data; none yet.
+	virtual const char *GetSulwalkMapName() const { return ""; }
+
+	// The render world of the running game; null while there is none (debug drawing then
+	// goes nowhere). See the render world section below.
+	zxRenderWorld *rw = nullptr;
 };
 
 // Until the session exists: each frame waits for the next tic, the screen shows the console
@@ -62,6 +71,11 @@ public:
 };
 
 extern zxSession *session;
+
+// [SECTION] Render world debug drawing
+// Replaced by the render world (renderer/RenderWorld.h declares the calls): until it draws
+// them, DebugBounds, DebugArrow, DebugPolygon and DrawText of every world drop what they
+// are given. No world is made yet, so session->rw stays null unless a test installs one.
 
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the

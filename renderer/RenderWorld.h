@@ -139,10 +139,26 @@ static_assert(offsetof(renderView_t, fov_x) == 20 && offsetof(renderView_t, view
 			  "renderView_t layout");
 static_assert(sizeof(renderView_t) == 144, "renderView_t size");
 
+class zxVec4;
+class zxWinding;
+
 // A render world as its users see it; the render world itself fills in the operations.
 class zxRenderWorld {
 public:
 	virtual ~zxRenderWorld() {}
+
+	// Debug drawing for the views rendered within lifetime milliseconds (0: the next one).
+	// Until the render world draws them they are dropped (framework/StandIns.cpp).
+	virtual void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
+							 const int lifetime = 0);
+	virtual void DebugArrow(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, int size,
+							const int lifetime = 0);
+	// A filled polygon.
+	virtual void DebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime = 0,
+							  const bool depthTest = false);
+	virtual void DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
+						  const zxMat3 &viewAxis, const int align = 1, const int lifetime = 0,
+						  bool depthTest = false);
 };
 
 #endif

@@ -290,13 +290,6 @@ std::vector<std::string> ScriptMaps() {
 	return names;
 }
 
-std::string ReadDisk(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
-
 // Points on the faces of a brush-only world's brushes, inside each face and clear of the
 // other brushes of its contents, lie on a polygon; every polygon vertex lies on a face plane
 // of a brush of its material.

@@ -1,6 +1,9 @@
 #include "tests/cm/CollisionTestSupport.h"
 
+#include <fstream>
+
 #include "framework/FileSystem.h"
+#include "tests/cm/TestSession.h"
 
 namespace cmtest {
 
@@ -51,6 +54,13 @@ bool Reaches(const zxBounds &record, const zxBounds &region) {
 	return true;
 }
 } // namespace
+
+std::string ReadDisk(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
 
 void CollectRecords(const cm_model_t *model, std::vector<const cm_polygon_t *> &polygons,
 					std::vector<const cm_brush_t *> &brushes) {
@@ -211,7 +221,7 @@ void CollisionTest::TearDown() {
 	cm.FreeMap();
 	declManager->Clear();
 	renderModelManager->Clear();
-	session = nullptr;
+	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();
 }
@@ -232,6 +242,18 @@ cm_model_t *CollisionTest::LoadWorld(const std::vector<std::string> &primitives,
 	std::unique_ptr<zxMapFile> map = Map(name + std::to_string(++mapCount), MapText({ World(primitives) }));
 	cm.LoadMap(map.get());
 	return cm.GetModel(0);
+}
+
+void CollisionTest::LoadScriptMap(const std::string &name) {
+	const std::string text = ReadDisk(NORV_CM_MAPS_DIR "maps/" + name + ".map");
+	ASSERT_FALSE(text.empty()) << "no map " << name << " in " NORV_CM_MAPS_DIR;
+	fs.AddFile("maps/" + name + ".map", text, 5);
+	const std::string proc = ReadDisk(NORV_CM_MAPS_DIR "maps/" + name + ".proc");
+	if (!proc.empty()) {
+		fs.AddFile("maps/" + name + ".proc", proc);
+	}
+	loadedMap = MapFromFile("maps/" + name + ".map");
+	cm.LoadMap(loadedMap.get());
 }
 
 std::string CollisionTest::Warnings() const {

@@ -100,6 +100,21 @@ inline std::string MapText(const std::vector<std::string> &entities) {
 	return text;
 }
 
+// A wedge pointing +x (back face x = -20, tip edge at x = 66.7, z in [-20, 60]) and a
+// four-sided spike with its apex at (-100, 0, 20): faces, edges and vertices of several
+// directions to meet.
+inline std::vector<std::string> WedgeAndSpike() {
+	const zxVec3 apex(-100, 0, 20);
+	auto spikeSide = [&apex](zxVec3 n) {
+		n.Normalize();
+		return Side(n.x, n.y, n.z, -(n * apex), SOLID);
+	};
+	return { Brush({ Side(0, 0, -1, -20, SOLID), Side(0, 0, 1, -60, SOLID), Side(0.6f, 0.8f, 0, -40, SOLID),
+					 Side(0.6f, -0.8f, 0, -40, SOLID), Side(-1, 0, 0, -20, SOLID) }),
+			 Brush({ Side(0, 0, -1, 0, SOLID), spikeSide(zxVec3(1, 0, 1)), spikeSide(zxVec3(-1, 0, 1)),
+					 spikeSide(zxVec3(0, 1, 1)), spikeSide(zxVec3(0, -1, 1)) }) };
+}
+
 // Render BSP nodes of the room [-half, half]^3: outside each wall is solid, inside an area.
 inline std::string RoomProc(int half) {
 	const int n[6][3] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
@@ -109,6 +124,30 @@ inline std::string RoomProc(int half) {
 				std::to_string(-half) + " ) 0 " + std::to_string(i < 5 ? i + 1 : -1) + "\n";
 	}
 	return text + "}\n";
+}
+
+// A whole file of the disk (the script-made maps), empty when missing.
+std::string ReadDisk(const std::string &path);
+
+// A box trace model of the given half size about its origin.
+inline zxTraceModel BoxTrm(float half) {
+	return zxTraceModel(zxBounds(zxVec3(-half, -half, -half), zxVec3(half, half, half)));
+}
+
+#define EXPECT_VEC3_NEAR(a, b, eps)                                                                                \
+	EXPECT_TRUE((a).Compare((b), (eps))) << "got " << (a).x << " " << (a).y << " " << (a).z << ", expected "       \
+										 << (b).x << " " << (b).y << " " << (b).z
+
+// A query's result when the model and the query were placed by (origin, axis), against the
+// result of the same query unplaced: the contact moves with them.
+inline void ExpectPlaced(const trace_t &local, const trace_t &placed, const zxVec3 &origin, const zxMat3 &axis,
+						 float tolerance) {
+	EXPECT_NEAR(placed.fraction, local.fraction, tolerance * 0.1f);
+	EXPECT_EQ(placed.c.type, local.c.type);
+	EXPECT_VEC3_NEAR(placed.c.point, local.c.point * axis + origin, tolerance);
+	EXPECT_VEC3_NEAR(placed.c.normal, local.c.normal * axis, tolerance * 0.1f);
+	EXPECT_NEAR(placed.c.dist, local.c.dist + placed.c.normal * origin, tolerance);
+	EXPECT_VEC3_NEAR(placed.endpos, local.endpos * axis + origin, tolerance);
 }
 
 // Every promise of a finished (or read) model; the failures as text, empty when none.
@@ -131,10 +170,14 @@ protected:
 	std::unique_ptr<zxMapFile> Map(const std::string &name, const std::string &text, time_t stamp = 1);
 	// Parses a map file already on the file system.
 	std::unique_ptr<zxMapFile> MapFromFile(const std::string &path);
+	// Loads one of the script-made maps (with its .proc when there is one).
+	void LoadScriptMap(const std::string &name);
 	// Loads a map of one world entity and returns its world model.
 	cm_model_t *LoadWorld(const std::vector<std::string> &primitives, const std::string &name = "test");
 	std::string Printed() const { return host.printed; }
 	std::string Warnings() const;
+
+	std::unique_ptr<zxMapFile> loadedMap;
 
 private:
 	zxFileSystem *savedFileSystem = nullptr;

@@ -2,6 +2,7 @@
 // render models and trace models made from collision models.
 
 #include "tests/cm/CollisionTestSupport.h"
+#include "tests/cm/TestSession.h"
 
 #include <climits>
 
@@ -65,11 +66,7 @@ TEST_F(CollisionModels, Appending) {
 	EXPECT_EQ(cm.GetNumModels(), 3);
 
 	// the session's appended level renames its world
-	struct AppendingSession : cmStandIns::zxSession {
-		bool ShouldAppendLevel() const override { return true; }
-		const char *GetSulwalkMapName() const override { return "MAPS/SULWALK"; }
-	} appending;
-	session = &appending;
+	InstallTestSession(false, "MAPS/SULWALK");
 	std::unique_ptr<zxMapFile> sw = Map("sulwalk", MapText({ World({ Box(zxVec3(0, 200, 0), zxVec3(8, 208, 8)) }) }));
 	host.Reset();
 	cm.AppendMap(sw.get());

@@ -9,6 +9,7 @@
 
 #include "zxlib/math/Math.h"
 #include "zxlib/math/Plane.h"
+#include "zxlib/math/Pluecker.h"
 
 // The smallest distance when every point lies in front, the largest (negative) when every
 // point lies behind, 0 as soon as points lie on both sides (signs by their sign bits).
@@ -70,19 +71,7 @@ int zxPointsPlaneSide(const zxPlane &plane, const int num, PointAt point, const 
 // Sign of this permuted inner product of the Pluecker coordinates of the line a -> b and
 // of the ray tells on which side the ray passes the line.
 inline float zxPermutedInnerProduct(const zxVec3 &a, const zxVec3 &b, const zxVec3 &start, const zxVec3 &dir) {
-	const float e0 = a.x * b.y - b.x * a.y;
-	const float e1 = a.x * b.z - b.x * a.z;
-	const float e2 = a.x - b.x;
-	const float e3 = a.y * b.z - b.y * a.z;
-	const float e4 = a.z - b.z;
-	const float e5 = b.y - a.y;
-	const float r0 = start.x * dir.y - dir.x * start.y;
-	const float r1 = start.x * dir.z - dir.x * start.z;
-	const float r2 = -dir.x;
-	const float r3 = start.y * dir.z - dir.y * start.z;
-	const float r4 = -dir.z;
-	const float r5 = dir.y;
-	return e0 * r4 + e1 * r5 + e2 * r3 + e4 * r0 + e5 * r1 + e3 * r2;
+	return zxPluecker::Line(a, b).PermutedInnerProduct(zxPluecker::Ray(start, dir));
 }
 
 #endif

@@ -1,0 +1,42 @@
+#ifndef NORV_FUZZ_SUPPORT_FUZZCOLLISION_H
+#define NORV_FUZZ_SUPPORT_FUZZCOLLISION_H
+
+// The collision fuzz targets' queries: every kind of query against one placed model, each
+// checked for a fraction within [0, 1] and a contact count within the room given.
+
+#include "cm/CollisionModel_local.h"
+
+inline void FuzzCheck(bool ok) {
+	if (!ok) {
+		__builtin_trap();
+	}
+}
+
+inline void FuzzCheckTrace(const trace_t &tr) {
+	FuzzCheck(tr.fraction >= 0.0f && tr.fraction <= 1.0f);
+}
+
+// A translation, a rotation, a position test, the contents and the contacts of trm (null
+// for a point) from start, all checked.
+inline void FuzzQueries(zxCollisionModelManagerLocal &cm, cmHandle_t model, const zxTraceModel *trm,
+						const zxMat3 &trmAxis, const zxVec3 &start, const zxVec3 &end, const zxRotation &rotation,
+						int mask, const zxVec3 &modelOrigin, const zxMat3 &modelAxis) {
+	trace_t tr;
+	cm.Translation(&tr, start, end, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+	FuzzCheckTrace(tr);
+	cm.Rotation(&tr, start, rotation, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+	FuzzCheckTrace(tr);
+	cm.Translation(&tr, start, start, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+	FuzzCheckTrace(tr);
+	cm.Contents(start, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+	contactInfo_t contacts[4];
+	const zxVec3 dir = end - start;
+	const float length = dir.Length();
+	if (length > 0.0f) {
+		const zxVec6 unit(dir.x / length, dir.y / length, dir.z / length, 0, 0, 0);
+		const int n = cm.Contacts(contacts, 4, start, unit, length, trm, trmAxis, mask, model, modelOrigin, modelAxis);
+		FuzzCheck(n >= 0 && n <= 4);
+	}
+}
+
+#endif
