@@ -25,6 +25,7 @@
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
@@ -1316,14 +1317,14 @@ static void Com_PrintMemInfo_f(const zxCmdArgs &args) {
 }
 
 static void Com_StartBuild_f(const zxCmdArgs &args) {
-	ImageBuild_Start();
+	globalImages->StartBuild();
 }
 
 static void Com_FinishBuild_f(const zxCmdArgs &args) {
 	if (game) {
 		game->CacheDictionaryMedia(nullptr);
 	}
-	ImageBuild_Finish(args.Argc() > 1);
+	globalImages->FinishBuild(args.Argc() > 1);
 }
 
 #if !defined(NORV_DEDICATED)

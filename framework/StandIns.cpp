@@ -256,16 +256,6 @@ const zxDict *StandInCalls_LastDict() {
 	return standInLastDict;
 }
 
-// [SECTION] Image build list
-
-void ImageBuild_Start() {
-	standInCalls.Append("StartBuild");
-}
-
-void ImageBuild_Finish(bool removeDups) {
-	standInCalls.Append(va("FinishBuild %d", removeDups ? 1 : 0));
-}
-
 // [SECTION] Settings and server-browser menus
 
 void Com_Telvo3Settings_f(const zxCmdArgs &args) {

@@ -183,8 +183,13 @@ public:
 
 zxStrList &MegaTextureStandIn_Opened();
 
+// The OpenGL headers define the same two values where they are included first.
+#ifndef GL_VERTEX_PROGRAM_ARB
 const int GL_VERTEX_PROGRAM_ARB = 0x8620;
+#endif
+#ifndef GL_FRAGMENT_PROGRAM_ARB
 const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
+#endif
 
 // Numbers each new (target, name) pair from 1; the same pair gets the same number.
 int R_FindARBProgram(int target, const char *program);
@@ -352,14 +357,6 @@ void StandInCalls_Clear();
 void StandInCalls_Record(const char *line);
 // The dictionary the last editor stand-in was given.
 const zxDict *StandInCalls_LastDict();
-
-// [SECTION] Image build list
-// Replaced by the renderer's image manager (its StartBuild and FinishBuild).
-
-// Empties the list of images recorded for a build.
-void ImageBuild_Start();
-// Completes the build list ImageBuild_Start began.
-void ImageBuild_Finish(bool removeDups);
 
 // [SECTION] Settings and server-browser menus
 // Replaced by the in-game ImGui menus.

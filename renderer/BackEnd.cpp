@@ -50,7 +50,7 @@ void RB_ShowImages() {
 	const int cellH = glConfig.vidHeight / 15;
 	for (int i = 0; i < globalImages->images.Num(); i++) {
 		zxImage *image = globalImages->images[i];
-		if (image->texnum == TEXTURE_NOT_LOADED && image->partialImage == nullptr) {
+		if (image->texnum == zxImage::TEXTURE_NOT_LOADED && image->partialImage == nullptr) {
 			continue;
 		}
 		const float x = static_cast<float>((i % 20) * cellW);

@@ -12,14 +12,25 @@
 //   [SECTION] Image files (ImageFiles.cpp)
 //   [SECTION] Image programs (ImageProgram.cpp)
 //   [SECTION] Pixel routines (ImageProcess.cpp)
+//   [SECTION] Images and the image manager (ImageManager.cpp, ImageGenerated.cpp,
+//             ImageUpload.cpp, ImagePrecompressed.cpp, ImageListing.cpp)
 
 #include <ctime>
 
+#include <GL/gl.h>
+
+#include "framework/CVarSystem.h"
+#include "framework/FileSystem.h"
 #include "zxlib/Lib.h"
+#include "zxlib/Str.h"
+#include "zxlib/containers/HashIndex.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/containers/StrList.h"
 
 typedef unsigned char byte;
 
 class zxLexer;
+class zxCmdArgs;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Renderer allocation
@@ -34,6 +45,20 @@ void R_StaticFree(void *data);
 //-----------------------------------------------------------------------------
 // [SECTION] Image request options
 //-----------------------------------------------------------------------------
+
+enum textureType_t { TT_DISABLED = 0, TT_2D = 1, TT_3D = 2, TT_CUBIC = 3, TT_RECT = 4 };
+
+// TF_DEFAULT follows the manager's current filter settings.
+enum textureFilter_t { TF_LINEAR = 0, TF_NEAREST = 1, TF_DEFAULT = 2 };
+
+// The two zero modes force the border texels: opaque black, respectively transparent white.
+enum textureRepeat_t {
+	TR_REPEAT = 0,
+	TR_CLAMP = 1,
+	TR_CLAMP_TO_BORDER = 2,
+	TR_CLAMP_TO_ZERO = 3,
+	TR_CLAMP_TO_ZERO_ALPHA = 4
+};
 
 // Their values are compared: a larger depth asks for better storage.
 enum textureDepth_t {
@@ -141,5 +166,262 @@ void R_HorizontalFlip(byte *data, int width, int height);
 void R_VerticalFlip(byte *data, int width, int height);
 // Exchanges the rows and columns of a square picture.
 void R_RotatePic(byte *data, int width);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Images and the image manager
+//-----------------------------------------------------------------------------
+
+// Where the materials file their images for the listings.
+enum IMAGE_CLASSIFICATION {
+	IC_NPC = 0,
+	IC_WEAPON = 1,
+	IC_MONSTER = 2,
+	IC_MODELGEOMETRY = 3,
+	IC_ITEMS = 4,
+	IC_MODELSOTHER = 5,
+	IC_GUIS = 6,
+	IC_WORLDGEOMETRY = 7,
+	IC_OTHER = 8,
+	IC_COUNT = 9
+};
+
+const int MAX_IMAGE_NAME = 256; // with its terminator
+const int MAX_TEXTURE_LEVELS = 14;
+const int MAX_BACKGROUND_IMAGE_LOADS = 8;
+const int IMAGE_HASH_SIZE = 1024;
+// A DDS name is at most 263 characters for a name of 255.
+const int MAX_DDS_NAME = 264;
+
+class zxImage;
+struct MemInfo_t;
+typedef void (*imageGenerator_t)(zxImage *image);
+
+// One texture. Made only by the manager and deleted only by its Shutdown, so every holder
+// keeps a plain pointer; purging releases the OpenGL texture and keeps the record.
+class zxImage {
+public:
+	zxImage();
+
+	// Upload and binding (ImageUpload.cpp). Without OpenGL the generators only record
+	// their settings.
+	void GenerateImage(const byte *pic, int width, int height, textureFilter_t filter, bool allowDownSize,
+					   textureRepeat_t repeat, textureDepth_t depth);
+	void GenerateCubeImage(const byte *pic[6], int size, textureFilter_t filter, bool allowDownSize,
+						   textureDepth_t depth);
+	GLenum SelectInternalFormat(const byte **dataPtrs, int numDataPtrs, int width, int height,
+								textureDepth_t minimumDepth) const;
+	int BitsForInternalFormat(int internalFormat) const;
+	void GetDownsize(int &scaled_width, int &scaled_height) const;
+	void SetImageFilterAndRepeat() const;
+	void UploadCompressedNormalMap(int width, int height, const byte *rgba, int mipLevel);
+	// Leaves a texture borrowed from the default image alone (R_ImageBorrowsDefaultTexture).
+	void PurgeImage();
+	// Loads the image on demand.
+	void Bind();
+	void CopyFramebuffer(int x, int y, int width, int height, bool useOversizedBuffer);
+	// rows = 6 x cols is a cube map of six faces.
+	void UploadScratch(const byte *data, int cols, int rows);
+	int StorageSize() const;
+	// One listing line.
+	void Print() const;
+
+	// The manager's part (ImageManager.cpp, ImageGenerated.cpp).
+	void Reload(bool checkPrecompressed, bool force);
+	void AddReference() { refCount++; }
+	void SetClassification(int tag) { classification = tag; }
+	// The 16 x 16 pattern, or the default image's texture once that is loaded.
+	void MakeDefault();
+
+	// Loading and precompressed files (ImagePrecompressed.cpp).
+	void ActuallyLoadImage(bool checkForPrecompressed, bool fromBackEnd);
+	bool CheckPrecompressedImage(bool fullLoad);
+	// False, with a warning, for a file that cannot be uploaded; the texture may then be
+	// left created and empty for the caller to purge.
+	bool UploadPrecompressedImage(byte *data, int len);
+	void WritePrecompressedImage();
+	// out holds MAX_DDS_NAME bytes.
+	void ImageProgramStringToCompressedFileName(const char *imageProg, char *fileName) const;
+	int NumLevelsForImageSize(int width, int height) const;
+	bool ShouldImageBePartialCached();
+	void StartBackgroundImageLoad();
+
+	static constexpr GLuint TEXTURE_NOT_LOADED = static_cast<GLuint>(-1);
+
+	GLuint texnum;
+	textureType_t type;
+	int frameUsed;
+	int bindCount;
+
+	zxImage *partialImage; // shrunken version loaded while the full size waits
+	bool isPartialImage;
+	bool backgroundLoadInProgress; // never cleared once set
+	backgroundDownload_t bgl;
+	zxImage *bglNext;
+
+	zxStr imgName;
+	imageGenerator_t generatorFunction; // null for file images
+	bool allowDownSize;
+	textureFilter_t filter;
+	textureRepeat_t repeat;
+	textureDepth_t depth;
+	cubeFiles_t cubeFiles;
+
+	bool referencedOutsideLevelLoad;
+	bool levelLoadReferenced;
+	bool precompressedFile;
+	bool defaulted;
+	time_t timestamp;
+
+	int imageHash;
+	int classification;
+
+	int uploadWidth, uploadHeight, uploadDepth;
+	int internalFormat;
+
+	zxImage *cacheUsagePrev, *cacheUsageNext;
+	zxImage *hashNext;
+	int refCount;
+};
+
+// The shared images, the filter settings of mip-mapped images, the 256-colour normal-map
+// palette, the level-load bracket and the build list of offline compression commands.
+class zxImageManager {
+public:
+	zxImageManager();
+
+	void Init();
+	void Shutdown();
+
+	// Never null: a name that cannot be used gives defaultImage.
+	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
+						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
+	zxImage *ImageFromFunction(const char *name, imageGenerator_t generatorFunction);
+	// Null when no image has the name; nothing is loaded.
+	zxImage *GetImage(const char *name) const;
+	zxImage *AllocImage(const char *name);
+
+	void ChangeTextureFilter();
+	void CheckCvars();
+	void SetNormalPalette();
+
+	void PurgeAllImages();
+	void ReloadAllImages();
+	void BeginLevelLoad();
+	void EndLevelLoad();
+
+	// Listings, reports and the build list (ImageListing.cpp).
+	int SumOfUsedImages();
+	void PrintMemInfo(MemInfo_t *mi);
+	void StartBuild();
+	void AddDDSCommand(const char *cmd);
+	void FinishBuild(bool removeDups = false);
+
+	// Uploads the background reads that have completed (ImagePrecompressed.cpp).
+	void CompleteBackgroundImageLoads();
+	// Disables the current texture unit's target (ImageUpload.cpp).
+	void BindNull();
+
+	zxImage *defaultImage;
+	zxImage *flatNormalMap;
+	zxImage *ambientNormalMap;
+	zxImage *rampImage;
+	zxImage *alphaRampImage;
+	zxImage *alphaNotchImage;
+	zxImage *whiteImage;
+	zxImage *blackImage;
+	zxImage *normalCubeMapImage;
+	zxImage *noFalloffImage;
+	zxImage *fogImage;
+	zxImage *fogEnterImage;
+	zxImage *cinematicImage;
+	zxImage *scratchImage;
+	zxImage *scratchImage2;
+	zxImage *accumImage;
+	zxImage *currentRenderImage;
+	zxImage *scratchCubeMapImage;
+	zxImage *specularTableImage;
+	zxImage *borderClampImage;
+
+	zxList<zxImage *> images; // partial versions included, in creation order
+	zxStrList ddsList;
+	zxHashIndex ddsHash;
+
+	bool insideLevelLoad;
+
+	byte originalToCompressed[256]; // normal-map component to one of 16 palette steps
+	byte compressedPalette[768];
+
+	GLenum textureMinFilter;
+	GLenum textureMaxFilter;
+	float textureAnisotropy;
+	float textureLODBias;
+
+	zxImage *imageHashTable[IMAGE_HASH_SIZE];
+
+	zxImage *backgroundImageLoads;
+	zxImage cacheLRU; // sentinel: the list is empty when its links point at it
+	int numActiveBackgroundImageLoads;
+
+	static zxCVar image_filter;
+	static zxCVar image_anisotropy;
+	static zxCVar image_lodbias;
+	static zxCVar image_downSize;
+	static zxCVar image_forceDownSize;
+	static zxCVar image_roundDown;
+	static zxCVar image_colorMipLevels;
+	static zxCVar image_preload;
+	static zxCVar image_useCompression;
+	static zxCVar image_useAllFormats;
+	static zxCVar image_useNormalCompression;
+	static zxCVar image_usePrecompressedTextures;
+	static zxCVar image_writePrecompressedTextures;
+	static zxCVar image_writeNormalTGA;
+	static zxCVar image_writeNormalTGAPalletized;
+	static zxCVar image_writeTGA;
+	static zxCVar image_useOffLineCompression;
+	static zxCVar image_cacheMinK;
+	static zxCVar image_cacheMegs;
+	static zxCVar image_useCache;
+	static zxCVar image_showBackgroundLoads;
+	static zxCVar image_downSizeSpecular;
+	static zxCVar image_downSizeBump;
+	static zxCVar image_downSizeSpecularLimit;
+	static zxCVar image_downSizeBumpLimit;
+	static zxCVar image_ignoreHighQuality;
+	static zxCVar image_downSizeLimit;
+};
+
+extern zxImageManager *globalImages;
+
+// True for an image that holds the default image's texture without owning it (a file
+// image fallen back to the default pattern): purging it must not delete that texture.
+bool R_ImageBorrowsDefaultTexture(const zxImage *image);
+
+// The built-in generators (ImageGenerated.cpp).
+void R_DefaultImage(zxImage *image);
+void R_WhiteImage(zxImage *image);
+void R_BlackImage(zxImage *image);
+void R_BorderClampImage(zxImage *image);
+void R_FlatNormalImage(zxImage *image);
+void R_AmbientNormalImage(zxImage *image);
+void R_SpecularTableImage(zxImage *image);
+void R_RampImage(zxImage *image);
+void R_AlphaNotchImage(zxImage *image);
+void R_FogImage(zxImage *image);
+void R_FogEnterImage(zxImage *image);
+void R_QuadraticImage(zxImage *image);
+void R_CreateNoFalloffImage(zxImage *image);
+void R_RGBA8Image(zxImage *image);
+void makeNormalizeVectorCubeMap(zxImage *image);
+
+// Sees every picture a generator hands to GenerateImage (faces 1) or GenerateCubeImage
+// (faces 6), before it is uploaded; tests read the pixels through it.
+extern void (*R_GeneratedImageObserver)(const zxImage *image, const byte *const *faces, int faceCount, int width,
+										int height);
+
+// The console commands the manager registers.
+void R_ReloadImages_f(const zxCmdArgs &args);
+void R_ListImages_f(const zxCmdArgs &args);
+void R_CombineCubeImages_f(const zxCmdArgs &args);
 
 #endif

@@ -37,10 +37,6 @@
 #include "zxlib/Heap.h"
 #include "zxlib/Str.h"
 
-// The image manager's setting, registered here until the manager takes it.
-static zxCVar image_roundDown("image_roundDown", "1", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
-							  "round bad sizes down to nearest power of two");
-
 const imageExtToLoader_t imageLoaders[4] = {
 	{ "tga", LoadTGA },
 	{ "jpg", LoadJPG },
@@ -702,7 +698,7 @@ void R_LoadImage(const char *cname, byte **pic, int *width, int *height, time_t 
 	if (makePowerOf2) {
 		int scaledWidth = NextPowerOfTwo(w);
 		int scaledHeight = NextPowerOfTwo(h);
-		if ((scaledWidth != w || scaledHeight != h) && image_roundDown.GetBool()) {
+		if ((scaledWidth != w || scaledHeight != h) && zxImageManager::image_roundDown.GetBool()) {
 			if (scaledWidth > w) {
 				scaledWidth >>= 1;
 			}

@@ -452,8 +452,6 @@ struct backEndCounters_t {
 
 const int MAX_MULTITEXTURE_UNITS = 8;
 
-enum textureType_t { TT_DISABLED = 0, TT_2D = 1, TT_3D = 2, TT_CUBIC = 3, TT_RECT = 4 };
-
 // What is bound on one texture unit; a name of -1 forces the next bind.
 struct tmu_t {
 	int current2DMap;
@@ -565,79 +563,6 @@ void R_DeformDrawSurf(drawSurf_t *drawSurf);
 class zxUserInterface;
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 
-
-
-// Replaced by the image manager: images are records found or made by name. A request
-// with options (the materials') makes a new record for each request, keeping the options,
-// so that what was asked can be checked. Binding loads the file on first use and uploads
-// it without mipmaps; "_white", "_black" and "_default" are made in memory.
-enum textureFilter_t { TF_LINEAR, TF_NEAREST, TF_DEFAULT };
-enum textureRepeat_t { TR_REPEAT, TR_CLAMP, TR_CLAMP_TO_BORDER, TR_CLAMP_TO_ZERO, TR_CLAMP_TO_ZERO_ALPHA };
-
-const int TEXTURE_NOT_LOADED = -1;
-
-class zxImage {
-public:
-	zxStr imgName;
-	int uploads = 0;
-	void UploadScratch(const byte *data, int width, int height);
-	void SetImageFilterAndRepeat() {}
-	void Bind();
-	// A rectangle of the back buffer becomes the image.
-	void CopyFramebuffer(int x, int y, int imageWidth, int imageHeight, bool useOversizedBuffer);
-
-	textureFilter_t filter = TF_DEFAULT;
-	bool allowDownSize = true;
-	textureRepeat_t repeat = TR_REPEAT;
-	textureDepth_t depth = TD_DEFAULT;
-	cubeFiles_t cubeFiles = CF_2D;
-	int refCount = 0;
-	int reloads = 0;
-	int classification = 0;
-	int uploadWidth = 0;
-	int uploadHeight = 0;
-	int texnum = TEXTURE_NOT_LOADED;
-	zxImage *partialImage = nullptr;
-	void AddReference() { refCount++; }
-	void Reload(bool checkPrecompressed, bool force) { reloads++; }
-	void SetClassification(int tag) { classification = tag; }
-
-private:
-	void Load();
-};
-
-class zxImageManager {
-public:
-	zxImageManager();
-	~zxImageManager();
-	zxImage *ImageFromFile(const char *name);
-	// Null for an empty name; "_currentRender" is the one current-render image and the
-	// built-in names give the built-in images.
-	zxImage *ImageFromFile(const char *name, textureFilter_t filter, bool allowDownSize, textureRepeat_t repeat,
-						   textureDepth_t depth, cubeFiles_t cubeMap = CF_2D);
-	// Null when no image has the name.
-	zxImage *GetImage(const char *name);
-	// Disables texturing on the active unit.
-	void BindNull();
-	// Nothing to start, purge, reload or complete: images load when first bound.
-	void Init() {}
-	void PurgeAllImages() {}
-	void ReloadAllImages() {}
-	void CompleteBackgroundImageLoads() {}
-	void CheckCvars() {}
-	void BeginLevelLoad() {}
-	void EndLevelLoad() {}
-	int SumOfUsedImages() { return 0; }
-	void Shutdown();
-
-	zxImage *defaultImage;
-	zxImage *whiteImage;
-	zxImage *blackImage;
-	zxImage *cinematicImage;
-	zxImage *currentRenderImage;
-	zxList<zxImage *> images;
-};
-extern zxImageManager *globalImages;
 
 // Replaced by the render world's definitions: only what the view code reads.
 class zxRenderEntityLocal {
@@ -774,8 +699,8 @@ public:
 						const zxVec2 &t3, const zxMaterial *material) override;
 	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
 	void GetGLSettings(int &width, int &height) override;
-	// Images and models have no statistics to add yet.
-	void PrintMemInfo(MemInfo_t *mi) override {}
+	// Only the images have statistics to add so far.
+	void PrintMemInfo(MemInfo_t *mi) override { globalImages->PrintMemInfo(mi); }
 	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 							int maxChars, const zxMaterial *material) override;

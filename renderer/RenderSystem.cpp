@@ -578,7 +578,7 @@ void zxRenderSystemLocal::CaptureRenderToImage(const char *imageName) {
 			common->Printf("write DC_CAPTURE_RENDER: %s\n", imageName);
 		}
 	}
-	zxImage *image = globalImages->ImageFromFile(imageName);
+	zxImage *image = globalImages->ImageFromFile(imageName, TF_DEFAULT, true, TR_REPEAT, TD_DEFAULT);
 
 	const renderCrop_t &rc = renderCrops[currentRenderCrop];
 	copyRenderCommand_t *cmd = static_cast<copyRenderCommand_t *>(R_GetCommandBuffer(sizeof(*cmd)));

@@ -32,6 +32,7 @@ inline const zxMaterial *FuzzParseMaterial(const std::string &text) {
 	zxDecl *decl = const_cast<zxDecl *>(declManager->FindType(DECL_MATERIAL, "fuzz/input", true));
 	decl->SetText(text.c_str());
 	decl->Invalidate();
+	globalImages->Init();
 	const zxMaterial *material = declManager->FindMaterial("fuzz/input");
 	globalImages->Shutdown();
 	return material;

@@ -409,54 +409,83 @@ struct Turn {
 		return u * cs - w * sn + proj + origin;
 	}
 
-	// k0 + k1 cos t + k2 sin t = 0 as a quadratic in the tan-half: the first root from
-	// minTan on, below maxTan (maxTan itself when none is).
-	bool Solve(double k0, double k1, double k2, float signAngle, float minTan, bool edge, float &tanHalf) const {
+	// k0 + k1 cos t + k2 sin t = 0 as a quadratic in the tan-half: the roots from minTan on
+	// and below maxTan, nearest first, into roots (signed like the angle); their count, or
+	// -1 when the equation has no solution at all.
+	int Roots(double k0, double k1, double k2, float signAngle, float minTan, bool edge, float roots[2]) const {
 		const double a = k0 - k1, b = k2, c = k0 + k1;
-		double frac1, frac2;
+		double frac[2];
 		bool second = true;
 		if (a == 0.0) {
 			if (b == 0.0) {
-				return false;
+				return -1;
 			}
-			frac1 = -c / (2.0 * b);
-			frac2 = 1e10;
+			frac[0] = -c / (2.0 * b);
+			frac[1] = 1e10;
 		} else {
 			const double d = b * b - c * a;
 			if (d <= 0.0) {
-				return false;
+				return -1;
 			}
 			const double q = b > 0.0 ? -b + sqrt(d) : -b - sqrt(d);
-			frac1 = q / a;
+			frac[0] = q / a;
 			if (q == 0.0) {
-				frac2 = 0.0;
+				frac[1] = 0.0;
 				second = edge;
 			} else {
-				frac2 = c / q;
+				frac[1] = c / q;
 			}
 		}
-		if (signAngle < 0.0f) {
-			frac1 = -frac1;
-			frac2 = -frac2;
+		double kept[2];
+		int count = 0;
+		for (int i = 0; i < (second ? 2 : 1); i++) {
+			const double f = signAngle < 0.0f ? -frac[i] : frac[i];
+			if (f >= minTan && f < maxTan) {
+				kept[count++] = f;
+			}
 		}
-		double result = maxTan;
-		if (frac1 >= minTan && frac1 < result) {
-			result = frac1;
+		if (count == 2 && kept[1] < kept[0]) {
+			std::swap(kept[0], kept[1]);
 		}
-		if (second && frac2 >= minTan && frac2 < result) {
-			result = frac2;
+		for (int i = 0; i < count; i++) {
+			roots[i] = static_cast<float>(signAngle < 0.0f ? -kept[i] : kept[i]);
 		}
-		tanHalf = static_cast<float>(signAngle < 0.0f ? -result : result);
+		return count;
+	}
+
+	// The nearest root as tanHalf (maxTan when none is in range); false when no solution.
+	bool Solve(double k0, double k1, double k2, float signAngle, float minTan, bool edge, float &tanHalf) const {
+		float roots[2];
+		const int count = Roots(k0, k1, k2, signAngle, minTan, edge, roots);
+		if (count < 0) {
+			return false;
+		}
+		tanHalf = count ? roots[0] : (signAngle < 0.0f ? -maxTan : maxTan);
 		return true;
 	}
 
-	void EdgeK(const Line6 &pl1, const zxVec3 &vc, const zxVec3 &vd, double &k0, double &k1, double &k2) const {
+	// The side on which the turning edge a-b (frame points) passes the line vc-vd is
+	// k0 + k1 cos t + k2 sin t at the turn t. Rather than expand the turned coordinates
+	// term by term, read the three coefficients off the edge turned by 0, 90 and 180
+	// degrees, where cos and sin are exact: (x, y) goes to (y, -x) and (-x, -y).
+	void EdgeK(const zxVec3 &a, const zxVec3 &b, const zxVec3 &vc, const zxVec3 &vd, double &k0, double &k1,
+			   double &k2) const {
 		const Line6 pl2 = LineThrough(Frame(vc), Frame(vd));
-		k0 = double(pl2.p[0]) * pl1.p[4] + double(pl2.p[4]) * pl1.p[0];
-		k1 = double(pl2.p[1]) * pl1.p[5] + double(pl2.p[2]) * pl1.p[3] + double(pl2.p[3]) * pl1.p[2] +
-			 double(pl2.p[5]) * pl1.p[1];
-		k2 = double(pl2.p[1]) * pl1.p[2] - double(pl2.p[2]) * pl1.p[1] + double(pl2.p[3]) * pl1.p[5] -
-			 double(pl2.p[5]) * pl1.p[3];
+		auto side = [&](const zxVec3 &ta, const zxVec3 &tb) {
+			const Line6 u = LineThrough(ta, tb);
+			static const int pair[6] = { 4, 5, 3, 2, 0, 1 };
+			double sum = 0.0;
+			for (int i = 0; i < 6; i++) {
+				sum += double(pl2.p[i]) * u.p[pair[i]];
+			}
+			return sum;
+		};
+		const double f0 = side(a, b);
+		const double f90 = side(zxVec3(a.y, -a.x, a.z), zxVec3(b.y, -b.x, b.z));
+		const double f180 = side(zxVec3(-a.x, -a.y, a.z), zxVec3(-b.x, -b.y, b.z));
+		k0 = (f0 + f180) * 0.5;
+		k1 = (f0 - f180) * 0.5;
+		k2 = f90 - k0;
 	}
 
 	void PointK(const zxVec3 &point, const zxPlane &plane, double &k0, double &k1, double &k2) const {
@@ -467,10 +496,13 @@ struct Turn {
 		k2 = double(n.x) * p.y - double(n.y) * p.x;
 	}
 
-	bool EdgeThroughEdge(const Line6 &pl1, const zxVec3 &vc, const zxVec3 &vd, float minTan, float &tanHalf) const {
+	// The tan-halves from minTan on at which the turning edge a-b (frame points) meets the
+	// line vc-vd, nearest first; -1 when never.
+	int EdgeThroughEdge(const zxVec3 &a, const zxVec3 &b, const zxVec3 &vc, const zxVec3 &vd, float minTan,
+						float roots[2]) const {
 		double k0, k1, k2;
-		EdgeK(pl1, vc, vd, k0, k1, k2);
-		return Solve(k0, k1, k2, angle, minTan, true, tanHalf);
+		EdgeK(a, b, vc, vd, k0, k1, k2);
+		return Roots(k0, k1, k2, angle, minTan, true, roots);
 	}
 
 	bool PointThroughPlane(const zxVec3 &point, const zxPlane &plane, float signAngle, float minTan,
@@ -504,10 +536,10 @@ struct Turn {
 		return true;
 	}
 
-	bool EdgeFurthestFromEdge(const Line6 &pl1, const zxVec3 &vc, const zxVec3 &vd, float &tanHalf,
+	bool EdgeFurthestFromEdge(const zxVec3 &a, const zxVec3 &b, const zxVec3 &vc, const zxVec3 &vd, float &tanHalf,
 							  double &dir) const {
 		double k0, k1, k2;
-		EdgeK(pl1, vc, vd, k0, k1, k2);
+		EdgeK(a, b, vc, vd, k0, k1, k2);
 		const double s = k0 + k1;
 		if (angle > 0.0f) {
 			dir = s > 0.0 ? k2 : -k2;
@@ -728,12 +760,14 @@ void Reference::Rotation180(Result &result, const zxVec3 &rorg, const zxVec3 &ax
 		s.vused[i] = s.point || (s.p[i] - foot[i]).LengthSqr() > 1.0f / 256.0f;
 		vertexArc[i] = ArcBounds(foot[i], turn.axis, s.p[i], endp[i]);
 	}
-	Line6 edgeLine[MAX_TRACEMODEL_EDGES + 1], edgeFrame[MAX_TRACEMODEL_EDGES + 1];
+	Line6 edgeLine[MAX_TRACEMODEL_EDGES + 1];
+	zxVec3 edgeFrame[MAX_TRACEMODEL_EDGES + 1][2]; // the edge's ends in the rotation frame
 	for (int e = 1; e <= s.numEdges; e++) {
 		edgeArc[e] = vertexArc[s.ev[e][0]] + vertexArc[s.ev[e][1]];
 		s.eused[e] = s.vused[s.ev[e][0]] || s.vused[s.ev[e][1]];
 		edgeLine[e] = LineThrough(s.p[s.ev[e][0]], s.p[s.ev[e][1]]);
-		edgeFrame[e] = LineThrough(turn.Frame(s.p[s.ev[e][0]]), turn.Frame(s.p[s.ev[e][1]]));
+		edgeFrame[e][0] = turn.Frame(s.p[s.ev[e][0]]);
+		edgeFrame[e][1] = turn.Frame(s.p[s.ev[e][1]]);
 	}
 	// the shape's planes as they stand at the start of this piece
 	for (int i = 0; i < s.numPolys; i++) {
@@ -855,32 +889,58 @@ void Reference::Rotation180(Result &result, const zxVec3 &rorg, const zxVec3 &ax
 				const zxVec3 &e0 = vertices[E.vertexNum[0]].p, &e1 = vertices[E.vertexNum[1]].p;
 				const float f1 = Side(edgeLine[te], line[i]);
 				const float f2 = Side(edgeLine[te], LineThrough(e0 + 0.2501f * E.normal, e1 + 0.2501f * E.normal));
-				float tanHalf;
+				const zxVec3 &fa = edgeFrame[te][0], &fb = edgeFrame[te][1];
+				// the candidate turns, nearest first, and the margin of the model edge they
+				// were solved against
+				float tans[2];
+				int count;
+				float margin = CLIP_EPSILON;
 				if ((f1 > 0.0f && f2 < 0.0f) || (f1 < 0.0f && f2 > 0.0f)) {
+					// already within the margin: from where it starts to leave it
 					float startTan;
 					double dir;
-					if (!turn.EdgeFurthestFromEdge(edgeFrame[te], va, vb, startTan, dir)) {
+					if (!turn.EdgeFurthestFromEdge(fa, fb, va, vb, startTan, dir)) {
 						continue;
 					}
 					if (dir <= 0.0) {
-						tanHalf = 0.0f;
+						tans[0] = 0.0f;
+						count = 1;
 					} else {
 						if (fabsf(startTan) >= turn.maxTan) {
 							continue;
 						}
-						if (!turn.EdgeThroughEdge(edgeFrame[te], va + 0.2501f * E.normal, vb + 0.2501f * E.normal,
-												  fabsf(startTan), tanHalf)) {
-							tanHalf = startTan;
+						margin = 0.2501f;
+						count = turn.EdgeThroughEdge(fa, fb, va + margin * E.normal, vb + margin * E.normal,
+													 fabsf(startTan), tans);
+						if (count < 0) {
+							tans[0] = startTan;
+							count = 1;
 						}
 					}
-				} else if (!turn.EdgeThroughEdge(edgeFrame[te], va + CLIP_EPSILON * E.normal,
-												 vb + CLIP_EPSILON * E.normal, 0.0f, tanHalf)) {
+				} else {
+					count = turn.EdgeThroughEdge(fa, fb, va + margin * E.normal, vb + margin * E.normal, 0.0f, tans);
+				}
+				// the lines may meet twice in the piece: a meeting beyond the ends of either
+				// edge (the model edge moved out by the margin) leaves the next one to try
+				const zxVec3 &ta = s.p[s.ev[te][0]], &tb = s.p[s.ev[te][1]];
+				float tanHalf = 0.0f;
+				zxVec3 point, normal;
+				bool met = false;
+				for (int k = 0; k < count && !met; k++) {
+					tanHalf = tans[k];
+					met = fabsf(tanHalf) < turn.maxTan &&
+						  turn.EdgeBounds(ta, tb, va + margin * E.normal, vb + margin * E.normal, tanHalf, point,
+										  normal);
+				}
+				if (!met) {
 					continue;
 				}
-				zxVec3 point, normal;
-				if (fabsf(tanHalf) >= turn.maxTan ||
-					!turn.EdgeBounds(s.p[s.ev[te][0]], s.p[s.ev[te][1]], va, vb, tanHalf, point, normal) ||
-					(point - turn.Foot(point)).LengthSqr() < 1.0f / 256.0f) {
+				// the contact lies on the edge itself where the turned edge crosses it
+				zxVec3 onEdge, unused;
+				if (turn.EdgeBounds(ta, tb, va, vb, tanHalf, onEdge, unused)) {
+					point = onEdge;
+				}
+				if ((point - turn.Foot(point)).LengthSqr() < 1.0f / 256.0f) {
 					continue;
 				}
 				contactInfo_t c = NewContact(CONTACT_EDGE, poly);

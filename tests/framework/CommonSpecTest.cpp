@@ -59,6 +59,7 @@ TEST_F(SpecTest, MachineSpecFollowsSystemMemory) {
 
 // A value no level writes, to see what a level leaves alone.
 const int UNTOUCHED = 77;
+const int UNTOUCHED_BOOL = 1;
 
 const char *const specVariables[] = {
 	"image_anisotropy",
@@ -86,6 +87,8 @@ void PresetSpecVariables() {
 		cvarSystem->SetCVarInteger(name, UNTOUCHED);
 	}
 	cvarSystem->SetCVarString("image_filter", "GL_NEAREST");
+	// A boolean holds only 0 or 1, and the levels write only 0 to this one.
+	cvarSystem->SetCVarBool("image_forceDownSize", true);
 	for (const char *name : { "com_purgeAll", "r_forceLoadImages" }) {
 		cvarSystem->SetCVarBool(name, true);
 	}
@@ -98,14 +101,14 @@ TEST_F(SpecTest, ExecMachineSpecSetsTheLevelsValues) {
 		int anisotropy, downSize, forceDownSize, compression, ignoreHighQuality, maxSounds, normalCompression, mode;
 	} cases[] = {
 		// Anything but 1 to 3 is low.
-		{ -1, false, 0, 1, UNTOUCHED, 1, 1, 1, 2, 3 },
-		{ 0, false, 0, 1, UNTOUCHED, 1, 1, 1, 2, 3 },
-		{ 4, false, 0, 1, UNTOUCHED, 1, 1, 1, 2, 3 },
+		{ -1, false, 0, 1, UNTOUCHED_BOOL, 1, 1, 1, 2, 3 },
+		{ 0, false, 0, 1, UNTOUCHED_BOOL, 1, 1, 1, 2, 3 },
+		{ 4, false, 0, 1, UNTOUCHED_BOOL, 1, 1, 1, 2, 3 },
 		{ 1, false, 1, 0, 0, 1, UNTOUCHED, UNTOUCHED, 2, 3 },
 		{ 2, false, 8, 0, 0, 1, 0, 0, 0, 4 },
 		{ 3, false, 8, 0, 0, 0, 0, 0, 0, 5 },
 		// "nores" keeps the display mode and changes everything else the same.
-		{ -1, true, 0, 1, UNTOUCHED, 1, 1, 1, 2, UNTOUCHED },
+		{ -1, true, 0, 1, UNTOUCHED_BOOL, 1, 1, 1, 2, UNTOUCHED },
 		{ 1, true, 1, 0, 0, 1, UNTOUCHED, UNTOUCHED, 2, UNTOUCHED },
 		{ 3, true, 8, 0, 0, 0, 0, 0, 0, UNTOUCHED },
 	};

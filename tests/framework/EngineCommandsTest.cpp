@@ -17,6 +17,7 @@
 #include "framework/KeyInput.h"
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
+#include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/NullCmdSystem.h"
@@ -250,6 +251,7 @@ public:
 	void CacheDictionaryMedia(const zxDict *dict) override {
 		cached.push_back(dict);
 		StandInCalls_Record("CacheDictionaryMedia");
+		globalImages->AddDDSCommand("compress a\n");
 	}
 	void Init() override {}
 	void Shutdown() override {}
@@ -302,22 +304,31 @@ private:
 };
 
 TEST_F(EngineCommandsTest, BuildCommandsCacheTheGamesMediaThenFinishTheImageList) {
-	StandInCalls_Clear();
+	zxScratchFileSystem files;
+	globalImages->AddDDSCommand("left from before\n");
 	RunTableCommand("startBuild");
-	// Without a game module only the image list finishes.
+	// Without a game module only the image list finishes: emptied by the start, so the
+	// batch file is empty.
 	ASSERT_EQ(game, nullptr);
 	RunTableCommand("finishBuild");
-	EXPECT_EQ(Calls(), (std::vector<std::string>{ "StartBuild", "FinishBuild 0" }));
+	EXPECT_EQ(files.Saved("makedds.bat"), "");
 
+	// The game's media caching runs first, so what it loads is in the list written.
 	zxCachingGame caching;
 	game = &caching;
 	StandInCalls_Clear();
 	RunTableCommand("finishBuild");
-	RunTableCommand("finishBuild removedups");
 	game = nullptr;
-	EXPECT_EQ(Calls(), (std::vector<std::string>{ "CacheDictionaryMedia", "FinishBuild 0", "CacheDictionaryMedia",
-												  "FinishBuild 1" }));
-	EXPECT_EQ(caching.cached, (std::vector<const zxDict *>{ nullptr, nullptr }));
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "CacheDictionaryMedia" }));
+	EXPECT_EQ(caching.cached, (std::vector<const zxDict *>{ nullptr }));
+	EXPECT_EQ(files.Saved("makedds.bat"), "compress a\n@echo Finished compressing 1 of 1.  100.0 percent done.\n");
+
+	// Any argument: the existing batch file is read back, without repeats, into the second.
+	files.Add("makedds.bat", "x\ny\nx\n");
+	fileSystem->RemoveFile("makedds.bat");
+	RunTableCommand("finishBuild removedups");
+	EXPECT_EQ(files.Saved("makedds2.bat"), "x\n@echo Finished compressing 1 of 2.  50.0 percent done.\n"
+										   "y\n@echo Finished compressing 2 of 2.  100.0 percent done.\n");
 }
 
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {

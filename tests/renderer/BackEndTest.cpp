@@ -59,7 +59,7 @@ TEST_F(BackEndTest, TheClearSettingChoosesTheColour) {
 		QglLog::Clear();
 		RB_ExecuteBackEndCommands(frameData->cmdHead);
 		EXPECT_EQ(backEnd.frameCount, 7);
-		const std::vector<qglCall_t> colors = QglLog::Of("glClearColor");
+		const std::vector<qglLogCall_t> colors = QglLog::Of("glClearColor");
 		if (c.color.empty()) {
 			EXPECT_TRUE(colors.empty()) << c.clear;
 			EXPECT_EQ(QglLog::Count("glClear"), 0) << c.clear;

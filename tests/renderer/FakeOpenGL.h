@@ -29,6 +29,7 @@ struct zxFakeOpenGL {
 	std::vector<std::string> asked;  // names asked of the source, in order
 	std::vector<GLenum> enabled;
 	GLDEBUGPROCARB debugCallback = nullptr;
+	GLuint nextTexture = 1; // the image code needs real texture names
 
 	// Window layer: each init answers the next entry (true when the list is empty).
 	std::deque<bool> initResults;
@@ -115,6 +116,9 @@ public:
 		if (n == "glEnable") {
 			return reinterpret_cast<qglProc_t>(Enable);
 		}
+		if (n == "glGenTextures") {
+			return reinterpret_cast<qglProc_t>(GenTextures);
+		}
 		if (n == "glDebugMessageCallbackARB") {
 			return reinterpret_cast<qglProc_t>(DebugMessageCallback);
 		}
@@ -152,6 +156,11 @@ private:
 		const GLenum e = gl.errors.front();
 		gl.errors.pop_front();
 		return e;
+	}
+	static void GenTextures(GLsizei n, GLuint *textures) {
+		for (GLsizei i = 0; i < n; i++) {
+			textures[i] = zxFakeOpenGL::Get().nextTexture++;
+		}
 	}
 	static void Enable(GLenum cap) { zxFakeOpenGL::Get().enabled.push_back(cap); }
 	static void DebugMessageCallback(GLDEBUGPROCARB callback, const void *) {

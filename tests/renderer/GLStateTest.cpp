@@ -127,7 +127,7 @@ TEST_F(GLStateCacheTest, TextureEnvironmentsAndUnits) {
 
 TEST_F(GLStateCacheTest, TheDefaultStateResetsEveryUnitFromTheLast) {
 	RB_SetDefaultGLState();
-	const std::vector<qglCall_t> units = QglLog::Of("glActiveTextureARB");
+	const std::vector<qglLogCall_t> units = QglLog::Of("glActiveTextureARB");
 	ASSERT_EQ(units.size(), 8u);
 	EXPECT_EQ(units.front().args[0], GL_TEXTURE0_ARB + 7);
 	EXPECT_EQ(units.back().args[0], GL_TEXTURE0_ARB);

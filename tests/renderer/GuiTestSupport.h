@@ -60,7 +60,7 @@ protected:
 	// The index counts of the frame's glDrawElements calls.
 	static std::vector<int> Draws() {
 		std::vector<int> counts;
-		for (const qglCall_t &c : QglLog::Of("glDrawElements")) {
+		for (const qglLogCall_t &c : QglLog::Of("glDrawElements")) {
 			counts.push_back(static_cast<int>(c.args[1]));
 		}
 		return counts;

@@ -32,12 +32,17 @@ const char *const TABLES = "table sinTable { { 0, 1, 0, -1 } }\ntable cosTable {
 class MaterialTest : public zxFrameworkTest {
 protected:
 	void Start(const std::string &mtr) {
+		// Images are only registered, keeping what the material asked for: a load of a
+		// missing file would turn them into the default pattern's settings.
+		zxImageManager::image_preload.SetBool(false);
+		globalImages->Init();
 		decls.reset(new zxRunningDecls({ { "materials/keywords.mtr", Fixture("keywords.mtr") },
 										 { "materials/t.mtr", std::string(TABLES) + mtr } }));
 	}
 	void TearDown() override {
 		decls.reset();
 		globalImages->Shutdown();
+		zxImageManager::image_preload.SetBool(true);
 		zxFrameworkTest::TearDown();
 	}
 	const zxMaterial *M(const char *name) {
@@ -69,7 +74,7 @@ TEST_F(MaterialTest, MaterialParseGlobalKeywords) {
 		{ "textures/k/editor", [](const zxMaterial *m) {
 			 EXPECT_STREQ(m->GetEditorImageName(), "textures/k/editor_ed.tga");
 			 EXPECT_STREQ(m->GetDescription(), "a test");
-			 EXPECT_STREQ(m->GetEditorImage()->imgName.c_str(), "textures/k/editor_ed.tga");
+			 EXPECT_STREQ(m->GetEditorImage()->imgName.c_str(), "textures/k/editor_ed");
 			 EXPECT_EQ(m->GetEditorAlpha(), 0.5f);
 		 } },
 		{ "textures/k/water", [](const zxMaterial *m) {
@@ -281,7 +286,7 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 		  " color 1, 0.5, 0.25, 1 name rest of it\n glowStage shaderFallback1 highres scopeView notScopeView shuttleView\n"
 		  " aeloWalk growIn 1 2 3\n specularEXP 1 2\n } { map b inverseVertexColor privatePolygonOffset 3 rgba 0.5 } }\n"
 		  "textures/s/prog { { program p.vfp\n vertexParm 0 1\n vertexParm 1 1, 2\n vertexParm 3 1, 2, 3, 4\n"
-		  " fragmentParm 2 time\n fragmentMap 1 b\n fragmentMap 0 cubeMap nearest c\n } }\n"
+		  " fragmentParm 2 time\n fragmentMap 1 b\n fragmentMap 0 cubeMap nearest cc\n } }\n"
 		  "textures/s/mega { { megaTexture m.mega } }\n"
 		  "textures/s/texgen { { map a texGen wobbleSky 1 2 3 } { map b texGen reflect } }\n"
 		  "textures/s/badtexgen { { map a texGen bogus } }\n"
@@ -395,7 +400,7 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 	EXPECT_EQ(ns->fragmentProgramImages[1]->repeat, TR_REPEAT);
 	EXPECT_EQ(ns->fragmentProgramImages[0]->cubeFiles, CF_NATIVE);
 	EXPECT_EQ(ns->fragmentProgramImages[0]->filter, TF_NEAREST);
-	EXPECT_STREQ(ns->fragmentProgramImages[0]->imgName.c_str(), "c");
+	EXPECT_STREQ(ns->fragmentProgramImages[0]->imgName.c_str(), "cc");
 	// No image of its own, but a program part: no warning, no image.
 	EXPECT_EQ(p->GetStage(0)->texture.image, nullptr);
 
@@ -452,8 +457,13 @@ TEST_F(MaterialTest, MaterialServicesAndPurge) {
 	const_cast<zxMaterial *>(a)->AddReference();
 	EXPECT_EQ(a->GetRefCount(), 1);
 	EXPECT_EQ(a->GetStage(0)->texture.image->refCount, 1);
+	// A forced reload reloads every stage's image, which says so in developer mode.
+	cvarSystem->SetCVarBool("developer", true);
+	Clear();
 	a->ReloadImages(true);
-	EXPECT_EQ(a->GetStage(1)->texture.image->reloads, 1);
+	cvarSystem->SetCVarBool("developer", false);
+	EXPECT_NE(Printed().find("reloading x.\n"), std::string::npos) << Printed();
+	EXPECT_NE(Printed().find("reloading y.\n"), std::string::npos) << Printed();
 	EXPECT_EQ(a->GetBumpStage(), nullptr);
 	EXPECT_STREQ(a->ImageName(), "x");
 	// Purge and reparse: ASan reports anything left behind.

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<qglCall_t> calls;
+std::vector<qglLogCall_t> calls;
 unsigned int nextBuffer = 1;
 unsigned int nextTexture = 1;
 
@@ -27,7 +27,7 @@ template<int N, class R, class... A>
 struct Stub<N, R (*)(A...)> {
 	static const char *name;
 	static R Call(A... a) {
-		calls.push_back(qglCall_t{ name, { AsNumber(a)... } });
+		calls.push_back(qglLogCall_t{ name, { AsNumber(a)... } });
 		if constexpr (!std::is_void<R>::value) {
 			return R{};
 		}
@@ -37,14 +37,14 @@ template<int N, class R, class... A>
 const char *Stub<N, R (*)(A...)>::name = nullptr;
 
 void GenBuffers(GLsizei n, GLuint *names) {
-	calls.push_back(qglCall_t{ "glGenBuffersARB", { static_cast<double>(n) } });
+	calls.push_back(qglLogCall_t{ "glGenBuffersARB", { static_cast<double>(n) } });
 	for (GLsizei i = 0; i < n; i++) {
 		names[i] = nextBuffer++;
 	}
 }
 
 void GenTextures(GLsizei n, GLuint *names) {
-	calls.push_back(qglCall_t{ "glGenTextures", { static_cast<double>(n) } });
+	calls.push_back(qglLogCall_t{ "glGenTextures", { static_cast<double>(n) } });
 	for (GLsizei i = 0; i < n; i++) {
 		names[i] = nextTexture++;
 	}
@@ -76,21 +76,21 @@ void Clear() {
 	calls.clear();
 }
 
-const std::vector<qglCall_t> &Calls() {
+const std::vector<qglLogCall_t> &Calls() {
 	return calls;
 }
 
 int Count(const char *name) {
 	int n = 0;
-	for (const qglCall_t &c : calls) {
+	for (const qglLogCall_t &c : calls) {
 		n += c.name == name;
 	}
 	return n;
 }
 
-std::vector<qglCall_t> Of(const char *name) {
-	std::vector<qglCall_t> out;
-	for (const qglCall_t &c : calls) {
+std::vector<qglLogCall_t> Of(const char *name) {
+	std::vector<qglLogCall_t> out;
+	for (const qglLogCall_t &c : calls) {
 		if (c.name == name) {
 			out.push_back(c);
 		}
@@ -104,7 +104,7 @@ unsigned int BuffersGenerated() {
 
 std::string Names() {
 	std::string out;
-	for (const qglCall_t &c : calls) {
+	for (const qglLogCall_t &c : calls) {
 		if (!out.empty()) {
 			out += ' ';
 		}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct qglCall_t {
+struct qglLogCall_t {
 	std::string name;
 	std::vector<double> args; // arithmetic arguments as numbers, pointers as 0
 };
@@ -17,10 +17,10 @@ struct qglCall_t {
 namespace QglLog {
 void Install();
 void Clear();
-const std::vector<qglCall_t> &Calls();
+const std::vector<qglLogCall_t> &Calls();
 int Count(const char *name);
 // The calls of that name, in order.
-std::vector<qglCall_t> Of(const char *name);
+std::vector<qglLogCall_t> Of(const char *name);
 // Names given out by glGenBuffersARB so far.
 unsigned int BuffersGenerated();
 // Every call name in order, joined by spaces.

@@ -333,7 +333,9 @@ class GLExtensionsTest : public zxRendererTest {
 protected:
 	void SetUp() override {
 		zxRendererTest::SetUp();
-		QGL_Clear(); // only what the start-up fetches from the fake
+		// The fake driver's entry points only: the fixture's counting layer would stand in
+		// for the extensions the fake lacks.
+		QGL_Clear();
 		fake.reset(new zxFakeOpenGLScope);
 		gl().extensions = MesaExtensions();
 		saved = glConfig;

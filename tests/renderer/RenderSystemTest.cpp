@@ -36,7 +36,7 @@ TEST_F(RenderCommandTest, BeginFrameSelectsTheBufferAndEndFrameRunsTheChain) {
 
 	tr.EndFrame(nullptr, nullptr);
 	EXPECT_EQ(QglLog::Count("glClearDepth"), 1); // one back-end run
-	const std::vector<qglCall_t> buffers = QglLog::Of("glDrawBuffer");
+	const std::vector<qglLogCall_t> buffers = QglLog::Of("glDrawBuffer");
 	ASSERT_EQ(buffers.size(), 1u);
 	EXPECT_EQ(buffers[0].args[0], GL_BACK);
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP })); // a new, empty chain
@@ -198,9 +198,9 @@ TEST_F(RenderSystemFrameTest, RenderWorldsAndImageUploads) {
 	const byte pixels[4] = { 1, 2, 3, 4 };
 	EXPECT_FALSE(tr.UploadImage("_noSuchImage", pixels, 1, 1));
 	EXPECT_EQ(globalImages->GetImage("_noSuchImage"), nullptr);
-	zxImage *image = globalImages->ImageFromFile("_cinematic");
+	// The render system's start-up registered the built-in images.
 	EXPECT_TRUE(tr.UploadImage("_cinematic", pixels, 1, 1));
-	EXPECT_EQ(image->uploads, 1);
+	EXPECT_EQ(globalImages->GetImage("_cinematic"), globalImages->cinematicImage);
 }
 
 // [SECTION] Crops and captures
@@ -300,7 +300,7 @@ TEST_F(RenderCropTest, CaptureRenderToImageQueuesACopyOfTheCrop) {
 	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
 	// The copy reached the image as a copy of the crop's rectangle.
-	const std::vector<qglCall_t> copies = QglLog::Of("glCopyTexImage2D");
+	const std::vector<qglLogCall_t> copies = QglLog::Of("glCopyTexImage2D");
 	ASSERT_EQ(copies.size(), 1u);
 	EXPECT_EQ(copies[0].args, (std::vector<double>{ GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, 256, 128, 0 }));
 	EXPECT_EQ(copy.x, 0);

@@ -4,7 +4,8 @@
 // Headless renderer tests: the fixture starts the declarations with the built-in "_default"
 // material (and any files a fixture adds), the render system's CPU side, frame memory and
 // the vertex cache on a 640 x 480 drawable over the counting OpenGL of QglLog.h, and marks
-// OpenGL as running, so frames open and close without a window.
+// OpenGL as running, so frames open and close without a window; the counting OpenGL layer
+// `qgl` records what the image code calls.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "renderer/RenderLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/renderer/QglLog.h"
+#include "tests/support/CountingQgl.h"
 #include "tests/support/TestHost.h"
 
 // The built-in material file as the game data has it.
@@ -71,6 +73,8 @@ protected:
 		glConfig.maxTextureUnits = 8;
 		glConfig.maxTextureImageUnits = 8;
 		R_InitFrameData();
+		// OpenGL "runs": its calls are recorded, without a context and without extensions.
+		qgl.ReplaceCore();
 		glConfig.isInitialized = true;
 		vertexCache.Init();
 		QglLog::Clear();
@@ -107,6 +111,8 @@ protected:
 	}
 
 	static std::string Printed() { return TestCommon().printed; }
+
+	zxCountingQgl qgl;
 
 	// The message of the Error or FatalError the call raised; empty when none.
 	static std::string ErrorOf(const std::function<void()> &f) {

@@ -16,17 +16,17 @@ TEST_F(ShaderPassesTest, A2DViewDrawsOnlyItsMaterialPasses) {
 		tr.DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, M("pass/two"));
 	});
 	EXPECT_EQ(Draws(), (std::vector<int>{ 6, 6 }));
-	for (const qglCall_t &c : QglLog::Of("glClear")) {
+	for (const qglLogCall_t &c : QglLog::Of("glClear")) {
 		EXPECT_EQ(c.args[0], GL_COLOR_BUFFER_BIT); // the set-buffer clear only
 	}
 	EXPECT_EQ(QglLog::Count("glClearStencil"), 0);
 	bool depthOff = false;
-	for (const qglCall_t &c : QglLog::Of("glDisable")) {
+	for (const qglLogCall_t &c : QglLog::Of("glDisable")) {
 		depthOff |= c.args[0] == GL_DEPTH_TEST;
 	}
 	EXPECT_TRUE(depthOff);
 	// The second stage adds: its blend reached OpenGL between the draws.
-	const std::vector<qglCall_t> blends = QglLog::Of("glBlendFunc");
+	const std::vector<qglLogCall_t> blends = QglLog::Of("glBlendFunc");
 	ASSERT_FALSE(blends.empty());
 	EXPECT_EQ(blends.back().args, (std::vector<double>{ GL_ONE, GL_ONE }));
 	EXPECT_EQ(backEnd.pc.c_drawElements, 2); // counted for the next statistics
@@ -61,9 +61,13 @@ TEST_F(ShaderPassesTest, PostProcessSurfacesCopyTheFrameUnlessSkipped) {
 
 	Set(r_skipPostProcess, "0");
 	EXPECT_EQ(RB_STD_DrawShaderPasses(list, 1), 1);
-	const std::vector<qglCall_t> copies = QglLog::Of("glCopyTexImage2D");
-	ASSERT_EQ(copies.size(), 1u);
-	EXPECT_EQ(copies[0].args[5], 640);
+	// The viewport, 640 x 480, lands at the corner of a power-of-two texture: one copy of
+	// the whole of it (the edge copies beside it are one texel wide).
+	int frameCopies = 0;
+	for (const qglLogCall_t &c : QglLog::Of("glCopyTexSubImage2D")) {
+		frameCopies += c.args[2] == 0 && c.args[3] == 0 && c.args[6] == 640 && c.args[7] == 480;
+	}
+	EXPECT_EQ(frameCopies, 1);
 	EXPECT_TRUE(backEnd.currentRenderCopied);
 	backEnd.viewDef = nullptr;
 }
@@ -169,10 +173,19 @@ TEST_F(ShaderPassesTest, CinematicStagesAskForTheViewTimeClampedAndUploadTheFram
 	textureStage_t ts = {};
 	ts.cinematic = &cin;
 	const float regs[1] = { 0 };
-	const int uploads = globalImages->cinematicImage->uploads;
+	// The frames uploaded: texture specifications or updates reading the cinematic's pixels.
+	auto uploads = [&] {
+		int n = 0;
+		for (const char *fn : { "glTexImage2D", "glTexSubImage2D" }) {
+			for (const qglCall_t &c : qgl.Calls(fn)) {
+				n += !c.pointers.empty() && c.pointers.back() == cin.pixels;
+			}
+		}
+		return n;
+	};
 	RB_BindVariableStageImage(&ts, regs);
 	EXPECT_EQ(cin.asked, 1750);
-	EXPECT_EQ(globalImages->cinematicImage->uploads, uploads + 1);
+	EXPECT_EQ(uploads(), 1);
 
 	view.renderView.shaderParms[11] = 1e30f;
 	RB_BindVariableStageImage(&ts, regs);
@@ -183,7 +196,7 @@ TEST_F(ShaderPassesTest, CinematicStagesAskForTheViewTimeClampedAndUploadTheFram
 
 	cin.hasPixels = false;
 	RB_BindVariableStageImage(&ts, regs);
-	EXPECT_EQ(globalImages->cinematicImage->uploads, uploads + 3);
+	EXPECT_EQ(uploads(), 3);
 	Set(r_skipDynamicTextures, "1");
 	cin.asked = 7;
 	RB_BindVariableStageImage(&ts, regs);

@@ -38,7 +38,7 @@ TEST_F(VertexCacheTest, FrameRangesPackBackToBackAndAlternateBuffersByFrame) {
 	EXPECT_EQ(b->offset, 1000);
 	EXPECT_EQ(a->vbo, b->vbo);
 	EXPECT_EQ(a->tag, TAG_TEMP);
-	const std::vector<qglCall_t> writes = QglLog::Of("glBufferSubDataARB");
+	const std::vector<qglLogCall_t> writes = QglLog::Of("glBufferSubDataARB");
 	ASSERT_EQ(writes.size(), 2u);
 	EXPECT_EQ(writes[1].args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, 1000, 2000, 0 }));
 	const GLuint first = a->vbo;
@@ -102,9 +102,9 @@ TEST_F(VertexCacheTest, StreamingBuffersAreStreamDrawAndStatic) {
 	cmdSystem->RemoveCommand("listVertexCache");
 	QglLog::Clear();
 	vertexCache.Init();
-	const std::vector<qglCall_t> uploads = QglLog::Of("glBufferDataARB");
+	const std::vector<qglLogCall_t> uploads = QglLog::Of("glBufferDataARB");
 	ASSERT_EQ(uploads.size(), 2u);
-	for (const qglCall_t &c : uploads) {
+	for (const qglLogCall_t &c : uploads) {
 		EXPECT_EQ(c.args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, FRAME_MEMORY_BYTES, 0, GL_STREAM_DRAW_ARB }));
 	}
 }
@@ -183,7 +183,7 @@ TEST_F(VertexCacheTest, PositionBindsAndReportsUnderTheSetting) {
 	snprintf(expected, sizeof(expected), "GL_ARRAY_BUFFER_ARB = %u + 8 (24 bytes)\nGL_ARRAY_BUFFER_ARB = %u (12 bytes)\n",
 			 temp->vbo, index->vbo);
 	EXPECT_EQ(Printed(), expected);
-	const std::vector<qglCall_t> binds = QglLog::Of("glBindBufferARB");
+	const std::vector<qglLogCall_t> binds = QglLog::Of("glBindBufferARB");
 	ASSERT_EQ(binds.size(), 2u);
 	EXPECT_EQ(binds[0].args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, static_cast<double>(temp->vbo) }));
 	EXPECT_EQ(binds[1].args, (std::vector<double>{ GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<double>(index->vbo) }));

@@ -192,7 +192,7 @@ TEST_F(BackEndGLTest, AGuiViewDrawsAndACopyFillsItsImage) {
 		tr.guiModel->SetColor(1, 0, 0, 1);
 		tr.guiModel->DrawStretchPic(0, 0, 320, 240, 0, 0, 1, 1, white);
 	});
-	zxImage *image = globalImages->ImageFromFile("_copied");
+	zxImage *image = globalImages->scratchImage;
 	Run({ RC_SET_BUFFER, RC_DRAW_VIEW, RC_COPY_RENDER }, view, image);
 	EXPECT_EQ(Pixel(10, 10), (std::vector<int>{ 255, 0, 0, 255 }));
 	EXPECT_EQ(Pixel(330, 10), (std::vector<int>{ 0, 0, 0, 255 }));
@@ -293,6 +293,9 @@ TEST_F(GuiPictureTest, DrawsThePicture) {
 	}
 	fclose(in);
 	files->fs.Add("textures/checker.tga", data);
+	// Full eight-bit texels, as the reference uploads: the image manager's default would
+	// store a picture with alpha in four bits per channel.
+	Set(zxImageManager::image_useCompression, "0");
 
 	const zxMaterial *m = declManager->FindMaterial("pic/checker");
 	tr.BeginFrame(640, 480);
