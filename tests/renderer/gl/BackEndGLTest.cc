@@ -23,6 +23,7 @@
 #include "sys/GLimp.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/DeclTestSupport.h"
+#include "tests/support/TestGL.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -37,23 +38,9 @@ protected:
 			threads = true;
 			Sys_InitThreads();
 		}
-		ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under tests/support/with-xvfb";
-		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		cvarSystem->SetCVarInteger("r_swapInterval", 0);
-		cvarSystem->SetCVarBool("r_glDebugContext", false);
-		memset(&glConfig, 0, sizeof(glConfig));
 		TestCommon().Reset();
-		glimpParms_t parms = {};
-		parms.width = 640;
-		parms.height = 480;
-		ASSERT_TRUE(GLimp_Init(parms)) << TestCommon().printed;
-		const qglPointerSource_t source = reinterpret_cast<qglPointerSource_t>(GLimp_ExtensionPointer);
-		ASSERT_EQ(QGL_FetchCore(source), nullptr);
-		for (const char *name : { "glActiveTextureARB", "glClientActiveTextureARB", "glBindBufferARB",
-								  "glGenBuffersARB", "glBufferDataARB", "glBufferSubDataARB" }) {
-			QGL_FetchExtension(source, name);
-		}
+		std::string error;
+		ASSERT_TRUE(StartTestGL(640, 480, error)) << error << TestCommon().printed;
 		ASSERT_NE(qglBindBufferARB, nullptr);
 		glConfig.maxTextureUnits = 4;
 		glConfig.maxTextureImageUnits = 4;
@@ -79,10 +66,7 @@ protected:
 		cmdSystem->RemoveCommand("listVertexCache");
 		tr.Shutdown();
 		files.reset();
-		glConfig.isInitialized = false;
-		QGL_Clear();
-		GLimp_Shutdown();
-		SDL_Quit();
+		StopTestGL();
 	}
 
 	virtual zxDeclFiles Files() {
