@@ -41,7 +41,8 @@ void zxSessionStandIn::UpdateScreen(bool outOfSequence) {
 }
 
 bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
-	return console && console->ProcessEvent(event, true);
+	// The console key toggles the console first; every other event is the console's.
+	return console && (console->ProcessEvent(event, false) || console->ProcessEvent(event, true));
 }
 
 // [SECTION] Render world debug drawing

@@ -141,6 +141,8 @@ extern zxCVar net_serverAllowServerMod;
 // Unless the OpenGL headers came first.
 #ifndef GL_VERTEX_PROGRAM_ARB
 const int GL_VERTEX_PROGRAM_ARB = 0x8620;
+#endif
+#ifndef GL_FRAGMENT_PROGRAM_ARB
 const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
 #endif
 

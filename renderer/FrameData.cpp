@@ -2,6 +2,7 @@
 // wholesale at its end; and the renderer's counted static allocation.
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/Common.h"
@@ -117,7 +118,9 @@ void *R_FrameAlloc(int bytes) {
 		}
 		frameData->alloc = block;
 	}
-	void *buf = block->base + block->used;
+	// The data runs past the declared array: address it from the block, not the array.
+	byte *data = reinterpret_cast<byte *>(block) + offsetof(frameMemoryBlock_t, base);
+	void *buf = data + block->used;
 	block->used += size;
 	return buf;
 }

@@ -158,35 +158,7 @@ struct infoParm_t {
 	int contents;
 };
 
-// Draw-state bits a stage sets.
-const int GLS_SRCBLEND_ONE = 0;
-const int GLS_SRCBLEND_ZERO = 1;
-const int GLS_SRCBLEND_DST_COLOR = 3;
-const int GLS_SRCBLEND_ONE_MINUS_DST_COLOR = 4;
-const int GLS_SRCBLEND_SRC_ALPHA = 5;
-const int GLS_SRCBLEND_ONE_MINUS_SRC_ALPHA = 6;
-const int GLS_SRCBLEND_DST_ALPHA = 7;
-const int GLS_SRCBLEND_ONE_MINUS_DST_ALPHA = 8;
-const int GLS_SRCBLEND_ALPHA_SATURATE = 9;
-const int GLS_SRCBLEND_BITS = 15;
-const int GLS_DSTBLEND_ZERO = 0;
-const int GLS_DSTBLEND_ONE = 32;
-const int GLS_DSTBLEND_SRC_COLOR = 48;
-const int GLS_DSTBLEND_ONE_MINUS_SRC_COLOR = 64;
-const int GLS_DSTBLEND_SRC_ALPHA = 80;
-const int GLS_DSTBLEND_ONE_MINUS_SRC_ALPHA = 96;
-const int GLS_DSTBLEND_DST_ALPHA = 112;
-const int GLS_DSTBLEND_ONE_MINUS_DST_ALPHA = 128;
-const int GLS_DSTBLEND_BITS = 240;
-const int GLS_DEPTHMASK = 256;
-const int GLS_REDMASK = 512;
-const int GLS_GREENMASK = 1024;
-const int GLS_BLUEMASK = 2048;
-const int GLS_ALPHAMASK = 4096;
-const int GLS_COLORMASK = 3584;
-const int GLS_DEPTHFUNC_LESS = 0;
-const int GLS_DEPTHFUNC_ALWAYS = 65536;
-const int GLS_DEPTHFUNC_EQUAL = 131072;
+// A stage's drawStateBits are the back end's GLS_ bits (RenderLocal.h).
 
 //-----------------------------------------------------------------------------
 // [SECTION] Expressions

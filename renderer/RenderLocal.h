@@ -9,6 +9,7 @@
 //   [SECTION] Screen rectangles and view records
 //   [SECTION] Matrices, culling and views (ViewSetup.cpp)
 //   [SECTION] Render commands
+//   [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
 //   [SECTION] Settings and start-up (RenderSystemInit.cpp)
@@ -21,6 +22,7 @@
 #include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/VertexCache.h"
 #include "sys/GLimp.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Heap.h"
@@ -388,39 +390,46 @@ const int DC_END_FRAME = 10;
 const int DC_GUI_MODEL = 14;
 
 //-----------------------------------------------------------------------------
-// [SECTION] Stand-ins (RenderStandIns.cpp)
+// [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
 //-----------------------------------------------------------------------------
-// The smallest forms of the renderer's parts not built yet, each under the name it will
-// have; each says what replaces it.
 
-// Replaced by the GUI model: the 2D calls are kept in order and no view is queued.
-class zxGuiModel {
-public:
-	struct call_t {
-		enum kind_t { CLEAR,
-					  EMIT_FULL_SCREEN,
-					  SET_COLOR,
-					  STRETCH_PIC,
-					  STRETCH_TRI,
-					  MESH } kind;
-		float x, y, w, h, s1, t1, s2, t2;
-		zxVec4 color;
-		const zxMaterial *material;
-	};
-	std::vector<call_t> calls;
+// OpenGL state bits: blending, depth, masks, fill mode and alpha test in one int.
+const int GLS_SRCBLEND_ONE = 0x0;
+const int GLS_SRCBLEND_ZERO = 0x1;
+const int GLS_SRCBLEND_DST_COLOR = 0x3;
+const int GLS_SRCBLEND_ONE_MINUS_DST_COLOR = 0x4;
+const int GLS_SRCBLEND_SRC_ALPHA = 0x5;
+const int GLS_SRCBLEND_ONE_MINUS_SRC_ALPHA = 0x6;
+const int GLS_SRCBLEND_DST_ALPHA = 0x7;
+const int GLS_SRCBLEND_ONE_MINUS_DST_ALPHA = 0x8;
+const int GLS_SRCBLEND_ALPHA_SATURATE = 0x9;
+const int GLS_SRCBLEND_BITS = 0xf;
+const int GLS_DSTBLEND_ZERO = 0x0;
+const int GLS_DSTBLEND_ONE = 0x20;
+const int GLS_DSTBLEND_SRC_COLOR = 0x30;
+const int GLS_DSTBLEND_ONE_MINUS_SRC_COLOR = 0x40;
+const int GLS_DSTBLEND_SRC_ALPHA = 0x50;
+const int GLS_DSTBLEND_ONE_MINUS_SRC_ALPHA = 0x60;
+const int GLS_DSTBLEND_DST_ALPHA = 0x70;
+const int GLS_DSTBLEND_ONE_MINUS_DST_ALPHA = 0x80;
+const int GLS_DSTBLEND_BITS = 0xf0;
+const int GLS_DEPTHMASK = 0x100;
+const int GLS_REDMASK = 0x200;
+const int GLS_GREENMASK = 0x400;
+const int GLS_BLUEMASK = 0x800;
+const int GLS_ALPHAMASK = 0x1000;
+const int GLS_COLORMASK = 0xe00;
+const int GLS_POLYMODE_LINE = 0x2000;
+const int GLS_DEPTHFUNC_LESS = 0x0;
+const int GLS_DEPTHFUNC_ALWAYS = 0x10000;
+const int GLS_DEPTHFUNC_EQUAL = 0x20000;
+const int GLS_ATEST_EQ_255 = 0x10000000;
+const int GLS_ATEST_LT_128 = 0x20000000;
+const int GLS_ATEST_GE_128 = 0x40000000;
+const int GLS_ATEST_BITS = 0x70000000;
+const int GLS_DEFAULT = GLS_DEPTHFUNC_ALWAYS;
 
-	void Clear();
-	void EmitFullScreen();
-	void SetColor(float r, float g, float b, float a);
-	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
-						const zxMaterial *material);
-	void DrawStretchPic(const zxDrawVert *verts, const glIndex_t *indexes, int vertCount, int indexCount,
-						const zxMaterial *material, bool clip, float minX, float minY, float maxX, float maxY);
-	void DrawStretchTri(const zxVec2 &p1, const zxVec2 &p2, const zxVec2 &p3, const zxVec2 &t1, const zxVec2 &t2,
-						const zxVec2 &t3, const zxMaterial *material);
-};
-
-// Replaced by the back end's state: the frame's counters and the view modes it is given.
+// The frame's counters, zeroed by every EndFrame.
 struct backEndCounters_t {
 	int c_surfaces;
 	int c_shaders;
@@ -458,49 +467,102 @@ struct glstate_t {
 	int currenttmu;
 	int faceCulling; // a cullType_t, -1 unknown
 	int glStateBits;
-	bool forceGlState;
+	bool forceGlState; // the next GL_State applies every group
 };
 
 struct backEndState_t {
 	int frameCount; // of the last set-buffer command
-	backEndCounters_t pc;
 	const viewDef_t *viewDef = nullptr; // the view being drawn; null outside drawing
+	backEndCounters_t pc;
+	const viewEntity_t *currentSpace; // whose model-view matrix is loaded
+	zxScreenRect currentScissor;      // relative to the viewport
+	viewLight_t *vLight;
+	int depthFunc;
+	float lightTextureMatrix[16];
+	float lightColor[4];
+	float lightScale;
+	float overBright;
+	bool currentRenderCopied;
 	glstate_t glState;
 	int c_copyFrameBuffer;
 	bool scopeView;
 	bool shuttleView;
 };
 
-// Makes a texture unit current for texture state and client arrays (cached).
-void GL_SelectTexture(int unit);
-
 extern backEndState_t backEnd;
-
-// Replaced by the back end's execution: with the window open a set-buffer command clears
-// to black and a swap swaps; without it (headless) each run's commands are kept, in order.
+extern int backEndStartTime, backEndFinishTime;
+// The window is open (the OpenGL start-up opened it).
 extern bool backEndWindowOpen;
-struct backEndRun_t {
-	std::vector<renderCommand_t> commands;
-	std::vector<GLenum> buffers;    // of the set-buffer commands
-	std::vector<viewDef_t *> views; // of the draw-view commands
-	std::vector<copyRenderCommand_t> copies;
-};
-extern std::vector<backEndRun_t> backEndRuns;
-void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds);
 
-// Replaced by the vertex cache: frees and frame ends are counted; Init, PurgeAll and
-// Shutdown are recorded.
-class zxVertexCache {
-public:
-	int numFrees = 0;
-	int numEndFrames = 0;
-	void Free(vertCache_t *buffer);
-	void EndFrame();
-	void Init();
-	void PurgeAll();
-	void Shutdown();
-};
-extern zxVertexCache vertexCache;
+// The state cache (GLState.cpp).
+void GL_SelectTexture(int unit);
+void GL_Cull(int cullType);
+void GL_TexEnv(int env);
+void GL_ClearStateDelta();
+void GL_State(int stateBits);
+void RB_SetDefaultGLState();
+
+// Command execution (BackEnd.cpp).
+void RB_SetGL2D();
+void RB_ShowImages();
+void RB_SwapBuffers(const void *data);
+void RB_CopyRender(const void *data);
+void RB_ExecuteBackEndCommands(const emptyCommand_t *cmds);
+// Reads a rectangle of the back buffer as tightly packed RGB.
+void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb);
+
+// Drawing a view (BackEndDraw.cpp).
+struct shaderStage_t;
+struct textureStage_t;
+void RB_DrawView(const void *data);
+void RB_STD_DrawView();
+void RB_BeginDrawingView();
+void RB_DetermineLightScale();
+void RB_SetProgramEnvironment(bool isPostProcess);
+void RB_SetProgramEnvironmentSpace();
+void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf, zxDrawVert *ac);
+void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf, zxDrawVert *ac);
+int RB_STD_DrawShaderPasses(drawSurf_t **drawSurfs, int numDrawSurfs);
+void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf);
+
+// A field of the cached vertices: the cache hands out offsets inside a buffer object, so
+// the address is never dereferenced.
+inline const void *VertOffset(const void *base, int offset) {
+	return reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
+}
+
+// Surface drawing helpers (BackEndSurface.cpp).
+void RB_DrawElementsImmediate(const srfTriangles_t *tri);
+void RB_DrawElementsWithCounters(const srfTriangles_t *tri);
+void RB_DrawShadowElementsWithCounters(const srfTriangles_t *tri, int numIndexes);
+void RB_RenderTriangleSurface(const srfTriangles_t *tri);
+void RB_T_RenderTriangleSurface(const drawSurf_t *surf);
+void RB_EnterWeaponDepthHack();
+void RB_EnterModelDepthHack(float depth);
+void RB_LeaveDepthHack();
+// Enters the depth hacks of a space; true when one was entered, to be left after drawing.
+bool RB_EnterSurfaceDepthHack(const viewEntity_t *space);
+// The surface's scissor, when scissoring is on and it differs from the one in force.
+void RB_SetSurfaceScissor(const drawSurf_t *surf);
+void RB_RenderDrawSurfListWithFunction(drawSurf_t **drawSurfs, int numDrawSurfs,
+									   void (*triFunc_)(const drawSurf_t *));
+void RB_RenderDrawSurfChainWithFunction(const drawSurf_t *drawSurfs, void (*triFunc_)(const drawSurf_t *));
+void RB_GetShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture, float matrix[16]);
+void RB_LoadShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture);
+void RB_BindVariableStageImage(const textureStage_t *texture, const float *shaderRegisters);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stand-ins (RenderStandIns.cpp)
+//-----------------------------------------------------------------------------
+// The smallest forms of the renderer's parts not built yet, each under the name it will
+// have; each says what replaces it.
+
+// Replaced by the surface deforms: surfaces keep their triangles.
+void R_DeformDrawSurf(drawSurf_t *drawSurf);
+// Replaced by the GUI surfaces: a GUI on a world surface is not drawn.
+class zxUserInterface;
+void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
+
 
 // Replaced by the render world's definitions: only what the view code reads.
 class zxRenderEntityLocal {
@@ -530,8 +592,6 @@ extern bool generatedSubviewsStandIn;
 // Replaced by the session's render-demo writer: none is recorded yet.
 zxDemoFile *R_DemoWriter();
 
-// Replaced by the back end: reads a rectangle of the back buffer as tightly packed RGB.
-void RB_ReadCropPixels(int x, int y, int width, int height, byte *rgb);
 
 // Replaced by the ARB interaction path: no programs to load. Each call is recorded (see
 // StandInCalls in framework/StandIns.h).
@@ -543,8 +603,7 @@ void R_ReloadARBPrograms_f(const zxCmdArgs &args);
 void R_FreeDerivedData();
 void R_RegenerateWorld_f(const zxCmdArgs &args);
 
-// Replaced by the back end: RB_ShowImages and the debug tools' shutdown. Recorded.
-void RB_ShowImages();
+// Replaced by the back-end debug tools: nothing to shut down. Recorded.
 void RB_ShutdownDebugTools();
 
 // Commands of the parts not built yet, registered with their flags and help; they do
@@ -877,6 +936,27 @@ extern zxCVar r_screenshotFormat;
 extern zxCVar r_screenshotJpgQuality;
 extern zxCVar r_screenshotPngCompression;
 extern zxCVar r_windowResizable;
+extern zxCVar r_useIndexBuffers;
+extern zxCVar r_useStateCaching;
+extern zxCVar r_showImages;
+extern zxCVar r_finish;
+extern zxCVar r_skipCopyTexture;
+extern zxCVar r_clear;
+extern zxCVar r_singleArea;
+extern zxCVar r_showOverDraw;
+extern zxCVar r_debugRenderToTexture;
+extern zxCVar r_fillWindowAlphaChan;
+extern zxCVar r_skipRender;
+extern zxCVar r_skipRenderContext;
+extern zxCVar r_lightScale;
+extern zxCVar r_skipAmbient;
+extern zxCVar r_skipPostProcess;
+extern zxCVar r_skipNewAmbient;
+extern zxCVar r_offsetfactor;
+extern zxCVar r_offsetunits;
+extern zxCVar r_singleTriangle;
+extern zxCVar r_skipDynamicTextures;
+extern zxCVar r_showVertexCache;
 extern zxCVar r_vidRestartAlwaysFull;
 extern zxCVar r_glDebugContext;
 

@@ -9,6 +9,7 @@
 #include "framework/DemoFile.h"
 #include "framework/EventLoop.h"
 #include "renderer/Image.h"
+#include "renderer/GuiModel.h"
 #include "renderer/RenderLocal.h"
 #include "sys/GLimp.h"
 #include "zxlib/Str.h"

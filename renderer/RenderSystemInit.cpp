@@ -14,6 +14,7 @@
 #include "framework/DeclManager.h"
 #include "framework/StandIns.h"
 #include "renderer/Cinematic.h"
+#include "renderer/GuiModel.h"
 #include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"

@@ -23,5 +23,7 @@ bool ShouldShowCursor() {
 	return false;
 }
 
+void EndFrame() {}
+
 } // namespace ImGuiHooks
 } // namespace Q8

@@ -22,6 +22,9 @@ void ShowInfoOverlay(const char *text);
 bool ProcessEvent(const SDL_Event *ev);
 // True when an open ImGui window needs the mouse cursor.
 bool ShouldShowCursor();
+// At each buffer swap: renders the frame's ImGui windows over the picture (none while
+// nothing is open).
+void EndFrame();
 
 } // namespace ImGuiHooks
 } // namespace Q8

@@ -103,7 +103,8 @@ class DedicatedServerTest(unittest.TestCase):
         out = result.stdout
         self.assertEqual(result.returncode, 0, out + result.stderr)
         listed = sorted(set(re.findall(r"(?m)^(r_\w+)\s", out)))
-        self.assertEqual(listed, sorted(settings_table()))
+        # Besides the start-up's table, the vertex cache and the back end declare one each.
+        self.assertEqual(listed, sorted(settings_table() + ["r_showVertexCache", "r_fillWindowAlphaChan"]))
         self.assertNotIn("OpenGL", out)
         self.assertNotIn("GL_", out)
 

@@ -199,7 +199,7 @@ TEST_F(RenderStartupTest, InitAndShutdownInOrderWithoutOpenGL) {
 	glConfig.isInitialized = false;
 	tr.Shutdown();
 	EXPECT_EQ(Calls(),
-			  (std::vector<std::string>{ "renderModelManager.Shutdown", "vertexCache.Shutdown", "RB_ShutdownDebugTools" }));
+			  (std::vector<std::string>{ "renderModelManager.Shutdown", "RB_ShutdownDebugTools" }));
 	EXPECT_EQ(TestCommon().printed.rfind("zxRenderSystem::Shutdown()\n", 0), 0u) << TestCommon().printed;
 	EXPECT_EQ(tr.guiModel, nullptr);
 	EXPECT_EQ(tr.defaultMaterial, nullptr);
@@ -258,7 +258,9 @@ TEST_F(RenderStartupRunningTest, AccessorsAndLevelLoads) {
 	tr.EndLevelLoad();
 	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.BeginLevelLoad",
 												  "renderModelManager.EndLevelLoad",
-												  "renderModelManager.EndLevelLoad", "RB_ShowImages" }));
+												  "renderModelManager.EndLevelLoad" }));
+	// Forced loading drew every image once.
+	EXPECT_NE(Printed().find(" msec to draw all images\n"), std::string::npos) << Printed();
 	StandInCalls_Clear();
 }
 
@@ -602,8 +604,10 @@ TEST_F(RenderStartupOpenGLTest, StartsInOrderAndRegistersReloadOnce) {
 	EXPECT_TRUE(glConfig.isInitialized);
 	EXPECT_STREQ(glConfig.vendor_string, "Mesa/X.org");
 	EXPECT_EQ(glConfig.maxTextureSize, 16384);
-	EXPECT_EQ(Calls(), (std::vector<std::string>{ "InitHW", "R_ARB2_Init", "R_ReloadARBPrograms_f",
-												  "vertexCache.Init" }));
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "InitHW", "R_ARB2_Init", "R_ReloadARBPrograms_f" }));
+	// The vertex cache started with its streaming buffers and its command.
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "listVertexCache");
+	EXPECT_NE(Printed().find("2 dynamic temp buffers of 2048k\n"), std::string::npos) << Printed();
 	const std::string p = Printed();
 	EXPECT_EQ(p.rfind("----- Initializing OpenGL -----\n", 0), 0u);
 	EXPECT_NE(p.find("OpenGL vendor: Mesa/X.org\nOpenGL renderer: llvmpipe (LLVM 15.0.6, 256 bits)\n"
@@ -739,8 +743,7 @@ TEST_F(VidRestartTest, FullPartialAndWindowed) {
 	EXPECT_EQ(tr.viewCount, viewCount + 1);
 	EXPECT_EQ(tr.viewDef, nullptr);
 	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.FreeModelVertexCaches", "R_FreeDerivedData",
-												  "vertexCache.PurgeAll", "ShutdownHW", "InitHW", "R_ARB2_Init",
-												  "R_ReloadARBPrograms_f", "vertexCache.Init",
+												  "ShutdownHW", "InitHW", "R_ARB2_Init", "R_ReloadARBPrograms_f",
 												  "R_RegenerateWorld_f", "SetMute 0" }));
 
 	// A refused partial restart and an always-full setting both restart fully.

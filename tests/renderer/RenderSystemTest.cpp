@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "renderer/qgl.h"
 #include "tests/renderer/RendererTest.h"
 #include "zxlib/Str.h"
 
@@ -33,39 +34,37 @@ TEST_F(RenderCommandTest, BeginFrameSelectsTheBufferAndEndFrameRunsTheChain) {
 	EXPECT_EQ(set->buffer, GL_BACK);
 	EXPECT_EQ(set->frameCount, frame + 1);
 
-	const int endFrames = vertexCache.numEndFrames;
-	tr.guiModel->calls.clear();
 	tr.EndFrame(nullptr, nullptr);
-	ASSERT_EQ(backEndRuns.size(), 1u);
-	EXPECT_EQ(backEndRuns[0].commands, (ids_t{ RC_NOP, RC_SET_BUFFER, RC_SWAP_BUFFERS }));
+	EXPECT_EQ(QglLog::Count("glClearDepth"), 1); // one back-end run
+	const std::vector<qglLogCall_t> buffers = QglLog::Of("glDrawBuffer");
+	ASSERT_EQ(buffers.size(), 1u);
+	EXPECT_EQ(buffers[0].args[0], GL_BACK);
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP })); // a new, empty chain
-	EXPECT_EQ(vertexCache.numEndFrames, endFrames + 1);
-	// The 2D drawing was emitted as its own view before the swap.
-	ASSERT_GE(tr.guiModel->calls.size(), 2u);
-	EXPECT_EQ(tr.guiModel->calls[0].kind, zxGuiModel::call_t::EMIT_FULL_SCREEN);
-	EXPECT_EQ(tr.guiModel->calls[1].kind, zxGuiModel::call_t::CLEAR);
+	// The vertex cache's frame moved on: it writes this frame's streaming buffer.
+	EXPECT_EQ(vertexCache.ListNum(), tr.frameCount % 2);
 
 	Set(r_frontBuffer, "1");
+	QglLog::Clear();
 	tr.BeginFrame(640, 480);
 	tr.EndFrame(nullptr, nullptr);
-	ASSERT_EQ(backEndRuns.size(), 2u);
-	EXPECT_EQ(backEndRuns[1].buffers, std::vector<GLenum>{ GL_FRONT });
+	ASSERT_EQ(QglLog::Of("glDrawBuffer").size(), 1u);
+	EXPECT_EQ(QglLog::Of("glDrawBuffer")[0].args[0], GL_FRONT);
 }
 
 TEST_F(RenderCommandTest, AChainOfOnlyTheHeadIsNotRunAndSkipBackEndDiscards) {
 	R_IssueRenderCommands();
-	EXPECT_TRUE(backEndRuns.empty());
+	EXPECT_TRUE(QglLog::Calls().empty());
 
 	// The swap alone still makes a chain worth running.
 	tr.EndFrame(nullptr, nullptr);
-	ASSERT_EQ(backEndRuns.size(), 1u);
-	EXPECT_EQ(backEndRuns[0].commands, (ids_t{ RC_NOP, RC_SWAP_BUFFERS }));
+	EXPECT_EQ(QglLog::Count("glClearDepth"), 1);
+	EXPECT_EQ(QglLog::Count("glDrawBuffer"), 0);
 
 	Set(r_skipBackEnd, "1");
 	tr.SetScopeView(true);
 	tr.BeginFrame(640, 480);
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(backEndRuns.size(), 1u);
+	EXPECT_EQ(QglLog::Count("glClearDepth"), 1);
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP }));
 	EXPECT_TRUE(backEnd.scopeView); // handed over even when nothing runs
 }
@@ -80,7 +79,7 @@ TEST_F(RenderCommandTest, NothingHappensWhileOpenGLIsNotRunning) {
 	tr.CaptureRenderToImage("_scratch");
 	tr.EndFrame(nullptr, nullptr);
 	EXPECT_EQ(tr.frameCount, frame);
-	EXPECT_TRUE(backEndRuns.empty());
+	EXPECT_TRUE(QglLog::Calls().empty());
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP }));
 	EXPECT_EQ(tr.currentRenderCrop, 0);
 	EXPECT_FALSE(tr.IsOpenGLRunning());
@@ -295,17 +294,15 @@ TEST_F(RenderCropTest, CropSizes) {
 TEST_F(RenderCropTest, CaptureRenderToImageQueuesACopyOfTheCrop) {
 	tr.BeginFrame(640, 480);
 	tr.CropRenderSize(256, 128, true, true);
-	tr.guiModel->calls.clear();
 	tr.CaptureRenderToImage("_scratch");
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP, RC_SET_BUFFER, RC_COPY_RENDER }));
-	ASSERT_EQ(tr.guiModel->calls.size(), 3u);
-	EXPECT_EQ(tr.guiModel->calls[0].kind, zxGuiModel::call_t::EMIT_FULL_SCREEN);
-	EXPECT_EQ(tr.guiModel->calls[2].kind, zxGuiModel::call_t::CLEAR);
+	const copyRenderCommand_t copy = *reinterpret_cast<const copyRenderCommand_t *>(frameData->cmdTail);
 	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
-	ASSERT_EQ(backEndRuns.size(), 1u);
-	ASSERT_EQ(backEndRuns[0].copies.size(), 1u);
-	const copyRenderCommand_t &copy = backEndRuns[0].copies[0];
+	// The copy reached the image as a copy of the crop's rectangle.
+	const std::vector<qglLogCall_t> copies = QglLog::Of("glCopyTexImage2D");
+	ASSERT_EQ(copies.size(), 1u);
+	EXPECT_EQ(copies[0].args, (std::vector<double>{ GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, 256, 128, 0 }));
 	EXPECT_EQ(copy.x, 0);
 	EXPECT_EQ(copy.y, 0);
 	EXPECT_EQ(copy.imageWidth, 256);
@@ -319,29 +316,26 @@ TEST_F(RenderCropTest, CaptureRenderToImageQueuesACopyOfTheCrop) {
 
 class RenderSystemFrameCharacterTest : public zxRendererTest {
 protected:
-	void SetUp() override {
-		zxRendererTest::SetUp();
-		tr.guiModel->calls.clear();
-	}
-	static std::vector<zxGuiModel::call_t> Pics() { return GuiCalls(zxGuiModel::call_t::STRETCH_PIC); }
-	static std::vector<zxVec4> Colors() {
+	std::vector<guiCall_t> Pics() const { return rs.Of(guiCall_t::STRETCH_PIC); }
+	std::vector<zxVec4> Colors() const {
 		std::vector<zxVec4> colors;
-		for (const zxGuiModel::call_t &c : GuiCalls(zxGuiModel::call_t::SET_COLOR)) {
+		for (const guiCall_t &c : rs.Of(guiCall_t::SET_COLOR)) {
 			colors.push_back(c.color);
 		}
 		return colors;
 	}
+	zxRecordingRenderSystem rs;
 };
 
 TEST_F(RenderSystemFrameCharacterTest, CellsAndTextureCoordinates) {
-	tr.DrawSmallChar(10, 20, 'A', nullptr);     // row 4, column 1
-	tr.DrawSmallChar(0, 0, 256 + 'A', nullptr); // taken modulo 256
-	tr.DrawSmallChar(0, 0, ' ', nullptr);
-	tr.DrawSmallChar(0, -17, 'x', nullptr);
-	tr.DrawSmallChar(0, -16, 0xff, nullptr);
-	tr.DrawBigChar(5, -17, 'x', nullptr);
-	tr.DrawBigChar(5, -16, 'x', nullptr);
-	const std::vector<zxGuiModel::call_t> pics = Pics();
+	rs.DrawSmallChar(10, 20, 'A', nullptr);     // row 4, column 1
+	rs.DrawSmallChar(0, 0, 256 + 'A', nullptr); // taken modulo 256
+	rs.DrawSmallChar(0, 0, ' ', nullptr);
+	rs.DrawSmallChar(0, -17, 'x', nullptr);
+	rs.DrawSmallChar(0, -16, 0xff, nullptr);
+	rs.DrawBigChar(5, -17, 'x', nullptr);
+	rs.DrawBigChar(5, -16, 'x', nullptr);
+	const std::vector<guiCall_t> pics = Pics();
 	ASSERT_EQ(pics.size(), 4u);
 	EXPECT_EQ(pics[0].x, 10);
 	EXPECT_EQ(pics[0].y, 20);
@@ -365,26 +359,26 @@ TEST_F(RenderSystemFrameCharacterTest, ColourEscapesAndForcedColour) {
 	zxVec4 escaped = zxStr::ColorForIndex('1');
 	escaped[3] = 0.5f;
 
-	tr.DrawSmallStringExt(100, 50, "^1ab", setColor, false, false, 0, nullptr);
-	std::vector<zxGuiModel::call_t> pics = Pics();
+	rs.DrawSmallStringExt(100, 50, "^1ab", setColor, false, false, 0, nullptr);
+	std::vector<guiCall_t> pics = Pics();
 	ASSERT_EQ(pics.size(), 2u);
 	EXPECT_EQ(pics[0].x, 100);
 	EXPECT_EQ(pics[1].x, 108);
 	EXPECT_EQ(pics[0].s1, ('a' & 15) / 16.0f);
 	EXPECT_EQ(Colors(), (std::vector<zxVec4>{ setColor, escaped, colorWhite }));
 
-	tr.guiModel->calls.clear();
-	tr.DrawSmallStringExt(100, 50, "^1ab^0c", setColor, true, false, 0, nullptr);
+	rs.calls.clear();
+	rs.DrawSmallStringExt(100, 50, "^1ab^0c", setColor, true, false, 0, nullptr);
 	EXPECT_EQ(Pics().size(), 3u);
 	EXPECT_EQ(Colors(), (std::vector<zxVec4>{ setColor, colorWhite }));
 
-	tr.guiModel->calls.clear();
-	tr.DrawSmallStringExt(100, 50, "^1a^0b", setColor, false, false, 0, nullptr);
+	rs.calls.clear();
+	rs.DrawSmallStringExt(100, 50, "^1a^0b", setColor, false, false, 0, nullptr);
 	EXPECT_EQ(Colors(), (std::vector<zxVec4>{ setColor, escaped, setColor, colorWhite }));
 
 	// A caret before a space is no escape: the caret is drawn and the space advances.
-	tr.guiModel->calls.clear();
-	tr.DrawSmallStringExt(0, 0, "^ b", setColor, false, false, 0, nullptr);
+	rs.calls.clear();
+	rs.DrawSmallStringExt(0, 0, "^ b", setColor, false, false, 0, nullptr);
 	pics = Pics();
 	ASSERT_EQ(pics.size(), 2u);
 	EXPECT_EQ(pics[0].s1, ('^' & 15) / 16.0f);
@@ -394,9 +388,9 @@ TEST_F(RenderSystemFrameCharacterTest, ColourEscapesAndForcedColour) {
 TEST_F(RenderSystemFrameCharacterTest, ShadowAndMaxChars) {
 	const zxVec4 setColor(1.0f, 0.5f, 0.25f, 0.75f);
 	for (const char *text : { "abcdef", "^2abcdef" }) {
-		tr.guiModel->calls.clear();
-		tr.DrawSmallStringExt(10, 20, text, setColor, true, true, 3, nullptr);
-		const std::vector<zxGuiModel::call_t> pics = Pics();
+		rs.calls.clear();
+		rs.DrawSmallStringExt(10, 20, text, setColor, true, true, 3, nullptr);
+		const std::vector<guiCall_t> pics = Pics();
 		ASSERT_EQ(pics.size(), 6u) << text;
 		for (int i = 0; i < 3; i++) {
 			EXPECT_EQ(pics[i].x, 12 + 8 * i) << text;
@@ -409,9 +403,9 @@ TEST_F(RenderSystemFrameCharacterTest, ShadowAndMaxChars) {
 		EXPECT_EQ(Colors(), (std::vector<zxVec4>{ zxVec4(0, 0, 0, 0.75f), setColor, colorWhite })) << text;
 	}
 
-	tr.guiModel->calls.clear();
-	tr.DrawBigStringExt(0, 0, "xyz", setColor, false, false, 2, nullptr);
-	const std::vector<zxGuiModel::call_t> pics = Pics();
+	rs.calls.clear();
+	rs.DrawBigStringExt(0, 0, "xyz", setColor, false, false, 2, nullptr);
+	const std::vector<guiCall_t> pics = Pics();
 	ASSERT_EQ(pics.size(), 2u);
 	EXPECT_EQ(pics[1].x, 16);
 	EXPECT_EQ(pics[1].w, 16);

@@ -2,9 +2,10 @@
 #define NORV_TESTS_RENDERER_RENDERERTEST_H
 
 // Headless renderer tests: the fixture starts the declarations with the built-in "_default"
-// material, the render system's CPU side and frame memory on a 640 x 480 drawable and marks
-// OpenGL as running, so frames open and close without a window; the back end's stand-in
-// keeps what each run was handed and the counting OpenGL layer what the image code calls.
+// material (and any files a fixture adds), the render system's CPU side, frame memory and
+// the vertex cache on a 640 x 480 drawable over the counting OpenGL of QglLog.h, and marks
+// OpenGL as running, so frames open and close without a window; the counting OpenGL layer
+// `qgl` records what the image code calls.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/CmdSystem.h"
 #include "renderer/RenderLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
+#include "tests/renderer/QglLog.h"
 #include "tests/support/CountingQgl.h"
 #include "tests/support/TestHost.h"
 
@@ -24,19 +27,57 @@ inline zxDeclFiles zxDefaultMaterialFiles() {
 	return { { "materials/default.mtr", zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr") } };
 }
 
+// What the render system's 2D operations were asked, in order: its character drawing
+// reaches them through the virtual operations.
+struct guiCall_t {
+	enum kind_t { SET_COLOR, STRETCH_PIC } kind;
+	float x, y, w, h, s1, t1, s2, t2;
+	zxVec4 color;
+};
+
+class zxRecordingRenderSystem : public zxRenderSystemLocal {
+public:
+	std::vector<guiCall_t> calls;
+	void SetColor(const zxVec4 &rgba) override {
+		calls.push_back(guiCall_t{ guiCall_t::SET_COLOR, 0, 0, 0, 0, 0, 0, 0, 0, rgba });
+	}
+	void SetColor4(float r, float g, float b, float a) override { SetColor(zxVec4(r, g, b, a)); }
+	void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+						const zxMaterial *material) override {
+		calls.push_back(guiCall_t{ guiCall_t::STRETCH_PIC, x, y, w, h, s1, t1, s2, t2, zxVec4(0, 0, 0, 0) });
+	}
+	std::vector<guiCall_t> Of(guiCall_t::kind_t kind) const {
+		std::vector<guiCall_t> out;
+		for (const guiCall_t &c : calls) {
+			if (c.kind == kind) {
+				out.push_back(c);
+			}
+		}
+		return out;
+	}
+};
+
 class zxRendererTest : public ::testing::Test {
 protected:
+	// The declaration files of the fixture: the built-in material file, and more in fixtures
+	// that draw.
+	virtual zxDeclFiles Files() { return zxDefaultMaterialFiles(); }
+
 	void SetUp() override {
 		TestCommon().Reset();
-		decls.reset(new zxRunningDecls(zxDefaultMaterialFiles()));
+		QglLog::Install();
+		decls.reset(new zxRunningDecls(Files()));
 		tr.Init();
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
+		glConfig.maxTextureUnits = 8;
+		glConfig.maxTextureImageUnits = 8;
 		R_InitFrameData();
 		// OpenGL "runs": its calls are recorded, without a context and without extensions.
 		qgl.ReplaceCore();
 		glConfig.isInitialized = true;
-		backEndRuns.clear();
+		vertexCache.Init();
+		QglLog::Clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
 		generatedSubviewsStandIn = false;
@@ -57,6 +98,8 @@ protected:
 		saved.clear();
 		glConfig.isInitialized = false;
 		tr.Shutdown();
+		vertexCache.Shutdown();
+		cmdSystem->RemoveCommand("listVertexCache");
 		decls.reset();
 		renderSeamHook = nullptr;
 	}
@@ -83,16 +126,6 @@ protected:
 		return "";
 	}
 
-	// The GUI model calls of one kind, in order.
-	static std::vector<zxGuiModel::call_t> GuiCalls(zxGuiModel::call_t::kind_t kind) {
-		std::vector<zxGuiModel::call_t> out;
-		for (const zxGuiModel::call_t &c : tr.guiModel->calls) {
-			if (c.kind == kind) {
-				out.push_back(c);
-			}
-		}
-		return out;
-	}
 
 	std::unique_ptr<zxRunningDecls> decls;
 

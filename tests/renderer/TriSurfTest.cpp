@@ -53,8 +53,19 @@ protected:
 	std::vector<srfTriangles_t *> live;
 };
 
-vertCache_t *FakeCache(uintptr_t n) {
-	return reinterpret_cast<vertCache_t *>(n);
+// A static vertex-cache buffer owned by the handle.
+void Cache(vertCache_t **handle) {
+	static char bytes[16];
+	vertexCache.Alloc(bytes, sizeof(bytes), handle);
+}
+
+// Static buffers not yet freed.
+int LiveCaches() {
+	TestCommon().Reset();
+	vertexCache.List();
+	const std::string text = TestCommon().printed;
+	const size_t line = text.find('\n');
+	return atoi(text.c_str() + line + 1);
 }
 
 TEST_F(TriSurfTest, FreeingWaitsForTheEndOfTheFrameWhileFrameMemoryExists) {
@@ -102,14 +113,14 @@ TEST_F(TriSurfTest, ALightSurfaceLeavesItsAmbientSurfaceArraysAlone) {
 	light->numIndexes = ambient->numIndexes;
 	R_ReferenceStaticTriSurfVerts(light, ambient);
 	R_ReferenceStaticTriSurfIndexes(light, ambient);
-	light->ambientCache = FakeCache(0x10); // the ambient surface's
-	light->lightingCache = FakeCache(0x20);
-	light->indexCache = FakeCache(0x30);
+	Cache(&light->ambientCache); // the ambient surface's
+	Cache(&light->lightingCache);
+	Cache(&light->indexCache);
 	EXPECT_EQ(R_TriSurfMemory(light), static_cast<int>(sizeof(srfTriangles_t)));
 
-	const int frees = vertexCache.numFrees;
+	const int live = LiveCaches();
 	R_ReallyFreeStaticTriSurf(light);
-	EXPECT_EQ(vertexCache.numFrees, frees + 2);
+	EXPECT_EQ(LiveCaches(), live - 2);
 
 	// Had the arrays gone back to their pools, the same requests would be handed them.
 	srfTriangles_t *probe = Make(4, { 0, 1, 2, 0, 2, 3 }, true);
@@ -133,10 +144,10 @@ TEST_F(TriSurfTest, ShadowCachesAreFreedOnlyByTheirOwner) {
 		if (c.ownsVerts) {
 			R_AllocStaticTriSurfVerts(tri, 4);
 		}
-		tri->shadowCache = FakeCache(0x40);
-		const int frees = vertexCache.numFrees;
+		Cache(&tri->shadowCache);
+		const int live = LiveCaches();
 		R_FreeStaticTriSurfVertexCaches(tri);
-		EXPECT_EQ(vertexCache.numFrees - frees, c.frees);
+		EXPECT_EQ(live - LiveCaches(), c.frees);
 		EXPECT_EQ(tri->shadowCache == nullptr, c.frees == 1);
 		tri->shadowCache = nullptr;
 		R_ReallyFreeStaticTriSurf(tri);
