@@ -157,23 +157,27 @@ zxStr DebugCopyName(const zxImage &image, const char *suffix) {
 
 GLenum zxImage::SelectInternalFormat(const byte **dataPtrs, int numDataPtrs, int width, int height,
 									 textureDepth_t minimumDepth) const {
-	int alphaOr = 0;
-	int alphaAnd = 255;
-	int rgbDiffer = 0;
-	int rgbaDiffer = 0;
-	const int texels = width * height;
+	// Whole texels as words, so that the scan vectorises: a texel whose four bytes equal its
+	// red byte repeated has no differing channel.
+	uint32_t orAll = 0;
+	uint32_t andAll = 0xFFFFFFFFu;
+	uint32_t differ = 0;
+	const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
 	for (int p = 0; p < numDataPtrs; p++) {
 		const byte *scan = dataPtrs[p];
-		for (int i = 0; i < texels; i++, scan += 4) {
-			const int cor = scan[0] | scan[1] | scan[2];
-			const int cand = scan[0] & scan[1] & scan[2];
-			const int alpha = scan[3];
-			alphaOr |= alpha;
-			alphaAnd &= alpha;
-			rgbDiffer |= cor ^ cand;
-			rgbaDiffer |= (cor | alpha) ^ (cand & alpha);
+		for (size_t i = 0; i < texels; i++) {
+			uint32_t texel;
+			std::memcpy(&texel, scan + i * 4, 4);
+			orAll |= texel;
+			andAll &= texel;
+			differ |= texel ^ ((texel & 0xFFu) * 0x01010101u);
 		}
 	}
+	static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texel bytes are red, green, blue, alpha from the low byte up");
+	const uint32_t alphaOr = orAll >> 24;
+	const uint32_t alphaAnd = andAll >> 24;
+	const bool rgbDiffer = (differ & 0x00FFFFFFu) != 0;
+	const bool rgbaDiffer = differ != 0;
 	const bool needAlpha = !(alphaAnd == 255 || alphaOr == 0);
 
 	const int useCompression = zxImageManager::image_useCompression.GetInteger();
