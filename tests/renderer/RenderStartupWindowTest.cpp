@@ -1,6 +1,6 @@
 // The OpenGL start-up on a real window and context (Mesa under a private Xvfb; skipped
 // without a display): debug output reports an invalid call, and vid_restart in each of its
-// forms leaves a working context of the size asked for.
+// forms leaves a working context of the size asked for, with the images uploaded again.
 
 #include <SDL.h>
 
@@ -74,6 +74,41 @@ TEST_F(GLDebugOutputWindowTest, AnInvalidCallGivesOneWarning) {
 }
 
 class VidRestartWindowTest : public GLWindowTest {};
+
+// Yellow and blue columns, opaque.
+std::vector<unsigned char> StripePixels() {
+	std::vector<unsigned char> pic(4 * 4 * 4);
+	for (int i = 0; i < 16; i++) {
+		const bool blue = (i % 2) != 0;
+		pic[i * 4 + 0] = blue ? 0 : 255;
+		pic[i * 4 + 1] = blue ? 0 : 255;
+		pic[i * 4 + 2] = blue ? 255 : 0;
+		pic[i * 4 + 3] = 255;
+	}
+	return pic;
+}
+
+void MakeStripes(zxImage *image) {
+	const std::vector<unsigned char> pic = StripePixels();
+	image->GenerateImage(pic.data(), 4, 4, TF_NEAREST, false, TR_REPEAT, TD_HIGH_QUALITY);
+}
+
+TEST_F(VidRestartWindowTest, AnImageBindsAgainWithItsPixels) {
+	R_InitOpenGL();
+	zxImage *image = globalImages->ImageFromFunction("_stripes", MakeStripes);
+	image->Bind();
+	std::vector<unsigned char> before(4 * 4 * 4);
+	qglGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+	ASSERT_EQ(before, StripePixels());
+
+	// The old context and its textures are gone; the image is made again in the new one.
+	R_VidRestart_f(zxCmdArgs("vid_restart", false));
+	ASSERT_TRUE(glConfig.isInitialized);
+	image->Bind();
+	std::vector<unsigned char> after(4 * 4 * 4);
+	qglGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+	EXPECT_EQ(after, StripePixels());
+}
 
 TEST_F(VidRestartWindowTest, EveryFormLeavesAWorkingContext) {
 	R_InitOpenGL();
