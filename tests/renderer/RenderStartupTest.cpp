@@ -197,7 +197,13 @@ TEST_F(RenderStartupTest, InitAndShutdownInOrderWithoutOpenGL) {
 	StandInCalls_Clear();
 	TestCommon().printed.clear();
 	glConfig.isInitialized = false;
+	// Without OpenGL no texture is deleted, even one an image claims.
+	ASSERT_NE(globalImages->whiteImage, nullptr);
+	globalImages->whiteImage->texnum = 7;
+	zxCountingQgl qgl;
+	qgl.ReplaceCore();
 	tr.Shutdown();
+	EXPECT_EQ(qgl.Count("glDeleteTextures"), 0);
 	EXPECT_EQ(Calls(),
 			  (std::vector<std::string>{ "renderModelManager.Shutdown", "RB_ShutdownDebugTools" }));
 	EXPECT_EQ(TestCommon().printed.rfind("zxRenderSystem::Shutdown()\n", 0), 0u) << TestCommon().printed;
