@@ -108,6 +108,14 @@ class DedicatedServerTest(unittest.TestCase):
         self.assertNotIn("OpenGL", out)
         self.assertNotIn("GL_", out)
 
+    def test_without_the_default_material_the_server_stops_with_status_1(self):
+        with ScratchFolder() as base, ScratchFolder() as home:
+            support.make_tree(base, {"base/default.cfg": "// defaults\n"})
+            result = run_as_user([support.ARGS.norvded, "+set", "fs_basepath", base, "+quit"],
+                                 env=environment(home))
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("_default material not found", result.stdout + result.stderr)
+
 
 if __name__ == "__main__":
     support.main()
