@@ -461,6 +461,11 @@ void LoadPCX32(const char *name, byte **pic, int *width, int *height, time_t *ti
 namespace {
 
 const char JPG_TOO_LARGE[] = "picture larger than 16384 pixels a side";
+const char JPG_TOO_SHORT[] = "file too short for the picture it claims";
+// The most pixels one byte of any format stb_image reads can stand for: deflate's 1032:1 at
+// one bit a pixel. stb_image fills what a cut file lacks, so a few bytes claiming a huge
+// picture would otherwise be decoded (and resampled) in full.
+const int64_t MAX_PIXELS_PER_FILE_BYTE = 1032 * 8 + 128;
 
 // The decoder's whole state lives here, in the caller's frame, so that nothing the
 // decoding function changes is a local of the frame libjpeg's error exit jumps back to.
@@ -602,10 +607,18 @@ void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *time
 	int components = 0;
 	// Asked first, so that a file claiming a huge picture is refused before stb_image
 	// allocates for it.
-	if (got > 0 && stbi_info_from_memory(buffer, got, &w, &h, &components) && TooLarge(w, h)) {
-		Mem_Free(buffer);
-		common->Warning("stb_image was unable to load JPG %s : %s\n", name, JPG_TOO_LARGE);
-		return;
+	if (got > 0 && stbi_info_from_memory(buffer, got, &w, &h, &components)) {
+		const char *refused = nullptr;
+		if (TooLarge(w, h)) {
+			refused = JPG_TOO_LARGE;
+		} else if (static_cast<int64_t>(w) * h > static_cast<int64_t>(got) * MAX_PIXELS_PER_FILE_BYTE) {
+			refused = JPG_TOO_SHORT;
+		}
+		if (refused != nullptr) {
+			Mem_Free(buffer);
+			common->Warning("stb_image was unable to load JPG %s : %s\n", name, refused);
+			return;
+		}
 	}
 	stbi_uc *decoded = got > 0 ? stbi_load_from_memory(buffer, got, &w, &h, &components, 4) : nullptr;
 	Mem_Free(buffer);

@@ -333,6 +333,10 @@ std::vector<MalformedCase> MalformedCases() {
 		{ "pics/bad.jpg", PngClaiming(20000, 16), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
 		{ "pics/bad.jpg", "", WARNED, "stb_image was unable to load JPG pics/bad.jpg : empty file\n" },
+		// 25 bytes of a Targa header claiming 11222 x 7214 pixels: stb_image would fill them in.
+		{ "pics/bad.jpg", std::string("\x00\x00\x02\x00\xec\x00\x00\x03\x00\xe0\xfd\xff\xd6\x2b\x2e\x1c\x10\x00", 18) +
+							  std::string(7, '\0'),
+		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : file too short for the picture it claims\n" },
 		// A Huffman table of 16 x 255 codes would overrun 256-entry tables.
 		{ "pics/bad.jpg", std::string("\xff\xd8\xff\xc4\x01\x13\x00", 7) + std::string(16, '\xff') + std::string(300, '\0'),
 		  WARNED, "stb_image was unable to load JPG pics/bad.jpg : Bogus Huffman table definition\n" },
