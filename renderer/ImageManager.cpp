@@ -103,7 +103,7 @@ zxCVar zxImageManager::image_writeTGA("image_writeTGA", "0", CVAR_RENDERER | CVA
 zxCVar zxImageManager::image_useOffLineCompression("image_useOfflineCompression", "0", CVAR_RENDERER | CVAR_BOOL,
 												   "write a batch file for offline compression of DDS files");
 zxCVar zxImageManager::image_cacheMinK("image_cacheMinK", "200", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_INTEGER,
-									   "maximum KB of precompressed files to read at specification time");
+									   "maximum KB of precompressed files to read when an image is first asked for");
 zxCVar zxImageManager::image_cacheMegs("image_cacheMegs", "20", CVAR_RENDERER | CVAR_ARCHIVE,
 									   "maximum MB set aside for temporary loading of full-sized precompressed images");
 zxCVar zxImageManager::image_useCache("image_useCache", "0", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_BOOL,

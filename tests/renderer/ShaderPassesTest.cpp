@@ -173,7 +173,7 @@ TEST_F(ShaderPassesTest, CinematicStagesAskForTheViewTimeClampedAndUploadTheFram
 	textureStage_t ts = {};
 	ts.cinematic = &cin;
 	const float regs[1] = { 0 };
-	// The frames uploaded: texture specifications or updates reading the cinematic's pixels.
+	// The frames uploaded: whole-texture or partial uploads reading the cinematic's pixels.
 	auto uploads = [&] {
 		int n = 0;
 		for (const char *fn : { "glTexImage2D", "glTexSubImage2D" }) {
