@@ -16,15 +16,7 @@ FILES = {
 
 
 def make_base(root):
-    for name, text in dict(FILES, **support.built_in_files()).items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    for folder, _, files in os.walk(root):
-        os.chmod(folder, 0o755)
-        for name in files:
-            os.chmod(os.path.join(folder, name), 0o644)
+    support.make_tree(root, dict(FILES, **support.built_in_files()))
 
 
 class MaterialProgramTest(unittest.TestCase):

@@ -13,16 +13,10 @@ from programs_support import ScratchFolder, run_as_user
 
 def make_base(root):
     os.makedirs(os.path.join(root, "base/megatextures"))
-    for name, text in dict({"base/default.cfg": "// defaults\n"}, **support.built_in_files()).items():
-        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
-        with open(os.path.join(root, name), "w") as f:
-            f.write(text)
     subprocess.run(["convert", "-size", "256x384", "plasma:fractal", "-seed", "3", "-depth", "8", "-alpha", "off",
                     "-type", "TrueColor", os.path.join(root, "base/megatextures/ground.tga")], check=True)
-    for folder, _, files in os.walk(root):
-        os.chmod(folder, 0o755)
-        for name in files:
-            os.chmod(os.path.join(folder, name), 0o644)
+    # Written last, so that the modes it sets cover the picture too.
+    support.make_tree(root, dict({"base/default.cfg": "// defaults\n"}, **support.built_in_files()))
 
 
 class MegaTextureProgramTest(unittest.TestCase):
