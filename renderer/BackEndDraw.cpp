@@ -14,12 +14,8 @@
 
 namespace {
 
-// Filled by the depth pass of lit scenes (nothing is drawn for 2D views either way).
-void RB_STD_FillDepthBuffer(drawSurf_t **drawSurfs, int numDrawSurfs) {}
 // Filled by the ARB2 interaction path with its stencil shadows.
 void RB_ARB2_DrawInteractions() {}
-// Filled by the light-scale pass of lit scenes; overBright stays 1 without lights.
-void RB_STD_LightScale() {}
 // Filled by the fog and blend-light passes.
 void RB_STD_FogAllLights() {}
 // Filled by the back-end debug tools.
@@ -27,6 +23,12 @@ void RB_ShowOverdraw() {}
 void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {}
 
 } // namespace
+
+// Filled by the depth pass of lit scenes (nothing is drawn for 2D views either way).
+void RB_STD_FillDepthBuffer(drawSurf_t **drawSurfs, int numDrawSurfs) {}
+void RB_T_FillDepthBuffer(const drawSurf_t *surf) {}
+// Filled by the light-scale pass of lit scenes; overBright stays 1 without lights.
+void RB_STD_LightScale() {}
 
 // [SECTION] The view
 
@@ -159,9 +161,6 @@ void SetEnv(GLenum target, int index, float x, float y, float z, float w) {
 	const float v[4] = { x, y, z, w };
 	qglProgramEnvParameter4fvARB(target, index, v);
 }
-
-const int PP_GAMMA_BRIGHTNESS = 21;
-const int PP_VIEW_ORIGIN = 5;
 
 } // namespace
 

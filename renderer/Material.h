@@ -210,7 +210,7 @@ const int MAX_EXPRESSION_DEPTH = 64;
 //-----------------------------------------------------------------------------
 
 enum stageLighting_t { SL_AMBIENT, SL_BUMP, SL_DIFFUSE, SL_SPECULAR, SL_SHADER };
-enum stageVertexColor_t { SVC_IGNORE, SVC_MODULATE, SVC_INVERSE_MODULATE };
+enum stageVertexColor_t : int { SVC_IGNORE, SVC_MODULATE, SVC_INVERSE_MODULATE };
 enum texgen_t {
 	TG_EXPLICIT,
 	TG_DIFFUSE_CUBE,

@@ -524,6 +524,46 @@ void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *sur
 void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf, zxDrawVert *ac);
 int RB_STD_DrawShaderPasses(drawSurf_t **drawSurfs, int numDrawSurfs);
 void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf);
+void RB_STD_FillDepthBuffer(drawSurf_t **drawSurfs, int numDrawSurfs);
+void RB_T_FillDepthBuffer(const drawSurf_t *surf);
+void RB_STD_LightScale();
+// Applies backEnd.lightTextureMatrix to the s and t planes of a light projection.
+void RB_BakeTextureMatrixIntoTexgen(zxPlane *lightProject, const float *textureMatrix);
+
+// Identifiers of the built-in ARB programs; the OpenGL program names are these numbers.
+enum program_t {
+	PROG_INVALID,
+	VPROG_INTERACTION,
+	VPROG_ENVIRONMENT,
+	VPROG_BUMPY_ENVIRONMENT,
+	VPROG_STENCIL_SHADOW,
+	FPROG_INTERACTION,
+	FPROG_ENVIRONMENT,
+	FPROG_BUMPY_ENVIRONMENT,
+	VPROG_GLASSWARP,
+	FPROG_GLASSWARP,
+	PROG_USER
+};
+static_assert(FPROG_GLASSWARP == 9 && PROG_USER == 10, "program identifiers are fixed numbers");
+
+// Environment parameter numbers the programs read.
+enum programParameter_t {
+	PP_LIGHT_ORIGIN = 4,
+	PP_VIEW_ORIGIN = 5,
+	PP_LIGHT_PROJECT_S = 6,
+	PP_LIGHT_PROJECT_T = 7,
+	PP_LIGHT_PROJECT_Q = 8,
+	PP_LIGHT_FALLOFF_S = 9,
+	PP_BUMP_MATRIX_S = 10,
+	PP_BUMP_MATRIX_T = 11,
+	PP_DIFFUSE_MATRIX_S = 12,
+	PP_DIFFUSE_MATRIX_T = 13,
+	PP_SPECULAR_MATRIX_S = 14,
+	PP_SPECULAR_MATRIX_T = 15,
+	PP_COLOR_MODULATE = 16,
+	PP_COLOR_ADD = 17,
+	PP_GAMMA_BRIGHTNESS = 21
+};
 
 // A field of the cached vertices: the cache hands out offsets inside a buffer object, so
 // the address is never dereferenced.
@@ -550,6 +590,35 @@ void RB_RenderDrawSurfChainWithFunction(const drawSurf_t *drawSurfs, void (*triF
 void RB_GetShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture, float matrix[16]);
 void RB_LoadShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture);
 void RB_BindVariableStageImage(const textureStage_t *texture, const float *shaderRegisters);
+void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *texture, const drawSurf_t *surf);
+void RB_FinishStageTexture(const textureStage_t *texture, const drawSurf_t *surf);
+
+enum stageVertexColor_t : int;
+
+// One combination of a surface's bump, diffuse and specular stages with one light stage.
+struct drawInteraction_t {
+	const drawSurf_t *surf;
+	zxImage *lightImage;
+	zxImage *lightFalloffImage;
+	zxImage *bumpImage;
+	zxImage *diffuseImage;
+	zxImage *specularImage;
+	zxVec4 diffuseColor;  // stage colour times light colour
+	zxVec4 specularColor;
+	stageVertexColor_t vertexColor; // of the last diffuse or specular stage
+	int ambientLight;               // the light's material is an ambient light
+	zxVec4 localLightOrigin;        // in the surface's model space, w 0
+	zxVec4 localViewOrigin;         // in the surface's model space, w 1
+	zxVec4 lightProjection[4];      // s, t, q and falloff planes after the light stage's matrix
+	zxVec4 bumpMatrix[2];           // s and t rows of a stage's texture matrix
+	zxVec4 diffuseMatrix[2];
+	zxVec4 specularMatrix[2];
+};
+
+void R_SetDrawInteraction(const shaderStage_t *surfaceStage, const float *surfaceRegs, zxImage **image,
+						  zxVec4 matrix[2], float color[4]);
+void RB_SubmittInteraction(drawInteraction_t *din, void (*DrawInteraction)(const drawInteraction_t *));
+void RB_CreateSingleDrawInteractions(const drawSurf_t *surf, void (*DrawInteraction)(const drawInteraction_t *));
 
 //-----------------------------------------------------------------------------
 // [SECTION] Stand-ins (RenderStandIns.cpp)
@@ -567,7 +636,13 @@ void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 // Replaced by the render world's definitions: only what the view code reads.
 class zxRenderEntityLocal {
 public:
+	renderEntity_t parms;
 	zxBounds referenceBounds;
+};
+
+class zxRenderLightLocal {
+public:
+	renderLight_t parms;
 };
 
 // Replaced by the render world: an empty world. The view pipeline's steps beyond this
