@@ -13,7 +13,7 @@
 #include "fuzz/support/FuzzMaterial.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
-#include "tests/renderer/SurfaceTestSupport.h"
+#include "tests/renderer/TestView.h"
 #include "tests/support/CountingQgl.h"
 
 namespace {
@@ -25,10 +25,9 @@ struct passesFixture_t {
 	viewEntity_t space = {};
 	zxRenderLightLocal lightDef = {};
 	viewLight_t vLight = {};
-	drawSurf_t surf = {};
 };
 
-// The renderer on the counting layer, once for the run; the quad stays in the vertex cache.
+// The renderer on the counting layer, once for the run.
 passesFixture_t &Start() {
 	static passesFixture_t *fixture = [] {
 		FuzzWriteMaterialTables("_default { { map _default } }\n");
@@ -46,22 +45,13 @@ passesFixture_t &Start() {
 		vertexCache.Init();
 
 		passesFixture_t *f = new passesFixture_t;
-		f->quad.Cache();
-		vertexCache.Alloc(f->skyCoords, sizeof(f->skyCoords), &f->surf.dynamicTexCoords);
-		for (float *m : { f->space.modelMatrix, f->space.modelViewMatrix, f->view.worldSpace.modelMatrix,
-						  f->view.worldSpace.modelViewMatrix, f->view.projectionMatrix }) {
-			m[0] = m[5] = m[10] = m[15] = 1.0f;
-		}
-		f->view.viewport.x2 = 639;
-		f->view.viewport.y2 = 479;
-		f->view.scissor = f->view.viewport;
-		f->view.viewEntitys = &f->space;
+		zxInitTestView(f->view, f->space);
 		f->view.floatTime = 12.5f;
 		f->view.renderView.vieworg.Set(0.5f, 0.5f, 4.0f);
 		f->space.weaponDepthHack = true;
-		f->surf.geo = &f->quad.tri;
-		f->surf.space = &f->space;
-		f->surf.scissorRect = f->view.viewport;
+		// The frame's vertex memory is never ended: the quad stays in it for the run.
+		drawSurf_t &surf = *zxFillTestQuad(f->quad, tr.defaultMaterial, f->view, f->space, 0, 0, 1, 1);
+		surf.dynamicTexCoords = vertexCache.AllocFrameTemp(f->skyCoords, sizeof(f->skyCoords));
 		f->vLight.lightDef = &f->lightDef;
 		f->vLight.globalLightOrigin.Set(0.5f, 0.5f, 2.0f);
 		f->vLight.lightProject[0] = zxPlane(0.5f, 0, 0, 0.5f);
@@ -97,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<float> registers(static_cast<size_t>(m->GetNumRegisters()) + 1);
 	float parms[MAX_ENTITY_SHADER_PARMS] = { 1, 0.5f, 0.25f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100 };
 	m->EvaluateRegisters(registers.data(), parms, &f.view, nullptr);
-	f.surf.material = m;
-	f.surf.shaderRegisters = registers.data();
+	f.quad.surf.material = m;
+	f.quad.surf.shaderRegisters = registers.data();
 	f.vLight.lightShader = m;
 	f.vLight.shaderRegisters = registers.data();
 	f.vLight.falloffImage = m->LightFalloffImage() != nullptr ? m->LightFalloffImage() : globalImages->noFalloffImage;
@@ -111,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	backEnd.glState.forceGlState = true;
 	try {
 		backEnd.currentSpace = nullptr;
-		RB_STD_T_RenderShaderPasses(&f.surf);
+		RB_STD_T_RenderShaderPasses(&f.quad.surf);
 		backEnd.currentSpace = nullptr;
-		RB_CreateSingleDrawInteractions(&f.surf, [](const drawInteraction_t *din) {
+		RB_CreateSingleDrawInteractions(&f.quad.surf, [](const drawInteraction_t *din) {
 			// What an interaction program would read.
 			volatile float sum = din->diffuseColor[0] + din->specularColor[3] + din->lightProjection[1][3] +
 								 din->bumpMatrix[0][3] + din->localViewOrigin[2];

@@ -9,8 +9,8 @@
 
 #include "renderer/Material.h"
 #include "tests/renderer/ImageTestSupport.h"
-#include "tests/renderer/SurfaceTestSupport.h"
 #include "tests/renderer/RendererTest.h"
+#include "tests/renderer/TestView.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
 	void SetUp() override {
 		zxRendererTest::SetUp();
 		recorded.clear();
-		quad.Cache();
+		zxFillTestQuad(quad, M("_default"), view, space, 0, 0, 1, 1);
 		view.renderView.vieworg.Set(4, 5, 6);
 		backEnd.viewDef = &view;
 		backEnd.currentSpace = nullptr;

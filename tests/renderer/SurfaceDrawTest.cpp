@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "renderer/Material.h"
-#include "tests/renderer/SurfaceTestSupport.h"
 #include "tests/renderer/RendererTest.h"
+#include "tests/renderer/TestView.h"
 
 namespace {
 
@@ -23,6 +23,9 @@ protected:
 			view.worldSpace.modelViewMatrix[i] = static_cast<float>(i * 3 % 7);
 		}
 		backEnd.viewDef = &view;
+		for (zxTestQuad *q : { &quad, &other }) {
+			zxFillTestQuad(*q, declManager->FindMaterial("_default"), view, space, 0, 0, 1, 1);
+		}
 	}
 	void TearDown() override {
 		backEnd.viewDef = nullptr;
@@ -39,6 +42,7 @@ protected:
 	}
 
 	viewDef_t view = {};
+	viewEntity_t space = {};
 	zxTestQuad quad, other;
 };
 
@@ -214,14 +218,16 @@ struct texgenState_t {
 
 TEST_F(SurfaceDrawTest, EachTexgenBindsItsCoordinatesAndFinishingUndoesThem) {
 	qgl.Replace("glBindBufferARB");
-	quad.Cache();
+	// Both arrays are frame-temporary: one buffer, told apart by their offsets in it.
 	const int64_t ambient = quad.tri.ambientCache->vbo;
+	const int64_t base = quad.tri.ambientCache->offset;
 	float sky[12] = {};
 	drawSurf_t surf = {};
 	surf.geo = &quad.tri;
 	surf.dynamicTexCoords = vertexCache.AllocFrameTemp(sky, sizeof(sky));
 	const int64_t skyBuffer = surf.dynamicTexCoords->vbo;
 	const int64_t skyOffset = surf.dynamicTexCoords->offset;
+	ASSERT_NE(skyOffset, base);
 
 	const float regs[6] = { 2, 0.5f, 0.25f, 3, 0, 1 };
 	const std::vector<float> stageMatrix = { 2, 3, 0, 0, 0.5f, 0, 0, 0, 0, 0, 1, 0, 0.25f, 1, 0, 1 };
@@ -229,8 +235,8 @@ TEST_F(SurfaceDrawTest, EachTexgenBindsItsCoordinatesAndFinishingUndoesThem) {
 	R_TransposeGLMatrix(view.worldSpace.modelViewMatrix, transposed);
 
 	texgenState_t start;
-	start.texCoords = { 2, 60, 12, ambient };
-	const texgenState_t::pointer_t normals = { 3, 60, 20, ambient };
+	start.texCoords = { 2, 60, base + 12, ambient };
+	const texgenState_t::pointer_t normals = { 3, 60, base + 20, ambient };
 	struct {
 		texgen_t texgen;
 		bool hasMatrix;
@@ -238,7 +244,7 @@ TEST_F(SurfaceDrawTest, EachTexgenBindsItsCoordinatesAndFinishingUndoesThem) {
 		bool reflect;
 	} cases[] = {
 		{ TG_EXPLICIT, false, start.texCoords, false },       { TG_EXPLICIT, true, start.texCoords, false },
-		{ TG_DIFFUSE_CUBE, false, { 3, 60, 20, ambient }, false }, { TG_SKYBOX_CUBE, true, { 3, 0, skyOffset, skyBuffer }, false },
+		{ TG_DIFFUSE_CUBE, false, { 3, 60, base + 20, ambient }, false }, { TG_SKYBOX_CUBE, true, { 3, 0, skyOffset, skyBuffer }, false },
 		{ TG_WOBBLESKY_CUBE, false, { 3, 0, skyOffset, skyBuffer }, false }, { TG_REFLECT_CUBE, false, start.texCoords, true },
 		{ TG_REFLECT_CUBE, true, start.texCoords, true },
 	};
