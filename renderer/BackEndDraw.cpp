@@ -449,6 +449,21 @@ void BindPrograms(int vertexProgram, int fragmentProgram) {
 	qglEnable(GL_FRAGMENT_PROGRAM_ARB);
 }
 
+// Without the extensions their entry points are null: program stages and texgens draw
+// without them (or not at all) rather than call through nothing.
+bool ProgramsAvailable() {
+	return glConfig.ARBVertexProgramAvailable && glConfig.ARBFragmentProgramAvailable;
+}
+
+// The texgen a stage gets here: the program texgens need the programs.
+texgen_t StageTexgen(const shaderStage_t *pStage) {
+	const texgen_t texgen = pStage->texture.texgen;
+	if ((texgen == TG_GLASSWARP || texgen == TG_REFLECT_CUBE) && !ProgramsAvailable()) {
+		return TG_EXPLICIT;
+	}
+	return texgen;
+}
+
 void UnbindPrograms() {
 	qglDisable(GL_VERTEX_PROGRAM_ARB);
 	qglDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -465,7 +480,7 @@ void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *sur
 	if (pStage->texture.hasMatrix) {
 		RB_LoadShaderTextureMatrix(surf->shaderRegisters, &pStage->texture);
 	}
-	switch (pStage->texture.texgen) {
+	switch (StageTexgen(pStage)) {
 	case TG_DIFFUSE_CUBE: qglTexCoordPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20)); break;
 	case TG_SKYBOX_CUBE:
 	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(3, GL_FLOAT, 0, vertexCache.Position(surf->dynamicTexCoords)); break;
@@ -503,7 +518,7 @@ void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf
 	if (pStage->privatePolygonOffset != 0.0f && !surf->material->TestMaterialFlag(MF_POLYGONOFFSET)) {
 		qglDisable(GL_POLYGON_OFFSET_FILL);
 	}
-	switch (pStage->texture.texgen) {
+	switch (StageTexgen(pStage)) {
 	case TG_DIFFUSE_CUBE:
 	case TG_SKYBOX_CUBE:
 	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 12)); break;
@@ -705,7 +720,7 @@ void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 			continue;
 		}
 		if (pStage->newStage != nullptr) {
-			if (!r_skipNewAmbient.GetBool()) {
+			if (!r_skipNewAmbient.GetBool() && ProgramsAvailable()) {
 				RB_DrawProgramStage(surf, pStage, ac);
 			}
 			continue;

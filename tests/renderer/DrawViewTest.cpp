@@ -263,6 +263,15 @@ TEST_F(LightScaleTest, TheFrameEndPrintsTheMaximum) {
 
 class StageTexturingTest : public DepthFillTest {
 protected:
+	void SetUp() override {
+		DepthFillTest::SetUp();
+		glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = true;
+	}
+	void TearDown() override {
+		glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = false;
+		DepthFillTest::TearDown();
+	}
+
 	// A stage of the material with the texgen, set up and undone.
 	void Run(const char *material, texgen_t texgen, bool matrix = false) {
 		surf = Quad(material);
@@ -412,6 +421,15 @@ TEST_F(StageTexturingTest, ReflectionsRunTheEnvironmentProgramsWithOrWithoutBump
 		EXPECT_EQ(Finished("glDisable", { GL_FRAGMENT_PROGRAM_ARB }), 1);
 		EXPECT_EQ(Finished("glBindProgramARB", { GL_VERTEX_PROGRAM_ARB, 0 }), 1);
 		EXPECT_EQ(backEnd.glState.currenttmu, 0);
+	}
+}
+
+TEST_F(StageTexturingTest, ProgramTexgensWithoutTheProgramsTouchNothing) {
+	glConfig.ARBFragmentProgramAvailable = false;
+	for (texgen_t tg : { TG_GLASSWARP, TG_REFLECT_CUBE }) {
+		Run("dv/bumpy", tg);
+		EXPECT_TRUE(prepared.empty()) << tg;
+		EXPECT_TRUE(QglLog::Calls().empty()) << tg;
 	}
 }
 

@@ -47,11 +47,11 @@ protected:
 		backEnd.glState.forceGlState = true; // the first state reaches OpenGL in full
 		memset(&backEnd.pc, 0, sizeof(backEnd.pc));
 		qgl.Replace({ "glColor4fv", "glTexGenfv", "glTexEnvfv", "glProgramLocalParameter4fvARB",
-					  "glVertexAttribPointerARB" });
+					  "glProgramEnvParameter4fvARB", "glVertexAttribPointerARB" });
 		qgl.onCall = [this](const qglCall_t &c) {
 			const std::string name = c.name;
 			if (name == "glColor4fv" || name == "glTexGenfv" || name == "glTexEnvfv" ||
-				name == "glProgramLocalParameter4fvARB") {
+				name == "glProgramLocalParameter4fvARB" || name == "glProgramEnvParameter4fvARB") {
 				floatCall_t f;
 				f.name = name;
 				f.args.assign(c.args.begin(), c.args.end() - 1);
