@@ -23,6 +23,7 @@
 #include "sys/GLimp.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/DeclTestSupport.h"
+#include "tests/renderer/gl/RendererOnGL.h"
 #include "tests/support/TestGL.h"
 #include "tests/support/TestHost.h"
 
@@ -33,28 +34,9 @@ namespace {
 class BackEndGLTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		static bool threads = false;
-		if (!threads) {
-			threads = true;
-			Sys_InitThreads();
-		}
-		TestCommon().Reset();
 		std::string error;
-		ASSERT_TRUE(StartTestGL(640, 480, error)) << error << TestCommon().printed;
+		ASSERT_TRUE(renderer.Start(Files(), error)) << error;
 		ASSERT_NE(qglBindBufferARB, nullptr);
-		glConfig.maxTextureUnits = 4;
-		glConfig.maxTextureImageUnits = 4;
-		try {
-			zxDeclFiles all = Files();
-			all["materials/default.mtr"] = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr");
-			files.reset(new zxRunningDecls(all));
-		} catch (const zxException &e) {
-			FAIL() << e.error << TestCommon().printed;
-		}
-		tr.Init();
-		R_InitFrameData();
-		glConfig.isInitialized = true;
-		vertexCache.Init();
 	}
 
 	void TearDown() override {
@@ -62,11 +44,7 @@ protected:
 			it->first->SetString(it->second.c_str());
 		}
 		saved.clear();
-		vertexCache.Shutdown();
-		cmdSystem->RemoveCommand("listVertexCache");
-		tr.Shutdown();
-		files.reset();
-		StopTestGL();
+		renderer.Stop();
 	}
 
 	virtual zxDeclFiles Files() {
@@ -135,7 +113,7 @@ protected:
 		return reinterpret_cast<drawSurfsCommand_t *>(frameData->cmdTail)->viewDef;
 	}
 
-	std::unique_ptr<zxRunningDecls> files;
+	zxRendererOnGL renderer;
 	std::vector<std::pair<zxCVar *, std::string>> saved;
 };
 
@@ -243,7 +221,7 @@ TEST_F(BackEndGLTest, ACaptureOfAnOddWidthIsNotSkewed) {
 	tr.CaptureRenderToFile("captures/crop.tga");
 	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
-	const std::string path = files->fs.Root() + "/save/base/captures/crop.tga";
+	const std::string path = renderer.files->fs.Root() + "/save/base/captures/crop.tga";
 	const std::string command = "convert " + path + " -format '%w %h %[pixel:p{5,25}] %[pixel:p{50,25}] %[pixel:p{5,45}]' info:";
 	FILE *p = popen(command.c_str(), "r");
 	ASSERT_NE(p, nullptr);
@@ -276,7 +254,7 @@ TEST_F(GuiPictureTest, DrawsThePicture) {
 		data.append(chunk, n);
 	}
 	fclose(in);
-	files->fs.Add("textures/checker.tga", data);
+	renderer.files->fs.Add("textures/checker.tga", data);
 	// Full eight-bit texels, as the reference uploads: the image manager's default would
 	// store a picture with alpha in four bits per channel.
 	Set(zxImageManager::image_useCompression, "0");
@@ -293,7 +271,7 @@ TEST_F(GuiPictureTest, DrawsThePicture) {
 	tr.EndFrame(nullptr, nullptr);
 	const std::string out = getenv("NORV_GUI_OUT") != nullptr ? getenv("NORV_GUI_OUT") : "";
 	ASSERT_FALSE(out.empty());
-	ASSERT_EQ(rename((files->fs.Root() + "/save/base/engine.tga").c_str(), out.c_str()), 0);
+	ASSERT_EQ(rename((renderer.files->fs.Root() + "/save/base/engine.tga").c_str(), out.c_str()), 0);
 }
 
 } // namespace

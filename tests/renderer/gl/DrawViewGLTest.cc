@@ -19,6 +19,7 @@
 #include "sys/Sys.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/renderer/TestView.h"
+#include "tests/renderer/gl/RendererOnGL.h"
 #include "tests/support/TestGL.h"
 #include "tests/support/TestHost.h"
 
@@ -27,31 +28,11 @@ namespace {
 class DrawViewGLTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		static bool threads = false;
-		if (!threads) {
-			threads = true;
-			Sys_InitThreads();
-		}
-		TestCommon().Reset();
 		std::string error;
-		ASSERT_TRUE(StartTestGL(640, 480, error)) << error << TestCommon().printed;
-		glConfig.maxTextureUnits = 4;
-		glConfig.maxTextureImageUnits = 4;
-		try {
-			zxDeclFiles all{ { "materials/default.mtr",
-							   zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr") },
-							 { "materials/dv.mtr", "dv/perforated { { map _white alphaTest 0.5 } }\n"
+		ASSERT_TRUE(renderer.Start(zxDeclFiles{ { "materials/dv.mtr", "dv/perforated { { map _white alphaTest 0.5 } }\n"
 												   "dv/program { {\n program gltest.vfp\n"
 												   " fragmentParm 0 0.25, 0.5, 0.75, 1\n"
-												   " fragmentMap 0 _white\n} }\n" } };
-			files.reset(new zxRunningDecls(all));
-		} catch (const zxException &e) {
-			FAIL() << e.error << TestCommon().printed;
-		}
-		tr.Init();
-		R_InitFrameData();
-		glConfig.isInitialized = true;
-		vertexCache.Init();
+												   " fragmentMap 0 _white\n} }\n" } }, error)) << error;
 		RB_SetDefaultGLState();
 
 		zxInitTestView(view, space);
@@ -61,11 +42,7 @@ protected:
 
 	void TearDown() override {
 		backEnd.viewDef = nullptr;
-		vertexCache.Shutdown();
-		cmdSystem->RemoveCommand("listVertexCache");
-		tr.Shutdown();
-		files.reset();
-		StopTestGL();
+		renderer.Stop();
 	}
 
 	// A quad over the whole window at depth 0 in the world space.
@@ -89,7 +66,7 @@ protected:
 		return { p[0], p[1], p[2] };
 	}
 
-	std::unique_ptr<zxRunningDecls> files;
+	zxRendererOnGL renderer;
 	viewDef_t view = {};
 	viewEntity_t space = {};
 	zxTestQuad quad;
