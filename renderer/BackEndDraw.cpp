@@ -1,11 +1,14 @@
 // Drawing one view: the fixed order of passes, the view's matrices, viewport and scissor,
-// the light scale, the program environment and the material passes of surfaces that are
-// not lit. The passes of lit 3D scenes are seams below, each naming what fills it.
+// the depth fill, the light scale, the program environment, the texture-coordinate set-up
+// of material stages and the material passes of surfaces that are not lit. The lit
+// interactions, fog and the debug tools are seams below, each naming what fills it.
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/Common.h"
 #include "renderer/Material.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 #include "sys/GLimp.h"
@@ -24,11 +27,201 @@ void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {}
 
 } // namespace
 
-// Filled by the depth pass of lit scenes (nothing is drawn for 2D views either way).
-void RB_STD_FillDepthBuffer(drawSurf_t **drawSurfs, int numDrawSurfs) {}
-void RB_T_FillDepthBuffer(const drawSurf_t *surf) {}
-// Filled by the light-scale pass of lit scenes; overBright stays 1 without lights.
-void RB_STD_LightScale() {}
+// [SECTION] Depth fill
+
+namespace {
+
+// Black, or for a subview's surface the inverse of the light scale still to come, so that
+// the picture seen through it ends at its own brightness.
+void DepthFillColor(const zxMaterial *shader, float color[4]) {
+	if (shader->GetSort() == SS_SUBVIEW) {
+		const float c = 1.0f / backEnd.overBright;
+		color[0] = color[1] = color[2] = c;
+	} else {
+		color[0] = color[1] = color[2] = 0.0f;
+	}
+	color[3] = 1.0f;
+}
+
+// True when some stage can show: the others are switched off by their condition.
+bool AnyStageEnabled(const zxMaterial *shader, const float *regs) {
+	for (int i = 0; i < shader->GetNumStages(); i++) {
+		if (regs[shader->GetStage(i)->conditionRegister] != 0.0f) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void DrawSolid(const srfTriangles_t *tri, const float color[4]) {
+	qglColor4fv(color);
+	globalImages->whiteImage->Bind();
+	RB_DrawElementsWithCounters(tri);
+}
+
+} // namespace
+
+void RB_T_FillDepthBuffer(const drawSurf_t *surf) {
+	const viewDef_t *view = backEnd.viewDef;
+	const srfTriangles_t *tri = surf->geo;
+	const zxMaterial *shader = surf->material;
+	const float *regs = surf->shaderRegisters;
+
+	if (view->numClipPlanes > 0 && surf->space != backEnd.currentSpace) {
+		// The notch image's alpha is 0 left of s = 0.5: pixels behind the plane fail the test.
+		zxPlane plane;
+		R_GlobalPlaneToLocal(surf->space->modelMatrix, view->clipPlanes[0], plane);
+		plane[3] += 0.5f;
+		GL_SelectTexture(1);
+		qglTexGenfv(GL_S, GL_OBJECT_PLANE, plane.ToFloatPtr());
+		GL_SelectTexture(0);
+	}
+	if (!shader->IsDrawn() || tri->numIndexes == 0 || shader->Coverage() == MC_TRANSLUCENT ||
+		!AnyStageEnabled(shader, regs)) {
+		return;
+	}
+	if (tri->ambientCache == nullptr) {
+		common->Printf("RB_T_FillDepthBuffer: !tri->ambientCache\n");
+		return;
+	}
+
+	const bool polygonOffset = shader->TestMaterialFlag(MF_POLYGONOFFSET);
+	if (polygonOffset) {
+		qglEnable(GL_POLYGON_OFFSET_FILL);
+		qglPolygonOffset(r_offsetfactor.GetFloat(), r_offsetunits.GetFloat() * shader->GetPolygonOffset());
+	}
+	const bool subview = shader->GetSort() == SS_SUBVIEW;
+	if (subview) {
+		GL_State(GLS_SRCBLEND_DST_COLOR | GLS_DSTBLEND_ZERO | GLS_DEPTHFUNC_LESS);
+	}
+	float color[4];
+	DepthFillColor(shader, color);
+
+	zxDrawVert *ac = static_cast<zxDrawVert *>(vertexCache.Position(tri->ambientCache));
+	qglVertexPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 0));
+	qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 12));
+
+	if (shader->Coverage() == MC_OPAQUE) {
+		DrawSolid(tri, color);
+	} else if (shader->Coverage() == MC_PERFORATED) {
+		qglEnable(GL_ALPHA_TEST);
+		bool tried = false;
+		for (int i = 0; i < shader->GetNumStages(); i++) {
+			const shaderStage_t *pStage = shader->GetStage(i);
+			if (!pStage->hasAlphaTest || regs[pStage->conditionRegister] == 0.0f) {
+				continue;
+			}
+			tried = true;
+			const float alpha = regs[pStage->color.registers[3]];
+			if (alpha <= 0.0f) {
+				continue;
+			}
+			color[3] = alpha;
+			qglColor4fv(color);
+			qglAlphaFunc(GL_GREATER, regs[pStage->alphaTestRegister]);
+			RB_BindVariableStageImage(&pStage->texture, regs);
+			RB_PrepareStageTexturing(pStage, surf, ac);
+			RB_DrawElementsWithCounters(tri);
+			RB_FinishStageTexturing(pStage, surf, ac);
+		}
+		qglDisable(GL_ALPHA_TEST);
+		if (!tried) {
+			DrawSolid(tri, color);
+		}
+	}
+	// MC_BAD: nothing to cover with.
+
+	if (polygonOffset) {
+		qglDisable(GL_POLYGON_OFFSET_FILL);
+	}
+	if (subview) {
+		GL_State(GLS_DEPTHFUNC_LESS);
+	}
+}
+
+void RB_STD_FillDepthBuffer(drawSurf_t **drawSurfs, int numDrawSurfs) {
+	const viewDef_t *view = backEnd.viewDef;
+	if (view->viewEntitys == nullptr) {
+		return; // 2D: no depth
+	}
+	const bool clipPlane = view->numClipPlanes > 0;
+	if (clipPlane) {
+		GL_SelectTexture(1);
+		globalImages->alphaNotchImage->Bind();
+		qglDisableClientState(GL_TEXTURE_COORD_ARRAY);
+		qglEnable(GL_TEXTURE_GEN_S);
+		qglTexCoord2f(1, 0.5f);
+	}
+	// Unit 0 carries the alpha-tested stages' textures.
+	GL_SelectTexture(0);
+	qglEnableClientState(GL_TEXTURE_COORD_ARRAY);
+	qglPolygonOffset(r_offsetfactor.GetFloat(), r_offsetunits.GetFloat());
+	GL_State(GLS_DEPTHFUNC_LESS);
+	qglEnable(GL_STENCIL_TEST);
+	qglStencilFunc(GL_ALWAYS, 1, 255);
+
+	RB_RenderDrawSurfListWithFunction(drawSurfs, numDrawSurfs, RB_T_FillDepthBuffer);
+
+	if (clipPlane) {
+		GL_SelectTexture(1);
+		qglDisable(GL_TEXTURE_GEN_S);
+		globalImages->BindNull();
+		GL_SelectTexture(0);
+	}
+}
+
+// [SECTION] Light scale
+
+void RB_STD_LightScale() {
+	if (backEnd.overBright == 1.0f || r_skipLightScale.GetBool()) {
+		return;
+	}
+	const viewDef_t *view = backEnd.viewDef;
+	if (r_useScissor.GetBool()) {
+		const zxScreenRect &vp = view->viewport;
+		qglScissor(vp.x1 + view->scissor.x1, vp.y1 + view->scissor.y1, view->scissor.x2 + 1 - view->scissor.x1,
+				   view->scissor.y2 + 1 - view->scissor.y1);
+		backEnd.currentScissor = view->scissor;
+	}
+	qglLoadIdentity();
+	qglMatrixMode(GL_PROJECTION);
+	qglPushMatrix();
+	qglLoadIdentity();
+	qglOrtho(0, 1, 0, 1, -1, 1);
+	GL_State(GLS_SRCBLEND_DST_COLOR | GLS_DSTBLEND_SRC_COLOR); // frame × 2 × colour
+	GL_Cull(CT_TWO_SIDED);
+	globalImages->BindNull();
+	qglDisable(GL_DEPTH_TEST);
+	qglDisable(GL_STENCIL_TEST);
+
+	// Doublings while the factor is above 2, then one quad for the rest, which brings v to
+	// overBright. Rounding can leave v an ulp away, more than 0.01 for huge factors, so the
+	// partial quad is the last one: the loop ends for any value, infinite and NaN included.
+	float v = 1.0f;
+	while (std::fabs(v - backEnd.overBright) > 0.01f) {
+		float f = backEnd.overBright / v / 2.0f;
+		const bool last = !(f >= 1.0f);
+		if (!last) {
+			f = 1.0f;
+		}
+		qglColor3f(f, f, f);
+		v = v * f * 2.0f;
+		qglBegin(GL_QUADS);
+		qglVertex2f(0, 0);
+		qglVertex2f(0, 1);
+		qglVertex2f(1, 1);
+		qglVertex2f(1, 0);
+		qglEnd();
+		if (last) {
+			break;
+		}
+	}
+
+	qglPopMatrix();
+	qglEnable(GL_DEPTH_TEST);
+	qglMatrixMode(GL_MODELVIEW);
+	GL_Cull(CT_FRONT_SIDED);
+}
 
 // [SECTION] The view
 
@@ -204,9 +397,81 @@ void RB_SetProgramEnvironmentSpace() {
 	SetEnv(GL_VERTEX_PROGRAM_ARB, 8, m[2], m[6], m[10], m[14]);
 }
 
-// [SECTION] Material passes
+// [SECTION] Stage texturing
 
-// Explicit texture coordinates only: the generated ones come with the lit-scene passes.
+namespace {
+
+// The object planes that give a surface its window position: s, t and q of the
+// model-view-projection matrix, for a texture matrix that maps clip space to the image.
+void EnableScreenTexGen(const drawSurf_t *surf) {
+	float mvp[16];
+	myGlMultMatrix(surf->space->modelViewMatrix, backEnd.viewDef->projectionMatrix, mvp);
+	const float s[4] = { mvp[0], mvp[4], mvp[8], mvp[12] };
+	const float t[4] = { mvp[1], mvp[5], mvp[9], mvp[13] };
+	const float q[4] = { mvp[3], mvp[7], mvp[11], mvp[15] };
+	qglTexGenfv(GL_S, GL_OBJECT_PLANE, s);
+	qglTexGenfv(GL_T, GL_OBJECT_PLANE, t);
+	qglTexGenfv(GL_Q, GL_OBJECT_PLANE, q);
+	qglEnable(GL_TEXTURE_GEN_S);
+	qglEnable(GL_TEXTURE_GEN_T);
+	qglEnable(GL_TEXTURE_GEN_Q);
+}
+
+void DisableScreenTexGen() {
+	qglDisable(GL_TEXTURE_GEN_S);
+	qglDisable(GL_TEXTURE_GEN_T);
+	qglDisable(GL_TEXTURE_GEN_Q);
+}
+
+void LoadIdentityTextureMatrix() {
+	qglMatrixMode(GL_TEXTURE);
+	qglLoadIdentity();
+	qglMatrixMode(GL_MODELVIEW);
+}
+
+// The two tangents as program attributes 9 and 10.
+void EnableTangentAttributes(const zxDrawVert *ac) {
+	qglVertexAttribPointerARB(9, 3, GL_FLOAT, false, sizeof(zxDrawVert), VertOffset(ac, 32));
+	qglVertexAttribPointerARB(10, 3, GL_FLOAT, false, sizeof(zxDrawVert), VertOffset(ac, 44));
+	qglEnableVertexAttribArrayARB(9);
+	qglEnableVertexAttribArrayARB(10);
+}
+
+void DisableTangentAttributes() {
+	qglDisableVertexAttribArrayARB(9);
+	qglDisableVertexAttribArrayARB(10);
+}
+
+void BindPrograms(int vertexProgram, int fragmentProgram) {
+	qglBindProgramARB(GL_VERTEX_PROGRAM_ARB, vertexProgram);
+	qglBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, fragmentProgram);
+	qglEnable(GL_VERTEX_PROGRAM_ARB);
+	qglEnable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
+// Without the extensions their entry points are null: program stages and texgens draw
+// without them (or not at all) rather than call through nothing.
+bool ProgramsAvailable() {
+	return glConfig.ARBVertexProgramAvailable && glConfig.ARBFragmentProgramAvailable;
+}
+
+// The texgen a stage gets here: the program texgens need the programs.
+texgen_t StageTexgen(const shaderStage_t *pStage) {
+	const texgen_t texgen = pStage->texture.texgen;
+	if ((texgen == TG_GLASSWARP || texgen == TG_REFLECT_CUBE) && !ProgramsAvailable()) {
+		return TG_EXPLICIT;
+	}
+	return texgen;
+}
+
+void UnbindPrograms() {
+	qglDisable(GL_VERTEX_PROGRAM_ARB);
+	qglDisable(GL_FRAGMENT_PROGRAM_ARB);
+	qglBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+}
+
+} // namespace
+
 void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf, zxDrawVert *ac) {
 	if (pStage->privatePolygonOffset != 0.0f) {
 		qglEnable(GL_POLYGON_OFFSET_FILL);
@@ -215,18 +480,205 @@ void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *sur
 	if (pStage->texture.hasMatrix) {
 		RB_LoadShaderTextureMatrix(surf->shaderRegisters, &pStage->texture);
 	}
+	switch (StageTexgen(pStage)) {
+	case TG_DIFFUSE_CUBE: qglTexCoordPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20)); break;
+	case TG_SKYBOX_CUBE:
+	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(3, GL_FLOAT, 0, vertexCache.Position(surf->dynamicTexCoords)); break;
+	case TG_SCREEN: EnableScreenTexGen(surf); break;
+	case TG_GLASSWARP:
+		qglBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, FPROG_GLASSWARP);
+		qglEnable(GL_FRAGMENT_PROGRAM_ARB);
+		GL_SelectTexture(2);
+		globalImages->scratchImage->Bind();
+		GL_SelectTexture(1);
+		globalImages->scratchImage2->Bind();
+		EnableScreenTexGen(surf);
+		GL_SelectTexture(0);
+		break;
+	case TG_REFLECT_CUBE: {
+		qglNormalPointer(GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20));
+		qglEnableClientState(GL_NORMAL_ARRAY);
+		const shaderStage_t *bump = surf->material->GetBumpStage();
+		if (bump != nullptr) {
+			GL_SelectTexture(1);
+			RB_BindVariableStageImage(&bump->texture, surf->shaderRegisters);
+			GL_SelectTexture(0);
+			EnableTangentAttributes(ac);
+			BindPrograms(VPROG_BUMPY_ENVIRONMENT, FPROG_BUMPY_ENVIRONMENT);
+		} else {
+			BindPrograms(VPROG_ENVIRONMENT, FPROG_ENVIRONMENT);
+		}
+		break;
+	}
+	default: break;
+	}
 }
 
 void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf, zxDrawVert *ac) {
 	if (pStage->privatePolygonOffset != 0.0f && !surf->material->TestMaterialFlag(MF_POLYGONOFFSET)) {
 		qglDisable(GL_POLYGON_OFFSET_FILL);
 	}
+	switch (StageTexgen(pStage)) {
+	case TG_DIFFUSE_CUBE:
+	case TG_SKYBOX_CUBE:
+	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 12)); break;
+	case TG_SCREEN: DisableScreenTexGen(); break;
+	case TG_GLASSWARP:
+		GL_SelectTexture(2);
+		globalImages->BindNull();
+		GL_SelectTexture(1);
+		// Nothing loaded a matrix on this unit: what the stage's matrix would leave here
+		// would move the next texgen on it (the clip plane's notch), so it goes back to identity.
+		if (pStage->texture.hasMatrix) {
+			LoadIdentityTextureMatrix();
+		}
+		DisableScreenTexGen();
+		qglDisable(GL_FRAGMENT_PROGRAM_ARB);
+		globalImages->BindNull();
+		GL_SelectTexture(0);
+		break;
+	case TG_REFLECT_CUBE:
+		if (surf->material->GetBumpStage() != nullptr) {
+			GL_SelectTexture(1);
+			globalImages->BindNull();
+			GL_SelectTexture(0);
+			DisableTangentAttributes();
+		}
+		qglDisableClientState(GL_NORMAL_ARRAY);
+		UnbindPrograms();
+		break;
+	default: break;
+	}
 	if (pStage->texture.hasMatrix) {
-		qglMatrixMode(GL_TEXTURE);
-		qglLoadIdentity();
-		qglMatrixMode(GL_MODELVIEW);
+		LoadIdentityTextureMatrix();
 	}
 }
+
+// [SECTION] Material passes
+
+namespace {
+
+// A stage this view does not show.
+bool StageHiddenInView(const shaderStage_t *pStage, const float *regs) {
+	if (tr.scopeView ? pStage->isNotScopeView : pStage->isScopeView) {
+		return true;
+	}
+	if (!tr.shuttleView && pStage->isShuttleView) {
+		return true;
+	}
+	if (backEnd.viewDef->renderView.viewAeloEntities ? pStage->isNotAeloWalk : pStage->isAeloWalk) {
+		return true;
+	}
+	if (regs[pStage->conditionRegister] == 0.0f || pStage->lighting != SL_AMBIENT) {
+		return true;
+	}
+	// Adds nothing to the frame.
+	return (pStage->drawStateBits & (GLS_SRCBLEND_BITS | GLS_DSTBLEND_BITS)) == (GLS_SRCBLEND_ZERO | GLS_DSTBLEND_ONE);
+}
+
+void ProgramLocalParameters(GLenum target, int count, const int (*parms)[4], const float *regs) {
+	for (int i = 0; i < count; i++) {
+		const float v[4] = { regs[parms[i][0]], regs[parms[i][1]], regs[parms[i][2]], regs[parms[i][3]] };
+		qglProgramLocalParameter4fvARB(target, i, v);
+	}
+}
+
+// A stage of its own vertex and fragment programs.
+void RB_DrawProgramStage(const drawSurf_t *surf, const shaderStage_t *pStage, const zxDrawVert *ac) {
+	const newShaderStage_t *newStage = pStage->newStage;
+	const srfTriangles_t *tri = surf->geo;
+	const float *regs = surf->shaderRegisters;
+
+	qglColorPointer(4, GL_UNSIGNED_BYTE, sizeof(zxDrawVert), VertOffset(ac, 56));
+	qglNormalPointer(GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20));
+	qglEnableClientState(GL_COLOR_ARRAY);
+	EnableTangentAttributes(ac);
+	qglEnableClientState(GL_NORMAL_ARRAY);
+	GL_State(pStage->drawStateBits);
+	BindPrograms(newStage->vertexProgram, newStage->fragmentProgram);
+
+	if (newStage->megaTexture != nullptr) {
+		newStage->megaTexture->SetMappingForSurface(tri);
+		zxVec3 localViewer;
+		R_GlobalPointToLocal(surf->space->modelMatrix, backEnd.viewDef->renderView.vieworg, localViewer);
+		newStage->megaTexture->BindForViewOrigin(localViewer);
+	}
+	ProgramLocalParameters(GL_VERTEX_PROGRAM_ARB, newStage->numVertexParms, newStage->vertexParms, regs);
+	ProgramLocalParameters(GL_FRAGMENT_PROGRAM_ARB, newStage->numFragmentParms, newStage->fragmentParms, regs);
+	for (int i = 0; i < newStage->numFragmentProgramImages; i++) {
+		if (newStage->fragmentProgramImages[i] != nullptr) {
+			GL_SelectTexture(i);
+			newStage->fragmentProgramImages[i]->Bind();
+		}
+	}
+
+	RB_DrawElementsWithCounters(tri);
+
+	for (int i = 1; i < newStage->numFragmentProgramImages; i++) {
+		if (newStage->fragmentProgramImages[i] != nullptr) {
+			GL_SelectTexture(i);
+			globalImages->BindNull();
+		}
+	}
+	if (newStage->megaTexture != nullptr) {
+		newStage->megaTexture->Unbind();
+	}
+	GL_SelectTexture(0);
+	UnbindPrograms();
+	qglDisableClientState(GL_COLOR_ARRAY);
+	DisableTangentAttributes();
+	qglDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void TexEnvCombine(GLenum name, GLint value) {
+	qglTexEnvi(GL_TEXTURE_ENV, name, value);
+}
+
+// Vertex colours through the combiners: unit 0 inverts them when asked, and a colour other
+// than white multiplies on unit 1 (over the white image) as the constant colour.
+void EnableVertexColor(const shaderStage_t *pStage, const zxDrawVert *ac, const float color[4]) {
+	qglColorPointer(4, GL_UNSIGNED_BYTE, sizeof(zxDrawVert), VertOffset(ac, 56));
+	qglEnableClientState(GL_COLOR_ARRAY);
+	if (pStage->vertexColor == SVC_INVERSE_MODULATE) {
+		GL_TexEnv(GL_COMBINE_ARB);
+		TexEnvCombine(GL_COMBINE_RGB_ARB, GL_MODULATE);
+		TexEnvCombine(GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+		TexEnvCombine(GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
+		TexEnvCombine(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+		TexEnvCombine(GL_OPERAND1_RGB_ARB, GL_ONE_MINUS_SRC_COLOR);
+		TexEnvCombine(GL_RGB_SCALE_ARB, 1);
+	}
+	if (color[0] != 1.0f || color[1] != 1.0f || color[2] != 1.0f || color[3] != 1.0f) {
+		GL_SelectTexture(1);
+		globalImages->whiteImage->Bind();
+		GL_TexEnv(GL_COMBINE_ARB);
+		qglTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
+		TexEnvCombine(GL_COMBINE_RGB_ARB, GL_MODULATE);
+		TexEnvCombine(GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+		TexEnvCombine(GL_SOURCE1_RGB_ARB, GL_CONSTANT_ARB);
+		TexEnvCombine(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+		TexEnvCombine(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+		TexEnvCombine(GL_RGB_SCALE_ARB, 1);
+		TexEnvCombine(GL_COMBINE_ALPHA_ARB, GL_MODULATE);
+		TexEnvCombine(GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
+		TexEnvCombine(GL_SOURCE1_ALPHA_ARB, GL_CONSTANT_ARB);
+		TexEnvCombine(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+		TexEnvCombine(GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+		TexEnvCombine(GL_ALPHA_SCALE, 1);
+		GL_SelectTexture(0);
+	}
+}
+
+void DisableVertexColor() {
+	qglDisableClientState(GL_COLOR_ARRAY);
+	GL_SelectTexture(1);
+	GL_TexEnv(GL_MODULATE);
+	globalImages->BindNull();
+	GL_SelectTexture(0);
+	GL_TexEnv(GL_MODULATE);
+}
+
+} // namespace
 
 void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 	const zxMaterial *shader = surf->material;
@@ -243,7 +695,7 @@ void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 	}
 	RB_SetSurfaceScissor(surf);
 	if (tri->numIndexes == 0) {
-		return;
+		return; // a deform may have emptied it
 	}
 	if (tri->ambientCache == nullptr) {
 		common->Printf("RB_T_RenderShaderPasses: !tri->ambientCache\n");
@@ -264,28 +716,13 @@ void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 
 	for (int stage = 0; stage < shader->GetNumStages(); stage++) {
 		const shaderStage_t *pStage = shader->GetStage(stage);
-		if (tr.scopeView ? pStage->isNotScopeView : pStage->isScopeView) {
+		if (StageHiddenInView(pStage, regs)) {
 			continue;
 		}
-		if (!tr.shuttleView && pStage->isShuttleView) {
-			continue;
-		}
-		// No view walks along walls yet: the stages for walking ones never draw.
-		if (pStage->isAeloWalk) {
-			continue;
-		}
-		if (regs[pStage->conditionRegister] == 0.0f) {
-			continue;
-		}
-		if (pStage->lighting != SL_AMBIENT) {
-			continue;
-		}
-		if ((pStage->drawStateBits & (GLS_SRCBLEND_BITS | GLS_DSTBLEND_BITS)) ==
-			(GLS_SRCBLEND_ZERO | GLS_DSTBLEND_ONE)) {
-			continue;
-		}
-		// Program stages come with the ARB program path.
 		if (pStage->newStage != nullptr) {
+			if (!r_skipNewAmbient.GetBool() && ProgramsAvailable()) {
+				RB_DrawProgramStage(surf, pStage, ac);
+			}
 			continue;
 		}
 		float color[4];
@@ -301,8 +738,7 @@ void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 		}
 		const bool vertexColor = pStage->vertexColor != SVC_IGNORE;
 		if (vertexColor) {
-			qglColorPointer(4, GL_UNSIGNED_BYTE, sizeof(zxDrawVert), VertOffset(ac, 56));
-			qglEnableClientState(GL_COLOR_ARRAY);
+			EnableVertexColor(pStage, ac, color);
 		} else {
 			qglColor4fv(color);
 		}
@@ -312,7 +748,7 @@ void RB_STD_T_RenderShaderPasses(const drawSurf_t *surf) {
 		RB_DrawElementsWithCounters(tri);
 		RB_FinishStageTexturing(pStage, surf, ac);
 		if (vertexColor) {
-			qglDisableClientState(GL_COLOR_ARRAY);
+			DisableVertexColor();
 		}
 	}
 
@@ -329,6 +765,7 @@ int RB_STD_DrawShaderPasses(drawSurf_t **drawSurfs, int numDrawSurfs) {
 	if (view->viewEntitys != nullptr && r_skipAmbient.GetBool()) {
 		return numDrawSurfs;
 	}
+	bool postProcess = false;
 	if (numDrawSurfs > 0 && drawSurfs[0]->material->GetSort() >= SS_POST_PROCESS) {
 		if (r_skipPostProcess.GetBool()) {
 			return 0;
@@ -337,8 +774,8 @@ int RB_STD_DrawShaderPasses(drawSurf_t **drawSurfs, int numDrawSurfs) {
 														  view->viewport.x2 - view->viewport.x1 + 1,
 														  view->viewport.y2 - view->viewport.y1 + 1, true);
 		backEnd.currentRenderCopied = true;
+		postProcess = true;
 	}
-	const bool postProcess = backEnd.currentRenderCopied;
 
 	GL_SelectTexture(1);
 	globalImages->BindNull();
@@ -353,11 +790,11 @@ int RB_STD_DrawShaderPasses(drawSurf_t **drawSurfs, int numDrawSurfs) {
 		if (surf->material->SuppressInSubview()) {
 			continue;
 		}
-		if (view->isXraySubview && surf->space->entityDef != nullptr) {
-			// Only the x-ray entities show in an x-ray view; without entity records
-			// there are none yet.
+		// An x-ray view shows the entities made for it (and the world).
+		if (view->isXraySubview && surf->space->entityDef != nullptr && surf->space->entityDef->parms.xrayIndex != 2) {
 			continue;
 		}
+		// The frame is copied for those by the call after the fog.
 		if (surf->material->GetSort() >= SS_POST_PROCESS && !backEnd.currentRenderCopied) {
 			break;
 		}

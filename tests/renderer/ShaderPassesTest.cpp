@@ -1,11 +1,14 @@
 // The material passes of a view over the counting OpenGL: what a 2D view draws and what it
-// leaves alone, the stages that are skipped, post-process surfaces, the surface walkers
-// with their spaces, depth hacks and scissors, texture matrices and cinematic stages.
+// leaves alone, the stages that are skipped, post-process surfaces, program and
+// vertex-colour stages, the surface walkers with their spaces, depth hacks and scissors,
+// texture matrices and cinematic stages.
 
 #include <climits>
 #include <cstring>
 
+#include "tests/renderer/DrawViewTest.h"
 #include "tests/renderer/GuiTestSupport.h"
+#include "renderer/MegaTexture.h"
 
 namespace {
 
@@ -203,6 +206,260 @@ TEST_F(ShaderPassesTest, CinematicStagesAskForTheViewTimeClampedAndUploadTheFram
 	EXPECT_EQ(cin.asked, 7);
 	backEnd.viewDef = nullptr;
 	ts.cinematic = nullptr;
+}
+
+// [SECTION] Stages of a 3D view
+
+class DrawViewShaderPassesTest : public zxDrawViewTest {
+protected:
+	const char *Materials() const override {
+		return "sp/plain { { map _white } }\n"
+			   "sp/scope { { map _white scopeView } }\n"
+			   "sp/notScope { { map _white notScopeView } }\n"
+			   "sp/shuttle { { map _white shuttleView } }\n"
+			   "sp/aelo { { map _white aeloWalk } }\n"
+			   "sp/notAelo { { map _white notAeloWalk } }\n"
+			   "sp/off { { if 0 map _white } }\n"
+			   "sp/bumpAndAdd { { blend bumpmap map _flat } { blend add map _white } }\n"
+			   "sp/zeroOne { { blend GL_ZERO, GL_ONE map _white } }\n"
+			   "sp/addBlack { { blend add map _white rgb 0 } }\n"
+			   "sp/addGrey { { blend add map _white rgb 0.5 } }\n"
+			   "sp/blendClear { { blend blend map _white alpha 0 } }\n"
+			   "sp/blendHalf { { blend blend map _white alpha 0.5 } }\n"
+			   "sp/suppressed { suppressInSubview { map _white } }\n"
+			   "sp/post { sort postProcess { blend blend map _white } }\n"
+			   "sp/program { {\n program test.vfp\n vertexParm 0 1, 2, 3, 4\n vertexParm 1 5\n"
+			   " fragmentParm 0 0.5, 0.25\n fragmentMap 0 _white\n fragmentMap 2 _black\n} }\n"
+			   "sp/inverse { { map _white inverseVertexColor rgb 0.5 } }\n"
+			   "sp/vertexWhite { { map _white vertexColor } }\n";
+	}
+
+	void SetUp() override {
+		zxDrawViewTest::SetUp();
+		glConfig.ARBFragmentProgramAvailable = true;
+		// What is bound on units 0 and 2 when a surface is drawn.
+		qgl.Replace("glDrawElements");
+		const auto record = qgl.onCall;
+		qgl.onCall = [this, record](const qglCall_t &c) {
+			record(c);
+			if (strcmp(c.name, "glDrawElements") == 0) {
+				boundAtDraw.push_back({ Bound(0), Bound(2) });
+			}
+		};
+	}
+	void TearDown() override {
+		tr.scopeView = tr.shuttleView = false;
+		glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = false;
+		zxDrawViewTest::TearDown();
+	}
+
+	static int Bound(int unit) {
+		const tmu_t &t = backEnd.glState.tmu[unit];
+		return t.textureType == TT_DISABLED ? -1 : t.current2DMap;
+	}
+
+	// The draws of a material pass over the surfaces, and what it returned.
+	int Pass(std::vector<drawSurf_t *> surfs, int *returned = nullptr) {
+		ClearLogs();
+		boundAtDraw.clear();
+		const int n = RB_STD_DrawShaderPasses(surfs.data(), static_cast<int>(surfs.size()));
+		if (returned != nullptr) {
+			*returned = n;
+		}
+		return QglLog::Count("glDrawElements");
+	}
+
+	int FramebufferCopies() const {
+		int n = 0;
+		for (const qglLogCall_t &c : QglLog::Of("glCopyTexSubImage2D")) {
+			n += c.args[6] == 640 && c.args[7] == 480;
+		}
+		return n;
+	}
+
+	std::vector<std::pair<int, int>> boundAtDraw;
+};
+
+TEST_F(DrawViewShaderPassesTest, StagesTheViewDoesNotShowAreSkipped) {
+	struct {
+		const char *material;
+		bool scope, shuttle, aelo;
+		int draws;
+	} cases[] = {
+		{ "sp/plain", false, false, false, 1 },	   { "sp/plain", true, true, true, 1 },
+		{ "sp/scope", false, false, false, 0 },	   { "sp/scope", true, false, false, 1 },
+		{ "sp/notScope", false, false, false, 1 }, { "sp/notScope", true, false, false, 0 },
+		{ "sp/shuttle", false, false, false, 0 },  { "sp/shuttle", false, true, false, 1 },
+		{ "sp/aelo", false, false, false, 0 },	   { "sp/aelo", false, false, true, 1 },
+		{ "sp/notAelo", false, false, false, 1 },  { "sp/notAelo", false, false, true, 0 },
+		{ "sp/off", false, false, false, 0 },	   { "sp/bumpAndAdd", false, false, false, 1 },
+		{ "sp/zeroOne", false, false, false, 0 },  { "sp/addBlack", false, false, false, 0 },
+		{ "sp/addGrey", false, false, false, 1 },  { "sp/blendClear", false, false, false, 0 },
+		{ "sp/blendHalf", false, false, false, 1 }, { "sp/suppressed", false, false, false, 0 },
+	};
+	for (const auto &c : cases) {
+		tr.scopeView = c.scope;
+		tr.shuttleView = c.shuttle;
+		view.renderView.viewAeloEntities = c.aelo;
+		EXPECT_EQ(Pass({ Quad(c.material) }), c.draws) << c.material << c.scope << c.shuttle << c.aelo;
+	}
+}
+
+TEST_F(DrawViewShaderPassesTest, AnXrayViewShowsOnlyItsEntitiesAndTheWorld) {
+	zxRenderEntityLocal xray, plain;
+	memset(&xray.parms, 0, sizeof(xray.parms));
+	memset(&plain.parms, 0, sizeof(plain.parms));
+	xray.parms.xrayIndex = 2;
+	plain.parms.xrayIndex = 1;
+	viewEntity_t xraySpace = space, plainSpace = space;
+	xraySpace.entityDef = &xray;
+	plainSpace.entityDef = &plain;
+	drawSurf_t *world = Quad("sp/plain");
+	drawSurf_t *a = Quad("sp/plain");
+	a->space = &xraySpace;
+	drawSurf_t *b = Quad("sp/plain");
+	b->space = &plainSpace;
+	EXPECT_EQ(Pass({ world, a, b }), 3);
+	view.isXraySubview = true;
+	EXPECT_EQ(Pass({ world, a, b }), 2);
+	EXPECT_EQ(Pass({ b }), 0);
+}
+
+TEST_F(DrawViewShaderPassesTest, PostProcessSurfacesCopyTheViewportOnce) {
+	glConfig.ARBVertexProgramAvailable = true;
+	Set(r_brightness, "2");
+	drawSurf_t *plain = Quad("sp/plain");
+	drawSurf_t *post1 = Quad("sp/post");
+	drawSurf_t *post2 = Quad("sp/post");
+	int returned = -1;
+	// The first call stops before the post-process surfaces, without a copy.
+	EXPECT_EQ(Pass({ plain, post1, post2 }, &returned), 1);
+	EXPECT_EQ(returned, 1);
+	EXPECT_EQ(FramebufferCopies(), 0);
+	auto gamma = [this] {
+		for (const floatCall_t &f : Floats("glProgramEnvParameter4fvARB")) {
+			if (f.args == std::vector<double>{ GL_FRAGMENT_PROGRAM_ARB, PP_GAMMA_BRIGHTNESS }) {
+				return std::vector<float>(f.v, f.v + 4);
+			}
+		}
+		return std::vector<float>();
+	};
+	EXPECT_EQ(gamma(), (std::vector<float>{ 2, 2, 2, 1 }));
+	// The call after the fog copies once for both, and tells the programs it is post-process.
+	EXPECT_EQ(Pass({ post1, post2 }, &returned), 2);
+	EXPECT_EQ(returned, 2);
+	EXPECT_EQ(FramebufferCopies(), 1);
+	EXPECT_TRUE(backEnd.currentRenderCopied);
+	EXPECT_EQ(gamma(), (std::vector<float>{ 1, 1, 1, 1 })); // no gamma twice on a copied frame
+	Set(r_skipPostProcess, "1");
+	EXPECT_EQ(Pass({ post1, post2 }, &returned), 0);
+	EXPECT_EQ(returned, 0);
+	EXPECT_TRUE(QglLog::Calls().empty());
+}
+
+TEST_F(DrawViewShaderPassesTest, SkipAmbientLeaves3DViewsAlone) {
+	Set(r_skipAmbient, "1");
+	int returned = -1;
+	EXPECT_EQ(Pass({ Quad("sp/plain"), Quad("sp/plain") }, &returned), 0);
+	EXPECT_EQ(returned, 2);
+	EXPECT_TRUE(QglLog::Calls().empty());
+	view.viewEntitys = nullptr; // 2D still draws
+	EXPECT_EQ(Pass({ Quad("sp/plain") }), 1);
+}
+
+TEST_F(DrawViewShaderPassesTest, ProgramStagesBindProgramsParametersAndImagesAndUndoThem) {
+	glConfig.ARBVertexProgramAvailable = true;
+	const zxMaterial *m = M("sp/program");
+	const shaderStage_t *stage = m->GetStage(0);
+	ASSERT_NE(stage->newStage, nullptr) << Printed();
+	newShaderStage_t *ns = stage->newStage;
+	// Loaded before: a first upload forgets what the units hold.
+	ns->fragmentProgramImages[0]->Bind();
+	ns->fragmentProgramImages[2]->Bind();
+	zxMegaTexture mega;
+	ns->megaTexture = &mega;
+	view.renderView.vieworg.Set(10, 20, 30);
+	space.modelMatrix[12] = 4; // the model's origin at x = 4
+	drawSurf_t *surf = Quad("sp/program");
+	ASSERT_EQ(Pass({ surf }), 1);
+	ns->megaTexture = nullptr;
+
+	EXPECT_EQ(CountWith("glBindProgramARB", { GL_VERTEX_PROGRAM_ARB, static_cast<double>(ns->vertexProgram) }), 1);
+	EXPECT_EQ(CountWith("glBindProgramARB", { GL_FRAGMENT_PROGRAM_ARB, static_cast<double>(ns->fragmentProgram) }), 1);
+	EXPECT_GT(LastOf("glDrawElements"), LastOf("glEnable", GL_FRAGMENT_PROGRAM_ARB));
+	// Each parameter from its four registers.
+	std::map<std::pair<double, double>, std::vector<float>> locals;
+	for (const floatCall_t &f : Floats("glProgramLocalParameter4fvARB")) {
+		locals[{ f.args[0], f.args[1] }] = std::vector<float>(f.v, f.v + 4);
+	}
+	EXPECT_EQ((locals[{ GL_VERTEX_PROGRAM_ARB, 0 }]), (std::vector<float>{ 1, 2, 3, 4 }));
+	EXPECT_EQ((locals[{ GL_VERTEX_PROGRAM_ARB, 1 }]), (std::vector<float>{ 5, 5, 5, 5 }));
+	EXPECT_EQ((locals[{ GL_FRAGMENT_PROGRAM_ARB, 0 }]), (std::vector<float>{ 0.5f, 0.25f, 0, 1 }));
+	// The images on their units while it draws.
+	ASSERT_EQ(boundAtDraw.size(), 1u);
+	EXPECT_EQ(boundAtDraw[0].first, globalImages->whiteImage->texnum);
+	EXPECT_EQ(boundAtDraw[0].second, globalImages->blackImage->texnum);
+	// The mega-texture mapped for these triangles, the viewer in the model's space.
+	EXPECT_EQ(mega.currentTriMapping, surf->geo);
+	EXPECT_EQ(mega.currentViewOrigin, zxVec3(6, 20, 30));
+	// The arrays the programs read.
+	const double base = reinterpret_cast<uintptr_t>(vertexCache.Position(quads.back().tri.ambientCache));
+	int arrays = 0;
+	for (const qglCall_t &c : qgl.Log()) {
+		arrays += strcmp(c.name, "glColorPointer") == 0 &&
+				  c.args == std::vector<double>{ 4, GL_UNSIGNED_BYTE, sizeof(zxDrawVert), base + 56 };
+		arrays += strcmp(c.name, "glNormalPointer") == 0 &&
+				  c.args == std::vector<double>{ GL_FLOAT, sizeof(zxDrawVert), base + 20 };
+		arrays += strcmp(c.name, "glVertexAttribPointerARB") == 0 && c.args[4] == sizeof(zxDrawVert) &&
+				  c.args[5] == base + (c.args[0] == 9 ? 32 : 44);
+	}
+	EXPECT_EQ(arrays, 4);
+	// All undone.
+	for (GLenum a : { GL_COLOR_ARRAY, GL_NORMAL_ARRAY }) {
+		EXPECT_GT(LastOf("glDisableClientState", a), LastOf("glDrawElements"));
+	}
+	for (int a : { 9, 10 }) {
+		EXPECT_GT(LastOf("glDisableVertexAttribArrayARB", a), LastOf("glDrawElements"));
+	}
+	EXPECT_GT(LastOf("glDisable", GL_VERTEX_PROGRAM_ARB), LastOf("glDrawElements"));
+	EXPECT_GT(LastOf("glDisable", GL_FRAGMENT_PROGRAM_ARB), LastOf("glDrawElements"));
+	EXPECT_EQ(QglLog::Of("glBindProgramARB").back().args, (std::vector<double>{ GL_VERTEX_PROGRAM_ARB, 0 }));
+	EXPECT_EQ(Bound(2), -1);
+	EXPECT_EQ(backEnd.glState.currenttmu, 0);
+
+	Set(r_skipNewAmbient, "1");
+	EXPECT_EQ(Pass({ Quad("sp/program") }), 0);
+	EXPECT_EQ(QglLog::Count("glBindProgramARB"), 0);
+	// Without the program extensions the stage draws nothing either.
+	Set(r_skipNewAmbient, "0");
+	glConfig.ARBVertexProgramAvailable = false;
+	EXPECT_EQ(Pass({ Quad("sp/program") }), 0);
+	EXPECT_EQ(QglLog::Count("glBindProgramARB"), 0);
+}
+
+TEST_F(DrawViewShaderPassesTest, VertexColourStagesCombineAndPutTheCombinersBack) {
+	ASSERT_EQ(Pass({ Quad("sp/inverse") }), 1);
+	EXPECT_EQ(CountWith("glEnableClientState", { GL_COLOR_ARRAY }), 1);
+	EXPECT_GT(LastOf("glDisableClientState", GL_COLOR_ARRAY), LastOf("glDrawElements"));
+	// Unit 0: texture × (1 − vertex colour); unit 1: × the stage's colour as a constant.
+	EXPECT_EQ(CountWith("glTexEnvi", { GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_ONE_MINUS_SRC_COLOR }), 1);
+	EXPECT_EQ(CountWith("glTexEnvi", { GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_CONSTANT_ARB }), 1);
+	EXPECT_EQ(CountWith("glTexEnvi", { GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_CONSTANT_ARB }), 1);
+	const std::vector<floatCall_t> constant = Floats("glTexEnvfv");
+	ASSERT_EQ(constant.size(), 1u);
+	EXPECT_EQ(std::vector<float>(constant[0].v, constant[0].v + 4), (std::vector<float>{ 0.5f, 0.5f, 0.5f, 1 }));
+	EXPECT_EQ(boundAtDraw.at(0).first, globalImages->whiteImage->texnum);
+	EXPECT_TRUE(Floats("glColor4fv").empty()); // the colour comes from the vertices
+	// Both units back to modulation, unit 1 empty.
+	EXPECT_EQ(backEnd.glState.tmu[0].texEnv, GL_MODULATE);
+	EXPECT_EQ(backEnd.glState.tmu[1].texEnv, GL_MODULATE);
+	EXPECT_EQ(backEnd.glState.tmu[1].textureType, TT_DISABLED);
+	EXPECT_EQ(backEnd.glState.currenttmu, 0);
+
+	// Plain vertex colour in white needs no combiner.
+	ASSERT_EQ(Pass({ Quad("sp/vertexWhite") }), 1);
+	EXPECT_EQ(CountWith("glTexEnvi", { GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB }), 0);
+	EXPECT_EQ(CountWith("glEnableClientState", { GL_COLOR_ARRAY }), 1);
 }
 
 } // namespace
