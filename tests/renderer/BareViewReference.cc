@@ -110,6 +110,7 @@ const Recipe recipes[] = {
 	{ "view/glass", "stripes", NO_DEPTH, 0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, { 1, 1, 1, 0.5f }, false, {}, false, NO_VERTEX_COLOUR },
 	// scroll 41.25, 0 then scale 2, 2: the scale acts first.
 	{ "view/scroll", "gradient", SOLID_DEPTH, 0, GL_ONE, GL_ZERO, true, { 1, 1, 1, 1 }, true, { { 2, 0, 41.25f }, { 0, 2, 0 } }, false, NO_VERTEX_COLOUR },
+	{ "view/farScroll", "gradient", SOLID_DEPTH, 0, GL_ONE, GL_ZERO, true, { 1, 1, 1, 1 }, true, { { 1, 0, 0 }, { 0, 1, -1000000.25f } }, false, NO_VERTEX_COLOUR },
 	{ "view/screen", "checker", SOLID_DEPTH, 0, GL_ONE, GL_ZERO, true, { 1, 1, 1, 1 }, false, {}, true, NO_VERTEX_COLOUR },
 	// No coverage: it fills no depth, and is drawn as it is blended.
 	{ "view/bad", "stripes", NO_DEPTH, 0, GL_ONE, GL_ONE, false, { 1, 1, 1, 1 }, false, {}, false, NO_VERTEX_COLOUR },
