@@ -532,4 +532,39 @@ TEST_F(DrawViewTest, LockedSurfacesDrawTheLockedViewWithThisFramesSurfaces) {
 	EXPECT_EQ(QglLog::Of("glViewport").at(0).args, (std::vector<double>{ 0, 0, 100, 480 }));
 }
 
+// The order of the passes of a lit 3D view.
+class DrawViewOrderTest : public LightScaleTest {};
+
+TEST_F(DrawViewOrderTest, DepthThenShadowsOffThenLightScaleThenMaterials) {
+	drawSurf_t *list[1] = { lit };
+	view.drawSurfs = list;
+	view.numDrawSurfs = 1;
+	ClearLogs();
+	RB_STD_DrawView();
+	const std::vector<qglLogCall_t> &calls = QglLog::Calls();
+	auto first = [&](const char *name, const std::vector<double> &lead, int from) {
+		for (int i = from; i < static_cast<int>(calls.size()); i++) {
+			if (calls[i].name == name && calls[i].args.size() >= lead.size() &&
+				std::equal(lead.begin(), lead.end(), calls[i].args.begin())) {
+				return i;
+			}
+		}
+		return -1;
+	};
+	const int clear = first("glClear", { GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT }, 0);
+	const int fillStencil = first("glStencilFunc", { GL_ALWAYS, 1, 255 }, clear);
+	const int fill = first("glDrawElements", {}, fillStencil);
+	const int shadowsOff = first("glStencilFunc", { GL_ALWAYS, 128, 255 }, fill);
+	const int scale = first("glBegin", { GL_QUADS }, shadowsOff);
+	const int material = first("glDrawElements", {}, scale);
+	EXPECT_GE(clear, 0);
+	EXPECT_GT(fillStencil, clear);
+	EXPECT_GT(fill, fillStencil);
+	EXPECT_GT(shadowsOff, fill);
+	EXPECT_GT(scale, shadowsOff);
+	EXPECT_GT(material, scale);
+	EXPECT_EQ(QglLog::Count("glDrawElements"), 2);
+	EXPECT_EQ(QglLog::Count("glBegin"), 1);
+}
+
 } // namespace

@@ -131,7 +131,11 @@ TEST_F(RenderSystemFrameTest, StatisticsLinesInOrderAndEveryCounterZeroed) {
 		const performanceCounters_t zeroPc = {};
 		const backEndCounters_t zeroBc = {};
 		EXPECT_EQ(memcmp(&tr.pc, &zeroPc, sizeof(zeroPc)), 0);
-		EXPECT_EQ(memcmp(&backEnd.pc, &zeroBc, sizeof(zeroBc)), 0);
+		// The back end ran after the counters were zeroed: its time is this run's own.
+		backEndCounters_t after = backEnd.pc;
+		EXPECT_GE(after.msec, 0);
+		after.msec = 0;
+		EXPECT_EQ(memcmp(&after, &zeroBc, sizeof(zeroBc)), 0);
 	}
 }
 

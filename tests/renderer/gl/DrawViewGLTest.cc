@@ -40,7 +40,10 @@ protected:
 		try {
 			zxDeclFiles all{ { "materials/default.mtr",
 							   zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/default.mtr") },
-							 { "materials/dv.mtr", "dv/perforated { { map _white alphaTest 0.5 } }\n" } };
+							 { "materials/dv.mtr", "dv/perforated { { map _white alphaTest 0.5 } }\n"
+												   "dv/program { {\n program gltest.vfp\n"
+												   " fragmentParm 0 0.25, 0.5, 0.75, 1\n"
+												   " fragmentMap 0 _white\n} }\n" } };
 			files.reset(new zxRunningDecls(all));
 		} catch (const zxException &e) {
 			FAIL() << e.error << TestCommon().printed;
@@ -129,6 +132,40 @@ TEST_F(DrawViewGLTest, TheLightScaleBrightensTheFrame) {
 	for (int c : Pixel(320, 240)) {
 		EXPECT_NEAR(c, 154, 1);
 	}
+	EXPECT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The driver runs the stage's programs: the fragment program's colour is its image on unit
+// 0 times its first local parameter.
+TEST_F(DrawViewGLTest, AProgramStageRunsItsProgramsWithItsParametersAndImages) {
+	if (!glConfig.ARBVertexProgramAvailable || !glConfig.ARBFragmentProgramAvailable) {
+		GTEST_SKIP() << "no ARB programs in this driver";
+	}
+	drawSurf_t *list[1] = { ScreenQuad("dv/program") };
+	const newShaderStage_t *ns = quad.surf.material->GetStage(0)->newStage;
+	ASSERT_NE(ns, nullptr);
+	const char *vp = "!!ARBvp1.0\nOPTION ARB_position_invariant;\nMOV result.texcoord[0], vertex.texcoord[0];\nEND\n";
+	const char *fp = "!!ARBfp1.0\nTEMP t;\nTEX t, fragment.texcoord[0], texture[0], 2D;\n"
+					 "MUL result.color, t, program.local[0];\nEND\n";
+	qglBindProgramARB(GL_VERTEX_PROGRAM_ARB, ns->vertexProgram);
+	qglProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(strlen(vp)), vp);
+	qglBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, ns->fragmentProgram);
+	qglProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(strlen(fp)), fp);
+	ASSERT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+	view.drawSurfs = list;
+	view.numDrawSurfs = 1;
+	Paint(1, 0, 0);
+	RB_BeginDrawingView();
+	RB_STD_FillDepthBuffer(list, 1);
+	RB_STD_DrawShaderPasses(list, 1);
+	const std::vector<int> got = Pixel(320, 240);
+	const int expected[3] = { 64, 128, 191 };
+	for (int i = 0; i < 3; i++) {
+		EXPECT_NEAR(got[i], expected[i], 1) << i;
+	}
+	EXPECT_FALSE(qglIsEnabled(GL_VERTEX_PROGRAM_ARB));
+	EXPECT_FALSE(qglIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
 	EXPECT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
