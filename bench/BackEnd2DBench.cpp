@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFileSystem.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "framework/CVarSystem.h"
-#include "framework/DeclManagerLocal.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
 #include "renderer/RenderLocal.h"
@@ -33,18 +32,8 @@ struct Screen {
 	std::string root;
 	const zxMaterial *material = nullptr;
 	Screen() {
-		if (getenv("DISPLAY") == nullptr) {
-			fprintf(stderr, "run under tests/support/with-xvfb\n");
-			exit(1);
-		}
-		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-backend2dbench-XXXXXX").string();
-		root = mkdtemp(&tmpl[0]);
-		std::filesystem::create_directories(root + "/base/materials");
-		std::ofstream(root + "/base/default.cfg") << "// defaults\n";
-		std::ofstream(root + "/base/materials/bench.mtr") << "_default { { map _default } }\n"
-														  << "bench/text { { blend blend map _white colored } }\n";
-		zxBench::StartFileSystem(root);
-		declManagerLocal.Init();
+		root = zxBench::StartWindowBase("backend2dbench", "_default { { map _default } }\n"
+														  "bench/text { { blend blend map _white colored } }\n");
 
 		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 		SDL_Init(SDL_INIT_VIDEO);
@@ -63,12 +52,7 @@ struct Screen {
 								  "glGenBuffersARB", "glBufferDataARB", "glBufferSubDataARB" }) {
 			QGL_FetchExtension(source, name);
 		}
-		glConfig.maxTextureUnits = 4;
-		glConfig.maxTextureImageUnits = 4;
-		tr.Init();
-		R_InitFrameData();
-		glConfig.isInitialized = true;
-		vertexCache.Init();
+		zxBench::StartRendererOnWindow();
 		material = declManager->FindMaterial("bench/text");
 	}
 	~Screen() {

@@ -349,6 +349,8 @@ public:
 	bool UseUnsmoothedTangents() const { return unsmoothedTangents; }
 	bool AllowOverlays() const { return allowOverlays; }
 	materialCoverage_t Coverage() const { return coverage; }
+	// For tests: a coverage no material text ends with (MC_BAD).
+	void SetCoverage(materialCoverage_t c) { coverage = c; }
 	bool IsFogLight() const { return fogLight; }
 	bool IsBlendLight() const { return blendLight; }
 	bool IsAmbientLight() const { return ambientLight; }

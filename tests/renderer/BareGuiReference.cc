@@ -2,67 +2,12 @@
 // OpenGL 1.1 alone. Usage: BareGuiReference checker.tga out.tga
 // The texture is an uncompressed 32-bit TGA with its first row at the top.
 
-#include <SDL.h>
-#include <SDL_opengl.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "tests/renderer/BareReferenceSupport.h"
+
 namespace {
-
-std::vector<unsigned char> ReadTga(const char *path, int &width, int &height) {
-	FILE *f = fopen(path, "rb");
-	if (f == nullptr) {
-		return {};
-	}
-	unsigned char header[18];
-	std::vector<unsigned char> rgba;
-	if (fread(header, 1, 18, f) == 18 && header[2] == 2 && header[16] == 32) {
-		width = header[12] | header[13] << 8;
-		height = header[14] | header[15] << 8;
-		fseek(f, header[0], SEEK_CUR);
-		std::vector<unsigned char> bgra(static_cast<size_t>(width) * height * 4);
-		if (fread(bgra.data(), 1, bgra.size(), f) == bgra.size()) {
-			const bool topFirst = (header[17] & 0x20) != 0;
-			rgba.resize(bgra.size());
-			for (int y = 0; y < height; y++) {
-				const int srcRow = topFirst ? y : height - 1 - y;
-				for (int x = 0; x < width; x++) {
-					const unsigned char *s = &bgra[(static_cast<size_t>(srcRow) * width + x) * 4];
-					unsigned char *d = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-					d[0] = s[2];
-					d[1] = s[1];
-					d[2] = s[0];
-					d[3] = s[3];
-				}
-			}
-		}
-	}
-	fclose(f);
-	return rgba;
-}
-
-bool WriteTga(const char *path, const std::vector<unsigned char> &rgba, int width, int height) {
-	FILE *f = fopen(path, "wb");
-	if (f == nullptr) {
-		return false;
-	}
-	unsigned char header[18] = {};
-	header[2] = 2;
-	header[12] = width & 255;
-	header[13] = width >> 8;
-	header[14] = height & 255;
-	header[15] = height >> 8;
-	header[16] = 32;
-	fwrite(header, 1, 18, f);
-	// OpenGL's rows are bottom first, as the header says.
-	for (size_t i = 0; i < rgba.size(); i += 4) {
-		const unsigned char bgra[4] = { rgba[i + 2], rgba[i + 1], rgba[i], 255 };
-		fwrite(bgra, 1, 4, f);
-	}
-	return fclose(f) == 0;
-}
 
 struct Vert {
 	float x, y, s, t;
@@ -95,19 +40,8 @@ int main(int argc, char **argv) {
 		fprintf(stderr, "cannot read %s\n", argv[1]);
 		return 1;
 	}
-	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-		fprintf(stderr, "%s\n", SDL_GetError());
-		return 1;
-	}
-	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	SDL_Window *window = SDL_CreateWindow("reference", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
-	SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-	if (context == nullptr) {
-		fprintf(stderr, "%s\n", SDL_GetError());
+	BareWindow window;
+	if (!window.Open()) {
 		return 1;
 	}
 
@@ -122,14 +56,7 @@ int main(int argc, char **argv) {
 	glDisable(GL_DEPTH_TEST);
 	glDisable(GL_CULL_FACE);
 
-	GLuint texture = 0;
-	glGenTextures(1, &texture);
-	glBindTexture(GL_TEXTURE_2D, texture);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+	NearestTexture(texels, tw, th);
 	glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	glEnable(GL_TEXTURE_2D);
 	glEnable(GL_BLEND);
@@ -145,13 +72,6 @@ int main(int argc, char **argv) {
 	Triangle(tri[1], tri[0], tri[2]);
 	glEnd();
 
-	std::vector<unsigned char> pixels(640 * 480 * 4);
-	glPixelStorei(GL_PACK_ALIGNMENT, 1);
-	glReadBuffer(GL_BACK);
-	glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	const bool written = WriteTga(argv[2], pixels, 640, 480);
-	SDL_GL_DeleteContext(context);
-	SDL_DestroyWindow(window);
-	SDL_Quit();
+	const bool written = window.Capture(argv[2]);
 	return written ? 0 : 1;
 }
