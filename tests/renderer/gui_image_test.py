@@ -5,9 +5,10 @@ compare must find no differing pixel."""
 import argparse
 import os
 import struct
-import subprocess
 import sys
 import tempfile
+
+from picture_compare import run, same_pictures
 
 
 def checker(path):
@@ -37,28 +38,11 @@ def main():
         reference_out = os.path.join(tmp, 'reference.tga')
         env = dict(os.environ, NORV_GUI_CHECKER=tex, NORV_GUI_OUT=engine_out,
                    ASAN_OPTIONS='detect_leaks=0:abort_on_error=1')
-        run = subprocess.run([args.with_xvfb, args.engine, '--gtest_filter=GuiPictureTest.DrawsThePicture'],
-                             env=env, capture_output=True, text=True, timeout=240)
-        if run.returncode != 0 or not os.path.exists(engine_out):
-            print(run.stdout, run.stderr)
+        if not run([args.with_xvfb, args.engine, '--gtest_filter=GuiPictureTest.DrawsThePicture'], env, 240):
             return 1
-        run = subprocess.run([args.with_xvfb, args.reference, tex, reference_out], env=env,
-                             capture_output=True, text=True, timeout=120)
-        if run.returncode != 0:
-            print(run.stdout, run.stderr)
+        if not run([args.with_xvfb, args.reference, tex, reference_out], env, 120):
             return 1
-        size = subprocess.run(['identify', '-format', '%w %h', engine_out], capture_output=True, text=True)
-        if size.stdout.strip() != '640 480':
-            print('engine capture is', size.stdout)
-            return 1
-        cmp = subprocess.run(['compare', '-metric', 'AE', engine_out, reference_out, 'null:'],
-                             capture_output=True, text=True)
-        differing = cmp.stderr.strip()
-        print('differing pixels:', differing)
-        if differing != '0':
-            keep = os.environ.get('NORV_GUI_KEEP')
-            if keep:
-                subprocess.run(['cp', engine_out, reference_out, keep])
+        if not same_pictures(engine_out, reference_out, keep_variable='NORV_GUI_KEEP'):
             return 1
     return 0
 

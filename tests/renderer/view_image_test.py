@@ -8,20 +8,12 @@ private Xvfb; ImageMagick's compare (fuzz 1%) must find no differing pixel.
 With NORV_VIEW_KEEP set to a folder, both pictures are copied there when they differ."""
 import argparse
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
+from picture_compare import run, same_pictures
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def run(args, env, timeout):
-    result = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
-    if result.returncode != 0:
-        print(' '.join(args), 'failed with', result.returncode)
-        print(result.stdout, result.stderr)
-    return result.returncode == 0
 
 
 def main():
@@ -44,20 +36,7 @@ def main():
             return 1
         if not run([args.with_xvfb, args.reference, args.scene, textures, reference_out], env, 120):
             return 1
-        size = subprocess.run(['identify', '-format', '%w %h', engine_out], capture_output=True, text=True)
-        if size.stdout.strip() != '640 480':
-            print('engine capture is', size.stdout, size.stderr)
-            return 1
-        cmp = subprocess.run(['compare', '-metric', 'AE', '-fuzz', '1%', engine_out, reference_out, 'null:'],
-                             capture_output=True, text=True)
-        differing = cmp.stderr.strip()
-        print('differing pixels:', differing)
-        if differing != '0':
-            keep = os.environ.get('NORV_VIEW_KEEP')
-            if keep:
-                os.makedirs(keep, exist_ok=True)
-                shutil.copy(engine_out, keep)
-                shutil.copy(reference_out, keep)
+        if not same_pictures(engine_out, reference_out, fuzz='1%', keep_variable='NORV_VIEW_KEEP'):
             return 1
     return 0
 
