@@ -16,7 +16,7 @@
 #include "fuzz/support/FuzzFileSystem.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
-#include "tests/renderer/QglLog.h"
+#include "tests/support/CountingQgl.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ const std::string &Start() {
 													 << "gui/a { { blend blend map _white colored } }\n";
 		fileSystemLocal.ClearDirCache();
 		declManagerLocal.Init();
-		QglLog::Install();
+		static zxCountingQgl qgl;
+		qgl.ReplaceAll();
+		qgl.keepLog = false;
 		tr.Init();
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
@@ -66,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!demo.OpenForReading("demos/fuzz.demo")) {
 		abort();
 	}
-	QglLog::Clear();
 	tr.BeginFrame(640, 480);
 	try {
 		tr.demoGuiModel->ReadFromDemo(&demo);

@@ -33,7 +33,7 @@ TEST_F(BackEndTest, TheRenderToTextureReportCountsTheRunAndResetsTheCopies) {
 	EXPECT_EQ(Printed(), "3d: 0, 2d: 0, SetBuf: 0, SwpBuf: 2, CpyRenders: 0, CpyFrameBuf: 3\n");
 	EXPECT_EQ(backEnd.c_copyFrameBuffer, 0);
 	// The run ends with unit 0's texture unbound behind the cache, which must rebind.
-	EXPECT_EQ(QglLog::Of("glBindTexture").back().args, (std::vector<double>{ GL_TEXTURE_2D, 0 }));
+	EXPECT_EQ(qgl.Calls("glBindTexture").back().args, (std::vector<double>{ GL_TEXTURE_2D, 0 }));
 	EXPECT_EQ(backEnd.glState.tmu[0].current2DMap, -1);
 }
 
@@ -56,17 +56,17 @@ TEST_F(BackEndTest, TheClearSettingChoosesTheColour) {
 		cmd->commandId = RC_SET_BUFFER;
 		cmd->buffer = GL_BACK;
 		cmd->frameCount = 7;
-		QglLog::Clear();
+		qgl.Clear();
 		RB_ExecuteBackEndCommands(frameData->cmdHead);
 		EXPECT_EQ(backEnd.frameCount, 7);
-		const std::vector<qglLogCall_t> colors = QglLog::Of("glClearColor");
+		const std::vector<qglCall_t> colors = qgl.Calls("glClearColor");
 		if (c.color.empty()) {
 			EXPECT_TRUE(colors.empty()) << c.clear;
-			EXPECT_EQ(QglLog::Count("glClear"), 0) << c.clear;
+			EXPECT_EQ(qgl.Count("glClear"), 0) << c.clear;
 		} else {
 			ASSERT_EQ(colors.size(), 1u) << c.clear;
 			EXPECT_EQ(colors[0].args, c.color) << c.clear << " " << c.overDraw;
-			EXPECT_EQ(QglLog::Of("glClear")[0].args[0], GL_COLOR_BUFFER_BIT);
+			EXPECT_EQ(qgl.Calls("glClear")[0].args[0], GL_COLOR_BUFFER_BIT);
 		}
 	}
 }

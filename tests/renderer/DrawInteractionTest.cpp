@@ -217,10 +217,9 @@ TEST_F(DrawInteractionTest, TheSurfacesSpaceDepthHackAndScissorHoldAroundTheCall
 	surfaceRegs = Eval(surf.material);
 	surf.shaderRegisters = surfaceRegs.data();
 	qgl.Clear();
-	QglLog::Clear();
 	RB_CreateSingleDrawInteractions(&surf, [](const drawInteraction_t *din) {
 		recorded.push_back(*din);
-		during = QglLog::Names();
+		during = zxCountingQgl::active->Names();
 	});
 	ASSERT_EQ(recorded.size(), 1u);
 	EXPECT_EQ(during, "glLoadMatrixf glDepthRange glMatrixMode glLoadMatrixf glMatrixMode glScissor");

@@ -32,7 +32,7 @@ protected:
 	int FillDraws(std::vector<drawSurf_t *> surfs) {
 		ClearLogs();
 		RB_STD_FillDepthBuffer(surfs.data(), static_cast<int>(surfs.size()));
-		return QglLog::Count("glDrawElements");
+		return qgl.Count("glDrawElements");
 	}
 };
 
@@ -43,8 +43,8 @@ TEST_F(DepthFillTest, A2DViewClearsNoDepthAndFillsNone) {
 	view.numDrawSurfs = 1;
 	ClearLogs();
 	RB_STD_DrawView();
-	EXPECT_EQ(QglLog::Count("glDrawElements"), 1); // the material pass only
-	EXPECT_EQ(QglLog::Count("glClear"), 0);
+	EXPECT_EQ(qgl.Count("glDrawElements"), 1); // the material pass only
+	EXPECT_EQ(qgl.Count("glClear"), 0);
 	EXPECT_EQ(CountWith("glStencilFunc", { GL_ALWAYS, 1, 255 }), 0);
 	EXPECT_EQ(CountWith("glDisable", { GL_DEPTH_TEST }), 1);
 }
@@ -83,13 +83,13 @@ TEST_F(DepthFillTest, OpaqueSurfacesDrawBlackWithTheWhiteImage) {
 	ASSERT_EQ(colors.size(), 1u);
 	EXPECT_EQ(std::vector<float>(colors[0].v, colors[0].v + 4), (std::vector<float>{ 0, 0, 0, 1 }));
 	EXPECT_EQ(backEnd.glState.tmu[0].current2DMap, globalImages->whiteImage->texnum);
-	EXPECT_EQ(QglLog::Of("glDepthFunc").at(0).args[0], GL_LEQUAL); // the depth test of the fill
+	EXPECT_EQ(qgl.Calls("glDepthFunc").at(0).args[0], GL_LEQUAL); // the depth test of the fill
 }
 
 TEST_F(DepthFillTest, PerforatedSurfacesDrawTheirAlphaTestedStagesOrElseSolid) {
 	drawSurf_t *tested = Quad("dv/perforated");
 	ASSERT_EQ(FillDraws({ tested }), 1);
-	EXPECT_EQ(QglLog::Of("glAlphaFunc").at(0).args, (std::vector<double>{ GL_GREATER, 0.5 }));
+	EXPECT_EQ(qgl.Calls("glAlphaFunc").at(0).args, (std::vector<double>{ GL_GREATER, 0.5 }));
 	EXPECT_EQ(Floats("glColor4fv").at(0).v[3], 1.0f);
 	EXPECT_EQ(CountWith("glEnable", { GL_ALPHA_TEST }), 1);
 	EXPECT_GT(LastOf("glDisable", GL_ALPHA_TEST), LastOf("glDrawElements"));
@@ -98,7 +98,7 @@ TEST_F(DepthFillTest, PerforatedSurfacesDrawTheirAlphaTestedStagesOrElseSolid) {
 	drawSurf_t *untried = Quad("dv/perforatedUntried");
 	ASSERT_EQ(M("dv/perforatedUntried")->Coverage(), MC_PERFORATED);
 	ASSERT_EQ(FillDraws({ untried }), 1);
-	EXPECT_EQ(QglLog::Count("glAlphaFunc"), 0);
+	EXPECT_EQ(qgl.Count("glAlphaFunc"), 0);
 	EXPECT_EQ(backEnd.glState.tmu[0].current2DMap, globalImages->whiteImage->texnum);
 	EXPECT_LT(LastOf("glDisable", GL_ALPHA_TEST), LastOf("glDrawElements")); // off before the solid draw
 }
@@ -127,8 +127,8 @@ TEST_F(DepthFillTest, SubviewSurfacesMultiplyByTheInverseOverBright) {
 	EXPECT_EQ(c.v[3], 1.0f);
 	EXPECT_EQ(CountWith("glBlendFunc", { GL_DST_COLOR, GL_ZERO }), 1);
 	// The fill's own state is back for the next surface.
-	const std::vector<qglLogCall_t> &calls = QglLog::Calls();
-	ASSERT_EQ(calls.back().name, "glBlendFunc");
+	const std::vector<qglCall_t> &calls = qgl.Log();
+	ASSERT_STREQ(calls.back().name, "glBlendFunc");
 	EXPECT_EQ(calls.back().args, (std::vector<double>{ GL_ONE, GL_ZERO }));
 }
 
@@ -147,7 +147,7 @@ TEST_F(DepthFillTest, AClipPlaneNotchesUnit1WithThePlaneInModelSpace) {
 	EXPECT_EQ(CountWith("glTexCoord2f", { 1, 0.5 }), 1);
 	EXPECT_EQ(CountWith("glEnable", { GL_TEXTURE_GEN_S }), 1);
 	EXPECT_EQ(CountWith("glDisable", { GL_TEXTURE_GEN_S }), 1);
-	EXPECT_EQ(QglLog::Of("glActiveTextureARB").back().args[0], GL_TEXTURE0_ARB);
+	EXPECT_EQ(qgl.Calls("glActiveTextureARB").back().args[0], GL_TEXTURE0_ARB);
 	EXPECT_EQ(backEnd.glState.currenttmu, 0);
 
 	// A second surface in the same space keeps the plane.
@@ -178,10 +178,10 @@ protected:
 		ClearLogs();
 		RB_STD_LightScale();
 		std::vector<double> f;
-		for (const qglLogCall_t &c : QglLog::Of("glColor3f")) {
+		for (const qglCall_t &c : qgl.Calls("glColor3f")) {
 			f.push_back(c.args[0]);
 		}
-		EXPECT_EQ(static_cast<int>(f.size()), QglLog::Count("glBegin"));
+		EXPECT_EQ(static_cast<int>(f.size()), qgl.Count("glBegin"));
 		return f;
 	}
 
@@ -202,13 +202,13 @@ TEST_F(LightScaleTest, ALightAbove999ScalesDownAndTheRestIsOneQuad) {
 	const std::vector<double> f = Quads();
 	ASSERT_EQ(f.size(), 1u);
 	EXPECT_NEAR(f[0], 0.6006, 1e-4);
-	EXPECT_EQ(QglLog::Of("glBlendFunc").at(0).args, (std::vector<double>{ GL_DST_COLOR, GL_SRC_COLOR }));
+	EXPECT_EQ(qgl.Calls("glBlendFunc").at(0).args, (std::vector<double>{ GL_DST_COLOR, GL_SRC_COLOR }));
 	EXPECT_EQ(CountWith("glOrtho", { 0, 1, 0, 1, -1, 1 }), 1);
-	EXPECT_EQ(QglLog::Count("glPushMatrix"), 1);
-	EXPECT_EQ(QglLog::Count("glPopMatrix"), 1);
+	EXPECT_EQ(qgl.Count("glPushMatrix"), 1);
+	EXPECT_EQ(qgl.Count("glPopMatrix"), 1);
 	EXPECT_EQ(CountWith("glDisable", { GL_STENCIL_TEST }), 1);
 	EXPECT_EQ(CountWith("glEnable", { GL_DEPTH_TEST }), 1);
-	EXPECT_EQ(QglLog::Of("glMatrixMode").back().args[0], GL_MODELVIEW);
+	EXPECT_EQ(qgl.Calls("glMatrixMode").back().args[0], GL_MODELVIEW);
 
 	// The setting turns the pass off; a light without surfaces does not count.
 	Set(r_skipLightScale, "1");
@@ -281,35 +281,33 @@ protected:
 		zxDrawVert *ac = static_cast<zxDrawVert *>(vertexCache.Position(quads.back().tri.ambientCache));
 		ClearLogs();
 		RB_PrepareStageTexturing(&stage, surf, ac);
-		prepared = QglLog::Calls();
-		preparedQgl = qgl.Log();
+		prepared = qgl.Log();
 		preparedFloats = floats;
 		ClearLogs();
 		RB_FinishStageTexturing(&stage, surf, ac);
 	}
 
-	static int In(const std::vector<qglLogCall_t> &calls, const char *name, const std::vector<double> &lead) {
+	static int In(const std::vector<qglCall_t> &calls, const char *name, const std::vector<double> &lead) {
 		int n = 0;
-		for (const qglLogCall_t &c : calls) {
-			n += c.name == name && c.args.size() >= lead.size() && std::equal(lead.begin(), lead.end(), c.args.begin());
+		for (const qglCall_t &c : calls) {
+			n += strcmp(c.name, name) == 0 && c.args.size() >= lead.size() && std::equal(lead.begin(), lead.end(), c.args.begin());
 		}
 		return n;
 	}
 	int Prepared(const char *name, const std::vector<double> &lead) const { return In(prepared, name, lead); }
-	// The same with pointer arguments, from the recording layer.
+	// The same with every argument, the pointers' addresses too.
 	int PreparedPointer(const char *name, const std::vector<double> &args) const {
 		int n = 0;
-		for (const qglCall_t &c : preparedQgl) {
+		for (const qglCall_t &c : prepared) {
 			n += strcmp(c.name, name) == 0 && c.args == args;
 		}
 		return n;
 	}
-	static int Finished(const char *name, const std::vector<double> &lead) { return In(QglLog::Calls(), name, lead); }
+	int Finished(const char *name, const std::vector<double> &lead) const { return In(qgl.Log(), name, lead); }
 
 	drawSurf_t *surf = nullptr;
 	shaderStage_t stage = {};
-	std::vector<qglLogCall_t> prepared;
-	std::vector<qglCall_t> preparedQgl;
+	std::vector<qglCall_t> prepared;
 	std::vector<floatCall_t> preparedFloats;
 };
 
@@ -319,7 +317,7 @@ TEST_F(StageTexturingTest, CubeTexgensTakeThreeCoordinatesAndGiveThemBack) {
 		const double base = reinterpret_cast<uintptr_t>(vertexCache.Position(quads.back().tri.ambientCache));
 		const double sky = reinterpret_cast<uintptr_t>(vertexCache.Position(surf->dynamicTexCoords));
 		std::vector<qglCall_t> set;
-		for (const qglCall_t &c : preparedQgl) {
+		for (const qglCall_t &c : prepared) {
 			if (strcmp(c.name, "glTexCoordPointer") == 0) {
 				set.push_back(c);
 			}
@@ -337,7 +335,7 @@ TEST_F(StageTexturingTest, CubeTexgensTakeThreeCoordinatesAndGiveThemBack) {
 	}
 	Run("dv/opaque", TG_EXPLICIT);
 	EXPECT_TRUE(prepared.empty());
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 }
 
 TEST_F(StageTexturingTest, ScreenPlanesComeFromTheModelViewProjection) {
@@ -371,21 +369,21 @@ TEST_F(StageTexturingTest, GlassWarpRunsItsProgramOverBothScratchImages) {
 	EXPECT_EQ(Prepared("glEnable", { GL_FRAGMENT_PROGRAM_ARB }), 1);
 	// Unit 2 the scratch image, unit 1 the second one with the screen planes, then unit 0.
 	std::vector<std::string> order;
-	for (const qglLogCall_t &c : prepared) {
-		if (c.name == "glActiveTextureARB") {
+	for (const qglCall_t &c : prepared) {
+		if (strcmp(c.name, "glActiveTextureARB") == 0) {
 			order.push_back("unit" + std::to_string(static_cast<int>(c.args[0]) - GL_TEXTURE0_ARB));
-		} else if (c.name == "glBindTexture") {
+		} else if (strcmp(c.name, "glBindTexture") == 0) {
 			order.push_back(c.args[1] == globalImages->scratchImage->texnum	   ? "scratch"
 							: c.args[1] == globalImages->scratchImage2->texnum ? "scratch2"
 																			   : "other");
-		} else if (c.name == "glTexGenfv") {
+		} else if (strcmp(c.name, "glTexGenfv") == 0) {
 			order.push_back("plane");
 		}
 	}
 	EXPECT_EQ(order, (std::vector<std::string>{ "unit2", "scratch", "unit1", "scratch2", "plane", "plane", "plane", "unit0" }));
 	EXPECT_EQ(Finished("glDisable", { GL_FRAGMENT_PROGRAM_ARB }), 1);
 	EXPECT_EQ(Finished("glDisable", { GL_TEXTURE_GEN_Q }), 1);
-	EXPECT_EQ(QglLog::Of("glActiveTextureARB").back().args[0], GL_TEXTURE0_ARB);
+	EXPECT_EQ(qgl.Calls("glActiveTextureARB").back().args[0], GL_TEXTURE0_ARB);
 	// Unit 1's texture matrix is the identity again, and so is unit 0's.
 	EXPECT_EQ(Finished("glLoadIdentity", {}), 2);
 	EXPECT_EQ(backEnd.glState.currenttmu, 0);
@@ -429,7 +427,7 @@ TEST_F(StageTexturingTest, ProgramTexgensWithoutTheProgramsTouchNothing) {
 	for (texgen_t tg : { TG_GLASSWARP, TG_REFLECT_CUBE }) {
 		Run("dv/bumpy", tg);
 		EXPECT_TRUE(prepared.empty()) << tg;
-		EXPECT_TRUE(QglLog::Calls().empty()) << tg;
+		EXPECT_TRUE(qgl.Log().empty()) << tg;
 	}
 }
 
@@ -470,17 +468,17 @@ TEST_F(DrawViewTest, SkipRenderLeaves3DViewsAlone) {
 	Set(r_skipRender, "1");
 	ClearLogs();
 	RB_DrawView(&cmd);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 	EXPECT_EQ(backEnd.pc.c_surfaces, 0);
 	view.viewEntitys = nullptr; // 2D still draws
 	RB_DrawView(&cmd);
-	EXPECT_EQ(QglLog::Count("glDrawElements"), 1);
+	EXPECT_EQ(qgl.Count("glDrawElements"), 1);
 	EXPECT_EQ(backEnd.pc.c_surfaces, 1);
 	Set(r_skipRender, "0");
 	view.viewEntitys = &space;
 	ClearLogs();
 	RB_DrawView(&cmd);
-	EXPECT_EQ(QglLog::Count("glDrawElements"), 2); // depth and material pass
+	EXPECT_EQ(qgl.Count("glDrawElements"), 2); // depth and material pass
 	EXPECT_EQ(backEnd.pc.c_surfaces, 2);
 }
 
@@ -493,7 +491,7 @@ TEST_F(DrawViewTest, ANewViewForgetsTheCopiedFrameAndAnEmptyOneDrawsNothing) {
 	RB_DrawView(&cmd);
 	EXPECT_FALSE(backEnd.currentRenderCopied);
 	EXPECT_EQ(backEnd.viewDef, &view);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 }
 
 TEST_F(DrawViewTest, SkipRenderContextDrawsWithTheContextReleased) {
@@ -502,8 +500,8 @@ TEST_F(DrawViewTest, SkipRenderContextDrawsWithTheContextReleased) {
 	ClearLogs();
 	RB_DrawView(&cmd);
 	// Drawn (into nothing) and then the default state set again on the context.
-	EXPECT_EQ(QglLog::Count("glDrawElements"), 2);
-	const std::string names = QglLog::Names();
+	EXPECT_EQ(qgl.Count("glDrawElements"), 2);
+	const std::string names = qgl.Names();
 	EXPECT_GT(names.rfind("glClearDepth"), names.rfind("glDrawElements"));
 }
 
@@ -529,7 +527,7 @@ TEST_F(DrawViewTest, LockedSurfacesDrawTheLockedViewWithThisFramesSurfaces) {
 	// The entity's model-view matrix from its model matrix and the locked world view.
 	EXPECT_EQ(space.modelViewMatrix[12], 7);
 	EXPECT_EQ(space.modelViewMatrix[13], 2);
-	EXPECT_EQ(QglLog::Of("glViewport").at(0).args, (std::vector<double>{ 0, 0, 100, 480 }));
+	EXPECT_EQ(qgl.Calls("glViewport").at(0).args, (std::vector<double>{ 0, 0, 100, 480 }));
 }
 
 // The order of the passes of a lit 3D view.
@@ -541,10 +539,10 @@ TEST_F(DrawViewOrderTest, DepthThenShadowsOffThenLightScaleThenMaterials) {
 	view.numDrawSurfs = 1;
 	ClearLogs();
 	RB_STD_DrawView();
-	const std::vector<qglLogCall_t> &calls = QglLog::Calls();
+	const std::vector<qglCall_t> &calls = qgl.Log();
 	auto first = [&](const char *name, const std::vector<double> &lead, int from) {
 		for (int i = from; i < static_cast<int>(calls.size()); i++) {
-			if (calls[i].name == name && calls[i].args.size() >= lead.size() &&
+			if (strcmp(calls[i].name, name) == 0 && calls[i].args.size() >= lead.size() &&
 				std::equal(lead.begin(), lead.end(), calls[i].args.begin())) {
 				return i;
 			}
@@ -563,8 +561,8 @@ TEST_F(DrawViewOrderTest, DepthThenShadowsOffThenLightScaleThenMaterials) {
 	EXPECT_GT(shadowsOff, fill);
 	EXPECT_GT(scale, shadowsOff);
 	EXPECT_GT(material, scale);
-	EXPECT_EQ(QglLog::Count("glDrawElements"), 2);
-	EXPECT_EQ(QglLog::Count("glBegin"), 1);
+	EXPECT_EQ(qgl.Count("glDrawElements"), 2);
+	EXPECT_EQ(qgl.Count("glBegin"), 1);
 }
 
 } // namespace

@@ -46,8 +46,6 @@ protected:
 		backEnd.glState.currenttmu = 0;
 		backEnd.glState.forceGlState = true; // the first state reaches OpenGL in full
 		memset(&backEnd.pc, 0, sizeof(backEnd.pc));
-		qgl.Replace({ "glColor4fv", "glTexGenfv", "glTexEnvfv", "glProgramLocalParameter4fvARB",
-					  "glProgramEnvParameter4fvARB", "glVertexAttribPointerARB" });
 		qgl.onCall = [this](const qglCall_t &c) {
 			const std::string name = c.name;
 			if (name == "glColor4fv" || name == "glTexGenfv" || name == "glTexEnvfv" ||
@@ -90,15 +88,14 @@ protected:
 	}
 
 	void ClearLogs() {
-		QglLog::Clear();
 		qgl.Clear();
 		floats.clear();
 	}
 
 	// Calls of the name whose leading arguments are these.
-	static int CountWith(const char *name, const std::vector<double> &lead) {
+	int CountWith(const char *name, const std::vector<double> &lead) const {
 		int n = 0;
-		for (const qglLogCall_t &c : QglLog::Of(name)) {
+		for (const qglCall_t &c : qgl.Calls(name)) {
 			n += c.args.size() >= lead.size() && std::equal(lead.begin(), lead.end(), c.args.begin());
 		}
 		return n;
@@ -106,10 +103,10 @@ protected:
 
 	// Where the last call of the name (with that first argument, when given) is in the log;
 	// -1 when there is none.
-	static int LastOf(const char *name, double first = -1) {
-		const std::vector<qglLogCall_t> &calls = QglLog::Calls();
+	int LastOf(const char *name, double first = -1) const {
+		const std::vector<qglCall_t> &calls = qgl.Log();
 		for (int i = static_cast<int>(calls.size()) - 1; i >= 0; i--) {
-			if (calls[i].name == name && (first == -1 || (!calls[i].args.empty() && calls[i].args[0] == first))) {
+			if (strcmp(calls[i].name, name) == 0 && (first == -1 || (!calls[i].args.empty() && calls[i].args[0] == first))) {
 				return i;
 			}
 		}

@@ -181,7 +181,7 @@ TEST_F(GuiModelTest, ALargeBatchIsDrawnInOneCall) {
 		}
 	});
 	EXPECT_EQ(Draws(), std::vector<int>{ 30000 });
-	const std::vector<qglLogCall_t> uploads = QglLog::Of("glBufferSubDataARB");
+	const std::vector<qglCall_t> uploads = qgl.Calls("glBufferSubDataARB");
 	ASSERT_EQ(uploads.size(), 1u); // one frame range for the whole batch
 	EXPECT_EQ(uploads[0].args[2], 20000 * 60);
 }

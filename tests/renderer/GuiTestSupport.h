@@ -53,14 +53,14 @@ protected:
 	void Frame(const std::function<void()> &draw) {
 		tr.BeginFrame(640, 480);
 		draw();
-		QglLog::Clear();
+		qgl.Clear();
 		tr.EndFrame(nullptr, nullptr);
 	}
 
 	// The index counts of the frame's glDrawElements calls.
-	static std::vector<int> Draws() {
+	std::vector<int> Draws() const {
 		std::vector<int> counts;
-		for (const qglLogCall_t &c : QglLog::Of("glDrawElements")) {
+		for (const qglCall_t &c : qgl.Calls("glDrawElements")) {
 			counts.push_back(static_cast<int>(c.args[1]));
 		}
 		return counts;

@@ -35,8 +35,8 @@ TEST_F(RenderCommandTest, BeginFrameSelectsTheBufferAndEndFrameRunsTheChain) {
 	EXPECT_EQ(set->frameCount, frame + 1);
 
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(QglLog::Count("glClearDepth"), 1); // one back-end run
-	const std::vector<qglLogCall_t> buffers = QglLog::Of("glDrawBuffer");
+	EXPECT_EQ(qgl.Count("glClearDepth"), 1); // one back-end run
+	const std::vector<qglCall_t> buffers = qgl.Calls("glDrawBuffer");
 	ASSERT_EQ(buffers.size(), 1u);
 	EXPECT_EQ(buffers[0].args[0], GL_BACK);
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP })); // a new, empty chain
@@ -44,27 +44,27 @@ TEST_F(RenderCommandTest, BeginFrameSelectsTheBufferAndEndFrameRunsTheChain) {
 	EXPECT_EQ(vertexCache.ListNum(), tr.frameCount % 2);
 
 	Set(r_frontBuffer, "1");
-	QglLog::Clear();
+	qgl.Clear();
 	tr.BeginFrame(640, 480);
 	tr.EndFrame(nullptr, nullptr);
-	ASSERT_EQ(QglLog::Of("glDrawBuffer").size(), 1u);
-	EXPECT_EQ(QglLog::Of("glDrawBuffer")[0].args[0], GL_FRONT);
+	ASSERT_EQ(qgl.Calls("glDrawBuffer").size(), 1u);
+	EXPECT_EQ(qgl.Calls("glDrawBuffer")[0].args[0], GL_FRONT);
 }
 
 TEST_F(RenderCommandTest, AChainOfOnlyTheHeadIsNotRunAndSkipBackEndDiscards) {
 	R_IssueRenderCommands();
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 
 	// The swap alone still makes a chain worth running.
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(QglLog::Count("glClearDepth"), 1);
-	EXPECT_EQ(QglLog::Count("glDrawBuffer"), 0);
+	EXPECT_EQ(qgl.Count("glClearDepth"), 1);
+	EXPECT_EQ(qgl.Count("glDrawBuffer"), 0);
 
 	Set(r_skipBackEnd, "1");
 	tr.SetScopeView(true);
 	tr.BeginFrame(640, 480);
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(QglLog::Count("glClearDepth"), 1);
+	EXPECT_EQ(qgl.Count("glClearDepth"), 1);
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP }));
 	EXPECT_TRUE(backEnd.scopeView); // handed over even when nothing runs
 }
@@ -79,7 +79,7 @@ TEST_F(RenderCommandTest, NothingHappensWhileOpenGLIsNotRunning) {
 	tr.CaptureRenderToImage("_scratch");
 	tr.EndFrame(nullptr, nullptr);
 	EXPECT_EQ(tr.frameCount, frame);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 	EXPECT_EQ(Chain(), (ids_t{ RC_NOP }));
 	EXPECT_EQ(tr.currentRenderCrop, 0);
 	EXPECT_FALSE(tr.IsOpenGLRunning());
@@ -304,7 +304,7 @@ TEST_F(RenderCropTest, CaptureRenderToImageQueuesACopyOfTheCrop) {
 	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
 	// The copy reached the image as a copy of the crop's rectangle.
-	const std::vector<qglLogCall_t> copies = QglLog::Of("glCopyTexImage2D");
+	const std::vector<qglCall_t> copies = qgl.Calls("glCopyTexImage2D");
 	ASSERT_EQ(copies.size(), 1u);
 	EXPECT_EQ(copies[0].args, (std::vector<double>{ GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, 256, 128, 0 }));
 	EXPECT_EQ(copy.x, 0);

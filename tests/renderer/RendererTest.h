@@ -3,9 +3,8 @@
 
 // Headless renderer tests: the fixture starts the declarations with the built-in "_default"
 // material (and any files a fixture adds), the render system's CPU side, frame memory and
-// the vertex cache on a 640 x 480 drawable over the counting OpenGL of QglLog.h, and marks
-// OpenGL as running, so frames open and close without a window; the counting OpenGL layer
-// `qgl` records what the image code calls.
+// the vertex cache on a 640 x 480 drawable over the counting OpenGL layer `qgl`, and marks
+// OpenGL as running, so frames open and close without a window.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,6 @@
 #include "framework/CmdSystem.h"
 #include "renderer/RenderLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
-#include "tests/renderer/QglLog.h"
 #include "tests/support/CountingQgl.h"
 #include "tests/support/TestHost.h"
 
@@ -65,7 +63,9 @@ protected:
 
 	void SetUp() override {
 		TestCommon().Reset();
-		QglLog::Install();
+		// OpenGL "runs" without a context: every entry point, extensions too, is recorded;
+		// the extension flags stay off.
+		qgl.ReplaceAll();
 		decls.reset(new zxRunningDecls(Files()));
 		tr.Init();
 		glConfig.vidWidth = 640;
@@ -73,11 +73,9 @@ protected:
 		glConfig.maxTextureUnits = 8;
 		glConfig.maxTextureImageUnits = 8;
 		R_InitFrameData();
-		// OpenGL "runs": its calls are recorded, without a context and without extensions.
-		qgl.ReplaceCore();
 		glConfig.isInitialized = true;
 		vertexCache.Init();
-		QglLog::Clear();
+		qgl.Clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
 		generatedSubviewsStandIn = false;

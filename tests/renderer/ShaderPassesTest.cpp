@@ -19,17 +19,17 @@ TEST_F(ShaderPassesTest, A2DViewDrawsOnlyItsMaterialPasses) {
 		tr.DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, M("pass/two"));
 	});
 	EXPECT_EQ(Draws(), (std::vector<int>{ 6, 6 }));
-	for (const qglLogCall_t &c : QglLog::Of("glClear")) {
+	for (const qglCall_t &c : qgl.Calls("glClear")) {
 		EXPECT_EQ(c.args[0], GL_COLOR_BUFFER_BIT); // the set-buffer clear only
 	}
-	EXPECT_EQ(QglLog::Count("glClearStencil"), 0);
+	EXPECT_EQ(qgl.Count("glClearStencil"), 0);
 	bool depthOff = false;
-	for (const qglLogCall_t &c : QglLog::Of("glDisable")) {
+	for (const qglCall_t &c : qgl.Calls("glDisable")) {
 		depthOff |= c.args[0] == GL_DEPTH_TEST;
 	}
 	EXPECT_TRUE(depthOff);
 	// The second stage adds: its blend reached OpenGL between the draws.
-	const std::vector<qglLogCall_t> blends = QglLog::Of("glBlendFunc");
+	const std::vector<qglCall_t> blends = qgl.Calls("glBlendFunc");
 	ASSERT_FALSE(blends.empty());
 	EXPECT_EQ(blends.back().args, (std::vector<double>{ GL_ONE, GL_ONE }));
 	EXPECT_EQ(backEnd.pc.c_drawElements, 2); // counted for the next statistics
@@ -58,16 +58,16 @@ TEST_F(ShaderPassesTest, PostProcessSurfacesCopyTheFrameUnlessSkipped) {
 	backEnd.viewDef = &view;
 
 	Set(r_skipPostProcess, "1");
-	QglLog::Clear();
+	qgl.Clear();
 	EXPECT_EQ(RB_STD_DrawShaderPasses(list, 1), 0);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 
 	Set(r_skipPostProcess, "0");
 	EXPECT_EQ(RB_STD_DrawShaderPasses(list, 1), 1);
 	// The viewport, 640 x 480, lands at the corner of a power-of-two texture: one copy of
 	// the whole of it (the edge copies beside it are one texel wide).
 	int frameCopies = 0;
-	for (const qglLogCall_t &c : QglLog::Of("glCopyTexSubImage2D")) {
+	for (const qglCall_t &c : qgl.Calls("glCopyTexSubImage2D")) {
 		frameCopies += c.args[2] == 0 && c.args[3] == 0 && c.args[6] == 640 && c.args[7] == 480;
 	}
 	EXPECT_EQ(frameCopies, 1);
@@ -102,9 +102,12 @@ TEST_F(ShaderPassesTest, TheWalkersLoadEachNewSpaceWithItsDepthHackAndScissor) {
 
 	static std::vector<std::string> seen;
 	seen.clear();
-	auto note = [](const drawSurf_t *) { seen.push_back(QglLog::Names()); QglLog::Clear(); };
+	auto note = [](const drawSurf_t *) {
+		seen.push_back(zxCountingQgl::active->Names());
+		zxCountingQgl::active->Clear();
+	};
 	for (int pass = 0; pass < 2; pass++) {
-		QglLog::Clear();
+		qgl.Clear();
 		seen.clear();
 		if (pass == 0) {
 			RB_RenderDrawSurfListWithFunction(list, 3, note);
@@ -116,13 +119,13 @@ TEST_F(ShaderPassesTest, TheWalkersLoadEachNewSpaceWithItsDepthHackAndScissor) {
 		EXPECT_EQ(seen[0], "glLoadMatrixf");
 		EXPECT_EQ(seen[1], ""); // same space, same scissor
 		EXPECT_EQ(seen[2], "glLoadMatrixf glDepthRange glMatrixMode glLoadMatrixf glMatrixMode glScissor");
-		EXPECT_EQ(QglLog::Names(), "glDepthRange glMatrixMode glLoadMatrixf glMatrixMode"); // left again
+		EXPECT_EQ(qgl.Names(), "glDepthRange glMatrixMode glLoadMatrixf glMatrixMode"); // left again
 		EXPECT_EQ(backEnd.currentSpace, &weapon);
 	}
 	backEnd.currentScissor = a.scissorRect;
-	QglLog::Clear();
+	qgl.Clear();
 	RB_SetSurfaceScissor(&c);
-	EXPECT_EQ(QglLog::Of("glScissor")[0].args, (std::vector<double>{ 15, 20, 95, 100 }));
+	EXPECT_EQ(qgl.Calls("glScissor")[0].args, (std::vector<double>{ 15, 20, 95, 100 }));
 	backEnd.viewDef = nullptr;
 }
 
@@ -147,10 +150,10 @@ TEST_F(ShaderPassesTest, TextureMatricesKeepOnlyTheFractionOfFarScrolls) {
 			EXPECT_EQ(m[i], expected[i]) << c.sReg << " element " << i;
 		}
 	}
-	QglLog::Clear();
+	qgl.Clear();
 	RB_LoadShaderTextureMatrix(regs, &ts);
-	EXPECT_EQ(QglLog::Names(), "glMatrixMode glLoadMatrixf glMatrixMode");
-	EXPECT_EQ(QglLog::Of("glMatrixMode")[0].args[0], GL_TEXTURE);
+	EXPECT_EQ(qgl.Names(), "glMatrixMode glLoadMatrixf glMatrixMode");
+	EXPECT_EQ(qgl.Calls("glMatrixMode")[0].args[0], GL_TEXTURE);
 }
 
 class TimedCinematic : public zxCinematic {
@@ -266,12 +269,12 @@ protected:
 		if (returned != nullptr) {
 			*returned = n;
 		}
-		return QglLog::Count("glDrawElements");
+		return qgl.Count("glDrawElements");
 	}
 
 	int FramebufferCopies() const {
 		int n = 0;
-		for (const qglLogCall_t &c : QglLog::Of("glCopyTexSubImage2D")) {
+		for (const qglCall_t &c : qgl.Calls("glCopyTexSubImage2D")) {
 			n += c.args[6] == 640 && c.args[7] == 480;
 		}
 		return n;
@@ -354,7 +357,7 @@ TEST_F(DrawViewShaderPassesTest, PostProcessSurfacesCopyTheViewportOnce) {
 	Set(r_skipPostProcess, "1");
 	EXPECT_EQ(Pass({ post1, post2 }, &returned), 0);
 	EXPECT_EQ(returned, 0);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 }
 
 TEST_F(DrawViewShaderPassesTest, SkipAmbientLeaves3DViewsAlone) {
@@ -362,7 +365,7 @@ TEST_F(DrawViewShaderPassesTest, SkipAmbientLeaves3DViewsAlone) {
 	int returned = -1;
 	EXPECT_EQ(Pass({ Quad("sp/plain"), Quad("sp/plain") }, &returned), 0);
 	EXPECT_EQ(returned, 2);
-	EXPECT_TRUE(QglLog::Calls().empty());
+	EXPECT_TRUE(qgl.Log().empty());
 	view.viewEntitys = nullptr; // 2D still draws
 	EXPECT_EQ(Pass({ Quad("sp/plain") }), 1);
 }
@@ -423,18 +426,18 @@ TEST_F(DrawViewShaderPassesTest, ProgramStagesBindProgramsParametersAndImagesAnd
 	}
 	EXPECT_GT(LastOf("glDisable", GL_VERTEX_PROGRAM_ARB), LastOf("glDrawElements"));
 	EXPECT_GT(LastOf("glDisable", GL_FRAGMENT_PROGRAM_ARB), LastOf("glDrawElements"));
-	EXPECT_EQ(QglLog::Of("glBindProgramARB").back().args, (std::vector<double>{ GL_VERTEX_PROGRAM_ARB, 0 }));
+	EXPECT_EQ(qgl.Calls("glBindProgramARB").back().args, (std::vector<double>{ GL_VERTEX_PROGRAM_ARB, 0 }));
 	EXPECT_EQ(Bound(2), -1);
 	EXPECT_EQ(backEnd.glState.currenttmu, 0);
 
 	Set(r_skipNewAmbient, "1");
 	EXPECT_EQ(Pass({ Quad("sp/program") }), 0);
-	EXPECT_EQ(QglLog::Count("glBindProgramARB"), 0);
+	EXPECT_EQ(qgl.Count("glBindProgramARB"), 0);
 	// Without the program extensions the stage draws nothing either.
 	Set(r_skipNewAmbient, "0");
 	glConfig.ARBVertexProgramAvailable = false;
 	EXPECT_EQ(Pass({ Quad("sp/program") }), 0);
-	EXPECT_EQ(QglLog::Count("glBindProgramARB"), 0);
+	EXPECT_EQ(qgl.Count("glBindProgramARB"), 0);
 }
 
 TEST_F(DrawViewShaderPassesTest, VertexColourStagesCombineAndPutTheCombinersBack) {

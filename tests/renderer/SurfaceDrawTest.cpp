@@ -97,7 +97,6 @@ TEST_F(SurfaceDrawTest, ASingleTriangleIsDrawnButTheWholeListCounted) {
 }
 
 TEST_F(SurfaceDrawTest, IndexBuffersServeOnlyWhenAskedForAndPresent) {
-	qgl.Replace("glBindBufferARB");
 	srfTriangles_t cached = quad.tri;
 	vertexCache.Alloc(quad.indexes, sizeof(quad.indexes), &other.tri.indexCache, true);
 	cached.indexCache = other.tri.indexCache;
@@ -217,7 +216,6 @@ struct texgenState_t {
 };
 
 TEST_F(SurfaceDrawTest, EachTexgenBindsItsCoordinatesAndFinishingUndoesThem) {
-	qgl.Replace("glBindBufferARB");
 	// Both arrays are frame-temporary: one buffer, told apart by their offsets in it.
 	const int64_t ambient = quad.tri.ambientCache->vbo;
 	const int64_t base = quad.tri.ambientCache->offset;

@@ -2,6 +2,7 @@
 // buffers, the overflow fallback, header and name recycling, deferred frees, the fatal
 // misuses and the printed reports.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "renderer/qgl.h"
@@ -38,9 +39,10 @@ TEST_F(VertexCacheTest, FrameRangesPackBackToBackAndAlternateBuffersByFrame) {
 	EXPECT_EQ(b->offset, 1000);
 	EXPECT_EQ(a->vbo, b->vbo);
 	EXPECT_EQ(a->tag, TAG_TEMP);
-	const std::vector<qglLogCall_t> writes = QglLog::Of("glBufferSubDataARB");
+	const std::vector<qglCall_t> writes = qgl.Calls("glBufferSubDataARB");
 	ASSERT_EQ(writes.size(), 2u);
-	EXPECT_EQ(writes[1].args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, 1000, 2000, 0 }));
+	const double source = static_cast<double>(reinterpret_cast<uintptr_t>(data));
+	EXPECT_EQ(writes[1].args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, 1000, 2000, source }));
 	const GLuint first = a->vbo;
 
 	NextFrame();
@@ -75,17 +77,17 @@ TEST_F(VertexCacheTest, AnOverflowingRequestGetsAStaticBufferFreedAtTheEndOfTheF
 
 TEST_F(VertexCacheTest, HeadersAndNamesComeAThousandAndTwentyFourAtATimeAndNamesAreReused) {
 	// The streaming buffers took two of the first 1024.
-	EXPECT_EQ(QglLog::BuffersGenerated(), 1024u);
+	EXPECT_EQ(qgl.BuffersGenerated(), 1024u);
 	EXPECT_EQ(Listed("free static headers"), 1022);
 	std::vector<vertCache_t *> handles(1023, nullptr);
 	for (int i = 0; i < 1022; i++) {
 		vertexCache.Alloc(data, 64, &handles[i]);
 	}
-	EXPECT_EQ(QglLog::BuffersGenerated(), 1024u);
+	EXPECT_EQ(qgl.BuffersGenerated(), 1024u);
 	vertexCache.Alloc(data, 64, &handles[1022], true);
-	EXPECT_EQ(QglLog::BuffersGenerated(), 2048u);
-	EXPECT_EQ(QglLog::Of("glBindBufferARB").back().args[0], GL_ELEMENT_ARRAY_BUFFER_ARB);
-	EXPECT_EQ(QglLog::Of("glBufferDataARB").back().args[3], GL_STATIC_DRAW_ARB);
+	EXPECT_EQ(qgl.BuffersGenerated(), 2048u);
+	EXPECT_EQ(qgl.Calls("glBindBufferARB").back().args[0], GL_ELEMENT_ARRAY_BUFFER_ARB);
+	EXPECT_EQ(qgl.Calls("glBufferDataARB").back().args[3], GL_STATIC_DRAW_ARB);
 
 	const GLuint name = handles[5]->vbo;
 	vertexCache.Free(handles[5]);
@@ -93,19 +95,22 @@ TEST_F(VertexCacheTest, HeadersAndNamesComeAThousandAndTwentyFourAtATimeAndNames
 	vertCache_t *again = nullptr;
 	vertexCache.Alloc(data, 32, &again);
 	EXPECT_EQ(again->vbo, name);
-	EXPECT_EQ(QglLog::BuffersGenerated(), 2048u);
-	EXPECT_EQ(QglLog::Count("glDeleteBuffersARB"), 0);
+	EXPECT_EQ(qgl.BuffersGenerated(), 2048u);
+	EXPECT_EQ(qgl.Count("glDeleteBuffersARB"), 0);
 }
 
 TEST_F(VertexCacheTest, StreamingBuffersAreStreamDrawAndStatic) {
 	vertexCache.Shutdown();
 	cmdSystem->RemoveCommand("listVertexCache");
-	QglLog::Clear();
+	qgl.Clear();
 	vertexCache.Init();
-	const std::vector<qglLogCall_t> uploads = QglLog::Of("glBufferDataARB");
+	const std::vector<qglCall_t> uploads = qgl.Calls("glBufferDataARB");
 	ASSERT_EQ(uploads.size(), 2u);
-	for (const qglLogCall_t &c : uploads) {
-		EXPECT_EQ(c.args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, FRAME_MEMORY_BYTES, 0, GL_STREAM_DRAW_ARB }));
+	for (const qglCall_t &c : uploads) {
+		// Every argument but the data, which is the cache's own scratch memory.
+		ASSERT_EQ(c.args.size(), 4u);
+		EXPECT_EQ((std::vector<double>{ c.args[0], c.args[1], c.args[3] }),
+				  (std::vector<double>{ GL_ARRAY_BUFFER_ARB, FRAME_MEMORY_BYTES, GL_STREAM_DRAW_ARB }));
 	}
 }
 
@@ -176,19 +181,19 @@ TEST_F(VertexCacheTest, PositionBindsAndReportsUnderTheSetting) {
 	vertexCache.Alloc(data, 12, &index, true);
 	Set(r_showVertexCache, "2");
 	TestCommon().Reset();
-	QglLog::Clear();
+	qgl.Clear();
 	EXPECT_EQ(vertexCache.Position(temp2), reinterpret_cast<void *>(8));
 	EXPECT_EQ(vertexCache.Position(index), nullptr);
 	char expected[160];
 	snprintf(expected, sizeof(expected), "GL_ARRAY_BUFFER_ARB = %u + 8 (24 bytes)\nGL_ARRAY_BUFFER_ARB = %u (12 bytes)\n",
 			 temp->vbo, index->vbo);
 	EXPECT_EQ(Printed(), expected);
-	const std::vector<qglLogCall_t> binds = QglLog::Of("glBindBufferARB");
+	const std::vector<qglCall_t> binds = qgl.Calls("glBindBufferARB");
 	ASSERT_EQ(binds.size(), 2u);
 	EXPECT_EQ(binds[0].args, (std::vector<double>{ GL_ARRAY_BUFFER_ARB, static_cast<double>(temp->vbo) }));
 	EXPECT_EQ(binds[1].args, (std::vector<double>{ GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<double>(index->vbo) }));
 	vertexCache.UnbindIndex();
-	EXPECT_EQ(QglLog::Of("glBindBufferARB").back().args, (std::vector<double>{ GL_ELEMENT_ARRAY_BUFFER_ARB, 0 }));
+	EXPECT_EQ(qgl.Calls("glBindBufferARB").back().args, (std::vector<double>{ GL_ELEMENT_ARRAY_BUFFER_ARB, 0 }));
 }
 
 TEST_F(VertexCacheTest, ListReportsTheListsAndTheIndexBufferSetting) {

@@ -26,10 +26,10 @@ void AddArg(qglCall_t &call, T value) {
 	}
 }
 
-// Without a context a texture name still has to be a name.
-void FakeGenTextures(GLsizei n, GLuint *textures) {
-	for (GLsizei i = 0; i < n && textures != nullptr; i++) {
-		textures[i] = zxCountingQgl::active != nullptr ? zxCountingQgl::active->nextTextureName++ : 0;
+// Without a context a texture or buffer name still has to be a name.
+void FakeGenNames(unsigned int zxCountingQgl::*next, GLsizei n, GLuint *names) {
+	for (GLsizei i = 0; i < n && names != nullptr; i++) {
+		names[i] = zxCountingQgl::active != nullptr ? (zxCountingQgl::active->*next)++ : 0;
 	}
 }
 
@@ -40,7 +40,8 @@ template<auto *Slot, typename R, typename... A>
 struct Recorder<Slot, R (*)(A...)> {
 	static inline R (*original)(A...) = nullptr;
 	static inline const char *name = "";
-	static inline bool makesTextureNames = false; // glGenTextures
+	// The layer's count of names, for glGenTextures and glGenBuffersARB.
+	static inline unsigned int zxCountingQgl::*makesNames = nullptr;
 
 	static R Call(A... a) {
 		zxCountingQgl *layer = zxCountingQgl::active;
@@ -59,8 +60,8 @@ struct Recorder<Slot, R (*)(A...)> {
 			return original(a...);
 		}
 		if constexpr (std::is_same_v<std::tuple<A...>, std::tuple<GLsizei, GLuint *>>) {
-			if (makesTextureNames) {
-				FakeGenTextures(a...);
+			if (makesNames != nullptr) {
+				FakeGenNames(makesNames, a...);
 			}
 		}
 		if constexpr (!std::is_void_v<R>) {
@@ -77,7 +78,9 @@ void Install(const char *name, restoreList_t &restore) {
 	const auto saved = *Slot;
 	recorder_t::original = saved;
 	recorder_t::name = name;
-	recorder_t::makesTextureNames = strcmp(name, "glGenTextures") == 0;
+	recorder_t::makesNames = strcmp(name, "glGenTextures") == 0	  ? &zxCountingQgl::nextTextureName
+							 : strcmp(name, "glGenBuffersARB") == 0 ? &zxCountingQgl::nextBufferName
+																	: nullptr;
 	*Slot = &recorder_t::Call;
 	restore.push_back([saved] {
 		*Slot = saved;
@@ -163,6 +166,17 @@ std::vector<qglCall_t> zxCountingQgl::Calls(const char *name) const {
 		if (strcmp(c.name, name) == 0) {
 			out.push_back(c);
 		}
+	}
+	return out;
+}
+
+std::string zxCountingQgl::Names() const {
+	std::string out;
+	for (const qglCall_t &c : log) {
+		if (!out.empty()) {
+			out += ' ';
+		}
+		out += c.name;
 	}
 	return out;
 }

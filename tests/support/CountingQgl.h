@@ -4,9 +4,10 @@
 // A recording layer over the qgl pointers: chosen pointers are replaced by functions that
 // log each call with its arguments and then call what the pointer held before, when it held
 // anything. With no OpenGL context (every pointer null) the calls are only logged, so code
-// that talks to OpenGL runs in plain tests and fuzz targets; glGenTextures then hands out
-// names 1, 2, 3, ... and every other function returns zero. Under a real context the calls
-// reach the driver as well, so a test can count them and read the result back.
+// that talks to OpenGL runs in plain tests and fuzz targets; glGenTextures and
+// glGenBuffersARB then hand out names 1, 2, 3, ... (each its own count) and every other
+// function returns zero. Under a real context the calls reach the driver as well, so a test
+// can count them and read the result back.
 //
 // One layer is active at a time; the destructor puts every replaced pointer back.
 
@@ -51,7 +52,11 @@ public:
 	int Count(const char *name) const;
 	std::vector<qglCall_t> Calls(const char *name) const;
 	const std::vector<qglCall_t> &Log() const { return log; }
+	// The names of the logged calls in order, joined by spaces.
+	std::string Names() const;
 	void Clear();
+	// Buffer names handed out without a context (Clear keeps counting).
+	unsigned int BuffersGenerated() const { return nextBufferName - 1; }
 
 	// Called during each logged call, while the pointer arguments are valid.
 	std::function<void(const qglCall_t &)> onCall;
@@ -62,6 +67,7 @@ public:
 	static zxCountingQgl *active;
 	std::vector<qglCall_t> log;
 	unsigned int nextTextureName = 1;
+	unsigned int nextBufferName = 1;
 
 private:
 	std::vector<std::function<void()>> restore;
