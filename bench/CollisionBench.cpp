@@ -10,7 +10,9 @@
 
 #include "bench/BenchSupport.h"
 #include "cm/CollisionModel_local.h"
+#include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
+#include "tests/cm/CollisionMaterials.h"
 #include "tests/cm/CollisionReference.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
@@ -26,11 +28,8 @@ struct Setup {
 	Setup() {
 		fileSystem = &fs;
 		zxLib::fileSystem = &fs;
-		for (const char *name : { "_tracemodel", "textures/cm/solid", "textures/cm/twosided" }) {
-			declManager->RegisterMaterial(zxMaterial(name, CONTENTS_SOLID));
-		}
-		declManager->RegisterMaterial(zxMaterial("textures/cm/water", CONTENTS_WATER));
-		declManager->RegisterMaterial(zxMaterial("textures/cm/playerclip", CONTENTS_PLAYERCLIP));
+		cmtest::AddCollisionMaterials(fs);
+		declManagerLocal.Init();
 		std::ifstream in(NORV_CM_BENCH_MAP, std::ios::binary);
 		std::stringstream text;
 		text << in.rdbuf();

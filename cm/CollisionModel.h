@@ -6,7 +6,6 @@
 // through collisionModelManager (its virtual table is part of the game interface: keep the
 // order of the operations).
 
-#include "cm/StandIns.h"
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/geometry/TraceModel.h"
 #include "zxlib/geometry/Winding.h"
@@ -17,6 +16,7 @@
 #include <cstddef>
 
 class zxMapFile;
+class zxMaterial;
 class zxMapEntity;
 
 // The results of the queries. The game module reads them field by field: their layout is

@@ -3,9 +3,7 @@
 
 // What the collision model asks of the session: the two level-append queries and debug
 // drawing into the session's render world. A null session or render world draws nothing
-// and appends no level. These calls live in a file of their own because the framework's
-// and the renderer's headers name the material and render-model classes that
-// cm/StandIns.h still stands in for; they go with those stand-ins.
+// and appends no level.
 
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/math/Matrix.h"

@@ -12,6 +12,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
+#include "renderer/RenderLocal.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
@@ -97,9 +98,44 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 
 // [SECTION] Render models
 
+zxRenderModel::zxRenderModel(const char *name, const std::vector<surfaceSource_t> &given) : name(name) {
+	bounds.Clear();
+	for (size_t i = 0; i < given.size(); i++) {
+		const surfaceSource_t &source = given[i];
+		srfTriangles_t *tri = new srfTriangles_t();
+		tri->numVerts = static_cast<int>(source.positions.size());
+		tri->verts = new zxDrawVert[tri->numVerts];
+		tri->bounds.Clear();
+		for (int v = 0; v < tri->numVerts; v++) {
+			tri->verts[v].Clear();
+			tri->verts[v].xyz = source.positions[v];
+			tri->bounds.AddPoint(source.positions[v]);
+		}
+		tri->numIndexes = static_cast<int>(source.indexes.size());
+		tri->indexes = new glIndex_t[tri->numIndexes];
+		for (int n = 0; n < tri->numIndexes; n++) {
+			tri->indexes[n] = source.indexes[n];
+		}
+		bounds.AddBounds(tri->bounds);
+		surfaces.Append(modelSurface_t{ static_cast<int>(i), source.material, tri });
+	}
+	if (bounds.IsCleared()) {
+		bounds.Zero();
+	}
+}
+
+zxRenderModel::~zxRenderModel() {
+	for (int i = 0; i < surfaces.Num(); i++) {
+		delete[] surfaces[i].geometry->verts;
+		delete[] surfaces[i].geometry->indexes;
+		delete surfaces[i].geometry;
+	}
+}
+
 namespace {
 class zxRenderModelManagerStandIn : public zxRenderModelManager {
 public:
+	~zxRenderModelManagerStandIn() override { ClearModels(); }
 	void Init() override { StandInCalls_Record("renderModelManager.Init"); }
 	void Shutdown() override { StandInCalls_Record("renderModelManager.Shutdown"); }
 	void BeginLevelLoad() override { StandInCalls_Record("renderModelManager.BeginLevelLoad"); }
@@ -107,10 +143,28 @@ public:
 	void FreeModelVertexCaches() override { StandInCalls_Record("renderModelManager.FreeModelVertexCaches"); }
 	zxRenderModel *FindModel(const char *modelName) override {
 		foundNames.Append(modelName ? modelName : "");
-		return nullptr;
+		return CheckModel(modelName);
+	}
+	zxRenderModel *CheckModel(const char *modelName) override {
+		const int i = Registered(modelName);
+		return i >= 0 ? models[i] : nullptr;
 	}
 	void WritePrecacheCommands(zxFile *f) override {}
+
+	int Registered(const char *modelName) const {
+		for (int i = 0; modelName && i < models.Num(); i++) {
+			if (zxStr::Icmp(models[i]->Name(), modelName) == 0) {
+				return i;
+			}
+		}
+		return -1;
+	}
+	void ClearModels() {
+		models.DeleteContents(true);
+	}
+
 	zxStrList foundNames;
+	zxList<zxRenderModel *> models;
 };
 zxRenderModelManagerStandIn renderModelManagerStandIn;
 } // namespace
@@ -123,6 +177,21 @@ const zxStrList &RenderModelStandIn_FoundNames() {
 
 void RenderModelStandIn_ClearFoundNames() {
 	renderModelManagerStandIn.foundNames.Clear();
+}
+
+void RenderModelStandIn_Register(const char *modelName, const std::vector<zxRenderModel::surfaceSource_t> &surfaces) {
+	zxRenderModel *model = new zxRenderModel(modelName, surfaces);
+	const int i = renderModelManagerStandIn.Registered(modelName);
+	if (i >= 0) {
+		delete renderModelManagerStandIn.models[i];
+		renderModelManagerStandIn.models[i] = model;
+	} else {
+		renderModelManagerStandIn.models.Append(model);
+	}
+}
+
+void RenderModelStandIn_ClearModels() {
+	renderModelManagerStandIn.ClearModels();
 }
 
 // [SECTION] GUI system

@@ -8,10 +8,14 @@
 // when its owner lands.
 
 #include <atomic>
+#include <vector>
 
 #include "framework/DeclManager.h"
 #include "renderer/Cinematic.h"
+#include "renderer/RenderWorld.h"
 #include "zxlib/Dict.h"
+#include "zxlib/bv/Bounds.h"
+#include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
 
 struct sysEvent_t;
@@ -169,10 +173,45 @@ public:
 };
 
 // [SECTION] Render models
-// Replaced by the model manager. No model loads: a find records the name and gives null;
-// the start, stop, level-load and vertex-cache calls are recorded (see StandInCalls).
+// Replaced by the model manager. No model file loads: a find records the name and gives
+// null, and a check gives null, except for the models registered under a name (tests fill
+// the registry, see RenderModelStandIn_Register); the start, stop, level-load and
+// vertex-cache calls are recorded (see StandInCalls).
 
-class zxRenderModel;
+struct srfTriangles_t;
+
+// A surface of a model: its material and its triangles, which the model owns.
+struct modelSurface_t {
+	int id;
+	const zxMaterial *shader;
+	srfTriangles_t *geometry;
+};
+
+// A fixed model made of the surfaces it was registered with.
+class zxRenderModel {
+public:
+	// One surface as given: its material, the vertex positions and the triangles' indexes.
+	struct surfaceSource_t {
+		const zxMaterial *material;
+		std::vector<zxVec3> positions;
+		std::vector<int> indexes;
+	};
+	zxRenderModel(const char *name, const std::vector<surfaceSource_t> &surfaces);
+	~zxRenderModel();
+	zxRenderModel(const zxRenderModel &) = delete;
+	zxRenderModel &operator=(const zxRenderModel &) = delete;
+
+	const char *Name() const { return name.c_str(); }
+	int NumSurfaces() const { return surfaces.Num(); }
+	const modelSurface_t *Surface(int surfaceNum) const { return &surfaces[surfaceNum]; }
+	// The entity does not change a fixed model's bounds.
+	zxBounds Bounds(const renderEntity_t *entity = nullptr) const { return bounds; }
+
+private:
+	zxStr name;
+	zxList<modelSurface_t> surfaces;
+	zxBounds bounds;
+};
 
 class zxRenderModelManager {
 public:
@@ -183,6 +222,8 @@ public:
 	virtual void EndLevelLoad() {}
 	virtual void FreeModelVertexCaches() {}
 	virtual zxRenderModel *FindModel(const char *modelName) = 0;
+	// The model of that name, null when it cannot be had.
+	virtual zxRenderModel *CheckModel(const char *modelName) = 0;
 	// The precache lines of the level's models; none yet.
 	virtual void WritePrecacheCommands(zxFile *f) = 0;
 };
@@ -192,6 +233,11 @@ extern zxRenderModelManager *renderModelManager;
 // Every name given to FindModel of the stand-in, in order.
 const zxStrList &RenderModelStandIn_FoundNames();
 void RenderModelStandIn_ClearFoundNames();
+// A model of these surfaces under the name (case ignored) for FindModel and CheckModel;
+// registering a name again replaces its model.
+void RenderModelStandIn_Register(const char *modelName, const std::vector<zxRenderModel::surfaceSource_t> &surfaces);
+// Forgets every registered model.
+void RenderModelStandIn_ClearModels();
 
 // [SECTION] GUI system
 // Replaced by the GUI manager.

@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fileSystem = &fs;
 	static std::unique_ptr<zxMapFile> map;
 	if (!map) {
-		declManager->RegisterMaterial(zxMaterial("_tracemodel", CONTENTS_SOLID));
-		declManager->RegisterMaterial(zxMaterial("textures/solid", CONTENTS_SOLID));
+		FuzzStartCollisionMaterials(fs);
 		fs.AddFile("maps/small.map", SMALL_MAP);
 		map.reset(new zxMapFile);
 		Check(map->Parse("maps/small.map"));

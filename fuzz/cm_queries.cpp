@@ -130,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	zxCollisionModelManagerLocal &cm = collisionModelManagerLocal;
 	static std::unique_ptr<zxMapFile> map;
 	if (!map) {
-		declManager->RegisterMaterial(zxMaterial("_tracemodel", CONTENTS_SOLID));
-		declManager->RegisterMaterial(zxMaterial("textures/solid", CONTENTS_SOLID));
+		FuzzStartCollisionMaterials(fs);
 		fs.AddFile("maps/queries.map", SmallMap());
 		map.reset(new zxMapFile);
 		FuzzCheck(map->Parse("maps/queries.map"));

@@ -9,6 +9,7 @@
 
 #include "cm/CollisionModel_local.h"
 #include "framework/FileSystem.h"
+#include "fuzz/support/FuzzCollision.h"
 #include "fuzz/support/FuzzHost.h"
 #include "tests/support/TestFileSystem.h"
 #include "zxlib/MapFile.h"
@@ -41,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fileSystem = &fs;
 	static std::unique_ptr<zxMapFile> map;
 	if (!map) {
-		declManager->RegisterMaterial(zxMaterial("_tracemodel", CONTENTS_SOLID));
-		declManager->RegisterMaterial(zxMaterial("textures/solid", CONTENTS_SOLID));
+		FuzzStartCollisionMaterials(fs);
 		std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n";
 		for (int i = 0; i < 6; i++) {
 			text += Box(-300 + i * 100, -32 + (i % 3) * 40, -16 * i, 48);

@@ -1,10 +1,27 @@
 #ifndef NORV_FUZZ_SUPPORT_FUZZCOLLISION_H
 #define NORV_FUZZ_SUPPORT_FUZZCOLLISION_H
 
-// The collision fuzz targets' queries: every kind of query against one placed model, each
-// checked for a fraction within [0, 1] and a contact count within the room given.
+// The collision fuzz targets' materials, and their queries: every kind of query against
+// one placed model, each checked for a fraction within [0, 1] and a contact count within
+// the room given.
+
+#include <cstdlib>
 
 #include "cm/CollisionModel_local.h"
+#include "framework/DeclManagerLocal.h"
+#include "tests/cm/CollisionMaterials.h"
+
+// The declaration manager over the collision materials of the tests, started once for the
+// run and stopped at its end with the images its materials made: what they hold is freed
+// before the leak check looks.
+inline void FuzzStartCollisionMaterials(zxTestFileSystem &fs) {
+	cmtest::AddCollisionMaterials(fs);
+	declManagerLocal.Init();
+	atexit([] {
+		declManagerLocal.Shutdown();
+		globalImages->Shutdown();
+	});
+}
 
 inline void FuzzCheck(bool ok) {
 	if (!ok) {

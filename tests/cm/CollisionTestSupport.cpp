@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
 #include "tests/cm/TestSession.h"
 
@@ -205,25 +206,23 @@ void CollisionTest::SetUp() {
 	savedFileSystem = fileSystem;
 	fileSystem = &fs;
 	zxLib::fileSystem = &fs;
+	AddCollisionMaterials(fs);
+	declManagerLocal.Init();
 	host.Reset();
-	declManager->Clear();
-	declManager->RegisterMaterial(zxMaterial("_tracemodel", CONTENTS_SOLID));
-	declManager->RegisterMaterial(zxMaterial(SOLID, CONTENTS_SOLID));
-	declManager->RegisterMaterial(zxMaterial(WATER, CONTENTS_WATER));
-	declManager->RegisterMaterial(zxMaterial(CLIP, CONTENTS_PLAYERCLIP));
-	declManager->RegisterMaterial(zxMaterial(TWOSIDED, CONTENTS_SOLID, 0, 0, CT_TWO_SIDED));
-	declManager->RegisterMaterial(zxMaterial(NONSOLID, CONTENTS_AREAPORTAL));
-	declManager->RegisterMaterial(zxMaterial(SKIPCLIP, CONTENTS_SOLID, 0, MF_SKIPCLIP));
-	declManager->RegisterMaterial(zxMaterial(COLLISION, CONTENTS_SOLID, SURF_COLLISION));
 }
 
 void CollisionTest::TearDown() {
 	cm.FreeMap();
-	declManager->Clear();
-	renderModelManager->Clear();
+	declManagerLocal.Shutdown();
+	RenderModelStandIn_ClearModels();
 	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();
+}
+
+void CollisionTest::RestartDecls() {
+	declManagerLocal.Shutdown();
+	declManagerLocal.Init();
 }
 
 std::unique_ptr<zxMapFile> CollisionTest::Map(const std::string &name, const std::string &text, time_t stamp) {

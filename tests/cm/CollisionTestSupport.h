@@ -2,8 +2,8 @@
 #define NORV_TESTS_CM_COLLISIONTESTSUPPORT_H
 
 // The collision tests' fixture: a test file system for maps, .proc and .cm files, the
-// materials the maps name, map text made from boxes, and one check of everything a
-// finished collision model promises.
+// declaration manager over the materials the maps name, map text made from boxes, and one
+// check of everything a finished collision model promises.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cm/CollisionModel_local.h"
+#include "tests/cm/CollisionMaterials.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/MapFile.h"
@@ -174,6 +175,8 @@ protected:
 	void LoadScriptMap(const std::string &name);
 	// Loads a map of one world entity and returns its world model.
 	cm_model_t *LoadWorld(const std::vector<std::string> &primitives, const std::string &name = "test");
+	// Starts the declaration manager again over the material files of fs as they are now.
+	void RestartDecls();
 	std::string Printed() const { return host.printed; }
 	std::string Warnings() const;
 

@@ -13,7 +13,8 @@ class CollisionFinish : public CollisionTest {
 protected:
 	void SetUp() override {
 		CollisionTest::SetUp();
-		declManager->RegisterMaterial(zxMaterial(SOLID2, CONTENTS_SOLID));
+		fs.AddFile("materials/finish.mtr", std::string(SOLID2) + " { solid }\n");
+		RestartDecls();
 		cm.SetupHash();
 	}
 	void TearDown() override {

@@ -25,7 +25,7 @@ protected:
 			}
 			indexes.insert(indexes.end(), { quads[q], quads[q + 1], quads[q + 2], quads[q], quads[q + 2], quads[q + 3] });
 		}
-		renderModelManager->RegisterModel(name, { { declManager->FindMaterial(material), p, indexes } });
+		RenderModelStandIn_Register(name, { { declManager->FindMaterial(material), p, indexes } });
 	}
 
 	void LoadSmallMap() {
@@ -186,7 +186,8 @@ TEST_F(CollisionModels, TraceModelSlot) {
 }
 
 TEST_F(CollisionModels, MissingTraceModelMaterialIsFatal) {
-	declManager->Clear();
+	fs.AddFile(TRACEMODEL_MTR, "");
+	RestartDecls();
 	std::unique_ptr<zxMapFile> m = Map("fatal", MapText({ World({ Box(zxVec3(0, 0, 0), zxVec3(8, 8, 8)) }) }));
 	EXPECT_THROW(cm.LoadMap(m.get()), zxTestFatalError);
 	EXPECT_FALSE(cm.IsLoaded());
@@ -231,9 +232,9 @@ TEST_F(CollisionModels, RenderModels) {
 	// one collision surface: only its triangles count
 	const zxMaterial *solid = declManager->FindMaterial(SOLID);
 	const zxMaterial *collision = declManager->FindMaterial(COLLISION);
-	renderModelManager->RegisterModel("models/two.lwo",
-									  { { solid, { zxVec3(0, 0, 0), zxVec3(0, 16, 0), zxVec3(16, 0, 0) }, { 0, 1, 2 } },
-										{ collision, { zxVec3(0, 0, 32), zxVec3(0, 16, 32), zxVec3(16, 0, 32) }, { 0, 1, 2, 0, 1, 7 } } });
+	RenderModelStandIn_Register("models/two.lwo",
+								{ { solid, { zxVec3(0, 0, 0), zxVec3(0, 16, 0), zxVec3(16, 0, 0) }, { 0, 1, 2 } },
+								  { collision, { zxVec3(0, 0, 32), zxVec3(0, 16, 32), zxVec3(16, 0, 32) }, { 0, 1, 2, 0, 1, 7 } } });
 	host.Reset();
 	const cm_model_t *two = cm.GetModel(cm.LoadModel("models/two.lwo", false));
 	ASSERT_NE(two, nullptr);
@@ -275,7 +276,7 @@ TEST_F(CollisionModels, TraceModelsFromModels) {
 	for (int i = 1; i + 1 < 20; i++) {
 		fan.insert(fan.end(), { 0, i + 1, i });
 	}
-	renderModelManager->RegisterModel("models/disc.ase", { { declManager->FindMaterial(SOLID), ring, fan } });
+	RenderModelStandIn_Register("models/disc.ase", { { declManager->FindMaterial(SOLID), ring, fan } });
 	host.Reset();
 	EXPECT_FALSE(cm.TrmFromModel("models/disc.ase", trm));
 	EXPECT_NE(Printed().find("has a polygon with more than 16 edges"), std::string::npos) << Printed();
