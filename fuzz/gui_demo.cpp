@@ -17,6 +17,7 @@
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
 #include "tests/support/CountingQgl.h"
+#include "tests/support/HeadlessRenderer.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ const std::string &Start() {
 		static zxCountingQgl qgl;
 		qgl.ReplaceAll();
 		qgl.keepLog = false;
-		tr.Init();
-		glConfig.vidWidth = 640;
-		glConfig.vidHeight = 480;
-		R_InitFrameData();
-		glConfig.isInitialized = true;
+		zxStartHeadlessRenderer(0);
 		cvarSystem->SetCVarBool("r_frontBuffer", true); // no window to swap
-		vertexCache.Init();
 		atexit([] {
 			tr.Shutdown();
 			declManagerLocal.Shutdown();

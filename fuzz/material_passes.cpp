@@ -15,6 +15,7 @@
 #include "renderer/qgl.h"
 #include "tests/renderer/TestView.h"
 #include "tests/support/CountingQgl.h"
+#include "tests/support/HeadlessRenderer.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ passesFixture_t &Start() {
 		static zxCountingQgl qgl;
 		qgl.ReplaceAll();
 		qgl.keepLog = false;
-		tr.Init();
-		glConfig.vidWidth = 640;
-		glConfig.vidHeight = 480;
-		glConfig.maxTextureUnits = 8;
-		glConfig.maxTextureImageUnits = 8;
-		R_InitFrameData();
-		glConfig.isInitialized = true;
-		vertexCache.Init();
+		zxStartHeadlessRenderer(8);
 
 		passesFixture_t *f = new passesFixture_t;
 		zxInitTestView(f->view, f->space);

@@ -18,6 +18,7 @@
 #include "renderer/RenderLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/CountingQgl.h"
+#include "tests/support/HeadlessRenderer.h"
 #include "tests/support/TestHost.h"
 
 // The built-in material file as the game data has it.
@@ -67,14 +68,7 @@ protected:
 		// the extension flags stay off.
 		qgl.ReplaceAll();
 		decls.reset(new zxRunningDecls(Files()));
-		tr.Init();
-		glConfig.vidWidth = 640;
-		glConfig.vidHeight = 480;
-		glConfig.maxTextureUnits = 8;
-		glConfig.maxTextureImageUnits = 8;
-		R_InitFrameData();
-		glConfig.isInitialized = true;
-		vertexCache.Init();
+		zxStartHeadlessRenderer(8);
 		qgl.Clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
