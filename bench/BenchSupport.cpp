@@ -93,6 +93,17 @@ int zxBench::AddRateRatio(const char *ours, const char *baseline) {
 	return 0;
 }
 
+namespace {
+std::vector<std::function<void()>> &Releases() {
+	static std::vector<std::function<void()>> releases;
+	return releases;
+}
+} // namespace
+
+void zxBench::AtShutdown(std::function<void()> release) {
+	Releases().push_back(std::move(release));
+}
+
 int main(int argc, char **argv) {
 	common = &TestCommon();
 	sys = &TestSys();
@@ -143,6 +154,10 @@ int main(int argc, char **argv) {
 		printf("\nlowest %s: %.2fx (%s)\n", group.first.c_str(), group.second.ratio, group.second.pair.c_str());
 	}
 	benchmark::Shutdown();
+	for (auto it = Releases().rbegin(); it != Releases().rend(); ++it) {
+		(*it)();
+	}
+	Releases().clear();
 	zxLib::ShutDown();
 	return 0;
 }

@@ -10,12 +10,17 @@
 // A pair may name one argument of each, as in BM_Fill/64. Pairs given a group also count
 // towards the lowest ratio of that group, printed last.
 // With --benchmark_repetitions the medians are compared.
+// What a benchmark set up once and that holds the core library's memory is released through
+// AtShutdown, which the main runs, last added first, before the library shuts down.
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace zxBench {
 int AddRatio(const char *ours, const char *baseline, const char *group = nullptr);
 int AddRateRatio(const char *ours, const char *baseline);
+void AtShutdown(std::function<void()> release);
 } // namespace zxBench
 
 #define NORV_BENCH_CAT2(a, b) a##b

@@ -1,8 +1,8 @@
 #ifndef NORV_BENCH_BENCHWINDOW_H
 #define NORV_BENCH_BENCHWINDOW_H
 
-// The start of the benchmarks that draw on a window (run under tests/support/with-xvfb): a
-// scratch base folder under the system's temporary one, holding "default.cfg" and the given
+// The start of the benchmarks that run the renderer, most of them on a window (run under
+// tests/support/with-xvfb): a scratch base folder under the system's temporary one, holding "default.cfg" and the given
 // material text as "materials/bench.mtr", with the file system started over it and the
 // declarations read (the caller removes the folder it returns); then, once the window's
 // context is current, the renderer over it.
@@ -19,11 +19,7 @@
 
 namespace zxBench {
 
-inline std::string StartWindowBase(const char *name, const char *materials) {
-	if (getenv("DISPLAY") == nullptr) {
-		fprintf(stderr, "run under tests/support/with-xvfb\n");
-		exit(1);
-	}
+inline std::string StartBase(const char *name, const char *materials) {
 	std::string tmpl = (std::filesystem::temp_directory_path() / (std::string("norv-") + name + "-XXXXXX")).string();
 	const std::string root = mkdtemp(&tmpl[0]);
 	std::filesystem::create_directories(root + "/base/materials");
@@ -32,6 +28,14 @@ inline std::string StartWindowBase(const char *name, const char *materials) {
 	StartFileSystem(root);
 	declManagerLocal.Init();
 	return root;
+}
+
+inline std::string StartWindowBase(const char *name, const char *materials) {
+	if (getenv("DISPLAY") == nullptr) {
+		fprintf(stderr, "run under tests/support/with-xvfb\n");
+		exit(1);
+	}
+	return StartBase(name, materials);
 }
 
 inline void StartRendererOnWindow() {

@@ -39,9 +39,19 @@ struct Setup {
 	}
 };
 
+// Made on first use and released before the core library shuts down: the map's and the
+// collision model's strings live in its memory.
 Setup &TheSetup() {
-	static Setup setup;
-	return setup;
+	static Setup *setup = [] {
+		Setup *made = new Setup;
+		zxBench::AtShutdown([made] {
+			collisionModelManagerLocal.FreeMap();
+			delete made;
+			declManagerLocal.Shutdown();
+		});
+		return made;
+	}();
+	return *setup;
 }
 
 void BM_BuildMap(benchmark::State &state) {
@@ -124,8 +134,12 @@ struct Queries {
 };
 
 Queries &TheQueries() {
-	static Queries queries;
-	return queries;
+	static Queries *queries = [] {
+		Queries *made = new Queries;
+		zxBench::AtShutdown([made] { delete made; });
+		return made;
+	}();
+	return *queries;
 }
 
 template<typename Query>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "renderer/RenderLocal.h"
 
 namespace {
@@ -23,9 +24,19 @@ std::vector<int> Sizes() {
 }
 
 // The render system's storage for one benchmark run; it is all returned before the
-// library's heap goes down.
+// library's heap goes down. Its start reads the default material, from a scratch base
+// folder made once.
 struct RendererRun {
 	RendererRun() {
+		static const bool based = [] {
+			const std::string root = zxBench::StartBase("framememorybench", "_default { { map _default } }\n");
+			zxBench::AtShutdown([root] {
+				declManagerLocal.Shutdown();
+				std::filesystem::remove_all(root);
+			});
+			return true;
+		}();
+		(void)based;
 		tr.Init();
 		R_InitFrameData();
 	}
