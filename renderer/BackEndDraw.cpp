@@ -178,10 +178,7 @@ void RB_STD_LightScale() {
 	}
 	const viewDef_t *view = backEnd.viewDef;
 	if (r_useScissor.GetBool()) {
-		const zxScreenRect &vp = view->viewport;
-		qglScissor(vp.x1 + view->scissor.x1, vp.y1 + view->scissor.y1, view->scissor.x2 + 1 - view->scissor.x1,
-				   view->scissor.y2 + 1 - view->scissor.y1);
-		backEnd.currentScissor = view->scissor;
+		RB_SetScissor(view->scissor);
 	}
 	qglLoadIdentity();
 	qglMatrixMode(GL_PROJECTION);
@@ -423,12 +420,6 @@ void DisableScreenTexGen() {
 	qglDisable(GL_TEXTURE_GEN_Q);
 }
 
-void LoadIdentityTextureMatrix() {
-	qglMatrixMode(GL_TEXTURE);
-	qglLoadIdentity();
-	qglMatrixMode(GL_MODELVIEW);
-}
-
 // The two tangents as program attributes 9 and 10.
 void EnableTangentAttributes(const zxDrawVert *ac) {
 	qglVertexAttribPointerARB(9, 3, GL_FLOAT, false, sizeof(zxDrawVert), VertOffset(ac, 32));
@@ -480,10 +471,8 @@ void RB_PrepareStageTexturing(const shaderStage_t *pStage, const drawSurf_t *sur
 	if (pStage->texture.hasMatrix) {
 		RB_LoadShaderTextureMatrix(surf->shaderRegisters, &pStage->texture);
 	}
+	RB_PointGeneratedCoordinates(&pStage->texture, surf, ac);
 	switch (StageTexgen(pStage)) {
-	case TG_DIFFUSE_CUBE: qglTexCoordPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20)); break;
-	case TG_SKYBOX_CUBE:
-	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(3, GL_FLOAT, 0, vertexCache.Position(surf->dynamicTexCoords)); break;
 	case TG_SCREEN: EnableScreenTexGen(surf); break;
 	case TG_GLASSWARP:
 		qglBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, FPROG_GLASSWARP);
@@ -518,10 +507,8 @@ void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf
 	if (pStage->privatePolygonOffset != 0.0f && !surf->material->TestMaterialFlag(MF_POLYGONOFFSET)) {
 		qglDisable(GL_POLYGON_OFFSET_FILL);
 	}
+	RB_RestoreGeneratedCoordinates(&pStage->texture, ac);
 	switch (StageTexgen(pStage)) {
-	case TG_DIFFUSE_CUBE:
-	case TG_SKYBOX_CUBE:
-	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 12)); break;
 	case TG_SCREEN: DisableScreenTexGen(); break;
 	case TG_GLASSWARP:
 		GL_SelectTexture(2);
@@ -530,7 +517,7 @@ void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf
 		// Nothing loaded a matrix on this unit: what the stage's matrix would leave here
 		// would move the next texgen on it (the clip plane's notch), so it goes back to identity.
 		if (pStage->texture.hasMatrix) {
-			LoadIdentityTextureMatrix();
+			RB_LoadTextureMatrix(nullptr);
 		}
 		DisableScreenTexGen();
 		qglDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -550,7 +537,7 @@ void RB_FinishStageTexturing(const shaderStage_t *pStage, const drawSurf_t *surf
 	default: break;
 	}
 	if (pStage->texture.hasMatrix) {
-		LoadIdentityTextureMatrix();
+		RB_LoadTextureMatrix(nullptr);
 	}
 }
 

@@ -123,13 +123,15 @@ bool RB_EnterSurfaceDepthHack(const viewEntity_t *space) {
 	return space->weaponDepthHack || space->modelDepthHack != 0.0f;
 }
 
+void RB_SetScissor(const zxScreenRect &rect) {
+	backEnd.currentScissor = rect;
+	const zxScreenRect &vp = backEnd.viewDef->viewport;
+	qglScissor(vp.x1 + rect.x1, vp.y1 + rect.y1, rect.x2 + 1 - rect.x1, rect.y2 + 1 - rect.y1);
+}
+
 void RB_SetSurfaceScissor(const drawSurf_t *surf) {
 	if (r_useScissor.GetBool() && !backEnd.currentScissor.Equals(surf->scissorRect)) {
-		backEnd.currentScissor = surf->scissorRect;
-		const zxScreenRect &vp = backEnd.viewDef->viewport;
-		qglScissor(vp.x1 + backEnd.currentScissor.x1, vp.y1 + backEnd.currentScissor.y1,
-				   backEnd.currentScissor.x2 + 1 - backEnd.currentScissor.x1,
-				   backEnd.currentScissor.y2 + 1 - backEnd.currentScissor.y1);
+		RB_SetScissor(surf->scissorRect);
 	}
 }
 
@@ -207,12 +209,20 @@ void RB_GetShaderTextureMatrix(const float *shaderRegisters, const textureStage_
 	matrix[15] = 1;
 }
 
+void RB_LoadTextureMatrix(const float *matrix) {
+	qglMatrixMode(GL_TEXTURE);
+	if (matrix != nullptr) {
+		qglLoadMatrixf(matrix);
+	} else {
+		qglLoadIdentity();
+	}
+	qglMatrixMode(GL_MODELVIEW);
+}
+
 void RB_LoadShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture) {
 	float matrix[16];
 	RB_GetShaderTextureMatrix(shaderRegisters, texture, matrix);
-	qglMatrixMode(GL_TEXTURE);
-	qglLoadMatrixf(matrix);
-	qglMatrixMode(GL_MODELVIEW);
+	RB_LoadTextureMatrix(matrix);
 }
 
 void RB_BindVariableStageImage(const textureStage_t *texture, const float *shaderRegisters) {
@@ -247,37 +257,34 @@ void RB_BindVariableStageImage(const textureStage_t *texture, const float *shade
 
 namespace {
 
-// The texgens whose coordinates come from another array than the texture coordinates.
-bool TexgenReplacesCoordinates(texgen_t texgen) {
-	return texgen == TG_DIFFUSE_CUBE || texgen == TG_SKYBOX_CUBE || texgen == TG_WOBBLESKY_CUBE;
-}
-
-void LoadTextureMatrix(const float *matrix) {
-	qglMatrixMode(GL_TEXTURE);
-	if (matrix != nullptr) {
-		qglLoadMatrixf(matrix);
-	} else {
-		qglLoadIdentity();
-	}
-	qglMatrixMode(GL_MODELVIEW);
-}
-
 const zxDrawVert *AmbientVerts(const drawSurf_t *surf) {
 	return static_cast<const zxDrawVert *>(vertexCache.Position(surf->geo->ambientCache));
 }
 
 } // namespace
 
-void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *texture, const drawSurf_t *surf) {
-	RB_BindVariableStageImage(texture, shaderRegisters);
+void RB_PointGeneratedCoordinates(const textureStage_t *texture, const drawSurf_t *surf, const zxDrawVert *ac) {
+	switch (texture->texgen) {
+	case TG_DIFFUSE_CUBE: qglTexCoordPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 20)); break;
+	case TG_SKYBOX_CUBE:
+	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(3, GL_FLOAT, 0, vertexCache.Position(surf->dynamicTexCoords)); break;
+	default: break;
+	}
+}
+
+void RB_RestoreGeneratedCoordinates(const textureStage_t *texture, const zxDrawVert *ac) {
 	switch (texture->texgen) {
 	case TG_DIFFUSE_CUBE:
-		qglTexCoordPointer(3, GL_FLOAT, sizeof(zxDrawVert), VertOffset(AmbientVerts(surf), 20));
-		break;
 	case TG_SKYBOX_CUBE:
-	case TG_WOBBLESKY_CUBE:
-		qglTexCoordPointer(3, GL_FLOAT, 0, vertexCache.Position(surf->dynamicTexCoords));
-		break;
+	case TG_WOBBLESKY_CUBE: qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(ac, 12)); break;
+	default: break;
+	}
+}
+
+void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *texture, const drawSurf_t *surf) {
+	RB_BindVariableStageImage(texture, shaderRegisters);
+	RB_PointGeneratedCoordinates(texture, surf, AmbientVerts(surf));
+	switch (texture->texgen) {
 	case TG_REFLECT_CUBE: {
 		for (GLenum coord : { GL_S, GL_T, GL_R }) {
 			qglTexGenf(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
@@ -290,7 +297,7 @@ void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *tex
 		// Eye-space reflections back into world directions for the cube.
 		float transpose[16];
 		R_TransposeGLMatrix(backEnd.viewDef->worldSpace.modelViewMatrix, transpose);
-		LoadTextureMatrix(transpose);
+		RB_LoadTextureMatrix(transpose);
 		break;
 	}
 	default: break;
@@ -301,9 +308,7 @@ void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *tex
 }
 
 void RB_FinishStageTexture(const textureStage_t *texture, const drawSurf_t *surf) {
-	if (TexgenReplacesCoordinates(texture->texgen)) {
-		qglTexCoordPointer(2, GL_FLOAT, sizeof(zxDrawVert), VertOffset(AmbientVerts(surf), 12));
-	}
+	RB_RestoreGeneratedCoordinates(texture, AmbientVerts(surf));
 	if (texture->texgen == TG_REFLECT_CUBE) {
 		qglDisable(GL_TEXTURE_GEN_S);
 		qglDisable(GL_TEXTURE_GEN_T);
@@ -312,10 +317,10 @@ void RB_FinishStageTexture(const textureStage_t *texture, const drawSurf_t *surf
 			qglTexGenf(coord, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
 		}
 		qglDisableClientState(GL_NORMAL_ARRAY);
-		LoadTextureMatrix(nullptr);
+		RB_LoadTextureMatrix(nullptr);
 	}
 	if (texture->hasMatrix) {
-		LoadTextureMatrix(nullptr);
+		RB_LoadTextureMatrix(nullptr);
 	}
 }
 
@@ -351,13 +356,7 @@ void R_SetDrawInteraction(const shaderStage_t *surfaceStage, const float *surfac
 	}
 	if (color != nullptr) {
 		for (int i = 0; i < 4; i++) {
-			float c = surfaceRegs[surfaceStage->color.registers[i]];
-			if (c < 0.0f) {
-				c = 0.0f;
-			} else if (c > 1.0f) {
-				c = 1.0f;
-			}
-			color[i] = c;
+			color[i] = zxMath::ClampFloat(0.0f, 1.0f, surfaceRegs[surfaceStage->color.registers[i]]);
 		}
 	}
 }

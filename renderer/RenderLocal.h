@@ -584,11 +584,19 @@ void RB_LeaveDepthHack();
 bool RB_EnterSurfaceDepthHack(const viewEntity_t *space);
 // The surface's scissor, when scissoring is on and it differs from the one in force.
 void RB_SetSurfaceScissor(const drawSurf_t *surf);
+// Makes a rectangle relative to the viewport the scissor in force.
+void RB_SetScissor(const zxScreenRect &rect);
 void RB_RenderDrawSurfListWithFunction(drawSurf_t **drawSurfs, int numDrawSurfs,
 									   void (*triFunc_)(const drawSurf_t *));
 void RB_RenderDrawSurfChainWithFunction(const drawSurf_t *drawSurfs, void (*triFunc_)(const drawSurf_t *));
 void RB_GetShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture, float matrix[16]);
 void RB_LoadShaderTextureMatrix(const float *shaderRegisters, const textureStage_t *texture);
+// Loads a texture matrix, the identity for null; the matrix mode returns to model-view.
+void RB_LoadTextureMatrix(const float *matrix);
+// The diffuse-cube, sky-box and wobble-sky texgens read their coordinates from another
+// array: pointed at it, and back at the texture coordinates; other texgens are left alone.
+void RB_PointGeneratedCoordinates(const textureStage_t *texture, const drawSurf_t *surf, const zxDrawVert *ac);
+void RB_RestoreGeneratedCoordinates(const textureStage_t *texture, const zxDrawVert *ac);
 void RB_BindVariableStageImage(const textureStage_t *texture, const float *shaderRegisters);
 void RB_BindStageTexture(const float *shaderRegisters, const textureStage_t *texture, const drawSurf_t *surf);
 void RB_FinishStageTexture(const textureStage_t *texture, const drawSurf_t *surf);
