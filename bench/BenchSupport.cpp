@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ProgramServices.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -105,10 +106,10 @@ void zxBench::AtShutdown(std::function<void()> release) {
 }
 
 int main(int argc, char **argv) {
-	common = &TestCommon();
-	sys = &TestSys();
-	zxLib::sys = sys;
-	zxLib::common = common;
+	InstallProgramServices();
+	InstallHostsAsEngine(&TestCommon(), &TestSys());
+	zxLib::sys = &TestSys();
+	zxLib::common = &TestCommon();
 	zxLib::Init();
 
 	benchmark::Initialize(&argc, argv);

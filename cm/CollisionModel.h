@@ -108,4 +108,8 @@ public:
 
 extern zxCollisionModelManager *collisionModelManager;
 
+// Points collisionModelManager at the collision model's manager; called by the composition
+// root of each program that links the collision model (see framework/Services.h).
+void CM_InstallServices();
+
 #endif

@@ -12,7 +12,10 @@
 #include "zxlib/MapFile.h"
 
 zxCollisionModelManagerLocal collisionModelManagerLocal;
-zxCollisionModelManager *collisionModelManager = &collisionModelManagerLocal;
+
+void CM_InstallServices() {
+	collisionModelManager = &collisionModelManagerLocal;
+}
 
 // [SECTION] building scratch
 

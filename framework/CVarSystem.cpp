@@ -2,6 +2,7 @@
 // value normalisation by type, and the variable commands.
 
 #include "framework/CVarSystem.h"
+#include "framework/ServicesLocal.h"
 
 #include <cfloat>
 #include <climits>
@@ -180,7 +181,10 @@ private:
 zxDict zxCVarSystemLocal::moveCVarsToDict;
 
 static zxCVarSystemLocal localCVarSystem;
-zxCVarSystem *cvarSystem = &localCVarSystem;
+
+zxCVarSystem *CVarSystem_Local() {
+	return &localCVarSystem;
+}
 
 zxInternalCVar::zxInternalCVar(const char *newName, const char *newValue, int newFlags) {
 	nameString = newName;

@@ -2,6 +2,7 @@
 // built-in buffer commands and the reusable argument completion functions.
 
 #include "framework/CmdSystem.h"
+#include "framework/ServicesLocal.h"
 
 #include <climits>
 #include <cstdarg>
@@ -103,7 +104,10 @@ private:
 };
 
 static zxCmdSystemLocal cmdSystemLocal;
-zxCmdSystem *cmdSystem = &cmdSystemLocal;
+
+zxCmdSystem *CmdSystem_Local() {
+	return &cmdSystemLocal;
+}
 
 // [SECTION] Registry
 

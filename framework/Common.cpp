@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cm/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/ConsoleLocal.h"
@@ -25,7 +26,7 @@
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
-#include "renderer/Image.h"
+#include "renderer/ImageBuildList.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
@@ -34,10 +35,6 @@
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
 #include "zxlib/math/Simd.h"
-
-// The collision model is its own library, linked into the programs but not into every test
-// of the framework: without it the module gets no manager.
-extern zxCollisionModelManager *collisionModelManager __attribute__((weak));
 
 static const char *const CONFIG_FILE = "norv06.cfg";
 // Its absence in the config folder marks the first run on a machine.
@@ -53,7 +50,6 @@ static struct zxVersion {
 } version;
 
 zxCommonLocal commonLocal;
-zxCommon *common = &commonLocal;
 
 int com_editors = 0;
 bool com_editorActive = false;
@@ -66,9 +62,6 @@ int time_gameFrame = 0;
 int time_gameDraw = 0;
 int time_frontend = 0;
 int time_backend = 0;
-
-zxGame *game = nullptr;
-zxGameEdit *gameEdit = nullptr;
 
 zxCVar com_version("si_version", version.string, CVAR_SYSTEM | CVAR_SERVERINFO | CVAR_ROM, "engine version");
 zxCVar com_skipRenderer("com_skipRenderer", "0", CVAR_BOOL | CVAR_SYSTEM, "skip the renderer completely");
@@ -768,7 +761,7 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	// NOTE: these subsystems do not exist yet.
 	gameImport.networkSystem = nullptr;
 	gameImport.AASFileManager = nullptr;
-	gameImport.collisionModelManager = &collisionModelManager ? collisionModelManager : nullptr;
+	gameImport.collisionModelManager = collisionModelManager;
 	// A null answer is refused like a wrong version instead of being read.
 	const gameExport_t *gameExport = GetAPI(&gameImport);
 	if (!gameExport || gameExport->version != GAME_API_VERSION) {
@@ -1316,15 +1309,20 @@ static void Com_PrintMemInfo_f(const zxCmdArgs &args) {
 	fileSystem->CloseFile(f);
 }
 
+// Programs without the renderer have no image manager to build for.
 static void Com_StartBuild_f(const zxCmdArgs &args) {
-	globalImages->StartBuild();
+	if (imageBuildList) {
+		imageBuildList->StartBuild();
+	}
 }
 
 static void Com_FinishBuild_f(const zxCmdArgs &args) {
 	if (game) {
 		game->CacheDictionaryMedia(nullptr);
 	}
-	globalImages->FinishBuild(args.Argc() > 1);
+	if (imageBuildList) {
+		imageBuildList->FinishBuild(args.Argc() > 1);
+	}
 }
 
 #if !defined(NORV_DEDICATED)

@@ -52,7 +52,6 @@ static const int TEXT_COLOR = 7;
 static const float MAX_GEOMETRY = 100000.0f;
 
 zxConsoleLocal localConsole;
-zxConsole *console = &localConsole;
 zxConsoleHistory consoleHistory;
 
 static unsigned int PlatformMilliseconds() {

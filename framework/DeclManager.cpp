@@ -26,7 +26,6 @@
 #include "zxlib/hashing/MD5.h"
 
 zxDeclManagerLocal declManagerLocal;
-zxDeclManager *declManager = &declManagerLocal;
 
 static zxCVar decl_show("decl_show", "0", CVAR_SYSTEM, "set to 1 to print parses, 2 to also print references", 0,
 						2, zxCmdSystem::ArgCompletion_Integer<0, 2>);

@@ -1,6 +1,7 @@
 // The event loop and its journal.
 
 #include "framework/EventLoop.h"
+#include "framework/ServicesLocal.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,10 @@ zxCVar zxEventLoop::com_journal("com_journal", "0", CVAR_INIT | CVAR_SYSTEM,
 								"1 = record journal, 2 = play back journal", 0, 2, zxCmdSystem::ArgCompletion_Integer<0, 2>);
 
 static zxEventLoop eventLoopLocal;
-zxEventLoop *eventLoop = &eventLoopLocal;
+
+zxEventLoop *EventLoop_Local() {
+	return &eventLoopLocal;
+}
 
 zxEventLoop::zxEventLoop() {
 	com_journalFile = nullptr;

@@ -24,7 +24,6 @@
 #include "zxlib/hashing/MD4.h"
 
 zxFileSystemLocal fileSystemLocal;
-zxFileSystem *fileSystem = &fileSystemLocal;
 
 // [SECTION] Configuration variables
 

@@ -12,7 +12,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/Events.h"
-#include "renderer/RenderLocal.h"
+#include "renderer/Model.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
@@ -21,8 +21,6 @@
 #include "zxlib/Str.h"
 
 // [SECTION] Session
-
-zxSession *session = nullptr;
 
 // The tic timer raises the event after every callback; a trigger raised while no frame
 // waits is remembered, so a frame never misses a tic.
@@ -132,44 +130,7 @@ zxRenderModel::~zxRenderModel() {
 	}
 }
 
-namespace {
-class zxRenderModelManagerStandIn : public zxRenderModelManager {
-public:
-	~zxRenderModelManagerStandIn() override { ClearModels(); }
-	void Init() override { StandInCalls_Record("renderModelManager.Init"); }
-	void Shutdown() override { StandInCalls_Record("renderModelManager.Shutdown"); }
-	void BeginLevelLoad() override { StandInCalls_Record("renderModelManager.BeginLevelLoad"); }
-	void EndLevelLoad() override { StandInCalls_Record("renderModelManager.EndLevelLoad"); }
-	void FreeModelVertexCaches() override { StandInCalls_Record("renderModelManager.FreeModelVertexCaches"); }
-	zxRenderModel *FindModel(const char *modelName) override {
-		foundNames.Append(modelName ? modelName : "");
-		return CheckModel(modelName);
-	}
-	zxRenderModel *CheckModel(const char *modelName) override {
-		const int i = Registered(modelName);
-		return i >= 0 ? models[i] : nullptr;
-	}
-	void WritePrecacheCommands(zxFile *f) override {}
-
-	int Registered(const char *modelName) const {
-		for (int i = 0; modelName && i < models.Num(); i++) {
-			if (zxStr::Icmp(models[i]->Name(), modelName) == 0) {
-				return i;
-			}
-		}
-		return -1;
-	}
-	void ClearModels() {
-		models.DeleteContents(true);
-	}
-
-	zxStrList foundNames;
-	zxList<zxRenderModel *> models;
-};
 zxRenderModelManagerStandIn renderModelManagerStandIn;
-} // namespace
-
-zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
 
 const zxStrList &RenderModelStandIn_FoundNames() {
 	return renderModelManagerStandIn.foundNames;
@@ -196,8 +157,6 @@ void RenderModelStandIn_ClearModels() {
 
 // [SECTION] GUI system
 
-zxUserInterfaceManager *uiManager = nullptr;
-
 // [SECTION] Material editor
 
 void ImGuiTools::MaterialEditorPrintConsole(const char *text) {
@@ -222,15 +181,13 @@ dmapGlobals_t dmapGlobals;
 
 // [SECTION] Sound
 
-namespace {
 zxSoundSystemStandIn soundSystemStandIn;
 
+namespace {
 // The restart a first run asks for has nothing to restart yet.
 void S_Restart_f(const zxCmdArgs &args) {
 }
 } // namespace
-
-zxSoundSystem *soundSystem = &soundSystemStandIn;
 
 void zxSoundSystemStandIn::Init() {
 	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");

@@ -1,16 +1,19 @@
 #ifndef NORV_FRAMEWORK_STANDINS_H
 #define NORV_FRAMEWORK_STANDINS_H
 
-// The one home of the stand-ins: services of subsystems not built yet, each in the smallest
-// form it is called in and under the name it will have, so that callers do not change when
-// the owner lands. Pointers stay null until a subsystem installs itself: no session, no
-// renderer running. One section per owner, each naming what replaces it; a section goes
-// when its owner lands.
+// The framework's stand-ins (the renderer keeps its own in renderer/RenderStandIns.cpp):
+// services of subsystems not built yet, each in the smallest form it is called in and under
+// the name it will have, so that callers do not change when the owner lands. Their pointers
+// are defined in Services.cpp, starting at the stand-in or null. One section per owner, each
+// naming what replaces it; a section goes when its owner lands. Code of the platform and
+// the core library never includes this header: it reaches a subsystem through its interface
+// header and pointer.
 
 #include <atomic>
 #include <vector>
 
 #include "framework/DeclManager.h"
+#include "framework/Session.h"
 #include "renderer/Cinematic.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/Dict.h"
@@ -27,41 +30,7 @@ class zxVec4;
 class zxRenderWorld;
 
 // [SECTION] Session
-// Replaced by the session.
-
-class zxSession {
-public:
-	virtual ~zxSession() {}
-	// The network server or the network client is active.
-	virtual bool IsMultiplayer() = 0;
-	// Ends the running game after an error; must not throw.
-	virtual void Stop() = 0;
-	virtual void UpdateScreen(bool outOfSequence = true) = 0;
-	virtual void PacifierUpdate() = 0;
-	// Routes a platform event to the menu, the console, the active GUI or the game's key
-	// bindings; true when consumed.
-	virtual bool ProcessEvent(const sysEvent_t *event) = 0;
-	virtual void SetPlayingSoundWorld() {}
-	// The menu GUI when one is up, else null.
-	virtual zxUserInterface *GetActiveMenu() { return nullptr; }
-	virtual void Init() {}
-	virtual void Shutdown() {}
-	// Runs the game tics that are due, waiting for the next one first.
-	virtual void Frame() {}
-	// The GUI events of a network game's frame.
-	virtual void GuiFrameEvents() {}
-	virtual void StartMenu(bool playIntro = false) {}
-	// "" while no map runs.
-	virtual const char *GetCurrentMapName() { return ""; }
-	// The map spawn data's "shouldappendlevel" is a nonzero integer; no map spawns yet.
-	virtual bool ShouldAppendLevel() const { return false; }
-	// The "sulwalkmap" of the map definition named by the spawn data; none yet.
-	virtual const char *GetSulwalkMapName() const { return ""; }
-
-	// The render world of the running game; null while there is none (debug drawing then
-	// goes nowhere). See the render world section below.
-	zxRenderWorld *rw = nullptr;
-};
+// Replaced by the session (framework/Session.h is its interface).
 
 // Until the session exists: each frame waits for the next tic, the screen shows the console
 // on black, and every event goes to the console.
@@ -75,7 +44,6 @@ public:
 	void Frame() override;
 };
 
-extern zxSession *session;
 
 // [SECTION] Render world debug drawing
 // Replaced by the render world (renderer/RenderWorld.h declares the calls): until it draws
@@ -230,6 +198,46 @@ public:
 
 extern zxRenderModelManager *renderModelManager;
 
+void StandInCalls_Record(const char *line);
+
+// The stand-in's start, stop, level-load and vertex-cache calls are recorded.
+class zxRenderModelManagerStandIn : public zxRenderModelManager {
+public:
+	~zxRenderModelManagerStandIn() override { ClearModels(); }
+	void Init() override { StandInCalls_Record("renderModelManager.Init"); }
+	void Shutdown() override { StandInCalls_Record("renderModelManager.Shutdown"); }
+	void BeginLevelLoad() override { StandInCalls_Record("renderModelManager.BeginLevelLoad"); }
+	void EndLevelLoad() override { StandInCalls_Record("renderModelManager.EndLevelLoad"); }
+	void FreeModelVertexCaches() override { StandInCalls_Record("renderModelManager.FreeModelVertexCaches"); }
+	zxRenderModel *FindModel(const char *modelName) override {
+		foundNames.Append(modelName ? modelName : "");
+		return CheckModel(modelName);
+	}
+	zxRenderModel *CheckModel(const char *modelName) override {
+		const int i = Registered(modelName);
+		return i >= 0 ? models[i] : nullptr;
+	}
+	void WritePrecacheCommands(zxFile *f) override {}
+
+	int Registered(const char *modelName) const {
+		for (int i = 0; modelName && i < models.Num(); i++) {
+			if (zxStr::Icmp(models[i]->Name(), modelName) == 0) {
+				return i;
+			}
+		}
+		return -1;
+	}
+	void ClearModels() {
+		models.DeleteContents(true);
+	}
+
+	zxStrList foundNames;
+	zxList<zxRenderModel *> models;
+};
+
+// Where renderModelManager starts.
+extern zxRenderModelManagerStandIn renderModelManagerStandIn;
+
 // Every name given to FindModel of the stand-in, in order.
 const zxStrList &RenderModelStandIn_FoundNames();
 void RenderModelStandIn_ClearFoundNames();
@@ -353,6 +361,8 @@ public:
 };
 
 extern zxSoundSystem *soundSystem;
+// Where soundSystem starts.
+extern zxSoundSystemStandIn soundSystemStandIn;
 
 // [SECTION] Calls of the entry-point stand-ins below
 // Goes with the last of the sections that record into it. The engine commands only decide

@@ -11,6 +11,7 @@
 // [SECTION] Entry points
 
 #include "framework/UsercmdGenLocal.h"
+#include "framework/ServicesLocal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -753,4 +754,7 @@ usercmd_t zxUsercmdGenLocal::GetDirectUsercmd() {
 }
 
 static zxUsercmdGenLocal localUsercmdGen;
-zxUsercmdGen *usercmdGen = &localUsercmdGen;
+
+zxUsercmdGen *UsercmdGen_Local() {
+	return &localUsercmdGen;
+}

@@ -21,6 +21,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
+#include "renderer/ImageBuildList.h"
 #include "zxlib/Lib.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/HashIndex.h"
@@ -285,7 +286,7 @@ public:
 
 // The shared images, the filter settings of mip-mapped images, the 256-colour normal-map
 // palette, the level-load bracket and the build list of offline compression commands.
-class zxImageManager {
+class zxImageManager : public zxImageBuildList {
 public:
 	zxImageManager();
 
@@ -312,9 +313,9 @@ public:
 	// Listings, reports and the build list (ImageListing.cpp).
 	int SumOfUsedImages();
 	void PrintMemInfo(MemInfo_t *mi);
-	void StartBuild();
+	void StartBuild() override;
 	void AddDDSCommand(const char *cmd);
-	void FinishBuild(bool removeDups = false);
+	void FinishBuild(bool removeDups = false) override;
 
 	// Uploads the background reads that have completed (ImagePrecompressed.cpp).
 	void CompleteBackgroundImageLoads();
@@ -392,6 +393,8 @@ public:
 };
 
 extern zxImageManager *globalImages;
+// The manager itself, for the renderer's install function.
+extern zxImageManager imageManager;
 
 // True for an image that holds the default image's texture without owning it (a file
 // image fallen back to the default pattern): purging it must not delete that texture.

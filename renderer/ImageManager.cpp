@@ -127,10 +127,7 @@ zxCVar zxImageManager::image_downSizeLimit("image_downSizeLimit", "256", CVAR_RE
 // [SECTION] Records
 //-----------------------------------------------------------------------------
 
-namespace {
 zxImageManager imageManager;
-}
-zxImageManager *globalImages = &imageManager;
 
 zxImage::zxImage()
 	: texnum(TEXTURE_NOT_LOADED), type(TT_DISABLED), frameUsed(0), bindCount(0), partialImage(nullptr),

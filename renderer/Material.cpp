@@ -23,21 +23,12 @@
 // [SECTION] Registration
 //-----------------------------------------------------------------------------
 
-// The declaration manager sits below the renderer; it makes materials through this
-// allocator, installed before main runs. The renderer's link options keep this object in
-// every program that links the renderer.
-extern "C" {
-int norv_renderer_materials = 0;
+// The declaration manager sits below the renderer; it makes materials through the allocator
+// the renderer's install function hands it.
+void R_InstallMaterialType() {
+	declMaterialAllocator = zxDeclAllocator<zxMaterial>;
+	declMaterialIsDrawn = [](const zxMaterial *material) { return material->IsDrawn(); };
 }
-
-namespace {
-struct MaterialAllocatorInstaller {
-	MaterialAllocatorInstaller() {
-		declMaterialAllocator = zxDeclAllocator<zxMaterial>;
-		declMaterialIsDrawn = [](const zxMaterial *material) { return material->IsDrawn(); };
-	}
-} materialAllocatorInstaller;
-} // namespace
 
 //-----------------------------------------------------------------------------
 // [SECTION] Surface parameters

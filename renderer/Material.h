@@ -472,8 +472,5 @@ private:
 	int refCount;
 };
 
-// Linked into every program that links the renderer, so that materials are made by this
-// class rather than by the declaration manager's text-keeping fallback.
-extern "C" int norv_renderer_materials;
 
 #endif

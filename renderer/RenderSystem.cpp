@@ -15,8 +15,13 @@
 #include "zxlib/Str.h"
 
 zxRenderSystemLocal tr;
-zxRenderSystem *renderSystem = &tr;
-glconfig_t glConfig;
+
+void R_InstallServices() {
+	renderSystem = &tr;
+	globalImages = &imageManager;
+	imageBuildList = &imageManager;
+	R_InstallMaterialType();
+}
 
 // [SECTION] Command chain
 

@@ -110,6 +110,11 @@ public:
 
 extern zxRenderSystem *renderSystem;
 
+// Points renderSystem and globalImages at the renderer's objects and gives the declaration
+// manager the renderer's material class; called by the composition root of each program
+// that links the renderer, before the engine starts (see framework/Services.h).
+void R_InstallServices();
+
 // The OpenGL configuration: what the window layer opened and what the implementation
 // offers. Zero until OpenGL starts.
 struct glconfig_t {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the engine with AddressSanitizer and UBSan, runs the
-# whole test suite, runs the threaded tests under ThreadSanitizer, then builds the fuzz
-# targets with clang-14 and runs each one briefly on its seed corpus. Warnings are errors.
+# Installs what is missing, builds the engine with AddressSanitizer and UBSan, checks the
+# structure of its libraries, runs the whole test suite, runs the threaded tests under
+# ThreadSanitizer, then builds the fuzz targets with clang-14 and runs each one briefly on
+# its seed corpus. Warnings are errors.
 # Any failure fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,10 @@ fi
 cmake -G Ninja -S . -B build/asan -DNORV_SANITIZE=ON -DNORV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc-12 -DCMAKE_CXX_COMPILER=g++-12
 cmake --build build/asan -j "$jobs"
+
+# The libraries point one way: no circle, no doubled link line, no link options that force
+# objects in, no private or stand-in header included from below.
+python3 scripts/check-structure.py . build/asan
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -220,4 +220,8 @@ static_assert(sizeof(zxSys) == sizeof(void *), "zxSys is shared with the game mo
 
 extern zxSys *sys;
 
+// Points sys at the platform's object; every program's composition root calls it first
+// (see framework/Services.h).
+void Sys_InstallServices();
+
 #endif

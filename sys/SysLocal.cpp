@@ -20,7 +20,10 @@ static zxCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE | CVAR_
 					   zxCmdSystem::ArgCompletion_String<sysLanguageNames>);
 
 zxSysLocal sysLocal;
-zxSys *sys = &sysLocal;
+
+void Sys_InstallServices() {
+	sys = &sysLocal;
+}
 
 void zxSysLocal::DebugPrintf(const char *fmt, ...) {
 	va_list argptr;

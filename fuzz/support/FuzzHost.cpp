@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/support/FuzzHost.h"
+#include "tests/support/ProgramServices.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 
@@ -35,11 +36,16 @@ void FuzzInitHosts() {
 	}
 	done = true;
 	static zxFuzzCommon fuzzCommon;
-	common = &fuzzCommon;
-	sys = &TestSys();
-	zxLib::sys = sys;
-	zxLib::common = common;
+	InstallHostsAsEngine(&fuzzCommon, &TestSys());
+	zxLib::sys = &TestSys();
+	zxLib::common = &fuzzCommon;
 	zxLib::Init();
+}
+
+// The fuzz targets' composition root: libFuzzer calls this once, before any input.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	InstallProgramServices();
+	return 0;
 }
 
 zxTestFileSystem &FuzzInputAsFile(const char *name, const uint8_t *data, size_t size) {

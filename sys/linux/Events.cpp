@@ -24,7 +24,7 @@
 #include "framework/KeyInput.h"
 #include "renderer/RenderSystem.h"
 #include "sys/KeyNames.h"
-#include "framework/StandIns.h"
+#include "framework/Session.h"
 #include "sys/GLimp.h"
 #include "sys/ImGuiHooks.h"
 #include "zxlib/Heap.h"

@@ -14,7 +14,6 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/StandIns.h"
 #include "renderer/RenderSystem.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/linux/WindowIcon.h"

@@ -1,14 +1,24 @@
-// Program entry of norv and norvded.
+// Program entry of norv and norvded, and their composition root: the service pointers are
+// pointed at the objects of every library the programs link before anything else runs.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "cm/CollisionModel.h"
 #include "framework/Common.h"
+#include "framework/Services.h"
+#include "renderer/RenderSystem.h"
+#include "sys/Sys.h"
 #include "sys/posix/Posix.h"
 
 int main(int argc, char **argv) {
+	Sys_InstallServices();
+	Framework_InstallServices();
+	R_InstallServices();
+	CM_InstallServices();
+
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");
 		printf("you really know what you're doing, edit sys/linux/main.cpp and remove\n");

@@ -33,7 +33,6 @@
 #include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
-#include "framework/StandIns.h"
 #include "sys/SysLocal.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"

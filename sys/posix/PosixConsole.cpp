@@ -34,7 +34,6 @@
 #include "framework/Common.h"
 #include "framework/EditField.h"
 #include "framework/KeyInput.h"
-#include "framework/StandIns.h"
 #include "sys/posix/Posix.h"
 #include "zxlib/Str.h"
 

@@ -16,8 +16,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cm/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/Services.h"
+#include "renderer/RenderSystem.h"
+#include "sys/Sys.h"
 #include "sys/posix/Posix.h"
 
 static volatile int recursionGuard = 1;
@@ -63,6 +67,12 @@ static void ReadConsole() {
 }
 
 int main(int argc, char **argv) {
+	// The composition root of the programs, whose libraries it links.
+	Sys_InstallServices();
+	Framework_InstallServices();
+	R_InstallServices();
+	CM_InstallServices();
+
 	// The crash tests end in the default action of the signal: no core files from them.
 	struct rlimit noCore = { 0, 0 };
 	setrlimit(RLIMIT_CORE, &noCore);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/ProgramServices.h"
 #include "tests/support/TestFileSystem.h"
 
 static std::string FormatV(const char *fmt, va_list arg) {
@@ -104,10 +105,9 @@ static void AbortOnAssertionTrap(int) {
 }
 
 void InstallTestHosts() {
-	common = &TestCommon();
-	sys = &TestSys();
-	zxLib::sys = sys;
-	zxLib::common = common;
+	InstallHostsAsEngine(&TestCommon(), &TestSys());
+	zxLib::sys = &TestSys();
+	zxLib::common = &TestCommon();
 	zxLib::fileSystem = &TestFileSystem();
 	signal(SIGTRAP, AbortOnAssertionTrap);
 }

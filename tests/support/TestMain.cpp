@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/ProgramServices.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/math/Simd.h"
 
@@ -52,6 +53,7 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
+	InstallProgramServices();
 	::testing::InitGoogleTest(&argc, argv);
 	::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 	return RUN_ALL_TESTS();

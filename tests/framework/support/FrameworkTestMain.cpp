@@ -13,6 +13,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/KeyInput.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/ProgramServices.h"
 #include "tests/support/TestHost.h"
 
 static bool inChildProcess = false;
@@ -111,6 +112,7 @@ zxChildResult RunInChild(const std::function<void()> &body) {
 }
 
 int main(int argc, char **argv) {
+	InstallProgramServices();
 	::testing::InitGoogleTest(&argc, argv);
 	::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
 	return RUN_ALL_TESTS();

@@ -1,0 +1,66 @@
+// The one home of the engine-wide service pointers; see Services.h. Each starts at its
+// stand-in or null until a composition root installs the real object.
+
+#include "framework/Services.h"
+
+#include "cm/CollisionModel.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/CommonLocal.h"
+#include "framework/ConsoleLocal.h"
+#include "framework/DeclManagerLocal.h"
+#include "framework/EventLoop.h"
+#include "framework/FileSystemLocal.h"
+#include "framework/GameInterface.h"
+#include "framework/Session.h"
+#include "framework/ServicesLocal.h"
+#include "framework/StandIns.h"
+#include "framework/UsercmdGen.h"
+#include "renderer/Image.h"
+#include "renderer/RenderSystem.h"
+#include "sys/Sys.h"
+
+// Platform (Sys_InstallServices).
+zxSys *sys = nullptr;
+
+// Framework core, file system and declarations (Framework_InstallServices).
+zxCommon *common = nullptr;
+zxCVarSystem *cvarSystem = nullptr;
+zxCmdSystem *cmdSystem = nullptr;
+zxConsole *console = nullptr;
+zxEventLoop *eventLoop = nullptr;
+zxUsercmdGen *usercmdGen = nullptr;
+zxFileSystem *fileSystem = nullptr;
+zxDeclManager *declManager = nullptr;
+
+// The game module's interfaces, set when the module loads.
+zxGame *game = nullptr;
+zxGameEdit *gameEdit = nullptr;
+
+// Renderer (R_InstallServices). The window fills the configuration record, which the render
+// system owns.
+zxRenderSystem *renderSystem = nullptr;
+zxImageManager *globalImages = nullptr;
+zxImageBuildList *imageBuildList = nullptr;
+glconfig_t glConfig;
+
+// Collision model (CM_InstallServices).
+zxCollisionModelManager *collisionModelManager = nullptr;
+
+// Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
+// those still null at theirs.
+zxSession *session = nullptr;
+zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
+zxUserInterfaceManager *uiManager = nullptr;
+zxSoundSystem *soundSystem = &soundSystemStandIn;
+
+void Framework_InstallServices() {
+	common = &commonLocal;
+	cvarSystem = CVarSystem_Local();
+	cmdSystem = CmdSystem_Local();
+	console = &localConsole;
+	eventLoop = EventLoop_Local();
+	usercmdGen = UsercmdGen_Local();
+	fileSystem = &fileSystemLocal;
+	declManager = &declManagerLocal;
+}
