@@ -7,6 +7,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -236,14 +237,24 @@ class NoDisplayTest(unittest.TestCase):
 
     def test_without_a_display_the_client_ends_saying_how_to_run_without_one(self):
         with ScratchFolder() as home:
-            # No "+quit": the client that ran on unseen would never end (the timeout fails it).
-            result = run(support.ARGS.norv, home=home, window=True, timeout=120,
-                         unset=("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"))
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        last = result.stdout.rstrip().splitlines()[-1]
+            # No "+quit": a client that ran on unseen would never end. Its own process group,
+            # so that the timeout ends all of it.
+            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+            cmd = user_command([support.ARGS.norv], env=env, window=True,
+                               unset=("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"))
+            client = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                      start_new_session=True)
+            try:
+                out, err = client.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                os.killpg(client.pid, signal.SIGKILL)
+                client.communicate()
+                self.fail("still running after 120 seconds")
+        self.assertEqual(client.returncode, 1, out + err)
+        last = out.rstrip().splitlines()[-1]
         self.assertRegex(last, r"^Sys_Error: No display to open the window on: .* set SDL_VIDEODRIVER=offscreen to "
                                r"run it without a display")
-        self.assertNotIn("Got a window", result.stdout)
+        self.assertNotIn("Got a window", out)
 
     def test_the_offscreen_driver_asked_for_runs_without_a_display(self):
         with ScratchFolder() as home:
