@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstdarg>
@@ -264,7 +265,18 @@ void zxCommonLocal::Init(int argc, char **argv) {
 	}
 }
 
+// SDL_RemoveTimer does not wait for a callback in progress, and once the timer is stopped
+// the variables and subsystems a callback reads go away: each callback counts itself in
+// before it looks at the stop flag, and stopping waits until none is counted. Both are
+// sequentially consistent, so that either the callback sees the flag or the stop sees the
+// callback.
+static std::atomic<bool> ticTimerStopped{ true };
+static std::atomic<int> ticCallbacksRunning{ 0 };
+// A stop from inside a callback (a fatal error in a tic) must not wait for itself.
+static thread_local bool inTicCallback = false;
+
 bool zxCommonLocal::StartTicTimer() {
+	ticTimerStopped = false;
 	async_timer = SDL_AddTimer(USERCMD_MSEC, AsyncTimer, nullptr);
 	return async_timer != 0;
 }
@@ -273,11 +285,13 @@ void zxCommonLocal::StopTicTimer() {
 	if (!async_timer) {
 		return;
 	}
+	ticTimerStopped = true;
 	SDL_RemoveTimer(async_timer);
 	async_timer = 0;
-	// A callback already running finishes its tic before anything goes away.
-	Sys_EnterCriticalSection();
-	Sys_LeaveCriticalSection();
+	const int own = inTicCallback ? 1 : 0;
+	while (ticCallbacksRunning > own) {
+		SDL_Delay(1);
+	}
 }
 
 void zxCommonLocal::InitGame() {
@@ -515,9 +529,19 @@ void zxCommonLocal::GUIFrame(bool execCmd, bool network) {
 
 // SDL's timer thread: the due tics, the session's wake-up, and the delay to the next one.
 static Uint32 AsyncTimer(Uint32 interval, void *param) {
+	ticCallbacksRunning++;
+	if (ticTimerStopped) {
+		// A call SDL had already begun when the timer was removed: 0 ends the timer.
+		ticCallbacksRunning--;
+		return 0;
+	}
+	inTicCallback = true;
 	common->Async();
 	Sys_TriggerEvent(TRIGGER_EVENT_ONE);
-	return commonLocal.NextTicDelay();
+	const Uint32 delay = commonLocal.NextTicDelay();
+	inTicCallback = false;
+	ticCallbacksRunning--;
+	return delay;
 }
 
 int zxCommonLocal::TicLength() const {

@@ -29,11 +29,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
-# Threads, locks, trigger events and the print locks under ThreadSanitizer: a data race
-# fails the run.
+# Threads, locks, trigger events, the print locks and the programs' start and quit under
+# ThreadSanitizer: a data race fails the run.
 cmake -G Ninja -S . -B build/tsan -DNORV_TSAN=ON -DNORV_WERROR=ON -DNORV_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build build/tsan -j "$jobs" --target test_tsan
+cmake --build build/tsan -j "$jobs" --target test_tsan norv norvded norv_game
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure --timeout 600
 

@@ -91,8 +91,24 @@ static void DestroyWindow() {
 
 // [SECTION] Creation and shutdown
 
+// With no display SDL falls back to a driver that shows nothing, and the program would run
+// on unseen until killed: unless that driver was asked for, it ends with what to do.
+static void RefuseInvisibleWindow() {
+	// The environment variable, or the hint of the same name.
+	const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if ((asked && asked[0]) || !driver || (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0)) {
+		return;
+	}
+	common->FatalError("No display to open the window on: SDL found none through DISPLAY or WAYLAND_DISPLAY and "
+					   "offers only its \"%s\" video driver, which shows nothing. Start norv on a desktop, or set "
+					   "SDL_VIDEODRIVER=offscreen to run it without a display (norvded is the dedicated server).",
+					   driver);
+}
+
 bool GLimp_Init(glimpParms_t parms) {
 	common->Printf("Initializing OpenGL subsystem\n");
+	RefuseInvisibleWindow();
 
 	Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
 	if (parms.fullScreen) {

@@ -331,6 +331,12 @@ static const char *SignalName(int sig) {
 		return "SIGFPE";
 	case SIGSEGV:
 		return "SIGSEGV";
+	case SIGBUS:
+		return "SIGBUS";
+	case SIGSYS:
+		return "SIGSYS";
+	case SIGTRAP:
+		return "SIGTRAP";
 	default:
 		return "";
 	}
@@ -364,8 +370,8 @@ static void TerminalSignalHandler(int sig) {
 	disableTTYinput = 1;
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT: the terminal back as it was, then the end the
-// signal would have brought.
+// Every other signal whose default action ends the process: the terminal back as it was,
+// then the end the signal would have brought.
 static void QuitSignalHandler(int sig) {
 	RestoreTerminalOnSignal();
 	// SA_RESETHAND put back the default action; the signal stays blocked until the return.
@@ -383,6 +389,20 @@ static void InstallSignal(int sig, void (*handler)(int), int flags) {
 	sigemptyset(&sa.sa_mask);
 	sa.sa_flags = flags;
 	sigaction(sig, &sa, nullptr);
+}
+
+static bool ActionIs(int sig, void (*handler)(int)) {
+	struct sigaction old;
+	return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == handler;
+}
+
+// For a signal whose default action ends the process. Only over the default action: one
+// ignored from the start (nohup, a background job, a parent that ignores SIGPIPE) stays
+// ignored, and a handler installed before start-up stays.
+static void InstallQuitSignal(int sig) {
+	if (ActionIs(sig, SIG_DFL)) {
+		InstallSignal(sig, QuitSignalHandler, SA_RESETHAND);
+	}
 }
 
 // Every other thread gets an alternate signal stack of its own, so that a stack overflow
@@ -428,17 +448,22 @@ void Posix_InitSignalHandlers() {
 	ss.ss_size = sizeof(crashStack);
 	const bool altStack = sigaltstack(&ss, nullptr) == 0;
 	const int crashFlags = SA_RESETHAND | SA_RESTART | (altStack ? SA_ONSTACK : 0);
-	for (int sig : { SIGILL, SIGABRT, SIGFPE, SIGSEGV }) {
+	for (int sig : { SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGSYS }) {
 		InstallSignal(sig, CrashHandler, crashFlags);
+	}
+	// A failed check raises SIGTRAP and ends in the crash report too, unless the host
+	// handles it already (the tests report failed checks their own way).
+	if (ActionIs(SIGTRAP, SIG_DFL) || ActionIs(SIGTRAP, SIG_IGN)) {
+		InstallSignal(SIGTRAP, CrashHandler, crashFlags);
 	}
 	InstallSignal(SIGTTIN, TerminalSignalHandler, 0);
 	InstallSignal(SIGTTOU, TerminalSignalHandler, 0);
-	for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT }) {
-		// One ignored from the start (nohup, a background job) stays ignored.
-		struct sigaction old;
-		if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
-			InstallSignal(sig, QuitSignalHandler, SA_RESETHAND);
-		}
+	for (int sig : { SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+					 SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR }) {
+		InstallQuitSignal(sig);
+	}
+	for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) {
+		InstallQuitSignal(sig);
 	}
 	atexit(RestoreTerminalAtExit);
 

@@ -1,9 +1,13 @@
 // The asynchronous tic on a clock the test moves: tic lengths at each time scale, stalls,
-// the sound work of each mode, the statistics ring and the timer's re-arm delay; and the
-// frame that an error drops.
+// the sound work of each mode, the statistics ring and the timer's re-arm delay; the real
+// timer's rate and its stop, which waits for a callback in progress; and the frame that an
+// error drops.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "framework/CVarSystem.h"
 #include "framework/StandIns.h"
@@ -158,6 +162,55 @@ TEST_F(AsyncTicTest, TheRealTimerRunsSixtyTwoAndAHalfTicsASecond) {
 	EXPECT_GT(rate, 50.0);
 	EXPECT_LT(rate, 64.0);
 	EXPECT_EQ(sound.writes, com_ticNumber - firstTic);
+}
+
+namespace {
+// A clock that holds the timer's first callback inside its first reading, outside the tic's
+// lock, until the test lets it go; it counts every reading.
+std::atomic<bool> holding;
+std::atomic<bool> released;
+std::atomic<bool> readingReturned;
+std::atomic<int> readings;
+
+unsigned int HoldingClock() {
+	readings++;
+	if (holding.exchange(false)) {
+		while (!released) {
+			SDL_Delay(1);
+		}
+		readingReturned = true;
+	}
+	return Sys_Milliseconds();
+}
+} // namespace
+
+TEST_F(AsyncTicTest, NothingOfTheCallbackRunsOnceTheStopReturns) {
+	zxCommonLocalTestAccess::AsyncClock() = HoldingClock;
+	holding = true;
+	released = false;
+	readingReturned = false;
+	readings = 0;
+	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+	ASSERT_TRUE(zxCommonLocalTestAccess::StartTicTimer());
+	for (int i = 0; i < 10000 && holding; i++) {
+		SDL_Delay(1);
+	}
+	ASSERT_FALSE(holding) << "the timer never called back";
+	bool returnedBeforeTheCallbackEnded = true;
+	int readingsAtStop = 0;
+	std::thread stopper([&] {
+		zxCommonLocalTestAccess::StopTicTimer();
+		returnedBeforeTheCallbackEnded = !readingReturned;
+		readingsAtStop = readings;
+	});
+	// Long enough for a stop that does not wait to have returned.
+	SDL_Delay(100);
+	released = true;
+	stopper.join();
+	EXPECT_FALSE(returnedBeforeTheCallbackEnded);
+	SDL_Delay(50);
+	EXPECT_EQ(readings, readingsAtStop);
+	SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 namespace {

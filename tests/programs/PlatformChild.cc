@@ -5,10 +5,14 @@
 //             still run
 //   start     prints "in_tty: " and the variable's value once started, and quits
 //   segv      raises SIGSEGV
+//   bus       reads a mapped page past the end of its file (a bus error)
+//   assert    fails a check
+//   sys       raises SIGSYS, as a refused system call would
 //   overflow  overflows its stack
 //   thread-overflow  overflows the stack of a thread it starts
 // Kept out of the per-folder test programs by its file extension.
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -23,6 +27,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "zxlib/Lib.h"
 
 static volatile int recursionGuard = 1;
 static volatile sig_atomic_t pinged;
@@ -48,6 +53,25 @@ static int OverflowThread(void *) {
 static int __attribute__((noinline)) RaiseSegmentationFault() {
 	// Something after the call, so that its frame is not replaced by raise's.
 	return raise(SIGSEGV) + recursionGuard;
+}
+
+static int __attribute__((noinline)) ReadPastTheEndOfAFile() {
+	FILE *empty = tmpfile();
+	if (!empty) {
+		return 1;
+	}
+	const volatile char *page =
+		static_cast<const volatile char *>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fileno(empty), 0));
+	return page != MAP_FAILED ? page[0] + recursionGuard : 1;
+}
+
+static int __attribute__((noinline)) FailACheck() {
+	AssertFailed(__FILE__, __LINE__, "recursionGuard == 0");
+	return recursionGuard;
+}
+
+static int __attribute__((noinline)) RaiseBadSystemCall() {
+	return raise(SIGSYS) + recursionGuard;
 }
 
 static void ReadConsole() {
@@ -97,6 +121,12 @@ int main(int argc, char **argv) {
 		common->Quit();
 	} else if (strcmp(mode, "segv") == 0) {
 		RaiseSegmentationFault();
+	} else if (strcmp(mode, "bus") == 0) {
+		return ReadPastTheEndOfAFile();
+	} else if (strcmp(mode, "assert") == 0) {
+		return FailACheck();
+	} else if (strcmp(mode, "sys") == 0) {
+		return RaiseBadSystemCall();
 	} else if (strcmp(mode, "overflow") == 0) {
 		return OverflowStack(0);
 	} else if (strcmp(mode, "thread-overflow") == 0) {
@@ -105,6 +135,6 @@ int main(int argc, char **argv) {
 		Sys_DestroyThread(info);
 		return 0;
 	}
-	printf("usage: %s console|start|segv|overflow|thread-overflow\n", argv[0]);
+	printf("usage: %s console|start|segv|bus|assert|sys|overflow|thread-overflow\n", argv[0]);
 	Posix_Exit(2);
 }

@@ -16,8 +16,10 @@ ARGS = None
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("--norv", "--norvded", "--child", "--as-user", "--source-root"):
+    for name in ("--norv", "--norvded", "--as-user", "--source-root"):
         parser.add_argument(name, required=True)
+    # The platform tests' child program, for the tests that start it.
+    parser.add_argument("--child", default="")
     # The test game modules and the window helpers, for the tests that use them.
     parser.add_argument("--modules", default="")
     parser.add_argument("--with-xvfb", default="")
@@ -39,6 +41,8 @@ def stage_programs():
     ARGS.norv_source = ARGS.norv
     for name in ("norv", "norvded", "child"):
         source = getattr(ARGS, name)
+        if not source:
+            continue
         target = os.path.join(staged, os.path.basename(source))
         try:
             os.link(source, target)  # the same file, only a path the user can walk

@@ -14,7 +14,9 @@ from programs_support import ScratchFolder, run_as_user, user_command
 from terminal_test import Terminal
 
 BANNER = "\n\nLooks like Norv 1.5.4 - Pre release 2 crashed with signal SIGSEGV (11) - sorry!\n"
-QUIT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+# Signals whose default action ends the process (SIGUSR1 is the child's own ping).
+QUIT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR2, signal.SIGALRM,
+                signal.SIGXCPU, signal.SIGRTMIN)
 
 
 def log_path(data):
@@ -57,10 +59,10 @@ class PtyProgram(Terminal):
     the terminal's side open, so that its modes and file flags can be read after the child
     has gone."""
 
-    def __init__(self, data_home, mode, ignored=()):
+    def __init__(self, data_home, mode, ignored=(), program=None, stdout=None):
         self.fd, self.slave = os.openpty()
-        cmd = user_command([support.ARGS.child, mode], env={"XDG_DATA_HOME": data_home, "TERM": "xterm"})
-        self.process = subprocess.Popen(cmd, stdin=self.slave, stdout=self.slave, stderr=self.slave,
+        cmd = user_command(program or [support.ARGS.child, mode], env={"XDG_DATA_HOME": data_home, "TERM": "xterm"})
+        self.process = subprocess.Popen(cmd, stdin=self.slave, stdout=stdout or self.slave, stderr=self.slave,
                                         start_new_session=True, preexec_fn=child_signals(ignored))
         self.output = ""
         self.seen = 0
@@ -118,25 +120,48 @@ class TerminalGivenBackTest(unittest.TestCase):
                     program.close()
 
     def test_a_crash_restores_the_terminal(self):
+        for mode, sig in (("segv", signal.SIGSEGV), ("bus", signal.SIGBUS), ("sys", signal.SIGSYS),
+                          ("assert", signal.SIGTRAP)):
+            with self.subTest(mode=mode), ScratchFolder() as data:
+                program = PtyProgram(data, mode)
+                try:
+                    program.start()
+                    status = program.wait()
+                    self.assertTrue(ended_by(status, sig), status)
+                    self.assertEqual(program.modes(), GIVEN_BACK)
+                    banner = BANNER.replace("SIGSEGV (11)", "%s (%d)" % (sig.name, sig))
+                    self.assertIn(banner.replace("\n", "\r\n"), program.output)
+                    self.assertIn(banner, read(log_path(data)))
+                finally:
+                    program.close()
+
+    def test_a_closed_pipe_on_standard_output_restores_the_terminal(self):
+        # "norvded | head -2" typed at a terminal: the reader is gone by a later print.
         with ScratchFolder() as data:
-            program = PtyProgram(data, "segv")
+            program = PtyProgram(data, None, program=[support.ARGS.norvded], stdout=subprocess.PIPE)
             try:
-                program.start()
+                head = program.process.stdout
+                line = "start"
+                while line and "terminal support enabled" not in line:
+                    line = head.readline().decode("latin-1")
+                self.assertTrue(line, program.output)
+                self.assertEqual(program.modes(), RAW)
+                head.close()
+                # What is typed is echoed to standard output, if the start-up has not printed there yet.
+                program.type("echo after\r")
                 status = program.wait()
-                self.assertTrue(ended_by(status, signal.SIGSEGV), status)
+                self.assertTrue(ended_by(status, signal.SIGPIPE), status)
                 self.assertEqual(program.modes(), GIVEN_BACK)
-                self.assertIn(BANNER.replace("\n", "\r\n"), program.output)
-                self.assertIn(BANNER, read(log_path(data)))
             finally:
                 program.close()
 
     def test_signals_ignored_from_the_start_stay_ignored(self):
         with ScratchFolder() as data:
-            program = PtyProgram(data, "console", ignored=(signal.SIGHUP, signal.SIGINT))
+            program = PtyProgram(data, "console", ignored=(signal.SIGHUP, signal.SIGINT, signal.SIGUSR2))
             try:
                 engine = program.start()
-                os.kill(engine, signal.SIGHUP)
-                os.kill(engine, signal.SIGINT)
+                for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGUSR2):
+                    os.kill(engine, sig)
                 # A signal that ends the process has done so by the time kill returns.
                 self.assertEqual(program.enter_line("still here"), "still here")
                 program.type("quit\r")

@@ -1,11 +1,13 @@
 """The programs from start to "quit": what the dedicated server says on its way up, the help
 flags, the configuration written back and read at the next start, the machine spec of a
-first run, the refused game modules, the tic timer's rate, and the client's window."""
+first run, the refused game modules, the tic timer's rate, and the client's window, or its
+refusal to run unseen without a display."""
 
 import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -228,6 +230,41 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("Got a window with resolution 1024 x 768", result.stdout)
         self.assertIn("Shutting down OpenGL subsystem", result.stdout)
+
+
+class NoDisplayTest(unittest.TestCase):
+    """The client as a new user starts it on a machine without a desktop."""
+
+    def test_without_a_display_the_client_ends_saying_how_to_run_without_one(self):
+        with ScratchFolder() as home:
+            # No "+quit": a client that ran on unseen would never end. Its own process group,
+            # so that the timeout ends all of it.
+            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+            cmd = user_command([support.ARGS.norv], env=env, window=True,
+                               unset=("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"))
+            client = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                      start_new_session=True)
+            try:
+                out, err = client.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                os.killpg(client.pid, signal.SIGKILL)
+                client.communicate()
+                self.fail("still running after 120 seconds")
+        self.assertEqual(client.returncode, 1, out + err)
+        last = out.rstrip().splitlines()[-1]
+        self.assertRegex(last, r"^Sys_Error: No display to open the window on: .* set SDL_VIDEODRIVER=offscreen to "
+                               r"run it without a display")
+        self.assertNotIn("Got a window", out)
+
+    def test_the_offscreen_driver_asked_for_runs_without_a_display(self):
+        with ScratchFolder() as home:
+            # The GL driver's own allocations are not ours to answer for.
+            env = {"SDL_VIDEODRIVER": "offscreen", "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+            result = run(support.ARGS.norv, "+quit", home=home, env=env, window=True, timeout=120,
+                         unset=("DISPLAY", "WAYLAND_DISPLAY"))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("SDL video driver: offscreen\n", result.stdout)
+        self.assertIn("Got a window with resolution 1024 x 768", result.stdout)
 
 
 if __name__ == "__main__":
