@@ -166,8 +166,10 @@ def check_graph(source, build, problems):
     edges, shapes = read_graph(build)
     graph = collections.defaultdict(set)
     for a, b in edges:
-        if a in libraries and b in libraries and shapes.get(a) in LIBRARY_SHAPES:
-            graph[a].add(b)
+        if a in libraries and shapes.get(a) in LIBRARY_SHAPES:
+            graph[a]
+            if b in libraries:
+                graph[a].add(b)
     cycle = find_cycle(graph)
     if cycle:
         problems.append("libraries link in a circle: " + " -> ".join(cycle))
@@ -211,6 +213,13 @@ def main(argv):
             print("structure: " + p)
         print("structure: %d problem(s)" % len(problems))
         return 1
+    # The link graph, lowest layer first: each library and the project libraries it links.
+    libraries = project_libraries(source)
+    order = sorted(graph, key=lambda n: (layer_of(libraries[n] + "/")[0], n))
+    for name in order:
+        # The shared compile settings (cmake/) are left out: every library links them.
+        linked = sorted(b for b in graph[name] if libraries[b] != "cmake")
+        print("  %s: %s" % (name, " ".join(linked) or "-"))
     print("structure: %d libraries, one way, no doubled link lines" % len(graph))
     return 0
 
