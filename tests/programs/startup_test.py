@@ -1,7 +1,8 @@
 """The programs from start to "quit": what the dedicated server says on its way up, the help
 flags, the configuration written back and read at the next start, the machine spec of a
-first run, configurations that run themselves or outgrow the command buffer, the refused
-game modules, the tic timer's rate, and the client's window."""
+first run, two servers writing one configuration, configurations that run themselves or
+outgrow the command buffer, the refused game modules, the tic timer's rate, and the
+client's window."""
 
 import glob
 import os
@@ -29,6 +30,14 @@ def config_file(home, name):
 def read(path):
     with open(path) as f:
         return f.read()
+
+
+def make_base(root, autoexec):
+    """A base folder of the engine's own configuration files and the given autoexec.cfg."""
+    files = dict(support.built_in_files(), **{"base/autoexec.cfg": autoexec})
+    with open(os.path.join(support.ARGS.source_root, "base", "default.cfg")) as f:
+        files["base/default.cfg"] = f.read()
+    support.make_tree(root, files, file_mode=0o666, folder_mode=0o777)
 
 
 class DedicatedServerStartTest(unittest.TestCase):
@@ -146,13 +155,20 @@ class ConfigurationTest(unittest.TestCase):
             self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "escaped*")), [])
             self.assertIn("Usage: writeconfig <filename>\n", result.stdout)
 
-
-def make_base(root, autoexec):
-    """A base folder of the engine's own configuration files and the given autoexec.cfg."""
-    files = dict(support.built_in_files(), **{"base/autoexec.cfg": autoexec})
-    with open(os.path.join(support.ARGS.source_root, "base", "default.cfg")) as f:
-        files["base/default.cfg"] = f.read()
-    support.make_tree(root, files, file_mode=0o666, folder_mode=0o777)
+    def test_two_servers_writing_one_configuration_both_succeed(self):
+        # Each writes the file again and again while the other does.
+        with ScratchFolder() as home:
+            make_base(home + "/game", "writeConfig shared\n" * 1500)
+            servers = [subprocess.Popen(user_command(
+                [support.ARGS.norvded, "+set", "fs_basepath", home + "/game", "+quit"],
+                env={"XDG_DATA_HOME": home + "/data%d" % n, "XDG_CONFIG_HOME": home + "/config"}),
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True) for n in range(2)]
+            outputs = [server.communicate(timeout=240)[0] for server in servers]
+            for server, output in zip(servers, outputs):
+                self.assertEqual(server.returncode, 0, output[-4000:])
+                self.assertNotIn("Couldn't write", output)
+            self.assertTrue(read(config_file(home, "shared.cfg")).startswith("unbindall\n"))
+            self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "*", "*.tmp")), [])
 
 
 class HostileConfigurationTest(unittest.TestCase):
