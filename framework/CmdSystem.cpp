@@ -33,6 +33,10 @@ public:
 	// Text that exec and vstr produce, nested inside the line that produced it, may go this
 	// deep without a frame passing; deeper is a file or variable that runs itself.
 	static const int MAX_EXEC_NESTING = 64;
+	// What exec and vstr may produce for one run of the buffer: files or variables that run
+	// others twice each would otherwise double at every level of nesting.
+	static const int MAX_RUN_TEXTS = 1024;
+	static const int MAX_RUN_TEXT = 16 << 20;
 
 	void Init() override;
 	void Shutdown() override;
@@ -70,24 +74,60 @@ private:
 	zxList<zxCmdArgs> tokenizedCmds;
 	zxCmdArgs postReload;
 
-	// Stretches of the buffer produced by a running line, with their nesting depth. A
-	// stretch always runs to the end of what its producer inserted or appended; offsets
-	// follow the buffer as lines are taken from its front.
+	// Stretches of the buffer produced by a running line, with their nesting depth and the
+	// file whose text they run (the producer's, for text that is not a file's). A stretch
+	// always runs to the end of what its producer inserted or appended; offsets follow the
+	// buffer as lines are taken from its front.
 	struct textRegion_t {
 		int start;
 		int end;
 		int depth;
+		int file; // index in execFiles, or -1
 	};
 	zxList<textRegion_t> regions;
 	int executingDepth = 0; // nesting depth of the line running now
+	int executingFile = -1; // the file whose text the running line came from
 	bool executingBuffer = false;
 
+	// The files exec started in this run, each with the file whose text ran the exec, so
+	// that a file is not started again from within its own text.
+	struct execFile_t {
+		zxStr name;
+		int parent;
+	};
+	zxList<execFile_t> execFiles;
+	int runDepth = 0; // ExecuteCommandBuffer calls under way
+	int runTexts = 0; // files and variables
+	int runText = 0;  // their bytes
+	bool runBudgetSpent = false;
+	zxStrList runRefused; // files already refused for running themselves
+
+	// A file too big for the room in the buffer goes in a piece at a time: the next piece
+	// is inserted once the front of the buffer reaches the end of the last one.
+	struct execRest_t {
+		zxStr name;
+		zxStr text;
+		int offset; // of the first byte not yet inserted
+		int line;   // number of the line at offset
+		int end;    // buffer offset just after the piece inserted last
+		int depth;
+		int file;
+		bool due;
+	};
+	zxList<execRest_t> execRests;
+
 	void ExecuteTokenizedString(const zxCmdArgs &args);
-	bool InsertCommandText(const char *text);
+	bool InsertCommandText(const char *text, int length, int depth, int file);
 	bool AppendCommandText(const char *text);
-	int FrontDepth() const;
+	void FrontNesting(int &depth, int &file) const;
 	void ConsumeRegions(int length);
 	bool NestingExceeded(const char *command, const char *what) const;
+	bool RunsItself(const char *typed, const char *filename);
+	bool BudgetAdmits(const char *command, const char *typed, int length);
+	void ExecText(const char *filename, const char *text);
+	bool InsertNextPiece(execRest_t &rest);
+	void InsertDuePieces();
+	void EndRun();
 
 	static void ListByFlags(const zxCmdArgs &args, cmdFlags_t flags);
 	static void List_f(const zxCmdArgs &args);
@@ -127,6 +167,8 @@ void zxCmdSystemLocal::Init() {
 	textLength = 0;
 	wait = 0;
 	regions.Clear();
+	execRests.Clear();
+	EndRun();
 }
 
 static void FreeCommand(commandDef_t *cmd) {
@@ -146,6 +188,8 @@ void zxCmdSystemLocal::Shutdown() {
 	tokenizedCmds.Clear();
 	postReload.Clear();
 	regions.Clear();
+	execRests.Clear();
+	EndRun();
 }
 
 void zxCmdSystemLocal::AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
@@ -250,14 +294,17 @@ void zxCmdSystemLocal::ExecuteTokenizedString(const zxCmdArgs &args) {
 	common->Printf("Unknown command '%s'\n", args.Argv(0));
 }
 
-int zxCmdSystemLocal::FrontDepth() const {
-	int depth = 0;
+// The stretches over the front nest, each inside the one whose line produced it: the
+// deepest is the innermost.
+void zxCmdSystemLocal::FrontNesting(int &depth, int &file) const {
+	depth = 0;
+	file = -1;
 	for (int i = 0; i < regions.Num(); i++) {
 		if (regions[i].start <= 0 && regions[i].end > 0 && regions[i].depth > depth) {
 			depth = regions[i].depth;
+			file = regions[i].file;
 		}
 	}
-	return depth;
 }
 
 void zxCmdSystemLocal::ConsumeRegions(int length) {
@@ -271,25 +318,32 @@ void zxCmdSystemLocal::ConsumeRegions(int length) {
 			i++;
 		}
 	}
+	for (int i = 0; i < execRests.Num(); i++) {
+		execRests[i].end -= length;
+	}
 }
 
-bool zxCmdSystemLocal::InsertCommandText(const char *text) {
-	const size_t len = strlen(text);
-	if (len + static_cast<size_t>(textLength) + 1 > static_cast<size_t>(MAX_CMD_BUFFER)) {
+// The text and a newline go to the front; a file's text outside a run still gets its
+// stretch, so that the file is known when the run reaches it.
+bool zxCmdSystemLocal::InsertCommandText(const char *text, int length, int depth, int file) {
+	if (static_cast<size_t>(length) + static_cast<size_t>(textLength) + 1 > static_cast<size_t>(MAX_CMD_BUFFER)) {
 		common->Printf("zxCmdSystemLocal::InsertText: buffer overflow\n");
 		return false;
 	}
-	const int n = static_cast<int>(len);
+	const int n = length;
 	memmove(textBuf + n + 1, textBuf, static_cast<size_t>(textLength));
-	memcpy(textBuf, text, len);
+	memcpy(textBuf, text, static_cast<size_t>(n));
 	textBuf[n] = '\n';
 	textLength += n + 1;
 	for (int i = 0; i < regions.Num(); i++) {
 		regions[i].start += n + 1;
 		regions[i].end += n + 1;
 	}
-	if (executingBuffer) {
-		regions.Append(textRegion_t{ 0, n + 1, executingDepth + 1 });
+	for (int i = 0; i < execRests.Num(); i++) {
+		execRests[i].end += n + 1;
+	}
+	if (executingBuffer || file != executingFile) {
+		regions.Append(textRegion_t{ 0, n + 1, depth, file });
 	}
 	return true;
 }
@@ -303,7 +357,7 @@ bool zxCmdSystemLocal::AppendCommandText(const char *text) {
 	const int n = static_cast<int>(len);
 	memcpy(textBuf + textLength, text, len);
 	if (executingBuffer && n > 0) {
-		regions.Append(textRegion_t{ textLength, textLength + n, executingDepth + 1 });
+		regions.Append(textRegion_t{ textLength, textLength + n, executingDepth + 1, executingFile });
 	}
 	textLength += n;
 	return true;
@@ -321,7 +375,7 @@ void zxCmdSystemLocal::BufferCommandText(cmdExecution_t exec, const char *text) 
 		break;
 	}
 	case CMD_EXEC_INSERT:
-		InsertCommandText(text);
+		InsertCommandText(text, static_cast<int>(strlen(text)), executingDepth + 1, executingFile);
 		break;
 	case CMD_EXEC_APPEND:
 		AppendCommandText(text);
@@ -348,6 +402,15 @@ void zxCmdSystemLocal::BufferCommandArgs(cmdExecution_t exec, const zxCmdArgs &a
 }
 
 void zxCmdSystemLocal::ExecuteCommandBuffer() {
+	struct Run {
+		zxCmdSystemLocal &system;
+		explicit Run(zxCmdSystemLocal &system) : system(system) { system.runDepth++; }
+		~Run() {
+			if (--system.runDepth == 0) {
+				system.EndRun();
+			}
+		}
+	} run(*this);
 	zxCmdArgs args;
 	zxStr line;
 	while (textLength) {
@@ -374,13 +437,16 @@ void zxCmdSystemLocal::ExecuteCommandBuffer() {
 		}
 		line.Clear();
 		line.Append(textBuf, i);
-		const int depth = FrontDepth();
+		int depth, file;
+		FrontNesting(depth, file);
 
-		// Taken out before it runs, so that text the command inserts runs next.
+		// Taken out before it runs, so that text the command inserts runs next: after the
+		// last line of a file's piece that is the file's next piece, and then the line's own.
 		const int consumed = i == textLength ? i : i + 1;
 		textLength -= consumed;
 		memmove(textBuf, textBuf + consumed, static_cast<size_t>(textLength));
 		ConsumeRegions(consumed);
+		InsertDuePieces();
 
 		if (line.Cmp("_execTokenized") == 0) {
 			if (tokenizedCmds.Num()) {
@@ -397,13 +463,16 @@ void zxCmdSystemLocal::ExecuteCommandBuffer() {
 		struct RestoreDepth {
 			zxCmdSystemLocal &system;
 			int depth;
+			int file;
 			bool executing;
 			~RestoreDepth() {
 				system.executingDepth = depth;
+				system.executingFile = file;
 				system.executingBuffer = executing;
 			}
-		} restore{ *this, executingDepth, executingBuffer };
+		} restore{ *this, executingDepth, executingFile, executingBuffer };
 		executingDepth = depth;
+		executingFile = file;
 		executingBuffer = true;
 		ExecuteTokenizedString(args);
 	}
@@ -416,6 +485,144 @@ bool zxCmdSystemLocal::NestingExceeded(const char *command, const char *what) co
 	}
 	common->Printf("%s %s: nested more than %d deep, not executed\n", command, what, MAX_EXEC_NESTING);
 	return true;
+}
+
+// The files of a run and what it produced are forgotten once it ends; pieces still to
+// come after a wait start their nesting afresh, as the rest of the buffer does.
+void zxCmdSystemLocal::EndRun() {
+	execFiles.Clear();
+	runTexts = 0;
+	runText = 0;
+	runBudgetSpent = false;
+	runRefused.Clear();
+	for (int i = 0; i < execRests.Num(); i++) {
+		execRests[i].depth = 0;
+		execRests[i].file = -1;
+	}
+}
+
+// The warning comes once a run for each file: one that runs itself twice over is one fault.
+bool zxCmdSystemLocal::RunsItself(const char *typed, const char *filename) {
+	for (int f = executingFile; f >= 0 && f < execFiles.Num(); f = execFiles[f].parent) {
+		if (execFiles[f].name.Icmp(filename) != 0) {
+			continue;
+		}
+		if (runRefused.FindIndex(zxStr(filename)) < 0) {
+			runRefused.Append(zxStr(filename));
+			common->Warning("exec %s: the file is already being executed, not executed again", typed);
+		}
+		return true;
+	}
+	return false;
+}
+
+// Counts what exec and vstr produce in the run; once past the budget everything they would
+// produce is refused, with one warning.
+bool zxCmdSystemLocal::BudgetAdmits(const char *command, const char *typed, int length) {
+	if (!runBudgetSpent && runTexts < MAX_RUN_TEXTS && length <= MAX_RUN_TEXT - runText) {
+		runTexts++;
+		runText += length;
+		return true;
+	}
+	if (!runBudgetSpent) {
+		runBudgetSpent = true;
+		common->Warning("%s %s: more than %d files or variables or %d MB of text run at once, the rest is not run",
+						command, typed, MAX_RUN_TEXTS, MAX_RUN_TEXT >> 20);
+	}
+	return false;
+}
+
+void zxCmdSystemLocal::ExecText(const char *filename, const char *text) {
+	execRest_t rest;
+	rest.name = filename;
+	rest.text = text;
+	rest.offset = 0;
+	rest.line = 1;
+	rest.end = 0;
+	rest.depth = executingDepth + 1;
+	rest.file = execFiles.Append(execFile_t{ zxStr(filename), executingFile });
+	rest.due = false;
+	if (InsertNextPiece(rest)) {
+		execRests.Append(rest);
+	}
+}
+
+// A rest that fits in the room goes in whole. Otherwise the piece is the whole lines that
+// fit in half of it, leaving room for what those lines insert and append, or a single line
+// that fits only in all of it. A line longer than the whole buffer is left out; when other
+// text leaves too little room for the next line, the rest of the file is. True while text
+// is left for later pieces.
+bool zxCmdSystemLocal::InsertNextPiece(execRest_t &rest) {
+	const char *text = rest.text.c_str();
+	const int length = rest.text.Length();
+	while (rest.offset < length) {
+		const int room = MAX_CMD_BUFFER - textLength - 1;
+		const int start = rest.offset;
+		int piece = length - start;
+		if (piece > room) {
+			piece = 0;
+			for (int i = start + room / 2 - 1; i >= start && !piece; i--) {
+				if (text[i] == '\n' || text[i] == '\r') {
+					piece = i + 1 - start;
+				}
+			}
+		}
+		if (!piece) {
+			int i = start;
+			while (i < length && text[i] != '\n' && text[i] != '\r') {
+				i++;
+			}
+			piece = i < length ? i + 1 - start : length - start;
+			if (piece > MAX_CMD_BUFFER - 1) {
+				common->Printf("zxCmdSystemLocal::InsertText: buffer overflow: %s line %d is longer than the buffer, "
+							   "not executed\n",
+							   rest.name.c_str(), rest.line);
+				rest.offset += piece;
+				rest.line++;
+				continue;
+			}
+			if (piece > room) {
+				common->Printf("zxCmdSystemLocal::InsertText: buffer overflow: %s not executed from line %d on\n",
+							   rest.name.c_str(), rest.line);
+				rest.offset = length;
+				break;
+			}
+		}
+		for (int i = start; i < start + piece; i++) {
+			if (text[i] == '\n') {
+				rest.line++;
+			}
+		}
+		rest.offset += piece;
+		InsertCommandText(text + start, piece, rest.depth, rest.file);
+		rest.end = piece + 1;
+		break;
+	}
+	return rest.offset < length;
+}
+
+// Each file whose piece the front has passed gets its next one. When several are due the
+// outer goes in first, so that the inner, inserted in front of it, runs first.
+void zxCmdSystemLocal::InsertDuePieces() {
+	for (int i = 0; i < execRests.Num(); i++) {
+		execRests[i].due = execRests[i].end <= 0;
+	}
+	for (int i = 0; i < execRests.Num();) {
+		if (!execRests[i].due) {
+			i++;
+			continue;
+		}
+		if (execRests[i].file < 0 && execRests[i].depth == 0) {
+			// Its file was forgotten at the end of a run: it starts the chain afresh.
+			execRests[i].file = execFiles.Append(execFile_t{ execRests[i].name, -1 });
+			execRests[i].depth = 1;
+		}
+		if (InsertNextPiece(execRests[i])) {
+			i++;
+		} else {
+			execRests.RemoveIndex(i);
+		}
+	}
 }
 
 void zxCmdSystemLocal::SetupReloadEngine(const zxCmdArgs &args) {
@@ -501,8 +708,11 @@ void zxCmdSystemLocal::Exec_f(const zxCmdArgs &args) {
 		common->Printf("Couldn't exec %s - file does not exist.\n", args.Argv(1));
 		return;
 	}
-	common->Printf("execing %s\n", args.Argv(1));
-	cmdSystemLocal.BufferCommandText(CMD_EXEC_INSERT, static_cast<const char *>(buffer));
+	if (!cmdSystemLocal.RunsItself(args.Argv(1), filename.c_str()) &&
+		cmdSystemLocal.BudgetAdmits("exec", args.Argv(1), len)) {
+		common->Printf("execing %s\n", args.Argv(1));
+		cmdSystemLocal.ExecText(filename.c_str(), static_cast<const char *>(buffer));
+	}
 	zxLib::fileSystem->FreeFile(buffer);
 }
 
@@ -516,7 +726,9 @@ void zxCmdSystemLocal::Vstr_f(const zxCmdArgs &args) {
 	}
 	zxStr text = cvarSystem->GetCVarString(args.Argv(1));
 	text += "\n";
-	cmdSystemLocal.BufferCommandText(CMD_EXEC_APPEND, text.c_str());
+	if (cmdSystemLocal.BudgetAdmits("vstr", args.Argv(1), text.Length())) {
+		cmdSystemLocal.BufferCommandText(CMD_EXEC_APPEND, text.c_str());
+	}
 }
 
 void zxCmdSystemLocal::Echo_f(const zxCmdArgs &args) {

@@ -4,7 +4,6 @@
 
 #include "framework/CommonLocal.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -814,37 +813,20 @@ void zxCommonLocal::UnloadGameDLL() {
 
 // [SECTION] Configuration file
 
-// Written beside the file under another name and renamed over it once whole, so that a
-// crash or a full disk never leaves a cut configuration behind.
+// A crash, a full disk, a power loss or another process writing the same file never
+// leaves a cut configuration behind.
 bool zxCommonLocal::WriteConfigFile(const char *filename, int flags, const char *setCmd, bool reportFailure) {
-	zxFileSystem *fs = zxLib::fileSystem;
-	const zxStr temporary = va("%s.tmp", filename);
-	zxFile *f = fs ? fs->OpenFileWrite(temporary.c_str(), "fs_configpath") : nullptr;
-	if (!f) {
-		if (reportFailure) {
-			Printf("Couldn't write %s.\n", filename);
+	zxFileReplacement replacement(zxLib::fileSystem, filename, "fs_configpath");
+	zxFile *f = replacement.File();
+	bool complete = f != nullptr;
+	if (f) {
+		if (!setCmd) {
+			complete = zxKeyInput::WriteBindings(f);
+			setCmd = "seta";
 		}
-		return false;
+		complete = CVar_WriteFlaggedVariables(flags, setCmd, f) && complete;
 	}
-	bool complete = true;
-	if (!setCmd) {
-		complete = zxKeyInput::WriteBindings(f);
-		setCmd = "seta";
-	}
-	complete = CVar_WriteFlaggedVariables(flags, setCmd, f) && complete;
-	const int length = f->Tell();
-	fs->CloseFile(f);
-	const zxStr temporaryPath = fs->RelativePathToOSPath(temporary.c_str(), "fs_configpath");
-	const zxStr path = fs->RelativePathToOSPath(filename, "fs_configpath");
-	// Buffered text that a full disk refuses shows only at the close, which reports
-	// nothing: the file on disk must be as long as what was written.
-	struct stat written;
-	complete = complete && !temporaryPath.IsEmpty() && stat(temporaryPath.c_str(), &written) == 0 &&
-			   written.st_size == length;
-	if (!complete || path.IsEmpty() || rename(temporaryPath.c_str(), path.c_str()) != 0) {
-		if (!temporaryPath.IsEmpty()) {
-			remove(temporaryPath.c_str());
-		}
+	if (!complete || !replacement.Commit()) {
 		if (reportFailure) {
 			Printf("Couldn't write %s.\n", filename);
 		}

@@ -1180,6 +1180,48 @@ bool zxFileSystemLocal::PerformingCopyFiles() const {
 	return fs_copyfiles.GetInteger() != 0;
 }
 
+// [SECTION] Replacing a file whole
+
+zxFileReplacement::zxFileReplacement(zxFileSystem *fs, const char *relativePath, const char *basePath)
+	: fs(fs), relativePath(relativePath), basePath(basePath), file(nullptr) {
+	// The process id keeps writers in other processes apart, the count those in this one.
+	static std::atomic<int> writers{ 0 };
+	temporary = va("%s.%d-%d.tmp", relativePath, static_cast<int>(getpid()), writers++);
+	if (fs) {
+		file = fs->OpenFileWrite(temporary.c_str(), basePath);
+	}
+}
+
+zxFileReplacement::~zxFileReplacement() {
+	if (!file) {
+		return;
+	}
+	fs->CloseFile(file);
+	const zxStr temporaryPath = fs->RelativePathToOSPath(temporary.c_str(), basePath.c_str());
+	if (!temporaryPath.IsEmpty()) {
+		remove(temporaryPath.c_str());
+	}
+}
+
+bool zxFileReplacement::Commit() {
+	if (!file) {
+		return false;
+	}
+	const int length = file->Tell();
+	fs->CloseFile(file);
+	file = nullptr;
+	const zxStr temporaryPath = fs->RelativePathToOSPath(temporary.c_str(), basePath.c_str());
+	const zxStr path = fs->RelativePathToOSPath(relativePath.c_str(), basePath.c_str());
+	if (temporaryPath.IsEmpty()) {
+		return false;
+	}
+	if (path.IsEmpty()) {
+		remove(temporaryPath.c_str());
+		return false;
+	}
+	return Sys_ReplaceFile(temporaryPath.c_str(), path.c_str(), length);
+}
+
 // [SECTION] Operating-system paths
 
 const char *zxFileSystemLocal::BuildOSPath(const char *base, const char *game, const char *relativePath) {

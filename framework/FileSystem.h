@@ -182,4 +182,30 @@ public:
 
 extern zxFileSystem *fileSystem;
 
+// Writes a file that is replaced whole or not at all, whatever ends the program or the
+// machine meanwhile: what is written goes to a temporary file beside it, named for this
+// process and this writer so that no other writer of the same file takes it, and takes
+// the file's place once it is complete and on the disk.
+class zxFileReplacement {
+public:
+	zxFileReplacement(zxFileSystem *fs, const char *relativePath, const char *basePath = "fs_savepath");
+	// One not committed is abandoned: the file is left as it was.
+	~zxFileReplacement();
+	zxFileReplacement(const zxFileReplacement &) = delete;
+	zxFileReplacement &operator=(const zxFileReplacement &) = delete;
+
+	// What to write to; null when the temporary file could not be opened.
+	zxFile *File() const { return file; }
+	// Closes the file and puts it in place; false, the old file untouched, when not all
+	// that was written reached the disk.
+	bool Commit();
+
+private:
+	zxFileSystem *fs;
+	zxStr relativePath;
+	zxStr basePath;
+	zxStr temporary;
+	zxFile *file;
+};
+
 #endif

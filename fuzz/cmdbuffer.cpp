@@ -1,7 +1,9 @@
 // Command text as configuration files and the console give it: the text is buffered and
 // run a few frames long through the real command system, variable registry and key
-// bindings. Then the same text, stored as a variable's value and as a key's binding, is
-// written as configuration lines and executed again: it must come back unchanged.
+// bindings; it is also the file "fuzz.cfg", and in the middle of a file bigger than the
+// command buffer "big.cfg", for exec. Then the same text, stored as a variable's value
+// and as a key's binding, is written as configuration lines and executed again: it must
+// come back unchanged.
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "cvar_restart");
 
 	const std::string text(reinterpret_cast<const char *>(data), size);
+	// Comment lines around the text make the file bigger than the buffer, cheap to run.
+	static const std::string comments = [] {
+		std::string lines;
+		for (int i = 0; i < 34; i++) {
+			lines += "// " + std::string(1000, '-') + "\n";
+		}
+		return lines;
+	}();
+	FuzzInputAsFile("fuzz.cfg", data, size).AddFile("big.cfg", comments + text + "\n" + comments);
 	try {
 		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, text.c_str());
 		for (int frame = 0; frame < 8; frame++) {

@@ -110,6 +110,12 @@ bool Sys_IsDirectory(const char *path);
 // Entry count, or -1 when the folder cannot be opened. The extension "/" lists folders only.
 int Sys_ListFiles(const char *directory, const char *extension, zxStrList &list);
 time_t Sys_FileTimeStamp(FILE *fp);
+// Puts a finished file in the place of another in one step that a crash or a power loss
+// cannot cut: the file's data reaches the disk before the rename, the folder's entry after
+// it. The file must hold expectedLength bytes: a shorter one is a full disk that closing
+// the file did not report. On failure the file is removed and the destination is left as
+// it was.
+bool Sys_ReplaceFile(const char *fromOSPath, const char *toOSPath, long long expectedLength);
 
 uintptr_t Sys_DLL_Load(const char *path);
 void *Sys_DLL_GetProcAddress(uintptr_t handle, const char *sym);

@@ -125,6 +125,43 @@ time_t Sys_FileTimeStamp(FILE *fp) {
 	return st.st_mtim.tv_sec;
 }
 
+static bool SyncFileData(const char *path, long long expectedLength) {
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	struct stat st;
+	bool synced = fstat(fd, &st) == 0 && st.st_size == expectedLength;
+	while (synced && fsync(fd) != 0) {
+		synced = errno == EINTR;
+	}
+	close(fd);
+	return synced;
+}
+
+bool Sys_ReplaceFile(const char *fromOSPath, const char *toOSPath, long long expectedLength) {
+	if (!SyncFileData(fromOSPath, expectedLength) || rename(fromOSPath, toOSPath) != 0) {
+		unlink(fromOSPath);
+		return false;
+	}
+	const char *slash = strrchr(toOSPath, '/');
+	zxStr folder = slash ? toOSPath : ".";
+	if (slash) {
+		folder.CapLength(slash == toOSPath ? 1 : static_cast<int>(slash - toOSPath));
+	}
+	const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	int synced;
+	while ((synced = fsync(fd)) != 0 && errno == EINTR) {
+	}
+	// Some file systems cannot flush a folder; the rename is all they offer.
+	const bool flushed = synced == 0 || errno == EINVAL;
+	close(fd);
+	return flushed;
+}
+
 // [SECTION] Shared libraries
 
 uintptr_t Sys_DLL_Load(const char *path) {

@@ -1,6 +1,6 @@
 // Console commands and the command buffer: registration, the three modes, line
-// splitting, wait, exec, vstr, echo, parse, the listings, tokenised lines, nesting and the
-// completion helpers.
+// splitting, wait, exec, vstr, echo, parse, the listings, tokenised lines, nesting, files
+// that run themselves or fan out, files bigger than the buffer and the completion helpers.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/StandIns.h"
-#include "tests/framework/support/FrameworkTest.h"
 #include "tests/framework/support/DeclTestSupport.h"
+#include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -92,10 +92,18 @@ TEST_F(CmdTest, ExecInsertsTheFileAheadOfTheRest) {
 
 TEST_F(CmdTest, FilesAndVariablesThatRunThemselvesStop) {
 	zxScopedTestFileSystem scoped;
+	// A file is not started again from its own text.
 	scoped.fs.AddFile("cmdt_self.cfg", "exec cmdt_self.cfg\n");
-	std::string out = Run("exec cmdt_self.cfg\n");
-	EXPECT_EQ(countOf(out, "execing cmdt_self.cfg\n"), 64);
-	EXPECT_NE(out.find("exec cmdt_self.cfg: nested more than 64 deep, not executed\n"), std::string::npos) << out;
+	EXPECT_EQ(Run("exec cmdt_self.cfg\n"), "execing cmdt_self.cfg\n^3WARNING: ^1exec cmdt_self.cfg: the file is already "
+										   "being executed, not executed again\n");
+
+	// Files that run other files nest 64 deep.
+	for (int i = 0; i < 70; i++) {
+		scoped.fs.AddFile("cmdt_nest" + std::to_string(i) + ".cfg", "exec cmdt_nest" + std::to_string(i + 1) + "\n");
+	}
+	std::string out = Run("exec cmdt_nest0\n");
+	EXPECT_EQ(countOf(out, "execing cmdt_nest"), 64);
+	EXPECT_NE(out.find("exec cmdt_nest64: nested more than 64 deep, not executed\n"), std::string::npos) << out;
 
 	cvarSystem->SetCVarString("cmdt_loop", "echo looping; vstr cmdt_loop");
 	out = Run("vstr cmdt_loop\n");
@@ -120,6 +128,115 @@ TEST_F(CmdTest, FilesAndVariablesThatRunThemselvesStop) {
 	cvarSystem->SetCVarString("cmdt_tick", "");
 	Run("");
 	Run("");
+}
+
+TEST_F(CmdTest, ExecFanOutEndsWithOneWarning) {
+	zxScopedTestFileSystem scoped;
+	const std::string refused = "^3WARNING: ^1exec cmdt_fan.cfg: the file is already being executed, not executed again\n";
+	scoped.fs.AddFile("cmdt_fan.cfg", "echo fan\nexec cmdt_fan.cfg\nexec cmdt_fan.cfg\n");
+	EXPECT_EQ(Run("exec cmdt_fan.cfg\necho after\n"), "execing cmdt_fan.cfg\nfan \n" + refused + "after \n");
+	// Nor through text its own lines produce.
+	cvarSystem->SetCVarString("cmdt_again", "exec cmdt_viavstr");
+	scoped.fs.AddFile("cmdt_viavstr.cfg", "echo via\nvstr cmdt_again\n");
+	EXPECT_EQ(Run("exec cmdt_viavstr\n"), "execing cmdt_viavstr\nvia \n^3WARNING: ^1exec cmdt_viavstr: the file is "
+										  "already being executed, not executed again\n");
+	// Files one after another are no chain; nor is a file that runs itself a frame later.
+	scoped.fs.AddFile("cmdt_once.cfg", "echo once\n");
+	EXPECT_EQ(Run("exec cmdt_once; exec cmdt_once\n"), "execing cmdt_once\nonce \nexecing cmdt_once\nonce \n");
+	scoped.fs.AddFile("cmdt_tock.cfg", "echo tock\nwait\nexec cmdt_tock\n");
+	Clear();
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "exec cmdt_tock\n");
+	for (int frame = 0; frame < 5; frame++) {
+		cmdSystem->ExecuteCommandBuffer();
+	}
+	EXPECT_EQ(countOf(Printed(), "tock \n"), 5) << Printed();
+	scoped.fs.AddFile("cmdt_tock.cfg", "");
+	Run("");
+	Run("");
+
+	// Distinct files that each run the next twice: without a budget 2^21 files.
+	for (int i = 0; i < 20; i++) {
+		const std::string next = "exec cmdt_tree" + std::to_string(i + 1) + "\n";
+		scoped.fs.AddFile("cmdt_tree" + std::to_string(i) + ".cfg", next + next);
+	}
+	scoped.fs.AddFile("cmdt_tree20.cfg", "");
+	std::string out = Run("exec cmdt_tree0\necho after\n");
+	EXPECT_EQ(countOf(out, "execing cmdt_tree"), 1024);
+	EXPECT_EQ(countOf(out, "more than 1024 files or variables or 16 MB of text run at once, the rest is not run"), 1);
+	EXPECT_EQ(out.substr(out.size() - 7), "after \n");
+	// The same through variables (their text runs after the rest).
+	cvarSystem->SetCVarString("cmdt_twice", "vstr cmdt_twice; vstr cmdt_twice");
+	out = Run("vstr cmdt_twice\necho after\n");
+	EXPECT_EQ(out, "after \n^3WARNING: ^1vstr cmdt_twice: more than 1024 files or variables or 16 MB of text run at "
+				   "once, the rest is not run\n");
+	cvarSystem->SetCVarString("cmdt_twice", "");
+
+	// Text counts too; the budget is for one run of the buffer.
+	scoped.fs.AddFile("cmdt_huge.cfg", std::string(16 << 20, '\n') + "echo huge\n");
+	out = Run("exec cmdt_huge\nexec cmdt_once\n");
+	EXPECT_EQ(out, "^3WARNING: ^1exec cmdt_huge: more than 1024 files or variables or 16 MB of text run at once, the "
+				   "rest is not run\n");
+	EXPECT_EQ(Run("exec cmdt_once\n"), "execing cmdt_once\nonce \n");
+	EXPECT_EQ(scoped.fs.openBuffers, 0);
+}
+
+namespace {
+std::string NumberedLines(const char *prefix, int count) {
+	std::string text;
+	for (int i = 0; i < count; i++) {
+		text += std::string("echo ") + prefix + std::to_string(i) + "\n";
+	}
+	return text;
+}
+} // namespace
+
+TEST_F(CmdTest, FilesBiggerThanTheBufferRunWholeInOrder) {
+	zxScopedTestFileSystem scoped;
+	// Each over 64 KB: the outer runs the inner and a variable in its middle.
+	const std::string outerHead = NumberedLines("o", 6000);
+	const std::string outerTail = NumberedLines("p", 6000);
+	const std::string inner = NumberedLines("i", 8000);
+	cvarSystem->SetCVarString("cmdt_late", "echo appended");
+	scoped.fs.AddFile("cmdt_outer.cfg", outerHead + "exec cmdt_inner\nvstr cmdt_late\n" + outerTail);
+	scoped.fs.AddFile("cmdt_inner.cfg", inner);
+	ASSERT_GT(inner.size(), 65536u);
+
+	std::string expected = "execing cmdt_outer\n";
+	for (const std::string *part : { &outerHead, &inner, &outerTail }) {
+		if (part == &inner) {
+			expected += "execing cmdt_inner\n";
+		}
+		for (size_t at = 0; at < part->size();) {
+			const size_t end = part->find('\n', at);
+			expected += part->substr(at + 5, end - at - 5) + " \n";
+			at = end + 1;
+		}
+	}
+	// Appended text runs after all of the file, as it does after a small one.
+	expected += "after \nappended \n";
+	EXPECT_EQ(Run("exec cmdt_outer\necho after\n"), expected);
+
+	// A wait holds the rest of the file back a frame.
+	scoped.fs.AddFile("cmdt_waits.cfg", outerHead + "wait\n" + outerTail);
+	std::string first = Run("exec cmdt_waits\n");
+	EXPECT_EQ(countOf(first, " \n"), 6000);
+	EXPECT_EQ(first.substr(first.size() - 7), "o5999 \n");
+	EXPECT_EQ(countOf(Run(""), " \n"), 6000);
+	EXPECT_EQ(Run(""), "");
+
+	// A line longer than the whole buffer cannot run: it is named and the rest runs.
+	scoped.fs.AddFile("cmdt_longline.cfg", "echo a\necho " + std::string(70000, 'x') + "\necho b\n");
+	EXPECT_EQ(Run("exec cmdt_longline\n"), "execing cmdt_longline\na \nzxCmdSystemLocal::InsertText: buffer "
+										   "overflow: cmdt_longline.cfg line 2 is longer than the buffer, not "
+										   "executed\nb \n");
+	// Other text that leaves too little room: a file goes in a line at a time, and the
+	// rest of one whose next line does not fit is dropped, named.
+	scoped.fs.AddFile("cmdt_wide.cfg", "echo " + std::string(100, 'w') + "\necho z\n");
+	const std::string crowd(65500, ' ');
+	EXPECT_EQ(countOf(Run("exec cmdt_inner\n" + crowd + "\n"), " \n"), 8000);
+	EXPECT_EQ(Run("exec cmdt_wide\n" + crowd + "\n"), "execing cmdt_wide\nzxCmdSystemLocal::InsertText: buffer overflow: cmdt_wide.cfg not "
+													  "executed from line 1 on\n");
+	EXPECT_EQ(scoped.fs.openBuffers, 0);
 }
 
 TEST_F(CmdTest, VstrAppendsTheValue) {

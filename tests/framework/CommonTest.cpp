@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestFileSystem.h"
 
 namespace {
@@ -512,6 +518,17 @@ public:
 		return f;
 	}
 };
+
+// The names of the files in a folder and below it.
+std::vector<std::string> FilesIn(const std::string &folder) {
+	std::vector<std::string> names;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+		if (entry.is_regular_file()) {
+			names.push_back(std::filesystem::relative(entry.path(), folder).string());
+		}
+	}
+	return names;
+}
 } // namespace
 
 TEST_F(CommonTest, AConfigurationIsReplacedWholeOrNotAtAll) {
@@ -522,13 +539,77 @@ TEST_F(CommonTest, AConfigurationIsReplacedWholeOrNotAtAll) {
 	common->WriteConfigToFile("cmt_whole.cfg");
 	EXPECT_EQ(Printed(), "Couldn't write cmt_whole.cfg.\n");
 	EXPECT_EQ(cutting.DiskFile("cmt_whole.cfg"), "old");
-	EXPECT_FALSE(std::filesystem::exists(cutting.Folder() + "/cmt_whole.cfg.tmp"));
+	EXPECT_EQ(FilesIn(cutting.Folder()), std::vector<std::string>{ "cmt_whole.cfg" });
 	{
 		zxScopedTestFileSystem scoped;
 		scoped.fs.AddDiskFile("cmt_whole.cfg", "old");
 		common->WriteConfigToFile("cmt_whole.cfg");
 		EXPECT_EQ(scoped.fs.DiskFile("cmt_whole.cfg").find("unbindall\n"), 0u);
-		EXPECT_FALSE(std::filesystem::exists(scoped.fs.Folder() + "/cmt_whole.cfg.tmp"));
+		EXPECT_EQ(FilesIn(scoped.fs.Folder()), std::vector<std::string>{ "cmt_whole.cfg" });
 	}
 	zxLib::fileSystem = saved;
+
+	// A disk that fills while the file is written; its close reports nothing.
+	zxScratchFileSystem files;
+	const std::string folder = files.Root() + "/config";
+	std::filesystem::create_directories(folder + "/base");
+	std::ofstream(folder + "/base/cmt_whole.cfg") << "old";
+	zxChildResult full = RunInChild([] {
+		const struct rlimit limit = { 16, 16 };
+		signal(SIGXFSZ, SIG_IGN);
+		setrlimit(RLIMIT_FSIZE, &limit);
+		common->WriteConfigToFile("cmt_whole.cfg");
+		fflush(stdout);
+		_exit(0);
+	});
+	EXPECT_EQ(full.exitCode, 0);
+	EXPECT_NE(full.output.find("Couldn't write cmt_whole.cfg.\n"), std::string::npos) << full.output;
+	EXPECT_EQ(FilesIn(folder), std::vector<std::string>{ "base/cmt_whole.cfg" });
+	std::ifstream in(folder + "/base/cmt_whole.cfg");
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+}
+
+TEST_F(CommonTest, WritersOfOneFileInOneProcessOrTwoKeepApart) {
+	zxScratchFileSystem files;
+	const std::string folder = files.Root() + "/config";
+	auto write = [](zxFileReplacement &replacement, const std::string &text) {
+		zxFile *f = replacement.File();
+		const int length = static_cast<int>(text.size());
+		return f && f->Write(text.data(), length) == length && replacement.Commit();
+	};
+	auto contents = [&] {
+		std::ifstream in(folder + "/base/cmt_shared.cfg");
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	};
+	{
+		// Each opened before the other is done.
+		zxFileReplacement first(zxLib::fileSystem, "cmt_shared.cfg", "fs_configpath");
+		zxFileReplacement second(zxLib::fileSystem, "cmt_shared.cfg", "fs_configpath");
+		EXPECT_TRUE(write(second, "second"));
+		EXPECT_EQ(contents(), "second");
+		EXPECT_TRUE(write(first, "first"));
+		EXPECT_EQ(contents(), "first");
+	}
+	{
+		// Another process writes the file whole while this one is writing it.
+		zxFileReplacement mine(zxLib::fileSystem, "cmt_shared.cfg", "fs_configpath");
+		ASSERT_TRUE(mine.File());
+		mine.File()->Write("mi", 2);
+		zxChildResult theirs = RunInChild([&] {
+			zxFileReplacement other(zxLib::fileSystem, "cmt_shared.cfg", "fs_configpath");
+			_exit(write(other, "theirs") ? 0 : 1);
+		});
+		EXPECT_EQ(theirs.exitCode, 0) << theirs.output;
+		EXPECT_EQ(contents(), "theirs");
+		EXPECT_TRUE(write(mine, "ne"));
+		EXPECT_EQ(contents(), "mine");
+	}
+	{
+		// Abandoned: the file stays as it was.
+		zxFileReplacement dropped(zxLib::fileSystem, "cmt_shared.cfg", "fs_configpath");
+		ASSERT_TRUE(dropped.File());
+		dropped.File()->Write("dropped", 7);
+	}
+	EXPECT_EQ(contents(), "mine");
+	EXPECT_EQ(FilesIn(folder), std::vector<std::string>{ "base/cmt_shared.cfg" });
 }

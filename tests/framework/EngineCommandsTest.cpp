@@ -64,7 +64,9 @@ void Collect(const char *s) {
 	collected += "|";
 }
 
-enum completion_t { NONE, MAPS, MODELS };
+enum completion_t { NONE,
+					MAPS,
+					MODELS };
 
 TEST_F(EngineCommandsTest, TheTableInItsOrderWithFlagsHelpAndCompletion) {
 	const int S = CMD_FL_SYSTEM, C = CMD_FL_CHEAT, T = CMD_FL_TOOL;
@@ -123,7 +125,7 @@ TEST_F(EngineCommandsTest, TheTableInItsOrderWithFlagsHelpAndCompletion) {
 		EXPECT_EQ(table[i].name, e.name) << i;
 		EXPECT_EQ(table[i].flags, e.flags) << e.name;
 		EXPECT_EQ(table[i].description, e.help) << e.name;
-		const argCompletion_t completion = e.completion == MAPS	  ? zxCmdSystem::ArgCompletion_MapName
+		const argCompletion_t completion = e.completion == MAPS     ? zxCmdSystem::ArgCompletion_MapName
 										   : e.completion == MODELS ? zxCmdSystem::ArgCompletion_ModelName
 																	: nullptr;
 		EXPECT_EQ(table[i].completion, completion) << e.name;
@@ -447,6 +449,47 @@ TEST_F(EngineCommandsTest, MaterialKeyForBindingPicksTheHintPicture) {
 		zxKeyInput::SetBinding(k, "");
 	}
 	zxCommonLocalTestAccess::LanguageDict().Clear();
+}
+
+TEST_F(EngineCommandsTest, AConfigurationBiggerThanTheCommandBufferReadsBackWhole) {
+	zxScratchFileSystem files;
+	// Every key that has a name of its own bound, and archived variables, with long texts.
+	// NOTE: the name "$" is read back as a variable's value, so that key is left out.
+	std::vector<std::pair<int, std::string>> bindings;
+	std::vector<std::string> before;
+	for (int k = 0; k < 310; k++) {
+		before.push_back(zxKeyInput::GetBinding(k));
+		if (k != '$' && zxKeyInput::StringToKeyNum(zxKeyInput::KeyNumToString(k, false)) == k) {
+			bindings.emplace_back(k, "echo key " + std::to_string(k) + " " + std::string(150, 'b'));
+			zxKeyInput::SetBinding(k, bindings.back().second.c_str());
+		}
+	}
+	std::vector<std::pair<std::string, std::string>> variables;
+	for (int i = 0; i < 200; i++) {
+		variables.emplace_back("ect_big" + std::to_string(i), "value \"" + std::to_string(i) + "\" " + std::string(150, 'v'));
+		cvarSystem->SetCVarString(variables.back().first.c_str(), variables.back().second.c_str(), CVAR_ARCHIVE);
+	}
+	RunTableCommand("writeConfig ect_big");
+	std::ifstream in(files.Root() + "/config/base/ect_big.cfg", std::ios::binary);
+	std::stringstream written;
+	written << in.rdbuf();
+	ASSERT_GT(written.str().size(), 80000u);
+
+	Run("unbindall\n");
+	for (const auto &v : variables) {
+		cvarSystem->SetCVarString(v.first.c_str(), "");
+	}
+	const std::string out = Run("exec ect_big\n");
+	EXPECT_EQ(out.find("overflow"), std::string::npos) << out;
+	for (const auto &b : bindings) {
+		EXPECT_EQ(zxKeyInput::GetBinding(b.first), b.second) << zxKeyInput::KeyNumToString(b.first, false);
+	}
+	for (const auto &v : variables) {
+		EXPECT_EQ(cvarSystem->GetCVarString(v.first.c_str()), v.second) << v.first;
+	}
+	for (int k = 0; k < 310; k++) {
+		zxKeyInput::SetBinding(k, before[k].c_str());
+	}
 }
 
 TEST_F(EngineCommandsTest, TheInertOperations) {

@@ -1,7 +1,8 @@
 """The programs from start to "quit": what the dedicated server says on its way up, the help
 flags, the configuration written back and read at the next start, the machine spec of a
-first run, the refused game modules, the tic timer's rate, and the client's window, or its
-refusal to run unseen without a display."""
+first run, two servers writing one configuration, configurations that run themselves or
+outgrow the command buffer, the refused game modules, the tic timer's rate, and the
+client's window, or its refusal to run unseen without a display."""
 
 import glob
 import os
@@ -30,6 +31,14 @@ def config_file(home, name):
 def read(path):
     with open(path) as f:
         return f.read()
+
+
+def make_base(root, autoexec):
+    """A base folder of the engine's own configuration files and the given autoexec.cfg."""
+    files = dict(support.built_in_files(), **{"base/autoexec.cfg": autoexec})
+    with open(os.path.join(support.ARGS.source_root, "base", "default.cfg")) as f:
+        files["base/default.cfg"] = f.read()
+    support.make_tree(root, files, file_mode=0o666, folder_mode=0o777)
 
 
 class DedicatedServerStartTest(unittest.TestCase):
@@ -146,6 +155,71 @@ class ConfigurationTest(unittest.TestCase):
             self.assertIn("Couldn't write ../escaped.cfg.\n", result.stdout)
             self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "escaped*")), [])
             self.assertIn("Usage: writeconfig <filename>\n", result.stdout)
+
+    def test_two_servers_writing_one_configuration_both_succeed(self):
+        # Each writes the file again and again while the other does.
+        with ScratchFolder() as home:
+            make_base(home + "/game", "writeConfig shared\n" * 1500)
+            servers = [subprocess.Popen(user_command(
+                [support.ARGS.norvded, "+set", "fs_basepath", home + "/game", "+quit"],
+                env={"XDG_DATA_HOME": home + "/data%d" % n, "XDG_CONFIG_HOME": home + "/config"}),
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True) for n in range(2)]
+            outputs = [server.communicate(timeout=240)[0] for server in servers]
+            for server, output in zip(servers, outputs):
+                self.assertEqual(server.returncode, 0, output[-4000:])
+                self.assertNotIn("Couldn't write", output)
+            self.assertTrue(read(config_file(home, "shared.cfg")).startswith("unbindall\n"))
+            self.assertEqual(glob.glob(os.path.join(home, "config", "norv06", "*", "*.tmp")), [])
+
+
+class HostileConfigurationTest(unittest.TestCase):
+    def test_a_file_that_runs_itself_twice_is_refused_with_one_warning(self):
+        # Refused at once, it ends the start-up at once; each level doubled it before.
+        with ScratchFolder() as home:
+            make_base(home + "/game", "echo fan\nexec autoexec.cfg\nexec autoexec.cfg\n")
+            result = run(support.ARGS.norvded, "+set", "fs_basepath", home + "/game", "+quit", home=home,
+                         timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual([l for l in lines if l.rstrip() == "fan"], ["fan "])
+        warning = [l for l in lines if "already being executed" in l]
+        # Once when raised, once in the start-up's summary of warnings.
+        self.assertEqual(len(warning), 2, result.stdout)
+        self.assertIn("exec autoexec.cfg", warning[0])
+
+    def test_a_configuration_bigger_than_the_command_buffer_reads_back_whole(self):
+        keys = [chr(c) for c in range(ord("a"), ord("z") + 1)] + [str(i) for i in range(10)]
+        keys += ["F%d" % i for i in range(1, 13)] + ["MOUSE%d" % i for i in range(1, 9)]
+        keys += ["AUX%d" % i for i in range(1, 17)] + ["JOY_DPAD_" + d for d in ("UP", "DOWN", "LEFT", "RIGHT")]
+        keys += ["TAB", "ENTER", "SPACE", "BACKSPACE", "INS", "DEL", "PGDN", "PGUP", "HOME", "END"]
+        # Each binding as long as a line's token may be.
+        bindings = ['bind "%s" "echo %s %s"\n' % (k, k, "b" * 950) for k in keys]
+        half = len(bindings) // 2
+        with ScratchFolder() as home:
+            # Given in two files that each fit in the buffer: only the read-back is bigger.
+            make_base(home + "/game", "exec first.cfg\nexec second.cfg\nseta com_showFPS 1\n")
+            support.make_tree(home + "/game", {"base/first.cfg": "".join(bindings[:half]),
+                                               "base/second.cfg": "".join(bindings[half:])},
+                              file_mode=0o666, folder_mode=0o777)
+            first = run(support.ARGS.norvded, "+set", "fs_basepath", home + "/game", "+quit", home=home)
+            self.assertEqual(first.returncode, 0, first.stdout[-4000:] + first.stderr)
+            written = read(config_file(home, "norv06.cfg"))
+            self.assertGreater(len(written), 85000)
+            for binding in bindings:
+                self.assertIn(binding, written)
+            self.assertIn('seta com_showFPS "1"\n', written)
+
+            # Without the autoexec only the configuration brings them back.
+            make_base(home + "/game", "")
+            again = run(support.ARGS.norvded, "+set", "fs_basepath", home + "/game", "+writeConfig", "copy", "+quit",
+                        home=home)
+            self.assertEqual(again.returncode, 0, again.stdout[-4000:] + again.stderr)
+            self.assertNotIn("overflow", again.stdout)
+            copy = read(config_file(home, "copy.cfg"))
+            # The bindings whole and in order; of the variables, the first start's machine
+            # spec archives one that a later start leaves unregistered.
+            self.assertEqual(copy[:copy.index("seta ")], written[:written.index("seta ")])
+            self.assertIn('seta com_showFPS "1"\n', copy)
 
 
 class RefusedModuleTest(unittest.TestCase):
