@@ -91,7 +91,9 @@ void zxCmdArgs::TokenizeString(const char *text, bool keepAsStrings, bool substi
 			}
 		}
 
-		if (substituteCVars && token == "$") {
+		// Only a bare "$": a quoted one is the text itself (the "$" key's binding written
+		// to a configuration as bind "$" "...").
+		if (substituteCVars && token == "$" && token.type != TOKEN_STRING && token.type != TOKEN_LITERAL) {
 			if (!lex.ReadToken(&token)) {
 				return;
 			}

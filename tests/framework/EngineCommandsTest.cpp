@@ -453,13 +453,13 @@ TEST_F(EngineCommandsTest, MaterialKeyForBindingPicksTheHintPicture) {
 
 TEST_F(EngineCommandsTest, AConfigurationBiggerThanTheCommandBufferReadsBackWhole) {
 	zxScratchFileSystem files;
-	// Every key that has a name of its own bound, and archived variables, with long texts.
-	// NOTE: the name "$" is read back as a variable's value, so that key is left out.
+	// Every key that has a name of its own bound ("$" included), and archived variables,
+	// with long texts.
 	std::vector<std::pair<int, std::string>> bindings;
 	std::vector<std::string> before;
 	for (int k = 0; k < 310; k++) {
 		before.push_back(zxKeyInput::GetBinding(k));
-		if (k != '$' && zxKeyInput::StringToKeyNum(zxKeyInput::KeyNumToString(k, false)) == k) {
+		if (zxKeyInput::StringToKeyNum(zxKeyInput::KeyNumToString(k, false)) == k) {
 			bindings.emplace_back(k, "echo key " + std::to_string(k) + " " + std::string(150, 'b'));
 			zxKeyInput::SetBinding(k, bindings.back().second.c_str());
 		}

@@ -231,6 +231,12 @@ TEST_F(CmdArgsCVarTest, DollarNameIsReplacedByTheVariable) {
 	zxCmdArgs stop("echo $", false);
 	EXPECT_EQ(ArgList(stop), (Args{ "echo" }));
 
+	// a quoted "$" is the text itself, as a configuration writes the "$" key's binding
+	zxCmdArgs quoted("bind \"$\" \"echo a\" '$' g_gravity", false);
+	EXPECT_EQ(ArgList(quoted), (Args{ "bind", "$", "echo a", "$", "g_gravity" }));
+	zxCmdArgs quotedKept("bind \"$\" g_gravity", true);
+	EXPECT_EQ(ArgList(quotedKept), (Args{ "bind", "$", "g_gravity" }));
+
 	zxLib::cvarSystem = nullptr;
 	zxCmdArgs unknown("echo $g_gravity", false);
 	EXPECT_EQ(ArgList(unknown), (Args{ "echo", "<unknown>" }));
