@@ -411,6 +411,21 @@ TEST(zxCompressor, LZSSCodesOutsideTheBlockEndItDefined) {
 	EXPECT_EQ(out[65535 * 2], 'z');
 }
 
+// Past the end of the data every code reads as a literal 0: what the stream held, then zeros
+// to the end of its block and through the next, for both layouts and narrow and wide words.
+TEST(zxCompressor, LZSSPastTheEndOfTheDataIsZeros) {
+	const Bytes data = DemoLike(3000, 4);
+	for (const Codec *codec : { &codecs[6], &codecs[7] }) {
+		for (int w : { 1, 3, 8 }) {
+			SCOPED_TRACE(std::string(codec->name) + " w " + std::to_string(w));
+			const Bytes out = Decompress(*codec, w, Compress(*codec, w, data), 65535 * 2);
+			ASSERT_EQ(out.size(), 65535u * 2);
+			EXPECT_TRUE(Bytes(out.begin(), out.begin() + 3000) == data);
+			EXPECT_TRUE(Bytes(out.begin() + 3000, out.end()) == Bytes(65535 * 2 - 3000, 0));
+		}
+	}
+}
+
 TEST(zxCompressor, CorruptStreamsDecodeWithinTheBufferTheSameEachTime) {
 	for (const Codec &codec : codecs) {
 		for (unsigned seed = 0; seed < 6; seed++) {
