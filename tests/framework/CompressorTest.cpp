@@ -439,6 +439,24 @@ TEST(zxCompressor, CorruptStreamsDecodeWithinTheBufferTheSameEachTime) {
 	}
 }
 
+// The reference encoder makes the arithmetic seed of the fuzz target; both restart before
+// byte 16384, and the decoder reads either stream back across it.
+TEST(zxCompressor, ArithmeticMatchesTheReferenceEncoderAcrossARestart) {
+	zxTestFileSystem scratch;
+	const std::string in = scratch.Folder() + "/in", ref = scratch.Folder() + "/ref";
+	for (const Bytes &data : { Bytes(17000, 0xff), DemoLike(17000, 15) }) {
+		std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), 17000);
+		ASSERT_EQ(system((std::string("python3 ") + NORV_SOURCE_ROOT + "tests/framework/compress_oracle.py arith-encode " +
+						  in + " " + ref)
+							 .c_str()),
+				  0);
+		std::ifstream f(ref, std::ios::binary);
+		const std::string reference((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(Compress(codecs[5], 8, data), reference);
+		EXPECT_TRUE(Decompress(codecs[5], 8, reference, data.size()) == data);
+	}
+}
+
 TEST(zxCompressor, ZeroBasedRunLengthAndLZWMatchTheReferenceCodecs) {
 	zxTestFileSystem scratch;
 	const std::string dir = scratch.Folder();
