@@ -713,7 +713,9 @@ void zxCompressor_LZSS::DecompressBlock() {
 	blockIndex = 0;
 	writeTotalBytes += BLOCK_SIZE;
 	const int numWords = (BLOCK_SIZE * 8 + w - 1) / w;
-	for (int p = 0; p < numWords;) {
+	// Past the end of the data every code reads as a literal 0, which the cleared block
+	// already holds: the rest of the block is not decoded word by word.
+	for (int p = 0; p < numWords && !readEnded;) {
 		int distance = 0;
 		int count = 0;
 		if (aligned) {

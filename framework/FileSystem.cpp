@@ -50,6 +50,10 @@ static const char *const ANTI_CHEAT_DIR = "anticheat";
 // Archive entries larger than this are left out of the lookups: a whole-file read of one
 // would be an allocation that a hostile archive chooses.
 static const uint64_t MAX_ENTRY_SIZE = 1u << 30;
+// Deflate gives at most 258 bytes for two bits of its stream; the constant covers the end of
+// a short stream.
+static const uint64_t MAX_DEFLATE_RATIO = 1032;
+static const uint64_t DEFLATE_SLACK = 1024;
 // The smallest central-directory record a zip entry can have.
 static const uint64_t MIN_CENTRAL_RECORD = 46;
 static const int ZIP_NAME_BUFFER = 2048;
@@ -64,6 +68,21 @@ const char *FS_LookupPath(const char *path) {
 		path++;
 	}
 	return path[0] && !FS_PathClimbs(path) ? path : nullptr;
+}
+
+// An entry is looked up only when a whole-file read of it is an allocation the archive's
+// own bytes can fill: within the cap, and no larger than its compressed data can give
+// (stored: the same size; any other method: what deflate could give at most). Returns why
+// an entry is left out, or null.
+static const char *FS_EntrySizeProblem(const unz_file_info64 &info) {
+	if (info.uncompressed_size > MAX_ENTRY_SIZE) {
+		return "more than a read takes";
+	}
+	const bool fits = info.compression_method == 0
+						  ? info.uncompressed_size == info.compressed_size
+						  : info.compressed_size >= MAX_ENTRY_SIZE ||
+								info.uncompressed_size <= info.compressed_size * MAX_DEFLATE_RATIO + DEFLATE_SLACK;
+	return fits ? nullptr : "more than its data can give";
 }
 
 static void FS_LowerPathChars(zxStr &s) {
@@ -511,7 +530,10 @@ pack_t *zxFileSystemLocal::LoadZipFile(const char *zipfile) {
 		}
 		fileInPack_t &entry = pack->buildBuffer[i];
 		entry.pos = unzGetOffset64(uf);
-		if (info.uncompressed_size <= MAX_ENTRY_SIZE) {
+		if (const char *problem = FS_EntrySizeProblem(info)) {
+			common->Warning("%s in %s claims %llu bytes, %s: left out", filename, zipfile,
+							static_cast<unsigned long long>(info.uncompressed_size), problem);
+		} else {
 			entry.name = filename;
 			FS_LowerPathChars(entry.name);
 			entry.name.BackSlashesToSlashes();

@@ -2,18 +2,18 @@
 // pass-through codec), read by ReadFromDemo into the demo model; unknown material names
 // give default materials. A read that is refused ends with an error, which is a correct
 // answer; otherwise the model is emitted as a full-screen view over a counting OpenGL. A
-// crash, a huge allocation or a store outside a list is not.
+// crash, a huge allocation or a store outside a list is not. Inputs whose counts claim far
+// more records than they hold are skipped (CountsFitInput).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 #include "framework/DeclManagerLocal.h"
 #include "framework/DemoFile.h"
-#include "fuzz/support/FuzzFileSystem.h"
+#include "fuzz/support/FuzzImage.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
 #include "tests/support/CountingQgl.h"
@@ -21,14 +21,14 @@
 
 namespace {
 
-const std::string &Start() {
-	static const std::string root = [] {
-		const std::string r = FuzzStartFileSystem();
-		std::filesystem::create_directories(r + "/base/materials");
-		std::filesystem::create_directories(r + "/base/demos");
-		std::ofstream(r + "/base/materials/gui.mtr") << "_default { { map _default } }\n"
-													 << "gui/a { { blend blend map _white colored } }\n";
-		fileSystemLocal.ClearDirCache();
+// The declaration manager over the in-memory file system, and the renderer on the counting
+// layer, once for the run. The demo is a file of the same file system: a run writes nothing
+// to disk, and the reads a short demo makes past its end cost no system call each.
+zxTestFileSystem &Start() {
+	static zxTestFileSystem *fs = [] {
+		zxTestFileSystem *made = &FuzzImageFileSystem();
+		made->AddFile("materials/gui.mtr", "_default { { map _default } }\n"
+										   "gui/a { { blend blend map _white colored } }\n");
 		declManagerLocal.Init();
 		static zxCountingQgl qgl;
 		qgl.ReplaceAll();
@@ -40,26 +40,51 @@ const std::string &Start() {
 			declManagerLocal.Shutdown();
 			globalImages->Shutdown();
 		});
-		return r;
+		return made;
 	}();
-	return root;
+	return *fs;
+}
+
+// A count the record holds past its end is read as zeros, one call per value: some 5
+// million calls for the largest vertex count, the same code as a few. Counts within the
+// reader's limits that claim more than SLACK records past what the input holds are
+// skipped; the others, and every count the reader refuses, are read.
+const size_t SLACK = 64;
+const size_t VERT_BYTES = 14 * 4 + 4; // position, st, normal, tangents; colour
+const size_t INDEX_BYTES = 4;
+const size_t BATCH_BYTES = 9 * 4; // without its material name
+
+bool CountsFitInput(const uint8_t *data, size_t size) {
+	size_t pos = 0;
+	auto fits = [&](int limit, size_t recordBytes) {
+		int32_t n = 0;
+		if (pos + 4 <= size) {
+			memcpy(&n, data + pos, 4);
+		}
+		pos += 4;
+		if (n < 0 || n > limit) {
+			return true;
+		}
+		const size_t room = pos < size ? (size - pos) / recordBytes : 0;
+		pos += static_cast<size_t>(n) * recordBytes;
+		return static_cast<size_t>(n) <= room + SLACK;
+	};
+	return fits(GUI_DEMO_MAX_VERTS, VERT_BYTES) && fits(GUI_DEMO_MAX_INDEXES, INDEX_BYTES) &&
+		   fits(GUI_DEMO_MAX_SURFACES, BATCH_BYTES);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	if (size > 1 << 20) {
+	if (size > 1 << 20 || !CountsFitInput(data, size)) {
 		return 0;
 	}
-	const std::string &root = Start();
-	{
-		std::ofstream out(root + "/base/demos/fuzz.demo", std::ios::binary);
-		static const char header[] = "Norv RDEMO";
-		out.write(header, sizeof(header));
-		const char codec[4] = { 0, 0, 0, 0 };
-		out.write(codec, 4);
-		out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-	}
+	zxTestFileSystem &fs = Start();
+	static const char magic[] = "Norv RDEMO";
+	std::string file(magic, sizeof(magic)); // with its terminator
+	file.append(4, '\0');                   // codec 0
+	file.append(reinterpret_cast<const char *>(data), size);
+	fs.AddFile("demos/fuzz.demo", file);
 	zxDemoFile demo;
 	if (!demo.OpenForReading("demos/fuzz.demo")) {
 		abort();

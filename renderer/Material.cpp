@@ -171,16 +171,21 @@ const char *zxMaterial::DefaultDefinition() const {
 	return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
 }
 
+// What one stage owns: its cinematic and its program stage with the mega-texture.
+static void R_FreeStageData(shaderStage_t &ss) {
+	delete ss.texture.cinematic;
+	ss.texture.cinematic = nullptr;
+	if (ss.newStage) {
+		delete ss.newStage->megaTexture;
+		Mem_Free(ss.newStage);
+		ss.newStage = nullptr;
+	}
+}
+
 void zxMaterial::FreeData() {
 	if (stages) {
 		for (int i = 0; i < numStages; i++) {
-			delete stages[i].texture.cinematic;
-			stages[i].texture.cinematic = nullptr;
-			if (stages[i].newStage) {
-				delete stages[i].newStage->megaTexture;
-				Mem_Free(stages[i].newStage);
-				stages[i].newStage = nullptr;
-			}
+			R_FreeStageData(stages[i]);
 		}
 		R_StaticFree(stages);
 		stages = nullptr;
@@ -599,12 +604,34 @@ void zxMaterial::EndExpressions() {
 	pd = nullptr;
 }
 
+void zxMaterial::FreeParseData() {
+	if (!pd) {
+		return;
+	}
+	// The counted stages and the one being parsed; the slots past them are still zero.
+	for (int i = 0; i <= numStages && i < MAX_SHADER_STAGES; i++) {
+		R_FreeStageData(pd->parseStages[i]);
+	}
+	R_StaticFree(pd);
+	pd = nullptr;
+	// Nothing was copied out of the scratch record: no count may name it.
+	numStages = numAmbientStages = 0;
+	numOps = 0;
+	numRegisters = 0;
+}
+
 bool zxMaterial::Parse(const char *text, const int textLength) {
 	zxLexer src;
 	Decl_StartBody(src, *this, text, textLength);
 
 	CommonInit();
 	BeginExpressions();
+	// An Error thrown on the way (an image named with two cube-map states) leaves the
+	// scratch record; the guard frees it and what its stages own on every path.
+	struct parseGuard_t {
+		zxMaterial *material;
+		~parseGuard_t() { material->FreeParseData(); }
+	} guard{ this };
 	ParseMaterial(src);
 
 	if (cvarSystem->GetCVarInteger("fs_copyFiles")) {

@@ -399,6 +399,9 @@ public:
 
 private:
 	void CommonInit();
+	// Frees the scratch record of a parse that did not reach EndExpressions, with what its
+	// stages own; nothing when there is none.
+	void FreeParseData();
 	bool CheckSurfaceParm(zxToken *token);
 	bool MatchToken(zxLexer &src, const char *match);
 	void ParseMaterial(zxLexer &src);

@@ -1,6 +1,7 @@
 #include "renderer/Material.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -279,6 +280,9 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 	textureStage_t *ts = &ss->texture;
 	ClearStage(ss);
 	newShaderStage_t newStage = {};
+	// The stage's mega-texture until the stage is counted: an Error thrown before then
+	// must not leave it.
+	std::unique_ptr<zxMegaTexture> megaTexture;
 	zxStr imageName;
 	imageOptions_t o = { TF_DEFAULT, trpDefault, TD_DEFAULT, true };
 	cubeFiles_t cubeMap = CF_2D;
@@ -499,14 +503,12 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 				newStage.vertexProgram = R_FindARBProgram(GL_VERTEX_PROGRAM_ARB, token.c_str());
 			}
 		} else if (!token.Icmp("megaTexture") && src.ReadTokenOnLine(&token)) {
-			zxMegaTexture *mega = new zxMegaTexture;
+			std::unique_ptr<zxMegaTexture> mega(new zxMegaTexture);
 			if (!mega->InitFromMegaFile(token.c_str())) {
-				delete mega;
 				SetMaterialFlag(MF_DEFAULTED);
 				continue;
 			}
-			delete newStage.megaTexture;
-			newStage.megaTexture = mega;
+			megaTexture = std::move(mega);
 			newStage.vertexProgram = R_FindARBProgram(GL_VERTEX_PROGRAM_ARB, "megaTexture.vfp");
 			newStage.fragmentProgram = R_FindARBProgram(GL_FRAGMENT_PROGRAM_ARB, "megaTexture.vfp");
 		} else if (!token.Icmp("vertexParm")) {
@@ -547,17 +549,15 @@ void zxMaterial::ParseStage(zxLexer &src, textureRepeat_t trpDefault) {
 	}
 	if (TestMaterialFlag(MF_DEFAULTED)) {
 		// The stage is not counted: nothing of it may stay behind.
-		delete newStage.megaTexture;
 		delete ts->cinematic;
 		ts->cinematic = nullptr;
 		return;
 	}
 
 	if (newStage.fragmentProgram || newStage.vertexProgram) {
+		newStage.megaTexture = megaTexture.release();
 		ss->newStage = static_cast<newShaderStage_t *>(Mem_Alloc(sizeof(newStage)));
 		*ss->newStage = newStage;
-	} else {
-		delete newStage.megaTexture;
 	}
 	numStages++;
 	if (o.td == TD_DEFAULT) {

@@ -411,6 +411,21 @@ TEST(zxCompressor, LZSSCodesOutsideTheBlockEndItDefined) {
 	EXPECT_EQ(out[65535 * 2], 'z');
 }
 
+// Past the end of the data every code reads as a literal 0: what the stream held, then zeros
+// to the end of its block and through the next, for both layouts and narrow and wide words.
+TEST(zxCompressor, LZSSPastTheEndOfTheDataIsZeros) {
+	const Bytes data = DemoLike(3000, 4);
+	for (const Codec *codec : { &codecs[6], &codecs[7] }) {
+		for (int w : { 1, 3, 8 }) {
+			SCOPED_TRACE(std::string(codec->name) + " w " + std::to_string(w));
+			const Bytes out = Decompress(*codec, w, Compress(*codec, w, data), 65535 * 2);
+			ASSERT_EQ(out.size(), 65535u * 2);
+			EXPECT_TRUE(Bytes(out.begin(), out.begin() + 3000) == data);
+			EXPECT_TRUE(Bytes(out.begin() + 3000, out.end()) == Bytes(65535 * 2 - 3000, 0));
+		}
+	}
+}
+
 TEST(zxCompressor, CorruptStreamsDecodeWithinTheBufferTheSameEachTime) {
 	for (const Codec &codec : codecs) {
 		for (unsigned seed = 0; seed < 6; seed++) {
@@ -421,6 +436,24 @@ TEST(zxCompressor, CorruptStreamsDecodeWithinTheBufferTheSameEachTime) {
 			const Bytes first = Decompress(codec, w, s, 70000, { 4099 });
 			EXPECT_EQ(Decompress(codec, w, s, 70000, { 4099 }), first);
 		}
+	}
+}
+
+// The reference encoder makes the arithmetic seed of the fuzz target; both restart before
+// byte 16384, and the decoder reads either stream back across it.
+TEST(zxCompressor, ArithmeticMatchesTheReferenceEncoderAcrossARestart) {
+	zxTestFileSystem scratch;
+	const std::string in = scratch.Folder() + "/in", ref = scratch.Folder() + "/ref";
+	for (const Bytes &data : { Bytes(17000, 0xff), DemoLike(17000, 15) }) {
+		std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), 17000);
+		ASSERT_EQ(system((std::string("python3 ") + NORV_SOURCE_ROOT + "tests/framework/compress_oracle.py arith-encode " +
+						  in + " " + ref)
+							 .c_str()),
+				  0);
+		std::ifstream f(ref, std::ios::binary);
+		const std::string reference((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(Compress(codecs[5], 8, data), reference);
+		EXPECT_TRUE(Decompress(codecs[5], 8, reference, data.size()) == data);
 	}
 }
 

@@ -429,6 +429,48 @@ TEST_F(FileSystemTest, AShortInflateIsAFailedReadNotZeros) {
 	EXPECT_NE(TestCommon().warnings.back().find("short.cfg"), std::string::npos);
 }
 
+// Entries whose claimed size their compressed data cannot give (made by make_size_lies.py)
+// are left out when the archive loads, with a warning: a read of the name is then a miss,
+// never an allocation of what the archive claims. A real entry near deflate's best ratio
+// stays.
+TEST_F(FileSystemTest, EntriesThatLieAboutTheirSizeAreLeftOut) {
+	const std::string base = scratch + "/lies/base/";
+	for (const char *name : { "size_lie_stored.pk4", "size_lie_deflated.pk4" }) {
+		Spit(base + name, Slurp(std::string(NORV_SOURCE_ROOT) + "tests/framework/fixtures/" + name));
+	}
+	Spit(base + "default.cfg", "echo d\n");
+	Start(scratch + "/lies");
+	struct Case {
+		const char *name;
+		const char *archive;
+		std::string contents; // empty: left out
+	};
+	const Case cases[] = {
+		{ "lies.cfg", "size_lie_stored.pk4", "" },
+		{ "inflates.cfg", "size_lie_deflated.pk4", "" },
+		{ "zeros.bin", "size_lie_deflated.pk4", std::string(1 << 20, '\0') },
+		{ "plain.txt", "size_lie_deflated.pk4", "true size" },
+	};
+	const std::vector<std::string> &warnings = TestCommon().warnings;
+	for (const Case &c : cases) {
+		const std::string warning = std::string(c.name) + " in " + base + c.archive +
+									" claims 1073741824 bytes, more than its data can give: left out";
+		const bool warned = std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
+		if (c.contents.empty()) {
+			// The length alone first, so that a lie still looked up fails here and not in a
+			// read that clears a GiB.
+			ASSERT_EQ(fsl.ReadFile(c.name, nullptr), -1) << c.name;
+			EXPECT_EQ(ReadAll(c.name), "<missing>") << c.name;
+			EXPECT_TRUE(warned) << warning;
+		} else {
+			EXPECT_EQ(fsl.ReadFile(c.name, nullptr), static_cast<int>(c.contents.size())) << c.name;
+			EXPECT_TRUE(ReadAll(c.name) == c.contents) << c.name;
+		}
+	}
+	EXPECT_EQ(warnings.size(), 2u);
+	EXPECT_EQ(fsl.GetLoadStack(), 0);
+}
+
 TEST_F(FileSystemTest, CopyFilesCopiesWhatIsReadFromFolders) {
 	Set("fs_copyfiles", "1");
 	Start();

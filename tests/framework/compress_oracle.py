@@ -3,6 +3,7 @@
 
   compress_oracle.py rle0-encode WORDBITS IN OUT   zero-based run-length stream
   compress_oracle.py rle0-decode WORDBITS LENGTH IN OUT
+  compress_oracle.py arith-encode IN OUT            arithmetic stream
   compress_oracle.py lzw-encode IN OUT              LZW stream, 9 to 12 bit codes
   compress_oracle.py lzw-decode IN OUT
   compress_oracle.py demo-write OUT                 a pass-through demo file (see below)
@@ -112,6 +113,63 @@ def lzw_encode(data):
     return bytes(out.out)
 
 
+def arith_encode(data):
+    """The arithmetic stream of data: an adaptive model of 256 byte counts, 16-bit range,
+    restarting before every 16384th byte with a 0xFF marker on a byte boundary."""
+    out = BitWriter()
+    state = {}
+
+    def reset():
+        state.update(low=0, high=0xFFFF, underflow=0, scale=256)
+        state["probs"] = [[i, i + 1] for i in range(256)]
+
+    def overflow_bits():
+        bit = 1 if state["low"] & 0x4000 else 0
+        out.put(bit, 1)
+        for _ in range(state["underflow"] + 1):
+            out.put(bit ^ 1, 1)
+
+    def encode(symbol):
+        probs = state["probs"]
+        low, high, scale = state["low"], state["high"], state["scale"]
+        span = high - low + 1
+        high = (low + span * probs[symbol][1] // scale - 1) & 0xFFFF
+        low = (low + span * probs[symbol][0] // scale) & 0xFFFF
+        while True:
+            if not (high ^ low) & 0x8000:
+                bit = (high >> 15) & 1
+                out.put(bit, 1)
+                for _ in range(state["underflow"]):
+                    out.put(bit ^ 1, 1)
+                state["underflow"] = 0
+            elif low & 0x4000 and not high & 0x4000:
+                state["underflow"] += 1
+                low &= 0x3FFF
+                high |= 0x4000
+            else:
+                probs[symbol][1] += 1
+                for i in range(symbol + 1, 256):
+                    probs[i][0] += 1
+                    probs[i][1] += 1
+                state.update(low=low, high=high, scale=scale + 1)
+                return
+            low = (low << 1) & 0xFFFF
+            high = ((high << 1) | 1) & 0xFFFF
+
+    reset()
+    for i, symbol in enumerate(data):
+        if i and i % 16384 == 0:
+            overflow_bits()
+            out.put(0, 15)
+            if out.bit:
+                out.put(0, 8 - out.bit)
+            out.put(0xFF, 8)
+            reset()
+        encode(symbol)
+    overflow_bits()
+    return bytes(out.out)
+
+
 def lzw_decode(data):
     r = BitReader(data)
     strings = {}
@@ -201,12 +259,15 @@ def fuzz_seeds(corpus):
     text = b"models/player.md5mesh sound/footstep gui/hud.gui " * 20
     records = b"".join(struct.pack("<iif", i % 4, i, i * 0.5) for i in range(300))
     seeds = {"compressor": [], "demofile": []}
-    # codec byte, word-length byte, read-size byte, then the stream
-    seeds["compressor"].append(bytes([3, 2, 0]) + rle0_encode(records, 3))
-    seeds["compressor"].append(bytes([8, 7, 1]) + lzw_encode(text + records))
+    # codec byte, word-length byte, read-size byte (reads of 1 + 4 x byte), then the stream;
+    # a few hundred bytes each, so that a short run tries many
+    seeds["compressor"].append(bytes([3, 2, 0]) + rle0_encode(records[:480], 3))
+    seeds["compressor"].append(bytes([8, 7, 1]) + lzw_encode(text[:100] + records[:120]))
     for codec in range(9):
         seeds["compressor"].append(bytes([codec, 7, 0]) + text[: 40 + 30 * codec])
-    seeds["compressor"].append(bytes([6, 7, 2]) + bytes(rng.randrange(256) for _ in range(600)))
+    seeds["compressor"].append(bytes([6, 7, 2]) + bytes(rng.randrange(256) for _ in range(200)))
+    # past the first restart of the arithmetic decoder, in big reads
+    seeds["compressor"].append(bytes([5, 7, 255]) + arith_encode(b"\xff" * 17000))
     # steer byte, then the file: a pass-through demo, headerless data, LZW demos
     demo = os.path.join(corpus, "demo.tmp")
     demo_write(demo)
@@ -234,6 +295,9 @@ def main():
         w, length = int(sys.argv[2]), int(sys.argv[3])
         data = open(sys.argv[4], "rb").read()
         open(sys.argv[5], "wb").write(rle0_decode(data, w, length))
+    elif cmd == "arith-encode":
+        data = open(sys.argv[2], "rb").read()
+        open(sys.argv[3], "wb").write(arith_encode(data))
     elif cmd == "lzw-encode":
         data = open(sys.argv[2], "rb").read()
         open(sys.argv[3], "wb").write(lzw_encode(data))

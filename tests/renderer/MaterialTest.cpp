@@ -17,8 +17,22 @@
 #include "tests/renderer/RoQTestSupport.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/TestHost.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
+
+// True when LeakSanitizer finds memory that nothing points to; false in builds without it.
+bool LeaksFound() {
+#if defined(__SANITIZE_ADDRESS__)
+	return __lsan_do_recoverable_leak_check() != 0;
+#else
+	return false;
+#endif
+}
 
 std::string Fixture(const char *name) {
 	std::ifstream in(std::string(NORV_SOURCE_ROOT) + "tests/renderer/fixtures/" + name);
@@ -32,13 +46,14 @@ const char *const TABLES = "table sinTable { { 0, 1, 0, -1 } }\ntable cosTable {
 
 class MaterialTest : public zxFrameworkTest {
 protected:
-	void Start(const std::string &mtr) {
+	void Start(const std::string &mtr, zxDeclFiles more = zxDeclFiles()) {
 		// Images are only registered, keeping what the material asked for: a load of a
 		// missing file would turn them into the default pattern's settings.
 		zxImageManager::image_preload.SetBool(false);
 		globalImages->Init();
-		decls.reset(new zxRunningDecls({ { "materials/keywords.mtr", Fixture("keywords.mtr") },
-										 { "materials/t.mtr", std::string(TABLES) + mtr } }));
+		more["materials/keywords.mtr"] = Fixture("keywords.mtr");
+		more["materials/t.mtr"] = std::string(TABLES) + mtr;
+		decls.reset(new zxRunningDecls(more));
 	}
 	void TearDown() override {
 		decls.reset();
@@ -457,6 +472,36 @@ TEST_F(MaterialTest, MaterialStageLimitAndImplicitLongProgram) {
 	const zxMaterial *lng = M("textures/l/long");
 	EXPECT_FALSE(Defaulted(lng));
 	EXPECT_EQ(lng->GetNumStages(), 2);
+}
+
+TEST_F(MaterialTest, MaterialErrorMidParseFreesTheParse) {
+	// The fixture's second material names a mega-texture: a header of 1 x 1 tiles.
+	const int header[3] = { 128, 1, 1 };
+	Start(Fixture("cube_map_conflict.mtr"),
+		  { { "megatextures/conflict.mega", std::string(reinterpret_cast<const char *>(header), sizeof(header)) } });
+	EXPECT_EQ(M("textures/conflict/flat")->GetNumStages(), 1);
+	// The test host raises the Error as the frame loop would catch it; the engine's own
+	// ends the program while no OpenGL runs.
+	zxCommon *saved = common;
+	common = &TestCommon();
+	zxLib::common = common;
+	std::string error;
+	try {
+		declManager->FindMaterial("textures/conflict/cube", false);
+	} catch (const zxException &e) {
+		error = e.error;
+	}
+	common = saved;
+	zxLib::common = saved;
+	EXPECT_EQ(error, "Image 'textures/conflict/shared' has been referenced with conflicting cube map states");
+	// The material the Error left names none of the parse's stages or registers.
+	const zxDecl *cube = declManager->FindType(DECL_MATERIAL, "textures/conflict/cube", false);
+	ASSERT_NE(cube, nullptr);
+	EXPECT_EQ(static_cast<const zxMaterial *>(cube)->GetNumStages(), 0);
+	EXPECT_EQ(static_cast<const zxMaterial *>(cube)->GetNumRegisters(), 0);
+	// With the declarations gone nothing of the parse may be left unreachable.
+	decls.reset();
+	EXPECT_FALSE(LeaksFound());
 }
 
 TEST_F(MaterialTest, MaterialServicesAndPurge) {
