@@ -2,7 +2,6 @@
 
 import os
 import subprocess
-import sys
 import unittest
 
 import programs_support as support
@@ -28,11 +27,13 @@ def as_superuser(cmd):
 
 class SuperuserTest(unittest.TestCase):
     def test_both_programs_refuse(self):
+        # An ordinary user where user namespaces are not allowed (a chroot, some
+        # containers) cannot be user id 0 at all.
+        if as_superuser(["true"]) is None:
+            self.skipTest("neither root nor a user namespace here")
         for program in (support.ARGS.norv, support.ARGS.norvded):
             with self.subTest(program=os.path.basename(program)), ScratchFolder() as data:
                 cmd = as_superuser([program])
-                if cmd is None:
-                    sys.exit(77)
                 env = dict(os.environ, XDG_DATA_HOME=data)
                 result = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=60)
                 self.assertEqual(result.returncode, 1)
