@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Expected tangent frames for the tangent-space generator's tests, from the formulas.
+
+Each argument is one case, comma-separated numbers:
+  affine,ux,uy,uz,vx,vy,vz,a,b,c,d  - a plane P = x U + y V whose texture coordinates are
+      (s, t) = (a x + b y, c x + d y) + offset; the frame is the same at every point.
+  tri,x0,y0,z0,s0,t0,x1,...,t2,nx,ny,nz - one triangle with normal N; its own frame.
+Prints one line per case: T (unit dP/ds), B (unit dP/dt), O (unit dP/dt made perpendicular to
+T), sign (+1 when (dP/ds x dP/dt) . N > 0) and |dP/ds|, |dP/dt|.
+"""
+import math
+import sys
+
+
+def sub(a, b):
+    return [a[i] - b[i] for i in range(3)]
+
+
+def add(a, b):
+    return [a[i] + b[i] for i in range(3)]
+
+
+def scale(a, k):
+    return [x * k for x in a]
+
+
+def dot(a, b):
+    return sum(a[i] * b[i] for i in range(3))
+
+
+def cross(a, b):
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def unit(a):
+    return scale(a, 1.0 / math.sqrt(dot(a, a)))
+
+
+def frame(dpds, dpdt, normal):
+    t = unit(dpds)
+    b = unit(dpdt)
+    o = unit(sub(dpdt, scale(t, dot(t, dpdt))))
+    sign = 1 if dot(cross(dpds, dpdt), normal) > 0 else -1
+    return t + b + o + [sign, math.sqrt(dot(dpds, dpds)), math.sqrt(dot(dpdt, dpdt))]
+
+
+def affine(v):
+    u, w = v[0:3], v[3:6]
+    a, b, c, d = v[6:10]
+    # (x, y) = inverse of [[a, b], [c, d]] applied to (s, t): dP/ds = U dx/ds + V dy/ds.
+    det = a * d - b * c
+    dxds, dyds = d / det, -c / det
+    dxdt, dydt = -b / det, a / det
+    dpds = add(scale(u, dxds), scale(w, dyds))
+    dpdt = add(scale(u, dxdt), scale(w, dydt))
+    return frame(dpds, dpdt, cross(u, w))
+
+
+def tri(v):
+    p = [v[0:3], v[5:8], v[10:13]]
+    st = [v[3:5], v[8:10], v[13:15]]
+    n = v[15:18]
+    e1, e2 = sub(p[1], p[0]), sub(p[2], p[0])
+    d1 = [st[1][0] - st[0][0], st[1][1] - st[0][1]]
+    d2 = [st[2][0] - st[0][0], st[2][1] - st[0][1]]
+    det = d1[0] * d2[1] - d2[0] * d1[1]
+    dpds = scale(sub(scale(e1, d2[1]), scale(e2, d1[1])), 1.0 / det)
+    dpdt = scale(sub(scale(e2, d1[0]), scale(e1, d2[0])), 1.0 / det)
+    return frame(dpds, dpdt, n)
+
+
+def main():
+    for arg in sys.argv[1:]:
+        kind, *rest = arg.split(",")
+        values = [float(x) for x in rest]
+        row = affine(values) if kind == "affine" else tri(values)
+        print(" ".join("%.9g" % x for x in row))
+
+
+if __name__ == "__main__":
+    main()
