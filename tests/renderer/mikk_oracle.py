@@ -7,8 +7,13 @@ Each argument is one case, comma-separated numbers:
   tri,x0,y0,z0,s0,t0,x1,...,t2,nx,ny,nz - one triangle with normal N; its own frame.
 Prints one line per case: T (unit dP/ds), B (unit dP/dt), O (unit dP/dt made perpendicular to
 T), sign (+1 when (dP/ds x dP/dt) . N > 0) and |dP/ds|, |dP/dt|.
+
+"seeds DIR" writes the fuzz target's seeds (fuzz/mikktspace.cpp): a cube of quads and a
+grid of triangles whose s is mirrored across x = 0.
 """
 import math
+import os
+import struct
 import sys
 
 
@@ -69,7 +74,44 @@ def tri(v):
     return frame(dpds, dpdt, n)
 
 
+def seed(faces, options=0):
+    out = bytes([options])
+    for face in faces:
+        out += bytes([len(face) - 3])
+        for corner in face:
+            out += struct.pack("<8f", *corner)
+    return out
+
+
+def seeds(folder):
+    os.makedirs(folder, exist_ok=True)
+    cube = []
+    for axis in range(3):
+        for side in (-1, 1):
+            n = [0, 0, 0]
+            n[axis] = side
+            u, w = [0, 0, 0], [0, 0, 0]
+            u[(axis + 1) % 3], w[(axis + 2) % 3] = side, 1
+            face = []
+            for a, b in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [8 * (n[i] + a * u[i] + b * w[i]) for i in range(3)]
+                face.append(p + n + [(a + 1) / 2, (b + 1) / 2])
+            cube.append(face)
+    grid = []
+    for j in range(3):
+        for i in range(-2, 2):
+            c = [[x, y, 0, 0, 0, 1, abs(x) / 4, y / 4] for x, y in ((i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1))]
+            grid += [[c[0], c[1], c[2]], [c[0], c[2], c[3]]]
+    with open(os.path.join(folder, "cube"), "wb") as f:
+        f.write(seed(cube))
+    with open(os.path.join(folder, "mirrored_grid"), "wb") as f:
+        f.write(seed(grid, 1))
+
+
 def main():
+    if sys.argv[1:2] == ["seeds"]:
+        seeds(sys.argv[2])
+        return
     for arg in sys.argv[1:]:
         kind, *rest = arg.split(",")
         values = [float(x) for x in rest]
