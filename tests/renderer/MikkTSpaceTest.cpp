@@ -1,7 +1,7 @@
 // The tangent-space generator through a fake mesh of its callbacks: the order of the calls,
 // refusals that write nothing, frames against mikk_oracle.py beside this file (planar grids
-// with affine texture coordinates, a cube of per-face frames), a mirrored seam, and frames
-// that stay finite and unit on bad data.
+// with affine texture coordinates, a cube of per-face frames, a fan averaged at its centre),
+// a mirrored seam, and frames that stay finite and unit on bad data.
 
 #include <gtest/gtest.h>
 
@@ -372,6 +372,36 @@ TEST(MikkTSpaceFrames, CubeFramesAreOrthonormalAndEachFacesOwn) {
 		}
 	}
 	EXPECT_EQ(want[4].sign, -1); // the mirrored side
+}
+
+TEST(MikkTSpaceFrames, AVertexAveragesItsTrianglesWeightedByTheirAngles) {
+	// A raised centre in a ring of unequal angles, st curved so that each triangle has its
+	// own derivatives; the centre is one vertex of five corners.
+	const double pi = std::acos(-1.0);
+	const Corner centre = { { 0, 0, 0.6 }, Unit({ 0.1, 0.2, 1 }), 0, 0 };
+	const double degrees[] = { 0, 50, 130, 200, 290 }, radii[] = { 1, 1.3, 0.8, 1.1, 0.9 };
+	std::vector<Corner> ring;
+	std::vector<double> args = { centre.xyz.x, centre.xyz.y, centre.xyz.z, centre.s, centre.t, centre.normal.x, centre.normal.y, centre.normal.z };
+	for (int i = 0; i < 5; i++) {
+		const double x = radii[i] * std::cos(degrees[i] * pi / 180), y = radii[i] * std::sin(degrees[i] * pi / 180);
+		ring.push_back({ { x, y, 0 }, { 0, 0, 1 }, x + 0.3 * y * y, y + 0.2 * x * x });
+		args.insert(args.end(), { x, y, 0.0, ring.back().s, ring.back().t });
+	}
+	const Expected want = Oracle({ Numbers("fan", args) })[0];
+	FakeMesh m;
+	for (int i = 0; i < 5; i++) {
+		m.faces.push_back({ centre, ring[i], ring[(i + 1) % 5] });
+	}
+	ASSERT_TRUE(m.Run());
+	for (int f = 0; f < 5; f++) {
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		const Output &o = m.out[{ f, 0 }];
+		ExpectNear(o.tangent, want.t, 1e-4, "tangent");
+		ExpectNear(o.bitangent, want.b, 1e-4, "bitangent");
+		EXPECT_EQ(o.sign, want.sign);
+		EXPECT_NEAR(o.magS, want.magS, 1e-4);
+		EXPECT_NEAR(o.magT, want.magT, 1e-4);
+	}
 }
 
 TEST(MikkTSpaceFrames, AMirroredSeamFlipsTheSignAcrossIt) {

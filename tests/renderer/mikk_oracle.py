@@ -5,6 +5,10 @@ Each argument is one case, comma-separated numbers:
   affine,ux,uy,uz,vx,vy,vz,a,b,c,d  - a plane P = x U + y V whose texture coordinates are
       (s, t) = (a x + b y, c x + d y) + offset; the frame is the same at every point.
   tri,x0,y0,z0,s0,t0,x1,...,t2,nx,ny,nz - one triangle with normal N; its own frame.
+  fan,x,y,z,s,t,nx,ny,nz,x1,y1,z1,s1,t1,... - the frame at the centre of a closed fan of
+      triangles (centre, ring i, ring i + 1): each triangle's derivatives projected onto the
+      centre's normal plane, as unit vectors averaged weighted by the triangle's angle at the
+      centre; the magnitudes are the weighted means of the projected lengths.
 Prints one line per case: T (unit dP/ds), B (unit dP/dt), O (unit dP/dt made perpendicular to
 T), sign (+1 when (dP/ds x dP/dt) . N > 0) and |dP/ds|, |dP/dt|.
 
@@ -61,17 +65,38 @@ def affine(v):
     return frame(dpds, dpdt, cross(u, w))
 
 
-def tri(v):
-    p = [v[0:3], v[5:8], v[10:13]]
-    st = [v[3:5], v[8:10], v[13:15]]
-    n = v[15:18]
+def derivatives(p, st):
     e1, e2 = sub(p[1], p[0]), sub(p[2], p[0])
     d1 = [st[1][0] - st[0][0], st[1][1] - st[0][1]]
     d2 = [st[2][0] - st[0][0], st[2][1] - st[0][1]]
     det = d1[0] * d2[1] - d2[0] * d1[1]
     dpds = scale(sub(scale(e1, d2[1]), scale(e2, d1[1])), 1.0 / det)
     dpdt = scale(sub(scale(e2, d1[0]), scale(e1, d2[0])), 1.0 / det)
-    return frame(dpds, dpdt, n)
+    return dpds, dpdt
+
+
+def tri(v):
+    dpds, dpdt = derivatives([v[0:3], v[5:8], v[10:13]], [v[3:5], v[8:10], v[13:15]])
+    return frame(dpds, dpdt, v[15:18])
+
+
+def fan(v):
+    centre, st, n = v[0:3], v[3:5], unit(v[5:8])
+    ring = [v[i:i + 5] for i in range(8, len(v), 5)]
+    sum_s, sum_t, mag_s, mag_t, weight = [0, 0, 0], [0, 0, 0], 0, 0, 0
+    for i in range(len(ring)):
+        a, b = ring[i], ring[(i + 1) % len(ring)]
+        dpds, dpdt = derivatives([centre, a[0:3], b[0:3]], [st, a[3:5], b[3:5]])
+        angle = math.acos(dot(unit(sub(a[0:3], centre)), unit(sub(b[0:3], centre))))
+        ts = sub(dpds, scale(n, dot(n, dpds)))
+        tt = sub(dpdt, scale(n, dot(n, dpdt)))
+        sum_s = add(sum_s, scale(unit(ts), angle))
+        sum_t = add(sum_t, scale(unit(tt), angle))
+        mag_s += math.sqrt(dot(ts, ts)) * angle
+        mag_t += math.sqrt(dot(tt, tt)) * angle
+        weight += angle
+    row = frame(sub(sum_s, scale(n, dot(n, sum_s))), sub(sum_t, scale(n, dot(n, sum_t))), n)
+    return row[:10] + [mag_s / weight, mag_t / weight]
 
 
 def seed(faces, options=0):
@@ -115,7 +140,7 @@ def main():
     for arg in sys.argv[1:]:
         kind, *rest = arg.split(",")
         values = [float(x) for x in rest]
-        row = affine(values) if kind == "affine" else tri(values)
+        row = {"affine": affine, "tri": tri, "fan": fan}[kind](values)
         print(" ".join("%.9g" % x for x in row))
 
 
