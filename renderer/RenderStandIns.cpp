@@ -5,8 +5,17 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
+#include "renderer/MikkTSpace.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
+
+// [SECTION] Tangent-space generator
+
+// The generator replaces this; until then surfaces that keep their own normals get no
+// tangents.
+bool genTangSpaceDefault(const SMikkTSpaceContext *ctx) {
+	return false;
+}
 
 // [SECTION] Surface deforms and GUI surfaces
 
