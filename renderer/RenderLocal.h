@@ -20,6 +20,7 @@
 
 #include "framework/CVarSystem.h"
 #include "renderer/Image.h"
+#include "renderer/MikkTSpace.h"
 #include "renderer/Model.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -29,6 +30,7 @@
 #include "zxlib/Heap.h"
 #include "zxlib/Str.h"
 #include "zxlib/bv/Frustum.h"
+#include "zxlib/containers/HashIndex.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/geometry/DrawVert.h"
 #include "zxlib/math/Plane.h"
@@ -87,6 +89,11 @@ void R_AllocStaticTriSurfVerts(srfTriangles_t *tri, int numVerts);
 void R_AllocStaticTriSurfIndexes(srfTriangles_t *tri, int numIndexes);
 void R_AllocStaticTriSurfShadowVerts(srfTriangles_t *tri, int numVerts);
 void R_AllocStaticTriSurfPlanes(srfTriangles_t *tri, int numIndexes);
+void R_AllocStaticTriSurfSilIndexes(srfTriangles_t *tri, int numIndexes);
+void R_AllocStaticTriSurfSilEdges(srfTriangles_t *tri, int numSilEdges);
+void R_AllocStaticTriSurfDominantTris(srfTriangles_t *tri, int numVerts);
+void R_AllocStaticTriSurfMirroredVerts(srfTriangles_t *tri, int numMirroredVerts);
+void R_AllocStaticTriSurfDupVerts(srfTriangles_t *tri, int numDupVerts);
 void R_ResizeStaticTriSurfVerts(srfTriangles_t *tri, int numVerts);
 void R_ResizeStaticTriSurfIndexes(srfTriangles_t *tri, int numIndexes);
 void R_ResizeStaticTriSurfShadowVerts(srfTriangles_t *tri, int numVerts);
@@ -111,10 +118,51 @@ void R_RangeCheckIndexes(const srfTriangles_t *tri);
 int R_TriSurfMemory(const srfTriangles_t *tri);
 int R_DeformInfoMemoryUsed(const deformInfo_t *deformInfo);
 
-// The silhouette-edge scratch of the surface preparation.
+// The silhouette-edge scratch of the surface preparation. It holds MAX_SIL_EDGES edges at
+// start-up and grows to a surface's three edges a triangle, so no edge is ever dropped.
 extern silEdge_t *silEdges;
+extern int silEdgesSize;
 extern int numSilEdges;
 extern int numPlanes;
+extern zxHashIndex silEdgeHash;
+extern int c_duplicatedEdges, c_tripledEdges, c_totalSilEdges;
+
+// Surface preparation (TriSurfCleanup.cpp): shadow indexes, silhouette edges, mirrored and
+// duplicate vertices, dominant triangles and tangents.
+void R_CleanupTriangles(srfTriangles_t *tri, bool createNormals, bool identifySilEdges, bool useUnsmoothedTangents);
+deformInfo_t *R_BuildDeformInfo(int numVerts, const zxDrawVert *verts, int numIndexes, const glIndex_t *indexes,
+								bool useUnsmoothedTangents);
+void R_CreateSilIndexes(srfTriangles_t *tri);
+void R_RemoveDegenerateTriangles(srfTriangles_t *tri);
+void R_RemoveDuplicatedTriangles(srfTriangles_t *tri);
+void R_RemoveUnusedVerts(srfTriangles_t *tri);
+void R_IdentifySilEdges(srfTriangles_t *tri, bool omitCoplanarEdges);
+void R_DuplicateMirroredVertexes(srfTriangles_t *tri);
+void R_CreateDupVerts(srfTriangles_t *tri);
+void R_BuildDominantTris(srfTriangles_t *tri);
+void R_DeriveFacePlanes(srfTriangles_t *tri);
+void R_CreateVertexNormals(srfTriangles_t *tri);
+void R_DeriveTangents(srfTriangles_t *tri, bool allocFacePlanes);
+void R_DeriveUnsmoothedTangents(srfTriangles_t *tri);
+void R_DeriveTangentsWithoutNormals(srfTriangles_t *tri);
+bool R_DeriveMikktspaceTangents(srfTriangles_t *tri);
+
+// The tangent-space generator's view of a surface (the context's user data).
+class zxMikkTSpaceInterface {
+public:
+	zxMikkTSpaceInterface();
+	SMikkTSpaceInterface mkInterface;
+};
+extern zxMikkTSpaceInterface mikkTSpaceInterface;
+
+void *mkAlloc(const SMikkTSpaceContext *ctx, int bytes);
+void mkFree(const SMikkTSpaceContext *ctx, void *p);
+int mkGetNumFaces(const SMikkTSpaceContext *ctx);
+int mkGetNumVerticesOfFace(const SMikkTSpaceContext *ctx, int face);
+void mkGetPosition(const SMikkTSpaceContext *ctx, float out[3], int face, int vert);
+void mkGetNormal(const SMikkTSpaceContext *ctx, float out[3], int face, int vert);
+void mkGetTexCoord(const SMikkTSpaceContext *ctx, float out[2], int face, int vert);
+void mkSetTSpaceBasic(const SMikkTSpaceContext *ctx, const float tangent[3], float sign, int face, int vert);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Frame memory and static memory (FrameData.cpp)

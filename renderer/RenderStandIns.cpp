@@ -5,6 +5,7 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
+#include "renderer/MikkTSpace.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 

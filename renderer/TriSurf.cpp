@@ -57,18 +57,21 @@ bool IsDeferred(const srfTriangles_t *tri) {
 } // namespace
 
 silEdge_t *silEdges = nullptr;
+int silEdgesSize = 0;
 int numSilEdges = 0;
 int numPlanes = 0;
-static zxHashIndex silEdgeHash(SILEDGE_HASH_SIZE, MAX_SIL_EDGES);
+zxHashIndex silEdgeHash(SILEDGE_HASH_SIZE, MAX_SIL_EDGES);
 
 void R_InitTriSurfData() {
 	silEdges = static_cast<silEdge_t *>(R_StaticAlloc(MAX_SIL_EDGES * static_cast<int>(sizeof(silEdge_t))));
+	silEdgesSize = MAX_SIL_EDGES;
 	ForEachAllocator([](auto &alloc, const char *) { InitAllocator(alloc); });
 }
 
 void R_ShutdownTriSurfData() {
 	R_StaticFree(silEdges);
 	silEdges = nullptr;
+	silEdgesSize = 0;
 	silEdgeHash.Free();
 	srfTrianglesAllocator.Shutdown();
 	ForEachAllocator([](auto &alloc, const char *) { alloc.Shutdown(); });
@@ -297,6 +300,26 @@ void R_AllocStaticTriSurfPlanes(srfTriangles_t *tri, int numIndexes) {
 		triPlaneAllocator.Free(tri->facePlanes);
 	}
 	tri->facePlanes = triPlaneAllocator.Alloc(numIndexes / 3);
+}
+
+void R_AllocStaticTriSurfSilIndexes(srfTriangles_t *tri, int numIndexes) {
+	tri->silIndexes = triSilIndexAllocator.Alloc(numIndexes);
+}
+
+void R_AllocStaticTriSurfSilEdges(srfTriangles_t *tri, int numSilEdges) {
+	tri->silEdges = triSilEdgeAllocator.Alloc(numSilEdges);
+}
+
+void R_AllocStaticTriSurfDominantTris(srfTriangles_t *tri, int numVerts) {
+	tri->dominantTris = triDominantTrisAllocator.Alloc(numVerts);
+}
+
+void R_AllocStaticTriSurfMirroredVerts(srfTriangles_t *tri, int numMirroredVerts) {
+	tri->mirroredVerts = triMirroredVertAllocator.Alloc(numMirroredVerts);
+}
+
+void R_AllocStaticTriSurfDupVerts(srfTriangles_t *tri, int numDupVerts) {
+	tri->dupVerts = triDupVertAllocator.Alloc(numDupVerts * 2);
 }
 
 void R_ResizeStaticTriSurfVerts(srfTriangles_t *tri, int numVerts) {
