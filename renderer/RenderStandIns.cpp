@@ -5,7 +5,6 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
-#include "renderer/MikkTSpace.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 

@@ -300,25 +300,23 @@ TEST_F(TriCleanupTest, CleanupRunsItsStepsInOrder) {
 TEST_F(TriCleanupTest, TangentStepFollowsTheFlags) {
 	struct flagCase_t {
 		bool createNormals, unsmoothed;
-		bool dominant, tangentsCalculated, normalKept;
+		bool dominant;
+		float normalZ;
 	};
 	const flagCase_t cases[] = {
-		{ false, true, true, true, false },
-		{ true, false, false, true, false },
-		// The generator's stand-in fails: the source normals stay, the tangents are not current.
-		{ false, false, false, false, true },
+		// (c - a) x (b - a) for a counter-clockwise triangle in x, y.
+		{ false, true, true, -1.0f },
+		{ true, false, false, -1.0f },
+		// The generator keeps the direction of the source's normal (0, 0, 2), made unit length.
+		{ false, false, false, 1.0f },
 	};
 	for (const flagCase_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.createNormals << c.unsmoothed);
 		srfTriangles_t *tri = Make(FIVE, { 0, 1, 2 });
 		R_CleanupTriangles(tri, c.createNormals, false, c.unsmoothed);
 		EXPECT_EQ(tri->dominantTris != nullptr, c.dominant);
-		EXPECT_EQ(tri->tangentsCalculated, c.tangentsCalculated);
-		EXPECT_EQ(tri->verts[0].normal == zxVec3(0, 0, 2), c.normalKept);
-		if (!c.normalKept) {
-			// (c - a) x (b - a) for a counter-clockwise triangle in x, y.
-			EXPECT_NEAR(tri->verts[0].normal.z, -1.0f, 3e-3f);
-		}
+		EXPECT_TRUE(tri->tangentsCalculated);
+		EXPECT_NEAR(tri->verts[0].normal.z, c.normalZ, 3e-3f);
 		EXPECT_EQ(tri->numSilEdges, 0);
 	}
 }
@@ -421,8 +419,15 @@ TEST_F(TangentsTest, GeneratorCallbacks) {
 	EXPECT_NEAR((v.tangents[0] - zxVec3(r, r, 0)).Length(), 0.0f, 1e-6f);
 	EXPECT_NEAR((v.tangents[1] - zxVec3(r, -r, 0)).Length(), 0.0f, 1e-6f);
 
-	// The generator's failure leaves the tangents not current.
+	// The generator's success makes the tangents current; its failure (here a face count it
+	// refuses before reading a corner) leaves them as they were.
 	R_DeriveTangentsWithoutNormals(tri);
+	EXPECT_TRUE(tri->tangentsCalculated);
+	tri->tangentsCalculated = false;
+	const int numIndexes = tri->numIndexes;
+	tri->numIndexes = 3 * 20000000;
+	R_DeriveTangentsWithoutNormals(tri);
+	tri->numIndexes = numIndexes;
 	EXPECT_FALSE(tri->tangentsCalculated);
 }
 
