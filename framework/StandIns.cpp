@@ -96,40 +96,6 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 
 // [SECTION] Render models
 
-zxRenderModel::zxRenderModel(const char *name, const std::vector<surfaceSource_t> &given) : name(name) {
-	bounds.Clear();
-	for (size_t i = 0; i < given.size(); i++) {
-		const surfaceSource_t &source = given[i];
-		srfTriangles_t *tri = new srfTriangles_t();
-		tri->numVerts = static_cast<int>(source.positions.size());
-		tri->verts = new zxDrawVert[tri->numVerts];
-		tri->bounds.Clear();
-		for (int v = 0; v < tri->numVerts; v++) {
-			tri->verts[v].Clear();
-			tri->verts[v].xyz = source.positions[v];
-			tri->bounds.AddPoint(source.positions[v]);
-		}
-		tri->numIndexes = static_cast<int>(source.indexes.size());
-		tri->indexes = new glIndex_t[tri->numIndexes];
-		for (int n = 0; n < tri->numIndexes; n++) {
-			tri->indexes[n] = source.indexes[n];
-		}
-		bounds.AddBounds(tri->bounds);
-		surfaces.Append(modelSurface_t{ static_cast<int>(i), source.material, tri });
-	}
-	if (bounds.IsCleared()) {
-		bounds.Zero();
-	}
-}
-
-zxRenderModel::~zxRenderModel() {
-	for (int i = 0; i < surfaces.Num(); i++) {
-		delete[] surfaces[i].geometry->verts;
-		delete[] surfaces[i].geometry->indexes;
-		delete surfaces[i].geometry;
-	}
-}
-
 zxRenderModelManagerStandIn renderModelManagerStandIn;
 
 const zxStrList &RenderModelStandIn_FoundNames() {
@@ -140,9 +106,8 @@ void RenderModelStandIn_ClearFoundNames() {
 	renderModelManagerStandIn.foundNames.Clear();
 }
 
-void RenderModelStandIn_Register(const char *modelName, const std::vector<zxRenderModel::surfaceSource_t> &surfaces) {
-	zxRenderModel *model = new zxRenderModel(modelName, surfaces);
-	const int i = renderModelManagerStandIn.Registered(modelName);
+void RenderModelStandIn_Register(zxRenderModel *model) {
+	const int i = renderModelManagerStandIn.Registered(model->Name());
 	if (i >= 0) {
 		delete renderModelManagerStandIn.models[i];
 		renderModelManagerStandIn.models[i] = model;

@@ -15,6 +15,7 @@
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
 #include "renderer/Cinematic.h"
+#include "renderer/Model.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/Dict.h"
 #include "zxlib/bv/Bounds.h"
@@ -144,42 +145,8 @@ public:
 // Replaced by the model manager. No model file loads: a find records the name and gives
 // null, and a check gives null, except for the models registered under a name (tests fill
 // the registry, see RenderModelStandIn_Register); the start, stop, level-load and
-// vertex-cache calls are recorded (see StandInCalls).
-
-struct srfTriangles_t;
-
-// A surface of a model: its material and its triangles, which the model owns.
-struct modelSurface_t {
-	int id;
-	const zxMaterial *shader;
-	srfTriangles_t *geometry;
-};
-
-// A fixed model made of the surfaces it was registered with.
-class zxRenderModel {
-public:
-	// One surface as given: its material, the vertex positions and the triangles' indexes.
-	struct surfaceSource_t {
-		const zxMaterial *material;
-		std::vector<zxVec3> positions;
-		std::vector<int> indexes;
-	};
-	zxRenderModel(const char *name, const std::vector<surfaceSource_t> &surfaces);
-	~zxRenderModel();
-	zxRenderModel(const zxRenderModel &) = delete;
-	zxRenderModel &operator=(const zxRenderModel &) = delete;
-
-	const char *Name() const { return name.c_str(); }
-	int NumSurfaces() const { return surfaces.Num(); }
-	const modelSurface_t *Surface(int surfaceNum) const { return &surfaces[surfaceNum]; }
-	// The entity does not change a fixed model's bounds.
-	zxBounds Bounds(const renderEntity_t *entity = nullptr) const { return bounds; }
-
-private:
-	zxStr name;
-	zxList<modelSurface_t> surfaces;
-	zxBounds bounds;
-};
+// vertex-cache calls are recorded (see StandInCalls). Models are reached through their
+// interface only (renderer/Model.h), so the framework links without the renderer.
 
 class zxRenderModelManager {
 public:
@@ -241,9 +208,9 @@ extern zxRenderModelManagerStandIn renderModelManagerStandIn;
 // Every name given to FindModel of the stand-in, in order.
 const zxStrList &RenderModelStandIn_FoundNames();
 void RenderModelStandIn_ClearFoundNames();
-// A model of these surfaces under the name (case ignored) for FindModel and CheckModel;
-// registering a name again replaces its model.
-void RenderModelStandIn_Register(const char *modelName, const std::vector<zxRenderModel::surfaceSource_t> &surfaces);
+// The model under its name (case ignored) for FindModel and CheckModel; the registry owns
+// it, and registering a name again replaces the model.
+void RenderModelStandIn_Register(zxRenderModel *model);
 // Forgets every registered model.
 void RenderModelStandIn_ClearModels();
 

@@ -385,6 +385,7 @@ const int DC_CROP_RENDER = 7;
 const int DC_UNCROP_RENDER = 8;
 const int DC_CAPTURE_RENDER = 9;
 const int DC_END_FRAME = 10;
+const int DC_DEFINE_MODEL = 11;
 const int DC_GUI_MODEL = 14;
 
 //-----------------------------------------------------------------------------

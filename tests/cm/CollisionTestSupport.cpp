@@ -5,6 +5,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
 #include "tests/cm/TestSession.h"
+#include "renderer/RenderLocal.h"
 
 namespace cmtest {
 
@@ -208,6 +209,7 @@ void CollisionTest::SetUp() {
 	zxLib::fileSystem = &fs;
 	AddCollisionMaterials(fs);
 	declManagerLocal.Init();
+	R_InitTriSurfData(); // the models the tests register are renderer surfaces
 	host.Reset();
 }
 
@@ -215,6 +217,7 @@ void CollisionTest::TearDown() {
 	cm.FreeMap();
 	declManagerLocal.Shutdown();
 	RenderModelStandIn_ClearModels();
+	R_ShutdownTriSurfData();
 	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();

@@ -1,17 +1,19 @@
-// The render-model stand-in's registry, which the collision tests fill: models are found
-// by name without case and carry their surfaces as given.
+// The render-model stand-in's registry, which the collision tests fill with static models:
+// models are found by name without case and carry their surfaces as given.
 
 #include <gtest/gtest.h>
 
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/StaticModels.h"
 
 namespace {
 
 TEST(RenderModelStandIn, RegisteredModelsAreFoundAndReplaced) {
+	R_InitTriSurfData();
 	RenderModelStandIn_ClearFoundNames();
-	RenderModelStandIn_Register("models/Box.ase",
-								{ { nullptr, { zxVec3(0, 0, 0), zxVec3(4, 0, 0), zxVec3(0, 8, 2) }, { 0, 2, 1 } } });
+	testsupport::RegisterStaticModel("models/Box.ase",
+									 { { nullptr, { zxVec3(0, 0, 0), zxVec3(4, 0, 0), zxVec3(0, 8, 2) }, { 0, 2, 1 } } });
 	zxRenderModel *box = renderModelManager->CheckModel("MODELS/box.ASE");
 	ASSERT_NE(box, nullptr);
 	EXPECT_EQ(renderModelManager->FindModel("models/box.ase"), box);
@@ -29,7 +31,7 @@ TEST(RenderModelStandIn, RegisteredModelsAreFoundAndReplaced) {
 	EXPECT_TRUE(box->Bounds().Compare(zxBounds(zxVec3(0, 0, 0), zxVec3(4, 8, 2))));
 
 	// registered again: the new surfaces; a model without any has zero bounds
-	RenderModelStandIn_Register("models/box.ase", {});
+	testsupport::RegisterStaticModel("models/box.ase", {});
 	const zxRenderModel *again = renderModelManager->CheckModel("models/box.ase");
 	ASSERT_NE(again, nullptr);
 	EXPECT_EQ(again->NumSurfaces(), 0);
@@ -41,6 +43,7 @@ TEST(RenderModelStandIn, RegisteredModelsAreFoundAndReplaced) {
 	RenderModelStandIn_ClearModels();
 	EXPECT_EQ(renderModelManager->CheckModel("models/box.ase"), nullptr);
 	RenderModelStandIn_ClearFoundNames();
+	R_ShutdownTriSurfData();
 }
 
 } // namespace
