@@ -1,0 +1,66 @@
+// The static model's demo record. Input: the bytes of a demo file after its header (the
+// pass-through codec) and after the record's command code, read by ReadFromDemoFile into a
+// static model; unknown material names give default materials. A refused record ends with
+// an error, which is a correct answer; a crash, a huge allocation or a read outside a list
+// is not. Counts within the reader's limits that claim far more than the input holds are
+// read as zeros and cost time only, so inputs past 1 MiB are skipped.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "framework/DeclManagerLocal.h"
+#include "framework/DemoFile.h"
+#include "fuzz/support/FuzzImage.h"
+#include "renderer/ModelStatic.h"
+#include "renderer/RenderLocal.h"
+#include "tests/support/CountingQgl.h"
+#include "tests/support/HeadlessRenderer.h"
+
+namespace {
+
+zxTestFileSystem &Start() {
+	static zxTestFileSystem *fs = [] {
+		zxTestFileSystem *made = &FuzzImageFileSystem();
+		made->AddFile("materials/models.mtr", "_default { { map _default } }\n"
+											  "models/back { twoSided { blend diffusemap map _white } }\n");
+		declManagerLocal.Init();
+		static zxCountingQgl qgl; // the start-up's vertex cache makes buffers
+		qgl.ReplaceAll();
+		qgl.keepLog = false;
+		zxStartHeadlessRenderer(0);
+		atexit([] {
+			tr.Shutdown();
+			declManagerLocal.Shutdown();
+			globalImages->Shutdown();
+		});
+		return made;
+	}();
+	return *fs;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size > 1 << 20) {
+		return 0;
+	}
+	zxTestFileSystem &fs = Start();
+	static const char magic[] = "Norv RDEMO";
+	std::string file(magic, sizeof(magic)); // with its terminator
+	file.append(4, '\0');                   // codec 0
+	file.append(reinterpret_cast<const char *>(data), size);
+	fs.AddFile("demos/fuzz.demo", file);
+	zxDemoFile demo;
+	if (!demo.OpenForReading("demos/fuzz.demo")) {
+		abort();
+	}
+	zxRenderModelStatic model;
+	try {
+		model.ReadFromDemoFile(&demo);
+	} catch (const zxException &) {
+		// refused
+	}
+	return 0;
+}
