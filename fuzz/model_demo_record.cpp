@@ -47,15 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	}
 	zxTestFileSystem &fs = Start();
-	static const char magic[] = "Norv RDEMO";
-	std::string file(magic, sizeof(magic)); // with its terminator
-	file.append(4, '\0');                   // codec 0
-	file.append(reinterpret_cast<const char *>(data), size);
-	fs.AddFile("demos/fuzz.demo", file);
 	zxDemoFile demo;
-	if (!demo.OpenForReading("demos/fuzz.demo")) {
-		abort();
-	}
+	FuzzOpenDemo(fs, data, size, demo);
 	zxRenderModelStatic model;
 	try {
 		model.ReadFromDemoFile(&demo);

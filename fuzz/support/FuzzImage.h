@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
+#include "framework/DemoFile.h"
 #include "framework/FileSystem.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
@@ -56,6 +59,19 @@ inline int FuzzImageReader(void (*reader)(const char *, byte **, int *, int *, t
 	}
 	FuzzCheckPicture(pic, width, height);
 	return 0;
+}
+
+// The input as the body of an uncompressed demo file "demos/fuzz.demo" of the file system,
+// opened for reading (a run writes nothing to disk).
+inline void FuzzOpenDemo(zxTestFileSystem &fs, const uint8_t *data, size_t size, zxDemoFile &demo) {
+	static const char magic[] = "Norv RDEMO";
+	std::string file(magic, sizeof(magic)); // with its terminator
+	file.append(4, '\0');                   // codec 0
+	file.append(reinterpret_cast<const char *>(data), size);
+	fs.AddFile("demos/fuzz.demo", file);
+	if (!demo.OpenForReading("demos/fuzz.demo")) {
+		abort();
+	}
 }
 
 #endif

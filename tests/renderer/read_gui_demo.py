@@ -6,14 +6,19 @@ import struct
 import sys
 
 
-def main():
-    data = open(sys.argv[1], 'rb').read()
+def demo_body(path):
+    """The bytes of an uncompressed demo file and where its body starts."""
+    data = open(path, 'rb').read()
     magic = b'Norv RDEMO\0'
     assert data.startswith(magic), 'not a demo file'
     pos = len(magic)
     (codec,) = struct.unpack_from('<i', data, pos)
     assert codec == 0, 'compressed demo'
-    pos += 4
+    return data, pos + 4
+
+
+def main():
+    data, pos = demo_body(sys.argv[1])
 
     def take(fmt):
         nonlocal pos

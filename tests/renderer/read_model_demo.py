@@ -5,15 +5,11 @@ both tangents, colour). Usage: read_model_demo.py demo-file"""
 import struct
 import sys
 
+from read_gui_demo import demo_body
+
 
 def main():
-    data = open(sys.argv[1], 'rb').read()
-    magic = b'Norv RDEMO\0'
-    assert data.startswith(magic), 'not a demo file'
-    pos = len(magic)
-    (codec,) = struct.unpack_from('<i', data, pos)
-    assert codec == 0, 'compressed demo'
-    pos += 4
+    data, pos = demo_body(sys.argv[1])
     strings = []
 
     def take(fmt):
