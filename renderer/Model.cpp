@@ -113,13 +113,14 @@ void zxRenderModelStatic::FinishSurfaces() {
 		return;
 	}
 	for (int i = 0; i < surfaces.Num(); i++) {
-		if (!surfaces[i].geometry) {
-			MakeDefaultModel();
-			common->FatalError("Model %s, surface %i had NULL geometry", name.c_str(), i);
-		}
-		if (!surfaces[i].shader) {
-			MakeDefaultModel();
-			common->FatalError("Model %s, surface %i had NULL shader", name.c_str(), i);
+		const bool noGeometry = !surfaces[i].geometry;
+		if (noGeometry || !surfaces[i].shader) {
+			// The cube itself without a default material would come back here for ever.
+			if (!defaulted) {
+				MakeDefaultModel();
+			}
+			common->FatalError(noGeometry ? "Model %s, surface %i had NULL geometry" : "Model %s, surface %i had NULL shader",
+							   name.c_str(), i);
 		}
 	}
 	// Back sides: reversed copies with the same material and identifier.

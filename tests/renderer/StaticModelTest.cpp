@@ -140,6 +140,28 @@ TEST_F(StaticModelTest, FinishingAddsBackSidesAndBoundsDeformsGenerously) {
 									  1e-4f));
 }
 
+TEST_F(StaticModelTest, ASurfaceWithoutMaterialOrGeometryIsFatalAndLeavesTheCube) {
+	zxRenderModelStatic model;
+	model.InitEmpty("models/bare");
+	model.AddSurface(Surface(model, 0, nullptr, Triangle()));
+	EXPECT_EQ(ErrorOf([&] { model.FinishSurfaces(); }), "fatal: Model models/bare, surface 0 had NULL shader");
+	EXPECT_TRUE(model.IsDefaultModel());
+	EXPECT_EQ(model.NumSurfaces(), 1);
+
+	zxRenderModelStatic empty;
+	empty.InitEmpty("models/empty");
+	empty.AddSurface(modelSurface_t{ 0, M("models/plain"), nullptr });
+	EXPECT_EQ(ErrorOf([&] { empty.FinishSurfaces(); }), "fatal: Model models/empty, surface 0 had NULL geometry");
+
+	// without a default material the cube itself fails, once
+	const zxMaterial *saved = tr.defaultMaterial;
+	tr.defaultMaterial = nullptr;
+	zxRenderModelStatic none;
+	none.InitEmpty("models/none");
+	EXPECT_EQ(ErrorOf([&] { none.MakeDefaultModel(); }), "fatal: Model models/none, surface 0 had NULL shader");
+	tr.defaultMaterial = saved;
+}
+
 TEST_F(StaticModelTest, SurfacesAreFoundAndDeletedByIdentifier) {
 	zxRenderModelStatic model;
 	model.InitEmpty("models/ids");
