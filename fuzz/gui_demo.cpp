@@ -14,6 +14,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/DemoFile.h"
 #include "fuzz/support/FuzzImage.h"
+#include "fuzz/support/FuzzRenderer.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
 #include "tests/support/CountingQgl.h"
@@ -25,24 +26,13 @@ namespace {
 // layer, once for the run. The demo is a file of the same file system: a run writes nothing
 // to disk, and the reads a short demo makes past its end cost no system call each.
 zxTestFileSystem &Start() {
-	static zxTestFileSystem *fs = [] {
-		zxTestFileSystem *made = &FuzzImageFileSystem();
-		made->AddFile("materials/gui.mtr", "_default { { map _default } }\n"
-										   "gui/a { { blend blend map _white colored } }\n");
-		declManagerLocal.Init();
-		static zxCountingQgl qgl;
-		qgl.ReplaceAll();
-		qgl.keepLog = false;
-		zxStartHeadlessRenderer(0);
+	static zxTestFileSystem &fs = [] () -> zxTestFileSystem & {
+		zxTestFileSystem &started = FuzzStartRenderer("materials/gui.mtr", "_default { { map _default } }\n"
+																		  "gui/a { { blend blend map _white colored } }\n");
 		cvarSystem->SetCVarBool("r_frontBuffer", true); // no window to swap
-		atexit([] {
-			tr.Shutdown();
-			declManagerLocal.Shutdown();
-			globalImages->Shutdown();
-		});
-		return made;
+		return started;
 	}();
-	return *fs;
+	return fs;
 }
 
 // A count the record holds past its end is read as zeros, one call per value: some 5

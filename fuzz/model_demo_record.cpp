@@ -13,6 +13,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/DemoFile.h"
 #include "fuzz/support/FuzzImage.h"
+#include "fuzz/support/FuzzRenderer.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "tests/support/CountingQgl.h"
@@ -21,23 +22,8 @@
 namespace {
 
 zxTestFileSystem &Start() {
-	static zxTestFileSystem *fs = [] {
-		zxTestFileSystem *made = &FuzzImageFileSystem();
-		made->AddFile("materials/models.mtr", "_default { { map _default } }\n"
-											  "models/back { twoSided { blend diffusemap map _white } }\n");
-		declManagerLocal.Init();
-		static zxCountingQgl qgl; // the start-up's vertex cache makes buffers
-		qgl.ReplaceAll();
-		qgl.keepLog = false;
-		zxStartHeadlessRenderer(0);
-		atexit([] {
-			tr.Shutdown();
-			declManagerLocal.Shutdown();
-			globalImages->Shutdown();
-		});
-		return made;
-	}();
-	return *fs;
+	return FuzzStartRenderer("materials/models.mtr", "_default { { map _default } }\n"
+													 "models/back { twoSided { blend diffusemap map _white } }\n");
 }
 
 } // namespace
