@@ -46,6 +46,12 @@ bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 
 // [SECTION] Render world debug drawing
 
+bool zxRenderWorld::InitFromMap(const char *) { return false; }
+
+void zxRenderWorld::GenerateAllInteractions() {}
+
+void zxRenderWorld::RenderScene(const renderView_t *) {}
+
 void zxRenderWorld::DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) {}
 
 void zxRenderWorld::DebugArrow(const zxVec4 &, const zxVec3 &, const zxVec3 &, int, const int) {}

@@ -49,7 +49,8 @@ public:
 // [SECTION] Render world debug drawing
 // Replaced by the render world (renderer/RenderWorld.h declares the calls): until it draws
 // them, DebugBounds, DebugArrow, DebugPolygon and DrawText of every world drop what they
-// are given. No world is made yet, so session->rw stays null unless a test installs one.
+// are given, and a world of the base class loads no map (InitFromMap false) and draws no
+// scene. No world is made yet, so session->rw stays null unless a test installs one.
 
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the

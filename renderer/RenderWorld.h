@@ -147,6 +147,14 @@ class zxRenderWorld {
 public:
 	virtual ~zxRenderWorld() {}
 
+	// Loads the compiled map file "<mapName>.proc"; false when it cannot be read. The base
+	// answers false (framework/StandIns.cpp); the renderer's world reads the file.
+	virtual bool InitFromMap(const char *mapName);
+	// Creates every light's interactions up front, so a level starts without hitches.
+	virtual void GenerateAllInteractions();
+	// Draws the view of this world into the current frame.
+	virtual void RenderScene(const renderView_t *renderView);
+
 	// Debug drawing for the views rendered within lifetime milliseconds (0: the next one).
 	// Until the render world draws them they are dropped (framework/StandIns.cpp).
 	virtual void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
