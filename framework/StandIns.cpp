@@ -44,22 +44,86 @@ bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
 	return console && (console->ProcessEvent(event, false) || console->ProcessEvent(event, true));
 }
 
-// [SECTION] Render world debug drawing
+// [SECTION] Render world base
+
+// Until a renderer's world replaces them, worlds hold nothing: every query answers zero,
+// false or null and every change is dropped.
 
 bool zxRenderWorld::InitFromMap(const char *) { return false; }
-
+qhandle_t zxRenderWorld::AddEntityDef(const renderEntity_t *) { return 0; }
+void zxRenderWorld::UpdateEntityDef(qhandle_t, const renderEntity_t *) {}
+void zxRenderWorld::FreeEntityDef(qhandle_t) {}
+const renderEntity_t *zxRenderWorld::GetRenderEntity(qhandle_t) const { return nullptr; }
+qhandle_t zxRenderWorld::AddLightDef(const renderLight_t *) { return 0; }
+void zxRenderWorld::UpdateLightDef(qhandle_t, const renderLight_t *) {}
+void zxRenderWorld::FreeLightDef(qhandle_t) {}
+const renderLight_t *zxRenderWorld::GetRenderLight(qhandle_t) const { return nullptr; }
 void zxRenderWorld::GenerateAllInteractions() {}
-
+bool zxRenderWorld::CheckAreaForPortalSky(int) { return false; }
+void zxRenderWorld::ProjectDecalOntoWorld(const zxFixedWinding &, const zxVec3 &, const bool, const float,
+										  const zxMaterial *, const int) {}
+void zxRenderWorld::ProjectDecal(qhandle_t, const zxFixedWinding &, const zxVec3 &, const bool, const float,
+								 const zxMaterial *, const int) {}
+void zxRenderWorld::ProjectOverlay(qhandle_t, const zxPlane[2], const zxMaterial *) {}
+void zxRenderWorld::RemoveDecals(qhandle_t) {}
+void zxRenderWorld::SetRenderView(const renderView_t *) {}
 void zxRenderWorld::RenderScene(const renderView_t *) {}
-
-void zxRenderWorld::DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) {}
-
+qhandle_t zxRenderWorld::FindGamePortal(const char *) { return 0; }
+void zxRenderWorld::RegisterGamePortals(zxMapFile *) {}
+void zxRenderWorld::DrawGamePortals(int, const zxMat3 &) {}
+bool zxRenderWorld::IsGamePortal(qhandle_t) { return false; }
+zxVec3 zxRenderWorld::GetGamePortalSrc(qhandle_t) { return vec3_origin; }
+zxVec3 zxRenderWorld::GetGamePortalDst(qhandle_t) { return vec3_origin; }
+int zxRenderWorld::NumSoundPortalsInArea(int) { return 0; }
+int zxRenderWorld::NumGamePortalsInArea(int) { return 0; }
+exitPortal_t zxRenderWorld::GetSoundPortal(int, int) { return exitPortal_t{}; }
+void zxRenderWorld::LevelInitSoundAreas() {}
+void zxRenderWorld::LevelShutdownSoundAreas() {}
+void zxRenderWorld::PrecalculateValidSoundAreas(const zxVec3, const int) {}
+bool zxRenderWorld::ValidSoundArea(int) { return false; }
+float zxRenderWorld::DistanceToSoundArea(int) { return 0.0f; }
+float zxRenderWorld::MaxSoundAreaExtents(int) { return 0.0f; }
+void zxRenderWorld::DrawValidSoundAreas(const zxVec3 &, const zxMat3 &) {}
+int zxRenderWorld::NumPortals() const { return 0; }
+qhandle_t zxRenderWorld::FindPortal(const zxBounds &) const { return 0; }
+void zxRenderWorld::SetPortalState(qhandle_t, int) {}
+int zxRenderWorld::GetPortalState(qhandle_t) { return 0; }
+bool zxRenderWorld::AreasAreConnected(int, int, portalConnection_t) { return false; }
+int zxRenderWorld::NumAreas() const { return 0; }
+int zxRenderWorld::PointInArea(const zxVec3 &) const { return -1; }
+int zxRenderWorld::BoundsInAreas(const zxBounds &, int *, int) const { return 0; }
+int zxRenderWorld::NumPortalsInArea(int) { return 0; }
+exitPortal_t zxRenderWorld::GetPortal(int, int, bool) { return exitPortal_t{}; }
+guiPoint_t zxRenderWorld::GuiTrace(qhandle_t, const zxVec3, const zxVec3, int) const { return guiPoint_t{}; }
+bool zxRenderWorld::ModelTrace(modelTrace_t &, qhandle_t, const zxVec3 &, const zxVec3 &, const float) const {
+	return false;
+}
+bool zxRenderWorld::Trace(modelTrace_t &, const zxVec3 &, const zxVec3 &, const float, bool, bool) const {
+	return false;
+}
+bool zxRenderWorld::FastWorldTrace(modelTrace_t &, const zxVec3 &, const zxVec3 &) const { return false; }
+void zxRenderWorld::StartWritingDemo(zxDemoFile *) {}
+void zxRenderWorld::StopWritingDemo() {}
+bool zxRenderWorld::ProcessDemoCommand(zxDemoFile *, renderView_t *, int *) { return false; }
+void zxRenderWorld::RegenerateWorld() {}
+void zxRenderWorld::DebugClearLines(int) {}
+void zxRenderWorld::DebugLine(const zxVec4 &, const zxVec3 &, const zxVec3 &, const int, const bool) {}
 void zxRenderWorld::DebugArrow(const zxVec4 &, const zxVec3 &, const zxVec3 &, int, const int) {}
-
+void zxRenderWorld::DebugWinding(const zxVec4 &, const zxWinding &, const zxVec3 &, const zxMat3 &, const int,
+								 const bool) {}
+void zxRenderWorld::DebugCircle(const zxVec4 &, const zxVec3 &, const zxVec3 &, const float, const int, const int,
+								const bool) {}
+void zxRenderWorld::DebugSphere(const zxVec4 &, const zxSphere &, const int, bool) {}
+void zxRenderWorld::DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) {}
+void zxRenderWorld::DebugBox(const zxVec4 &, const zxBox &, const int) {}
+void zxRenderWorld::DebugFrustum(const zxVec4 &, const zxFrustum &, const bool, const int) {}
+void zxRenderWorld::DebugCone(const zxVec4 &, const zxVec3 &, const zxVec3 &, float, float, const int) {}
+void zxRenderWorld::DebugAxis(const zxVec3 &, const zxMat3 &) {}
+void zxRenderWorld::DebugClearPolygons(int) {}
 void zxRenderWorld::DebugPolygon(const zxVec4 &, const zxWinding &, const int, const bool) {}
-
 void zxRenderWorld::DrawText(const char *, const zxVec3 &, float, const zxVec4 &, const zxMat3 &, const int,
 							 const int, bool) {}
+void zxRenderWorld::DemoSmokeEvent(const zxDeclParticle *, const int, const float, const zxVec3 &, const zxMat3 &) {}
 
 // [SECTION] Networking
 

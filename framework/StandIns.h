@@ -46,11 +46,12 @@ public:
 };
 
 
-// [SECTION] Render world debug drawing
-// Replaced by the render world (renderer/RenderWorld.h declares the calls): until it draws
-// them, DebugBounds, DebugArrow, DebugPolygon and DrawText of every world drop what they
-// are given, and a world of the base class loads no map (InitFromMap false) and draws no
-// scene. No world is made yet, so session->rw stays null unless a test installs one.
+// [SECTION] Render world base
+// Replaced in part by the renderer's world (renderer/RenderWorld.h declares the calls): the
+// base class's bodies hold nothing and answer zero, false or null, so that a program
+// without the renderer, or a test, can subclass it. The renderer's world overrides every
+// operation; its debug drawing, traces, game portals and demo calls stay as empty as these
+// until their code lands.
 
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the

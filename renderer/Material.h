@@ -354,6 +354,11 @@ public:
 	bool IsFogLight() const { return fogLight; }
 	bool IsBlendLight() const { return blendLight; }
 	bool IsAmbientLight() const { return ambientLight; }
+	// Forced, or an ordinary light that does not refuse shadows.
+	bool LightCastsShadows() const {
+		return TestMaterialFlag(MF_FORCESHADOWS) ||
+			   (!fogLight && !ambientLight && !blendLight && !TestMaterialFlag(MF_NOSHADOWS));
+	}
 	zxImage *LightFalloffImage() const { return lightFalloffImage; }
 	const char *GetRenderBump() const { return renderBump.c_str(); }
 	void SetMaterialFlag(int flag) const { materialFlags |= flag; }

@@ -11,6 +11,7 @@
 //   [SECTION] Render commands
 //   [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
+//   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
 //   [SECTION] Settings and start-up (RenderSystemInit.cpp)
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
@@ -640,26 +641,41 @@ class zxUserInterface;
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 
 
-// Replaced by the render world's definitions: only what the view code reads.
-class zxRenderEntityLocal {
+// Replaced by the interactions: an interaction is only linked and freed; none is made yet
+// (CreateLightDefInteractions makes none).
+struct surfaceInteraction_t;
+class zxInteraction {
 public:
-	renderEntity_t parms;
-	zxBounds referenceBounds;
+	int numSurfaces;
+	surfaceInteraction_t *surfaces;
+	zxRenderEntityLocal *entityDef;
+	zxRenderLightLocal *lightDef;
+	zxInteraction *lightNext, *lightPrev;
+	zxInteraction *entityNext, *entityPrev;
+
+	// Clears its table entry, leaves both chains and goes back to the world's pool.
+	void UnlinkAndFree();
+	void FreeSurfaces();
 };
 
-class zxRenderLightLocal {
-public:
-	renderLight_t parms;
+// Replaced by the stencil shadow volumes: a light has no shadow frustums yet.
+struct shadowFrustum_t {
+	int numPlanes;
+	bool makeClippedPlanes;
+	zxPlane planes[6];
 };
+void R_MakeShadowFrustums(zxRenderLightLocal *light);
 
-// Replaced by the render world: an empty world. The view pipeline's steps beyond this
-// issue call the seams below, which record their names and otherwise do nothing.
-class zxRenderWorldLocal : public zxRenderWorld {
-public:
-	void FindViewLightsAndEntities();
-	void WriteVisibleDefs(const viewDef_t *viewDef);
-	void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef, int lifetime = 0);
-};
+// Replaced by the view lights: no interactions are created.
+void R_CreateLightDefInteractions(zxRenderLightLocal *light);
+
+// Replaced by the model manager's default model: a model of the default cube's bounds,
+// made once.
+zxRenderModel *R_DefaultEntityModel();
+
+// Replaced by the view surfaces' callback issue: the callback is called with the current
+// view, or none.
+void R_IssueEntityDefCallback(zxRenderEntityLocal *def);
 
 // The seams of the view pipeline that later parts fill; a test may hook them.
 extern std::vector<const char *> renderSeamTrace;
@@ -680,19 +696,13 @@ zxDemoFile *R_DemoWriter();
 void R_ARB2_Init();
 void R_ReloadARBPrograms_f(const zxCmdArgs &args);
 
-// Replaced by the light definitions: worlds hold nothing to free or regenerate yet.
-// Recorded.
-void R_FreeDerivedData();
-void R_RegenerateWorld_f(const zxCmdArgs &args);
-
 // Replaced by the back-end debug tools: nothing to shut down. Recorded.
 void RB_ShutdownDebugTools();
 
 // Commands of the parts not built yet, registered with their flags and help; they do
 // nothing. Each goes with its owner: the view size and test commands with the render test
 // commands, the GUI ones with the GUI surfaces, the shots with the screenshots, the
-// definition lists with the render world, the light parameters with the light definitions,
-// the interaction memory with the interactions.
+// interaction memory with the interactions.
 void R_SizeUp_f(const zxCmdArgs &args);
 void R_SizeDown_f(const zxCmdArgs &args);
 void R_ReloadGuis_f(const zxCmdArgs &args);
@@ -702,15 +712,329 @@ void R_ScreenShot_f(const zxCmdArgs &args);
 void R_EnvShot_f(const zxCmdArgs &args);
 void R_MakeAmbientMap_f(const zxCmdArgs &args);
 void R_Benchmark_f(const zxCmdArgs &args);
-void R_ModulateLights_f(const zxCmdArgs &args);
 void R_TestImage_f(const zxCmdArgs &args);
 void R_TestVideo_f(const zxCmdArgs &args);
 void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
 void R_ReportImageDuplication_f(const zxCmdArgs &args);
 void R_ShowInteractionMemory_f(const zxCmdArgs &args);
+void R_ReloadSurface_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
+//-----------------------------------------------------------------------------
+
+const int LUDICROUS_INDEX = 10000; // the largest definition handle taken
+const int NUM_PORTAL_ATTRIBUTES = 4;
+const int AREANUM_SOLID = -1;
+const int CHILDREN_HAVE_MULTIPLE_AREAS = -2;
+// Light volumes are closed polytopes of at most six planes; their area push takes at most
+// this many corners.
+const int MAX_POLYTOPE_PLANES = 6;
+const int MAX_LIGHT_FRUSTUM_POINTS = 40;
+
+struct portalArea_t;
+struct doublePortal_t;
+
+// One definition in one area: on the area's list and on the owner's chain.
+struct areaReference_t {
+	areaReference_t *areaNext;
+	areaReference_t *areaPrev;
+	areaReference_t *ownerNext;
+	zxRenderEntityLocal *entity; // exactly one of the two, neither in a list head
+	zxRenderLightLocal *light;
+	portalArea_t *area;
+};
+
+struct portal_t {
+	int intoArea;
+	zxWinding *w; // its front faces the owning area
+	zxPlane plane;
+	portal_t *next; // of the same area
+	doublePortal_t *doublePortal;
+	bool isGamePortal;
+};
+
+struct doublePortal_t {
+	portal_t *portals[2];
+	int blockingBits;
+	zxRenderLightLocal *fogLight; // whose volume holds the portal
+	doublePortal_t *nextFoggedPortal;
+};
+
+struct portalArea_t {
+	int areaNum;
+	int connectedAreaNum[NUM_PORTAL_ATTRIBUTES];
+	int viewCount; // the last push or flood that reached it
+	portal_t *portals;
+	areaReference_t entityRefs; // heads of circular lists; empty heads point at themselves
+	areaReference_t lightRefs;
+};
+
+// Children: above 0 a node, 0 solid, v below 0 the area -1 - v. Child 0 is the front.
+struct areaNode_t {
+	zxPlane plane;
+	int children[2];
+	int commonChildrenArea; // the one area below, AREANUM_SOLID or CHILDREN_HAVE_MULTIPLE_AREAS
+};
+
+struct areaNumRef_t {
+	areaNumRef_t *next;
+	int areaNum;
+};
+
+struct gamePortalInfo_t {
+	qhandle_t handle;
+	zxStr name;
+	zxVec3 src;
+	zxVec3 dst;
+};
+
+class zxRenderModelDecal;
+class zxRenderModelOverlay;
+
+class zxRenderEntityLocal : public zxRenderEntity {
+public:
+	zxRenderEntityLocal();
+
+	void FreeRenderEntity() override {}
+	void UpdateRenderEntity(const renderEntity_t *re, bool forceUpdate = false) override {}
+	void GetRenderEntity(renderEntity_t *re) override {}
+	void ForceUpdate() override {}
+	int GetIndex() override { return index; }
+	void ProjectOverlay(const zxPlane localTextureAxis[2], const zxMaterial *material) override {}
+	void RemoveDecals() override {}
+
+	renderEntity_t parms;
+	float modelMatrix[16];
+	zxRenderWorldLocal *world;
+	int index;
+	int lastModifiedFrameNum;
+	bool archived;
+	zxRenderModel *dynamicModel;
+	int dynamicModelFrameCount;
+	zxRenderModel *cachedDynamicModel;
+	zxBounds referenceBounds;
+	int viewCount;
+	viewEntity_t *viewEntity;
+	int visibleCount;
+	zxRenderModelDecal *decals;
+	zxRenderModelOverlay *overlay;
+	areaReference_t *entityRefs;
+	zxInteraction *firstInteraction;
+	zxInteraction *lastInteraction;
+	bool needsPortalSky;
+};
+
+class zxRenderLightLocal : public zxRenderLight {
+public:
+	zxRenderLightLocal();
+
+	void FreeRenderLight() override {}
+	void UpdateRenderLight(const renderLight_t *re, bool forceUpdate = false) override {}
+	void GetRenderLight(renderLight_t *re) override {}
+	void ForceUpdate() override {}
+	int GetIndex() override { return index; }
+
+	renderLight_t parms;
+	bool lightHasMoved;
+	float modelMatrix[16];
+	zxRenderWorldLocal *world;
+	int index;
+	int areaNum; // holding the light origin, -1 when none
+	int lastModifiedFrameNum;
+	bool archived;
+	zxPlane lightProject[4]; // s, t, q and the falloff coordinate
+	const zxMaterial *lightShader;
+	zxImage *falloffImage;
+	zxVec3 globalLightOrigin; // shadows are cast from here
+	zxPlane frustum[6];       // facing out
+	zxWinding *frustumWindings[6];
+	srfTriangles_t *frustumTris;
+	int numShadowFrustums;
+	shadowFrustum_t shadowFrustums[6];
+	int viewCount;
+	viewLight_t *viewLight;
+	areaReference_t *references;
+	zxInteraction *firstInteraction;
+	zxInteraction *lastInteraction;
+	doublePortal_t *foggedPortals;
+};
+
+class zxRenderWorldLocal : public zxRenderWorld {
+public:
+	zxRenderWorldLocal();
+	~zxRenderWorldLocal() override;
+
+	bool InitFromMap(const char *mapName) override;
+	qhandle_t AddEntityDef(const renderEntity_t *re) override;
+	void UpdateEntityDef(qhandle_t entityHandle, const renderEntity_t *re) override;
+	void FreeEntityDef(qhandle_t entityHandle) override;
+	const renderEntity_t *GetRenderEntity(qhandle_t entityHandle) const override;
+	qhandle_t AddLightDef(const renderLight_t *rlight) override;
+	void UpdateLightDef(qhandle_t lightHandle, const renderLight_t *rlight) override;
+	void FreeLightDef(qhandle_t lightHandle) override;
+	const renderLight_t *GetRenderLight(qhandle_t lightHandle) const override;
+	void GenerateAllInteractions() override;
+	bool CheckAreaForPortalSky(int areaNum) override;
+	void ProjectDecalOntoWorld(const zxFixedWinding &winding, const zxVec3 &projectionOrigin, const bool parallel,
+							   const float fadeDepth, const zxMaterial *material, const int startTime) override;
+	void ProjectDecal(qhandle_t entityHandle, const zxFixedWinding &winding, const zxVec3 &projectionOrigin,
+					  const bool parallel, const float fadeDepth, const zxMaterial *material,
+					  const int startTime) override;
+	void ProjectOverlay(qhandle_t entityHandle, const zxPlane localTextureAxis[2], const zxMaterial *material) override;
+	void RemoveDecals(qhandle_t entityHandle) override;
+	void SetRenderView(const renderView_t *renderView) override;
+	void RenderScene(const renderView_t *renderView) override;
+	qhandle_t FindGamePortal(const char *name) override;
+	void RegisterGamePortals(zxMapFile *mapFile) override;
+	void DrawGamePortals(int mode, const zxMat3 &viewAxis) override;
+	bool IsGamePortal(qhandle_t handle) override;
+	zxVec3 GetGamePortalSrc(qhandle_t handle) override;
+	zxVec3 GetGamePortalDst(qhandle_t handle) override;
+	int NumSoundPortalsInArea(int areaNum) override { return 0; }
+	int NumGamePortalsInArea(int areaNum) override { return 0; }
+	exitPortal_t GetSoundPortal(int areaNum, int portalNum) override { return exitPortal_t{}; }
+	void LevelInitSoundAreas() override {}
+	void LevelShutdownSoundAreas() override {}
+	void PrecalculateValidSoundAreas(const zxVec3 listenerPosition, const int listenerArea) override {}
+	bool ValidSoundArea(int area) override { return false; }
+	float DistanceToSoundArea(int area) override { return 0.0f; }
+	float MaxSoundAreaExtents(int area) override { return 0.0f; }
+	void DrawValidSoundAreas(const zxVec3 &source, const zxMat3 &axis) override {}
+	int NumPortals() const override;
+	qhandle_t FindPortal(const zxBounds &b) const override;
+	void SetPortalState(qhandle_t portal, int blockingBits) override;
+	int GetPortalState(qhandle_t portal) override;
+	bool AreasAreConnected(int areaNum1, int areaNum2, portalConnection_t connection) override;
+	int NumAreas() const override;
+	int PointInArea(const zxVec3 &point) const override;
+	int BoundsInAreas(const zxBounds &bounds, int *areas, int maxAreas) const override;
+	int NumPortalsInArea(int areaNum) override;
+	exitPortal_t GetPortal(int areaNum, int portalNum, bool fromAsync = false) override;
+	guiPoint_t GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end,
+						int interactiveMask) const override;
+	bool ModelTrace(modelTrace_t &trace, qhandle_t entityHandle, const zxVec3 &start, const zxVec3 &end,
+					const float radius) const override;
+	bool Trace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end, const float radius,
+			   bool skipDynamic = true, bool skipPlayer = false) const override;
+	bool FastWorldTrace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end) const override;
+	void StartWritingDemo(zxDemoFile *demo) override;
+	void StopWritingDemo() override;
+	bool ProcessDemoCommand(zxDemoFile *readDemo, renderView_t *demoRenderView, int *demoTimeOffset) override;
+	void RegenerateWorld() override;
+	void DebugClearLines(int time) override;
+	void DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime = 0,
+				   const bool depthTest = false) override;
+	void DebugArrow(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, int size,
+					const int lifetime = 0) override;
+	void DebugWinding(const zxVec4 &color, const zxWinding &w, const zxVec3 &origin, const zxMat3 &axis,
+					  const int lifetime = 0, const bool depthTest = false) override;
+	void DebugCircle(const zxVec4 &color, const zxVec3 &origin, const zxVec3 &dir, const float radius,
+					 const int numSteps, const int lifetime = 0, const bool depthTest = false) override;
+	void DebugSphere(const zxVec4 &color, const zxSphere &sphere, const int lifetime = 0,
+					 bool depthTest = false) override;
+	void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
+					 const int lifetime = 0) override;
+	void DebugBox(const zxVec4 &color, const zxBox &box, const int lifetime = 0) override;
+	void DebugFrustum(const zxVec4 &color, const zxFrustum &frustum, const bool showFromOrigin = false,
+					  const int lifetime = 0) override;
+	void DebugCone(const zxVec4 &color, const zxVec3 &apex, const zxVec3 &dir, float radius1, float radius2,
+				   const int lifetime = 0) override;
+	void DebugAxis(const zxVec3 &origin, const zxMat3 &axis) override;
+	void DebugClearPolygons(int time) override;
+	void DebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime = 0,
+					  const bool depthTest = false) override;
+	void DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color, const zxMat3 &viewAxis,
+				  const int align = 1, const int lifetime = 0, bool depthTest = false) override;
+	void DemoSmokeEvent(const zxDeclParticle *smoke, const int systemTimeOffset, const float diversity,
+						const zxVec3 &origin, const zxMat3 &axis) override {}
+
+	// The two operations the world adds to its table.
+	virtual guiPoint_t GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end) const;
+	virtual void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef,
+								 int lifetime = 0);
+
+	// The empty world and its freeing.
+	void FreeWorld();
+	void ClearWorld();
+	void FreeDefs();
+	void SetupAreaRefs();
+	void FreeInteractions();
+
+	// Area references and the area tree (RenderWorldAreas.cpp).
+	void AddEntityRefToArea(zxRenderEntityLocal *def, portalArea_t *area);
+	void AddLightRefToArea(zxRenderLightLocal *light, portalArea_t *area);
+	void PushVolumeIntoTree(zxRenderEntityLocal *def, zxRenderLightLocal *light, int numPoints, const zxVec3 *points);
+	int CommonChildrenArea_r(areaNode_t *node);
+
+	// Replaced by the portal flow: placed by its volume like any other light.
+	void FlowLightThroughPortals(zxRenderLightLocal *light);
+	// The view pipeline's steps not built yet (RenderStandIns.cpp).
+	void FindViewLightsAndEntities();
+	void WriteVisibleDefs(const viewDef_t *viewDef);
+
+	zxStr mapName;
+	time_t mapTimeStamp;
+	areaNode_t *areaNodes;
+	int numAreaNodes;
+	portalArea_t *portalAreas;
+	int numPortalAreas;
+	int connectedAreaNum;
+	zxScreenRect *areaScreenRect;
+	doublePortal_t *doublePortals;
+	int numInterAreaPortals;
+	zxList<zxRenderModel *> localModels;
+	zxList<zxRenderEntityLocal *> entityDefs;
+	zxList<zxRenderLightLocal *> lightDefs;
+	zxBlockAlloc<areaReference_t, 1024> areaReferenceAllocator;
+	zxBlockAlloc<zxInteraction, 256> interactionAllocator;
+	zxBlockAlloc<areaNumRef_t, 1024> areaNumRefAllocator;
+	zxInteraction **interactionTable;
+	int interactionTableWidth;  // entities
+	int interactionTableHeight; // lights
+	bool generateAllInteractionsCalled;
+	zxList<gamePortalInfo_t> gamePortalInfos;
+	int numMapInterAreaPortals;
+	int numAppendPortalAreas;
+
+private:
+	void PushVolumeIntoTree_r(zxRenderEntityLocal *def, zxRenderLightLocal *light, const zxVec3 &center,
+							  float radius, int numPoints, const zxVec3 *points, int nodeNum);
+	void BoundsInAreas_r(int nodeNum, const zxBounds &bounds, int *areas, int *numAreas, int maxAreas) const;
+	// Drops the interaction table when the definitions have outgrown it.
+	void ResizeInteractionTable();
+};
+
+// Light definitions and definition references (LightDef.cpp).
+void R_DeriveLightData(zxRenderLightLocal *light);
+void R_SetLightProject(zxPlane lightProject[4], const zxVec3 origin, const zxVec3 target, const zxVec3 rightVector,
+					   const zxVec3 upVector, const zxVec3 start, const zxVec3 stop);
+void R_SetLightFrustum(const zxPlane lightProject[4], zxPlane frustum[6]);
+// A new static surface of the closed volume; a volume it cannot close gives null.
+srfTriangles_t *R_PolytopeSurface(int numPlanes, const zxPlane *planes, zxWinding **windings);
+void R_FreeLightDefFrustum(zxRenderLightLocal *light);
+void R_CreateLightRefs(zxRenderLightLocal *light);
+void R_CreateLightDefFogPortals(zxRenderLightLocal *light);
+void R_FreeLightDefDerivedData(zxRenderLightLocal *light);
+void R_RenderLightFrustum(const renderLight_t &renderLight, zxPlane lightFrustum[6]);
+void R_CreateEntityRefs(zxRenderEntityLocal *def);
+void R_FreeEntityDefDerivedData(zxRenderEntityLocal *def, bool keepDecals, bool keepCachedDynamicModel);
+void R_ClearEntityDefDynamicModel(zxRenderEntityLocal *def);
+void R_FreeEntityDefDecals(zxRenderEntityLocal *def);
+void R_FreeEntityDefFadedDecals(zxRenderEntityLocal *def, int time);
+void R_FreeEntityDefOverlay(zxRenderEntityLocal *def);
+void R_FreeDerivedData();
+void R_CheckForEntityDefsUsingModel(zxRenderModel *model);
+void R_ReCreateWorldReferences();
+void R_RegenerateWorld_f(const zxCmdArgs &args);
+void R_ModulateLights_f(const zxCmdArgs &args);
+
+// Materials and the world's commands (RenderWorld.cpp).
+bool R_GlobalShaderOverride(const zxMaterial **shader);
+const zxMaterial *R_RemapShaderBySkin(const zxMaterial *shader, const zxDeclSkin *skin,
+									  const zxMaterial *customShader);
 void R_ListRenderEntityDefs_f(const zxCmdArgs &args);
 void R_ListRenderLightDefs_f(const zxCmdArgs &args);
-void R_ReloadSurface_f(const zxCmdArgs &args);
 
 //-----------------------------------------------------------------------------
 // [SECTION] The render system object (RenderSystem.cpp)

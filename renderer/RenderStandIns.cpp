@@ -5,6 +5,7 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
+#include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 
@@ -65,6 +66,78 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
+// [SECTION] Interactions, shadow frustums, portal flow and the default model
+
+void zxInteraction::UnlinkAndFree() {
+	zxRenderWorldLocal *world = entityDef->world;
+	if (world->interactionTable != nullptr) {
+		world->interactionTable[lightDef->index * world->interactionTableWidth + entityDef->index] = nullptr;
+	}
+	if (lightPrev != nullptr) {
+		lightPrev->lightNext = lightNext;
+	} else {
+		lightDef->firstInteraction = lightNext;
+	}
+	if (lightNext != nullptr) {
+		lightNext->lightPrev = lightPrev;
+	} else {
+		lightDef->lastInteraction = lightPrev;
+	}
+	if (entityPrev != nullptr) {
+		entityPrev->entityNext = entityNext;
+	} else {
+		entityDef->firstInteraction = entityNext;
+	}
+	if (entityNext != nullptr) {
+		entityNext->entityPrev = entityPrev;
+	} else {
+		entityDef->lastInteraction = entityPrev;
+	}
+	FreeSurfaces();
+	world->interactionAllocator.Free(this);
+}
+
+void zxInteraction::FreeSurfaces() {
+	surfaces = nullptr;
+	numSurfaces = -1;
+}
+
+void R_MakeShadowFrustums(zxRenderLightLocal *light) {
+	light->numShadowFrustums = 0;
+}
+
+void R_CreateLightDefInteractions(zxRenderLightLocal *light) {
+}
+
+void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
+	R_ClearEntityDefDynamicModel(def);
+	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
+}
+
+void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
+	if (light->frustumTris != nullptr) {
+		const srfTriangles_t *tri = light->frustumTris;
+		zxVec3 points[MAX_LIGHT_FRUSTUM_POINTS];
+		const int numPoints = tri->numVerts < MAX_LIGHT_FRUSTUM_POINTS ? tri->numVerts : MAX_LIGHT_FRUSTUM_POINTS;
+		for (int i = 0; i < numPoints; i++) {
+			points[i] = tri->verts[i].xyz;
+		}
+		PushVolumeIntoTree(nullptr, light, numPoints, points);
+	}
+}
+
+zxRenderModel *R_DefaultEntityModel() {
+	// Bounds are all the area references need of it.
+	static zxRenderModelStatic *model = nullptr;
+	if (model == nullptr) {
+		model = new zxRenderModelStatic;
+		model->InitEmpty("_DEFAULT");
+		model->defaulted = true;
+		model->SetBounds(zxBounds(zxVec3(-8.0f, -8.0f, -8.0f), zxVec3(8.0f, 8.0f, 8.0f)));
+	}
+	return model;
+}
+
 // [SECTION] Programs, worlds, back-end tools and commands not built yet
 
 void R_ARB2_Init() {
@@ -73,14 +146,6 @@ void R_ARB2_Init() {
 
 void R_ReloadARBPrograms_f(const zxCmdArgs &args) {
 	StandInCalls_Record("R_ReloadARBPrograms_f");
-}
-
-void R_FreeDerivedData() {
-	StandInCalls_Record("R_FreeDerivedData");
-}
-
-void R_RegenerateWorld_f(const zxCmdArgs &args) {
-	StandInCalls_Record("R_RegenerateWorld_f");
 }
 
 void RB_ShutdownDebugTools() {
@@ -98,13 +163,10 @@ NORV_COMMAND_NOT_BUILT(R_ScreenShot_f)
 NORV_COMMAND_NOT_BUILT(R_EnvShot_f)
 NORV_COMMAND_NOT_BUILT(R_MakeAmbientMap_f)
 NORV_COMMAND_NOT_BUILT(R_Benchmark_f)
-NORV_COMMAND_NOT_BUILT(R_ModulateLights_f)
 NORV_COMMAND_NOT_BUILT(R_TestImage_f)
 NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
 NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
 NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
 NORV_COMMAND_NOT_BUILT(R_ShowInteractionMemory_f)
-NORV_COMMAND_NOT_BUILT(R_ListRenderEntityDefs_f)
-NORV_COMMAND_NOT_BUILT(R_ListRenderLightDefs_f)
 NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
 #undef NORV_COMMAND_NOT_BUILT

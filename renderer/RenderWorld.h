@@ -10,6 +10,7 @@
 
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/math/Matrix.h"
+#include "zxlib/math/Plane.h"
 #include "zxlib/math/Vector.h"
 
 class zxRenderModel;
@@ -141,32 +142,191 @@ static_assert(sizeof(renderView_t) == 144, "renderView_t size");
 
 class zxVec4;
 class zxWinding;
+class zxFixedWinding;
+class zxSphere;
+class zxBox;
+class zxFrustum;
+class zxMapFile;
+class zxDemoFile;
+class zxDeclParticle;
 
-// A render world as its users see it; the render world itself fills in the operations.
+// Entity and light definitions, and game portals, are named by these; definitions count
+// from 0, portals from 1.
+typedef int qhandle_t;
+
+// Bit i of a portal's blocking bits closes it for attribute i of the area connection.
+enum portalConnection_t {
+	PS_BLOCK_NONE = 0,
+	PS_BLOCK_VIEW = 1,
+	PS_BLOCK_LOCATION = 2,
+	PS_BLOCK_AIR = 4,
+	PS_BLOCK_SOUND = 8,
+	PS_BLOCK_ALL = 15
+};
+
+// One portal leaving an area, as GetPortal tells it.
+struct exitPortal_t {
+	int areas[2]; // the area asked about, the area beyond
+	const zxWinding *w;
+	int blockingBits;
+	qhandle_t portalHandle;
+};
+
+// Where a trace met an entity's GUI surface.
+struct guiPoint_t {
+	float x, y; // along the surface's texture axes
+	float frac;
+	int guiId;
+};
+
+struct modelTrace_t {
+	float fraction; // 1 when nothing was hit
+	zxVec3 point;
+	zxVec3 normal;
+	const zxMaterial *material;
+	const renderEntity_t *entity;
+	int jointNumber;
+};
+
+// The definitions' own interfaces; the render world's operations do the work, so these do
+// nothing but tell their handle.
+class zxRenderEntity {
+public:
+	virtual ~zxRenderEntity() {}
+	virtual void FreeRenderEntity() = 0;
+	virtual void UpdateRenderEntity(const renderEntity_t *re, bool forceUpdate = false) = 0;
+	virtual void GetRenderEntity(renderEntity_t *re) = 0;
+	virtual void ForceUpdate() = 0;
+	virtual int GetIndex() = 0;
+	virtual void ProjectOverlay(const zxPlane localTextureAxis[2], const zxMaterial *material) = 0;
+	virtual void RemoveDecals() = 0;
+};
+
+class zxRenderLight {
+public:
+	virtual ~zxRenderLight() {}
+	virtual void FreeRenderLight() = 0;
+	virtual void UpdateRenderLight(const renderLight_t *re, bool forceUpdate = false) = 0;
+	virtual void GetRenderLight(renderLight_t *re) = 0;
+	virtual void ForceUpdate() = 0;
+	virtual int GetIndex() = 0;
+};
+
+// A render world as its users see it. The game module and the editors call it through this
+// table, so the slot order is fixed. The base bodies (framework/StandIns.cpp) do nothing and
+// answer zero, false or null: a program without the renderer, or a test, can subclass it
+// for the few operations it watches.
 class zxRenderWorld {
 public:
 	virtual ~zxRenderWorld() {}
 
-	// Loads the compiled map file "<mapName>.proc"; false when it cannot be read. The base
-	// answers false (framework/StandIns.cpp); the renderer's world reads the file.
+	// Loads the compiled map file "<mapName>.proc"; false when it cannot be read. An empty
+	// name gives the empty world.
 	virtual bool InitFromMap(const char *mapName);
+
+	// Definitions by handle. A freed handle is the next add's, lowest first.
+	virtual qhandle_t AddEntityDef(const renderEntity_t *re);
+	virtual void UpdateEntityDef(qhandle_t entityHandle, const renderEntity_t *re);
+	virtual void FreeEntityDef(qhandle_t entityHandle);
+	virtual const renderEntity_t *GetRenderEntity(qhandle_t entityHandle) const;
+	virtual qhandle_t AddLightDef(const renderLight_t *rlight);
+	virtual void UpdateLightDef(qhandle_t lightHandle, const renderLight_t *rlight);
+	virtual void FreeLightDef(qhandle_t lightHandle);
+	virtual const renderLight_t *GetRenderLight(qhandle_t lightHandle) const;
+
 	// Creates every light's interactions up front, so a level starts without hitches.
 	virtual void GenerateAllInteractions();
+	virtual bool CheckAreaForPortalSky(int areaNum);
+
+	virtual void ProjectDecalOntoWorld(const zxFixedWinding &winding, const zxVec3 &projectionOrigin, const bool parallel,
+									   const float fadeDepth, const zxMaterial *material, const int startTime);
+	virtual void ProjectDecal(qhandle_t entityHandle, const zxFixedWinding &winding, const zxVec3 &projectionOrigin,
+							  const bool parallel, const float fadeDepth, const zxMaterial *material,
+							  const int startTime);
+	virtual void ProjectOverlay(qhandle_t entityHandle, const zxPlane localTextureAxis[2], const zxMaterial *material);
+	virtual void RemoveDecals(qhandle_t entityHandle);
+
+	virtual void SetRenderView(const renderView_t *renderView);
 	// Draws the view of this world into the current frame.
 	virtual void RenderScene(const renderView_t *renderView);
 
+	virtual qhandle_t FindGamePortal(const char *name);
+	virtual void RegisterGamePortals(zxMapFile *mapFile);
+	virtual void DrawGamePortals(int mode, const zxMat3 &viewAxis);
+	virtual bool IsGamePortal(qhandle_t handle);
+	virtual zxVec3 GetGamePortalSrc(qhandle_t handle);
+	virtual zxVec3 GetGamePortalDst(qhandle_t handle);
+
+	// The sound areas of the sound system's own portals; no world keeps any.
+	virtual int NumSoundPortalsInArea(int areaNum);
+	virtual int NumGamePortalsInArea(int areaNum);
+	virtual exitPortal_t GetSoundPortal(int areaNum, int portalNum);
+	virtual void LevelInitSoundAreas();
+	virtual void LevelShutdownSoundAreas();
+	virtual void PrecalculateValidSoundAreas(const zxVec3 listenerPosition, const int listenerArea);
+	virtual bool ValidSoundArea(int area);
+	virtual float DistanceToSoundArea(int area);
+	virtual float MaxSoundAreaExtents(int area);
+	virtual void DrawValidSoundAreas(const zxVec3 &source, const zxMat3 &axis);
+
+	virtual int NumPortals() const;
+	virtual qhandle_t FindPortal(const zxBounds &b) const;
+	virtual void SetPortalState(qhandle_t portal, int blockingBits);
+	virtual int GetPortalState(qhandle_t portal);
+	virtual bool AreasAreConnected(int areaNum1, int areaNum2, portalConnection_t connection);
+
+	virtual int NumAreas() const;
+	// -1 in solid space.
+	virtual int PointInArea(const zxVec3 &point) const;
+	virtual int BoundsInAreas(const zxBounds &bounds, int *areas, int maxAreas) const;
+	virtual int NumPortalsInArea(int areaNum);
+	virtual exitPortal_t GetPortal(int areaNum, int portalNum, bool fromAsync = false);
+
+	virtual guiPoint_t GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end,
+								int interactiveMask) const;
+	virtual bool ModelTrace(modelTrace_t &trace, qhandle_t entityHandle, const zxVec3 &start, const zxVec3 &end,
+							const float radius) const;
+	virtual bool Trace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end, const float radius,
+					   bool skipDynamic = true, bool skipPlayer = false) const;
+	virtual bool FastWorldTrace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end) const;
+
+	virtual void StartWritingDemo(zxDemoFile *demo);
+	virtual void StopWritingDemo();
+	virtual bool ProcessDemoCommand(zxDemoFile *readDemo, renderView_t *demoRenderView, int *demoTimeOffset);
+
+	// Frees and re-derives every definition's data.
+	virtual void RegenerateWorld();
+
 	// Debug drawing for the views rendered within lifetime milliseconds (0: the next one).
-	// Until the render world draws them they are dropped (framework/StandIns.cpp).
-	virtual void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
-							 const int lifetime = 0);
+	virtual void DebugClearLines(int time);
+	virtual void DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime = 0,
+						   const bool depthTest = false);
 	virtual void DebugArrow(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, int size,
 							const int lifetime = 0);
+	virtual void DebugWinding(const zxVec4 &color, const zxWinding &w, const zxVec3 &origin, const zxMat3 &axis,
+							  const int lifetime = 0, const bool depthTest = false);
+	virtual void DebugCircle(const zxVec4 &color, const zxVec3 &origin, const zxVec3 &dir, const float radius,
+							 const int numSteps, const int lifetime = 0, const bool depthTest = false);
+	virtual void DebugSphere(const zxVec4 &color, const zxSphere &sphere, const int lifetime = 0,
+							 bool depthTest = false);
+	virtual void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
+							 const int lifetime = 0);
+	virtual void DebugBox(const zxVec4 &color, const zxBox &box, const int lifetime = 0);
+	virtual void DebugFrustum(const zxVec4 &color, const zxFrustum &frustum, const bool showFromOrigin = false,
+							  const int lifetime = 0);
+	virtual void DebugCone(const zxVec4 &color, const zxVec3 &apex, const zxVec3 &dir, float radius1, float radius2,
+						   const int lifetime = 0);
+	virtual void DebugAxis(const zxVec3 &origin, const zxMat3 &axis);
+	virtual void DebugClearPolygons(int time);
 	// A filled polygon.
 	virtual void DebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime = 0,
 							  const bool depthTest = false);
 	virtual void DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
 						  const zxMat3 &viewAxis, const int align = 1, const int lifetime = 0,
 						  bool depthTest = false);
+
+	virtual void DemoSmokeEvent(const zxDeclParticle *smoke, const int systemTimeOffset, const float diversity,
+								const zxVec3 &origin, const zxMat3 &axis);
 };
 
 #endif

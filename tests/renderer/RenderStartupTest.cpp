@@ -748,9 +748,10 @@ TEST_F(VidRestartTest, FullPartialAndWindowed) {
 	EXPECT_EQ(gl().shutdowns, 1);
 	EXPECT_EQ(tr.viewCount, viewCount + 1);
 	EXPECT_EQ(tr.viewDef, nullptr);
-	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.FreeModelVertexCaches", "R_FreeDerivedData",
-												  "ShutdownHW", "InitHW", "R_ARB2_Init", "R_ReloadARBPrograms_f",
-												  "R_RegenerateWorld_f", "SetMute 0" }));
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.FreeModelVertexCaches", "ShutdownHW", "InitHW",
+												  "R_ARB2_Init", "R_ReloadARBPrograms_f", "SetMute 0" }));
+	// The worlds' definitions are derived again on the new context.
+	EXPECT_NE(Printed().find("Regenerated world, staticAllocCount = "), std::string::npos);
 
 	// A refused partial restart and an always-full setting both restart fully.
 	gl().screenParmsResult = false;

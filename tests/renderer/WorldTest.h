@@ -1,0 +1,127 @@
+#ifndef NORV_TESTS_RENDERER_WORLDTEST_H
+#define NORV_TESTS_RENDERER_WORLDTEST_H
+
+// Render-world tests: the headless renderer with the shipped light materials and a few of
+// the tests' own, one world made by the render system and emptied (InitFromMap of ""), a
+// box model of half size 16, and record makers.
+
+#include <string>
+#include <vector>
+
+#include "renderer/Material.h"
+#include "renderer/ModelStatic.h"
+#include "tests/renderer/RendererTest.h"
+
+class zxWorldTest : public zxRendererTest {
+protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxDefaultMaterialFiles();
+		files["materials/lights.mtr"] = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/materials/lights.mtr");
+		files["materials/worldtest.mtr"] = "wt/light { { map _white } }\n"
+										   "wt/spectrum { spectrum 2 { map _white } }\n"
+										   "wt/fog { fogLight { map _white } }\n"
+										   "wt/fogNoPortal { fogLight noPortalFog { map _white } }\n"
+										   "wt/drawn { { map _white } }\n"
+										   "wt/hull { }\n"
+										   "wt/deformed { deform sprite { map _white } }\n"
+										   "wt/custom { { map _white } }\n"
+										   "wt/skinned { { map _white } }\n";
+		files["maps/good.proc"] = "MAPPROCFILE003\n\nmodel { }\n";
+		files["maps/bad.proc"] = "mapProcFile002\n";
+		files["skins/worldtest.skin"] = "skin wt/skin { wt/drawn wt/skinned }\n";
+		return files;
+	}
+
+	void SetUp() override {
+		zxRendererTest::SetUp();
+		world = static_cast<zxRenderWorldLocal *>(tr.AllocRenderWorld());
+		world->InitFromMap("");
+		box.InitEmpty("wt_box");
+		box.SetBounds(zxBounds(zxVec3(-16, -16, -16), zxVec3(16, 16, 16)));
+		TestCommon().Reset();
+	}
+
+	void TearDown() override {
+		tr.FreeRenderWorld(world);
+		zxRendererTest::TearDown();
+	}
+
+	renderEntity_t Entity(const zxVec3 &origin = vec3_origin) {
+		renderEntity_t re = {};
+		re.hModel = &box;
+		re.origin = origin;
+		re.axis.Identity();
+		return re;
+	}
+
+	static renderLight_t PointLight(const zxVec3 &origin, float radius) {
+		renderLight_t rl = {};
+		rl.axis.Identity();
+		rl.origin = origin;
+		rl.pointLight = true;
+		rl.lightRadius.Set(radius, radius, radius);
+		rl.shader = declManager->FindMaterial("wt/light");
+		for (int i = 0; i < 4; i++) {
+			rl.shaderParms[i] = 1.0f;
+		}
+		return rl;
+	}
+
+	// A spot down +x from the origin: target (d, 0, 0), right -y, up +z, ending at the target.
+	static renderLight_t ProjectedLight(const zxVec3 &origin, float d) {
+		renderLight_t rl = {};
+		rl.axis.Identity();
+		rl.origin = origin;
+		rl.target.Set(d, 0, 0);
+		rl.right.Set(0, -d / 2, 0);
+		rl.up.Set(0, 0, d / 2);
+		rl.end = rl.target;
+		rl.shader = declManager->FindMaterial("wt/light");
+		return rl;
+	}
+
+	// The definitions in the area's lists, from the head.
+	static std::vector<int> EntitiesIn(const portalArea_t &area) {
+		std::vector<int> out;
+		for (const areaReference_t *r = area.entityRefs.areaNext; r != &area.entityRefs; r = r->areaNext) {
+			out.push_back(r->entity->index);
+		}
+		return out;
+	}
+	static std::vector<int> LightsIn(const portalArea_t &area) {
+		std::vector<int> out;
+		for (const areaReference_t *r = area.lightRefs.areaNext; r != &area.lightRefs; r = r->areaNext) {
+			out.push_back(r->light->index);
+		}
+		return out;
+	}
+	static int ChainLength(const areaReference_t *ref) {
+		int n = 0;
+		for (; ref != nullptr; ref = ref->ownerNext) {
+			n++;
+		}
+		return n;
+	}
+
+	// Replaces the world's areas and tree by these nodes over numAreas areas, with the
+	// common-children marks made.
+	void SetTree(int numAreas, const std::vector<areaNode_t> &nodes) {
+		world->FreeWorld();
+		world->numPortalAreas = numAreas;
+		world->portalAreas = static_cast<portalArea_t *>(R_ClearedStaticAlloc(numAreas * static_cast<int>(sizeof(portalArea_t))));
+		world->areaScreenRect = static_cast<zxScreenRect *>(R_ClearedStaticAlloc(numAreas * static_cast<int>(sizeof(zxScreenRect))));
+		world->SetupAreaRefs();
+		world->numAreaNodes = static_cast<int>(nodes.size());
+		world->areaNodes =
+			static_cast<areaNode_t *>(R_ClearedStaticAlloc(static_cast<int>(nodes.size() * sizeof(areaNode_t))));
+		for (size_t i = 0; i < nodes.size(); i++) {
+			world->areaNodes[i] = nodes[i];
+		}
+		world->CommonChildrenArea_r(&world->areaNodes[0]);
+	}
+
+	zxRenderWorldLocal *world = nullptr;
+	zxRenderModelStatic box;
+};
+
+#endif
