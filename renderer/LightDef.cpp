@@ -269,7 +269,10 @@ void R_CreateLightRefs(zxRenderLightLocal *light) {
 		world->FlowLightThroughPortals(light);
 		return;
 	}
-	world->PushVolumeIntoTree(nullptr, light, numPoints, points);
+	// An empty volume reaches no area (a push of no points would take its centre's).
+	if (numPoints > 0) {
+		world->PushVolumeIntoTree(nullptr, light, numPoints, points);
+	}
 }
 
 void R_CreateLightDefFogPortals(zxRenderLightLocal *light) {

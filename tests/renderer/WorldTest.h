@@ -10,6 +10,7 @@
 
 #include "renderer/Material.h"
 #include "renderer/ModelStatic.h"
+#include "zxlib/geometry/Winding.h"
 #include "tests/renderer/RendererTest.h"
 
 class zxWorldTest : public zxRendererTest {
@@ -118,6 +119,25 @@ protected:
 			world->areaNodes[i] = nodes[i];
 		}
 		world->CommonChildrenArea_r(&world->areaNodes[0]);
+	}
+
+	// Two areas split by the plane x = 0 (area 0 in front), joined by one square portal of
+	// half size 10 on it, blocking nothing.
+	void SetTwoAreasWithAPortal() {
+		SetTree(2, { areaNode_t{ zxPlane(1, 0, 0, 0), { -1, -2 }, 0 } });
+		world->numInterAreaPortals = 1;
+		world->doublePortals = static_cast<doublePortal_t *>(R_ClearedStaticAlloc(sizeof(doublePortal_t)));
+		const zxVec3 corners[4] = { zxVec3(0, -10, -10), zxVec3(0, 10, -10), zxVec3(0, 10, 10), zxVec3(0, -10, 10) };
+		for (int side = 0; side < 2; side++) {
+			portal_t *p = static_cast<portal_t *>(R_ClearedStaticAlloc(sizeof(portal_t)));
+			p->intoArea = 1 - side;
+			p->w = new zxWinding(corners, 4);
+			p->plane = side == 0 ? zxPlane(1, 0, 0, 0) : zxPlane(-1, 0, 0, 0);
+			p->doublePortal = &world->doublePortals[0];
+			world->doublePortals[0].portals[side] = p;
+			p->next = world->portalAreas[side].portals;
+			world->portalAreas[side].portals = p;
+		}
 	}
 
 	zxRenderWorldLocal *world = nullptr;
