@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/BenchFileSystem.h"
+#include "bench/BenchSupport.h"
 #include "framework/DeclManagerLocal.h"
 #include "renderer/RenderLocal.h"
 
@@ -28,6 +29,22 @@ inline std::string StartBase(const char *name, const char *materials) {
 	StartFileSystem(root);
 	declManagerLocal.Init();
 	return root;
+}
+
+// StartBase once for the run, the folder removed and the declarations stopped at shutdown;
+// then the render system's CPU side and frame memory, for each benchmark run.
+inline void StartRendererOnce(const char *name, const char *materials) {
+	static const bool based = [name, materials] {
+		const std::string root = StartBase(name, materials);
+		AtShutdown([root] {
+			declManagerLocal.Shutdown();
+			std::filesystem::remove_all(root);
+		});
+		return true;
+	}();
+	(void)based;
+	tr.Init();
+	R_InitFrameData();
 }
 
 inline std::string StartWindowBase(const char *name, const char *materials) {

@@ -28,17 +28,7 @@ std::vector<int> Sizes() {
 // folder made once.
 struct RendererRun {
 	RendererRun() {
-		static const bool based = [] {
-			const std::string root = zxBench::StartBase("framememorybench", "_default { { map _default } }\n");
-			zxBench::AtShutdown([root] {
-				declManagerLocal.Shutdown();
-				std::filesystem::remove_all(root);
-			});
-			return true;
-		}();
-		(void)based;
-		tr.Init();
-		R_InitFrameData();
+		zxBench::StartRendererOnce("framememorybench", "_default { { map _default } }\n");
 	}
 	~RendererRun() { tr.Shutdown(); }
 };

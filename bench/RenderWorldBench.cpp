@@ -19,17 +19,7 @@ namespace {
 // The render system over a scratch base folder made once, and an emptied world.
 struct WorldRun {
 	WorldRun() {
-		static const bool based = [] {
-			const std::string root = zxBench::StartBase("renderworldbench", "_default { { map _default } }\n");
-			zxBench::AtShutdown([root] {
-				declManagerLocal.Shutdown();
-				std::filesystem::remove_all(root);
-			});
-			return true;
-		}();
-		(void)based;
-		tr.Init();
-		R_InitFrameData();
+		zxBench::StartRendererOnce("renderworldbench", "_default { { map _default } }\n");
 		world = static_cast<zxRenderWorldLocal *>(tr.AllocRenderWorld());
 		world->InitFromMap("");
 		box.InitEmpty("bench_box");
