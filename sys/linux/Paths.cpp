@@ -63,6 +63,13 @@ void Posix_InitPaths(int argc, char **argv) {
 	}
 }
 
+void Posix_StartProgram(int argc, char **argv) {
+	Posix_OpenStandardDescriptors();
+	Posix_InitPaths(argc, argv);
+	setenv("LC_ALL", "C", 1);
+	Posix_InitSignalHandlers();
+}
+
 const char *Posix_GetSavePath() {
 	return save_path;
 }

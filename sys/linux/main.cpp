@@ -26,10 +26,7 @@ int main(int argc, char **argv) {
 		return 1;
 	}
 
-	Posix_OpenStandardDescriptors();
-	Posix_InitPaths(argc, argv);
-	setenv("LC_ALL", "C", 1);
-	Posix_InitSignalHandlers();
+	Posix_StartProgram(argc, argv);
 
 	if (argc > 1) {
 		common->Init(argc - 1, &argv[1]);

@@ -1,0 +1,302 @@
+// scene_shot SCENE [+set name value]...
+//
+// Starts the engine as norv does, in a window of r_customWidth x r_customHeight (r_mode -1,
+// 640 x 480 unless the command line sets them), makes one render world and runs the scene
+// file one line at a time; blank lines and lines starting with "#" are skipped:
+//
+//   map [NAME]                                   InitFromMap of NAME (the empty world without)
+//   light point X Y Z RX RY RZ [MATERIAL]        a point light of radius (RX, RY, RZ)
+//   light projected X Y Z TX TY TZ RX RY RZ UX UY UZ [MATERIAL]
+//                                                a projected light: target, right, up; its
+//                                                falloff starts at the origin, ends at the target
+//   entity MODEL X Y Z [MATERIAL]                an entity of the model (the default model when
+//                                                it cannot be had), the material over all of it
+//   view X Y Z YAW PITCH FOVX                    the view of the next shots, over the whole
+//                                                virtual screen, its vertical field of view from
+//                                                the window's shape
+//   set NAME VALUE                               a setting
+//   cmd TEXT                                     a console command, run at once
+//   shot FILE                                    one frame of the scene, written as a TGA of the
+//                                                window's size under the save path
+//   dump lights FILE                             per light definition, under the save path:
+//                                                "light HANDLE lightProject" 16 floats, "frustum"
+//                                                24 floats, "origin" 3 floats (the shadow origin),
+//                                                "area N tris VERTS INDEXES"
+//
+// A line it cannot read is named with the file and line on the console and skipped; the
+// program then ends with status 1 after the rest of the scene.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cm/CollisionModel.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "framework/FileSystem.h"
+#include "framework/Services.h"
+#include "framework/StandIns.h"
+#include "renderer/RenderLocal.h"
+#include "renderer/RenderSystem.h"
+#include "sys/Sys.h"
+#include "sys/posix/Posix.h"
+#include "zxlib/math/Angles.h"
+
+namespace {
+
+// A line's words, split at blanks; the rest of the line after the first word for "cmd".
+struct words_t {
+	explicit words_t(const std::string &line) : text(line) {
+		std::istringstream in(line);
+		std::string w;
+		while (in >> w) {
+			words.push_back(w);
+		}
+	}
+	int Argc() const { return static_cast<int>(words.size()); }
+	const char *Argv(int i) const { return i < Argc() ? words[static_cast<size_t>(i)].c_str() : ""; }
+	std::string Rest() const {
+		const size_t first = text.find_first_not_of(" \t");
+		const size_t after = text.find_first_of(" \t", first);
+		const size_t rest = after == std::string::npos ? std::string::npos : text.find_first_not_of(" \t", after);
+		return rest == std::string::npos ? "" : text.substr(rest);
+	}
+	std::string text;
+	std::vector<std::string> words;
+};
+
+class zxSceneShot {
+public:
+	zxSceneShot(const char *path) : path(path) {
+		world = renderSystem->AllocRenderWorld();
+		memset(&view, 0, sizeof(view));
+		view.width = 640;
+		view.height = 480;
+		view.fov_x = 90.0f;
+		view.fov_y = 73.74f;
+		view.viewaxis.Identity();
+	}
+	~zxSceneShot() { renderSystem->FreeRenderWorld(world); }
+
+	// False when a line could not be read.
+	bool Run() {
+		std::ifstream in(path);
+		if (!in) {
+			common->Printf("scene_shot: %s: cannot be read\n", path.c_str());
+			return false;
+		}
+		bool allRead = true;
+		std::string line;
+		for (lineNum = 1; std::getline(in, line); lineNum++) {
+			const words_t args(line);
+			if (args.Argc() == 0 || args.Argv(0)[0] == '#') {
+				continue;
+			}
+			if (!RunLine(args)) {
+				allRead = false;
+			}
+		}
+		return allRead;
+	}
+
+private:
+	bool Bad(const char *what) {
+		common->Printf("scene_shot: %s:%i: %s\n", path.c_str(), lineNum, what);
+		return false;
+	}
+
+	// The numbers of args from first; false when one is not a number.
+	static bool Numbers(const words_t &args, int first, int count, float *out) {
+		for (int i = 0; i < count; i++) {
+			char *end = nullptr;
+			const char *text = args.Argv(first + i);
+			out[i] = strtof(text, &end);
+			if (end == text || *end != '\0' || !std::isfinite(out[i])) {
+				return false;
+			}
+		}
+		return true;
+	}
+
+	const zxMaterial *Material(const words_t &args, int index) {
+		return index < args.Argc() ? declManager->FindMaterial(args.Argv(index)) : nullptr;
+	}
+
+	bool RunLine(const words_t &args) {
+		const std::string kind = args.Argv(0);
+		const int argc = args.Argc();
+		float n[12];
+		if (kind == "map" && argc <= 2) {
+			if (!world->InitFromMap(argc == 2 ? args.Argv(1) : "")) {
+				return Bad("the map did not load");
+			}
+			return true;
+		}
+		if (kind == "light" && argc >= 2 && std::string(args.Argv(1)) == "point" && (argc == 8 || argc == 9)) {
+			if (!Numbers(args, 2, 6, n)) {
+				return Bad("light point wants X Y Z RX RY RZ [MATERIAL]");
+			}
+			renderLight_t rl = Light(n, Material(args, 8));
+			rl.pointLight = true;
+			rl.lightRadius.Set(n[3], n[4], n[5]);
+			world->AddLightDef(&rl);
+			return true;
+		}
+		if (kind == "light" && argc >= 2 && std::string(args.Argv(1)) == "projected" && (argc == 14 || argc == 15)) {
+			if (!Numbers(args, 2, 12, n)) {
+				return Bad("light projected wants X Y Z TX TY TZ RX RY RZ UX UY UZ [MATERIAL]");
+			}
+			renderLight_t rl = Light(n, Material(args, 14));
+			rl.target.Set(n[3], n[4], n[5]);
+			rl.right.Set(n[6], n[7], n[8]);
+			rl.up.Set(n[9], n[10], n[11]);
+			rl.end = rl.target;
+			world->AddLightDef(&rl);
+			return true;
+		}
+		if (kind == "entity" && (argc == 5 || argc == 6)) {
+			if (!Numbers(args, 2, 3, n)) {
+				return Bad("entity wants MODEL X Y Z [MATERIAL]");
+			}
+			renderEntity_t re = {};
+			re.hModel = renderModelManager->FindModel(args.Argv(1));
+			if (re.hModel == nullptr) {
+				re.hModel = R_DefaultEntityModel();
+			}
+			re.origin.Set(n[0], n[1], n[2]);
+			re.axis.Identity();
+			re.customShader = Material(args, 5);
+			for (int i = 0; i < 4; i++) {
+				re.shaderParms[i] = 1.0f;
+			}
+			world->AddEntityDef(&re);
+			return true;
+		}
+		if (kind == "view" && argc == 7) {
+			if (!Numbers(args, 1, 6, n) || n[5] <= 0.0f || n[5] >= 180.0f) {
+				return Bad("view wants X Y Z YAW PITCH FOVX (0 < FOVX < 180)");
+			}
+			view.vieworg.Set(n[0], n[1], n[2]);
+			view.viewaxis = zxAngles(n[4], n[3], 0.0f).ToMat3();
+			view.fov_x = n[5];
+			const float aspect = static_cast<float>(glConfig.vidHeight) / static_cast<float>(glConfig.vidWidth);
+			view.fov_y = 2.0f * RAD2DEG(atanf(tanf(DEG2RAD(n[5]) * 0.5f) * aspect));
+			return true;
+		}
+		if (kind == "set" && argc == 3) {
+			cvarSystem->SetCVarString(args.Argv(1), args.Argv(2));
+			return true;
+		}
+		if (kind == "cmd" && argc >= 2) {
+			cmdSystem->BufferCommandText(CMD_EXEC_NOW, args.Rest().c_str());
+			return true;
+		}
+		if (kind == "shot" && argc == 2) {
+			renderSystem->BeginFrame(glConfig.vidWidth, glConfig.vidHeight);
+			world->RenderScene(&view);
+			renderSystem->CaptureRenderToFile(args.Argv(1));
+			renderSystem->EndFrame(nullptr, nullptr);
+			return true;
+		}
+		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "lights") {
+			return DumpLights(args.Argv(2));
+		}
+		return Bad("unknown line");
+	}
+
+	static renderLight_t Light(const float *origin, const zxMaterial *material) {
+		renderLight_t rl = {};
+		rl.axis.Identity();
+		rl.origin.Set(origin[0], origin[1], origin[2]);
+		rl.shader = material;
+		for (int i = 0; i < 4; i++) {
+			rl.shaderParms[i] = 1.0f;
+		}
+		return rl;
+	}
+
+	bool DumpLights(const char *name) {
+		zxFile *f = fileSystem->OpenFileWrite(name);
+		if (f == nullptr) {
+			return Bad("the dump cannot be written");
+		}
+		const zxRenderWorldLocal *local = static_cast<const zxRenderWorldLocal *>(world);
+		for (int i = 0; i < local->lightDefs.Num(); i++) {
+			const zxRenderLightLocal *light = local->lightDefs[i];
+			if (light == nullptr) {
+				continue;
+			}
+			f->Printf("light %i lightProject", i);
+			for (const zxPlane &p : light->lightProject) {
+				f->Printf(" %.9g %.9g %.9g %.9g", p[0], p[1], p[2], p[3]);
+			}
+			f->Printf(" frustum");
+			for (const zxPlane &p : light->frustum) {
+				f->Printf(" %.9g %.9g %.9g %.9g", p[0], p[1], p[2], p[3]);
+			}
+			const zxVec3 &o = light->globalLightOrigin;
+			const srfTriangles_t *tri = light->frustumTris;
+			f->Printf(" origin %.9g %.9g %.9g area %i tris %i %i\n", o.x, o.y, o.z, light->areaNum,
+					  tri != nullptr ? tri->numVerts : 0, tri != nullptr ? tri->numIndexes : 0);
+		}
+		fileSystem->CloseFile(f);
+		return true;
+	}
+
+	std::string path;
+	int lineNum = 0;
+	zxRenderWorld *world;
+	renderView_t view;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+	Sys_InstallServices();
+	Framework_InstallServices();
+	R_InstallServices();
+	CM_InstallServices();
+
+	if (getuid() == 0) {
+		printf("scene_shot refuses to run as root, as the engine does.\n");
+		return 1;
+	}
+	if (argc < 2) {
+		printf("usage: scene_shot SCENE [+set name value]...\n");
+		return 2;
+	}
+
+	Posix_StartProgram(argc, argv);
+
+	// The window's mode first, so that the command line can change its size.
+	std::vector<std::string> words = { "+set", "r_mode", "-1", "+set", "r_customWidth", "640",
+									   "+set", "r_customHeight", "480", "+set", "r_fullscreen", "0" };
+	for (int i = 2; i < argc; i++) {
+		words.push_back(argv[i]);
+	}
+	std::vector<char *> engineArgs;
+	for (std::string &w : words) {
+		engineArgs.push_back(&w[0]);
+	}
+	common->Init(static_cast<int>(engineArgs.size()), engineArgs.data());
+	common->Frame();
+
+	bool allRead;
+	{
+		zxSceneShot scene(argv[1]);
+		allRead = scene.Run();
+	}
+	if (!allRead) {
+		common->Shutdown();
+		Posix_Exit(1);
+	}
+	common->Quit();
+}
