@@ -11,6 +11,7 @@
 #include "framework/DeclSkin.h"
 #include "renderer/GuiModel.h"
 #include "tests/renderer/WorldTest.h"
+#include "zxlib/geometry/Winding.h"
 
 namespace {
 
@@ -181,6 +182,36 @@ TEST_F(EntityDefTest, BadHandlesPrintALineAndChangeNothing) {
 	EXPECT_TRUE(world->GetRenderLight(1)->pointLight);
 }
 
+TEST_F(EntityDefTest, DecalAndOverlayCallsRefuseHandlesOutsideTheList) {
+	const renderEntity_t re = Entity();
+	world->AddEntityDef(&re);
+	zxFixedWinding winding;
+	const zxPlane axes[2] = { zxPlane(1, 0, 0, 0), zxPlane(0, 1, 0, 0) };
+	const zxMaterial *material = declManager->FindMaterial("wt/drawn");
+	EXPECT_EQ(ErrorOf([&] { world->ProjectOverlay(1, axes, material); }), "zxRenderWorld::ProjectOverlay: index = 1");
+	EXPECT_EQ(ErrorOf([&] { world->ProjectDecal(-1, winding, vec3_origin, false, 1, material, 0); }),
+			  "zxRenderWorld::ProjectDecal: index = -1");
+	EXPECT_EQ(ErrorOf([&] { world->RemoveDecals(1); }), "zxRenderWorld::RemoveDecals: index = 1");
+	// A static model takes no overlay; an entity without decals loses none.
+	EXPECT_EQ(ErrorOf([&] {
+				  world->ProjectOverlay(0, axes, material);
+				  world->ProjectDecal(0, winding, vec3_origin, false, 1, material, 0);
+				  world->RemoveDecals(0);
+			  }),
+			  "");
+}
+
+TEST_F(EntityDefTest, SkippedUpdatesChangeNothing) {
+	Set(r_skipUpdates, "1");
+	const renderEntity_t re = Entity();
+	const renderLight_t rl = PointLight(vec3_origin, 100);
+	world->UpdateEntityDef(0, &re);
+	world->UpdateLightDef(0, &rl);
+	EXPECT_EQ(world->entityDefs.Num(), 0);
+	EXPECT_EQ(world->lightDefs.Num(), 0);
+	EXPECT_EQ(tr.pc.c_entityUpdates + tr.pc.c_lightUpdates, 0);
+}
+
 // [SECTION] Entity updates
 
 TEST_F(EntityDefTest, TheSameRecordAgainKeepsEverything) {
@@ -211,7 +242,9 @@ TEST_F(EntityDefTest, TheSameRecordAgainKeepsEverything) {
 	EXPECT_EQ(def->modelMatrix[12], 10.0f);
 }
 
+int callbacks = 0;
 bool TestCallback(renderEntity_s *, const renderView_s *) {
+	callbacks++;
 	return false;
 }
 
@@ -241,6 +274,13 @@ TEST_F(EntityDefTest, ACallbackUpdateOfTheSamePlaceKeepsTheReferences) {
 	world->UpdateEntityDef(h, &re);
 	EXPECT_EQ(tr.pc.c_entityReferences, refs + 1);
 	EXPECT_EQ(def->modelMatrix[12], 100.0f);
+
+	// Without deferred callbacks the update calls it at once.
+	EXPECT_EQ(callbacks, 0);
+	Set(r_useEntityCallbacks, "0");
+	re.origin.x = 200;
+	world->UpdateEntityDef(h, &re);
+	EXPECT_EQ(callbacks, 1);
 }
 
 // [SECTION] Light updates
