@@ -264,15 +264,16 @@ void R_CreateLightRefs(zxRenderLightLocal *light) {
 	}
 
 	tr.viewCount++;
+	// An empty volume reaches no area (a push of no points would take its centre's).
+	if (numPoints == 0) {
+		return;
+	}
 	if (light->parms.prelightModel != nullptr && r_useLightPortalFlow.GetBool() &&
 		light->lightShader->LightCastsShadows()) {
 		world->FlowLightThroughPortals(light);
 		return;
 	}
-	// An empty volume reaches no area (a push of no points would take its centre's).
-	if (numPoints > 0) {
-		world->PushVolumeIntoTree(nullptr, light, numPoints, points);
-	}
+	world->PushVolumeIntoTree(nullptr, light, numPoints, points);
 }
 
 void R_CreateLightDefFogPortals(zxRenderLightLocal *light) {

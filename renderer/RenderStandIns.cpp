@@ -114,16 +114,14 @@ void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
 	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
 }
 
+// Called with a closed volume of at most MAX_LIGHT_FRUSTUM_POINTS points.
 void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
-	if (light->frustumTris != nullptr) {
-		const srfTriangles_t *tri = light->frustumTris;
-		zxVec3 points[MAX_LIGHT_FRUSTUM_POINTS];
-		const int numPoints = tri->numVerts < MAX_LIGHT_FRUSTUM_POINTS ? tri->numVerts : MAX_LIGHT_FRUSTUM_POINTS;
-		for (int i = 0; i < numPoints; i++) {
-			points[i] = tri->verts[i].xyz;
-		}
-		PushVolumeIntoTree(nullptr, light, numPoints, points);
+	const srfTriangles_t *tri = light->frustumTris;
+	zxVec3 points[MAX_LIGHT_FRUSTUM_POINTS];
+	for (int i = 0; i < tri->numVerts; i++) {
+		points[i] = tri->verts[i].xyz;
 	}
+	PushVolumeIntoTree(nullptr, light, tri->numVerts, points);
 }
 
 zxRenderModel *R_DefaultEntityModel() {

@@ -127,8 +127,11 @@ TEST_F(LightDefDeriveTest, ALightThatCannotCloseAVolumeLightsNothing) {
 	zeroRight.right.Zero();
 	renderLight_t upAlongRight = ProjectedLight(vec3_origin, 100);
 	upAlongRight.up = upAlongRight.right;
+	// Placed through the portals when it has a prelight model: no volume, no area either.
+	renderLight_t prelit = zeroRadius;
+	prelit.prelightModel = &box;
 	for (const broken_t &b : { broken_t{ "zero radius", zeroRadius }, broken_t{ "zero right", zeroRight },
-							   broken_t{ "up along right", upAlongRight } }) {
+							   broken_t{ "up along right", upAlongRight }, broken_t{ "prelit", prelit } }) {
 		TestCommon().warnings.clear();
 		const zxRenderLightLocal *light = Add(b.rl);
 		ASSERT_EQ(TestCommon().warnings.size(), 1u) << b.what;
@@ -138,6 +141,11 @@ TEST_F(LightDefDeriveTest, ALightThatCannotCloseAVolumeLightsNothing) {
 		EXPECT_EQ(light->references, nullptr) << b.what;
 	}
 	EXPECT_TRUE(LightsIn(world->portalAreas[0]).empty());
+
+	// With a volume, a prelit light is placed like any other.
+	renderLight_t whole = PointLight(vec3_origin, 100);
+	whole.prelightModel = &box;
+	EXPECT_EQ(ChainLength(Add(whole)->references), 1);
 }
 
 TEST_F(LightDefDeriveTest, APolytopeHasAtMostSixPlanes) {
