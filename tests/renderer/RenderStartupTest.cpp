@@ -159,12 +159,7 @@ TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 	const int R = CMD_FL_RENDERER, C = CMD_FL_CHEAT;
 	const argCompletion_t images = zxCmdSystem::ArgCompletion_ImageName;
 	const argCompletion_t videos = zxCmdSystem::ArgCompletion_VideoName;
-	struct {
-		const char *name;
-		int flags;
-		const char *description;
-		argCompletion_t completion;
-	} expected[] = {
+	const std::vector<zxCommandEntry> expected = {
 		{ "MakeMegaTexture", R | C, "processes giant images", nullptr },
 		{ "sizeUp", R, "makes the rendered view larger", nullptr },
 		{ "sizeDown", R, "makes the rendered view smaller", nullptr },
@@ -190,14 +185,8 @@ TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 		{ "listModes", R, "lists all video modes", nullptr },
 		{ "reloadSurface", R, "reloads the decl and images for selected surface", nullptr },
 	};
-	ASSERT_EQ(recording.added.size(), 24u);
-	for (size_t i = 0; i < recording.added.size(); i++) {
-		SCOPED_TRACE(expected[i].name);
-		EXPECT_EQ(recording.added[i].name, expected[i].name);
-		EXPECT_EQ(recording.added[i].flags, expected[i].flags);
-		EXPECT_EQ(recording.added[i].description, expected[i].description);
-		EXPECT_EQ(recording.added[i].completion, expected[i].completion);
-	}
+	EXPECT_EQ(expected.size(), 24u);
+	EXPECT_EQ(recording.Table(), expected);
 }
 
 // [SECTION] Init, Shutdown, Clear and level loads
