@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "renderer/Material.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/geometry/Winding.h"
 
@@ -309,7 +310,7 @@ void R_CreateLightDefFogPortals(zxRenderLightLocal *light) {
 
 void R_CreateEntityRefs(zxRenderEntityLocal *def) {
 	if (def->parms.hModel == nullptr) {
-		def->parms.hModel = R_DefaultEntityModel();
+		def->parms.hModel = renderModelManager->DefaultModel();
 	}
 	if (def->parms.callback != nullptr) {
 		def->referenceBounds = def->parms.bounds;

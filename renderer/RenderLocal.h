@@ -23,6 +23,7 @@
 #include "renderer/Image.h"
 #include "renderer/MikkTSpace.h"
 #include "renderer/Model.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/VertexCache.h"
@@ -669,10 +670,6 @@ void R_MakeShadowFrustums(zxRenderLightLocal *light);
 // Replaced by the view lights: no interactions are created.
 void R_CreateLightDefInteractions(zxRenderLightLocal *light);
 
-// Replaced by the model manager's default model: a model of the default cube's bounds,
-// made once.
-zxRenderModel *R_DefaultEntityModel();
-
 // Replaced by the view surfaces' callback issue: the callback is called with the current
 // view, or none.
 void R_IssueEntityDefCallback(zxRenderEntityLocal *def);
@@ -1105,8 +1102,8 @@ public:
 						const zxVec2 &t3, const zxMaterial *material) override;
 	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
 	void GetGLSettings(int &width, int &height) override;
-	// Only the images have statistics to add so far.
-	void PrintMemInfo(MemInfo_t *mi) override { globalImages->PrintMemInfo(mi); }
+	// The images' and the models' reports.
+	void PrintMemInfo(MemInfo_t *mi) override;
 	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 							int maxChars, const zxMaterial *material) override;

@@ -5,7 +5,6 @@
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
-#include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 
@@ -66,7 +65,7 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Interactions, shadow frustums, portal flow and the default model
+// [SECTION] Interactions, shadow frustums, callbacks and portal flow
 
 void zxInteraction::UnlinkAndFree() {
 	zxRenderWorldLocal *world = entityDef->world;
@@ -124,17 +123,6 @@ void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
 	PushVolumeIntoTree(nullptr, light, tri->numVerts, points);
 }
 
-zxRenderModel *R_DefaultEntityModel() {
-	// Bounds are all the area references need of it.
-	static zxRenderModelStatic *model = nullptr;
-	if (model == nullptr) {
-		model = new zxRenderModelStatic;
-		model->InitEmpty("_DEFAULT");
-		model->defaulted = true;
-		model->SetBounds(zxBounds(zxVec3(-8.0f, -8.0f, -8.0f), zxVec3(8.0f, 8.0f, 8.0f)));
-	}
-	return model;
-}
 
 // [SECTION] Render world operations of parts not built yet
 

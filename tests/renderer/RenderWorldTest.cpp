@@ -10,6 +10,7 @@
 #include "framework/DeclManager.h"
 #include "framework/DeclSkin.h"
 #include "renderer/GuiModel.h"
+#include "renderer/ModelManager.h"
 #include "tests/renderer/WorldTest.h"
 #include "zxlib/geometry/Winding.h"
 
@@ -256,7 +257,8 @@ TEST_F(EntityDefTest, ACallbackUpdateOfTheSamePlaceKeepsTheReferences) {
 	const qhandle_t h = world->AddEntityDef(&re);
 	zxRenderEntityLocal *def = world->entityDefs[h];
 	// Without a model of its own it is placed with the default model, by its bounds.
-	EXPECT_EQ(def->parms.hModel, R_DefaultEntityModel());
+	EXPECT_EQ(def->parms.hModel, renderModelManager->DefaultModel());
+	EXPECT_NE(def->parms.hModel, nullptr);
 	EXPECT_TRUE(def->referenceBounds.Compare(re.bounds));
 	const int refs = tr.pc.c_entityReferences;
 	const int frame = def->lastModifiedFrameNum;

@@ -9,8 +9,8 @@
 //   light projected X Y Z TX TY TZ RX RY RZ UX UY UZ [MATERIAL]
 //                                                a projected light: target, right, up; its
 //                                                falloff starts at the origin, ends at the target
-//   entity MODEL X Y Z [MATERIAL]                an entity of the model (the default model when
-//                                                it cannot be had), the material over all of it
+//   entity MODEL X Y Z [MATERIAL]                an entity of the model (the default cube when
+//                                                it cannot be read), the material over all of it
 //   view X Y Z YAW PITCH FOVX                    the view of the next shots, over the whole
 //                                                virtual screen, its vertical field of view from
 //                                                the window's shape
@@ -43,7 +43,7 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/Services.h"
-#include "framework/StandIns.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
@@ -167,10 +167,8 @@ private:
 				return Bad("entity wants MODEL X Y Z [MATERIAL]");
 			}
 			renderEntity_t re = {};
+			// A model that cannot be read is the default cube.
 			re.hModel = renderModelManager->FindModel(args.Argv(1));
-			if (re.hModel == nullptr) {
-				re.hModel = R_DefaultEntityModel();
-			}
 			re.origin.Set(n[0], n[1], n[2]);
 			re.axis.Identity();
 			re.customShader = Material(args, 5);
