@@ -138,7 +138,7 @@ class WorldSceneTest(unittest.TestCase):
                  "map\n"
                  "light point 0 0 0 200 200 200\n"
                  "light projected 100 0 50 0 0 -100 50 0 0 0 50 0\n"
-                 "entity models/none.lwo 64 0 0\n"
+                 "entity _DEFAULT 64 0 0\n"
                  "view -200 0 0 0 0 90\n"
                  "shot shots/empty.tga\n"
                  "cmd listRenderLightDefs\n"
@@ -153,8 +153,9 @@ class WorldSceneTest(unittest.TestCase):
             self.assertEqual(header[2], 2)
             after = out[out.index("2 lightDefs"):]
             self.assertIn("2 lightDefs, 0 interactions, 2 areaRefs\n", after)
-            self.assertIn("total active: 1\n", after)
+            self.assertIn("   0:   0 intr  1 refs _DEFAULT\ntotal active: 1\n", after)
             self.assertNotIn("Couldn't load image: lights/", out)
+            self.assertNotIn("Couldn't load model", out)
             self.assertNotIn("scene_shot:", out)
 
     def test_a_bad_line_is_named_and_the_rest_still_runs(self):
