@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
