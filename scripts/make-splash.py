@@ -19,9 +19,9 @@ INK = (230, 232, 240)
 
 def glyphs():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'make-charset.py')
-    spec = importlib.util.spec_from_file_location('make_charset', path)
-    charset = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(charset)
+    found = importlib.util.spec_from_file_location('make_charset', path)
+    charset = importlib.util.module_from_spec(found)
+    found.loader.exec_module(charset)
     return charset.GLYPHS
 
 
