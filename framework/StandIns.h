@@ -45,13 +45,6 @@ public:
 };
 
 
-// [SECTION] Render world base
-// Replaced in part by the renderer's world (renderer/RenderWorld.h declares the calls): the
-// base class's bodies hold nothing and answer zero, false or null, so that a program
-// without the renderer, or a test, can subclass it. The renderer's world overrides every
-// operation; its debug drawing, traces, game portals and demo calls stay as empty as these
-// until their code lands.
-
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
 // statistics are those of an idle server and client.

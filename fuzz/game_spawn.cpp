@@ -13,10 +13,11 @@
 #include "renderer/RenderWorld.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/NullRenderWorld.h"
 
 namespace {
 
-class LastViewWorld : public zxRenderWorld {
+class LastViewWorld : public zxNullRenderWorld {
 public:
 	void RenderScene(const renderView_t *view) override {
 		last = *view;

@@ -273,9 +273,7 @@ void zxGameWorld::SlideMove(zxGamePlayer &p) {
 	}
 }
 
-// The render world's type is the engine's (its virtual table lives there): the module has no
-// type information of it to check the call against.
-__attribute__((no_sanitize("vptr"))) bool zxGameWorld::Draw(int clientNum) {
+bool zxGameWorld::Draw(int clientNum) {
 	const zxGamePlayer *p = Player(clientNum);
 	if (!p || !renderWorld) {
 		return false;

@@ -213,120 +213,119 @@ public:
 };
 
 // A render world as its users see it. The game module and the editors call it through this
-// table, so the slot order is fixed. The base bodies (framework/StandIns.cpp) do nothing and
-// answer zero, false or null: a program without the renderer, or a test, can subclass it
-// for the few operations it watches.
+// table, so the slot order is fixed. Every operation is pure, so the class has no key
+// function and each side (the game module too) has its type information.
 class zxRenderWorld {
 public:
 	virtual ~zxRenderWorld() {}
 
 	// Loads the compiled map file "<mapName>.proc"; false when it cannot be read. An empty
 	// name gives the empty world.
-	virtual bool InitFromMap(const char *mapName);
+	virtual bool InitFromMap(const char *mapName) = 0;
 
 	// Definitions by handle. A freed handle is the next add's, lowest first.
-	virtual qhandle_t AddEntityDef(const renderEntity_t *re);
-	virtual void UpdateEntityDef(qhandle_t entityHandle, const renderEntity_t *re);
-	virtual void FreeEntityDef(qhandle_t entityHandle);
-	virtual const renderEntity_t *GetRenderEntity(qhandle_t entityHandle) const;
-	virtual qhandle_t AddLightDef(const renderLight_t *rlight);
-	virtual void UpdateLightDef(qhandle_t lightHandle, const renderLight_t *rlight);
-	virtual void FreeLightDef(qhandle_t lightHandle);
-	virtual const renderLight_t *GetRenderLight(qhandle_t lightHandle) const;
+	virtual qhandle_t AddEntityDef(const renderEntity_t *re) = 0;
+	virtual void UpdateEntityDef(qhandle_t entityHandle, const renderEntity_t *re) = 0;
+	virtual void FreeEntityDef(qhandle_t entityHandle) = 0;
+	virtual const renderEntity_t *GetRenderEntity(qhandle_t entityHandle) const = 0;
+	virtual qhandle_t AddLightDef(const renderLight_t *rlight) = 0;
+	virtual void UpdateLightDef(qhandle_t lightHandle, const renderLight_t *rlight) = 0;
+	virtual void FreeLightDef(qhandle_t lightHandle) = 0;
+	virtual const renderLight_t *GetRenderLight(qhandle_t lightHandle) const = 0;
 
 	// Creates every light's interactions up front, so a level starts without hitches.
-	virtual void GenerateAllInteractions();
-	virtual bool CheckAreaForPortalSky(int areaNum);
+	virtual void GenerateAllInteractions() = 0;
+	virtual bool CheckAreaForPortalSky(int areaNum) = 0;
 
 	virtual void ProjectDecalOntoWorld(const zxFixedWinding &winding, const zxVec3 &projectionOrigin, const bool parallel,
-									   const float fadeDepth, const zxMaterial *material, const int startTime);
+									   const float fadeDepth, const zxMaterial *material, const int startTime) = 0;
 	virtual void ProjectDecal(qhandle_t entityHandle, const zxFixedWinding &winding, const zxVec3 &projectionOrigin,
 							  const bool parallel, const float fadeDepth, const zxMaterial *material,
-							  const int startTime);
-	virtual void ProjectOverlay(qhandle_t entityHandle, const zxPlane localTextureAxis[2], const zxMaterial *material);
-	virtual void RemoveDecals(qhandle_t entityHandle);
+							  const int startTime) = 0;
+	virtual void ProjectOverlay(qhandle_t entityHandle, const zxPlane localTextureAxis[2], const zxMaterial *material) = 0;
+	virtual void RemoveDecals(qhandle_t entityHandle) = 0;
 
-	virtual void SetRenderView(const renderView_t *renderView);
+	virtual void SetRenderView(const renderView_t *renderView) = 0;
 	// Draws the view of this world into the current frame.
-	virtual void RenderScene(const renderView_t *renderView);
+	virtual void RenderScene(const renderView_t *renderView) = 0;
 
-	virtual qhandle_t FindGamePortal(const char *name);
-	virtual void RegisterGamePortals(zxMapFile *mapFile);
-	virtual void DrawGamePortals(int mode, const zxMat3 &viewAxis);
-	virtual bool IsGamePortal(qhandle_t handle);
-	virtual zxVec3 GetGamePortalSrc(qhandle_t handle);
-	virtual zxVec3 GetGamePortalDst(qhandle_t handle);
+	virtual qhandle_t FindGamePortal(const char *name) = 0;
+	virtual void RegisterGamePortals(zxMapFile *mapFile) = 0;
+	virtual void DrawGamePortals(int mode, const zxMat3 &viewAxis) = 0;
+	virtual bool IsGamePortal(qhandle_t handle) = 0;
+	virtual zxVec3 GetGamePortalSrc(qhandle_t handle) = 0;
+	virtual zxVec3 GetGamePortalDst(qhandle_t handle) = 0;
 
 	// The sound areas of the sound system's own portals; no world keeps any.
-	virtual int NumSoundPortalsInArea(int areaNum);
-	virtual int NumGamePortalsInArea(int areaNum);
-	virtual exitPortal_t GetSoundPortal(int areaNum, int portalNum);
-	virtual void LevelInitSoundAreas();
-	virtual void LevelShutdownSoundAreas();
-	virtual void PrecalculateValidSoundAreas(const zxVec3 listenerPosition, const int listenerArea);
-	virtual bool ValidSoundArea(int area);
-	virtual float DistanceToSoundArea(int area);
-	virtual float MaxSoundAreaExtents(int area);
-	virtual void DrawValidSoundAreas(const zxVec3 &source, const zxMat3 &axis);
+	virtual int NumSoundPortalsInArea(int areaNum) = 0;
+	virtual int NumGamePortalsInArea(int areaNum) = 0;
+	virtual exitPortal_t GetSoundPortal(int areaNum, int portalNum) = 0;
+	virtual void LevelInitSoundAreas() = 0;
+	virtual void LevelShutdownSoundAreas() = 0;
+	virtual void PrecalculateValidSoundAreas(const zxVec3 listenerPosition, const int listenerArea) = 0;
+	virtual bool ValidSoundArea(int area) = 0;
+	virtual float DistanceToSoundArea(int area) = 0;
+	virtual float MaxSoundAreaExtents(int area) = 0;
+	virtual void DrawValidSoundAreas(const zxVec3 &source, const zxMat3 &axis) = 0;
 
-	virtual int NumPortals() const;
-	virtual qhandle_t FindPortal(const zxBounds &b) const;
-	virtual void SetPortalState(qhandle_t portal, int blockingBits);
-	virtual int GetPortalState(qhandle_t portal);
-	virtual bool AreasAreConnected(int areaNum1, int areaNum2, portalConnection_t connection);
+	virtual int NumPortals() const = 0;
+	virtual qhandle_t FindPortal(const zxBounds &b) const = 0;
+	virtual void SetPortalState(qhandle_t portal, int blockingBits) = 0;
+	virtual int GetPortalState(qhandle_t portal) = 0;
+	virtual bool AreasAreConnected(int areaNum1, int areaNum2, portalConnection_t connection) = 0;
 
-	virtual int NumAreas() const;
+	virtual int NumAreas() const = 0;
 	// -1 in solid space.
-	virtual int PointInArea(const zxVec3 &point) const;
-	virtual int BoundsInAreas(const zxBounds &bounds, int *areas, int maxAreas) const;
-	virtual int NumPortalsInArea(int areaNum);
-	virtual exitPortal_t GetPortal(int areaNum, int portalNum, bool fromAsync = false);
+	virtual int PointInArea(const zxVec3 &point) const = 0;
+	virtual int BoundsInAreas(const zxBounds &bounds, int *areas, int maxAreas) const = 0;
+	virtual int NumPortalsInArea(int areaNum) = 0;
+	virtual exitPortal_t GetPortal(int areaNum, int portalNum, bool fromAsync = false) = 0;
 
 	virtual guiPoint_t GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end,
-								int interactiveMask) const;
+								int interactiveMask) const = 0;
 	virtual bool ModelTrace(modelTrace_t &trace, qhandle_t entityHandle, const zxVec3 &start, const zxVec3 &end,
-							const float radius) const;
+							const float radius) const = 0;
 	virtual bool Trace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end, const float radius,
-					   bool skipDynamic = true, bool skipPlayer = false) const;
-	virtual bool FastWorldTrace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end) const;
+					   bool skipDynamic = true, bool skipPlayer = false) const = 0;
+	virtual bool FastWorldTrace(modelTrace_t &trace, const zxVec3 &start, const zxVec3 &end) const = 0;
 
-	virtual void StartWritingDemo(zxDemoFile *demo);
-	virtual void StopWritingDemo();
-	virtual bool ProcessDemoCommand(zxDemoFile *readDemo, renderView_t *demoRenderView, int *demoTimeOffset);
+	virtual void StartWritingDemo(zxDemoFile *demo) = 0;
+	virtual void StopWritingDemo() = 0;
+	virtual bool ProcessDemoCommand(zxDemoFile *readDemo, renderView_t *demoRenderView, int *demoTimeOffset) = 0;
 
 	// Frees and re-derives every definition's data.
-	virtual void RegenerateWorld();
+	virtual void RegenerateWorld() = 0;
 
 	// Debug drawing for the views rendered within lifetime milliseconds (0: the next one).
-	virtual void DebugClearLines(int time);
+	virtual void DebugClearLines(int time) = 0;
 	virtual void DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime = 0,
-						   const bool depthTest = false);
+						   const bool depthTest = false) = 0;
 	virtual void DebugArrow(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, int size,
-							const int lifetime = 0);
+							const int lifetime = 0) = 0;
 	virtual void DebugWinding(const zxVec4 &color, const zxWinding &w, const zxVec3 &origin, const zxMat3 &axis,
-							  const int lifetime = 0, const bool depthTest = false);
+							  const int lifetime = 0, const bool depthTest = false) = 0;
 	virtual void DebugCircle(const zxVec4 &color, const zxVec3 &origin, const zxVec3 &dir, const float radius,
-							 const int numSteps, const int lifetime = 0, const bool depthTest = false);
+							 const int numSteps, const int lifetime = 0, const bool depthTest = false) = 0;
 	virtual void DebugSphere(const zxVec4 &color, const zxSphere &sphere, const int lifetime = 0,
-							 bool depthTest = false);
+							 bool depthTest = false) = 0;
 	virtual void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org = vec3_origin,
-							 const int lifetime = 0);
-	virtual void DebugBox(const zxVec4 &color, const zxBox &box, const int lifetime = 0);
+							 const int lifetime = 0) = 0;
+	virtual void DebugBox(const zxVec4 &color, const zxBox &box, const int lifetime = 0) = 0;
 	virtual void DebugFrustum(const zxVec4 &color, const zxFrustum &frustum, const bool showFromOrigin = false,
-							  const int lifetime = 0);
+							  const int lifetime = 0) = 0;
 	virtual void DebugCone(const zxVec4 &color, const zxVec3 &apex, const zxVec3 &dir, float radius1, float radius2,
-						   const int lifetime = 0);
-	virtual void DebugAxis(const zxVec3 &origin, const zxMat3 &axis);
-	virtual void DebugClearPolygons(int time);
+						   const int lifetime = 0) = 0;
+	virtual void DebugAxis(const zxVec3 &origin, const zxMat3 &axis) = 0;
+	virtual void DebugClearPolygons(int time) = 0;
 	// A filled polygon.
 	virtual void DebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime = 0,
-							  const bool depthTest = false);
+							  const bool depthTest = false) = 0;
 	virtual void DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
 						  const zxMat3 &viewAxis, const int align = 1, const int lifetime = 0,
-						  bool depthTest = false);
+						  bool depthTest = false) = 0;
 
 	virtual void DemoSmokeEvent(const zxDeclParticle *smoke, const int systemTimeOffset, const float diversity,
-								const zxVec3 &origin, const zxMat3 &axis);
+								const zxVec3 &origin, const zxMat3 &axis) = 0;
 };
 
 #endif

@@ -3,13 +3,14 @@
 #include "framework/StandIns.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/geometry/Winding.h"
+#include "tests/support/NullRenderWorld.h"
 
 namespace cmtest {
 
 namespace {
 std::vector<DebugDraw> draws;
 
-class RecordingWorld : public zxRenderWorld {
+class RecordingWorld : public zxNullRenderWorld {
 public:
 	void DebugBounds(const zxVec4 &color, const zxBounds &bounds, const zxVec3 &org, const int lifetime) override {
 		draws.push_back({ DebugDraw::BOUNDS, color, { bounds[0], bounds[1], org }, 0, lifetime, false, "" });

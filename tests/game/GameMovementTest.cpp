@@ -20,10 +20,11 @@
 #include "zxlib/BitMsg.h"
 #include "zxlib/Dict.h"
 #include "zxlib/math/Angles.h"
+#include "tests/support/NullRenderWorld.h"
 
 namespace {
 
-class RecordingWorld : public zxRenderWorld {
+class RecordingWorld : public zxNullRenderWorld {
 public:
 	void RenderScene(const renderView_t *view) override { views.push_back(*view); }
 	std::vector<renderView_t> views;
