@@ -12,7 +12,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/GameInterface.h"
-#include "framework/Session.h"
+#include "framework/SessionLocal.h"
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
@@ -47,9 +47,11 @@ glconfig_t glConfig;
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;
 
+// The session (Framework_InstallServices).
+zxSession *session = nullptr;
+
 // Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
 // those still null at theirs.
-zxSession *session = nullptr;
 zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
 zxUserInterfaceManager *uiManager = nullptr;
 zxSoundSystem *soundSystem = &soundSystemStandIn;
@@ -63,4 +65,5 @@ void Framework_InstallServices() {
 	usercmdGen = UsercmdGen_Local();
 	fileSystem = &fileSystemLocal;
 	declManager = &declManagerLocal;
+	session = &sessLocal;
 }

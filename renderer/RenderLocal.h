@@ -656,6 +656,11 @@ public:
 // issue call the seams below, which record their names and otherwise do nothing.
 class zxRenderWorldLocal : public zxRenderWorld {
 public:
+	// Stand-ins until the world reads its map: a ".proc" file that starts with its
+	// identifier loads; the interaction pass and the scene are recorded (see StandInCalls).
+	bool InitFromMap(const char *mapName) override;
+	void GenerateAllInteractions() override;
+	void RenderScene(const renderView_t *renderView) override;
 	void FindViewLightsAndEntities();
 	void WriteVisibleDefs(const viewDef_t *viewDef);
 	void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef, int lifetime = 0);

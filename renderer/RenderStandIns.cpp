@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/FileSystem.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
+#include "zxlib/Lexer.h"
 
 // [SECTION] Surface deforms and GUI surfaces
 
@@ -30,6 +32,40 @@ void Seam(const char *name) {
 	}
 }
 } // namespace
+
+// The identifier of the compiled map files this world reads.
+static const char *const PROC_FILE_ID = "mapProcFile003";
+
+bool zxRenderWorldLocal::InitFromMap(const char *mapName) {
+	if (!mapName || !mapName[0] || !fileSystem) {
+		return false;
+	}
+	zxStr name = mapName;
+	name.StripFileExtension();
+	name.SetFileExtension(".proc");
+	void *buffer = nullptr;
+	const int length = fileSystem->ReadFile(name.c_str(), &buffer);
+	if (length < 0) {
+		return false;
+	}
+	zxLexer src(static_cast<const char *>(buffer), length, name.c_str(), LEXFL_NOSTRINGCONCAT | LEXFL_NOFATALERRORS);
+	zxToken token;
+	const bool loaded = src.ReadToken(&token) && token.Icmp(PROC_FILE_ID) == 0;
+	fileSystem->FreeFile(buffer);
+	if (!loaded) {
+		common->Warning("%s doesn't have %s identifier", name.c_str(), PROC_FILE_ID);
+	}
+	return loaded;
+}
+
+void zxRenderWorldLocal::GenerateAllInteractions() {
+	StandInCalls_Record("GenerateAllInteractions");
+}
+
+void zxRenderWorldLocal::RenderScene(const renderView_t *renderView) {
+	StandInCalls_Record(va("RenderScene %g %g %g fov %g", renderView->vieworg.x, renderView->vieworg.y,
+						   renderView->vieworg.z, renderView->fov_x));
+}
 
 void zxRenderWorldLocal::FindViewLightsAndEntities() {
 	Seam("FindViewLightsAndEntities");
