@@ -489,6 +489,14 @@ void zxSessionLocal::SetGUI(zxUserInterface *gui, HandleGuiCommand_t handle) {
 }
 
 void zxSessionLocal::GuiFrameEvents() {
+	// The menu's key names follow the gamepad's layout.
+	zxCVar *layout = cvarSystem->Find("joy_gamepadLayout");
+	if (layout && layout->IsModified()) {
+		if (guiMainMenu) {
+			guiMainMenu->SetKeyBindingNames();
+		}
+		layout->ClearModified();
+	}
 	if (usercmdGen) {
 		usercmdGen->InhibitUsercmd(INHIBIT_SESSION, console->Active() || guiActive != nullptr);
 	}

@@ -269,4 +269,29 @@ TEST_F(SessionCommands, EventsGoToTheMenuTheConsoleTheTestGuiOrTheBindings) {
 	cmdSystem->RemoveCommand("sesst_bound");
 }
 
+TEST_F(SessionCommands, TheFramesGuiEventGoesToTheTestGuiFirstKeyNamesFollowTheLayout) {
+	const char *refresh = "guis/mainmenu.gui SetKeyBindingNames";
+	cvarSystem->SetCVarInteger("joy_gamepadLayout", 1);
+	Calls();
+	s.GuiFrameEvents();
+	s.GuiFrameEvents();
+	EXPECT_EQ(Calls({ refresh }), std::vector<std::string>{ refresh });
+	cvarSystem->SetCVarInteger("joy_gamepadLayout", -1);
+	s.GuiFrameEvents();
+	Calls();
+
+	zxUserInterfaceStandIn *menu = static_cast<zxUserInterfaceStandIn *>(s.guiMainMenu);
+	zxUserInterfaceStandIn *test = UIStandIn_Gui("guis/test.gui");
+	s.SetGUI(menu, nullptr);
+	menu->queuedCommands.Append("menu");
+	s.GuiFrameEvents();
+	EXPECT_EQ(menu->queuedCommands.Num(), 0);
+	s.TestGUI("guis/test.gui");
+	menu->queuedCommands.Append("menu");
+	test->queuedCommands.Append("test");
+	s.GuiFrameEvents();
+	EXPECT_EQ(menu->queuedCommands.Num(), 1);
+	EXPECT_EQ(test->queuedCommands.Num(), 0);
+}
+
 } // namespace
