@@ -343,7 +343,8 @@ void zxSessionLocal::DrawCmdGraph() {
 // [SECTION] Loading-screen refresh
 
 void zxSessionLocal::PacifierUpdate() {
-	if (!insideExecuteMapChange || insideUpdateScreen) {
+	// Every print comes here, also those of the download thread, which must not draw.
+	if (!insideExecuteMapChange || insideUpdateScreen || !Sys_IsMainThread()) {
 		return;
 	}
 	const int time = eventLoop->Milliseconds();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -176,6 +177,11 @@ TEST_F(SessionTics, TheLoadingScreenRefreshesAtMostEvery100Milliseconds) {
 	EXPECT_EQ(render.frames, framesBefore + 1);
 	EXPECT_FLOAT_EQ(s.guiLoading->GetStateFloat("map_loading"), 0.25f);
 	EXPECT_GE(s.lastPacifierTime, now);
+
+	// Every thread's prints come here; only the main thread draws.
+	s.lastPacifierTime = now - 1000;
+	std::thread([this] { s.PacifierUpdate(); }).join();
+	EXPECT_EQ(render.frames, framesBefore + 1);
 
 	// Not while a screen is drawn, nor outside a map change.
 	for (bool drawing : { true, false }) {
