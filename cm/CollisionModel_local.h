@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "cm/CollisionModel.h"
-#include "framework/StandIns.h"
 #include "renderer/Material.h"
+#include "renderer/ModelManager.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/HashIndex.h"
 #include "zxlib/math/Plane.h"

@@ -27,6 +27,7 @@
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "renderer/ImageBuildList.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"

@@ -4,7 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/DeclParse.h"
-#include "framework/StandIns.h"
+#include "renderer/ModelManager.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Angles.h"
 
@@ -59,7 +59,12 @@ void FindMedia(fxMedia_t media, const char *name) {
 	case MEDIA_MATERIAL: declManager->FindType(DECL_MATERIAL, name, true); break;
 	case MEDIA_SOUND: declManager->FindType(DECL_SOUND, name, true); break;
 	case MEDIA_ENTITYDEF: declManager->FindType(DECL_ENTITYDEF, name, true); break;
-	case MEDIA_MODEL: renderModelManager->FindModel(name); break;
+	case MEDIA_MODEL:
+		// No models where the framework runs without the renderer.
+		if (renderModelManager) {
+			renderModelManager->FindModel(name);
+		}
+		break;
 	}
 }
 

@@ -17,6 +17,7 @@
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 
@@ -42,6 +43,7 @@ zxGameEdit *gameEdit = nullptr;
 zxRenderSystem *renderSystem = nullptr;
 zxImageManager *globalImages = nullptr;
 zxImageBuildList *imageBuildList = nullptr;
+zxRenderModelManager *renderModelManager = nullptr;
 glconfig_t glConfig;
 
 // Collision model (CM_InstallServices).
@@ -52,7 +54,6 @@ zxSession *session = nullptr;
 
 // Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
 // those still null at theirs.
-zxRenderModelManager *renderModelManager = &renderModelManagerStandIn;
 zxUserInterfaceManager *uiManager = nullptr;
 zxSoundSystem *soundSystem = &soundSystemStandIn;
 

@@ -14,6 +14,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/Sys.h"

@@ -13,7 +13,6 @@
 #include "framework/KeyInput.h"
 #include "framework/SessionLocal.h"
 #include "sys/Events.h"
-#include "renderer/Model.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
@@ -75,32 +74,6 @@ int R_FindARBProgram(int target, const char *program) {
 bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 	this->text = zxStr(text, 0, textLength);
 	return true;
-}
-
-// [SECTION] Render models
-
-zxRenderModelManagerStandIn renderModelManagerStandIn;
-
-const zxStrList &RenderModelStandIn_FoundNames() {
-	return renderModelManagerStandIn.foundNames;
-}
-
-void RenderModelStandIn_ClearFoundNames() {
-	renderModelManagerStandIn.foundNames.Clear();
-}
-
-void RenderModelStandIn_Register(zxRenderModel *model) {
-	const int i = renderModelManagerStandIn.Registered(model->Name());
-	if (i >= 0) {
-		delete renderModelManagerStandIn.models[i];
-		renderModelManagerStandIn.models[i] = model;
-	} else {
-		renderModelManagerStandIn.models.Append(model);
-	}
-}
-
-void RenderModelStandIn_ClearModels() {
-	renderModelManagerStandIn.ClearModels();
 }
 
 // [SECTION] GUI system

@@ -15,7 +15,6 @@
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
 #include "renderer/Cinematic.h"
-#include "renderer/Model.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/Dict.h"
 #include "zxlib/bv/Bounds.h"
@@ -140,79 +139,6 @@ class zxSoundShader : public zxDeclTextKeeper {
 public:
 	const char *DefaultDefinition() const override { return "{ }"; }
 };
-
-// [SECTION] Render models
-// Replaced by the model manager. No model file loads: a find records the name and gives
-// null, and a check gives null, except for the models registered under a name (tests fill
-// the registry, see RenderModelStandIn_Register); the start, stop, level-load and
-// vertex-cache calls are recorded (see StandInCalls). Models are reached through their
-// interface only (renderer/Model.h), so the framework links without the renderer.
-
-class zxRenderModelManager {
-public:
-	virtual ~zxRenderModelManager() {}
-	virtual void Init() {}
-	virtual void Shutdown() {}
-	virtual void BeginLevelLoad() {}
-	virtual void EndLevelLoad() {}
-	virtual void FreeModelVertexCaches() {}
-	virtual zxRenderModel *FindModel(const char *modelName) = 0;
-	// The model of that name, null when it cannot be had.
-	virtual zxRenderModel *CheckModel(const char *modelName) = 0;
-	// The precache lines of the level's models; none yet.
-	virtual void WritePrecacheCommands(zxFile *f) = 0;
-};
-
-extern zxRenderModelManager *renderModelManager;
-
-void StandInCalls_Record(const char *line);
-
-// The stand-in's start, stop, level-load and vertex-cache calls are recorded.
-class zxRenderModelManagerStandIn : public zxRenderModelManager {
-public:
-	~zxRenderModelManagerStandIn() override { ClearModels(); }
-	void Init() override { StandInCalls_Record("renderModelManager.Init"); }
-	void Shutdown() override { StandInCalls_Record("renderModelManager.Shutdown"); }
-	void BeginLevelLoad() override { StandInCalls_Record("renderModelManager.BeginLevelLoad"); }
-	void EndLevelLoad() override { StandInCalls_Record("renderModelManager.EndLevelLoad"); }
-	void FreeModelVertexCaches() override { StandInCalls_Record("renderModelManager.FreeModelVertexCaches"); }
-	zxRenderModel *FindModel(const char *modelName) override {
-		foundNames.Append(modelName ? modelName : "");
-		return CheckModel(modelName);
-	}
-	zxRenderModel *CheckModel(const char *modelName) override {
-		const int i = Registered(modelName);
-		return i >= 0 ? models[i] : nullptr;
-	}
-	void WritePrecacheCommands(zxFile *f) override {}
-
-	int Registered(const char *modelName) const {
-		for (int i = 0; modelName && i < models.Num(); i++) {
-			if (zxStr::Icmp(models[i]->Name(), modelName) == 0) {
-				return i;
-			}
-		}
-		return -1;
-	}
-	void ClearModels() {
-		models.DeleteContents(true);
-	}
-
-	zxStrList foundNames;
-	zxList<zxRenderModel *> models;
-};
-
-// Where renderModelManager starts.
-extern zxRenderModelManagerStandIn renderModelManagerStandIn;
-
-// Every name given to FindModel of the stand-in, in order.
-const zxStrList &RenderModelStandIn_FoundNames();
-void RenderModelStandIn_ClearFoundNames();
-// The model under its name (case ignored) for FindModel and CheckModel; the registry owns
-// it, and registering a name again replaces the model.
-void RenderModelStandIn_Register(zxRenderModel *model);
-// Forgets every registered model.
-void RenderModelStandIn_ClearModels();
 
 // [SECTION] GUI system
 // Replaced by the GUI system. Its GUIs load no file and draw nothing: each is a state

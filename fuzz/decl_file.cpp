@@ -9,7 +9,6 @@
 #include <string>
 
 #include "framework/DeclManagerLocal.h"
-#include "framework/StandIns.h"
 #include "fuzz/support/FuzzFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -42,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// A reload of the same file takes the update path of every declaration.
 	declManager->Reload(true);
 	declManagerLocal.Shutdown();
-	RenderModelStandIn_ClearFoundNames();
 	return 0;
 }

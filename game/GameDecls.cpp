@@ -3,7 +3,7 @@
 #include "game/GameDecls.h"
 
 #include "framework/DeclParse.h"
-#include "framework/StandIns.h"
+#include "renderer/ModelManager.h"
 #include "zxlib/Lexer.h"
 
 bool zxDeclModelDef::Parse(const char *text, const int textLength) {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "framework/StandIns.h"
+#include "renderer/ModelManager.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lib.h"
 

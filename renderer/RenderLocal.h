@@ -22,6 +22,7 @@
 #include "renderer/Image.h"
 #include "renderer/MikkTSpace.h"
 #include "renderer/Model.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/VertexCache.h"
@@ -690,6 +691,11 @@ void R_ReloadARBPrograms_f(const zxCmdArgs &args);
 void R_FreeDerivedData();
 void R_RegenerateWorld_f(const zxCmdArgs &args);
 
+// Replaced by the render world's entity definitions and references: no entity uses a model
+// yet, so a model that is purged, freed or reloaded leaves nothing behind to drop or remake.
+void R_CheckForEntityDefsUsingModel(zxRenderModel *model);
+void R_ReCreateWorldReferences();
+
 // Replaced by the back-end debug tools: nothing to shut down. Recorded.
 void RB_ShutdownDebugTools();
 
@@ -786,8 +792,8 @@ public:
 						const zxVec2 &t3, const zxMaterial *material) override;
 	void GlobalToNormalizedDeviceCoordinates(const zxVec3 &global, zxVec3 &ndc) override;
 	void GetGLSettings(int &width, int &height) override;
-	// Only the images have statistics to add so far.
-	void PrintMemInfo(MemInfo_t *mi) override { globalImages->PrintMemInfo(mi); }
+	// The images' and the models' reports.
+	void PrintMemInfo(MemInfo_t *mi) override;
 	void DrawSmallChar(int x, int y, int ch, const zxMaterial *material) override;
 	void DrawSmallStringExt(int x, int y, const char *string, const zxVec4 &setColor, bool forceColor, bool shadow,
 							int maxChars, const zxMaterial *material) override;

@@ -119,6 +119,12 @@ void R_RegenerateWorld_f(const zxCmdArgs &args) {
 	StandInCalls_Record("R_RegenerateWorld_f");
 }
 
+void R_CheckForEntityDefsUsingModel(zxRenderModel *model) {
+}
+
+void R_ReCreateWorldReferences() {
+}
+
 void RB_ShutdownDebugTools() {
 	StandInCalls_Record("RB_ShutdownDebugTools");
 }

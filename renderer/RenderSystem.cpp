@@ -10,6 +10,7 @@
 #include "framework/EventLoop.h"
 #include "renderer/Image.h"
 #include "renderer/GuiModel.h"
+#include "renderer/ModelManagerLocal.h"
 #include "renderer/RenderLocal.h"
 #include "sys/GLimp.h"
 #include "zxlib/Str.h"
@@ -20,6 +21,7 @@ void R_InstallServices() {
 	renderSystem = &tr;
 	globalImages = &imageManager;
 	imageBuildList = &imageManager;
+	renderModelManager = &localModelManager;
 	R_InstallMaterialType();
 }
 
@@ -287,6 +289,11 @@ void zxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const zxVec3 &glob
 void zxRenderSystemLocal::GetGLSettings(int &width, int &height) {
 	width = glConfig.vidWidth;
 	height = glConfig.vidHeight;
+}
+
+void zxRenderSystemLocal::PrintMemInfo(MemInfo_t *mi) {
+	globalImages->PrintMemInfo(mi);
+	renderModelManager->PrintMemInfo(mi);
 }
 
 void zxRenderSystemLocal::WriteDemoPics() {

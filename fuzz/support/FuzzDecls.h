@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "framework/DeclManagerLocal.h"
-#include "framework/StandIns.h"
 #include "fuzz/support/FuzzFileSystem.h"
 
 template<class Decl, class Visit>
@@ -31,7 +30,6 @@ void FuzzDeclFile(const char *folder, const char *extension, declType_t type, co
 		visit(const_cast<Decl *>(static_cast<const Decl *>(declManager->DeclByIndex(type, i, true))));
 	}
 	declManagerLocal.Shutdown();
-	RenderModelStandIn_ClearFoundNames();
 }
 
 // Rebuilds the declaration's text, returns it, and parses the declaration again from it.

@@ -209,15 +209,15 @@ void CollisionTest::SetUp() {
 	zxLib::fileSystem = &fs;
 	AddCollisionMaterials(fs);
 	declManagerLocal.Init();
-	R_InitTriSurfData(); // the models the tests register are renderer surfaces
+	// The models the tests add are the model manager's.
+	models.reset(new testsupport::zxModelsWithoutRenderer);
 	host.Reset();
 }
 
 void CollisionTest::TearDown() {
 	cm.FreeMap();
 	declManagerLocal.Shutdown();
-	RenderModelStandIn_ClearModels();
-	R_ShutdownTriSurfData();
+	models.reset();
 	RemoveTestSession();
 	fileSystem = savedFileSystem;
 	zxLib::fileSystem = &TestFileSystem();
@@ -226,6 +226,7 @@ void CollisionTest::TearDown() {
 void CollisionTest::RestartDecls() {
 	declManagerLocal.Shutdown();
 	declManagerLocal.Init();
+	models->FindDefaultMaterial();
 }
 
 std::unique_ptr<zxMapFile> CollisionTest::Map(const std::string &name, const std::string &text, time_t stamp) {

@@ -17,6 +17,7 @@
 
 #include "cm/CollisionModel_local.h"
 #include "tests/cm/CollisionMaterials.h"
+#include "tests/support/StaticModels.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/MapFile.h"
@@ -184,6 +185,7 @@ protected:
 
 private:
 	zxFileSystem *savedFileSystem = nullptr;
+	std::unique_ptr<testsupport::zxModelsWithoutRenderer> models;
 	int mapCount = 0;
 };
 

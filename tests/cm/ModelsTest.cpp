@@ -26,7 +26,7 @@ protected:
 			}
 			indexes.insert(indexes.end(), { quads[q], quads[q + 1], quads[q + 2], quads[q], quads[q + 2], quads[q + 3] });
 		}
-		testsupport::RegisterStaticModel(name, { { declManager->FindMaterial(material), p, indexes } });
+		testsupport::AddStaticModel(name, { { declManager->FindMaterial(material), p, indexes } });
 	}
 
 	void LoadSmallMap() {
@@ -233,7 +233,7 @@ TEST_F(CollisionModels, RenderModels) {
 	// one collision surface: only its triangles count
 	const zxMaterial *solid = declManager->FindMaterial(SOLID);
 	const zxMaterial *collision = declManager->FindMaterial(COLLISION);
-	testsupport::RegisterStaticModel("models/two.lwo",
+	testsupport::AddStaticModel("models/two.lwo",
 								{ { solid, { zxVec3(0, 0, 0), zxVec3(0, 16, 0), zxVec3(16, 0, 0) }, { 0, 1, 2 } },
 								  { collision, { zxVec3(0, 0, 32), zxVec3(0, 16, 32), zxVec3(16, 0, 32) }, { 0, 1, 2, 0, 1, 7 } } });
 	host.Reset();
@@ -277,7 +277,7 @@ TEST_F(CollisionModels, TraceModelsFromModels) {
 	for (int i = 1; i + 1 < 20; i++) {
 		fan.insert(fan.end(), { 0, i + 1, i });
 	}
-	testsupport::RegisterStaticModel("models/disc.ase", { { declManager->FindMaterial(SOLID), ring, fan } });
+	testsupport::AddStaticModel("models/disc.ase", { { declManager->FindMaterial(SOLID), ring, fan } });
 	host.Reset();
 	EXPECT_FALSE(cm.TrmFromModel("models/disc.ase", trm));
 	EXPECT_NE(Printed().find("has a polygon with more than 16 edges"), std::string::npos) << Printed();

@@ -23,6 +23,7 @@
 #include "framework/StandIns.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/StaticModels.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/hashing/MD5.h"
 
@@ -182,6 +183,8 @@ TEST_F(DeclTest, NamesAreCanonicalAndMissingDeclarationsDefaultOnlyWhenAsked) {
 
 TEST_F(DeclTest, ADefaultMadeBeforeItsFolderIsReadStaysDefault) {
 	Start({});
+	// The default effect shows the model "_default".
+	testsupport::zxModelsWithoutRenderer models;
 	const zxDecl *early = declManager->FindType(DECL_FX, "fx/early", true);
 	EXPECT_EQ(early->GetState(), DS_DEFAULTED);
 	decls->fs.Add("fx/a.fx", "fx fx/early { { sound s } }\n");

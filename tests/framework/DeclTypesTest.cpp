@@ -19,17 +19,22 @@
 #include "framework/DeclSkin.h"
 #include "framework/DeclTable.h"
 #include "framework/GameInterface.h"
-#include "framework/StandIns.h"
 #include "sys/SysLocal.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/StaticModels.h"
 
 namespace {
 
 class DeclTypesTest : public zxFrameworkTest {
 protected:
-	void Start(const zxDeclFiles &files) { decls.reset(new zxRunningDecls(files)); }
+	// Effects and entity definitions ask the model manager for the models they name.
+	void Start(const zxDeclFiles &files) {
+		decls.reset(new zxRunningDecls(files));
+		models.reset(new testsupport::zxModelsWithoutRenderer);
+	}
 	void TearDown() override {
+		models.reset();
 		decls.reset();
 		zxFrameworkTest::TearDown();
 	}
@@ -41,6 +46,7 @@ protected:
 	}
 
 	std::unique_ptr<zxRunningDecls> decls;
+	std::unique_ptr<testsupport::zxModelsWithoutRenderer> models;
 };
 
 // [SECTION] Tables
@@ -270,6 +276,7 @@ protected:
 	void TearDown() override {
 		session = nullptr;
 		// The declarations go first: some of their objects are the module's.
+		models.reset();
 		decls.reset();
 		commonLocal.UnloadGameDLL();
 		sys = savedSys;
@@ -303,7 +310,6 @@ TEST_F(GameDeclsTest, OurModuleRegistersItsTypesAndFoldersAndCachesMedia) {
 	EXPECT_EQ(declManager->GetNumDecls(DECL_MODELEXPORT), 0); // bodies skipped
 
 	// No map: no media.
-	RenderModelStandIn_ClearFoundNames();
 	declManager->FindType(DECL_ENTITYDEF, "item");
 	EXPECT_EQ(declManager->FindType(DECL_SKIN, "skins/red", false), nullptr);
 
@@ -312,18 +318,16 @@ TEST_F(GameDeclsTest, OurModuleRegistersItsTypesAndFoldersAndCachesMedia) {
 	EXPECT_NE(declManager->FindType(DECL_SKIN, "skins/red", false), nullptr);
 	EXPECT_NE(declManager->FindType(DECL_SOUND, "sound/hit", false), nullptr);
 	EXPECT_NE(declManager->FindType(DECL_MATERIAL, "textures/mark", false), nullptr);
-	const zxStrList &models = RenderModelStandIn_FoundNames();
-	ASSERT_EQ(models.Num(), 2);
-	EXPECT_STREQ(models[0].c_str(), "models/box.lwo");
-	EXPECT_STREQ(models[1].c_str(), "models/bits");
+	// Found, so listed: a file that does not load lists the default cube.
+	EXPECT_EQ(testsupport::ListedModelNames(), (std::vector<std::string>{ "models/box.lwo", "models/bits" }));
 
 	// Not while the level editor runs.
-	RenderModelStandIn_ClearFoundNames();
+	renderModelManager->Shutdown();
 	const int savedEditors = com_editors;
 	com_editors = EDITOR_TERRANE;
 	Reparse(DECL_ENTITYDEF, "item");
 	com_editors = savedEditors;
-	EXPECT_EQ(RenderModelStandIn_FoundNames().Num(), 0);
+	EXPECT_TRUE(testsupport::ListedModelNames().empty());
 }
 
 // [SECTION] Effects
@@ -349,7 +353,6 @@ TEST_F(DeclTypesTest, EffectKeywordsFillTheirFields) {
 				  " { particle smoke.prt attachlight lights/att }\n"
 				  " { attachentity models/e.lwo } { launch proj } { decal textures/dec } { shockwave wave }\n"
 				  "}\n");
-	RenderModelStandIn_ClearFoundNames();
 	declManager->RegisterDeclFolder("fx", ".fx", DECL_FX);
 	const zxDeclFX *fx = FX("fx/all");
 	EXPECT_EQ(fx->GetState(), DS_PARSED);
@@ -429,12 +432,9 @@ TEST_F(DeclTypesTest, EffectKeywordsFillTheirFields) {
 	EXPECT_NE(declManager->FindType(DECL_SOUND, "sound/boom", false), nullptr);
 	EXPECT_NE(declManager->FindType(DECL_ENTITYDEF, "proj", false), nullptr);
 	EXPECT_NE(declManager->FindType(DECL_ENTITYDEF, "wave", false), nullptr);
-	const zxStrList &models = RenderModelStandIn_FoundNames();
-	ASSERT_EQ(models.Num(), 4);
-	EXPECT_STREQ(models[0].c_str(), "models/a.lwo");
-	EXPECT_STREQ(models[1].c_str(), "m1");
-	EXPECT_STREQ(models[2].c_str(), "smoke.prt");
-	EXPECT_STREQ(models[3].c_str(), "models/e.lwo");
+	// Every model named is listed, in the order named ("useModel m1" finds the listed one).
+	EXPECT_EQ(testsupport::ListedModelNames(),
+			  (std::vector<std::string>{ "models/a.lwo", "m1", "smoke.prt", "models/e.lwo" }));
 
 	Clear();
 	fx->List();

@@ -15,11 +15,13 @@
 #include "cm/CollisionModel.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/Services.h"
 #include "framework/Session.h"
 #include "framework/StandIns.h"
 #include "renderer/Image.h"
 #include "renderer/ImageBuildList.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
@@ -67,12 +69,15 @@ int main(int argc, char **argv) {
 	Expect(collisionModelManager == nullptr, "a collision model is installed");
 	Expect(session != nullptr, "no session stand-in");
 	Expect(soundSystem == &soundSystemStandIn, "the sound system is not its stand-in");
-	Expect(renderModelManager == &renderModelManagerStandIn, "the model manager is not its stand-in");
+	Expect(renderModelManager == nullptr, "a model manager is installed");
 
 	cmdSystem->AddCommand("aloneCheck", AloneCheck_f, CMD_FL_SYSTEM, "checks that a command runs");
 	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "echo running a command; aloneCheck given; startBuild\n");
 	common->Frame();
 	Expect(commandRan, "the command did not run");
+	// A missing effect is one action on the model "_default": without models it is not
+	// looked for.
+	Expect(declManager->FindType(DECL_FX, "fx/alone", true) != nullptr, "no default effect");
 
 	common->Shutdown();
 	printf("framework alone: %s\n", failures ? "failed" : "ok");

@@ -111,10 +111,16 @@ class CommandBodiesTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             with open(os.path.join(base, "base", "maps", "printmeminfo.txt"), newline="") as f:
                 report = f.read()
+            # No map runs: the models' own report is "_models.txt" below the save path.
+            with open(os.path.join(home, "data", "norv06", "base", "_models.txt"), newline="") as f:
+                models = f.read()
         self.assertEqual(result.stdout.count(" Used asset memory: "), 2, result.stdout)
+        # No image is loaded on the server; the built-in models are the only assets.
+        model_total = re.search(r"\r\nTotal model bytes allocated: +([0-9,]+)\r\n$", models).group(1)
+        self.assertNotEqual(model_total, "0")
         lines = report.split("\r\n")
-        self.assertEqual(lines[0], "before\ntotal(          0 ) image(          0 ) model(          0 ) "
-                                   "sound(          0 ): ")
+        self.assertEqual(lines[0], "before\ntotal(%11s ) image(          0 ) model(%11s ) sound(          0 ): "
+                         % (model_total, model_total))
         self.assertEqual(lines[1:], [lines[0][len("before\n"):], ""])
 
     def test_a_localised_gui_reads_back_through_its_language_file(self):

@@ -103,8 +103,11 @@ class DedicatedServerTest(unittest.TestCase):
         out = result.stdout
         self.assertEqual(result.returncode, 0, out + result.stderr)
         listed = sorted(set(re.findall(r"(?m)^(r_\w+)\s", out)))
-        # Besides the start-up's table, the vertex cache and the back end declare one each.
-        self.assertEqual(listed, sorted(settings_table() + ["r_showVertexCache", "r_fillWindowAlphaChan"]))
+        # Besides the start-up's table, the vertex cache and the back end declare one each
+        # and the static model four.
+        self.assertEqual(listed, sorted(settings_table() + ["r_showVertexCache", "r_fillWindowAlphaChan",
+                                                            "r_mergeModelSurfaces", "r_slopVertex", "r_slopTexCoord",
+                                                            "r_slopNormal"]))
         self.assertNotIn("OpenGL", out)
         self.assertNotIn("GL_", out)
 

@@ -15,6 +15,7 @@
 #include "tests/renderer/FakeOpenGL.h"
 #include "tests/renderer/RendererTest.h"
 #include "tests/support/NullCmdSystem.h"
+#include "tests/support/StaticModels.h"
 #include "zxlib/Str.h"
 
 namespace {
@@ -26,6 +27,38 @@ std::vector<std::string> Calls() {
 	}
 	return calls;
 }
+
+// The model manager, its start, stop, level-load and vertex-cache calls recorded among the
+// stand-ins' calls so that their order shows; installed while it lives.
+class zxRecordingModelManager : public zxRenderModelManager {
+public:
+	zxRecordingModelManager() : real(renderModelManager) { renderModelManager = this; }
+	~zxRecordingModelManager() override { renderModelManager = real; }
+	void Init() override { Forward("Init", &zxRenderModelManager::Init); }
+	void Shutdown() override { Forward("Shutdown", &zxRenderModelManager::Shutdown); }
+	void BeginLevelLoad() override { Forward("BeginLevelLoad", &zxRenderModelManager::BeginLevelLoad); }
+	void EndLevelLoad() override { Forward("EndLevelLoad", &zxRenderModelManager::EndLevelLoad); }
+	void FreeModelVertexCaches() override {
+		Forward("FreeModelVertexCaches", &zxRenderModelManager::FreeModelVertexCaches);
+	}
+	zxRenderModel *AllocModel() override { return real->AllocModel(); }
+	void FreeModel(zxRenderModel *model) override { real->FreeModel(model); }
+	zxRenderModel *FindModel(const char *modelName) override { return real->FindModel(modelName); }
+	zxRenderModel *CheckModel(const char *modelName) override { return real->CheckModel(modelName); }
+	zxRenderModel *DefaultModel() override { return real->DefaultModel(); }
+	void AddModel(zxRenderModel *model) override { real->AddModel(model); }
+	void RemoveModel(zxRenderModel *model) override { real->RemoveModel(model); }
+	void ReloadModels(bool forceAll) override { real->ReloadModels(forceAll); }
+	void WritePrecacheCommands(zxFile *f) override { real->WritePrecacheCommands(f); }
+	void PrintMemInfo(MemInfo_t *mi) override { real->PrintMemInfo(mi); }
+
+private:
+	void Forward(const char *name, void (zxRenderModelManager::*call)()) {
+		StandInCalls_Record(va("renderModelManager.%s", name));
+		(real->*call)();
+	}
+	zxRenderModelManager *real;
+};
 
 std::vector<std::string> Split(const std::string &s, char sep) {
 	std::vector<std::string> out;
@@ -126,12 +159,7 @@ TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 	const int R = CMD_FL_RENDERER, C = CMD_FL_CHEAT;
 	const argCompletion_t images = zxCmdSystem::ArgCompletion_ImageName;
 	const argCompletion_t videos = zxCmdSystem::ArgCompletion_VideoName;
-	struct {
-		const char *name;
-		int flags;
-		const char *description;
-		argCompletion_t completion;
-	} expected[] = {
+	const std::vector<zxCommandEntry> expected = {
 		{ "MakeMegaTexture", R | C, "processes giant images", nullptr },
 		{ "sizeUp", R, "makes the rendered view larger", nullptr },
 		{ "sizeDown", R, "makes the rendered view smaller", nullptr },
@@ -157,14 +185,8 @@ TEST(RendererCommandsTest, TheTableInOrderWithFlagsHelpAndCompletion) {
 		{ "listModes", R, "lists all video modes", nullptr },
 		{ "reloadSurface", R, "reloads the decl and images for selected surface", nullptr },
 	};
-	ASSERT_EQ(recording.added.size(), 24u);
-	for (size_t i = 0; i < recording.added.size(); i++) {
-		SCOPED_TRACE(expected[i].name);
-		EXPECT_EQ(recording.added[i].name, expected[i].name);
-		EXPECT_EQ(recording.added[i].flags, expected[i].flags);
-		EXPECT_EQ(recording.added[i].description, expected[i].description);
-		EXPECT_EQ(recording.added[i].completion, expected[i].completion);
-	}
+	EXPECT_EQ(expected.size(), 24u);
+	EXPECT_EQ(recording.Table(), expected);
 }
 
 // [SECTION] Init, Shutdown, Clear and level loads
@@ -180,8 +202,10 @@ protected:
 
 TEST_F(RenderStartupTest, InitAndShutdownInOrderWithoutOpenGL) {
 	zxRunningDecls decls(zxDefaultMaterialFiles());
+	zxRecordingModelManager models;
 	tr.Init();
 	EXPECT_EQ(Calls(), std::vector<std::string>{ "renderModelManager.Init" });
+	EXPECT_EQ(testsupport::ListedModelNames(), (std::vector<std::string>{ "_DEFAULT", "_BEAM", "_SPRITE" }));
 	EXPECT_EQ(tr.viewCount, 1);
 	ASSERT_NE(tr.defaultMaterial, nullptr);
 	EXPECT_STREQ(tr.defaultMaterial->GetName(), "_default");
@@ -206,6 +230,7 @@ TEST_F(RenderStartupTest, InitAndShutdownInOrderWithoutOpenGL) {
 	EXPECT_EQ(qgl.Count("glDeleteTextures"), 0);
 	EXPECT_EQ(Calls(),
 			  (std::vector<std::string>{ "renderModelManager.Shutdown", "RB_ShutdownDebugTools" }));
+	EXPECT_TRUE(testsupport::ListedModelNames().empty());
 	EXPECT_EQ(TestCommon().printed.rfind("zxRenderSystem::Shutdown()\n", 0), 0u) << TestCommon().printed;
 	EXPECT_EQ(tr.guiModel, nullptr);
 	EXPECT_EQ(tr.defaultMaterial, nullptr);
@@ -257,9 +282,12 @@ TEST_F(RenderStartupRunningTest, AccessorsAndLevelLoads) {
 	glConfig.ARBFragmentProgramAvailable = false;
 	glConfig.winWidth = glConfig.winHeight = 0.0f;
 
+	zxRecordingModelManager models;
 	StandInCalls_Clear();
 	tr.BeginLevelLoad();
+	EXPECT_TRUE(localModelManager.insideLevelLoad);
 	tr.EndLevelLoad();
+	EXPECT_FALSE(localModelManager.insideLevelLoad);
 	Set(r_forceLoadImages, "1");
 	tr.EndLevelLoad();
 	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.BeginLevelLoad",
@@ -717,6 +745,7 @@ TEST(VidModesTest, ModeInfoAndTheUnsortedList) {
 class VidRestartTest : public RenderStartupOpenGLTest {};
 
 TEST_F(VidRestartTest, FullPartialAndWindowed) {
+	zxRecordingModelManager models;
 	Set(r_mode, "5");
 	Set(r_fullscreen, "1");
 	R_InitOpenGL();

@@ -10,6 +10,12 @@ namespace {
 
 class TriSurfTest : public zxRendererTest {
 protected:
+	// The allocators' counts start from nothing: the built-in models' surfaces go first.
+	void SetUp() override {
+		zxRendererTest::SetUp();
+		renderModelManager->Shutdown();
+		R_PurgeTriSurfData(frameData);
+	}
 	void TearDown() override {
 		for (srfTriangles_t *tri : live) {
 			R_ReallyFreeStaticTriSurf(tri);

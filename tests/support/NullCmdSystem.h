@@ -3,6 +3,7 @@
 
 // A command system that does nothing, for tests that record the one call they look at.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,23 @@ public:
 	bool PostReloadEngine() override { return false; }
 };
 
+// A command as a table of the registrations expected states it.
+struct zxCommandEntry {
+	std::string name;
+	int flags;
+	std::string description;
+	argCompletion_t completion;
+	bool operator==(const zxCommandEntry &other) const {
+		return name == other.name && flags == other.flags && description == other.description &&
+			   completion == other.completion;
+	}
+};
+
+inline std::ostream &operator<<(std::ostream &out, const zxCommandEntry &e) {
+	return out << e.name << " (flags " << e.flags << ", \"" << e.description << "\"" << (e.completion ? ", completed" : "")
+			   << ")";
+}
+
 // Keeps what is registered, in order, and registers nothing.
 class zxRecordingCmdSystem : public zxNullCmdSystem {
 public:
@@ -41,6 +59,14 @@ public:
 	void AddCommand(const char *cmdName, cmdFunction_t function, int flags, const char *description,
 					argCompletion_t argCompletion) override {
 		added.push_back({ cmdName, function, flags, description, argCompletion });
+	}
+	// What was registered, without the functions.
+	std::vector<zxCommandEntry> Table() const {
+		std::vector<zxCommandEntry> table;
+		for (const entry &e : added) {
+			table.push_back({ e.name, e.flags, e.description, e.completion });
+		}
+		return table;
 	}
 };
 

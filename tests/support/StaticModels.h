@@ -1,11 +1,14 @@
 #ifndef NORV_TESTS_SUPPORT_STATICMODELS_H
 #define NORV_TESTS_SUPPORT_STATICMODELS_H
 
-// Static models built from positions and indexes, for tests that need a model under a name.
+// Static models built from positions and indexes, listed by the model manager for tests
+// that need a model under a name.
 
+#include <string>
 #include <vector>
 
-#include "framework/StandIns.h"
+#include "framework/DeclManager.h"
+#include "renderer/ModelManagerLocal.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 
@@ -50,10 +53,51 @@ inline zxRenderModelStatic *MakeStaticModel(const char *name, const std::vector<
 	return model;
 }
 
-// The model under its name for the model-manager stand-in's FindModel and CheckModel.
-inline void RegisterStaticModel(const char *name, const std::vector<modelSource_t> &sources) {
-	RenderModelStandIn_Register(MakeStaticModel(name, sources));
+// Lists the model under its name; the model manager owns it from then on.
+inline zxRenderModelStatic *AddStaticModel(const char *name, const std::vector<modelSource_t> &sources) {
+	zxRenderModelStatic *model = MakeStaticModel(name, sources);
+	renderModelManager->AddModel(model);
+	return model;
 }
+
+// The names the model manager lists, in order.
+inline std::vector<std::string> ListedModelNames() {
+	std::vector<std::string> names;
+	for (int i = 0; i < localModelManager.models.Num(); i++) {
+		names.push_back(localModelManager.models[i]->Name());
+	}
+	return names;
+}
+
+// The model manager where the renderer is not started, for as long as this lives: the
+// triangle allocators, and the default material (found in the running declarations) for
+// the default cube of a model that does not load. At the end every listed model is freed.
+class zxModelsWithoutRenderer {
+public:
+	zxModelsWithoutRenderer() {
+		R_InitTriSurfData();
+		ownsMaterial = !tr.defaultMaterial;
+		FindDefaultMaterial();
+	}
+	// Again after the declarations restart.
+	void FindDefaultMaterial() {
+		if (ownsMaterial) {
+			tr.defaultMaterial = declManager->FindMaterial("_default");
+		}
+	}
+	~zxModelsWithoutRenderer() {
+		renderModelManager->Shutdown();
+		R_ShutdownTriSurfData();
+		if (ownsMaterial) {
+			tr.defaultMaterial = nullptr;
+		}
+	}
+	zxModelsWithoutRenderer(const zxModelsWithoutRenderer &) = delete;
+	zxModelsWithoutRenderer &operator=(const zxModelsWithoutRenderer &) = delete;
+
+private:
+	bool ownsMaterial = false;
+};
 
 } // namespace testsupport
 
