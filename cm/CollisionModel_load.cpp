@@ -95,9 +95,16 @@ bool zxCollisionModelManagerLocal::GetVertex(cm_model_t *model, const zxVec3 &v,
 	}
 	int k[3];
 	for (int i = 0; i < 3; i++) {
-		k[i] = (static_cast<int>(static_cast<double>(vert[i]) - static_cast<double>(cm_modelBounds[0][i]) + 0.5) + 2) >> 2;
+		// The key only picks a bucket: a distance past what an int holds (the huge windings of
+		// a brush open on a side) or with no value takes the bucket of the nearest bound.
+		double d = static_cast<double>(vert[i]) - static_cast<double>(cm_modelBounds[0][i]) + 0.5;
+		d = d > -1e9 ? (d < 1e9 ? d : 1e9) : -1e9;
+		k[i] = (static_cast<int>(d) + 2) >> 2;
 	}
-	const int hashKey = (k[1] * 64 + k[0] + k[2]) & (VERTEX_HASH_SIZE - 1);
+	// (in unsigned arithmetic: the same bucket, without overflow for far keys)
+	const int hashKey = static_cast<int>((static_cast<unsigned>(k[1]) * 64u + static_cast<unsigned>(k[0]) +
+										  static_cast<unsigned>(k[2])) &
+										 (VERTEX_HASH_SIZE - 1));
 
 	for (int vn = cm_vertexHash->First(hashKey); vn >= 0; vn = cm_vertexHash->Next(vn)) {
 		const zxVec3 &p = model->vertices[vn].p;

@@ -1,5 +1,5 @@
-// Our game module: its copies of the engine's pointers, its variables and the neutral
-// answers of a game that has no rules yet.
+// Our game module: its copies of the engine's pointers, its variables, the clients' stored
+// information and the calls into its map.
 
 #include "game/GameLocal.h"
 
@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "cm/CollisionModel.h"
 #include "renderer/ModelManager.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lib.h"
@@ -20,6 +21,7 @@ zxCVarSystem *cvarSystem = nullptr;
 zxFileSystem *fileSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
+zxCollisionModelManager *collisionModelManager = nullptr;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
@@ -41,6 +43,7 @@ void Game_SetImports(const gameImport_t &import) {
 	fileSystem = import.fileSystem;
 	declManager = import.declManager;
 	renderModelManager = import.renderModelManager;
+	collisionModelManager = import.collisionModelManager;
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;
@@ -56,21 +59,69 @@ void zxGameLocal::Init() {
 // The engine keeps its records of our variables after the unload; the completion functions
 // in them would point into the unmapped library.
 void zxGameLocal::Shutdown() {
+	// What holds the library's pooled strings lets go of them before the pools go.
+	world.Clear();
+	serverInfo_.Clear();
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		userInfo[i].Clear();
+		hasUserInfo[i] = false;
+		persistentInfo[i].Clear();
+	}
+	persistentReply.Clear();
 	cmdSystem->RemoveFlaggedCommands(CMD_FL_GAME);
 	cvarSystem->RemoveFlaggedAutoCompletion(CVAR_GAME);
 	zxLib::ShutDown();
 }
 
+static bool IsClient(int clientNum) {
+	return clientNum >= 0 && clientNum < MAX_GAME_CLIENTS;
+}
+
+const zxDict *zxGameLocal::SetUserInfo(int clientNum, const zxDict &info, bool isClient, bool canModify) {
+	if (IsClient(clientNum)) {
+		userInfo[clientNum] = info;
+		hasUserInfo[clientNum] = true;
+	}
+	return nullptr;
+}
+
+const zxDict *zxGameLocal::GetUserInfo(int clientNum) {
+	return IsClient(clientNum) && hasUserInfo[clientNum] ? &userInfo[clientNum] : nullptr;
+}
+
+void zxGameLocal::SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) {
+	if (IsClient(clientNum)) {
+		persistentInfo[clientNum] = playerInfo;
+	}
+}
+
+// The answer stays valid until the next call.
 const zxDict &zxGameLocal::GetPersistentPlayerInfo(int clientNum) {
-	static zxDict none;
-	none.Clear();
-	return none;
+	persistentReply.Clear();
+	if (IsClient(clientNum)) {
+		persistentReply = persistentInfo[clientNum];
+	}
+	if (const zxGamePlayer *player = world.Player(clientNum)) {
+		persistentReply.SetInt("health", player->health);
+	}
+	return persistentReply;
+}
+
+void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
+								 bool isServer, bool isClient, int randSeed, int activeEditors) {
+	world.Load(mapName, renderWorld);
+}
+
+void zxGameLocal::SpawnPlayer(int clientNum) {
+	world.SpawnPlayer(clientNum);
 }
 
 gameReturn_t zxGameLocal::RunFrame(const usercmd_t *clientCmds, int activeEditors) {
-	gameReturn_t ret;
-	memset(&ret, 0, sizeof(ret));
-	return ret;
+	return world.RunFrame(clientCmds);
+}
+
+bool zxGameLocal::Draw(int clientNum) {
+	return world.Draw(clientNum);
 }
 
 allowReply_t zxGameLocal::ServerAllowClient(int numClients, const char *IP, const char *guid, const char *password,

@@ -5,13 +5,16 @@
 // its game object. Everything of the module is hidden; only GetGameAPI is exported.
 
 #include "framework/GameInterface.h"
+#include "game/GameWorld.h"
+#include "zxlib/Dict.h"
 
 // Copies the engine's pointers into the module's own globals and its core library's host
 // pointers, so that its declarations and prints reach the engine.
 void Game_SetImports(const gameImport_t &import);
 
-// Every operation answers a neutral value until the game it belongs to exists: no user
-// info, no frame work, Escape opens the main menu, clients are admitted.
+// A map of inert entities and a player per client moving through the collision model; the
+// rest answers a neutral value until the game it belongs to exists: Escape opens the main
+// menu, clients are admitted.
 class zxGameLocal : public zxGame {
 public:
 	// Starts the module's core library and registers its variables and commands.
@@ -19,27 +22,29 @@ public:
 	// Takes back from the engine everything that points into the module.
 	void Shutdown() override;
 	void SetLocalClient(int clientNum) override {}
-	const zxDict *SetUserInfo(int clientNum, const zxDict &userInfo, bool isClient, bool canModify) override {
-		return nullptr;
-	}
-	const zxDict *GetUserInfo(int clientNum) override { return nullptr; }
+	// Stored per client; the game changes nothing in them.
+	const zxDict *SetUserInfo(int clientNum, const zxDict &userInfo, bool isClient, bool canModify) override;
+	const zxDict *GetUserInfo(int clientNum) override;
 	void ThrottleUserInfo() override {}
-	void SetServerInfo(const zxDict &serverInfo) override {}
+	void SetServerInfo(const zxDict &serverInfo) override { serverInfo_ = serverInfo; }
+	// The stored info with the player's "health" while the client has a player.
 	const zxDict &GetPersistentPlayerInfo(int clientNum) override;
-	void SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) override {}
+	void SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) override;
+	// Reads the map's entities and hands the map to the collision model.
 	void InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld, bool isServer,
-						bool isClient, int randSeed, int activeEditors) override {}
+						bool isClient, int randSeed, int activeEditors) override;
 	bool InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 						  zxFile *saveGameFile, int activeEditors) override {
 		return false;
 	}
 	void SaveGame(zxFile *saveGameFile) override {}
-	void MapShutdown() override {}
+	void MapShutdown() override { world.Clear(); }
 	// Finds the media the dictionary's keys name.
 	void CacheDictionaryMedia(const zxDict *dict) override;
-	void SpawnPlayer(int clientNum) override {}
+	void SpawnPlayer(int clientNum) override;
 	gameReturn_t RunFrame(const usercmd_t *clientCmds, int activeEditors) override;
-	bool Draw(int clientNum) override { return false; }
+	// The client's view from its player's eyes.
+	bool Draw(int clientNum) override;
 	escReply_t HandleESC(zxUserInterface **gui) override { return ESC_MAIN; }
 	zxUserInterface *StartMenu() override { return nullptr; }
 	const char *HandleGuiCommands(const char *menuCommand) override { return nullptr; }
@@ -59,7 +64,7 @@ public:
 	void ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) override {}
 	gameReturn_t ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) override;
 	void SelectTimeGroup(int timeGroup) override {}
-	int GetTimeGroupTime(int timeGroup) override { return 0; }
+	int GetTimeGroupTime(int timeGroup) override { return world.Time(); }
 	void GetBestGameType(const char *map, const char *gametype, char buf[256]) override;
 	void PrintMemInfo(MemInfo_t *mi) override {}
 	void GetClientStats(int clientNum, char *data, const int len) override;
@@ -69,6 +74,14 @@ public:
 	bool PlayerIsSulwalking() override { return false; }
 	unsigned int GetTimePlayed() override { return 0; }
 	void ClearTimePlayed() override {}
+
+private:
+	zxGameWorld world;
+	zxDict serverInfo_;
+	zxDict userInfo[MAX_GAME_CLIENTS];
+	bool hasUserInfo[MAX_GAME_CLIENTS] = {};
+	zxDict persistentInfo[MAX_GAME_CLIENTS];
+	zxDict persistentReply;
 };
 
 #endif

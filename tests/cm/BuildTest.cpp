@@ -61,6 +61,21 @@ TEST_F(CollisionBuild, BoxBrush) {
 	EXPECT_NE(printed.find(" msec to load collision data.\n"), std::string::npos);
 }
 
+// Brushes open on a side have windings out to the edge of the world: they are welded as any
+// others (two planes facing apart, and a box without its -y plane), and a closed brush beside
+// them builds as usual.
+TEST_F(CollisionBuild, BrushesOpenOnASideBuild) {
+	const std::string apart = Brush({ Side(0, 0, -1, 2, SOLID), Side(0, 0, 1, 5, SOLID) });
+	const std::string open = Brush({ Side(1, 0, 0, -2, SOLID), Side(-1, 0, 0, -7, SOLID), Side(0, 1, 0, 2, SOLID),
+									 Side(0, 0, 1, 0, SOLID), Side(0, 0, -1, -1, SOLID) });
+	const cm_model_t *m = LoadWorld({ open, apart, Box(zxVec3(200, 200, 0), zxVec3(264, 264, 64)) });
+	ASSERT_NE(m, nullptr);
+	trace_t tr;
+	cm.Translation(&tr, zxVec3(232, 232, 200), zxVec3(232, 232, -100), nullptr, mat3_identity, -1, 0, vec3_origin,
+				   mat3_identity);
+	EXPECT_NEAR(tr.endpos.z, 64.0f, 0.3f) << "the closed box stops a trace";
+}
+
 TEST_F(CollisionBuild, BrushContentsAndSides) {
 	struct Case {
 		const char *what;

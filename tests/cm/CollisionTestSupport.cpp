@@ -1,6 +1,5 @@
 #include "tests/cm/CollisionTestSupport.h"
 
-#include <fstream>
 
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
@@ -56,13 +55,6 @@ bool Reaches(const zxBounds &record, const zxBounds &region) {
 	return true;
 }
 } // namespace
-
-std::string ReadDisk(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
 
 void CollectRecords(const cm_model_t *model, std::vector<const cm_polygon_t *> &polygons,
 					std::vector<const cm_brush_t *> &brushes) {

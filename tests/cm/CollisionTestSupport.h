@@ -128,9 +128,6 @@ inline std::string RoomProc(int half) {
 	return text + "}\n";
 }
 
-// A whole file of the disk (the script-made maps), empty when missing.
-std::string ReadDisk(const std::string &path);
-
 // A box trace model of the given half size about its origin.
 inline zxTraceModel BoxTrm(float half) {
 	return zxTraceModel(zxBounds(zxVec3(-half, -half, -half), zxVec3(half, half, half)));

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -17,13 +16,6 @@
 
 namespace cmtest {
 namespace {
-
-std::string ReadDisk(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
 
 std::string Text(const zxVec3 &v) {
 	char buffer[96];

@@ -65,6 +65,8 @@ class NewUserTest(unittest.TestCase):
         self.assertIn("GL_ARB_vertex_program", extensions)
         self.assertNotIn("truncated", out)
         self.assertIn("Got a window with resolution 1024 x 768", out)
+        # The shipped data holds the picture drawn while the client starts.
+        self.assertNotIn("Couldn't load image: splashscreen", out)
 
     def test_a_mode_without_a_size_falls_back_and_keeps_the_safe_settings(self):
         with ScratchFolder() as home:

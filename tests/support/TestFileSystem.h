@@ -47,6 +47,14 @@ private:
 	time_t timestamp = 0;
 };
 
+// A whole file of the disk (fixtures a script made, shipped data), empty when missing.
+inline std::string ReadDisk(const std::string &osPath) {
+	std::ifstream in(osPath, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
 class zxTestFileSystem : public zxFileSystem {
 public:
 	// Creates a fresh scratch folder (removed with the object).

@@ -51,15 +51,14 @@ zxHashIndex &zxHashIndex::operator=(const zxHashIndex &other) {
 	indexSize = other.indexSize;
 	granularity = other.granularity;
 	hashMask = other.hashMask;
-	if (other.hash != INVALID_INDEX) {
+	// Whether other owns its arrays is read from its mask (they are made together), never from
+	// its pointers: the index may come from a game module's copy of this library, whose
+	// INVALID_INDEX is another array.
+	if (other.lookupMask != 0) {
 		hash = new int[hashSize];
 		memcpy(hash, other.hash, hashSize * sizeof(hash[0]));
 		indexChain = new int[indexSize];
-		if (other.indexChain != INVALID_INDEX) {
-			memcpy(indexChain, other.indexChain, indexSize * sizeof(indexChain[0]));
-		} else {
-			memset(indexChain, 0xff, indexSize * sizeof(indexChain[0]));
-		}
+		memcpy(indexChain, other.indexChain, indexSize * sizeof(indexChain[0]));
 		lookupMask = -1;
 	}
 	return *this;

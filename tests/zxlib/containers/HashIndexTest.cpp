@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "tests/support/TestHost.h"
@@ -220,6 +221,30 @@ TEST(zxHashIndex, CopiesAreIndependent) {
 	copy = empty;
 	EXPECT_EQ(copy.Allocated(), 0u);
 	EXPECT_EQ(copy.First(1), -1);
+}
+
+// An empty index made by another copy of the library (a game module's) points at that copy's
+// INVALID_INDEX: a copy of it owns nothing either, and reads nothing beyond that one -1.
+TEST(zxHashIndex, AnEmptyIndexOfAnotherLibraryCopyCopiesEmpty) {
+	static int otherInvalid[1] = { -1 };
+	const zxHashIndex made(64, 16);
+	alignas(zxHashIndex) unsigned char bytes[sizeof(zxHashIndex)];
+	memcpy(bytes, &made, sizeof(bytes));
+	int *other = otherInvalid;
+	memcpy(bytes + 8, &other, sizeof(other));  // hash (the layout is asserted in the header)
+	memcpy(bytes + 24, &other, sizeof(other)); // indexChain
+	const zxHashIndex &foreign = *reinterpret_cast<const zxHashIndex *>(bytes);
+	zxHashIndex assigned(8, 8);
+	assigned.Add(1, 0);
+	assigned = foreign;
+	const zxHashIndex constructed(foreign);
+	for (const zxHashIndex *h : { static_cast<const zxHashIndex *>(&assigned), &constructed }) {
+		EXPECT_EQ(h->Allocated(), 0u);
+		EXPECT_EQ(h->GetHashSize(), 64);
+		EXPECT_EQ(h->First(1), -1);
+	}
+	assigned.Add(1, 3);
+	EXPECT_EQ(Chain(assigned, 1), std::vector<int>{ 3 });
 }
 
 TEST(zxHashIndex, Keys) {

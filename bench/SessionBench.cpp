@@ -1,0 +1,89 @@
+// A game tic on the spawned room "box" (the script's map, over the real collision model):
+// our game module's RunFrame alone, loaded as built, with a fixed list of commands that walk,
+// strafe into the walls, turn and jump.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "cm/CollisionModel.h"
+#include "framework/DeclManagerLocal.h"
+#include "framework/FileSystem.h"
+#include "tests/support/LoadedGameModule.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "zxlib/BitMsg.h"
+
+namespace {
+
+const int CLIENTS = 32; // one command per client reaches RunFrame
+
+// The command of tic i: a cycle of 240 tics of walking back and forth while turning, a
+// sideways step now and then, and a jump every 50 tics.
+usercmd_t BenchCommand(int tic) {
+	const int i = tic % 240;
+	usercmd_t cmd = {};
+	cmd.forwardmove = static_cast<int8_t>((i / 20) % 2 ? 127 : -60);
+	cmd.rightmove = static_cast<int8_t>(((i / 30) % 3 - 1) * 127);
+	cmd.upmove = static_cast<int8_t>(i % 50 == 10 ? 127 : 0);
+	cmd.angles[1] = static_cast<int16_t>(ANGLE2SHORT(i * 1.5f));
+	return cmd;
+}
+
+struct GameSetup {
+	zxTestFileSystem fs;
+	zxGame *module = nullptr;
+
+	GameSetup() {
+		fileSystem = &fs;
+		zxLib::fileSystem = &fs;
+		for (const char *m : { "materials/tracemodel.mtr", "materials/box.mtr" }) {
+			fs.AddFile(m, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + m));
+		}
+		for (const char *f : { "maps/box.map", "maps/box.proc" }) {
+			fs.AddFile(f, ReadDisk(std::string(NORV_BENCH_BOX_MAP_DIR) + f));
+		}
+		declManagerLocal.Init();
+		module = LoadGameModule(NORV_GAME_MODULE);
+		if (module) {
+			module->InitFromNewMap("maps/box.map", nullptr, nullptr, true, false, 0, 0);
+			module->SpawnPlayer(0);
+		}
+	}
+};
+
+// Made on first use and released before the core library shuts down.
+GameSetup &TheGame() {
+	static GameSetup *setup = [] {
+		GameSetup *made = new GameSetup;
+		zxBench::AtShutdown([made] {
+			if (made->module) {
+				made->module->MapShutdown();
+				made->module->Shutdown();
+			}
+			collisionModelManager->FreeMap();
+			declManagerLocal.Shutdown();
+			delete made;
+		});
+		return made;
+	}();
+	return *setup;
+}
+
+void BM_GameRunFrame(benchmark::State &state) {
+	GameSetup &g = TheGame();
+	if (!g.module) {
+		state.SkipWithError("the game module " NORV_GAME_MODULE " did not load");
+		return;
+	}
+	usercmd_t cmds[CLIENTS] = {};
+	int tic = 0;
+	for (auto _ : state) {
+		cmds[0] = BenchCommand(tic++);
+		benchmark::DoNotOptimize(g.module->RunFrame(cmds, 0).consistencyHash);
+	}
+}
+BENCHMARK(BM_GameRunFrame);
+
+} // namespace

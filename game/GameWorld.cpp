@@ -1,0 +1,295 @@
+// Our game module's map: its entities, its players and their movement through the
+// collision model.
+
+#include "game/GameWorld.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "cm/CollisionModel.h"
+#include "framework/Common.h"
+#include "renderer/Material.h"
+#include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
+#include "zxlib/BitMsg.h"
+#include "zxlib/MapFile.h"
+#include "zxlib/geometry/TraceModel.h"
+
+namespace {
+
+// The classes of the entities a map makes; the others are passed over.
+const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static" };
+
+const float WALK_SPEED = 320.0f; // units per second at a full move
+const float JUMP_SPEED = 270.0f;
+const float GRAVITY = 1066.0f; // units per second squared
+const float FRAME_SECONDS = GAME_FRAME_MSEC * 0.001f;
+const float GROUND_PROBE = 0.25f;
+const float MIN_GROUND_NORMAL_Z = 0.7f; // steeper planes are walls
+const int MAX_BUMPS = 4;
+// Velocity leaves a hit plane a little, so the next move does not start inside its margin.
+const float OVERCLIP = 1.001f;
+const float EYE_HEIGHT = 64.0f;
+const float FALL_MARGIN = 64.0f; // below the world's bounds, the player has left the world
+const float VIEW_FOV_X = 90.0f;
+const int MOVE_MAX = 127;
+const int PLAYER_HEALTH = 100;
+const int PLAYER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
+
+const zxTraceModel &PlayerTrm() {
+	static const zxTraceModel trm(zxBounds(zxVec3(-16.0f, -16.0f, 0.0f), zxVec3(16.0f, 16.0f, 72.0f)));
+	return trm;
+}
+
+void Trace(trace_t &tr, const zxVec3 &start, const zxVec3 &end) {
+	collisionModelManager->Translation(&tr, start, end, &PlayerTrm(), mat3_identity, PLAYER_CLIP_MASK, 0,
+									   vec3_origin, mat3_identity);
+}
+
+bool IsFinite(const zxVec3 &v) {
+	return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+zxVec3 Clip(const zxVec3 &velocity, const zxVec3 &normal) {
+	return velocity - normal * ((velocity * normal) * OVERCLIP);
+}
+
+// v to 1/8 unit, in a range an int holds.
+int32_t Quantise(float v) {
+	if (!std::isfinite(v)) {
+		return 0;
+	}
+	const float q = std::round(v * 8.0f);
+	return q > 1e9f ? 1000000000 : (q < -1e9f ? -1000000000 : static_cast<int32_t>(q));
+}
+
+// FNV-1a over the little-endian bytes of the value.
+void HashInt(uint32_t &hash, int32_t value) {
+	const uint32_t u = static_cast<uint32_t>(value);
+	for (int i = 0; i < 4; i++) {
+		hash ^= (u >> (8 * i)) & 0xff;
+		hash *= 16777619u;
+	}
+}
+
+} // namespace
+
+void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
+	Clear();
+	zxMapFile map;
+	if (!map.Parse(name)) {
+		common->Error("couldn't load %s", name);
+	}
+	mapName = name;
+	renderWorld = world;
+	for (int i = 0; i < map.GetNumEntities(); i++) {
+		const zxDict &args = map.GetEntity(i)->epairs;
+		const char *classname = args.GetString("classname");
+		bool known = false;
+		for (const char *c : knownClasses) {
+			known = known || zxStr::Cmp(classname, c) == 0;
+		}
+		if (!known) {
+			common->DWarning("%s: entity %d of unknown class '%s' is not spawned", name, i, classname);
+			continue;
+		}
+		zxGameEntity *ent = new zxGameEntity;
+		ent->classname = classname;
+		ent->spawnArgs = args;
+		entities.Append(ent);
+	}
+	worldBottom = 0.0f;
+	if (collisionModelManager) {
+		collisionModelManager->LoadMap(&map);
+		zxBounds bounds;
+		if (collisionModelManager->GetModelBounds(0, bounds) && std::isfinite(bounds[0].z)) {
+			worldBottom = bounds[0].z;
+		}
+	}
+}
+
+void zxGameWorld::Clear() {
+	entities.DeleteContents(true);
+	for (zxGamePlayer &p : players) {
+		p = zxGamePlayer();
+	}
+	mapName.Clear();
+	renderWorld = nullptr;
+	worldBottom = 0.0f;
+	time = 0;
+}
+
+const zxGamePlayer *zxGameWorld::Player(int clientNum) const {
+	if (clientNum < 0 || clientNum >= MAX_GAME_CLIENTS || !players[clientNum].spawned) {
+		return nullptr;
+	}
+	return &players[clientNum];
+}
+
+void zxGameWorld::SpawnPlayer(int clientNum) {
+	if (clientNum < 0 || clientNum >= MAX_GAME_CLIENTS) {
+		return;
+	}
+	zxGamePlayer &p = players[clientNum];
+	p = zxGamePlayer();
+	p.spawned = true;
+	p.health = PLAYER_HEALTH;
+	const zxGameEntity *start = nullptr;
+	for (int i = 0; i < entities.Num() && !start; i++) {
+		if (entities[i]->classname == "info_player_start") {
+			start = entities[i];
+		}
+	}
+	if (!start) {
+		common->Warning("%s has no info_player_start: the player starts at the origin", mapName.c_str());
+		return;
+	}
+	const zxVec3 origin = start->spawnArgs.GetVector("origin", "0 0 0");
+	if (IsFinite(origin)) {
+		p.origin = origin;
+	} else {
+		common->Warning("%s: info_player_start has an origin of no finite value: the player starts at the origin",
+						mapName.c_str());
+	}
+	const float yaw = start->spawnArgs.GetFloat("angle", "0");
+	p.spawnAngles.Set(0.0f, std::isfinite(yaw) ? yaw : 0.0f, 0.0f);
+	p.viewAngles = p.spawnAngles;
+}
+
+gameReturn_t zxGameWorld::RunFrame(const usercmd_t *cmds) {
+	gameReturn_t ret;
+	memset(&ret, 0, sizeof(ret));
+	time += GAME_FRAME_MSEC;
+	uint32_t hash = 2166136261u;
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		zxGamePlayer &p = players[i];
+		if (!p.spawned) {
+			continue;
+		}
+		usercmd_t none;
+		memset(&none, 0, sizeof(none));
+		MovePlayer(p, cmds ? cmds[i] : none);
+		if (!p.diedSent && p.origin.z < worldBottom - FALL_MARGIN) {
+			p.diedSent = true;
+			zxStr::Copynz(ret.sessionCommand, "died", sizeof(ret.sessionCommand));
+		}
+		for (const float v : { p.origin.x, p.origin.y, p.origin.z, p.velocity.x, p.velocity.y, p.velocity.z,
+							   p.viewAngles.pitch, p.viewAngles.yaw, p.viewAngles.roll }) {
+			HashInt(hash, Quantise(v));
+		}
+	}
+	ret.consistencyHash = static_cast<int>(hash);
+	if (players[0].spawned) {
+		ret.health = players[0].health;
+	}
+	return ret;
+}
+
+bool zxGameWorld::OnGround(const zxGamePlayer &p) const {
+	trace_t tr;
+	Trace(tr, p.origin, p.origin - zxVec3(0.0f, 0.0f, GROUND_PROBE));
+	return tr.fraction < 1.0f && tr.c.normal.z >= MIN_GROUND_NORMAL_Z;
+}
+
+void zxGameWorld::MovePlayer(zxGamePlayer &p, const usercmd_t &cmd) {
+	p.viewAngles = p.spawnAngles + zxAngles(SHORT2ANGLE(cmd.angles[0]), SHORT2ANGLE(cmd.angles[1]),
+											SHORT2ANGLE(cmd.angles[2]));
+	if (!collisionModelManager) {
+		return;
+	}
+	// Walking follows the yaw alone: looking down does not slow the player.
+	zxVec3 forward, right;
+	zxAngles(0.0f, p.viewAngles.yaw, 0.0f).ToVectors(&forward, &right);
+	zxVec3 wish = forward * (static_cast<float>(cmd.forwardmove) / MOVE_MAX) +
+				  right * (static_cast<float>(cmd.rightmove) / MOVE_MAX);
+	wish.z = 0.0f;
+	if (wish.LengthSqr() > 1.0f) {
+		wish.Normalize();
+	}
+	p.velocity.x = wish.x * WALK_SPEED;
+	p.velocity.y = wish.y * WALK_SPEED;
+
+	p.onGround = OnGround(p);
+	if (p.onGround) {
+		if (p.velocity.z < 0.0f) {
+			p.velocity.z = 0.0f;
+		}
+		if (cmd.upmove > 0) {
+			p.velocity.z = JUMP_SPEED;
+			p.onGround = false;
+		}
+	}
+	if (!p.onGround) {
+		p.velocity.z -= GRAVITY * FRAME_SECONDS;
+	}
+	SlideMove(p);
+}
+
+void zxGameWorld::SlideMove(zxGamePlayer &p) {
+	const zxVec3 primal = p.velocity;
+	zxVec3 planes[MAX_BUMPS];
+	int numPlanes = 0;
+	float timeLeft = FRAME_SECONDS;
+	for (int bump = 0; bump < MAX_BUMPS; bump++) {
+		trace_t tr;
+		Trace(tr, p.origin, p.origin + p.velocity * timeLeft);
+		if (IsFinite(tr.endpos)) {
+			p.origin = tr.endpos;
+		}
+		if (tr.fraction >= 1.0f) {
+			return;
+		}
+		timeLeft -= timeLeft * tr.fraction;
+		planes[numPlanes++] = tr.c.normal;
+		// The first plane whose clip leaves the move out of all the others; with none, two
+		// planes leave their crease, and more stop the player.
+		bool clipped = false;
+		for (int i = 0; i < numPlanes && !clipped; i++) {
+			const zxVec3 v = Clip(p.velocity, planes[i]);
+			bool leaves = true;
+			for (int j = 0; j < numPlanes; j++) {
+				leaves = leaves && (j == i || v * planes[j] >= 0.0f);
+			}
+			if (leaves) {
+				p.velocity = v;
+				clipped = true;
+			}
+		}
+		if (!clipped) {
+			if (numPlanes != 2) {
+				p.velocity.Zero();
+				return;
+			}
+			zxVec3 crease = planes[0].Cross(planes[1]);
+			crease.Normalize();
+			p.velocity = crease * (crease * p.velocity);
+		}
+		// A velocity turned against the one the frame began with would jitter in a corner.
+		if (p.velocity * primal <= 0.0f) {
+			p.velocity.Zero();
+			return;
+		}
+	}
+}
+
+// The render world's type is the engine's (its virtual table lives there): the module has no
+// type information of it to check the call against.
+__attribute__((no_sanitize("vptr"))) bool zxGameWorld::Draw(int clientNum) {
+	const zxGamePlayer *p = Player(clientNum);
+	if (!p || !renderWorld) {
+		return false;
+	}
+	renderView_t view;
+	memset(&view, 0, sizeof(view));
+	view.width = SCREEN_WIDTH;
+	view.height = SCREEN_HEIGHT;
+	view.fov_x = VIEW_FOV_X;
+	// The same horizontal field on the virtual screen's shape.
+	view.fov_y = RAD2DEG(2.0f * atanf(tanf(DEG2RAD(VIEW_FOV_X) * 0.5f) * SCREEN_HEIGHT / SCREEN_WIDTH));
+	view.vieworg = p->origin + zxVec3(0.0f, 0.0f, EYE_HEIGHT);
+	view.viewaxis = p->viewAngles.ToMat3();
+	view.time = time;
+	renderWorld->RenderScene(&view);
+	return true;
+}

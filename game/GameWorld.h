@@ -1,0 +1,74 @@
+#ifndef NORV_GAME_GAMEWORLD_H
+#define NORV_GAME_GAMEWORLD_H
+
+// The running map of our game module: one inert entity per dictionary of the map file, and a
+// player per client, a box that walks, jumps and falls through the collision model's world.
+
+#include "framework/GameInterface.h"
+#include "zxlib/Dict.h"
+#include "zxlib/Str.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/math/Angles.h"
+#include "zxlib/math/Vector.h"
+
+class zxRenderWorld;
+
+const int MAX_GAME_CLIENTS = 32;
+// Every game frame advances the game time by this much, whatever the session's clock did.
+const int GAME_FRAME_MSEC = 16;
+
+// An entity of the map: its class and spawn arguments, and no behaviour yet.
+struct zxGameEntity {
+	zxStr classname;
+	zxDict spawnArgs;
+};
+
+struct zxGamePlayer {
+	bool spawned = false;
+	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f);
+	zxVec3 velocity = zxVec3(0.0f, 0.0f, 0.0f);
+	zxAngles viewAngles = zxAngles(0.0f, 0.0f, 0.0f);
+	zxAngles spawnAngles = zxAngles(0.0f, 0.0f, 0.0f); // the command's angles turn the player from these
+	bool onGround = false;
+	bool diedSent = false; // "died" goes to the session once per fall out of the world
+	int health = 0;
+};
+
+class zxGameWorld {
+public:
+	zxGameWorld() = default;
+	zxGameWorld(const zxGameWorld &) = delete;
+	zxGameWorld &operator=(const zxGameWorld &) = delete;
+	~zxGameWorld() { Clear(); }
+
+	// Reads mapName ("maps/NAME.map") and hands it to the collision model; a map that does
+	// not read is an error.
+	void Load(const char *mapName, zxRenderWorld *renderWorld);
+	// Frees the entities and the players.
+	void Clear();
+	// At the first info_player_start (or the origin, with a warning).
+	void SpawnPlayer(int clientNum);
+	// One frame of every spawned player, cmds holding one command per client.
+	gameReturn_t RunFrame(const usercmd_t *cmds);
+	// The view from the client's eyes into the render world; false when there is none.
+	bool Draw(int clientNum);
+
+	int Time() const { return time; }
+	int NumEntities() const { return entities.Num(); }
+	const zxGamePlayer *Player(int clientNum) const;
+
+private:
+	void MovePlayer(zxGamePlayer &player, const usercmd_t &cmd);
+	// Moves along the velocity for one frame, sliding along what it hits.
+	void SlideMove(zxGamePlayer &player);
+	bool OnGround(const zxGamePlayer &player) const;
+
+	zxStr mapName;
+	zxList<zxGameEntity *> entities;
+	zxGamePlayer players[MAX_GAME_CLIENTS];
+	zxRenderWorld *renderWorld = nullptr;
+	float worldBottom = 0.0f; // the lowest point of the world model
+	int time = 0;
+};
+
+#endif
