@@ -129,6 +129,21 @@ TEST_F(SessionCommands, InitAnnouncesItselfAndRegistersTheTableInOrder) {
 	EXPECT_EQ(s.GetActiveMenu(), nullptr);
 }
 
+TEST_F(SessionCommands, TheDrawnClientOfAServerIsOneInTheGame) {
+	EXPECT_EQ(s.GetLocalClientNum(), 0);
+	zxAsyncNetwork::server.active = true;
+	EXPECT_TRUE(s.IsMultiplayer());
+	// A listen server draws its own player; a dedicated one the client it is told to,
+	// which is in no game here.
+	cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+	EXPECT_EQ(s.GetLocalClientNum(), 0);
+	cvarSystem->SetCVarInteger("net_serverDedicated", 1);
+	EXPECT_EQ(s.GetLocalClientNum(), -1);
+	cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+	zxAsyncNetwork::server.active = false;
+	EXPECT_FALSE(s.IsMultiplayer());
+}
+
 TEST_F(SessionCommands, TestmapQueuesTheCompilerAndADeveloperStart) {
 	Table();
 	RunQueueing("testmap");

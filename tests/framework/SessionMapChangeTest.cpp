@@ -210,6 +210,15 @@ TEST_F(SessionMapChange, AMapWithoutItsRenderFileStopsTheSession) {
 	cmdSystem->ExecuteCommandBuffer();
 }
 
+TEST_F(SessionMapChange, ARunningServerKeepsItsMap) {
+	zxAsyncNetwork::server.active = true;
+	Calls();
+	EXPECT_EQ(Run("map box\n"), "Server running, use si_map / serverMapRestart\n");
+	zxAsyncNetwork::server.active = false;
+	EXPECT_TRUE(Calls({ "game" }).empty());
+	EXPECT_FALSE(s.mapSpawned);
+}
+
 TEST_F(SessionMapChange, MapNamesOutsideTheGameDataAreNotFound) {
 	Run("map box\n");
 	Calls();

@@ -79,6 +79,18 @@ TEST_F(SessionTics, AFrameRunsTheDueTicsByTheRules) {
 	EXPECT_EQ(Printed(), "3 ");
 }
 
+TEST_F(SessionTics, WhileARenderDemoIsRecordedEveryFrameRunsTwoTics) {
+	// Frame only asks whether one is recorded; the recording itself comes with the demos.
+	int recording = 0;
+	s.writeDemo = reinterpret_cast<zxDemoFile *>(&recording);
+	for (int stall : { 0, 1, 7 }) {
+		Running(stall);
+		EXPECT_EQ(FrameRuns(), 2) << stall;
+		EXPECT_EQ(waits, stall < 2 ? 2 - stall : 0) << stall;
+	}
+	s.writeDemo = nullptr;
+}
+
 TEST_F(SessionTics, ALongGameFrameEndsTheLoopAndTheNextFrameRunsOne) {
 	Running(5);
 	module.syncNextGameFrame = { false, true };
