@@ -237,10 +237,12 @@ void zxSessionLocal::ExecuteMapChange(bool noFadeWipe) {
 void zxSessionLocal::MoveToNewMap(const char *mapName) {
 	mapSpawnData.serverInfo.Set("si_map", mapName);
 	ExecuteMapChange();
+	if (!com_disableAutoSaves.GetBool() && !mapSpawnData.serverInfo.GetBool("devmap")) {
 #if defined(NORV_DEDICATED)
-	common->Printf("Dedicated servers cannot save games.\n");
+		common->Printf("Dedicated servers cannot save games.\n");
 #endif
-	// The autosave comes with the saved games.
+		// The autosave comes with the saved games.
+	}
 	SetGUI(nullptr, nullptr);
 }
 
