@@ -1,6 +1,7 @@
 // A game tic on the spawned room "box" (the script's map, over the real collision model):
 // our game module's RunFrame alone, loaded as built, with a fixed list of commands that walk,
-// strafe into the walls, turn and jump.
+// strafe into the walls, turn and jump; and one tic of the session over the same module and
+// commands, on the stand-ins of the subsystems it calls.
 
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "cm/CollisionModel.h"
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
+#include "framework/SessionLocal.h"
+#include "framework/UsercmdGen.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
@@ -85,5 +88,61 @@ void BM_GameRunFrame(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_GameRunFrame);
+
+// Hands out the benchmark's commands as the player's input.
+class zxBenchCommands : public zxUsercmdGen {
+public:
+	void Init() override {}
+	void InitForNewMap() override {}
+	void Shutdown() override {}
+	void Clear() override {}
+	void ClearAngles() override {}
+	void InhibitUsercmd(inhibit_t, bool) override {}
+	usercmd_t TicCmd(int ticNumber) override { return BenchCommand(ticNumber); }
+	void UsercmdInterrupt() override {}
+	int CommandStringUsercmdData(const char *) override { return 0; }
+	void SetGameSensitivityFactor(float) override {}
+	int GetNumUserCommands() override { return 0; }
+	const char *GetUserCommandName(int) override { return ""; }
+	void MouseState(int &x, int &y, int &button, bool &down) override {
+		x = y = button = 0;
+		down = false;
+	}
+	int ButtonState(int) override { return 0; }
+	int KeyState(int) override { return 0; }
+	void SetFromUsercmd(const usercmd_t &) override {}
+	usercmd_t GetDirectUsercmd() override { return BenchCommand(next++); }
+	int next = 0;
+};
+
+// The session's tic: the command from the generator, the module's frame, the command log
+// and the session command's check. The log wraps to its start before it fills, so that
+// every tic is logged as in the first hour of a map.
+void BM_RunGameTic(benchmark::State &state) {
+	GameSetup &g = TheGame();
+	if (!g.module) {
+		state.SkipWithError("the game module " NORV_GAME_MODULE " did not load");
+		return;
+	}
+	zxBenchCommands commands;
+	zxUsercmdGen *savedGen = usercmdGen;
+	usercmdGen = &commands;
+	game = g.module;
+	sessLocal.mapSpawned = true;
+	sessLocal.logIndex = 0;
+	for (auto _ : state) {
+		sessLocal.RunGameTic();
+		if (sessLocal.logIndex == MAX_LOGGED_USERCMDS) {
+			sessLocal.logIndex = 0;
+		}
+	}
+	benchmark::DoNotOptimize(sessLocal.loggedUsercmds[0].consistencyHash);
+	sessLocal.mapSpawned = false;
+	game = nullptr;
+	usercmdGen = savedGen;
+}
+BENCHMARK(BM_RunGameTic);
+
+NORV_BENCH_RATIO(BM_RunGameTic, BM_GameRunFrame);
 
 } // namespace

@@ -217,5 +217,10 @@ extern zxCVar com_showFPS;
 extern zxCVar com_showMemoryUsage;
 extern zxCVar com_showAsyncStats;
 extern zxCVar com_showSoundDecoders;
+// Read by the session's frame and map start.
+extern zxCVar com_asyncInput;
+extern zxCVar com_asyncSound;
+extern zxCVar com_speeds;
+extern zxCVar com_updateLoadSize;
 
 #endif

@@ -114,7 +114,9 @@ void zxEditField::CharacterInput(int ch) {
 		scroll = cursor - widthInChars;
 		return;
 	}
-	if (ch < 32) {
+	// A code past 255 is no character: stored as a char it would end the text short of
+	// the cursor.
+	if (ch < 32 || ch > 255) {
 		return;
 	}
 	if (zxKeyInput::GetOverstrikeMode()) {

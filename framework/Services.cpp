@@ -12,7 +12,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/GameInterface.h"
-#include "framework/Session.h"
+#include "framework/SessionLocal.h"
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
@@ -49,9 +49,11 @@ glconfig_t glConfig;
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;
 
+// The session (Framework_InstallServices).
+zxSession *session = nullptr;
+
 // Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
 // those still null at theirs.
-zxSession *session = nullptr;
 zxUserInterfaceManager *uiManager = nullptr;
 zxSoundSystem *soundSystem = &soundSystemStandIn;
 
@@ -64,4 +66,5 @@ void Framework_InstallServices() {
 	usercmdGen = UsercmdGen_Local();
 	fileSystem = &fileSystemLocal;
 	declManager = &declManagerLocal;
+	session = &sessLocal;
 }

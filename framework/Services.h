@@ -13,8 +13,8 @@
 // A new subsystem adds its pointer to Services.cpp, its install function beside its
 // objects, and a call to the roots that link it; nothing on any link line below it.
 
-// Points common, cvarSystem, cmdSystem, fileSystem, declManager, console, eventLoop and
-// usercmdGen at the framework's objects.
+// Points common, cvarSystem, cmdSystem, fileSystem, declManager, console, eventLoop,
+// usercmdGen and session at the framework's objects.
 void Framework_InstallServices();
 
 #endif

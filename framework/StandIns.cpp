@@ -11,6 +11,7 @@
 #include "framework/Console.h"
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
+#include "framework/SessionLocal.h"
 #include "sys/Events.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -19,29 +20,6 @@
 #include "zxlib/Lexer.h"
 #include "zxlib/Str.h"
 
-// [SECTION] Session
-
-// The tic timer raises the event after every callback; a trigger raised while no frame
-// waits is remembered, so a frame never misses a tic.
-void zxSessionStandIn::Frame() {
-	Sys_WaitForEvent(TRIGGER_EVENT_ONE);
-}
-
-void zxSessionStandIn::UpdateScreen(bool outOfSequence) {
-	if (!renderSystem) {
-		return;
-	}
-	renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
-	if (console) {
-		console->Draw(false);
-	}
-	renderSystem->EndFrame(nullptr, nullptr);
-}
-
-bool zxSessionStandIn::ProcessEvent(const sysEvent_t *event) {
-	// The console key toggles the console first; every other event is the console's.
-	return console && (console->ProcessEvent(event, false) || console->ProcessEvent(event, true));
-}
 
 // [SECTION] Networking
 
@@ -83,6 +61,102 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 }
 
 // [SECTION] GUI system
+
+zxUserInterfaceManagerStandIn uiManagerStandIn;
+
+namespace {
+void RecordGui(const zxUserInterfaceStandIn *gui, const char *call) {
+	StandInCalls_Record(va("%s %s", gui->Name(), call));
+}
+} // namespace
+
+const char *zxUserInterfaceStandIn::HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals) {
+	lastCommand.Clear();
+	if (queuedCommands.Num() > 0) {
+		lastCommand = queuedCommands[0];
+		queuedCommands.RemoveIndex(0);
+	}
+	return lastCommand.c_str();
+}
+
+void zxUserInterfaceStandIn::HandleNamedEvent(const char *eventName) {
+	RecordGui(this, va("HandleNamedEvent %s", eventName));
+}
+
+void zxUserInterfaceStandIn::Redraw(int time) {
+	RecordGui(this, "Redraw");
+}
+
+void zxUserInterfaceStandIn::StateChanged(int time, bool redraw) {
+	RecordGui(this, va("StateChanged %d", time));
+}
+
+const char *zxUserInterfaceStandIn::Activate(bool activate, int time) {
+	RecordGui(this, activate ? "Activate 1" : "Activate 0");
+	return "";
+}
+
+void zxUserInterfaceStandIn::SetKeyBindingNames() {
+	RecordGui(this, "SetKeyBindingNames");
+}
+
+void zxUserInterfaceStandIn::SetCursor(float x, float y) {
+	RecordGui(this, va("SetCursor %g %g", x, y));
+}
+
+void zxListGUIStandIn::Add(int id, const zxStr &s) {
+	const int i = ids.FindIndex(id);
+	if (i >= 0) {
+		rows[i] = s;
+		return;
+	}
+	ids.Append(id);
+	rows.Append(s);
+}
+
+void zxUserInterfaceManagerStandIn::WritePrecacheCommands(zxFile *f) {
+	StandInCalls_Record("uiManager.WritePrecacheCommands");
+}
+
+void zxUserInterfaceManagerStandIn::BeginLevelLoad() {
+	StandInCalls_Record("uiManager.BeginLevelLoad");
+}
+
+void zxUserInterfaceManagerStandIn::EndLevelLoad() {
+	StandInCalls_Record("uiManager.EndLevelLoad");
+}
+
+void zxUserInterfaceManagerStandIn::Reload(bool all) {
+	StandInCalls_Record(all ? "uiManager.Reload 1" : "uiManager.Reload 0");
+}
+
+bool zxUserInterfaceManagerStandIn::CheckGui(const char *qpath) const {
+	return registered.FindIndex(qpath) >= 0;
+}
+
+zxUserInterface *zxUserInterfaceManagerStandIn::FindGui(const char *qpath, bool autoLoad, bool needUnique,
+														bool forceUnique) {
+	if (!qpath || refused.FindIndex(qpath) >= 0) {
+		return nullptr;
+	}
+	for (int i = 0; i < guis.Num(); i++) {
+		if (guis[i]->name.Icmp(qpath) == 0) {
+			return guis[i];
+		}
+	}
+	guis.Append(new zxUserInterfaceStandIn(qpath));
+	return guis[guis.Num() - 1];
+}
+
+void zxUserInterfaceManagerStandIn::Forget() {
+	guis.DeleteContents(true);
+	registered.Clear();
+	refused.Clear();
+}
+
+zxUserInterfaceStandIn *UIStandIn_Gui(const char *name) {
+	return static_cast<zxUserInterfaceStandIn *>(uiManagerStandIn.FindGui(name));
+}
 
 // [SECTION] Material editor
 
@@ -132,6 +206,55 @@ void zxSoundSystemStandIn::ShutdownHW() {
 	StandInCalls_Record("ShutdownHW");
 }
 
+void zxSoundSystemStandIn::SetPlayingSoundWorld(zxSoundWorld *soundWorld) {
+	playing = soundWorld;
+	const zxSoundWorldStandIn *world = static_cast<zxSoundWorldStandIn *>(soundWorld);
+	StandInCalls_Record(va("SetPlayingSoundWorld %d", world ? world->number : 0));
+}
+
+void zxSoundSystemStandIn::BeginLevelLoad() {
+	StandInCalls_Record("soundSystem.BeginLevelLoad");
+}
+
+void zxSoundSystemStandIn::EndLevelLoad(const char *mapName) {
+	StandInCalls_Record(va("soundSystem.EndLevelLoad %s", mapName));
+}
+
+void zxSoundSystemStandIn::SF_ShowSubtitle() {
+	if (subtitlesPending) {
+		subtitlesPending = false;
+		sessLocal.ShowSubtitle(subtitles);
+	}
+}
+
+namespace {
+void RecordWorld(const zxSoundWorldStandIn *world, const char *call) {
+	StandInCalls_Record(va("soundWorld %d %s", world->number, call));
+}
+} // namespace
+
+void zxSoundWorldStandIn::ClearAllSoundEmitters() {
+	RecordWorld(this, "ClearAllSoundEmitters");
+}
+
+void zxSoundWorldStandIn::StopAllSounds() {
+	RecordWorld(this, "StopAllSounds");
+}
+
+void zxSoundWorldStandIn::PlayShaderDirectly(const char *name, int channel) {
+	RecordWorld(this, va("PlayShaderDirectly %s %d", name, channel));
+}
+
+void zxSoundWorldStandIn::Pause() {
+	paused = true;
+	RecordWorld(this, "Pause");
+}
+
+void zxSoundWorldStandIn::UnPause() {
+	paused = false;
+	RecordWorld(this, "UnPause");
+}
+
 // [SECTION] Calls of the entry-point stand-ins below
 
 namespace {
@@ -162,7 +285,18 @@ void StandInCalls_Clear() {
 	standInLastDict = nullptr;
 }
 
+// A running program records every frame's calls: the oldest half goes when the record is
+// full, far beyond what any test looks at.
+static const int MAX_STANDIN_CALLS = 1 << 16;
+
 void StandInCalls_Record(const char *line) {
+	if (standInCalls.Num() >= MAX_STANDIN_CALLS) {
+		zxStrList kept;
+		for (int i = MAX_STANDIN_CALLS / 2; i < standInCalls.Num(); i++) {
+			kept.Append(standInCalls[i]);
+		}
+		standInCalls = kept;
+	}
 	standInCalls.Append(line);
 }
 
@@ -257,11 +391,6 @@ void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *progra
 // [SECTION] Start-up
 
 void InstallStandIns() {
-	static zxSessionStandIn sessionStandIn;
-	static zxUserInterfaceManager uiManagerStandIn;
-	if (!session) {
-		session = &sessionStandIn;
-	}
 	if (!uiManager) {
 		uiManager = &uiManagerStandIn;
 	}

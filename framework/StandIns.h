@@ -29,21 +29,6 @@ class zxUserInterface;
 class zxVec4;
 class zxRenderWorld;
 
-// [SECTION] Session
-// Replaced by the session (framework/Session.h is its interface).
-
-// Until the session exists: each frame waits for the next tic, the screen shows the console
-// on black, and every event goes to the console.
-class zxSessionStandIn : public zxSession {
-public:
-	bool IsMultiplayer() override { return false; }
-	void Stop() override {}
-	void UpdateScreen(bool outOfSequence = true) override;
-	void PacifierUpdate() override {}
-	bool ProcessEvent(const sysEvent_t *event) override;
-	void Frame() override;
-};
-
 
 // [SECTION] Networking
 // Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
@@ -65,7 +50,17 @@ public:
 	// Neither ever opens a port or starts a game, so there is nothing to close.
 	void InitPort() {}
 	void Kill() {}
+	// No client is ever in a game.
+	bool IsClientInGame(int clientNum) const { return false; }
+	// Keeps the traffic alive during a long load; there is none.
+	void PacifierUpdate() {}
 	bool active = false;
+};
+
+// The client's list of servers, bound to a list of a GUI.
+class zxServerScan {
+public:
+	void GUIConfig(zxUserInterface *gui, const char *name) {}
 };
 
 class zxAsyncClient {
@@ -79,8 +74,13 @@ public:
 	int GetPrediction() const { return -1; }
 	float GetIncomingPacketLoss() const { return 0.0f; }
 	void Shutdown() {}
+	void DisconnectFromServer() {}
+	void PacifierUpdate() {}
+	int GetLocalClientNum() const { return clientNum; }
 	bool active = false;
 	int lastFrameDelta = 0;
+	int clientNum = 0;
+	zxServerScan serverList;
 };
 
 class zxAsyncNetwork {
@@ -136,21 +136,168 @@ public:
 };
 
 // [SECTION] GUI system
-// Replaced by the GUI manager.
+// Replaced by the GUI system. Its GUIs load no file and draw nothing: each is a state
+// dictionary whose calls are recorded (see StandInCalls) with the GUI's name, and whose
+// HandleEvent answers the commands a test queued, one per event. The manager makes one GUI
+// per name (none for the names a test refuses) and knows the files a test registered.
+
+class zxUserInterface {
+public:
+	virtual ~zxUserInterface() {}
+	virtual const char *Name() const = 0;
+	// The command the event produced; "" for none.
+	virtual const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) = 0;
+	virtual void HandleNamedEvent(const char *eventName) = 0;
+	virtual void Redraw(int time) = 0;
+	virtual const zxDict &State() const = 0;
+	virtual void DeleteStateVar(const char *varName) = 0;
+	virtual void SetStateString(const char *varName, const char *value) = 0;
+	virtual void SetStateBool(const char *varName, const bool value) = 0;
+	virtual void SetStateInt(const char *varName, const int value) = 0;
+	virtual void SetStateFloat(const char *varName, const float value) = 0;
+	virtual const char *GetStateString(const char *varName, const char *defaultString = "") const = 0;
+	virtual bool GetStateBool(const char *varName, const char *defaultString = "0") const = 0;
+	virtual int GetStateInt(const char *varName, const char *defaultString = "0") const = 0;
+	virtual float GetStateFloat(const char *varName, const char *defaultString = "0") const = 0;
+	// Re-evaluates the GUI after its state changed.
+	virtual void StateChanged(int time, bool redraw = false) = 0;
+	// The command text the activation produced.
+	virtual const char *Activate(bool activate, int time) = 0;
+	virtual void SetKeyBindingNames() = 0;
+	virtual void SetCursor(float x, float y) = 0;
+};
+
+class zxUserInterfaceStandIn : public zxUserInterface {
+public:
+	explicit zxUserInterfaceStandIn(const char *name) : name(name) {}
+	const char *Name() const override { return name.c_str(); }
+	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
+	void HandleNamedEvent(const char *eventName) override;
+	void Redraw(int time) override;
+	const zxDict &State() const override { return state; }
+	void DeleteStateVar(const char *varName) override { state.Delete(varName); }
+	void SetStateString(const char *varName, const char *value) override { state.Set(varName, value); }
+	void SetStateBool(const char *varName, const bool value) override { state.SetBool(varName, value); }
+	void SetStateInt(const char *varName, const int value) override { state.SetInt(varName, value); }
+	void SetStateFloat(const char *varName, const float value) override { state.SetFloat(varName, value); }
+	const char *GetStateString(const char *varName, const char *defaultString = "") const override {
+		return state.GetString(varName, defaultString);
+	}
+	bool GetStateBool(const char *varName, const char *defaultString = "0") const override {
+		return state.GetBool(varName, defaultString);
+	}
+	int GetStateInt(const char *varName, const char *defaultString = "0") const override {
+		return state.GetInt(varName, defaultString);
+	}
+	float GetStateFloat(const char *varName, const char *defaultString = "0") const override {
+		return state.GetFloat(varName, defaultString);
+	}
+	void StateChanged(int time, bool redraw = false) override;
+	const char *Activate(bool activate, int time) override;
+	void SetKeyBindingNames() override;
+	void SetCursor(float x, float y) override;
+
+	zxStr name;
+	zxDict state;
+	// Answered by the next HandleEvent calls, first queued first.
+	zxStrList queuedCommands;
+	zxStr lastCommand;
+};
+
+// Rows of a GUI list with their identifiers and the selection.
+class zxListGUI {
+public:
+	virtual ~zxListGUI() {}
+	virtual void Config(zxUserInterface *pGUI, const char *name) = 0;
+	virtual void Add(int id, const zxStr &s) = 0;
+	virtual void Clear() = 0;
+	virtual int Num() = 0;
+	// The identifier of the selected row, or -1.
+	virtual int GetSelection(char *s, int size, int sel = 0) const = 0;
+	virtual void SetSelection(int sel) = 0;
+	virtual void Shutdown() = 0;
+};
+
+class zxListGUIStandIn : public zxListGUI {
+public:
+	void Config(zxUserInterface *pGUI, const char *name) override {
+		gui = pGUI;
+		this->name = name;
+	}
+	void Add(int id, const zxStr &s) override;
+	void Clear() override {
+		ids.Clear();
+		rows.Clear();
+		selection = -1;
+	}
+	int Num() override { return rows.Num(); }
+	int GetSelection(char *s, int size, int sel = 0) const override {
+		return selection >= 0 && selection < ids.Num() ? ids[selection] : -1;
+	}
+	void SetSelection(int sel) override { selection = sel; }
+	void Shutdown() override {
+		gui = nullptr;
+		name.Clear();
+		Clear();
+	}
+
+	zxUserInterface *gui = nullptr;
+	zxStr name;
+	zxList<int> ids;
+	zxStrList rows;
+	int selection = -1;
+};
 
 class zxUserInterfaceManager {
 public:
 	virtual ~zxUserInterfaceManager() {}
 	virtual void Init() {}
 	virtual void Shutdown() {}
+	virtual void WritePrecacheCommands(zxFile *f) {}
+	virtual void BeginLevelLoad() {}
+	virtual void EndLevelLoad() {}
+	virtual void Reload(bool all) {}
+	// The file can be read.
+	virtual bool CheckGui(const char *qpath) const { return false; }
 	// No GUIs exist yet.
 	virtual zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
 									 bool forceUnique = false) {
 		return nullptr;
 	}
+	virtual zxListGUI *AllocListGUI() const { return nullptr; }
+	virtual void FreeListGUI(zxListGUI *listgui) {}
+};
+
+// Records its level loads, reloads and precache writes.
+class zxUserInterfaceManagerStandIn : public zxUserInterfaceManager {
+public:
+	~zxUserInterfaceManagerStandIn() override { Forget(); }
+	void Shutdown() override { Forget(); }
+	void WritePrecacheCommands(zxFile *f) override;
+	void BeginLevelLoad() override;
+	void EndLevelLoad() override;
+	void Reload(bool all) override;
+	bool CheckGui(const char *qpath) const override;
+	zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
+							 bool forceUnique = false) override;
+	zxListGUI *AllocListGUI() const override { return new zxListGUIStandIn; }
+	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
+
+	// Deletes every GUI made and forgets the registered and refused names.
+	void Forget();
+
+	zxList<zxUserInterfaceStandIn *> guis;
+	// Names CheckGui answers true for, and names FindGui answers null for.
+	zxStrList registered;
+	zxStrList refused;
 };
 
 extern zxUserInterfaceManager *uiManager;
+// Where uiManager starts.
+extern zxUserInterfaceManagerStandIn uiManagerStandIn;
+
+// The stand-in GUI of that name, made when missing; null for a refused name.
+zxUserInterfaceStandIn *UIStandIn_Gui(const char *name);
 
 // [SECTION] Material editor
 // Replaced by the material editor.
@@ -202,7 +349,28 @@ public:
 class zxSoundWorld {
 public:
 	virtual ~zxSoundWorld() {}
+	virtual void ClearAllSoundEmitters() = 0;
 	virtual void StopAllSounds() = 0;
+	// Plays a sound shader on a channel (-1: any); an empty name stops it.
+	virtual void PlayShaderDirectly(const char *name, int channel = -1) = 0;
+	virtual void Pause() = 0;
+	virtual void UnPause() = 0;
+	virtual bool IsPaused() = 0;
+};
+
+// A world that plays nothing: its pause state is kept and every call is recorded with the
+// world's number, in the order the worlds were made from 1.
+class zxSoundWorldStandIn : public zxSoundWorld {
+public:
+	explicit zxSoundWorldStandIn(int number) : number(number) {}
+	void ClearAllSoundEmitters() override;
+	void StopAllSounds() override;
+	void PlayShaderDirectly(const char *name, int channel = -1) override;
+	void Pause() override;
+	void UnPause() override;
+	bool IsPaused() override { return paused; }
+	int number;
+	bool paused = false;
 };
 
 class zxSoundSystem {
@@ -210,7 +378,10 @@ public:
 	virtual ~zxSoundSystem() {}
 	virtual void Init() {}
 	virtual void Shutdown() {}
+	// A new world for the render world's sounds; the caller deletes it.
+	virtual zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) { return nullptr; }
 	// The world whose sounds play; null when none.
+	virtual void SetPlayingSoundWorld(zxSoundWorld *soundWorld) {}
 	virtual zxSoundWorld *GetPlayingSoundWorld() { return nullptr; }
 	// The tic's sound work: the 100 ms update, or the per-tic write.
 	virtual void AsyncUpdate(int time) = 0;
@@ -231,10 +402,18 @@ public:
 		cinData_t c = {};
 		return c;
 	}
+	// Around a map's load; the end loads the map's reverb.
+	virtual void BeginLevelLoad() {}
+	virtual void EndLevelLoad(const char *mapName) {}
+	// Reopens a lost output device; called once a session frame.
+	virtual void CheckOpenALDeviceAndRecoverIfNeeded() {}
+	// The subtitle step of a session frame: shows the subtitles when they changed.
+	virtual void SF_ShowSubtitle() {}
 };
 
-// Until the sound system exists: counts the tics' calls, mixes nothing; the output device
-// and mute calls are recorded (see StandInCalls).
+// Until the sound system exists: counts the tics' calls, mixes nothing; the output device,
+// mute, playing-world and level-load calls are recorded (see StandInCalls). Its worlds are
+// zxSoundWorldStandIn. The subtitle step shows the lines a test queued, once.
 class zxSoundSystemStandIn : public zxSoundSystem {
 public:
 	void Init() override;
@@ -243,9 +422,20 @@ public:
 	void ShutdownHW() override;
 	void AsyncUpdate(int time) override { asyncUpdates++; }
 	void AsyncUpdateWrite(int time) override { asyncUpdateWrites++; }
+	zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) override { return new zxSoundWorldStandIn(++worldsMade); }
+	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override;
+	zxSoundWorld *GetPlayingSoundWorld() override { return playing; }
+	void BeginLevelLoad() override;
+	void EndLevelLoad(const char *mapName) override;
+	void SF_ShowSubtitle() override;
 	// Written by the tic thread.
 	std::atomic<int> asyncUpdates{ 0 };
 	std::atomic<int> asyncUpdateWrites{ 0 };
+	int worldsMade = 0;
+	zxSoundWorld *playing = nullptr;
+	// Shown by the next subtitle step when pending.
+	zxStrList subtitles;
+	bool subtitlesPending = false;
 };
 
 extern zxSoundSystem *soundSystem;

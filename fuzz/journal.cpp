@@ -12,6 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
+#include "framework/Session.h"
 #include "fuzz/support/FuzzHost.h"
 #include "sys/Events.h"
 #include "sys/Sys.h"
@@ -36,6 +37,9 @@ void StartOnce() {
 	static ReplayCommon host;
 	common = &host;
 	zxLib::common = &host;
+	// The events end at the loop: through the session they would reach the console, whose
+	// typed lines run command text.
+	session = nullptr;
 	Sys_InitThreads();
 	cvarSystem->Init();
 	cmdSystem->Init();

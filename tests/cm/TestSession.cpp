@@ -33,7 +33,7 @@ public:
 	}
 };
 
-class TestSession : public zxSessionStandIn {
+class TestSession : public zxSession {
 public:
 	bool ShouldAppendLevel() const override { return !sulwalk.empty(); }
 	const char *GetSulwalkMapName() const override { return sulwalk.c_str(); }

@@ -236,7 +236,7 @@ TEST_F(AsyncTicTest, ADroppedFrameIsNotCounted) {
 
 namespace {
 // A session whose game frame fails once: the error drops that frame only.
-class zxFailingSession : public zxSessionStandIn {
+class zxFailingSession : public zxSession {
 public:
 	void Frame() override {
 		if (fail) {

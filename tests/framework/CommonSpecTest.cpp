@@ -313,7 +313,7 @@ protected:
 
 TEST_F(DefaultDataTest, TheLanguageFileNamesEveryKey) {
 	commonLocal.InitLanguageDict();
-	EXPECT_EQ(Printed(), "87 strings read from strings/english001.lang\n");
+	EXPECT_EQ(Printed(), "88 strings read from strings/english001.lang\n");
 	// The renderer's message for a card it cannot use.
 	EXPECT_FALSE(Text("#str_06780").empty());
 	for (int key = 0; key <= K_LAST_KEY; key++) {

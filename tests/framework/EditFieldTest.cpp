@@ -75,6 +75,18 @@ TEST_F(EditFieldTest, TypingStopsAt255CharactersAndEditsAtTheCursor) {
 	field.CharEvent(127);
 	EXPECT_EQ(Text(), "c");
 	EXPECT_EQ(field.GetCursor(), 0);
+
+	// Codes past a byte are no characters, in either mode.
+	for (bool overstrike : { false, true }) {
+		zxKeyInput::SetOverstrikeMode(overstrike);
+		field.SetBuffer("ab");
+		field.CharEvent(256);
+		field.CharEvent(0x161);
+		Type("c");
+		EXPECT_EQ(Text(), "abc") << overstrike;
+		EXPECT_EQ(field.GetCursor(), 3) << overstrike;
+	}
+	zxKeyInput::SetOverstrikeMode(false);
 }
 
 TEST_F(EditFieldTest, OverstrikeReplacesAndAppendsAtTheEnd) {

@@ -21,6 +21,7 @@
 #include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/NullCmdSystem.h"
+#include "tests/support/NullGame.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "zxlib/Dict.h"
 
@@ -189,7 +190,7 @@ public:
 	void SetMute(bool mute) override { StandInCalls_Record(mute ? "SetMute 1" : "SetMute 0"); }
 };
 
-class zxMapSession : public zxSessionStandIn {
+class zxMapSession : public zxSession {
 public:
 	const char *GetCurrentMapName() override { return "maps/game/e1m1"; }
 };
@@ -247,7 +248,7 @@ TEST_F(EngineCommandsTest, PrintMemInfoWithoutAWritableBasePathOnlyPrints) {
 }
 
 // A game module that only records its media caching.
-class zxCachingGame : public zxGame {
+class zxCachingGame : public zxNullGame {
 public:
 	std::vector<const zxDict *> cached;
 	void CacheDictionaryMedia(const zxDict *dict) override {
@@ -255,54 +256,6 @@ public:
 		StandInCalls_Record("CacheDictionaryMedia");
 		globalImages->AddDDSCommand("compress a\n");
 	}
-	void Init() override {}
-	void Shutdown() override {}
-	void SetLocalClient(int) override {}
-	const zxDict *SetUserInfo(int, const zxDict &, bool, bool) override { return nullptr; }
-	const zxDict *GetUserInfo(int) override { return nullptr; }
-	void ThrottleUserInfo() override {}
-	void SetServerInfo(const zxDict &) override {}
-	const zxDict &GetPersistentPlayerInfo(int) override { return info; }
-	void SetPersistentPlayerInfo(int, const zxDict &) override {}
-	void InitFromNewMap(const char *, zxRenderWorld *, zxSoundWorld *, bool, bool, int, int) override {}
-	bool InitFromSaveGame(const char *, zxRenderWorld *, zxSoundWorld *, zxFile *, int) override { return false; }
-	void SaveGame(zxFile *) override {}
-	void MapShutdown() override {}
-	void SpawnPlayer(int) override {}
-	gameReturn_t RunFrame(const usercmd_t *, int) override { return gameReturn_t(); }
-	bool Draw(int) override { return false; }
-	escReply_t HandleESC(zxUserInterface **) override { return ESC_IGNORE; }
-	zxUserInterface *StartMenu() override { return nullptr; }
-	const char *HandleGuiCommands(const char *) override { return nullptr; }
-	void HandleMainMenuCommands(const char *, zxUserInterface *) override {}
-	allowReply_t ServerAllowClient(int, const char *, const char *, const char *, char[1024]) override {
-		return ALLOW_YES;
-	}
-	void ServerClientConnect(int, const char *) override {}
-	void ServerClientBegin(int) override {}
-	void ServerClientDisconnect(int) override {}
-	void ServerWriteInitialReliableMessages(int) override {}
-	void ServerWriteSnapshot(int, int, zxBitMsg &, byte *, int) override {}
-	bool ServerApplySnapshot(int, int) override { return false; }
-	void ServerProcessReliableMessage(int, const zxBitMsg &) override {}
-	void ClientReadSnapshot(int, int, int, int, int, int, const zxBitMsg &) override {}
-	bool ClientApplySnapshot(int, int) override { return false; }
-	void ClientProcessReliableMessage(int, const zxBitMsg &) override {}
-	gameReturn_t ClientPrediction(int, const usercmd_t *, bool) override { return gameReturn_t(); }
-	void SelectTimeGroup(int) override {}
-	int GetTimeGroupTime(int) override { return 0; }
-	void GetBestGameType(const char *, const char *, char[256]) override {}
-	void PrintMemInfo(MemInfo_t *) override {}
-	void GetClientStats(int, char *, const int) override {}
-	void SwitchTeam(int, int) override {}
-	bool DownloadRequest(const char *, const char *, const char *, char[1024]) override { return false; }
-	void GetMapLoadingGUI(char[256]) override {}
-	bool PlayerIsSulwalking() override { return false; }
-	unsigned int GetTimePlayed() override { return 0; }
-	void ClearTimePlayed() override {}
-
-private:
-	zxDict info;
 };
 
 TEST_F(EngineCommandsTest, BuildCommandsCacheTheGamesMediaThenFinishTheImageList) {

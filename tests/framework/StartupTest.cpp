@@ -187,7 +187,7 @@ public:
 	void AsyncUpdateWrite(int) override {}
 };
 
-class zxRecordingSession : public zxSessionStandIn {
+class zxRecordingSession : public zxSession {
 public:
 	void Init() override { Note("session Init"); }
 	void Shutdown() override { Note("session Shutdown"); }

@@ -2,7 +2,10 @@
 prints notify lines at the top left of its window and, with com_showFPS, the frame rate at
 the top right; the console key (pressed through the XTest extension) slides the console
 down with its dark background, cyan edge, version text and input line. Each is checked on
-a capture of the X screen."""
+a capture of the X screen. A start-up command other than "set" keeps the main menu shut,
+and without a map and a menu the console fills the screen: "disconnect" opens the menu
+(invisible until the GUIs draw; opening it closes the console and its notify lines), over
+which the console shows in its normal form."""
 
 import os
 import re
@@ -83,14 +86,16 @@ class ConsoleScreenTest(unittest.TestCase):
 
     def test_notify_lines_and_the_frame_rate_show(self):
         shot, (w, h, x, y), log = self.capture(["+set", "con_noPrint", "0", "+set", "con_notifyTime", "30",
-                                                "+echo", "notify_marker_line", "+set", "com_showFPS", "1"])
+                                                "+disconnect", "+echo", "notify_marker_line",
+                                                "+set", "com_showFPS", "1"])
         # Notify lines: the top left; the frame rate: the top right; the middle stays dark.
         self.assertGreater(brightest(shot, "400x20+%d+%d" % (x, y)), 0.3, log)
         self.assertGreater(brightest(shot, "200x140+%d+%d" % (x + w - 200, y)), 0.9, log)
         self.assertLess(brightest(shot, "300x300+%d+%d" % (x + 300, y + 200)), 0.05, log)
 
     def test_the_console_key_slides_the_console_down(self):
-        shot, (w, h, x, y), log = self.capture(["+echo", "console_marker_line"], press_console_key=True)
+        shot, (w, h, x, y), log = self.capture(["+disconnect", "+echo", "console_marker_line"],
+                                             press_console_key=True)
         # Half the screen: a dark blue sheet, its cyan edge, the version text above the edge
         # at the right, the printed lines and the input line at the left; black below.
         r, g, b = channel_maxima(shot, "100x40+%d+%d" % (x + w - 120, y + 180))

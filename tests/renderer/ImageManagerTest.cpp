@@ -35,7 +35,7 @@ std::string Tga2x2(byte shade) {
 	return f;
 }
 
-class zxSpySession : public zxSessionStandIn {
+class zxSpySession : public zxSession {
 public:
 	int pacifierUpdates = 0;
 	void PacifierUpdate() override { pacifierUpdates++; }

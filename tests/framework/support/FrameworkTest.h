@@ -2,7 +2,8 @@
 #define NORV_TESTS_FRAMEWORK_SUPPORT_FRAMEWORKTEST_H
 
 // Framework tests run the real common object: the fixture installs it as the host and
-// records everything that reaches the console (text with its colour escapes). The test
+// records everything that reaches the console (text with its colour escapes). No session
+// runs unless a test installs one: the common object's frame would wait for tics. The test
 // main starts the command system, the variable registry and the key input once; records
 // and bindings persist between tests, so each test uses names of its own.
 
@@ -50,6 +51,7 @@ protected:
 
 private:
 	zxCommon *savedCommon = nullptr;
+	zxSession *savedSession = nullptr;
 };
 
 // The outcome of a function run in a child process.

@@ -49,6 +49,8 @@ public:
 
 void zxFrameworkTest::SetUp() {
 	savedCommon = common;
+	savedSession = session;
+	session = nullptr;
 	common = &commonLocal;
 	zxLib::common = &commonLocal;
 	console = &recorder;
@@ -61,6 +63,7 @@ void zxFrameworkTest::TearDown() {
 	console = nullptr;
 	common = savedCommon;
 	zxLib::common = savedCommon;
+	session = savedSession;
 }
 
 std::string zxFrameworkTest::Run(const std::string &text) {

@@ -1,0 +1,196 @@
+#ifndef NORV_FRAMEWORK_SESSIONLOCAL_H
+#define NORV_FRAMEWORK_SESSIONLOCAL_H
+
+// The session: paces the game tics and runs them through the game module, starts and
+// changes maps behind the loading screen with its wipes, and routes the input events.
+// Session.cpp holds the object, its start-up and commands; SessionTics.cpp the frame, the
+// tics and the drawing; SessionMapChange.cpp the map start.
+
+#include "framework/GameInterface.h"
+#include "framework/Session.h"
+#include "framework/UsercmdGen.h"
+#include "renderer/RenderWorld.h"
+#include "zxlib/Dict.h"
+#include "zxlib/containers/StrList.h"
+
+class zxFile;
+class zxMaterial;
+class zxListGUI;
+class zxCmdArgs;
+class zxCVar;
+
+const int MAX_ASYNC_CLIENTS = 32;
+// Tics of a map whose commands are kept for command demos: an hour at 60 tics a second.
+const int MAX_LOGGED_USERCMDS = 60 * 60 * 60;
+// The most game tics a frame runs after a stall.
+const int MAX_TICS_PER_FRAME = 10;
+// Tics of one frame of a recorded render demo.
+const int USERCMD_PER_DEMO_FRAME = 2;
+
+// Everything a map start hands the game module.
+struct mapSpawnData_t {
+	zxDict serverInfo;
+	zxDict syncedCVars;
+	zxDict userInfo[MAX_ASYNC_CLIENTS];
+	zxDict persistentPlayerInfo[MAX_ASYNC_CLIENTS];
+	usercmd_t mapSpawnUsercmd[MAX_ASYNC_CLIENTS];
+};
+
+// One tic of the running map as command demos store it.
+struct logCmd_t {
+	usercmd_t cmd;
+	int consistencyHash;
+};
+
+static_assert(sizeof(logCmd_t) == 36, "a command demo stores 36 bytes a tic");
+
+enum timeDemo_t {
+	TD_NO,
+	TD_YES,
+	TD_YES_THEN_QUIT
+};
+
+class zxSessionLocal : public zxSession {
+public:
+	zxSessionLocal();
+
+	void Init() override;
+	void Shutdown() override;
+	void Stop() override;
+	void UpdateScreen(bool outOfSequence = true) override;
+	void PacifierUpdate() override;
+	void Frame() override;
+	bool IsMultiplayer() override;
+	bool ProcessEvent(const sysEvent_t *event) override;
+	void StartMenu(bool playIntro = false) override;
+	void SetGUI(zxUserInterface *gui, HandleGuiCommand_t handle) override;
+	void GuiFrameEvents() override;
+	void SetPlayingSoundWorld() override;
+	void TimeHitch(int msec) override { timeHitch += msec; }
+	const char *GetCurrentMapName() override { return currentMapName.c_str(); }
+	int GetSaveGameVersion() override { return savegameVersion; }
+	bool ShouldAppendLevel() const override;
+	const char *GetSulwalkMapName() const override;
+	zxUserInterface *GetActiveMenu() override { return guiActive; }
+	virtual void ExitMenu();
+
+	// Back to the state without a game.
+	void Clear();
+	// The client whose view is drawn: -1 when a dedicated server draws none.
+	int GetLocalClientNum();
+	void TestGUI(const char *name);
+	void UnloadMap();
+	void MenuEvent(const sysEvent_t *event);
+
+	// The tics and the drawing (SessionTics.cpp).
+	void RunGameTic();
+	void Draw();
+	void DrawCmdGraph();
+	void ShowSubtitle(const zxStrList &strList);
+	void HideSubtitle();
+
+	// The map start (SessionMapChange.cpp).
+	void ExecuteMapChange(bool noFadeWipe = false);
+	void MoveToNewMap(const char *mapName);
+	void StartNewGame(const char *mapName, bool devmap = false);
+	void LoadLoadingGui(const char *mapName);
+	void ShowLoadingGui();
+	int GetBytesNeededForMapLoad(const char *mapName);
+	void SetBytesNeededForMapLoad(const char *mapName, int bytesNeeded);
+	void StartWipe(const char *wipeMaterial, bool hold = false);
+	void CompleteWipe();
+	void ClearWipe();
+	void DrawWipeModel();
+	zxStr GetSulwalkMapName(const char *mapName) const;
+	// The "map" and "devmap" commands.
+	void MapCommand(const zxCmdArgs &args, bool devmap);
+
+	// Blocks until the tic counter may have advanced; Frame calls it while it waits. A test
+	// points it at a function that advances the counter itself.
+	void (*waitForTic)() = nullptr;
+	// Sleeps for "hitch"; a test records the stall instead (null: the platform's sleep).
+	void (*sleepFor)(int msec) = nullptr;
+
+	int timeHitch;
+	zxSoundWorld *menuSoundWorld;
+	bool insideExecuteMapChange;
+	int bytesNeededForMapLoad;
+	int lastPacifierTime;
+
+	mapSpawnData_t mapSpawnData;
+	zxStr currentMapName;
+	bool mapSpawned;
+	int numClients;
+
+	int logIndex;
+	logCmd_t loggedUsercmds[MAX_LOGGED_USERCMDS];
+
+	bool insideUpdateScreen;
+	bool loadingSaveGame;
+	zxFile *savegameFile;
+	int savegameVersion;
+	zxFile *cmdDemoFile;
+
+	int latchedTicNumber;
+	int lastGameTic;
+	int lastDemoTic;
+	bool syncNextGameFrame;
+
+	timeDemo_t timeDemo;
+	int timeDemoStartTime;
+	int numDemoFrames;
+	int demoTimeOffset;
+	renderView_t currentDemoRenderView;
+
+	zxUserInterface *guiActive;
+	HandleGuiCommand_t guiHandle;
+	zxUserInterface *guiMainMenu;
+	zxListGUI *guiMainMenu_MapList;
+	zxUserInterface *guiRestartMenu;
+	zxUserInterface *guiLoading;
+	zxUserInterface *guiTest;
+	zxUserInterface *guiSubtitles;
+	zxUserInterface *guiGameStatus;
+	zxUserInterface *guiMsg;
+	zxUserInterface *guiMsgRestore;
+	zxStr msgFireBack[2];
+	bool msgRunning;
+	int msgRetIndex;
+	bool msgIgnoreButtons;
+	bool waitingOnBind;
+
+	const zxMaterial *whiteMaterial;
+	const zxMaterial *wipeMaterial;
+	int wipeStartTic;
+	int wipeStopTic;
+	bool wipeHold;
+
+	int postSaveTimer;
+	bool reallyWantsLoad;
+	zxStrList loadGameList;
+	zxStrList modsList;
+
+private:
+	// What GetSulwalkMapName() answered last.
+	mutable zxStr sulwalkName;
+};
+
+extern zxSessionLocal sessLocal;
+
+// Console text naming a map stays inside the game data: no way up, no absolute path, no
+// drive. The map commands refuse any other name as a map they cannot find.
+bool Session_IsGameDataMapName(const char *name);
+
+extern zxCVar com_showAngles;
+extern zxCVar com_minTics;
+extern zxCVar com_showTics;
+extern zxCVar com_fixedTic;
+extern zxCVar com_showDemo;
+extern zxCVar com_skipGameDraw;
+extern zxCVar com_wipeSeconds;
+extern zxCVar com_guid;
+extern zxCVar g_levelloadmusic;
+extern zxCVar com_numQuicksaves;
+extern zxCVar com_disableAutoSaves;
+
+#endif

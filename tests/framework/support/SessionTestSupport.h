@@ -1,0 +1,243 @@
+#ifndef NORV_TESTS_FRAMEWORK_SUPPORT_SESSIONTESTSUPPORT_H
+#define NORV_TESTS_FRAMEWORK_SUPPORT_SESSIONTESTSUPPORT_H
+
+// The session tests' ground: the real session over a recording game module, a recording
+// render system whose worlds are the renderer's (they read the ".proc" files a test
+// writes), the GUI and sound stand-ins, and the real declaration manager over a scratch
+// file system. Everything the session calls lands in one transcript (StandInCalls): the
+// module's calls as "game ...", the renderer's as "render ...". The tic counter is the
+// test's: the session's wait advances it by one tic.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/CommonLocal.h"
+#include "framework/GameInterface.h"
+#include "framework/SessionLocal.h"
+#include "framework/StandIns.h"
+#include "renderer/RenderLocal.h"
+#include "renderer/RenderSystem.h"
+#include "tests/framework/support/DeclTestSupport.h"
+#include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/ForwardingDeclManager.h"
+#include "tests/support/NullGame.h"
+#include "zxlib/Dict.h"
+
+// A game module that records the calls the session makes (the per-tic RunFrame only as a
+// count) and answers the session commands a test queued, one per frame.
+class zxRecordingGame : public zxNullGame {
+public:
+	int frames = 0;
+	std::deque<std::string> sessionCommands;
+	std::deque<bool> syncNextGameFrame;
+	escReply_t escReply = ESC_MAIN;
+	zxUserInterface *escGui = nullptr;
+	bool recordFrames = true;
+
+	static void Note(const std::string &line) { StandInCalls_Record(("game " + line).c_str()); }
+
+	const zxDict *SetUserInfo(int clientNum, const zxDict &, bool isClient, bool canModify) override {
+		Note("SetUserInfo " + std::to_string(clientNum) + (isClient ? " client" : "") + (canModify ? " modify" : ""));
+		return nullptr;
+	}
+	void SetServerInfo(const zxDict &info) override {
+		Note(std::string("SetServerInfo ") + info.GetString("si_map"));
+	}
+	const zxDict &GetPersistentPlayerInfo(int clientNum) override {
+		Note("GetPersistentPlayerInfo " + std::to_string(clientNum));
+		return persistent;
+	}
+	void SetPersistentPlayerInfo(int clientNum, const zxDict &) override {
+		Note("SetPersistentPlayerInfo " + std::to_string(clientNum));
+	}
+	void InitFromNewMap(const char *mapName, zxRenderWorld *rw, zxSoundWorld *sw, bool isServer, bool isClient,
+						int, int) override {
+		Note(std::string("InitFromNewMap ") + mapName + (rw ? " rw" : "") + (sw ? " sw" : "") +
+			 (isServer ? " server" : "") + (isClient ? " client" : ""));
+	}
+	void MapShutdown() override { Note("MapShutdown"); }
+	void SpawnPlayer(int clientNum) override { Note("SpawnPlayer " + std::to_string(clientNum)); }
+	// The hash of a frame is its number.
+	gameReturn_t RunFrame(const usercmd_t *, int) override {
+		frames++;
+		if (recordFrames) {
+			Note("RunFrame");
+		}
+		gameReturn_t ret = Neutral();
+		ret.consistencyHash = frames;
+		if (!sessionCommands.empty()) {
+			zxStr::Copynz(ret.sessionCommand, sessionCommands.front().c_str(), sizeof(ret.sessionCommand));
+			sessionCommands.pop_front();
+		}
+		if (!syncNextGameFrame.empty()) {
+			ret.syncNextGameFrame = syncNextGameFrame.front();
+			syncNextGameFrame.pop_front();
+		}
+		return ret;
+	}
+	bool Draw(int clientNum) override {
+		Note("Draw " + std::to_string(clientNum));
+		return true;
+	}
+	escReply_t HandleESC(zxUserInterface **gui) override {
+		Note("HandleESC");
+		*gui = escGui;
+		return escReply;
+	}
+	int GetTimeGroupTime(int) override { return 4321; }
+};
+
+// The renderer's world, with its interaction pass recorded.
+class zxSessionRenderWorld : public zxRenderWorldLocal {
+public:
+	void GenerateAllInteractions() override {
+		StandInCalls_Record("GenerateAllInteractions");
+		zxRenderWorldLocal::GenerateAllInteractions();
+	}
+};
+
+// Takes drawing as if OpenGL ran; its worlds are the renderer's.
+class zxSessionRenderSystem : public zxRenderSystem {
+public:
+	bool recordDrawing = false;
+	int frames = 0;
+
+	static void Note(const std::string &line) { StandInCalls_Record(("render " + line).c_str()); }
+
+	bool IsOpenGLRunning() const override { return true; }
+	void BeginFrame(int, int) override {
+		frames++;
+		if (recordDrawing) {
+			Note("BeginFrame");
+		}
+	}
+	zxRenderWorld *AllocRenderWorld() override { return new zxSessionRenderWorld; }
+	void FreeRenderWorld(zxRenderWorld *rw) override { delete rw; }
+	void BeginLevelLoad() override { Note("BeginLevelLoad"); }
+	void EndLevelLoad() override { Note("EndLevelLoad"); }
+	void SetColor4(float r, float g, float b, float a) override {
+		if (recordDrawing) {
+			Note(std::string("SetColor4 ") + zxStr(va("%g %g %g %g", r, g, b, a)).c_str());
+		}
+	}
+	void DrawStretchPic(float x, float y, float w, float h, float, float, float, float, const zxMaterial *) override {
+		if (recordDrawing) {
+			Note(std::string("DrawStretchPic ") + zxStr(va("%g %g %g %g", x, y, w, h)).c_str());
+		}
+	}
+	void CropRenderSize(int width, int height, bool, bool) override {
+		Note("CropRenderSize " + std::to_string(width) + " " + std::to_string(height));
+	}
+	void CaptureRenderToImage(const char *imageName) override { Note(std::string("CaptureRenderToImage ") + imageName); }
+	void UnCrop() override { Note("UnCrop"); }
+};
+
+// The declaration manager's level loads join the transcript.
+class zxSessionDecls : public zxForwardingDeclManager {
+public:
+	void BeginLevelLoad() override {
+		StandInCalls_Record("declManager.BeginLevelLoad");
+		zxForwardingDeclManager::BeginLevelLoad();
+	}
+	void EndLevelLoad() override {
+		StandInCalls_Record("declManager.EndLevelLoad");
+		zxForwardingDeclManager::EndLevelLoad();
+	}
+};
+
+class zxSessionTest : public zxFrameworkTest {
+protected:
+	zxRecordingGame module;
+	zxSessionRenderSystem render;
+	zxSessionDecls decls;
+	std::unique_ptr<zxRunningDecls> running;
+	zxSessionLocal &s = sessLocal;
+
+	// Advances the tic counter: the session's wait for the next tic.
+	static void NextTic() { com_ticNumber++; }
+
+	void SetUp() override {
+		zxFrameworkTest::SetUp();
+		saved = { renderSystem, soundSystem, uiManager, declManager, session };
+		savedGame = game;
+		renderSystem = &render;
+		soundSystem = &soundSystemStandIn;
+		uiManager = &uiManagerStandIn;
+		declManager = &decls;
+		session = &sessLocal;
+		game = &module;
+		savedTic = com_ticNumber;
+		com_ticNumber = 0;
+		Start();
+	}
+
+	void TearDown() override {
+		sessLocal.Shutdown();
+		sessLocal.waitForTic = nullptr;
+		sessLocal.sleepFor = nullptr;
+		running.reset();
+		uiManagerStandIn.Forget();
+		soundSystemStandIn.subtitles.Clear();
+		soundSystemStandIn.subtitlesPending = false;
+		StandInCalls_Clear();
+		com_ticNumber = savedTic;
+		renderSystem = saved.render;
+		soundSystem = saved.sound;
+		uiManager = saved.ui;
+		declManager = saved.decls;
+		session = saved.session;
+		game = savedGame;
+		zxFrameworkTest::TearDown();
+	}
+
+	// (Re)starts the declarations over these files and the session over them.
+	void Start(const zxDeclFiles &files = zxDeclFiles()) {
+		if (running) {
+			sessLocal.Shutdown();
+			running.reset();
+		}
+		running = std::make_unique<zxRunningDecls>(files);
+		// The game's world is world 1, the menu's world 2.
+		soundSystemStandIn.worldsMade = 0;
+		sessLocal.Init();
+		sessLocal.waitForTic = NextTic;
+		StandInCalls_Clear();
+		Clear();
+	}
+
+	// The transcript since the last call, starting with the lines that begin with one of
+	// the prefixes (all lines without prefixes).
+	static std::vector<std::string> Calls(const std::vector<std::string> &prefixes = {}) {
+		std::vector<std::string> calls;
+		for (int i = 0; i < StandInCalls().Num(); i++) {
+			const std::string line = StandInCalls()[i].c_str();
+			bool keep = prefixes.empty();
+			for (const auto &p : prefixes) {
+				keep = keep || line.compare(0, p.size(), p) == 0;
+			}
+			if (keep) {
+				calls.push_back(line);
+			}
+		}
+		StandInCalls_Clear();
+		return calls;
+	}
+
+private:
+	struct {
+		zxRenderSystem *render;
+		zxSoundSystem *sound;
+		zxUserInterfaceManager *ui;
+		zxDeclManager *decls;
+		zxSession *session;
+	} saved{};
+	zxGame *savedGame = nullptr;
+	int savedTic = 0;
+};
+
+#endif

@@ -1,0 +1,73 @@
+"""The session as a new user meets it: the client under a private Xvfb starts a map from its
+command line, starts it again, runs game tics in between and refuses a map it cannot find;
+the dedicated server runs the session without its map commands."""
+
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, make_tree, run_as_user, user_command
+
+# A map with one room's worth of entities, and its render file: the identifier and the
+# floor's area model.
+MAP = """{
+"classname" "worldspawn"
+}
+{
+"classname" "info_player_start"
+"origin" "0 0 64"
+"angle" "90"
+}
+"""
+PROC = 'mapProcFile003\n\nmodel { /* name = */ "_area0" /* numSurfaces = */ 0 }\n'
+
+
+class ClientSessionTest(unittest.TestCase):
+    def test_a_map_starts_twice_with_tics_between_and_a_missing_one_is_refused(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        with ScratchFolder() as save:
+            make_tree(save, {"base/maps/box.map": MAP, "base/maps/box.proc": PROC}, folder_mode=0o777)
+            # Every buffered command waits a frame: without a gamepad's axis events between.
+            cmd = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
+                                "+set", "com_showTics", "1", "+map", "box", "+wait", "200", "+map", "box",
+                                "+wait", "20", "+map", "nothere", "+wait", "5", "+quit"],
+                               env={"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config",
+                                    "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
+                               window=True)
+            result = subprocess.run([support.ARGS.with_xvfb] + cmd, capture_output=True, text=True, timeout=200)
+        out = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("----- Initializing Session -----\n", out)
+        self.assertEqual(out.count("----- Map Initialization -----\nMap: box\n"), 2, out)
+        loads = [m.end() for m in re.finditer(r"\d+ msec to load box\n", out)]
+        self.assertEqual(len(loads), 2, out)
+        between = out[loads[0]:out.index("Map: box", loads[0])]
+        tics = [int(n) for n in re.findall(r"\b(\d+) ", between)]
+        self.assertGreaterEqual(sum(tics), 150, between)
+        self.assertIn("Can't find map maps/nothere.map\n", out)
+        # The refused map left the running one alone: its tics go on afterwards.
+        self.assertRegex(out[out.index("Can't find map maps/nothere.map"):], r"1 ")
+
+
+class DedicatedSessionTest(unittest.TestCase):
+    def test_the_server_has_the_session_without_its_map_commands(self):
+        with ScratchFolder() as data:
+            result = run_as_user([support.ARGS.norvded, "+hitch", "5", "+testGUI", "guis/x.gui", "+rescanSI",
+                                  "+disconnect", "+map", "box", "+testmap", "box", "+listCmds", "hitch", "+quit"],
+                                 env={"XDG_DATA_HOME": data}, timeout=120)
+        out = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("----- Initializing Session -----\n", out)
+        self.assertIn("Unknown command 'map'\n", out)
+        self.assertIn("Unknown command 'testmap'\n", out)
+        self.assertIn("hitches the game", out)
+        for name in ("hitch", "testGUI", "rescanSI", "disconnect"):
+            self.assertNotIn("Unknown command '%s'" % name, out)
+
+
+if __name__ == "__main__":
+    support.main()
