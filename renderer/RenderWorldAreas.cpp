@@ -152,7 +152,8 @@ int zxRenderWorldLocal::PointInArea(const zxVec3 &point) const {
 	}
 	const areaNode_t *node = areaNodes;
 	while (true) {
-		const int nodeNum = node->plane.Distance(point) > 0.0f ? node->children[0] : node->children[1];
+		// An indexed load rather than a choice of two: random points would mispredict a branch.
+		const int nodeNum = node->children[node->plane.Distance(point) > 0.0f ? 0 : 1];
 		if (nodeNum == 0) {
 			return -1; // solid
 		}
