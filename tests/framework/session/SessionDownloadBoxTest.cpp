@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/FileSystem.h"
+#include "sys/Sys.h"
+#include "tests/framework/support/HttpPeer.h"
 #include "tests/framework/support/SessionMenuTestSupport.h"
 
 namespace {
@@ -93,7 +95,9 @@ TEST_F(SessionDownloadBox, WithoutATotalTheCountAloneThenTheBandwidth) {
 
 TEST_F(SessionDownloadBox, ProgressSpansTheRangeGivenWithoutOverflow) {
 	Run({ { 100, 2000000000, 1000000000, "953.67 MB / 1.86 GB", "15" },
-		  { 200, 2000000000, 1999999999, "1.86 GB / 1.86 GB", "19" } },
+		  { 200, 2000000000, 1999999999, "1.86 GB / 1.86 GB", "19" },
+		  // The download clamps larger counts to this.
+		  { 300, 2147483647, 1073741823, "1024.00 MB / 2.00 GB", "14" } },
 		10, 20);
 }
 
@@ -125,6 +129,44 @@ TEST_F(SessionDownloadBox, CancelAbortsAndWaitsForTheThread) {
 	EXPECT_EQ(menuCommon.frames, 4);
 	EXPECT_EQ(s.guiActive, s.guiRestartMenu);
 	EXPECT_EQ(Calls({ "cmd" }), Lines{});
+}
+
+// Bounds the waits for the download thread, so that a fault fails instead of hanging.
+const int WAIT_MSEC = 60000;
+
+TEST_F(SessionDownloadBox, AgainstThePeerCancelWaitsForTheThreadToFinish) {
+	ASSERT_NE(Peer().port, 0) << "the HTTP peer did not start";
+	s.milliseconds = nullptr;
+	// The peer announces 1000 bytes, sends 10 and then nothing until the client leaves.
+	backgroundDownload_t bgl;
+	bgl.opcode = DLTYPE_URL;
+	bgl.url.url = Peer().Url("/stall").c_str();
+	fileSystem->BackgroundDownload(&bgl);
+	menuCommon.frames = 0;
+	menuCommon.onFrame = [&](int frame) {
+		if (frame == 1) {
+			for (int waited = 0; bgl.url.dlnow < 10 && waited < WAIT_MSEC; waited += 2) {
+				Sys_Sleep(2);
+			}
+		}
+		if (frame == 2) {
+			EXPECT_EQ(std::string(msg->GetStateString("message")).rfind("10.00 B / 1000.00 B", 0), 0u)
+				<< msg->GetStateString("message");
+			EXPECT_STREQ(msg->GetStateString("progress"), "1");
+			msg->queuedCommands.Append("mid");
+		}
+		if (frame == 3) {
+			EXPECT_EQ(bgl.url.status, DL_ABORTING);
+			EXPECT_STREQ(msg->GetStateString("title"), "Aborting..");
+			for (int waited = 0; !bgl.completed && waited < WAIT_MSEC; waited += 2) {
+				Sys_Sleep(2);
+			}
+		}
+	};
+	s.DownloadProgressBox(&bgl, "Getting");
+	EXPECT_TRUE(bgl.completed);
+	EXPECT_EQ(menuCommon.frames, 3);
+	EXPECT_EQ(s.guiActive, other);
 }
 
 TEST_F(SessionDownloadBox, ARefusedBoxReturnsAtOnce) {
