@@ -111,7 +111,8 @@ void zxSessionLocal::SetMainMenuGuiVars() {
 	guiMainMenu->SetStateInt("com_imageQuality", cvarSystem->GetCVarInteger("com_imageQuality"));
 	guiMainMenu->SetStateString("inetGame", "");
 	guiMainMenu->SetKeyBindingNames();
-	guiMainMenu->SetStateString("inGame", !mapSpawned ? "0" : IsMultiplayer() ? "2" : "1");
+	guiMainMenu->SetStateString("inGame", !mapSpawned ? "0" : IsMultiplayer() ? "2"
+																			  : "1");
 	guiMainMenu->SetStateString("nightmare", cvarSystem->GetCVarBool("g_nightmare") ? "1" : "0");
 	guiMainMenu->SetStateString("roadhouseCompleted", cvarSystem->GetCVarBool("g_roadhouseCompleted") ? "1" : "0");
 	guiMainMenu->SetStateString("browser_levelshot", "guis/assets/loading/thumbs/nothing");
@@ -276,8 +277,12 @@ struct serverSort_t {
 };
 
 const serverSort_t serverSorts[] = {
-	{ "sortServerName", SORT_SERVERNAME }, { "sortGame", SORT_GAME }, { "sortPlayers", SORT_PLAYERS },
-	{ "sortPing", SORT_PING },			   { "sortGameType", SORT_GAMETYPE }, { "sortMap", SORT_MAP },
+	{ "sortServerName", SORT_SERVERNAME },
+	{ "sortGame", SORT_GAME },
+	{ "sortPlayers", SORT_PLAYERS },
+	{ "sortPing", SORT_PING },
+	{ "sortGameType", SORT_GAMETYPE },
+	{ "sortMap", SORT_MAP },
 };
 
 } // namespace

@@ -32,9 +32,9 @@ public:
 	zxLangDict lang;
 };
 
-const char *const fixedLines[] = { "reloadEngine menu\n", "LANScan",	 "s_restart\n",		"setMachineSpec\n",
-								   "execMachineSpec\n",	  "vid_restart\n", "exec default.cfg", "SpawnServer\n",
-								   "loadGame quick",	  "cvar_restart" };
+const char *const fixedLines[] = { "reloadEngine menu\n", "LANScan", "s_restart\n", "setMachineSpec\n",
+								   "execMachineSpec\n", "vid_restart\n", "exec default.cfg", "SpawnServer\n",
+								   "loadGame quick", "cvar_restart" };
 
 // Aborts on a buffered line that no keyword names.
 class zxCheckingCmdSystem : public zxNullCmdSystem {

@@ -66,11 +66,8 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 			"network SendVersionCheck 0", "network SendVersionCheck 1" } },
 		// The filter keyword consumes one word.
 		{ "filterServer sortMap sortPing", { "network ApplyFilter", "network SetSorting 0" } },
-		{ "play 3 shot play longname play 7", {
-			"soundWorld 2 PlayShaderDirectly shot 3", "soundWorld 2 PlayShaderDirectly longname 1",
-			"soundWorld 2 PlayShaderDirectly  7" } },
-		{ "music theme checkKeys", { "soundWorld 2 PlayShaderDirectly theme 2",
-									 "soundWorld 2 PlayShaderDirectly guisounds_menu_music 2" } },
+		{ "play 3 shot play longname play 7", { "soundWorld 2 PlayShaderDirectly shot 3", "soundWorld 2 PlayShaderDirectly longname 1", "soundWorld 2 PlayShaderDirectly  7" } },
+		{ "music theme checkKeys", { "soundWorld 2 PlayShaderDirectly theme 2", "soundWorld 2 PlayShaderDirectly guisounds_menu_music 2" } },
 		{ "play", {} },
 		{ "sound drivar sound", { "cmd 0 s_restart\n", "cmd 0 s_restart\n" } },
 		{ "video restart", { "guis/mainmenu.gui HandleNamedEvent cvar write render", "cmd 0 vid_restart\n" } },
@@ -141,8 +138,11 @@ TEST_F(SessionMenuKeywords, SoundAnswersOfTheReverbQuery) {
 		const char *message; // "" for no box
 		bool reverbAfter;
 	} cases[] = {
-		{ true, 0, "T#str_07232", false }, { true, 1, "T#str_04137", true }, { true, -1, "T#str_07233", false },
-		{ true, 2, "", true },			   { false, 0, "T#str_04137", false },
+		{ true, 0, "T#str_07232", false },
+		{ true, 1, "T#str_04137", true },
+		{ true, -1, "T#str_07233", false },
+		{ true, 2, "", true },
+		{ false, 0, "T#str_04137", false },
 	};
 	for (const auto &c : cases) {
 		cvarSystem->SetCVarBool("s_useEAXReverb", c.reverb);

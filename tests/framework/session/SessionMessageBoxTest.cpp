@@ -127,9 +127,12 @@ TEST_F(SessionMessageBox, AWaitingBoxAnswersWithItsButtonsInLaterFrames) {
 		const char *button;
 		const char *expected; // null for no answer
 	} cases[] = {
-		{ MSG_YESNO, "said no", "right", "said no" }, { MSG_YESNO, nullptr, "right", "" },
-		{ MSG_YESNO, nullptr, "left", "yes" },		  { MSG_OK, nullptr, "mid", "yes" },
-		{ MSG_PROMPT, nullptr, "left", "typed" },	  { MSG_PROMPT, nullptr, "right", nullptr },
+		{ MSG_YESNO, "said no", "right", "said no" },
+		{ MSG_YESNO, nullptr, "right", "" },
+		{ MSG_YESNO, nullptr, "left", "yes" },
+		{ MSG_OK, nullptr, "mid", "yes" },
+		{ MSG_PROMPT, nullptr, "left", "typed" },
+		{ MSG_PROMPT, nullptr, "right", nullptr },
 		{ MSG_YESNO, "no", "stop", nullptr },
 	};
 	for (const auto &c : cases) {
