@@ -12,11 +12,13 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/SessionLocal.h"
+#include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/BitMsg.h"
+#include "zxlib/CmdArgs.h"
 
 namespace {
 
@@ -144,5 +146,34 @@ void BM_RunGameTic(benchmark::State &state) {
 BENCHMARK(BM_RunGameTic);
 
 NORV_BENCH_RATIO(BM_RunGameTic, BM_GameRunFrame);
+
+// A main-menu command string of 20 keywords whose effects stay in the menu's state (no map,
+// no mods, no sound world, no portraits), against splitting it into words alone.
+const char *const MENU_STRING = "chatdone close inetConnect loadMod click_modelList 99 play 1 a music b noSuchWord "
+								"chatdone close inetConnect loadMod play longname MAPScan close chatdone loadMod "
+								"inetConnect chatdone close";
+
+void BM_DispatchMainMenu(benchmark::State &state) {
+	zxUserInterfaceStandIn menu("guis/mainmenu.gui");
+	sessLocal.guiMainMenu = &menu;
+	sessLocal.guiActive = &menu;
+	for (auto _ : state) {
+		sessLocal.DispatchCommand(&menu, MENU_STRING, true);
+	}
+	sessLocal.guiActive = nullptr;
+	sessLocal.guiMainMenu = nullptr;
+}
+BENCHMARK(BM_DispatchMainMenu);
+
+void BM_TokenizeMenuString(benchmark::State &state) {
+	zxCmdArgs args;
+	for (auto _ : state) {
+		args.TokenizeString(MENU_STRING, false);
+		benchmark::DoNotOptimize(args.Argc());
+	}
+}
+BENCHMARK(BM_TokenizeMenuString);
+
+NORV_BENCH_RATIO(BM_DispatchMainMenu, BM_TokenizeMenuString);
 
 } // namespace

@@ -82,6 +82,34 @@ public:
 	void UnloadMap();
 	void MenuEvent(const sysEvent_t *event);
 
+	// The menus (SessionMenu.cpp).
+	void DispatchCommand(zxUserInterface *gui, const char *menuCommand, bool doIngame = true);
+	void HandleMainMenuCommands(const char *menuCommand);
+	void HandleRestartMenuCommands(const char *menuCommand);
+	void HandleInGameCommands(const char *menuCommand);
+	void SetMainMenuGuiVars();
+	void UpdateMPLevelShot();
+	void ScanPlayerModels();
+	void SelectPlayerModel(int n);
+	// True when the server is started and the menu's command ends.
+	bool StartMultiplayer();
+	void SoundCommand(const char *word);
+	void VideoCommand(const char *word);
+	// After "cvar_restart" from the menu: the defaults, and the language as it was.
+	void RestoreAfterCVarRestart(const char *lang);
+
+	// The message box and the download progress box (SessionMessageBox.cpp).
+	const char *MessageBox(msgBoxType_t type, const char *message, const char *title = nullptr, bool wait = false,
+						   const char *fire_yes = nullptr, const char *fire_no = nullptr,
+						   bool network = false) override;
+	void StopBox() override;
+	void DownloadProgressBox(backgroundDownload_t *bgl, const char *title, int progress_start = 0,
+							 int progress_end = 100) override;
+	void HandleMsgCommands(const char *menuCommand);
+	bool BoxDialogSanityCheck();
+	// The progress box's clock in milliseconds; a test sets its own (null: the platform's).
+	int (*milliseconds)() = nullptr;
+
 	// The tics and the drawing (SessionTics.cpp).
 	void RunGameTic();
 	void Draw();
@@ -192,5 +220,6 @@ extern zxCVar com_guid;
 extern zxCVar g_levelloadmusic;
 extern zxCVar com_numQuicksaves;
 extern zxCVar com_disableAutoSaves;
+extern zxCVar gui_configServerRate;
 
 #endif

@@ -39,6 +39,30 @@ zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SY
 void Sys_InitNetworking() {
 }
 
+void zxServerScan::NetScan() {
+	StandInCalls_Record("network NetScan");
+}
+
+void zxServerScan::ApplyFilter() {
+	StandInCalls_Record("network ApplyFilter");
+}
+
+void zxServerScan::SetSorting(serverSort_e sort) {
+	StandInCalls_Record(va("network SetSorting %d", sort));
+}
+
+void zxServerScan::GUIUpdateSelected() {
+	StandInCalls_Record("network GUIUpdateSelected");
+}
+
+void zxAsyncClient::SendVersionCheck(bool fromMenu) {
+	StandInCalls_Record(fromMenu ? "network SendVersionCheck 1" : "network SendVersionCheck 0");
+}
+
+void zxAsyncNetwork::GetNETServers() {
+	StandInCalls_Record("network GetNETServers");
+}
+
 // [SECTION] Material services
 
 int R_FindARBProgram(int target, const char *program) {

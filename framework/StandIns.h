@@ -57,10 +57,24 @@ public:
 	bool active = false;
 };
 
-// The client's list of servers, bound to a list of a GUI.
+enum serverSort_e {
+	SORT_PING = 0,
+	SORT_SERVERNAME = 1,
+	SORT_PLAYERS = 2,
+	SORT_GAMETYPE = 3,
+	SORT_MAP = 4,
+	SORT_GAME = 5
+};
+
+// The client's list of servers, bound to a list of a GUI. It holds no server; the menus'
+// calls are recorded as "network ...".
 class zxServerScan {
 public:
 	void GUIConfig(zxUserInterface *gui, const char *name) {}
+	void NetScan();
+	void ApplyFilter();
+	void SetSorting(serverSort_e sort);
+	void GUIUpdateSelected();
 };
 
 class zxAsyncClient {
@@ -76,6 +90,8 @@ public:
 	void Shutdown() {}
 	void DisconnectFromServer() {}
 	void PacifierUpdate() {}
+	// Recorded; no query leaves.
+	void SendVersionCheck(bool fromMenu);
 	int GetLocalClientNum() const { return clientNum; }
 	bool active = false;
 	int lastFrameDelta = 0;
@@ -91,6 +107,8 @@ public:
 	static void Init() {}
 	static void Shutdown() {}
 	static void RunFrame() {}
+	// Recorded; no master server is asked.
+	static void GetNETServers();
 };
 
 // The sockets' start-up; nothing to start and nothing to say yet.
@@ -409,6 +427,8 @@ public:
 	virtual void CheckOpenALDeviceAndRecoverIfNeeded() {}
 	// The subtitle step of a session frame: shows the subtitles when they changed.
 	virtual void SF_ShowSubtitle() {}
+	// 1 when EFX reverb can be used, 0 when not, -1 when the output cannot tell.
+	virtual int IsEFXAvailable() { return -1; }
 };
 
 // Until the sound system exists: counts the tics' calls, mixes nothing; the output device,
@@ -428,6 +448,9 @@ public:
 	void BeginLevelLoad() override;
 	void EndLevelLoad(const char *mapName) override;
 	void SF_ShowSubtitle() override;
+	int IsEFXAvailable() override { return efxAvailable; }
+	// What IsEFXAvailable answers.
+	int efxAvailable = 0;
 	// Written by the tic thread.
 	std::atomic<int> asyncUpdates{ 0 };
 	std::atomic<int> asyncUpdateWrites{ 0 };

@@ -3,9 +3,6 @@
 // files and archive entries, downloads and their failures, cancelling, the queue order,
 // and stopping the thread in the middle of a stalled transfer.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +15,7 @@
 
 #include "framework/FileSystemLocal.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/framework/support/HttpPeer.h"
 #include "tests/support/ScratchFileSystem.h"
 
 // The limits of one transfer, lowered by the tests.
@@ -42,54 +40,6 @@ std::string Contents(size_t n, size_t from = 0) {
 		s[i] = static_cast<char>(Content(from + i));
 	}
 	return s;
-}
-
-class zxHttpPeer {
-public:
-	zxHttpPeer() {
-		int out[2], in[2];
-		if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) {
-			return;
-		}
-		const std::string script = std::string(NORV_SOURCE_ROOT) + "tests/framework/download_peer.py";
-		pid = fork();
-		if (pid == 0) {
-			dup2(in[0], 0);
-			dup2(out[1], 1);
-			execlp("python3", "python3", script.c_str(), static_cast<char *>(nullptr));
-			_exit(127);
-		}
-		close(in[0]);
-		close(out[1]);
-		toPeer = in[1];
-		FILE *fromPeer = fdopen(out[0], "r");
-		if (!fromPeer || fscanf(fromPeer, "%d", &port) != 1) {
-			port = 0;
-		}
-		if (fromPeer) {
-			fclose(fromPeer);
-		}
-	}
-	~zxHttpPeer() {
-		if (toPeer >= 0) {
-			close(toPeer);
-		}
-		if (pid > 0) {
-			kill(pid, SIGTERM);
-			waitpid(pid, nullptr, 0);
-		}
-	}
-	std::string Url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-	int port = 0;
-
-private:
-	pid_t pid = -1;
-	int toPeer = -1;
-};
-
-const zxHttpPeer &Peer() {
-	static zxHttpPeer peer;
-	return peer;
 }
 
 // Bounds on the waits only, so that a fault fails the test instead of hanging it.

@@ -1,11 +1,13 @@
 """The session as a new user meets it: the client under a private Xvfb starts a map from its
 command line, starts it again, runs game tics in between and refuses a map it cannot find;
-the dedicated server runs the session without its map commands."""
+Escape opens the menu, which keeps its keys but runs the function keys' bindings; the
+dedicated server runs the session without its map commands."""
 
 import os
 import re
 import shutil
 import subprocess
+import sys
 import unittest
 
 import programs_support as support
@@ -51,6 +53,31 @@ class ClientSessionTest(unittest.TestCase):
         self.assertIn("Can't find map maps/nothere.map\n", out)
         # The refused map left the running one alone: its tics go on afterwards.
         self.assertRegex(out[out.index("Can't find map maps/nothere.map"):], r"1 ")
+
+
+class MenuKeysTest(unittest.TestCase):
+    def test_escape_opens_the_menu_which_keeps_its_keys_and_runs_function_key_bindings(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("xdotool"):
+            self.skipTest("no Xvfb or xdotool")
+        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
+        # Escape opens the menu, whose k is its own; F5's binding closes it; k in play starts
+        # the map again; F6 quits.
+        steps = ",".join(["wait:1:Map: box", "pause:2", "key:Escape", "pause:1", "key:k", "pause:1", "key:F5",
+                          "pause:1", "key:k", "wait:2:Map: box", "pause:1", "key:F6"])
+        with ScratchFolder() as save:
+            make_tree(save, {"base/maps/box.map": MAP, "base/maps/box.proc": PROC}, folder_mode=0o777)
+            cmd = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
+                                "+bind", "k", "map box", "+bind", "F5", "exitMenu", "+bind", "F6", "quit",
+                                "+map", "box"],
+                               env={"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config",
+                                    "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
+                               window=True)
+            result = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, steps, "--"] + cmd,
+                                    capture_output=True, text=True, timeout=250)
+        out = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, out)
+        self.assertNotIn("menu_keys_driver:", out)
+        self.assertEqual(out.count("Map: box\n"), 2, out)
 
 
 class DedicatedSessionTest(unittest.TestCase):

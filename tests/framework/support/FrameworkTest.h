@@ -17,22 +17,14 @@
 #include "framework/Console.h"
 #include "framework/StandIns.h"
 #include "tests/framework/support/CommonAccess.h"
+#include "tests/support/NullConsole.h"
 
 
 // Keeps what is printed; everything else a console does is left out.
-class zxRecordingConsole : public zxConsole {
+class zxRecordingConsole : public zxNullConsole {
 public:
 	std::string text;
-	void Init() override {}
-	void Shutdown() override {}
-	void LoadGraphics() override {}
-	bool ProcessEvent(const sysEvent_t *, bool) override { return false; }
-	bool Active() override { return false; }
-	void ClearNotifyLines() override {}
-	void Close() override {}
-	void Draw(bool) override {}
 	void Print(const char *t) override { text += t; }
-	void PrintOverlay(zxOverlayHandle &, justify_t, const char *, bool, int, ...) override {}
 };
 
 class zxFrameworkTest : public ::testing::Test {

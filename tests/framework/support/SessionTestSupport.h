@@ -90,6 +90,13 @@ public:
 		return escReply;
 	}
 	int GetTimeGroupTime(int) override { return 4321; }
+	// The answer to a game GUI's command: guiAnswer, or null when guiAnswerNull.
+	const char *HandleGuiCommands(const char *menuCommand) override {
+		Note(std::string("HandleGuiCommands ") + menuCommand);
+		return guiAnswerNull ? nullptr : guiAnswer.c_str();
+	}
+	bool guiAnswerNull = true;
+	std::string guiAnswer;
 };
 
 // The renderer's world, with its interaction pass recorded.

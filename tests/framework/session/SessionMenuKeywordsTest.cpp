@@ -1,0 +1,319 @@
+// The keywords of the main, restart and in-game menus: what each command string does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/DeclManager.h"
+#include "framework/KeyInput.h"
+#include "tests/framework/support/SessionMenuTestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char *const PROC = "mapProcFile003\nmodel { \"_area0\" }\n";
+
+class SessionMenuKeywords : public zxSessionMenuTest {
+protected:
+	void SetUp() override {
+		zxSessionMenuTest::SetUp();
+		for (const char *name : cvars) {
+			saved.push_back(cvarSystem->GetCVarString(name));
+		}
+	}
+	void TearDown() override {
+		for (size_t i = 0; i < saved.size(); i++) {
+			cvarSystem->SetCVarString(cvars[i], saved[i].c_str());
+		}
+		zxSessionMenuTest::TearDown();
+	}
+	// The effects of the main menu's command string: buffered lines, sound, network and GUI
+	// calls, the active GUI's quit.
+	Lines Main(const char *command) {
+		Calls();
+		s.HandleMainMenuCommands(command);
+		Lines calls = Calls({ "cmd", "soundWorld", "network", "common Quit", "guis/mainmenu.gui", "game InitFromNewMap" });
+		// The frames of a waiting box redraw the menu behind it.
+		calls.erase(std::remove(calls.begin(), calls.end(), "guis/mainmenu.gui Redraw"), calls.end());
+		return calls;
+	}
+
+	static constexpr const char *cvars[] = { "fs_game", "si_map", "ui_modelNum", "com_imageQuality", "sys_lang",
+											 "si_maxPlayers", "net_serverMaxClientRate", "net_serverDedicated",
+											 "gui_configServerRate", "s_useEAXReverb", "net_LANServer" };
+	std::vector<std::string> saved;
+};
+
+TEST_F(SessionMenuKeywords, TheMainMenuTable) {
+	s.SetGUI(mainMenu, nullptr);
+	s.modsList.Append("mymod");
+	mainMenu->SetStateString("modsList_sel_0", "0");
+	const struct {
+		const char *command;
+		Lines expected;
+	} cases[] = {
+		{ "loadMod sortPing", { "cmd 2 reloadEngine menu\n", "network SetSorting 0" } },
+		{ "quit sortPing", { "common Quit" } },
+		{ "sortServerName sortGame sortPlayers SORTPING sortGameType sortMap",
+		  { "network SetSorting 1", "network SetSorting 5", "network SetSorting 2", "network SetSorting 0",
+			"network SetSorting 3", "network SetSorting 4" } },
+		{ "UpdateServers RefreshServers FilterServers serverList CheckUpdate CheckUpdate2",
+		  { "network GetNETServers", "network NetScan", "network ApplyFilter", "network GUIUpdateSelected",
+			"network SendVersionCheck 0", "network SendVersionCheck 1" } },
+		// The filter keyword consumes one word.
+		{ "filterServer sortMap sortPing", { "network ApplyFilter", "network SetSorting 0" } },
+		{ "play 3 shot play longname play 7", { "soundWorld 2 PlayShaderDirectly shot 3", "soundWorld 2 PlayShaderDirectly longname 1", "soundWorld 2 PlayShaderDirectly  7" } },
+		{ "music theme checkKeys", { "soundWorld 2 PlayShaderDirectly theme 2", "soundWorld 2 PlayShaderDirectly guisounds_menu_music 2" } },
+		{ "play", {} },
+		{ "sound drivar sound", { "cmd 0 s_restart\n", "cmd 0 s_restart\n" } },
+		{ "video restart", { "guis/mainmenu.gui HandleNamedEvent cvar write render", "cmd 0 vid_restart\n" } },
+		{ "video recommended", { "cmd 0 setMachineSpec\n" } },
+		{ "systemCvars resetdefaults loadBinds",
+		  { "guis/mainmenu.gui HandleNamedEvent cvar read render", "guis/mainmenu.gui HandleNamedEvent cvar read sound",
+			"cmd 0 exec default.cfg", "guis/mainmenu.gui SetKeyBindingNames",
+			"guis/mainmenu.gui SetKeyBindingNames" } },
+		// The menu's selection starts at -1.
+		{ "LANConnect sortPing", { "cmd 0 Connect -1\n" } },
+		{ "inetConnect sortPing", { "network SetSorting 0" } },
+		// No map: close leaves the menu up; unknown words are skipped.
+		{ "close nonsense sortMap", { "network SetSorting 4" } },
+		{ "startGame ../etc/passwd startGame /abs startGame c:/x", {} },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(Main(c.command), c.expected) << c.command;
+		EXPECT_EQ(s.GetActiveMenu() != nullptr, std::string(c.command).rfind("quit", 0) != 0) << c.command;
+		s.guiActive = mainMenu;
+	}
+	EXPECT_STREQ(cvarSystem->GetCVarString("fs_game"), "mymod");
+}
+
+TEST_F(SessionMenuKeywords, VideoLevelsChangeTheQualityOnlyWhenItDiffers) {
+	s.SetGUI(mainMenu, nullptr);
+	cvarSystem->SetCVarInteger("com_imageQuality", 1);
+	EXPECT_EQ(Main("video medium"), Lines{});
+	EXPECT_EQ(Main("video ultra"), (Lines{ "guis/mainmenu.gui StateChanged 0", "cmd 0 execMachineSpec\n" }));
+	EXPECT_EQ(cvarSystem->GetCVarInteger("com_imageQuality"), 3);
+	EXPECT_STREQ(mainMenu->GetStateString("com_imageQuality"), "3");
+	Main("video low");
+	EXPECT_EQ(cvarSystem->GetCVarInteger("com_imageQuality"), 0);
+}
+
+TEST_F(SessionMenuKeywords, BindUnbindsACommandOfTwoOtherKeysOnly) {
+	s.SetGUI(mainMenu, nullptr);
+	const char *cmd = "menuTestBind";
+	for (int k = 0; k < MAX_KEYS; k++) {
+		if (zxKeyInput::KeyIsBoundTo(k, cmd)) {
+			zxKeyInput::SetBinding(k, "");
+		}
+	}
+	zxKeyInput::SetBinding(40, cmd);
+	zxKeyInput::SetBinding(41, cmd);
+	EXPECT_EQ(Main("bind 30 menuTestBind"), Lines{ "guis/mainmenu.gui SetKeyBindingNames" });
+	EXPECT_EQ(zxKeyInput::NumBinds(cmd), 1);
+	EXPECT_TRUE(zxKeyInput::KeyIsBoundTo(30, cmd));
+
+	// Bound to key 30 and one other: both stay.
+	zxKeyInput::SetBinding(41, cmd);
+	Main("bind 30 menuTestBind");
+	EXPECT_EQ(zxKeyInput::NumBinds(cmd), 2);
+	EXPECT_TRUE(zxKeyInput::KeyIsBoundTo(41, cmd));
+
+	// Keys outside the table change nothing; one word binds nothing.
+	Main("bind -1 menuTestBind bind 100000 menuTestBind bind 42");
+	EXPECT_EQ(zxKeyInput::NumBinds(cmd), 2);
+
+	Main("clearBind menuTestBind");
+	EXPECT_EQ(zxKeyInput::NumBinds(cmd), 0);
+}
+
+TEST_F(SessionMenuKeywords, SoundAnswersOfTheReverbQuery) {
+	s.SetGUI(mainMenu, nullptr);
+	const struct {
+		bool reverb;
+		int efx;
+		const char *message; // "" for no box
+		bool reverbAfter;
+	} cases[] = {
+		{ true, 0, "T#str_07232", false },
+		{ true, 1, "T#str_04137", true },
+		{ true, -1, "T#str_07233", false },
+		{ true, 2, "", true },
+		{ false, 0, "T#str_04137", false },
+	};
+	for (const auto &c : cases) {
+		cvarSystem->SetCVarBool("s_useEAXReverb", c.reverb);
+		soundSystemStandIn.efxAvailable = c.efx;
+		mainMenu->DeleteStateVar("message");
+		// The box waits; its button is pressed in the second frame.
+		menuCommon.onFrame = [this](int frame) {
+			if (s.guiActive == s.guiMsg) {
+				msg->queuedCommands.Append("mid");
+			}
+		};
+		menuCommon.frames = 0;
+		Main("sound eax");
+		EXPECT_STREQ(msg->GetStateString("message"), c.message[0] ? c.message : "") << c.efx;
+		EXPECT_EQ(cvarSystem->GetCVarBool("s_useEAXReverb"), c.reverbAfter) << c.efx;
+		EXPECT_EQ(s.GetActiveMenu(), s.guiMainMenu);
+		msg->DeleteStateVar("message");
+	}
+	soundSystemStandIn.efxAvailable = 0;
+}
+
+TEST_F(SessionMenuKeywords, ExecOfCvarRestartRestoresTheDefaultsAndTheLanguage) {
+	s.SetGUI(mainMenu, nullptr);
+	cvarSystem->SetCVarString("sys_lang", "german");
+	cvarSystem->ClearModifiedFlags(CVAR_USERINFO);
+	// The recorder runs nothing: the language goes back to its default as cvar_restart does.
+	buffer.onBuffer = [](const char *text) {
+		if (std::string(text) == "cvar_restart") {
+			cvarSystem->SetCVarString("sys_lang", "english");
+		}
+	};
+	EXPECT_EQ(Main("exec cvar_restart"),
+			  (Lines{ "cmd 0 cvar_restart", "cmd 0 exec default.cfg", "cmd 0 setMachineSpec\n" }));
+	EXPECT_STREQ(cvarSystem->GetCVarString("sys_lang"), "german");
+	EXPECT_NE(cvarSystem->GetModifiedFlags() & CVAR_USERINFO, 0);
+	EXPECT_EQ(Main("exec other"), Lines{ "cmd 0 other" });
+}
+
+TEST_F(SessionMenuKeywords, PlayerModelsComeFromTheEntityDefinition) {
+	Restart({ { "def/player.def", "entityDef player_dako_mp {\n"
+								  "\"model_mp0\" \"a\"\n\"mtr_modelPortrait0\" \"p0\"\n\"text_modelname0\" \"#str_09001\"\n"
+								  "\"model_mp2\" \"b\"\n}\n" } });
+	declManager->RegisterDeclFolder("def", ".def", DECL_ENTITYDEF);
+	s.SetGUI(mainMenu, nullptr);
+	cvarSystem->SetCVarInteger("ui_modelNum", 2);
+	Main("ModelScan");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_modelportrait0"), "p0");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_modelname0"), "T#str_09001");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_modelportrait2"), "guis/assets/menu/questionmark");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_modelname2"), "");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_currentmodelportrait"), "guis/assets/menu/questionmark");
+
+	Main("click_modelList 0");
+	EXPECT_EQ(cvarSystem->GetCVarInteger("ui_modelNum"), 0);
+	EXPECT_STREQ(mainMenu->GetStateString("mp_currentmodelportrait"), "p0");
+	EXPECT_STREQ(mainMenu->GetStateString("mp_currentmodelname"), "T#str_09001");
+	// An empty portrait changes nothing; a missing word ends the command.
+	EXPECT_EQ(Main("click_modelList 5 click_modelList"), Lines{});
+	EXPECT_EQ(cvarSystem->GetCVarInteger("ui_modelNum"), 0);
+}
+
+TEST_F(SessionMenuKeywords, StartGameAndTheMapList) {
+	Restart({ { "maps/game/feedingtowerc.map", "{ \"classname\" \"worldspawn\" }\n" },
+			  { "maps/game/feedingtowerc.proc", PROC },
+			  { "def/maps.def", "mapDef game/mp/one { \"name\" \"One\" }\n" } });
+	declManager->RegisterDeclFolder("def", ".def", DECL_MAPDEF);
+	s.SetGUI(mainMenu, nullptr);
+	Calls();
+	s.HandleMainMenuCommands("startGame");
+	const Lines started = Calls({ "game InitFromNewMap", "common GUIFrame" });
+	EXPECT_EQ(started, (Lines{ "game InitFromNewMap maps/game/feedingtowerc.map rw sw", "common GUIFrame 0 0" }));
+	EXPECT_TRUE(s.mapSpawned);
+	EXPECT_EQ(soundSystemStandIn.playing, s.menuSoundWorld);
+
+	// The map list picks a map declaration; an index outside the list or a way up starts nothing.
+	s.guiActive = mainMenu;
+	cvarSystem->SetCVarString("si_map", "before");
+	// Rows 2 and 1 name maps of index 5 and 1, outside the list of one.
+	for (int id : { 0, 1, 5 }) {
+		s.guiMainMenu_MapList->Add(id, "map");
+	}
+	for (int row : { 2, -1, 1 }) {
+		s.guiMainMenu_MapList->SetSelection(row);
+		Main("click_mapList");
+		EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "before") << row;
+	}
+	s.guiMainMenu_MapList->SetSelection(0);
+	Main("click_mapList");
+	EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "game/mp/one");
+	EXPECT_TRUE(mainMenu->State().FindKey("current_levelshot") != nullptr);
+
+	// With a map, close leaves the menu.
+	Main("close");
+	EXPECT_EQ(s.GetActiveMenu(), nullptr);
+}
+
+TEST_F(SessionMenuKeywords, StartMultiplayerLimitsTheClientsOfTheRate) {
+	const struct {
+		int rate;
+		const char *dedicated;
+		const char *answer; // the box's button, or null when no box
+		Lines expected;
+		int maxPlayers;
+		int clientRate;
+	} cases[] = {
+		{ 2, "0", "left", { "cmd 2 SpawnServer\n" }, 4, 9500 },
+		{ 2, "0", "right", {}, 8, 9500 },
+		{ 5, "0", "left", { "cmd 2 SpawnServer\n" }, 8, 25600 },
+		{ 2, "1", "left", { "cmd 2 SpawnServer\n" }, 3, 9500 },
+	};
+	for (const auto &c : cases) {
+		s.SetGUI(mainMenu, nullptr);
+		cvarSystem->SetCVarInteger("gui_configServerRate", c.rate);
+		cvarSystem->SetCVarInteger("si_maxPlayers", 8);
+		cvarSystem->SetCVarInteger("net_serverMaxClientRate", 0);
+		mainMenu->SetStateString("dedicated", c.dedicated);
+		mainMenu->SetStateString("server_type", "0");
+		msg->DeleteStateVar("message");
+		const char *answer = c.answer;
+		menuCommon.frames = 0;
+		menuCommon.onFrame = [this, answer](int frame) {
+			if (frame >= 2 && s.guiActive == s.guiMsg) {
+				msg->queuedCommands.Append(answer);
+			}
+		};
+		EXPECT_EQ(Main("startMultiplayer sortPing"), c.expected.empty() ? Lines{ "network SetSorting 0" } : c.expected)
+			<< c.rate << c.dedicated << answer;
+		EXPECT_EQ(cvarSystem->GetCVarInteger("si_maxPlayers"), c.maxPlayers) << c.rate << c.dedicated << answer;
+		EXPECT_EQ(cvarSystem->GetCVarInteger("net_serverMaxClientRate"), c.clientRate) << c.rate << c.dedicated;
+		if (c.rate == 2) {
+			EXPECT_STREQ(msg->GetStateString("message"), c.dedicated[0] == '0' ? "allowed 4" : "allowed 3");
+		}
+		EXPECT_EQ(cvarSystem->GetCVarInteger("net_serverDedicated"), c.dedicated[0] == '1' && c.expected.size() ? 1 : 0);
+		cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+	}
+}
+
+TEST_F(SessionMenuKeywords, TheRestartAndInGameMenus) {
+	Restart({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", PROC } });
+	s.mapSpawnData.serverInfo.Set("si_map", "box");
+	s.SetGUI(restartMenu, nullptr);
+	Calls();
+	s.HandleRestartMenuCommands("restart");
+	EXPECT_EQ(Calls({ "game InitFromNewMap" }), Lines{ "game InitFromNewMap maps/box.map rw sw" });
+
+	const struct {
+		const char *command;
+		Lines expected;
+	} cases[] = {
+		{ "loadlastsave exec no", { "cmd 0 loadGame quick" } },
+		{ "exec next play", { "cmd 2 next\n" } },
+		{ "play hit", { "soundWorld 1 PlayShaderDirectly hit -1" } },
+		{ "quit exec no", { "common Quit" } },
+		{ "mainmenu exec no",
+		  { "guis/mainmenu.gui SetKeyBindingNames", "guis/mainmenu.gui Activate 1",
+			"guis/mainmenu.gui HandleNamedEvent playIntro" } },
+	};
+	for (const auto &c : cases) {
+		s.SetGUI(restartMenu, nullptr);
+		Calls();
+		s.HandleRestartMenuCommands(c.command);
+		EXPECT_EQ(Calls({ "cmd", "soundWorld 1 PlayShaderDirectly", "common Quit", "guis/" }), c.expected) << c.command;
+	}
+
+	// In game only the first word counts.
+	s.SetGUI(other, nullptr);
+	s.HandleInGameCommands("open close");
+	EXPECT_EQ(s.GetActiveMenu(), other);
+	s.HandleInGameCommands("CLOSE");
+	EXPECT_EQ(s.GetActiveMenu(), nullptr);
+	s.HandleInGameCommands("close");
+}
+
+} // namespace

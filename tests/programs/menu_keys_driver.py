@@ -1,0 +1,81 @@
+"""Runs the client command given after the options on the display of DISPLAY and types keys
+into its window as a user would: a click to focus, then the keys, each sent once the client
+has printed what the step waits for. Prints the client's output and exits with its status.
+
+    menu_keys_driver.py STEPS -- CMD...
+STEPS is a list of "wait:COUNT:TEXT" (until TEXT has been printed COUNT times), "key:NAME"
+and "pause:SECONDS", separated by commas."""
+import subprocess
+import sys
+import threading
+import time
+
+TIMEOUT = 60
+
+
+def main():
+    split = sys.argv.index("--")
+    steps = sys.argv[1].split(",")
+    cmd = sys.argv[split + 1:]
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    out = []
+    lock = threading.Lock()
+
+    def read():
+        for line in proc.stdout:
+            with lock:
+                out.append(line)
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+
+    def printed():
+        with lock:
+            return "".join(out)
+
+    def wait_for(text, count):
+        end = time.time() + TIMEOUT
+        while printed().count(text) < count and proc.poll() is None and time.time() < end:
+            time.sleep(0.05)
+        return printed().count(text) >= count
+
+    window = None
+    end = time.time() + TIMEOUT
+    while window is None and proc.poll() is None and time.time() < end:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
+                               capture_output=True, text=True)
+        if found.returncode != 0:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                   capture_output=True, text=True)
+        if found.returncode == 0 and found.stdout.split():
+            window = found.stdout.split()[0]
+        else:
+            time.sleep(0.2)
+    ok = window is not None
+    if ok:
+        subprocess.run(["xdotool", "mousemove", "--window", window, "50", "50", "click", "1"])
+        for step in steps:
+            kind, _, arg = step.partition(":")
+            if kind == "wait":
+                count, _, text = arg.partition(":")
+                ok = wait_for(text, int(count))
+            elif kind == "key":
+                subprocess.run(["xdotool", "key", arg])
+            elif kind == "pause":
+                time.sleep(float(arg))
+            if not ok:
+                break
+    try:
+        code = proc.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        code = proc.wait()
+    reader.join(timeout=5)
+    sys.stdout.write(printed())
+    if not ok:
+        sys.stdout.write("menu_keys_driver: a step did not come (window %s)\n" % window)
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()
