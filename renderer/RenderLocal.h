@@ -45,6 +45,7 @@ class zxRenderEntityLocal;
 class zxRenderLightLocal;
 class zxGuiModel;
 class zxDemoFile;
+class zxLexer;
 struct vertCache_t;
 
 typedef unsigned int GLenum;
@@ -951,6 +952,18 @@ public:
 	virtual void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef,
 								 int lifetime = 0);
 
+	// Reading the map's render file (WorldMapLoad.cpp). Broken data is a lexer error.
+	zxRenderModel *ParseModel(zxLexer *src);
+	zxRenderModel *ParseShadowModel(zxLexer *src);
+	void ParseInterAreaPortals(zxLexer *src);
+	void ParseNodes(zxLexer *src);
+	void AddWorldModelEntities();
+	void TouchWorldModels();
+
+	// Connection stamps of the areas (PortalFlow.cpp).
+	void ClearPortalStates();
+	void FloodConnectedAreas(portalArea_t *area, int portalAttributeIndex);
+
 	// The empty world and its freeing.
 	void FreeWorld();
 	void ClearWorld();
@@ -993,8 +1006,12 @@ public:
 	zxList<gamePortalInfo_t> gamePortalInfos;
 	int numMapInterAreaPortals;
 	int numAppendPortalAreas;
+	int numFilePortalAreas; // the areas the map's own file has, before any appended one
 
 private:
+	// Leaf areas of the tree below the area count; a tree wherever there are areas.
+	void CheckAreaTree(zxLexer *src);
+	void AppendSulwalkMap(const char *sulwalkName);
 	void PushVolumeIntoTree_r(zxRenderEntityLocal *def, zxRenderLightLocal *light, const zxVec3 &center,
 							  float radius, int numPoints, const zxVec3 *points, int nodeNum);
 	void BoundsInAreas_r(int nodeNum, const zxBounds &bounds, int *areas, int *numAreas, int maxAreas) const;

@@ -1,0 +1,431 @@
+// Map render files: the reader and its refusals, the two test rooms (written by
+// tests/renderer/make_test_rooms.py into the fuzz seeds), keeping an unchanged map, the
+// companion map appended as one more area, and the portal states with area connectivity.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstring>
+#include <functional>
+
+#include <string>
+#include <vector>
+
+#include "framework/Session.h"
+#include "tests/renderer/WorldTest.h"
+#include "zxlib/Lib.h"
+
+namespace {
+
+std::string Seed(const char *name) {
+	return zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "fuzz/corpus/proc_file/" + name + ".proc");
+}
+
+// A session that asks for a companion map.
+class zxSulwalkSession : public zxSession {
+public:
+	std::string sulwalk;
+	bool append = true;
+	bool ShouldAppendLevel() const override { return append; }
+	const char *GetSulwalkMapName() const override { return sulwalk.c_str(); }
+};
+
+const char *const HEAD = "mapProcFile003\n";
+// One area model of one triangle, and a tree of one node whose both sides are area 0.
+const char *const AREA0 = "model { \"_area0\" 1 { \"wt/drawn\" 3 3 ( 0 0 0 0 0 0 0 1 ) ( 0 8 0 0 0 0 0 1 ) "
+						  "( 8 0 0 0 0 0 0 1 ) 0 1 2 } }\n";
+const char *const ONE_AREA = "interAreaPortals { 1 0 }\nnodes { 1 ( 1 0 0 0 ) -1 -1 }\n";
+
+class zxWorldMapTest : public zxWorldTest {
+protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxWorldTest::Files();
+		files["maps/testrooms.proc"] = Seed("testrooms");
+		return files;
+	}
+	void SetUp() override {
+		zxWorldTest::SetUp();
+		savedSession = session;
+	}
+	void TearDown() override {
+		session = savedSession;
+		zxWorldTest::TearDown();
+	}
+	// Writes maps/NAME.proc and loads it.
+	bool Load(const char *name, const std::string &text) {
+		decls->fs.Add(std::string("maps/") + name + ".proc", text);
+		return world->InitFromMap((std::string("maps/") + name).c_str());
+	}
+	// The message of the error the load raised, empty when it loaded.
+	std::string LoadError(const std::string &text) {
+		try {
+			Load("broken", text);
+		} catch (const zxException &e) {
+			return e.error;
+		}
+		return "";
+	}
+	// The empty world: one area for all space, no models, no entities.
+	void ExpectEmptyWorld() {
+		EXPECT_EQ(world->NumAreas(), 1);
+		EXPECT_EQ(world->PointInArea(zxVec3(1e4f, -3, 7)), 0);
+		EXPECT_EQ(world->NumPortals(), 0);
+		EXPECT_EQ(world->localModels.Num(), 0);
+		for (int i = 0; i < world->entityDefs.Num(); i++) {
+			EXPECT_EQ(world->entityDefs[i], nullptr) << i;
+		}
+	}
+	zxSession *savedSession = nullptr;
+};
+
+using ProcFileTest = zxWorldMapTest;
+using WorldMapTest = zxWorldMapTest;
+using PortalStateTest = zxWorldMapTest;
+
+// [SECTION] The reader
+
+TEST_F(ProcFileTest, BrokenFilesAreErrorsNamingFileAndLineAndLeaveTheEmptyWorld) {
+	struct badCase_t {
+		const char *kind; // a seed of make_test_rooms.py, or empty for the text
+		std::string text;
+		const char *message;
+	};
+	const std::string area0 = std::string(HEAD) + AREA0;
+	const std::vector<badCase_t> cases = {
+		{ "negverts", "", "R_ParseModel: bad numVerts" },
+		{ "hugeverts", "", "R_ParseModel: bad numVerts" },
+		{ "hugeindexes", "", "R_ParseModel: bad numIndexes" },
+		{ "badindex", "", "R_ParseModel: index 9999 out of range" },
+		{ "negsurfaces", "", "R_ParseModel: bad numSurfaces" },
+		{ "twopoints", "", "R_ParseInterAreaPortals: portal 0 has 2 points" },
+		{ "portalarea", "", "R_ParseInterAreaPortals: portal 0 joins bad areas 0 and 7" },
+		{ "hugeportals", "", "R_ParseInterAreaPortals: bad numInterAreaPortals" },
+		{ "nonodes", "", "zxRenderWorldLocal::InitFromMap: areas without nodes" },
+		{ "childloop", "", "R_ParseNodes: node 2 has bad child 1" },
+		{ "childbeyond", "", "R_ParseNodes: node 2 has bad child 400" },
+		{ "leafarea", "", "R_ParseNodes: node 6 leads to area 39 of 2" },
+		{ "deep", "", "R_ParseNodes: nodes nested deeper than 1024" },
+		{ "shadowindex", "", "R_ParseShadowModel: index 9 out of range" },
+		{ "shadowcounts", "", "R_ParseShadowModel: index counts 6 3 6 out of order" },
+		{ "shadowneg", "", "R_ParseShadowModel: bad numIndexes" },
+		{ "badtoken", "", "zxRenderWorldLocal::InitFromMap: bad token \"Model\"" },
+		{ "cutshort", "", "maps/broken.proc" },
+		{ "", area0 + "interAreaPortals { -1 0 }\n", "R_ParseInterAreaPortals: bad numPortalAreas" },
+		{ "", area0 + "nodes { -1 }\n", "R_ParseNodes: bad numAreaNodes" },
+		{ "", area0 + "model { \"m\" 1 { \"wt/drawn\" 3 4 ( 0 0 0 0 0 0 0 1 ) ( 0 8 0 0 0 0 0 1 ) "
+					  "( 8 0 0 0 0 0 0 1 ) 0 1 2 0 } }\n",
+		  "R_ParseModel: numIndexes 4 is not a whole number of triangles" },
+		{ "", area0 + ONE_AREA + ONE_AREA, "R_ParseInterAreaPortals: a second section" },
+		// the area model must be a world model of the area
+		{ "", std::string(HEAD) + ONE_AREA, "zxRenderWorldLocal::InitFromMap: bad area model lookup" },
+	};
+	for (const badCase_t &c : cases) {
+		const std::string text = c.kind[0] != '\0' ? Seed(c.kind) : c.text;
+		ASSERT_FALSE(text.empty()) << c.kind;
+		const std::string error = LoadError(text);
+		EXPECT_NE(error.find(c.message), std::string::npos) << c.kind << ": " << error;
+		if (c.kind[0] != '\0' && strcmp(c.kind, "cutshort") != 0) {
+			EXPECT_EQ(error.rfind("file maps/broken.proc, line ", 0), 0u) << c.kind << ": " << error;
+		}
+		ExpectEmptyWorld();
+		// The name is not kept: the same file is read again, not retained.
+		EXPECT_EQ(world->mapName, "<FREED>") << c.kind;
+	}
+	// and the world loads a good map afterwards
+	EXPECT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_EQ(world->NumAreas(), 2);
+}
+
+TEST_F(ProcFileTest, AcceptedFormsReadAsTheWholeMap) {
+	struct goodCase_t {
+		const char *kind;
+		int areas;
+		int portals;
+	};
+	const goodCase_t cases[] = {
+		{ "testrooms", 2, 1 },
+		{ "capitalid", 2, 1 },
+		{ "nobrace", 2, 1 },
+		// no portals section: one area for all space, the tree read is dropped
+		{ "noareas", 1, 0 },
+	};
+	for (const goodCase_t &c : cases) {
+		std::string text = c.kind == std::string("testrooms") ? Seed("testrooms") : "";
+		if (text.empty()) {
+			// the good variants are written by the script on demand; they are the rooms' text with one change
+			text = Seed("testrooms");
+			if (c.kind == std::string("capitalid")) {
+				text.replace(0, strlen("mapProcFile003"), "MAPPROCFILE003");
+			} else if (c.kind == std::string("nobrace")) {
+				text.replace(text.find("model { \"_area1\""), strlen("model { \"_area1\""), "model \"_area1\"");
+			} else {
+				const size_t from = text.find("interAreaPortals");
+				text.erase(from, text.find("nodes") - from);
+			}
+		}
+		ASSERT_TRUE(Load(c.kind, text)) << c.kind;
+		EXPECT_EQ(world->NumAreas(), c.areas) << c.kind;
+		EXPECT_EQ(world->NumPortals(), c.portals) << c.kind;
+		// the rooms' models and the shadow model
+		EXPECT_EQ(world->localModels.Num(), 3) << c.kind;
+		ASSERT_NE(renderModelManager->CheckModel("_area1"), nullptr) << c.kind;
+		EXPECT_EQ(renderModelManager->CheckModel("_area1")->NumSurfaces(), 1) << c.kind;
+		EXPECT_EQ(world->PointInArea(zxVec3(400, 100, 50)), c.areas - 1) << c.kind;
+	}
+}
+
+TEST_F(ProcFileTest, SurfacesAndShadowModelsAreReadAsWritten) {
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	const zxRenderModel *area0 = renderModelManager->CheckModel("_area0");
+	ASSERT_NE(area0, nullptr);
+	ASSERT_EQ(area0->NumSurfaces(), 2);
+	EXPECT_STREQ(area0->Surface(1)->shader->GetName(), "textures/test/pillar");
+	const srfTriangles_t *pillar = area0->Surface(1)->geometry;
+	EXPECT_EQ(pillar->numVerts, 24);
+	EXPECT_EQ(pillar->numIndexes, 36);
+	EXPECT_EQ(pillar->bounds[0], zxVec3(112, 112, 0));
+	EXPECT_EQ(pillar->bounds[1], zxVec3(144, 144, 96));
+	EXPECT_EQ(area0->Bounds()[1], zxVec3(256, 256, 128));
+	EXPECT_TRUE(area0->IsStaticWorldModel());
+
+	const zxRenderModel *shadow = renderModelManager->CheckModel("_prelight_test");
+	ASSERT_NE(shadow, nullptr);
+	const srfTriangles_t *tri = shadow->Surface(0)->geometry;
+	EXPECT_EQ(shadow->Surface(0)->shader, tr.defaultMaterial);
+	EXPECT_EQ(tri->numVerts, 4);
+	EXPECT_EQ(tri->numIndexes, 6);
+	EXPECT_EQ(tri->numShadowIndexesNoCaps, 0);
+	EXPECT_EQ(tri->numShadowIndexesNoFrontCaps, 6);
+	EXPECT_EQ(tri->shadowVertexes[2].xyz, zxVec4(144, 144, 0, 1));
+	EXPECT_EQ(tri->bounds[1], zxVec3(144, 144, 0));
+
+	// freed with the world, and gone from the model manager
+	world->InitFromMap("");
+	EXPECT_EQ(renderModelManager->CheckModel("_prelight_test"), nullptr);
+}
+
+// [SECTION] The rooms
+
+TEST_F(WorldMapTest, PortalsGoFirstInBothChainsWithTheWindingAsReadAndReversed) {
+	const std::string text =
+		std::string(HEAD) + AREA0 +
+		"interAreaPortals { 5 2\n"
+		"3 1 2 ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )\n"
+		"3 1 4 ( 1 0 0 ) ( 1 1 0 ) ( 1 0 1 ) }\n"
+		"nodes { 1 ( 1 0 0 0 ) -1 -1 }\n";
+	// every area needs its model
+	std::string models;
+	for (int i = 1; i < 5; i++) {
+		models += va("model { \"_area%i\" 0 }\n", i);
+	}
+	ASSERT_TRUE(Load("chains", text + models));
+	const portal_t *p = world->portalAreas[1].portals;
+	ASSERT_NE(p, nullptr);
+	EXPECT_EQ(p->intoArea, 4);
+	EXPECT_EQ((*p->w)[0].ToVec3(), zxVec3(1, 0, 0));
+	EXPECT_EQ((*p->w)[1].ToVec3(), zxVec3(1, 1, 0));
+	EXPECT_EQ(p->doublePortal, &world->doublePortals[1]);
+	ASSERT_NE(p->next, nullptr);
+	EXPECT_EQ(p->next->intoArea, 2);
+	const portal_t *back = world->portalAreas[4].portals;
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back->intoArea, 1);
+	EXPECT_EQ(back->next, nullptr);
+	// reversed: the points run backwards
+	EXPECT_EQ((*back->w)[0].ToVec3(), zxVec3(1, 0, 1));
+	EXPECT_EQ((*back->w)[2].ToVec3(), zxVec3(1, 0, 0));
+	EXPECT_EQ(back->plane.Normal(), -p->plane.Normal());
+	EXPECT_EQ(world->doublePortals[1].portals[0], p);
+	EXPECT_EQ(world->doublePortals[1].portals[1], back);
+}
+
+TEST_F(WorldMapTest, TheRoomsHaveTheirAreasAndWorldEntities) {
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_NE(Printed().find("No sulwalk map in maps/testrooms\n"), std::string::npos) << Printed();
+	struct pointCase_t {
+		zxVec3 point;
+		int area;
+	};
+	const pointCase_t points[] = {
+		{ zxVec3(10, 10, 10), 0 },	 { zxVec3(128, 128, 120), 0 }, { zxVec3(300, 200, 64), 1 },
+		{ zxVec3(511, 1, 127), 1 },	 { zxVec3(-5, 10, 10), -1 },   { zxVec3(600, 10, 10), -1 },
+		{ zxVec3(100, 100, 130), -1 }, { zxVec3(100, -1, 10), -1 },
+	};
+	for (const pointCase_t &c : points) {
+		EXPECT_EQ(world->PointInArea(c.point), c.area) << c.point.ToString();
+	}
+	// one world entity per area at handles 0 and 1, referenced in its own area
+	for (int i = 0; i < 2; i++) {
+		ASSERT_NE(world->entityDefs[i], nullptr);
+		const zxRenderEntityLocal *def = world->entityDefs[i];
+		EXPECT_STREQ(def->parms.hModel->Name(), va("_area%i", i));
+		ASSERT_NE(def->entityRefs, nullptr);
+		EXPECT_EQ(def->entityRefs->area, &world->portalAreas[i]);
+		EXPECT_EQ(def->entityRefs->ownerNext, nullptr);
+		EXPECT_EQ(def->parms.shaderParms[3], 1.0f);
+		EXPECT_FALSE(def->needsPortalSky);
+	}
+	int areas[4];
+	EXPECT_EQ(world->BoundsInAreas(zxBounds(zxVec3(250, 100, 10), zxVec3(260, 110, 20)), areas, 4), 2);
+	EXPECT_EQ(world->FindPortal(zxBounds(zxVec3(250, 100, 10), zxVec3(260, 110, 20))), 1);
+	EXPECT_EQ(world->FindPortal(zxBounds(zxVec3(250, 0, 100), zxVec3(260, 10, 120))), 0);
+	// touching counts
+	EXPECT_EQ(world->FindPortal(zxBounds(zxVec3(200, 160, 96), zxVec3(256, 200, 120))), 1);
+}
+
+TEST_F(WorldMapTest, AnUnchangedMapIsKeptAndANewerOneRead) {
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	const zxRenderModel *model = renderModelManager->CheckModel("_area1");
+	const renderEntity_t re = Entity(zxVec3(100, 100, 50));
+	EXPECT_EQ(world->AddEntityDef(&re), 2);
+	world->SetPortalState(1, PS_BLOCK_VIEW);
+
+	TestCommon().Reset();
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_EQ(Printed(), "zxRenderWorldLocal::InitFromMap: retaining existing map\n");
+	EXPECT_EQ(renderModelManager->CheckModel("_area1"), model);
+	EXPECT_EQ(world->entityDefs[2], nullptr);
+	ASSERT_NE(world->entityDefs[1], nullptr);
+	EXPECT_STREQ(world->entityDefs[1]->parms.hModel->Name(), "_area1");
+	EXPECT_EQ(world->GetPortalState(1), 0);
+	EXPECT_TRUE(world->AreasAreConnected(0, 1, PS_BLOCK_VIEW));
+
+	// a newer file is read again
+	const std::string path = decls->fs.Root() + "/base/maps/testrooms.proc";
+	struct stat st;
+	ASSERT_EQ(stat(path.c_str(), &st), 0);
+	struct utimbuf times = { st.st_atime, st.st_mtime + 10 };
+	ASSERT_EQ(utime(path.c_str(), &times), 0);
+	TestCommon().Reset();
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_EQ(Printed().rfind("zxRenderWorldLocal::InitFromMap: timestamp has changed, reloading.\n", 0), 0u)
+		<< Printed();
+	EXPECT_EQ(world->NumAreas(), 2);
+}
+
+TEST_F(WorldMapTest, TheCompanionMapIsAppendedAsTheLastArea) {
+	zxSulwalkSession sulwalk;
+	sulwalk.sulwalk = "maps/walk";
+	session = &sulwalk;
+	// its own area 0: a box of (1000 1000 0)-(1100 1100 50)
+	decls->fs.Add("maps/walk.proc", std::string(HEAD) +
+										"model { \"_area0\" 1 { \"wt/drawn\" 3 3 ( 1000 1000 0 0 0 0 0 1 ) "
+										"( 1100 1000 50 0 0 0 0 1 ) ( 1000 1100 25 0 0 0 0 1 ) 0 1 2 } }\n" +
+										ONE_AREA);
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	const std::string printed = Printed();
+	const char *const lines[] = {
+		"Appending sulwalk proc: maps/walk of maps/testrooms\n",
+		"Appending sulwalk proc: maps/walk.proc\n",
+		"Appending sulwalk proc: parse area(_area0) to portal area(2)\n",
+		"Appending sulwalk proc: find area model(2 _area2)\n",
+		"Appending sulwalk proc: push 6 nodes to list front(13 -> 19)\n",
+		"Appending sulwalk proc: copying area nodes(13)\n",
+		"Appending sulwalk proc: area bounds(1000.00 1000.00 0.00, 1100.00 1100.00 50.00)\n",
+		"Appending sulwalk proc: \"/* node 0 */ ( 1.00 0.00 0.00 -1000.00 ) 1 6\"\n",
+		"Appending sulwalk proc: \"/* node 5 */ ( 0.00 0.00 -1.00 50.00 ) -3 6\"\n",
+		"Appending sulwalk proc finish\n",
+	};
+	size_t at = 0;
+	for (const char *line : lines) {
+		const size_t found = printed.find(line, at);
+		EXPECT_NE(found, std::string::npos) << line << printed;
+		at = found == std::string::npos ? at : found;
+	}
+	EXPECT_EQ(world->NumAreas(), 3);
+	EXPECT_EQ(world->PointInArea(zxVec3(1050, 1050, 20)), 2);
+	EXPECT_EQ(world->PointInArea(zxVec3(300, 200, 64)), 1);
+	EXPECT_EQ(world->PointInArea(zxVec3(10, 10, 10)), 0);
+	EXPECT_EQ(world->PointInArea(zxVec3(1050, 1050, 60)), -1);
+	ASSERT_NE(world->entityDefs[2], nullptr);
+	EXPECT_STREQ(world->entityDefs[2]->parms.hModel->Name(), "_area2");
+
+	// a missing companion: a warning, and the extra area that nothing leads to has no entity
+	sulwalk.sulwalk = "maps/nowalk";
+	decls->fs.Add("maps/other.proc", Seed("testrooms"));
+	TestCommon().Reset();
+	ASSERT_TRUE(world->InitFromMap("maps/other"));
+	ASSERT_EQ(TestCommon().warnings.size(), 1u);
+	EXPECT_EQ(TestCommon().warnings[0],
+			  "Appending sulwalk proc -> zxRenderWorldLocal::InitFromMap: maps/nowalk.proc not found\n");
+	EXPECT_EQ(world->NumAreas(), 3);
+	EXPECT_EQ(world->PointInArea(zxVec3(1050, 1050, 20)), -1);
+	EXPECT_TRUE(world->entityDefs.Num() < 3 || world->entityDefs[2] == nullptr);
+
+	// the map itself is never its own companion
+	sulwalk.sulwalk = "MAPS/TESTROOMS";
+	TestCommon().Reset();
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_NE(Printed().find("No sulwalk map in maps/testrooms\n"), std::string::npos);
+	EXPECT_EQ(world->NumAreas(), 2);
+}
+
+TEST_F(WorldMapTest, APortalSkyMaterialMarksTheAreasEntity) {
+	const std::string sky = "model { \"_area0\" 1 { \"textures/smf/portal_sky\" 3 3 ( 0 0 0 0 0 0 0 1 ) "
+							"( 0 8 0 0 0 0 0 1 ) ( 8 0 0 0 0 0 0 1 ) 0 1 2 } }\n";
+	ASSERT_TRUE(Load("sky", std::string(HEAD) + sky + ONE_AREA));
+	ASSERT_NE(world->entityDefs[0], nullptr);
+	EXPECT_TRUE(world->entityDefs[0]->needsPortalSky);
+	EXPECT_TRUE(world->CheckAreaForPortalSky(0));
+}
+
+// [SECTION] Portal states
+
+TEST_F(PortalStateTest, ClosingAKindCutsOnlyThatConnection) {
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	EXPECT_TRUE(world->AreasAreConnected(0, 1, PS_BLOCK_VIEW));
+	world->SetPortalState(1, PS_BLOCK_VIEW);
+	EXPECT_EQ(world->GetPortalState(1), PS_BLOCK_VIEW);
+	EXPECT_FALSE(world->AreasAreConnected(0, 1, PS_BLOCK_VIEW));
+	EXPECT_TRUE(world->AreasAreConnected(0, 1, PS_BLOCK_SOUND));
+	EXPECT_TRUE(world->AreasAreConnected(1, 1, PS_BLOCK_VIEW));
+	world->SetPortalState(1, PS_BLOCK_ALL);
+	for (portalConnection_t kind : { PS_BLOCK_VIEW, PS_BLOCK_LOCATION, PS_BLOCK_AIR, PS_BLOCK_SOUND }) {
+		EXPECT_FALSE(world->AreasAreConnected(0, 1, kind)) << kind;
+	}
+	world->SetPortalState(1, PS_BLOCK_NONE);
+	EXPECT_TRUE(world->AreasAreConnected(0, 1, PS_BLOCK_VIEW));
+	EXPECT_TRUE(world->AreasAreConnected(1, 0, PS_BLOCK_SOUND));
+	// handle 0 is no portal
+	world->SetPortalState(0, PS_BLOCK_ALL);
+	EXPECT_EQ(world->GetPortalState(0), 0);
+	EXPECT_TRUE(world->AreasAreConnected(0, 1, PS_BLOCK_VIEW));
+	EXPECT_FALSE(world->AreasAreConnected(-1, 1, PS_BLOCK_VIEW));
+	EXPECT_FALSE(world->AreasAreConnected(0, -1, PS_BLOCK_VIEW));
+}
+
+TEST_F(PortalStateTest, BadHandlesAreasAndConnectionsAreErrors) {
+	ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	struct errorCase_t {
+		std::function<void()> call;
+		const char *message;
+	};
+	const errorCase_t cases[] = {
+		{ [&] { world->GetPortalState(2); }, "GetPortalState: bad portal number 2" },
+		{ [&] { world->GetPortalState(-1); }, "GetPortalState: bad portal number -1" },
+		{ [&] { world->SetPortalState(2, 1); }, "SetPortalState: bad portal number 2" },
+		{ [&] { world->AreasAreConnected(0, 1, static_cast<portalConnection_t>(3)); },
+		  "zxRenderWorldLocal::AreasAreConnected: bad connection number: 3\n" },
+		{ [&] { world->AreasAreConnected(0, 1, static_cast<portalConnection_t>(0)); },
+		  "zxRenderWorldLocal::AreasAreConnected: bad connection number: 0\n" },
+		{ [&] { world->AreasAreConnected(0, 1, static_cast<portalConnection_t>(16)); },
+		  "zxRenderWorldLocal::AreasAreConnected: bad connection number: 16\n" },
+		{ [&] { world->AreasAreConnected(0, 2, PS_BLOCK_VIEW); },
+		  "zxRenderWorldLocal::AreAreasConnected: bad parms: 0, 2" },
+		{ [&] { world->AreasAreConnected(-2, 0, PS_BLOCK_VIEW); },
+		  "zxRenderWorldLocal::AreAreasConnected: bad parms: -2, 0" },
+	};
+	for (const errorCase_t &c : cases) {
+		std::string error;
+		try {
+			c.call();
+		} catch (const zxException &e) {
+			error = e.error;
+		}
+		EXPECT_EQ(error, c.message);
+	}
+}
+
+} // namespace
