@@ -1,7 +1,8 @@
 // Map render files. Input: the bytes of a ".proc" file, loaded by InitFromMap of a fresh
 // world from the in-memory file system; a reported error is a correct answer, after which
-// the world must be the empty one. A loaded world then answers area queries: every point
-// is solid or in an area below the count, and the areas of a box are areas of the world.
+// the world must be the empty one. A loaded world then answers area queries (every point
+// is solid or in an area below the count, and the areas of a box are areas of the world),
+// floods one view through its portals and closes them.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (int i = 0; i < n; i++) {
 			Check(areas[i] >= 0 && areas[i] < numAreas);
 		}
+		// one view flood from inside the rooms, as R_RenderView floods
+		viewDef_t *view = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
+		view->renderView.vieworg.Set(100, 100, 50);
+		view->renderView.viewaxis.Identity();
+		view->renderView.fov_x = view->renderView.fov_y = 90.0f;
+		view->renderView.width = 640;
+		view->renderView.height = 480;
+		view->viewport.x2 = 639;
+		view->viewport.y2 = 479;
+		view->scissor = view->viewport;
+		view->initialViewAreaOrigin = view->renderView.vieworg;
+		view->renderWorld = world;
+		tr.viewDef = view;
+		tr.viewCount++;
+		R_SetViewMatrix(view);
+		R_SetupViewFrustum(view);
+		R_SetupProjection(view);
+		world->FindViewLightsAndEntities();
+		tr.viewDef = nullptr;
+		R_ToggleSmpFrame();
 		for (int i = 1; i <= world->NumPortals(); i++) {
 			world->SetPortalState(i, PS_BLOCK_VIEW);
 		}

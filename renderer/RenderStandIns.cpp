@@ -31,10 +31,6 @@ void Seam(const char *name) {
 }
 } // namespace
 
-void zxRenderWorldLocal::FindViewLightsAndEntities() {
-	Seam("FindViewLightsAndEntities");
-}
-
 void zxRenderWorldLocal::WriteVisibleDefs(const viewDef_t *viewDef) {
 	Seam("WriteVisibleDefs");
 }

@@ -429,3 +429,173 @@ TEST_F(PortalStateTest, BadHandlesAreasAndConnectionsAreErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// [SECTION] Portal flow
+
+class PortalFlowTest : public zxWorldMapTest {
+protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxWorldMapTest::Files();
+		files["materials/portalflow.mtr"] = "pf/fog { fogLight { map _white alpha 500 } }\n";
+		return files;
+	}
+	void SetUp() override {
+		zxWorldMapTest::SetUp();
+		ASSERT_TRUE(world->InitFromMap("maps/testrooms"));
+	}
+	void TearDown() override {
+		tr.viewDef = nullptr;
+		zxWorldMapTest::TearDown();
+	}
+	// A 90 degree view from origin along yaw degrees (0 is +x), flooded as R_RenderView does.
+	viewDef_t *Flood(const zxVec3 &origin, float yaw) {
+		viewDef_t *view = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
+		view->renderView.vieworg = origin;
+		view->renderView.viewaxis = zxAngles(0, yaw, 0).ToMat3();
+		view->renderView.fov_x = view->renderView.fov_y = 90.0f;
+		view->renderView.width = 640;
+		view->renderView.height = 480;
+		view->viewport.x2 = 639;
+		view->viewport.y2 = 479;
+		view->scissor = view->viewport;
+		view->initialViewAreaOrigin = origin;
+		view->renderWorld = world;
+		tr.viewDef = view;
+		tr.viewCount++;
+		R_SetViewMatrix(view);
+		R_SetupViewFrustum(view);
+		R_SetupProjection(view);
+		world->FindViewLightsAndEntities();
+		return view;
+	}
+	bool Reached(int area) const { return world->portalAreas[area].viewCount == tr.viewCount; }
+	static int Count(const viewEntity_t *v) {
+		int n = 0;
+		for (; v != nullptr; v = v->next) {
+			n++;
+		}
+		return n;
+	}
+	static bool HasLight(const viewDef_t *view, const zxRenderLightLocal *light) {
+		for (const viewLight_t *v = view->viewLights; v != nullptr; v = v->next) {
+			if (v->lightDef == light) {
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+TEST_F(PortalFlowTest, TheViewFloodsThroughTheOpenDoorOnly) {
+	struct flowCase_t {
+		const char *name;
+		zxVec3 origin;
+		float yaw;
+		int closedBits;
+		bool reachesB;
+	};
+	const flowCase_t cases[] = {
+		{ "towards the door", zxVec3(64, 128, 48), 0, 0, true },
+		{ "away from the door", zxVec3(64, 128, 48), 180, 0, false },
+		{ "the door's view bit closed", zxVec3(64, 128, 48), 0, PS_BLOCK_VIEW, false },
+		{ "the door's sound bit closed", zxVec3(64, 128, 48), 0, PS_BLOCK_SOUND, true },
+		// half a unit in front of the door: passed without clipping, looking away from it
+		{ "on the door", zxVec3(255.5f, 128, 48), 180, 0, true },
+	};
+	for (const flowCase_t &c : cases) {
+		world->SetPortalState(1, c.closedBits);
+		const viewDef_t *view = Flood(c.origin, c.yaw);
+		EXPECT_EQ(view->areaNum, 0) << c.name;
+		EXPECT_TRUE(Reached(0)) << c.name;
+		EXPECT_EQ(Reached(1), c.reachesB) << c.name;
+		EXPECT_EQ(view->connectedAreas[1], (c.closedBits & PS_BLOCK_VIEW) == 0) << c.name;
+		// the world entity of each reached area in front of the view has its view record
+		const bool seesB = c.reachesB && c.yaw == 0;
+		EXPECT_EQ(Count(view->viewEntitys), seesB ? 2 : 1) << c.name;
+		EXPECT_EQ(world->entityDefs[1]->viewCount == tr.viewCount, seesB) << c.name;
+		const zxScreenRect &a = world->areaScreenRect[0];
+		const zxScreenRect &b = world->areaScreenRect[1];
+		EXPECT_TRUE(a.Equals(view->scissor)) << c.name;
+		if (!c.reachesB) {
+			EXPECT_TRUE(b.IsEmpty()) << c.name;
+		} else if (c.origin.x > 255) {
+			EXPECT_TRUE(b.Equals(view->scissor)) << c.name;
+		} else {
+			// seen through the door only: inside the view, and smaller than it
+			EXPECT_FALSE(b.IsEmpty()) << c.name;
+			EXPECT_GE(b.x1, 0) << c.name;
+			EXPECT_LE(b.x2, 639) << c.name;
+			EXPECT_LT(b.x2 - b.x1, 320) << c.name;
+			// the door is (96..160) across y at x 256, centred in front of this view
+			EXPECT_NEAR((b.x1 + b.x2) / 2.0f, 320.0f, 4.0f) << c.name;
+		}
+	}
+}
+
+TEST_F(PortalFlowTest, AViewOutsideTheWorldSeesEveryArea) {
+	const viewDef_t *view = Flood(zxVec3(-100, 128, 48), 0);
+	EXPECT_EQ(view->areaNum, -1);
+	for (int i = 0; i < 2; i++) {
+		EXPECT_TRUE(Reached(i)) << i;
+		EXPECT_TRUE(view->connectedAreas[i]) << i;
+		EXPECT_TRUE(world->areaScreenRect[i].Equals(view->scissor)) << i;
+	}
+	EXPECT_EQ(Count(view->viewEntitys), 2);
+}
+
+TEST_F(PortalFlowTest, ASingleAreaIsAnnouncedOncePerChange) {
+	r_singleArea.SetBool(true);
+	Flood(zxVec3(64, 128, 48), 0);
+	TestCommon().Reset();
+	Flood(zxVec3(300, 128, 48), 0);
+	Flood(zxVec3(310, 128, 48), 0);
+	EXPECT_FALSE(Reached(0));
+	EXPECT_TRUE(Reached(1));
+	Flood(zxVec3(64, 128, 48), 0);
+	r_singleArea.SetBool(false);
+	EXPECT_EQ(Printed(), "entering portal area 1\nentering portal area 0\n");
+	// only the one area, even looking through the door
+	EXPECT_FALSE(Reached(1));
+}
+
+TEST_F(PortalFlowTest, AShadowingLightCutOffFromTheViewIsDropped) {
+	renderLight_t rl = PointLight(zxVec3(400, 128, 64), 400);
+	const qhandle_t shadowing = world->AddLightDef(&rl);
+	rl.noShadows = true;
+	const qhandle_t plain = world->AddLightDef(&rl);
+	const zxRenderLightLocal *s = world->lightDefs[shadowing];
+	const zxRenderLightLocal *p = world->lightDefs[plain];
+	ASSERT_EQ(s->areaNum, 1);
+
+	const viewDef_t *open = Flood(zxVec3(64, 128, 48), 0);
+	EXPECT_TRUE(HasLight(open, s));
+	EXPECT_TRUE(HasLight(open, p));
+
+	// the door closed: the light still reaches room A, but its shadows start where the view cannot go
+	world->SetPortalState(1, PS_BLOCK_VIEW);
+	const viewDef_t *closed = Flood(zxVec3(64, 128, 48), 0);
+	EXPECT_FALSE(HasLight(closed, s));
+	EXPECT_TRUE(HasLight(closed, p));
+	r_useLightCulling.SetInteger(2);
+	EXPECT_TRUE(HasLight(Flood(zxVec3(64, 128, 48), 0), s));
+	r_useLightCulling.SetInteger(3);
+}
+
+TEST_F(PortalFlowTest, AFogLightHidesPortalsBeyondItsDistance) {
+	renderLight_t rl = PointLight(zxVec3(256, 128, 48), 64);
+	rl.shader = declManager->FindMaterial("pf/fog");
+	zxRenderLightLocal *fog = world->lightDefs[world->AddLightDef(&rl)];
+	const portal_t *door = world->portalAreas[0].portals;
+	ASSERT_NE(door, nullptr);
+	door->doublePortal->fogLight = fog;
+	// the door's points all lie at x 256, at the distance of the eye behind it
+	Flood(zxVec3(256 - 600, 128, 48), 0);
+	EXPECT_TRUE(world->PortalIsFoggedOut(door));
+	Flood(zxVec3(256 - 400, 128, 48), 0);
+	EXPECT_FALSE(world->PortalIsFoggedOut(door));
+	door->doublePortal->fogLight = nullptr;
+}
+
+} // namespace
