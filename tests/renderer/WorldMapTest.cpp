@@ -583,6 +583,34 @@ TEST_F(PortalFlowTest, AShadowingLightCutOffFromTheViewIsDropped) {
 	r_useLightCulling.SetInteger(3);
 }
 
+TEST_F(PortalFlowTest, AHostileChainOfPortalsStopsDeepWithOneWarning) {
+	// 300 areas of 10 units along x in a straight corridor, each seen through all before it
+	const int count = 300;
+	std::string text = std::string(HEAD) + va("interAreaPortals { %i %i\n", count, count - 1);
+	for (int i = 0; i + 1 < count; i++) {
+		const float x = 10.0f * (i + 1);
+		text += va("4 %i %i ( %g -50 -50 ) ( %g 50 -50 ) ( %g 50 50 ) ( %g -50 50 )\n", i, i + 1, x, x, x, x);
+	}
+	text += va("}\nnodes { %i\n", count - 1);
+	for (int i = 0; i + 1 < count; i++) {
+		text += va("( -1 0 0 %i ) %i %i\n", 10 * (i + 1), -1 - i, i + 2 < count ? i + 1 : -count);
+	}
+	text += "}\n";
+	for (int i = 0; i < count; i++) {
+		text += va("model { \"_area%i\" 0 }\n", i);
+	}
+	ASSERT_TRUE(Load("corridor", text));
+	ASSERT_EQ(world->PointInArea(zxVec3(15, 0, 0)), 1);
+	TestCommon().Reset();
+	for (int pass = 0; pass < 2; pass++) {
+		Flood(zxVec3(5, 0, 0), 0);
+	}
+	EXPECT_TRUE(Reached(100));
+	EXPECT_FALSE(Reached(count - 1));
+	ASSERT_EQ(TestCommon().warnings.size(), 1u);
+	EXPECT_NE(TestCommon().warnings[0].find("portal flow deeper than"), std::string::npos);
+}
+
 TEST_F(PortalFlowTest, AFogLightHidesPortalsBeyondItsDistance) {
 	renderLight_t rl = PointLight(zxVec3(256, 128, 48), 64);
 	rl.shader = declManager->FindMaterial("pf/fog");
