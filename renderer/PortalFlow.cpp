@@ -4,6 +4,7 @@
 #include "framework/Common.h"
 #include "renderer/Material.h"
 #include "renderer/RenderLocal.h"
+#include "renderer/qgl.h"
 #include "zxlib/geometry/Winding.h"
 
 // [SECTION] Connection stamps
@@ -501,4 +502,30 @@ void zxRenderWorldLocal::FindViewLightsAndEntities() {
 	}
 	ps.rect = view->scissor;
 	AddAreaRefs(view->areaNum, &ps);
+}
+
+// [SECTION] Portal outlines
+
+void zxRenderWorldLocal::ShowPortals() {
+	// Green where the view passed on into the far area, red where it stopped.
+	for (int i = 0; i < numPortalAreas; i++) {
+		if (portalAreas[i].viewCount != tr.viewCount) {
+			continue;
+		}
+		for (const portal_t *p = portalAreas[i].portals; p != nullptr; p = p->next) {
+			if (p->w == nullptr) {
+				continue;
+			}
+			if (portalAreas[p->intoArea].viewCount != tr.viewCount) {
+				qglColor3f(1, 0, 0);
+			} else {
+				qglColor3f(0, 1, 0);
+			}
+			qglBegin(GL_LINE_LOOP);
+			for (int j = 0; j < p->w->GetNumPoints(); j++) {
+				qglVertex3fv((*p->w)[j].ToFloatPtr());
+			}
+			qglEnd();
+		}
+	}
 }

@@ -990,6 +990,8 @@ public:
 	// True: culled.
 	bool CullEntityByPortals(const zxRenderEntityLocal *def, const portalStack_t *ps);
 	bool CullLightByPortals(const zxRenderLightLocal *light, const portalStack_t *ps);
+	// The portals of the areas the current view reached, outlined in immediate mode.
+	void ShowPortals();
 
 	// The empty world and its freeing.
 	void FreeWorld();

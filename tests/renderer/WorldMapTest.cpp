@@ -611,6 +611,30 @@ TEST_F(PortalFlowTest, AHostileChainOfPortalsStopsDeepWithOneWarning) {
 	EXPECT_NE(TestCommon().warnings[0].find("portal flow deeper than"), std::string::npos);
 }
 
+TEST_F(PortalFlowTest, PortalOutlinesAreGreenWhereTheViewPassedRedWhereItStopped) {
+	struct outlineCase_t {
+		int closedBits;
+		std::vector<double> colors; // red, green, blue per outline
+	};
+	const outlineCase_t cases[] = {
+		{ 0, { 0, 1, 0, 0, 1, 0 } },
+		{ PS_BLOCK_VIEW, { 1, 0, 0 } },
+	};
+	for (const outlineCase_t &c : cases) {
+		world->SetPortalState(1, c.closedBits);
+		Flood(zxVec3(64, 128, 48), 0);
+		qgl.Clear();
+		world->ShowPortals();
+		std::vector<double> colors;
+		for (const qglCall_t &call : qgl.Calls("glColor3f")) {
+			colors.insert(colors.end(), call.args.begin(), call.args.end());
+		}
+		EXPECT_EQ(colors, c.colors) << c.closedBits;
+		EXPECT_EQ(qgl.Count("glBegin"), static_cast<int>(c.colors.size() / 3)) << c.closedBits;
+		EXPECT_EQ(qgl.Count("glVertex3fv"), 4 * qgl.Count("glBegin")) << c.closedBits;
+	}
+}
+
 TEST_F(PortalFlowTest, AFogLightHidesPortalsBeyondItsDistance) {
 	renderLight_t rl = PointLight(zxVec3(256, 128, 48), 64);
 	rl.shader = declManager->FindMaterial("pf/fog");
