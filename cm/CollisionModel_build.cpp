@@ -11,6 +11,7 @@
 #include "zxlib/Heap.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/MapFile.h"
+#include "zxlib/ProcNodes.h"
 
 extern zxHashIndex *cm_vertexHash;
 extern zxHashIndex *cm_edgeHash;
@@ -25,8 +26,6 @@ const int MIN_ENTITY_BRUSHES_FOR_TREE = 4;
 const float MIN_NODE_SIZE = 64.0f;
 const float MIN_SPLIT_DISTANCE = 32.0f;
 const int MAX_NODE_POLYGONS = 128;
-// Render BSP trees nest no deeper than this: the solid-space test recurses per level.
-const int MAX_PROC_NODE_DEPTH = 1024;
 const int CONTENTS_NOT_SOLID_FOR_CM = CONTENTS_AREAPORTAL | CONTENTS_NOCSG;
 
 // A list's box and sphere, from the bounds of its windings.
@@ -70,35 +69,12 @@ void zxCollisionModelManagerLocal::ParseProcNodes(zxLexer *src) {
 	for (int i = 0; i < count; i++) {
 		cm_procNode_t &node = procNodes[i];
 		src->Parse1DMatrix(4, node.plane.ToVec4().ToFloatPtr());
-		node.children[0] = src->ParseInt();
-		node.children[1] = src->ParseInt();
-		for (int c = 0; c < 2; c++) {
-			// the compiler writes the nodes in pre-order: a child node comes later
-			if (node.children[c] > 0 && (node.children[c] <= i || node.children[c] >= count)) {
-				src->Error("ParseProcNodes: node %d has bad child %d", i, node.children[c]);
-			}
-		}
+		ParseProcNodeChildren(src, i, count, node.children, "ParseProcNodes");
 	}
 	src->ExpectTokenString("}");
 
-	// children come after their parents, so depths are known from the end backwards
-	int *depth = static_cast<int *>(Mem_ClearedAlloc(count * static_cast<int>(sizeof(int))));
-	bool tooDeep = false;
-	for (int i = count - 1; i >= 0 && !tooDeep; i--) {
-		int d = 1;
-		for (int c = 0; c < 2; c++) {
-			const int child = procNodes[i].children[c];
-			if (child > 0 && depth[child] + 1 > d) {
-				d = depth[child] + 1;
-			}
-		}
-		depth[i] = d;
-		tooDeep = d > MAX_PROC_NODE_DEPTH;
-	}
-	Mem_Free(depth);
-	if (tooDeep) {
-		src->Error("ParseProcNodes: nodes nested deeper than %d", MAX_PROC_NODE_DEPTH);
-	}
+	// the solid-space test recurses per level
+	CheckProcNodeDepth(src, procNodes, count, "ParseProcNodes");
 }
 
 void zxCollisionModelManagerLocal::LoadProcBSP(const char *name) {

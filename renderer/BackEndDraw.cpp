@@ -23,7 +23,11 @@ void RB_ARB2_DrawInteractions() {}
 void RB_STD_FogAllLights() {}
 // Filled by the back-end debug tools.
 void RB_ShowOverdraw() {}
-void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {}
+void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {
+	if (r_showPortals.GetBool() && backEnd.viewDef->renderWorld != nullptr) {
+		backEnd.viewDef->renderWorld->ShowPortals();
+	}
+}
 
 } // namespace
 

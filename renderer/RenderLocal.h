@@ -45,6 +45,7 @@ class zxRenderEntityLocal;
 class zxRenderLightLocal;
 class zxGuiModel;
 class zxDemoFile;
+class zxLexer;
 struct vertCache_t;
 
 typedef unsigned int GLenum;
@@ -779,6 +780,22 @@ struct areaNumRef_t {
 	int areaNum;
 };
 
+const int MAX_PORTAL_PLANES = 20;
+
+// One portal passed by a flood, on the call stack: the planes and the rectangle still open
+// through every portal so far. A point is inside when its distance to every plane is 0 or less.
+struct portalStack_t {
+	portal_t *p; // null at the bottom
+	const portalStack_t *next;
+	zxScreenRect rect;
+	int numPortalPlanes;
+	zxPlane portalPlanes[MAX_PORTAL_PLANES + 1];
+};
+
+// The entity's and the light's records of the current view, made on the first call in it.
+viewEntity_t *R_SetEntityDefViewEntity(zxRenderEntityLocal *def);
+viewLight_t *R_SetLightDefViewLight(zxRenderLightLocal *light);
+
 struct gamePortalInfo_t {
 	qhandle_t handle;
 	zxStr name;
@@ -951,6 +968,31 @@ public:
 	virtual void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef,
 								 int lifetime = 0);
 
+	// Reading the map's render file (WorldMapLoad.cpp). Broken data is a lexer error.
+	zxRenderModel *ParseModel(zxLexer *src);
+	zxRenderModel *ParseShadowModel(zxLexer *src);
+	void ParseInterAreaPortals(zxLexer *src);
+	void ParseNodes(zxLexer *src);
+	void AddWorldModelEntities();
+	void TouchWorldModels();
+
+	// Connection stamps of the areas and the view flood (PortalFlow.cpp).
+	void ClearPortalStates();
+	void FloodConnectedAreas(portalArea_t *area, int portalAttributeIndex);
+	void BuildConnectedAreas();
+	void FlowViewThroughPortals(const zxVec3 &origin, int numPlanes, const zxPlane *planes);
+	void FloodViewThroughArea_r(const zxVec3 &origin, int areaNum, const portalStack_t *ps);
+	zxScreenRect ScreenRectFromWinding(const zxWinding *w, viewEntity_t *space);
+	bool PortalIsFoggedOut(const portal_t *p);
+	void AddAreaRefs(int areaNum, const portalStack_t *ps);
+	void AddAreaEntityRefs(int areaNum, const portalStack_t *ps);
+	void AddAreaLightRefs(int areaNum, const portalStack_t *ps);
+	// True: culled.
+	bool CullEntityByPortals(const zxRenderEntityLocal *def, const portalStack_t *ps);
+	bool CullLightByPortals(const zxRenderLightLocal *light, const portalStack_t *ps);
+	// The portals of the areas the current view reached, outlined in immediate mode.
+	void ShowPortals();
+
 	// The empty world and its freeing.
 	void FreeWorld();
 	void ClearWorld();
@@ -966,8 +1008,9 @@ public:
 
 	// Replaced by the portal flow: placed by its volume like any other light.
 	void FlowLightThroughPortals(zxRenderLightLocal *light);
-	// The view pipeline's steps not built yet (RenderStandIns.cpp).
+	// The areas, entities and lights the view reaches, through the portals.
 	void FindViewLightsAndEntities();
+	// The view pipeline's steps not built yet (RenderStandIns.cpp).
 	void WriteVisibleDefs(const viewDef_t *viewDef);
 
 	zxStr mapName;
@@ -993,8 +1036,12 @@ public:
 	zxList<gamePortalInfo_t> gamePortalInfos;
 	int numMapInterAreaPortals;
 	int numAppendPortalAreas;
+	int numFilePortalAreas; // the areas the map's own file has, before any appended one
 
 private:
+	// Leaf areas of the tree below the area count; a tree wherever there are areas.
+	void CheckAreaTree(zxLexer *src);
+	void AppendSulwalkMap(const char *sulwalkName);
 	void PushVolumeIntoTree_r(zxRenderEntityLocal *def, zxRenderLightLocal *light, const zxVec3 &center,
 							  float radius, int numPoints, const zxVec3 *points, int nodeNum);
 	void BoundsInAreas_r(int nodeNum, const zxBounds &bounds, int *areas, int *numAreas, int maxAreas) const;

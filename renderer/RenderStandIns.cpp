@@ -31,10 +31,6 @@ void Seam(const char *name) {
 }
 } // namespace
 
-void zxRenderWorldLocal::FindViewLightsAndEntities() {
-	Seam("FindViewLightsAndEntities");
-}
-
 void zxRenderWorldLocal::WriteVisibleDefs(const viewDef_t *viewDef) {
 	Seam("WriteVisibleDefs");
 }
@@ -126,9 +122,9 @@ void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
 
 // [SECTION] Render world operations of parts not built yet
 
-// Replaced by the game portals, the portal flow, the traces, the demo stream and the world
-// debug drawing: worlds have no game portals, every portal is open and connects nothing,
-// traces find nothing, no demo is written or read, and debug drawing is dropped.
+// Replaced by the game portals, the traces, the demo stream and the world debug drawing:
+// worlds have no game portals, traces find nothing, no demo is written or read, and debug
+// drawing is dropped.
 
 qhandle_t zxRenderWorldLocal::FindGamePortal(const char *name) { return 0; }
 void zxRenderWorldLocal::RegisterGamePortals(zxMapFile *mapFile) {}
@@ -136,12 +132,6 @@ void zxRenderWorldLocal::DrawGamePortals(int mode, const zxMat3 &viewAxis) {}
 bool zxRenderWorldLocal::IsGamePortal(qhandle_t handle) { return false; }
 zxVec3 zxRenderWorldLocal::GetGamePortalSrc(qhandle_t handle) { return vec3_origin; }
 zxVec3 zxRenderWorldLocal::GetGamePortalDst(qhandle_t handle) { return vec3_origin; }
-qhandle_t zxRenderWorldLocal::FindPortal(const zxBounds &b) const { return 0; }
-void zxRenderWorldLocal::SetPortalState(qhandle_t portal, int blockingBits) {}
-int zxRenderWorldLocal::GetPortalState(qhandle_t portal) { return 0; }
-bool zxRenderWorldLocal::AreasAreConnected(int areaNum1, int areaNum2, portalConnection_t connection) {
-	return false;
-}
 
 guiPoint_t zxRenderWorldLocal::GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end,
 										int interactiveMask) const {

@@ -85,6 +85,7 @@ zxRenderWorldLocal::zxRenderWorldLocal() {
 	generateAllInteractionsCalled = false;
 	numMapInterAreaPortals = 0;
 	numAppendPortalAreas = 0;
+	numFilePortalAreas = 0;
 }
 
 zxRenderWorldLocal::~zxRenderWorldLocal() {
@@ -486,50 +487,6 @@ void zxRenderWorldLocal::RegenerateWorld() {
 
 // [SECTION] The empty world
 
-bool zxRenderWorldLocal::InitFromMap(const char *name) {
-	if (name == nullptr || name[0] == '\0') {
-		FreeWorld();
-		mapName.Clear();
-		ClearWorld();
-		return true;
-	}
-
-	zxStr filename = name;
-	filename.SetFileExtension("proc");
-	time_t currentTimeStamp = -1;
-	if (fileSystem->ReadFile(filename.c_str(), nullptr, &currentTimeStamp) < 0) {
-		currentTimeStamp = -1;
-	}
-	if (mapName == name) {
-		if (currentTimeStamp != -1 && currentTimeStamp == mapTimeStamp) {
-			common->Printf("zxRenderWorldLocal::InitFromMap: retaining existing map\n");
-			FreeDefs();
-			return true;
-		}
-		common->Printf("zxRenderWorldLocal::InitFromMap: timestamp has changed, reloading.\n");
-	}
-
-	FreeWorld();
-	zxLexer src(filename.c_str(), LEXFL_NOSTRINGCONCAT | LEXFL_NODOLLARPRECOMPILE);
-	if (!src.IsLoaded()) {
-		common->Printf("zxRenderWorldLocal::InitFromMap: %s not found\n", filename.c_str());
-		ClearWorld();
-		return false;
-	}
-	mapName = name;
-	mapTimeStamp = currentTimeStamp;
-
-	static const char *const PROC_FILE_ID = "mapProcFile003";
-	zxToken token;
-	if (!src.ReadToken(&token) || token.Icmp(PROC_FILE_ID) != 0) {
-		common->Printf("zxRenderWorldLocal::InitFromMap: bad id '%s' instead of '%s'\n", token.c_str(), PROC_FILE_ID);
-		return false;
-	}
-	// The sections are not read yet: every point is in the one area.
-	ClearWorld();
-	return true;
-}
-
 void zxRenderWorldLocal::FreeDefs() {
 	generateAllInteractionsCalled = false;
 	if (interactionTable != nullptr) {
@@ -588,8 +545,11 @@ void zxRenderWorldLocal::FreeWorld() {
 		R_StaticFree(areaNodes);
 		areaNodes = nullptr;
 	}
-	// No map file's models are read yet, so the world is their only owner.
-	localModels.DeleteContents(true);
+	for (int i = 0; i < localModels.Num(); i++) {
+		renderModelManager->RemoveModel(localModels[i]);
+		delete localModels[i];
+	}
+	localModels.Clear();
 	areaReferenceAllocator.Shutdown();
 	interactionAllocator.Shutdown();
 	areaNumRefAllocator.Shutdown();
@@ -598,6 +558,7 @@ void zxRenderWorldLocal::FreeWorld() {
 
 void zxRenderWorldLocal::ClearWorld() {
 	numPortalAreas = 1;
+	numFilePortalAreas = 1;
 	portalAreas = static_cast<portalArea_t *>(R_ClearedStaticAlloc(sizeof(*portalAreas)));
 	areaScreenRect = static_cast<zxScreenRect *>(R_ClearedStaticAlloc(sizeof(*areaScreenRect)));
 	SetupAreaRefs();

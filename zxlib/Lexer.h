@@ -158,6 +158,7 @@ public:
 
 	const char *GetFileName() const { return filename.c_str(); }
 	int GetFileOffset() const { return static_cast<int>(script_p - buffer); }
+	int GetFileLength() const { return length; }
 	time_t GetFileTime() const { return fileTime; }
 	int GetLineNum() const { return line; }
 	void SetFlags(int flags) { this->flags = flags; }

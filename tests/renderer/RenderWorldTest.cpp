@@ -564,11 +564,14 @@ TEST_F(RenderWorldTest, AMapFileNeedsItsHeader) {
 	EXPECT_NE(world->mapTimeStamp, -1);
 	EXPECT_EQ(world->PointInArea(vec3_origin), 0);
 	const renderEntity_t re = Entity();
-	world->AddEntityDef(&re);
+	EXPECT_EQ(world->AddEntityDef(&re), 1);
 	TestCommon().Reset();
 	EXPECT_TRUE(world->InitFromMap("maps/good.map"));
 	EXPECT_EQ(Printed(), "zxRenderWorldLocal::InitFromMap: retaining existing map\n");
-	EXPECT_EQ(world->entityDefs[0], nullptr);
+	// The game's entity is gone; the area's world entity is back at handle 0.
+	ASSERT_NE(world->entityDefs[0], nullptr);
+	EXPECT_STREQ(world->entityDefs[0]->parms.hModel->Name(), "_area0");
+	EXPECT_EQ(world->entityDefs[1], nullptr);
 }
 
 // [SECTION] Commands

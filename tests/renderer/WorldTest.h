@@ -27,7 +27,7 @@ protected:
 										   "wt/deformed { deform sprite { map _white } }\n"
 										   "wt/custom { { map _white } }\n"
 										   "wt/skinned { { map _white } }\n";
-		files["maps/good.proc"] = "MAPPROCFILE003\n\nmodel { }\n";
+		files["maps/good.proc"] = "MAPPROCFILE003\n\nmodel { \"_area0\" 0 }\n";
 		files["maps/bad.proc"] = "mapProcFile002\n";
 		files["skins/worldtest.skin"] = "skin wt/skin { wt/drawn wt/skinned }\n";
 		return files;

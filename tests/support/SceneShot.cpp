@@ -22,6 +22,9 @@
 //                                                "light HANDLE lightProject" 16 floats, "frustum"
 //                                                24 floats, "origin" 3 floats (the shadow origin),
 //                                                "area N tris VERTS INDEXES"
+//   dump areas FILE X Y Z [X Y Z]...             under the save path: "areas N portals P", then
+//                                                "point X Y Z AREA" per point (-1 solid)
+//   portal HANDLE BITS                           SetPortalState of the map portal HANDLE
 //
 // A line it cannot read is named with the file and line on the console and skipped; the
 // program then ends with status 1 after the rest of the scene.
@@ -207,6 +210,16 @@ private:
 		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "lights") {
 			return DumpLights(args.Argv(2));
 		}
+		if (kind == "dump" && argc >= 3 && (argc - 3) % 3 == 0 && std::string(args.Argv(1)) == "areas") {
+			return DumpAreas(args);
+		}
+		if (kind == "portal" && argc == 3) {
+			if (!Numbers(args, 1, 2, n) || n[0] < 1 || n[0] > world->NumPortals()) {
+				return Bad("portal wants HANDLE BITS of a portal of the map");
+			}
+			world->SetPortalState(static_cast<int>(n[0]), static_cast<int>(n[1]));
+			return true;
+		}
 		return Bad("unknown line");
 	}
 
@@ -219,6 +232,24 @@ private:
 			rl.shaderParms[i] = 1.0f;
 		}
 		return rl;
+	}
+
+	bool DumpAreas(const words_t &args) {
+		std::vector<float> points(static_cast<size_t>(args.Argc() - 3));
+		if (!points.empty() && !Numbers(args, 3, static_cast<int>(points.size()), points.data())) {
+			return Bad("dump areas wants FILE and X Y Z per point");
+		}
+		zxFile *f = fileSystem->OpenFileWrite(args.Argv(2));
+		if (f == nullptr) {
+			return Bad("the dump cannot be written");
+		}
+		f->Printf("areas %i portals %i\n", world->NumAreas(), world->NumPortals());
+		for (size_t i = 0; i + 2 < points.size(); i += 3) {
+			const zxVec3 p(points[i], points[i + 1], points[i + 2]);
+			f->Printf("point %.9g %.9g %.9g %i\n", p.x, p.y, p.z, world->PointInArea(p));
+		}
+		fileSystem->CloseFile(f);
+		return true;
 	}
 
 	bool DumpLights(const char *name) {

@@ -2,7 +2,8 @@
 """Writes the test map "box": a sealed room whose inside is (-256 -256 0)-(256 256 256),
 closed by six brushes 16 units thick, with an info_player_start at (0 0 64) facing +y
 (angle 90) and a light; and its compiled form as far as the tests need it, a .proc with the
-floor of the room as the one surface of the area model "_area0".
+floor of the room as the one surface of the area model "_area0", and a tree of one node
+whose both sides are that area.
 
     make_box_map.py OUTDIR      writes OUTDIR/maps/box.map and OUTDIR/maps/box.proc
 """
@@ -49,7 +50,8 @@ def box_proc():
     return ("mapProcFile003\n\n"
             "model { /* name = */ \"_area0\" /* numSurfaces = */ 1\n\n"
             "/* surface 0 */ { \"%s\" /* numVerts = */ 4 /* numIndexes = */ 6\n%s\n0 2 1 0 3 2\n}\n}\n\n"
-            "interAreaPortals { /* numAreas = */ 1 /* numIAP = */ 0\n}\n" % (MATERIAL, verts))
+            "interAreaPortals { /* numAreas = */ 1 /* numIAP = */ 0\n}\n\n"
+            "nodes { /* numNodes = */ 1\n/* node 0 */ ( 0 0 1 0 ) -1 -1\n}\n" % (MATERIAL, verts))
 
 
 def main():
