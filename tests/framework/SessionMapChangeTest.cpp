@@ -15,7 +15,7 @@
 
 namespace {
 
-const char *const PROC = "mapProcFile003\nmodel { \"_area0\" 0 }\n";
+const char *const PROC = MINIMAL_PROC;
 
 class SessionMapChange : public zxSessionTest {
 protected:

@@ -133,7 +133,7 @@ TEST_F(SessionTics, TicsBeyondTheLogRunUnlogged) {
 }
 
 TEST_F(SessionTics, MapAndDevmapFromTheGameMoveOnTheyDisconnectStops) {
-	Start({ { "maps/next.proc", "mapProcFile003\nmodel { \"_area0\" 0 }\n" },
+	Start({ { "maps/next.proc", MINIMAL_PROC },
 			{ "def/maps.def", "mapDef next { \"sulwalkmap\" \"next_sulwalk\" }\n" } });
 	declManager->RegisterDeclFolder("def", ".def", DECL_ENTITYDEF);
 	s.waitForTic = CountedNextTic;

@@ -15,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char *const PROC = "mapProcFile003\nmodel { \"_area0\" }\n";
+const char *const PROC = MINIMAL_PROC;
 
 class SessionMenuKeywords : public zxSessionMenuTest {
 protected:

@@ -28,6 +28,9 @@
 #include "tests/support/NullGame.h"
 #include "zxlib/Dict.h"
 
+// The smallest compiled map the render world loads: its identifier and one empty area.
+const char *const MINIMAL_PROC = "mapProcFile003\nmodel { \"_area0\" 0 }\n";
+
 // A game module that records the calls the session makes (the per-tic RunFrame only as a
 // count) and answers the session commands a test queued, one per frame.
 class zxRecordingGame : public zxNullGame {
