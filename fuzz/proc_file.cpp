@@ -10,6 +10,7 @@
 
 #include "fuzz/support/FuzzRenderer.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/FloodView.h"
 
 namespace {
 
@@ -53,23 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			Check(areas[i] >= 0 && areas[i] < numAreas);
 		}
 		// one view flood from inside the rooms, as R_RenderView floods
-		viewDef_t *view = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
-		view->renderView.vieworg.Set(100, 100, 50);
-		view->renderView.viewaxis.Identity();
-		view->renderView.fov_x = view->renderView.fov_y = 90.0f;
-		view->renderView.width = 640;
-		view->renderView.height = 480;
-		view->viewport.x2 = 639;
-		view->viewport.y2 = 479;
-		view->scissor = view->viewport;
-		view->initialViewAreaOrigin = view->renderView.vieworg;
-		view->renderWorld = world;
-		tr.viewDef = view;
-		tr.viewCount++;
-		R_SetViewMatrix(view);
-		R_SetupViewFrustum(view);
-		R_SetupProjection(view);
-		world->FindViewLightsAndEntities();
+		FloodTestView(world, zxVec3(100, 100, 50), mat3_identity);
 		tr.viewDef = nullptr;
 		R_ToggleSmpFrame();
 		for (int i = 1; i <= world->NumPortals(); i++) {

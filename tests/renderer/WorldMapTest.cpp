@@ -15,6 +15,7 @@
 
 #include "framework/Session.h"
 #include "tests/renderer/WorldTest.h"
+#include "tests/support/FloodView.h"
 #include "zxlib/Lib.h"
 
 namespace {
@@ -451,24 +452,7 @@ protected:
 	}
 	// A 90 degree view from origin along yaw degrees (0 is +x), flooded as R_RenderView does.
 	viewDef_t *Flood(const zxVec3 &origin, float yaw) {
-		viewDef_t *view = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
-		view->renderView.vieworg = origin;
-		view->renderView.viewaxis = zxAngles(0, yaw, 0).ToMat3();
-		view->renderView.fov_x = view->renderView.fov_y = 90.0f;
-		view->renderView.width = 640;
-		view->renderView.height = 480;
-		view->viewport.x2 = 639;
-		view->viewport.y2 = 479;
-		view->scissor = view->viewport;
-		view->initialViewAreaOrigin = origin;
-		view->renderWorld = world;
-		tr.viewDef = view;
-		tr.viewCount++;
-		R_SetViewMatrix(view);
-		R_SetupViewFrustum(view);
-		R_SetupProjection(view);
-		world->FindViewLightsAndEntities();
-		return view;
+		return FloodTestView(world, origin, zxAngles(0, yaw, 0).ToMat3());
 	}
 	bool Reached(int area) const { return world->portalAreas[area].viewCount == tr.viewCount; }
 	static int Count(const viewEntity_t *v) {
