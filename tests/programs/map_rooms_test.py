@@ -11,7 +11,7 @@ import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, run_as_user
+from programs_support import ScratchFolder, run_as_user, user_command
 
 sys.dont_write_bytecode = True
 
@@ -42,8 +42,10 @@ def run_scene(home, text):
     os.chmod(save, 0o777)
     env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
-    cmd = [support.ARGS.with_xvfb, support.ARGS.child, scene, "+set", "fs_savepath", save]
-    return run_as_user(cmd, env=env, timeout=120), base
+    # The display's server runs here; only the program runs as the test user, who may not
+    # reach the source tree's helper scripts (a checkout in root's home is mode 0700).
+    cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.child, scene, "+set", "fs_savepath", save], env=env)
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=120), base
 
 
 class MapRoomsTest(unittest.TestCase):

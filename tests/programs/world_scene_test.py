@@ -9,10 +9,11 @@ import os
 import re
 import shutil
 import struct
+import subprocess
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, run_as_user
+from programs_support import ScratchFolder, run_as_user, user_command
 
 NORMAL_TOLERANCE = 1e-4
 DISTANCE_TOLERANCE = 1e-3
@@ -32,8 +33,11 @@ def run_scene(home, text, *settings):
     save = os.path.join(home, "save")
     os.makedirs(save, exist_ok=True)
     os.chmod(save, 0o777)
-    cmd = [support.ARGS.with_xvfb, support.ARGS.child, scene, "+set", "fs_savepath", save] + list(settings)
-    result = run_as_user(cmd, env=environment(home), timeout=120)
+    # The display's server runs here; only the program runs as the test user, who may not
+    # reach the source tree's helper scripts (a checkout in root's home is mode 0700).
+    cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.child, scene, "+set", "fs_savepath", save] +
+                                                  list(settings), env=environment(home))
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
     return result, os.path.join(save, "base")
 
 
