@@ -1006,8 +1006,15 @@ public:
 	void PushVolumeIntoTree(zxRenderEntityLocal *def, zxRenderLightLocal *light, int numPoints, const zxVec3 *points);
 	int CommonChildrenArea_r(areaNode_t *node);
 
-	// Replaced by the portal flow: placed by its volume like any other light.
+	// The areas a shadowing light with a prelight model reaches, through the portals from its
+	// own area inside its volume; portal states are not consulted (PortalFlow.cpp).
 	void FlowLightThroughPortals(zxRenderLightLocal *light);
+	void FloodLightThroughArea_r(zxRenderLightLocal *light, int areaNum, const portalStack_t *ps);
+	// Adds to the list, at its front, the areas the frustum reaches through portals from the
+	// areas already in it; the list's records come from areaNumRefAllocator.
+	areaNumRef_t *FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas);
+	areaNumRef_t *FloodFrustumAreas_r(const zxFrustum &frustum, int areaNum, const zxBounds &bounds,
+									  areaNumRef_t *areas);
 	// The areas, entities and lights the view reaches, through the portals.
 	void FindViewLightsAndEntities();
 	// The view pipeline's steps not built yet (RenderStandIns.cpp).

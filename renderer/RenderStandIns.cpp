@@ -61,7 +61,7 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Interactions, shadow frustums, callbacks and portal flow
+// [SECTION] Interactions, shadow frustums and callbacks
 
 void zxInteraction::UnlinkAndFree() {
 	zxRenderWorldLocal *world = entityDef->world;
@@ -108,17 +108,6 @@ void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
 	R_ClearEntityDefDynamicModel(def);
 	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
 }
-
-// Called with a closed volume of at most MAX_LIGHT_FRUSTUM_POINTS points.
-void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
-	const srfTriangles_t *tri = light->frustumTris;
-	zxVec3 points[MAX_LIGHT_FRUSTUM_POINTS];
-	for (int i = 0; i < tri->numVerts; i++) {
-		points[i] = tri->verts[i].xyz;
-	}
-	PushVolumeIntoTree(nullptr, light, tri->numVerts, points);
-}
-
 
 // [SECTION] Render world operations of parts not built yet
 
