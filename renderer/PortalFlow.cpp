@@ -32,8 +32,14 @@ void zxRenderWorldLocal::ClearPortalStates() {
 	for (int i = 0; i < numInterAreaPortals; i++) {
 		doublePortals[i].blockingBits = PS_BLOCK_NONE;
 	}
+	// With every portal open an area flooded from an earlier one already shares its stamp:
+	// flooding once per group keeps a load linear in the areas.
+	const int start = connectedAreaNum;
 	for (int i = 0; i < numPortalAreas; i++) {
 		for (int kind = 0; kind < NUM_PORTAL_ATTRIBUTES; kind++) {
+			if (portalAreas[i].connectedAreaNum[kind] > start) {
+				continue;
+			}
 			connectedAreaNum++;
 			FloodConnectedAreas(&portalAreas[i], kind);
 		}

@@ -211,3 +211,31 @@ TEST_F(PortalFlowLightTest, HostileDepthStopsEachFloodWithOneWarning) {
 }
 
 } // namespace
+
+namespace {
+
+using PortalStateLoadTest = zxPortalFlowLightTest;
+
+TEST_F(PortalStateLoadTest, AreasJoinedOnlyByOtherGroupsPortalsAreNotConnected) {
+	// areas 0 and 1 share a door, 2 and 3 another; no door joins the two pairs
+	ASSERT_TRUE(Load("pairs", "mapProcFile003\ninterAreaPortals { 4 2\n"
+							  "4 0 1 ( 100 -10 -10 ) ( 100 10 -10 ) ( 100 10 10 ) ( 100 -10 10 )\n"
+							  "4 2 3 ( 300 -10 -10 ) ( 300 10 -10 ) ( 300 10 10 ) ( 300 -10 10 )\n}\n"
+							  "nodes { 3\n( -1 0 0 200 ) 1 2\n( -1 0 0 100 ) -1 -2\n( -1 0 0 300 ) -3 -4\n}\n"
+							  "model { \"_area0\" 0 }\nmodel { \"_area1\" 0 }\nmodel { \"_area2\" 0 }\n"
+							  "model { \"_area3\" 0 }\n"));
+	ASSERT_EQ(world->PointInArea(zxVec3(250, 0, 0)), 2);
+	for (portalConnection_t kind : { PS_BLOCK_VIEW, PS_BLOCK_LOCATION, PS_BLOCK_AIR, PS_BLOCK_SOUND }) {
+		EXPECT_TRUE(world->AreasAreConnected(0, 1, kind)) << kind;
+		EXPECT_TRUE(world->AreasAreConnected(2, 3, kind)) << kind;
+		EXPECT_FALSE(world->AreasAreConnected(1, 2, kind)) << kind;
+		EXPECT_FALSE(world->AreasAreConnected(0, 3, kind)) << kind;
+	}
+	// closing and reopening a door keeps the groups apart
+	world->SetPortalState(2, PS_BLOCK_ALL);
+	world->SetPortalState(2, PS_BLOCK_NONE);
+	EXPECT_TRUE(world->AreasAreConnected(2, 3, PS_BLOCK_AIR));
+	EXPECT_FALSE(world->AreasAreConnected(1, 3, PS_BLOCK_AIR));
+}
+
+} // namespace
