@@ -225,6 +225,26 @@ bool DepthExceeded(int depth, bool &warned, const char *what) {
 bool viewDepthWarned = false;
 bool lightDepthWarned = false;
 bool frustumDepthWarned = false;
+
+// The view and light floods enter an area again along every other path to it, so doubled
+// portals in a hostile map make the paths grow exponentially: past this many areas entered
+// in one flood it stops, once warned.
+const int MAX_FLOOD_VISITS = 1 << 16;
+int floodVisits = 0;
+bool viewVisitsWarned = false;
+bool lightVisitsWarned = false;
+
+bool VisitsExceeded(bool &warned, const char *what) {
+	if (++floodVisits <= MAX_FLOOD_VISITS) {
+		return false;
+	}
+	if (!warned) {
+		warned = true;
+		common->Warning("portal flow entered more than %i areas in one flood: the rest are not %s", MAX_FLOOD_VISITS,
+						what);
+	}
+	return true;
+}
 // How deep the frustum flood is; its steps keep no stack entries to count.
 int frustumFloodDepth = 0;
 
@@ -409,7 +429,7 @@ void zxRenderWorldLocal::FloodViewThroughArea_r(const zxVec3 &origin, int areaNu
 	} else {
 		areaScreenRect[areaNum].Union(ps->rect);
 	}
-	if (DepthExceeded(StackDepth(ps), viewDepthWarned, "drawn")) {
+	if (DepthExceeded(StackDepth(ps), viewDepthWarned, "drawn") || VisitsExceeded(viewVisitsWarned, "drawn")) {
 		return;
 	}
 	for (portal_t *p = area->portals; p != nullptr; p = p->next) {
@@ -463,6 +483,7 @@ void zxRenderWorldLocal::FlowViewThroughPortals(const zxVec3 &origin, int numPla
 	for (int i = 0; i < numPortalAreas; i++) {
 		areaScreenRect[i].Clear();
 	}
+	floodVisits = 0;
 	FloodViewThroughArea_r(origin, tr.viewDef->areaNum, &ps);
 }
 
@@ -533,7 +554,7 @@ void zxRenderWorldLocal::FloodLightThroughArea_r(zxRenderLightLocal *light, int 
 	// No visit mark: an area reached along two paths holds the light twice, and only the
 	// stack and the clipping end the flood.
 	AddLightRefToArea(light, area);
-	if (DepthExceeded(StackDepth(ps), lightDepthWarned, "lit")) {
+	if (DepthExceeded(StackDepth(ps), lightDepthWarned, "lit") || VisitsExceeded(lightVisitsWarned, "lit")) {
 		return;
 	}
 	const portalStack_t *bottom = ps;
@@ -581,6 +602,7 @@ void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
 	for (int i = 0; i < 6; i++) {
 		ps.portalPlanes[i] = light->frustum[i];
 	}
+	floodVisits = 0;
 	FloodLightThroughArea_r(light, light->areaNum, &ps);
 }
 

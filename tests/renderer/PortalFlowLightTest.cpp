@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/renderer/WorldTest.h"
+#include "tests/support/FloodView.h"
 #include "zxlib/Lib.h"
 
 namespace {
@@ -19,13 +20,16 @@ struct door_t {
 };
 
 // A corridor of one area more than doors along x; area i lies before door i, area i + 1 after.
-std::string Corridor(const std::vector<door_t> &doors) {
+// Each door is written as copies portals.
+std::string Corridor(const std::vector<door_t> &doors, int copies = 1) {
 	const int count = static_cast<int>(doors.size()) + 1;
-	std::string text = va("mapProcFile003\ninterAreaPortals { %i %i\n", count, count - 1);
+	std::string text = va("mapProcFile003\ninterAreaPortals { %i %i\n", count, copies * (count - 1));
 	for (int i = 0; i + 1 < count; i++) {
 		const door_t &d = doors[i];
-		text += va("4 %i %i ( %g %g %g ) ( %g %g %g ) ( %g %g %g ) ( %g %g %g )\n", i, i + 1, d.x, d.y0, d.z0, d.x,
-				   d.y1, d.z0, d.x, d.y1, d.z1, d.x, d.y0, d.z1);
+		for (int copy = 0; copy < copies; copy++) {
+			text += va("4 %i %i ( %g %g %g ) ( %g %g %g ) ( %g %g %g ) ( %g %g %g )\n", i, i + 1, d.x, d.y0, d.z0,
+					   d.x, d.y1, d.z0, d.x, d.y1, d.z1, d.x, d.y0, d.z1);
+		}
 	}
 	text += va("}\nnodes { %i\n", count - 1);
 	for (int i = 0; i + 1 < count; i++) {
@@ -38,13 +42,13 @@ std::string Corridor(const std::vector<door_t> &doors) {
 	return text;
 }
 
-// 300 areas 10 units apart, each seen through all the doors before it.
-std::string DeepCorridor() {
+// count areas 10 units apart, each seen through all the doors before it.
+std::string DeepCorridor(int count = 300, int copies = 1) {
 	std::vector<door_t> doors;
-	for (int i = 0; i < 299; i++) {
+	for (int i = 0; i + 1 < count; i++) {
 		doors.push_back(door_t{ 10.0f * (i + 1), -50, 50, -50, 50 });
 	}
-	return Corridor(doors);
+	return Corridor(doors, copies);
 }
 
 class zxPortalFlowLightTest : public zxWorldTest {
@@ -208,6 +212,26 @@ TEST_F(PortalFlowLightTest, HostileDepthStopsEachFloodWithOneWarning) {
 			  std::string::npos);
 	EXPECT_NE(TestCommon().warnings[1].find("portal flow deeper than 256 portals: the areas beyond are not reached"),
 			  std::string::npos);
+}
+
+TEST_F(PortalFlowLightTest, DoubledDoorsEndEachFloodWithOneWarning) {
+	// two portals in every door: 2^39 ways from the first area to the last
+	ASSERT_TRUE(Load("doubled", DeepCorridor(40, 2)));
+	TestCommon().Reset();
+	for (int pass = 0; pass < 2; pass++) {
+		FloodTestView(world, zxVec3(5, 0, 0), mat3_identity);
+		EXPECT_EQ(world->portalAreas[39].viewCount, tr.viewCount);
+		tr.viewDef = nullptr;
+		const zxRenderLightLocal *light = AddShadowingLight(zxVec3(5, 0, 0), 1000);
+		const std::vector<int> areas = AreasOf(light);
+		EXPECT_TRUE(std::count(areas.begin(), areas.end(), 39) > 0);
+		world->FreeLightDef(light->index);
+	}
+	ASSERT_EQ(TestCommon().warnings.size(), 2u);
+	EXPECT_NE(TestCommon().warnings[0].find("portal flow entered more than 65536 areas in one flood: the rest are "
+											"not drawn"),
+			  std::string::npos);
+	EXPECT_NE(TestCommon().warnings[1].find("not lit"), std::string::npos);
 }
 
 } // namespace
