@@ -1,8 +1,9 @@
 """The two test rooms of tests/renderer/make_test_rooms.py through the scene driver
 (tests/support/SceneShot.cpp), under Xvfb, as a new user would load them: the area of 200
 random points agrees with the script's own walk of the tree, a second "map" of the
-unchanged rooms keeps them, and the far room is drawn only where the door shows it. A
-second pair of rooms, from a writer of this file's own, is tried the same way."""
+unchanged rooms keeps them, and the far room is drawn only where the door shows it; the
+client starting the map draws its rooms. A second pair of rooms, from a writer of this
+file's own, is tried the same way."""
 
 import math
 import os
@@ -32,15 +33,16 @@ def write_rooms(base):
     subprocess.run([sys.executable, rooms_script(), base], check=True)
 
 
-def run_scene(home, text, writer=write_rooms, settings=()):
-    scene = os.path.join(home, "test.scene")
-    with open(scene, "w") as f:
-        f.write(text)
-    os.chmod(scene, 0o644)
+def save_folder(home, writer, extra=None):
+    """The save path the test user's program reads the game data from, written by writer
+    (and extra files, by name under base), and the program's environment."""
     save = os.path.join(home, "save")
     base = os.path.join(save, "base")
     os.makedirs(base, exist_ok=True)
     writer(base)
+    for name, text in (extra or {}).items():
+        with open(os.path.join(base, name), "w") as f:
+            f.write(text)
     for root, dirs, files in os.walk(save):
         for d in dirs:
             os.chmod(os.path.join(root, d), 0o777)
@@ -49,6 +51,15 @@ def run_scene(home, text, writer=write_rooms, settings=()):
     os.chmod(save, 0o777)
     env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+    return save, base, env
+
+
+def run_scene(home, text, writer=write_rooms, settings=()):
+    scene = os.path.join(home, "test.scene")
+    with open(scene, "w") as f:
+        f.write(text)
+    os.chmod(scene, 0o644)
+    save, base, env = save_folder(home, writer)
     # The display's server runs here; only the program runs as the test user, who may not
     # reach the source tree's helper scripts (a checkout in root's home is mode 0700).
     cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.child, scene, "+set", "fs_savepath", save] +
@@ -274,6 +285,36 @@ class MapRoomsTest(unittest.TestCase):
         self.assertEqual(int(float(cmp.stderr.split()[0])), len(changed), cmp.stderr)
         self.assertEqual([p for p in changed if not inside(door, p[0] + 0.5, p[1] + 0.5, 2)][:5], [])
         self.assertGreater(len(changed), 200)
+
+    def test_the_client_draws_the_rooms_of_the_map_it_starts(self):
+        if not shutil.which("import"):
+            self.skipTest("no ImageMagick")
+        # the player stands in room A's corner, facing the door past the pillar
+        start = ('{\n"classname" "worldspawn"\n}\n{\n"classname" "info_player_start"\n'
+                 '"origin" "64 40 8"\n"angle" "24"\n}\n')
+        with ScratchFolder() as home:
+            save, _, env = save_folder(home, write_rooms, {"maps/testrooms.map": start})
+            client = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
+                                   "+set", "image_useCompression", "0", "+map", "testrooms"], env=env, window=True)
+            shot = os.path.join(home, "screen.png")
+            log = os.path.join(home, "log")
+            # captured a few frames after the map has loaded; the client is then stopped
+            script = ("%s >%s 2>&1 & pid=$!; for i in $(seq 120); do grep -q 'msec to load testrooms' %s && break; "
+                      "sleep 0.5; done; sleep 3; import -window root %s; kill $pid; wait $pid; true" %
+                      (" ".join("'%s'" % a for a in client), log, log, shot))
+            subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
+            with open(log, errors="replace") as f:
+                out = f.read()
+            self.assertIn("msec to load testrooms", out)
+            self.assertTrue(os.path.exists(shot), out[-3000:])
+            tga = os.path.join(home, "screen.tga")
+            subprocess.run(["convert", shot, "-type", "TrueColor", tga], check=True)
+            rows = read_tga(tga)
+        counts = {name: len(colored(rows, color)) for name, color in make_test_rooms.MATERIALS.items()}
+        # room A around the view, the pillar on the left and room B through the door
+        self.assertGreater(counts["textures/test/roomA"], 50000, counts)
+        self.assertGreater(counts["textures/test/pillar"], 5000, counts)
+        self.assertGreater(counts["textures/test/roomB"], 2000, counts)
 
     def test_a_new_users_own_rooms_keep_on_a_second_load_and_show_through_their_door(self):
         origin, yaw, fov = (96, 24, 48), 90, 90
