@@ -40,7 +40,10 @@ public:
 	bool withOverlaySurface = false;
 	float reach = 8; // half size of the snapshot's quad
 
+	float depthHack = 0;
+
 	dynamicModel_t IsDynamicModel() const override { return kind; }
+	float DepthHack() const override { return depthHack; }
 	zxRenderModel *InstantiateDynamicModel(const renderEntity_t *entity, const viewDef_t *view,
 										   zxRenderModel *cachedModel) override {
 		instantiations++;
@@ -545,6 +548,19 @@ TEST_F(ViewSurfacesEntityTest, SnapshotsLoseOldOverlaySurfacesAndReportStrayBoun
 	// a static model is drawn as it is
 	zxRenderModelStatic *fixed = Quads({ { "wt/drawn", 0 } });
 	EXPECT_EQ(R_EntityDefDynamicModel(Def(Add(fixed))), fixed);
+}
+
+TEST_F(ViewSurfacesEntityTest, ADepthHackFollowsTheEntitysDepthInTheView) {
+	zxCountingDynamicModel *model = new zxCountingDynamicModel;
+	model->InitEmpty("dynamic");
+	model->SetBounds(zxBounds(zxVec3(-8, -8, -8), zxVec3(8, 8, 8)));
+	model->depthHack = 0.5f;
+	models.push_back(model);
+	const qhandle_t h = Add(model);
+	View();
+	// 64 in front, near plane 3: clip z = 0.999 * 64 - 2 * 3, w = 64, window depth (z + w) / 2w
+	const float depth = (0.999f * 64 - 6 + 64) / 128;
+	EXPECT_NEAR(Def(h)->parms.modelDepthHack, 0.5f * (1 - depth), 1e-5f);
 }
 
 // [SECTION] Time groups and GUIs
