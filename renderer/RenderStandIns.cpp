@@ -14,6 +14,13 @@ void R_DeformDrawSurf(drawSurf_t *drawSurf) {
 }
 
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf) {
+	zxStr line("R_RenderGuiSurf ");
+	line += gui->Name();
+	StandInCalls_Record(line.c_str());
+}
+
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds) {
+	return false;
 }
 
 // [SECTION] Render world and the view pipeline's seams
@@ -44,10 +51,6 @@ void R_AddLightSurfaces() {
 	Seam("R_AddLightSurfaces");
 }
 
-void R_AddModelSurfaces() {
-	Seam("R_AddModelSurfaces");
-}
-
 void R_RemoveUnecessaryViewLights() {
 	Seam("R_RemoveUnecessaryViewLights");
 }
@@ -61,7 +64,7 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Interactions, shadow frustums and callbacks
+// [SECTION] Interactions and shadow frustums
 
 void zxInteraction::UnlinkAndFree() {
 	zxRenderWorldLocal *world = entityDef->world;
@@ -97,16 +100,15 @@ void zxInteraction::FreeSurfaces() {
 	numSurfaces = -1;
 }
 
+void zxInteraction::AddActiveInteraction() {
+	StandInCalls_Record(zxStr::Format("AddActiveInteraction %i %i", entityDef->index, lightDef->index).c_str());
+}
+
 void R_MakeShadowFrustums(zxRenderLightLocal *light) {
 	light->numShadowFrustums = 0;
 }
 
 void R_CreateLightDefInteractions(zxRenderLightLocal *light) {
-}
-
-void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
-	R_ClearEntityDefDynamicModel(def);
-	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
 }
 
 // [SECTION] Render world operations of parts not built yet
