@@ -110,33 +110,6 @@ def make_tree(root, files, file_mode=0o644, folder_mode=0o755):
             os.chmod(os.path.join(folder, name), file_mode)
 
 
-def run_rooms_scene(home, text, settings=()):
-    """The scene driver (--child) on the scene text, under its own Xvfb, with a save path
-    whose base folder holds what tests/renderer/make_test_rooms.py writes there (run as a
-    separate program, the way a map tool would). The display's server runs here; only the
-    program runs as the test user, who may not reach the source tree's helper scripts (a
-    checkout in root's home is mode 0700). Returns the finished run and the base folder."""
-    scene = os.path.join(home, "test.scene")
-    with open(scene, "w") as f:
-        f.write(text)
-    os.chmod(scene, 0o644)
-    save = os.path.join(home, "save")
-    base = os.path.join(save, "base")
-    os.makedirs(base, exist_ok=True)
-    subprocess.run([sys.executable, os.path.join(ARGS.source_root, "tests", "renderer", "make_test_rooms.py"), base],
-                   check=True)
-    for root, dirs, files in os.walk(save):
-        for d in dirs:
-            os.chmod(os.path.join(root, d), 0o777)
-        for name in files:
-            os.chmod(os.path.join(root, name), 0o666)
-    os.chmod(save, 0o777)
-    env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
-           "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
-    cmd = [ARGS.with_xvfb] + user_command([ARGS.child, scene, "+set", "fs_savepath", save] + list(settings), env=env)
-    return subprocess.run(cmd, capture_output=True, text=True, timeout=120), base
-
-
 class ScratchFolder:
     """A temporary folder the test user can write to; removed afterwards."""
 
