@@ -19,6 +19,7 @@
 //   [SECTION] Building a volume
 
 #include <cstring>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
@@ -166,28 +167,40 @@ int CastingTriangles(const zxRenderEntityLocal *ent, const srfTriangles_t *tri, 
 	return numCasting;
 }
 
+// Turbo indexes are written here first, with room for every edge, then copied to an array
+// of their own size: one pass over the edges, and no large array faulted in page by page
+// for each volume. Main thread only, like the exact builder's tables.
+std::vector<glIndex_t> turboIndexes;
+
 // Silhouette quads of the edges between a casting and a facing triangle, then both caps of
-// every casting triangle; the vertex pair of surface vertex v is vertexPair[v] and
-// vertexPair[v] + 1. capIndexes are the surface's silIndexes or indexes.
-void AddTurboIndexes(srfTriangles_t *newTri, const srfTriangles_t *tri, const byte *facing, const int *vertexPair,
-					 const glIndex_t *capIndexes) {
+// every casting triangle. The vertex pair of surface vertex v is vertexPair(v) and
+// vertexPair(v) + 1; capIndexes are the surface's silIndexes or indexes. False for an edge
+// naming a face or a vertex the surface does not have.
+template<class pair_t>
+bool AddTurboIndexes(srfTriangles_t *newTri, const srfTriangles_t *tri, const byte *facing, pair_t vertexPair,
+					 const glIndex_t *capIndexes, int numCasting) {
 	const int numFaces = tri->numIndexes / 3;
-	glIndex_t *out = newTri->indexes;
+	const size_t room = 6 * (static_cast<size_t>(tri->numSilEdges) + static_cast<size_t>(numCasting));
+	if (turboIndexes.size() < room) {
+		turboIndexes.resize(room);
+	}
+	glIndex_t *out = turboIndexes.data();
+	const unsigned int maxFace = static_cast<unsigned int>(numFaces);
+	const unsigned int numVerts = static_cast<unsigned int>(tri->numVerts);
 	int n = 0;
 	for (int i = 0; i < tri->numSilEdges; i++) {
 		const silEdge_t &sil = tri->silEdges[i];
-		if (sil.p1 < 0 || sil.p1 > numFaces || sil.p2 < 0 || sil.p2 > numFaces || sil.v1 < 0 ||
-			sil.v1 >= tri->numVerts || sil.v2 < 0 || sil.v2 >= tri->numVerts) {
-			R_FreeStaticTriSurf(newTri);
-			common->Error("Bad sil planes");
+		if (static_cast<unsigned int>(sil.p1) > maxFace || static_cast<unsigned int>(sil.p2) > maxFace ||
+			static_cast<unsigned int>(sil.v1) >= numVerts || static_cast<unsigned int>(sil.v2) >= numVerts) {
+			return false;
 		}
 		const int f1 = facing[sil.p1];
 		const int f2 = facing[sil.p2];
 		if (f1 == f2) {
 			continue;
 		}
-		const int a = vertexPair[sil.v1];
-		const int b = vertexPair[sil.v2];
+		const int a = vertexPair(sil.v1);
+		const int b = vertexPair(sil.v2);
 		// The facing bits pick even or odd, so the quad winds with whichever side casts.
 		out[n + 0] = a;
 		out[n + 1] = b ^ f1;
@@ -202,9 +215,9 @@ void AddTurboIndexes(srfTriangles_t *newTri, const srfTriangles_t *tri, const by
 		if (facing[t]) {
 			continue;
 		}
-		const int i0 = vertexPair[capIndexes[i + 0]];
-		const int i1 = vertexPair[capIndexes[i + 1]];
-		const int i2 = vertexPair[capIndexes[i + 2]];
+		const int i0 = vertexPair(capIndexes[i + 0]);
+		const int i1 = vertexPair(capIndexes[i + 1]);
+		const int i2 = vertexPair(capIndexes[i + 2]);
 		out[n + 0] = i2;
 		out[n + 1] = i1;
 		out[n + 2] = i0;
@@ -213,11 +226,13 @@ void AddTurboIndexes(srfTriangles_t *newTri, const srfTriangles_t *tri, const by
 		out[n + 5] = i2 ^ 1;
 		n += 6;
 	}
+	R_AllocStaticTriSurfIndexes(newTri, n);
+	SIMDProcessor->Memcpy(newTri->indexes, out, n * static_cast<int>(sizeof(glIndex_t)));
 	newTri->numIndexes = n;
 	newTri->numShadowIndexesNoFrontCaps = n;
 	newTri->shadowCapPlaneBits = SHADOW_CAP_INFINITE;
 	newTri->bounds.Clear();
-	R_ResizeStaticTriSurfIndexes(newTri, n);
+	return true;
 }
 
 } // namespace
@@ -231,29 +246,34 @@ srfTriangles_t *R_CreateTurboShadowVolume(const zxRenderEntityLocal *ent, const 
 	const byte *facing = cullInfo.facing;
 	const int numFaces = tri->numIndexes / 3;
 
-	srfTriangles_t *newTri = R_AllocStaticTriSurf();
-	R_AllocStaticTriSurfShadowVerts(newTri, tri->numVerts * 2);
-	// CreateShadowCache writes the vertices marked 0.
+	// CreateShadowCache writes the vertices marked 0; the array gets room for those only.
 	surfaceScratch_t<int> vertRemap(tri->numVerts);
 	memset(vertRemap.Ptr(), -1, static_cast<size_t>(tri->numVerts) * sizeof(int));
+	int numUsed = 0;
 	for (int i = 0, t = 0; t < numFaces; i += 3, t++) {
 		if (facing[t]) {
 			continue;
 		}
-		vertRemap[tri->silIndexes[i + 0]] = 0;
-		vertRemap[tri->silIndexes[i + 1]] = 0;
-		vertRemap[tri->silIndexes[i + 2]] = 0;
+		for (int k = 0; k < 3; k++) {
+			int &mark = vertRemap[tri->silIndexes[i + k]];
+			numUsed += mark != 0;
+			mark = 0;
+		}
 	}
+	srfTriangles_t *newTri = R_AllocStaticTriSurf();
+	R_AllocStaticTriSurfShadowVerts(newTri, numUsed * 2);
 	zxVec3 localLightOrigin;
 	R_GlobalPointToLocal(ent->modelMatrix, light->globalLightOrigin, localLightOrigin);
 	newTri->numVerts = SIMDProcessor->CreateShadowCache(&newTri->shadowVertexes[0].xyz, vertRemap.Ptr(),
 														localLightOrigin, tri->verts, tri->numVerts);
 	shadowCounters.c_turboUsedVerts += newTri->numVerts;
 	shadowCounters.c_turboUnusedVerts += tri->numVerts * 2 - newTri->numVerts;
-	R_ResizeStaticTriSurfShadowVerts(newTri, newTri->numVerts);
 
-	R_AllocStaticTriSurfIndexes(newTri, 6 * (tri->numSilEdges + numCasting));
-	AddTurboIndexes(newTri, tri, facing, vertRemap.Ptr(), tri->silIndexes);
+	const int *remap = vertRemap.Ptr();
+	if (!AddTurboIndexes(newTri, tri, facing, [remap](int v) { return remap[v]; }, tri->silIndexes, numCasting)) {
+		R_FreeStaticTriSurf(newTri);
+		common->Error("Bad sil planes");
+	}
 	return newTri;
 }
 
@@ -263,15 +283,13 @@ srfTriangles_t *R_CreateVertexProgramTurboShadowVolume(const zxRenderEntityLocal
 	if (numCasting == 0) {
 		return nullptr;
 	}
-	// Vertex v's pair in the doubled cache is 2v, 2v + 1.
-	surfaceScratch_t<int> vertexPair(tri->numVerts);
-	for (int v = 0; v < tri->numVerts; v++) {
-		vertexPair[v] = v * 2;
-	}
 	srfTriangles_t *newTri = R_AllocStaticTriSurf();
 	newTri->numVerts = tri->numVerts * 2;
-	R_AllocStaticTriSurfIndexes(newTri, 6 * (tri->numSilEdges + numCasting));
-	AddTurboIndexes(newTri, tri, cullInfo.facing, vertexPair.Ptr(), tri->indexes);
+	// Vertex v's pair in the doubled cache is 2v, 2v + 1.
+	if (!AddTurboIndexes(newTri, tri, cullInfo.facing, [](int v) { return v * 2; }, tri->indexes, numCasting)) {
+		R_FreeStaticTriSurf(newTri);
+		common->Error("Bad sil planes");
+	}
 	return newTri;
 }
 
