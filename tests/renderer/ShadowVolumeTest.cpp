@@ -460,6 +460,38 @@ TEST_F(ShadowVolumeTest, OneTrianglesExactVolumeFacesOutward) {
 	EXPECT_GT((c - a).Cross(b - a) * (vec3_origin - a), 0.0f);
 }
 
+TEST_F(ShadowVolumeTest, AnOfflineVolumeIsWhatTheOptimiserReturns) {
+	// Until the map compiler's optimiser lands it hands the front caps back unchanged.
+	const srfTriangles_t *tri = Surface(Cube());
+	const zxRenderLightLocal *light = PointInside();
+	srfCullInfo_t &offlineInfo = NewCullInfo();
+	const srfTriangles_t *offline = Keep(R_CreateShadowVolume(&ent, tri, light, SG_OFFLINE, offlineInfo));
+	const srfTriangles_t *exact = Volume(tri, light, EXACT);
+	ASSERT_NE(offline, nullptr);
+	EXPECT_EQ(offline->numShadowIndexesNoCaps, 0);
+	EXPECT_EQ(offline->numShadowIndexesNoFrontCaps, 0);
+	EXPECT_EQ(offline->numIndexes, exact->numIndexes - exact->numShadowIndexesNoFrontCaps);
+	EXPECT_EQ(offline->shadowCapPlaneBits, exact->shadowCapPlaneBits);
+	EXPECT_TRUE(offline->bounds.IsCleared());
+	// The same front caps, on vertices of their own.
+	std::multiset<std::string> offlineCaps, exactCaps;
+	const auto capsOf = [](const srfTriangles_t *v, int first, std::multiset<std::string> &out) {
+		for (int i = first; i < v->numIndexes; i += 3) {
+			std::string corners;
+			for (int k = 0; k < 3; k++) {
+				const zxVec4 &p = v->shadowVertexes[v->indexes[i + k]].xyz;
+				EXPECT_EQ(p.w, 1.0f);
+				corners += std::string(p.ToVec3().ToString()) + ";";
+			}
+			out.insert(corners);
+		}
+	};
+	capsOf(offline, 0, offlineCaps);
+	capsOf(exact, exact->numShadowIndexesNoFrontCaps, exactCaps);
+	EXPECT_EQ(offlineCaps, exactCaps);
+	EXPECT_LE(offline->numVerts, offline->numIndexes);
+}
+
 // [SECTION] Surfaces that make no volume
 
 TEST_F(ShadowVolumeTest, SurfacesThatCastNothingMakeNoVolume) {
