@@ -13,6 +13,7 @@
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
 //   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
+//   [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
 //   [SECTION] Settings and start-up (RenderSystemInit.cpp)
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
@@ -639,9 +640,12 @@ void RB_CreateSingleDrawInteractions(const drawSurf_t *surf, void (*DrawInteract
 
 // Replaced by the surface deforms: surfaces keep their triangles.
 void R_DeformDrawSurf(drawSurf_t *drawSurf);
-// Replaced by the GUI surfaces: a GUI on a world surface is not drawn.
+// Replaced by the GUI surfaces: a GUI on a world surface is not drawn. Recorded (see
+// StandInCalls in framework/StandIns.h).
 class zxUserInterface;
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
+// Replaced by the subviews: every surface may be seen; ndcBounds is left as it is.
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 
 
 // Replaced by the interactions: an interaction is only linked and freed; none is made yet
@@ -659,6 +663,8 @@ public:
 	// Clears its table entry, leaves both chains and goes back to the world's pool.
 	void UnlinkAndFree();
 	void FreeSurfaces();
+	// Adds the lit and shadow surfaces to the current view; none exist yet. Recorded.
+	void AddActiveInteraction();
 };
 
 // Replaced by the interactions: a surface's culling against a light, with the facing and
@@ -678,15 +684,10 @@ void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo);
 // Replaced by the view lights: no interactions are created.
 void R_CreateLightDefInteractions(zxRenderLightLocal *light);
 
-// Replaced by the view surfaces' callback issue: the callback is called with the current
-// view, or none.
-void R_IssueEntityDefCallback(zxRenderEntityLocal *def);
-
 // The seams of the view pipeline that later parts fill; a test may hook them.
 extern std::vector<const char *> renderSeamTrace;
 extern void (*renderSeamHook)(const char *seam);
 void R_AddLightSurfaces();
-void R_AddModelSurfaces();
 void R_RemoveUnecessaryViewLights();
 // True when it rendered a subview.
 bool R_GenerateSubViews();
@@ -1131,6 +1132,39 @@ const zxMaterial *R_RemapShaderBySkin(const zxMaterial *shader, const zxDeclSkin
 									  const zxMaterial *customShader);
 void R_ListRenderEntityDefs_f(const zxCmdArgs &args);
 void R_ListRenderLightDefs_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
+//-----------------------------------------------------------------------------
+
+// The callback's answer: the model changed. Fatal when the callback leaves no model.
+bool R_IssueEntityDefCallback(zxRenderEntityLocal *def);
+// The model to draw in this view: the static model, this view's snapshot of a dynamic one,
+// or null when the snapshot came out empty.
+zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def);
+zxScreenRect R_CalcEntityScissorRectangle(viewEntity_t *vEntity);
+// The view's ambient surfaces of every view entity and the interactions' surfaces.
+void R_AddModelSurfaces();
+// False when the vertex cache holds no room for the vertices.
+bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting);
+void R_SkyboxTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
+void R_WobbleskyTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
+
+// For its lifetime the view's time is the game's time of the group; group 0, and any group
+// while no game module is loaded, keep the view's own time.
+class zxViewTimeGroup {
+public:
+	zxViewTimeGroup(viewDef_t *view, int timeGroup);
+	~zxViewTimeGroup();
+	zxViewTimeGroup(const zxViewTimeGroup &) = delete;
+	zxViewTimeGroup &operator=(const zxViewTimeGroup &) = delete;
+
+private:
+	viewDef_t *view;
+	bool switched;
+	float oldFloatTime;
+	int oldTime;
+};
 
 //-----------------------------------------------------------------------------
 // [SECTION] The render system object (RenderSystem.cpp)

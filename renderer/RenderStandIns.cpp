@@ -16,6 +16,13 @@ void R_DeformDrawSurf(drawSurf_t *drawSurf) {
 }
 
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf) {
+	zxStr line("R_RenderGuiSurf ");
+	line += gui->Name();
+	StandInCalls_Record(line.c_str());
+}
+
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds) {
+	return false;
 }
 
 // [SECTION] Render world and the view pipeline's seams
@@ -44,10 +51,6 @@ void zxRenderWorldLocal::DebugScreenRect(const zxVec4 &color, const zxScreenRect
 
 void R_AddLightSurfaces() {
 	Seam("R_AddLightSurfaces");
-}
-
-void R_AddModelSurfaces() {
-	Seam("R_AddModelSurfaces");
 }
 
 void R_RemoveUnecessaryViewLights() {
@@ -97,6 +100,10 @@ void zxInteraction::UnlinkAndFree() {
 void zxInteraction::FreeSurfaces() {
 	surfaces = nullptr;
 	numSurfaces = -1;
+}
+
+void zxInteraction::AddActiveInteraction() {
+	StandInCalls_Record(zxStr::Format("AddActiveInteraction %i %i", entityDef->index, lightDef->index).c_str());
 }
 
 void R_CalcInteractionFacing(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
@@ -159,11 +166,6 @@ void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo) {
 }
 
 void R_CreateLightDefInteractions(zxRenderLightLocal *light) {
-}
-
-void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
-	R_ClearEntityDefDynamicModel(def);
-	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
 }
 
 // Called with a closed volume of at most MAX_LIGHT_FRUSTUM_POINTS points.

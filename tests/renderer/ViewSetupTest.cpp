@@ -271,13 +271,14 @@ protected:
 	bool viewSetBeforeSeams = true;
 	static RenderViewTest *current;
 
-	// Adds surfaces as the model-surface step does: the material sort plus a growing offset.
+	// Adds surfaces as the model-surface step does, after it (which starts the list afresh):
+	// the material sort plus a growing offset.
 	static void AddSurfaces(const char *seam) {
 		viewDef_t *v = tr.viewDef;
 		if (v != current->view || v->projectionMatrix[11] != -1.0f || v->worldSpace.modelMatrix[0] != 1.0f) {
 			current->viewSetBeforeSeams = false;
 		}
-		if (strcmp(seam, "R_AddModelSurfaces") != 0) {
+		if (strcmp(seam, "R_RemoveUnecessaryViewLights") != 0) {
 			return;
 		}
 		const int n = static_cast<int>(current->sortsToAdd.size());
@@ -313,8 +314,8 @@ TEST_F(RenderViewTest, RunsThePipelineInOrderSortsAndQueuesOneView) {
 	const int viewCount = tr.viewCount;
 	R_RenderView(view);
 
-	const std::vector<const char *> expected = { "R_AddLightSurfaces", "R_AddModelSurfaces",
-												 "R_RemoveUnecessaryViewLights", "R_GenerateSubViews" };
+	const std::vector<const char *> expected = { "R_AddLightSurfaces", "R_RemoveUnecessaryViewLights",
+												 "R_GenerateSubViews" };
 	ASSERT_EQ(renderSeamTrace.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
 		EXPECT_STREQ(renderSeamTrace[i], expected[i]);
