@@ -94,6 +94,8 @@ void BuildShadows(benchmark::State &state, bool turbo, bool vertexProgram) {
 	}
 	state.counters["indexes"] = indexes;
 	state.SetItemsProcessed(state.iterations() * state.range(0));
+	// The surface's indexes, for the per-triangle rates of the sizes against each other.
+	state.SetBytesProcessed(state.iterations() * state.range(0) * 3 * static_cast<int64_t>(sizeof(glIndex_t)));
 }
 
 void BM_TurboShadowCPU(benchmark::State &state) {
@@ -133,7 +135,7 @@ BENCHMARK(BM_PlainFacingLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 NORV_BENCH_RATIO(BM_TurboShadowCPU, BM_PlainFacingLoop);
 NORV_BENCH_RATIO(BM_TurboShadowVP, BM_PlainFacingLoop);
 NORV_BENCH_RATIO(BM_ExactShadow, BM_PlainFacingLoop);
-// Per-triangle cost at the largest size against the smallest.
+// Per-triangle rate at the largest size against the smallest.
 NORV_BENCH_RATE_RATIO(BM_TurboShadowCPU/100000, BM_TurboShadowCPU/1000);
 NORV_BENCH_RATE_RATIO(BM_TurboShadowVP/100000, BM_TurboShadowVP/1000);
 NORV_BENCH_RATE_RATIO(BM_ExactShadow/100000, BM_ExactShadow/1000);

@@ -18,6 +18,7 @@
 //   [SECTION] Exact volumes: one frustum
 //   [SECTION] Building a volume
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -190,14 +191,17 @@ bool AddTurboIndexes(srfTriangles_t *newTri, const srfTriangles_t *tri, const by
 	int n = 0;
 	for (int i = 0; i < tri->numSilEdges; i++) {
 		const silEdge_t &sil = tri->silEdges[i];
-		if (static_cast<unsigned int>(sil.p1) > maxFace || static_cast<unsigned int>(sil.p2) > maxFace ||
-			static_cast<unsigned int>(sil.v1) >= numVerts || static_cast<unsigned int>(sil.v2) >= numVerts) {
+		// One compare for both faces on this hot path; the vertices only matter for a silhouette.
+		if (std::max(static_cast<unsigned int>(sil.p1), static_cast<unsigned int>(sil.p2)) > maxFace) {
 			return false;
 		}
 		const int f1 = facing[sil.p1];
 		const int f2 = facing[sil.p2];
 		if (f1 == f2) {
 			continue;
+		}
+		if (std::max(static_cast<unsigned int>(sil.v1), static_cast<unsigned int>(sil.v2)) >= numVerts) {
+			return false;
 		}
 		const int a = vertexPair(sil.v1);
 		const int b = vertexPair(sil.v2);
