@@ -11,6 +11,7 @@
 //   [SECTION] Render commands
 //   [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
+//   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
 //   [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
@@ -666,13 +667,19 @@ public:
 	void AddActiveInteraction();
 };
 
-// Replaced by the stencil shadow volumes: a light has no shadow frustums yet.
-struct shadowFrustum_t {
-	int numPlanes;
-	bool makeClippedPlanes;
-	zxPlane planes[6];
+// Replaced by the interactions: a surface's culling against a light, with the facing and
+// cull bits the shadow volumes read.
+#define CULL_ALL_INSIDE (reinterpret_cast<byte *>(~uintptr_t(0)))
+struct srfCullInfo_t {
+	byte *facing;   // a byte a triangle and one more (always 1): the light is on its front
+	byte *cullBits; // a byte a vertex, bit i: closer than 0.1 to local clip plane i; or CULL_ALL_INSIDE
+	zxPlane localClipPlanes[6]; // the light's frustum facing in, in model space
 };
-void R_MakeShadowFrustums(zxRenderLightLocal *light);
+void R_CalcInteractionFacing(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+							 const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+void R_CalcInteractionCullBits(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+							   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo);
 
 // Replaced by the view lights: no interactions are created.
 void R_CreateLightDefInteractions(zxRenderLightLocal *light);
@@ -717,6 +724,51 @@ void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
 void R_ReportImageDuplication_f(const zxCmdArgs &args);
 void R_ShowInteractionMemory_f(const zxCmdArgs &args);
 void R_ReloadSurface_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
+//-----------------------------------------------------------------------------
+
+// Planes face into the frustum; plane 5 is the far plane exact volumes are projected onto
+// (plane 4 repeats it for point lights).
+struct shadowFrustum_t {
+	int numPlanes;
+	bool makeClippedPlanes; // clipped triangles get silhouette quads along the clip edges
+	zxPlane planes[6];
+};
+
+enum shadowGen_t {
+	SG_DYNAMIC, // turbo when r_useTurboShadow, else exact
+	SG_STATIC,  // exact: clipped to each shadow frustum, projected onto its far plane
+	SG_OFFLINE  // exact, through the map compiler's shadow optimiser
+};
+
+// The exact builder's tables: a volume needing more is not built.
+const int MAX_SHADOW_VERTS = 0x18000;
+const int MAX_SHADOW_INDEXES = 0x18000;
+const int MAX_CLIP_SIL_EDGES = 2048;
+
+void R_MakeShadowFrustums(zxRenderLightLocal *light);
+// Rows of the matrix that takes (p, 1) to the point where the ray from origin through p
+// meets the plane (in homogeneous form).
+void R_LightProjectionMatrix(const zxVec3 &origin, const zxPlane &rearPlane, zxVec4 mat[4]);
+// A new static shadow surface, or null when the surface casts no shadow from this light.
+srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+									 const zxRenderLightLocal *light, shadowGen_t optimize,
+									 srfCullInfo_t &cullInfo);
+srfTriangles_t *R_CreateTurboShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+										  const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+srfTriangles_t *R_CreateVertexProgramTurboShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+													   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+
+// The builders' statistics since start-up.
+struct shadowCounters_t {
+	int c_caps;
+	int c_sils;
+	int c_turboUsedVerts;
+	int c_turboUnusedVerts;
+};
+extern shadowCounters_t shadowCounters;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
