@@ -1,10 +1,11 @@
 // The passes of a 3D view on a real OpenGL (a private Xvfb with Mesa, see
 // tests/support/with-xvfb): the clip plane's notch in the depth fill, the light scale's
-// quads on the frame, and a program stage run by the driver.
+// quads on the frame, a program stage run by the driver, and our programs loaded by it.
 
 // gtest and the standard headers before Xlib's macros.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,11 @@
 
 namespace {
 
+// The stage's program file; the test loads the same texts itself as well.
+const char *const programText = "!!ARBvp1.0\nOPTION ARB_position_invariant;\nMOV result.texcoord[0], vertex.texcoord[0];\nEND\n"
+								"!!ARBfp1.0\nTEMP t;\nTEX t, fragment.texcoord[0], texture[0], 2D;\n"
+								"MUL result.color, t, program.local[0];\nEND\n";
+
 class DrawViewGLTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -32,7 +38,10 @@ protected:
 		ASSERT_TRUE(renderer.Start(zxDeclFiles{ { "materials/dv.mtr", "dv/perforated { { map _white alphaTest 0.5 } }\n"
 												   "dv/program { {\n program gltest.vfp\n"
 												   " fragmentParm 0 0.25, 0.5, 0.75, 1\n"
-												   " fragmentMap 0 _white\n} }\n" } }, error)) << error;
+												   " fragmentMap 0 _white\n} }\n" },
+											 { "glprogs/gltest.vfp", programText } },
+								   error))
+			<< error;
 		RB_SetDefaultGLState();
 
 		zxInitTestView(view, space);
@@ -143,6 +152,132 @@ TEST_F(DrawViewGLTest, AProgramStageRunsItsProgramsWithItsParametersAndImages) {
 	}
 	EXPECT_FALSE(qglIsEnabled(GL_VERTEX_PROGRAM_ARB));
 	EXPECT_FALSE(qglIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+	EXPECT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Our programs under base/glprogs on the driver, with the gamma rewrite and without.
+class ARBProgramGLTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		zxDeclFiles files;
+		for (const char *name : { "interaction.vfp", "bumpyEnvironment.vfp", "shadow.vp", "environment.vfp",
+								  "arbVP_glasswarp.txt", "arbFP_glasswarp.txt" }) {
+			files[std::string("glprogs/") + name] =
+				zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/glprogs/" + name);
+		}
+		files["materials/ll.mtr"] = "ll/wall { bumpmap _flat diffusemap _white }\n"
+								  "ll/light { { map _white red 0.5 green 0.25 blue 0 } }\n";
+		std::string error;
+		ASSERT_TRUE(renderer.Start(files, error)) << error;
+		R_ResetARBPrograms(); // whatever materials of earlier tests added
+	}
+
+	void TearDown() override {
+		r_gammaInShader.SetBool(true);
+		renderer.Stop();
+	}
+
+	zxRendererOnGL renderer;
+};
+
+TEST_F(ARBProgramGLTest, OurProgramsLoadWithoutErrorWithAndWithoutGammaInShader) {
+	TestCommon().Reset();
+	R_ARB2_Init();
+	EXPECT_EQ(TestCommon().printed, "ARB2 renderer: Available.\n");
+	for (bool gamma : { true, false }) {
+		SCOPED_TRACE(gamma);
+		r_gammaInShader.SetBool(gamma);
+		TestCommon().Reset();
+		R_ReloadARBPrograms_f(zxCmdArgs());
+		const std::string printed = TestCommon().printed;
+		EXPECT_EQ(printed.find("----- R_ReloadARBPrograms -----\n"), 0u) << printed;
+		EXPECT_EQ(printed.find("GL_PROGRAM_ERROR"), std::string::npos) << printed;
+		EXPECT_TRUE(TestCommon().warnings.empty()) << printed;
+		for (int i = 0; i < 9; i++) {
+			EXPECT_TRUE(progs[i].loaded) << progs[i].name;
+		}
+	}
+	EXPECT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A quad lit by our interaction programs on the driver: Lambert's term of the flat normal
+// map towards the light, times the diffuse and light colours.
+class LightLoopGLTest : public ARBProgramGLTest {
+protected:
+	void SetUp() override {
+		ARBProgramGLTest::SetUp();
+		if (HasFatalFailure()) {
+			return;
+		}
+		GLint units = 0;
+		qglGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS_ARB, &units);
+		glConfig.maxTextureImageUnits = units;
+		R_ReloadARBPrograms_f(zxCmdArgs());
+		RB_SetDefaultGLState();
+		zxInitTestView(view, space);
+		backEnd.viewDef = &view;
+		backEnd.overBright = 1.0f;
+		backEnd.lightScale = 1.0f;
+		backEnd.depthFunc = GLS_DEPTHFUNC_EQUAL;
+	}
+
+	void TearDown() override {
+		backEnd.viewDef = nullptr;
+		backEnd.vLight = nullptr;
+		ARBProgramGLTest::TearDown();
+	}
+
+	viewDef_t view = {};
+	viewEntity_t space = {};
+	zxTestQuad quad;
+};
+
+TEST_F(LightLoopGLTest, AFlatWallFacingAwayFromTheLightGetsLambertsTerm) {
+	ASSERT_TRUE(R_ARBProgramLoaded(VPROG_INTERACTION) && R_ARBProgramLoaded(FPROG_INTERACTION));
+	const zxMaterial *wall = declManager->FindMaterial("ll/wall", false);
+	const zxMaterial *lightMaterial = declManager->FindMaterial("ll/light", false);
+	drawSurf_t *surf = zxFillTestQuad(quad, wall, view, space, -1, -1, 1, 1);
+	for (zxDrawVert &v : quad.verts) {
+		v.normal.Set(0, 0, 1);
+		v.tangents[0].Set(1, 0, 0);
+		v.tangents[1].Set(0, 1, 0);
+	}
+	quad.tri.ambientCache = vertexCache.AllocFrameTemp(quad.verts, sizeof(quad.verts));
+	std::vector<float> regs(lightMaterial->GetNumRegisters() + 1, 0.0f);
+	float parms[MAX_ENTITY_SHADER_PARMS] = { 1, 1, 1, 1 };
+	lightMaterial->EvaluateRegisters(regs.data(), parms, &view);
+
+	viewLight_t light = {};
+	light.lightShader = lightMaterial;
+	light.shaderRegisters = regs.data();
+	light.falloffImage = globalImages->noFalloffImage;
+	light.scissorRect = view.scissor;
+	// Every projection plane constant: the middle of the light and falloff images.
+	light.lightProject[0] = zxPlane(0, 0, 0, 0.5f);
+	light.lightProject[1] = zxPlane(0, 0, 0, 0.5f);
+	light.lightProject[2] = zxPlane(0, 0, 0, 1);
+	light.lightProject[3] = zxPlane(0, 0, 0, 0.5f);
+	light.globalLightOrigin.Set(1000, 0, 1000); // 45 degrees off the normal, far away
+	light.globalInteractions = surf;
+	view.viewLights = &light;
+
+	qglDisable(GL_SCISSOR_TEST);
+	qglClearColor(0, 0, 0, 1);
+	qglClear(GL_COLOR_BUFFER_BIT);
+	qglEnable(GL_SCISSOR_TEST);
+	RB_BeginDrawingView();
+	drawSurf_t *list[1] = { surf };
+	RB_STD_FillDepthBuffer(list, 1);
+	RB_ARB2_DrawInteractions();
+	unsigned char p[4] = {};
+	qglFinish();
+	qglReadBuffer(GL_BACK);
+	qglReadPixels(320, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+	// 0.5 × cos 45°, green at half of that.
+	const double lambert = std::sqrt(0.5);
+	EXPECT_NEAR(p[0], 255 * 0.5 * lambert, 3);
+	EXPECT_NEAR(p[1], 255 * 0.25 * lambert, 3);
+	EXPECT_NEAR(p[2], 0, 1);
 	EXPECT_EQ(qglGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
