@@ -65,20 +65,6 @@ void zxAsyncNetwork::GetNETServers() {
 	StandInCalls_Record("network GetNETServers");
 }
 
-// [SECTION] Material services
-
-int R_FindARBProgram(int target, const char *program) {
-	static zxStrList programs;
-	zxStr key = va("%d %s", target, program);
-	for (int i = 0; i < programs.Num(); i++) {
-		if (programs[i].Icmp(key) == 0) {
-			return i + 1;
-		}
-	}
-	programs.Append(key);
-	return programs.Num();
-}
-
 // [SECTION] Declarations that keep their text
 
 bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {

@@ -123,20 +123,6 @@ extern zxCVar net_serverDedicated;
 // loaded game code. The network layer takes over its definition.
 extern zxCVar net_serverAllowServerMod;
 
-// [SECTION] Material services
-// Replaced by the render system's program list: each new program gets a new number.
-
-// Unless the OpenGL headers came first.
-#ifndef GL_VERTEX_PROGRAM_ARB
-const int GL_VERTEX_PROGRAM_ARB = 0x8620;
-#endif
-#ifndef GL_FRAGMENT_PROGRAM_ARB
-const int GL_FRAGMENT_PROGRAM_ARB = 0x8804;
-#endif
-
-// Numbers each new (target, name) pair from 1; the same pair gets the same number.
-int R_FindARBProgram(int target, const char *program);
-
 // [SECTION] Declarations that keep their text
 // Replaced by the sound system's sound shaders. Each keeps the text of its last parse.
 

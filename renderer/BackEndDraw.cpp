@@ -1,7 +1,8 @@
 // Drawing one view: the fixed order of passes, the view's matrices, viewport and scissor,
 // the depth fill, the light scale, the program environment, the texture-coordinate set-up
 // of material stages and the material passes of surfaces that are not lit. The lit
-// interactions, fog and the debug tools are seams below, each naming what fills it.
+// interactions are drawn by ARBPrograms.cpp, fog and blend lights by BackEndShadowFog.cpp;
+// the debug tools are seams below.
 
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,6 @@
 
 namespace {
 
-// Filled by the ARB2 interaction path with its stencil shadows.
-void RB_ARB2_DrawInteractions() {}
-// Filled by the fog and blend-light passes.
-void RB_STD_FogAllLights() {}
 // Filled by the back-end debug tools.
 void RB_ShowOverdraw() {}
 // The view's world space current, with the view's scissor.

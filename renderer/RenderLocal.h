@@ -10,6 +10,8 @@
 //   [SECTION] Matrices, culling and views (ViewSetup.cpp)
 //   [SECTION] Render commands
 //   [SECTION] Back end (BackEnd.cpp, GLState.cpp, BackEndDraw.cpp, BackEndSurface.cpp)
+//   [SECTION] ARB programs and the light loop (ARBPrograms.cpp)
+//   [SECTION] Stencil shadows, fog and blend lights (BackEndShadowFog.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
 //   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
@@ -19,6 +21,7 @@
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -633,6 +636,59 @@ void RB_SubmittInteraction(drawInteraction_t *din, void (*DrawInteraction)(const
 void RB_CreateSingleDrawInteractions(const drawSurf_t *surf, void (*DrawInteraction)(const drawInteraction_t *));
 
 //-----------------------------------------------------------------------------
+// [SECTION] ARB programs and the light loop (ARBPrograms.cpp)
+//-----------------------------------------------------------------------------
+
+// One program file under "glprogs/"; the table ends at the first row without a name.
+struct progDef_t {
+	unsigned int target; // GL_VERTEX_PROGRAM_ARB or GL_FRAGMENT_PROGRAM_ARB
+	unsigned int ident;  // the OpenGL program name, 0 until given
+	char name[64];
+	bool loaded; // the driver took the text at the last load
+};
+const int MAX_GLPROGS = 200;
+extern progDef_t progs[MAX_GLPROGS];
+
+// Prints "ARB2 renderer: " and whether both program kinds are available.
+void R_ARB2_Init();
+// Loads one row while OpenGL runs; a row that fails is marked unloaded with a warning.
+void R_LoadARBProgram(int progIndex);
+void R_ReloadARBPrograms_f(const zxCmdArgs &args);
+// The table back to its built-in rows, none loaded.
+void R_ResetARBPrograms();
+// A material's program by file name (the extension ignored) and target, given a row and
+// loaded when new; its identifier, 0 when no row is free or it is not loaded yet.
+int R_FindARBProgram(int target, const char *program);
+// True when a row with this identifier loaded.
+bool R_ARBProgramLoaded(unsigned int ident);
+// A fragment program (from its start marker to "END") that writes its colour through a
+// temporary and ends by applying brightness and gamma from fragment environment 21. The
+// result is at most length + 375 characters.
+std::string R_GammaRewriteFragmentProgram(const char *text, int length);
+
+void RB_ARB2_DrawInteractions();
+void RB_ARB2_CreateDrawInteractions(const drawSurf_t *surf);
+void RB_ARB2_DrawInteraction(const drawInteraction_t *din);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stencil shadows, fog and blend lights (BackEndShadowFog.cpp)
+//-----------------------------------------------------------------------------
+
+// The shadow volumes of a chain into the stencil buffer for backEnd.vLight; afterwards lit
+// surfaces draw only where the stencil holds 128 or less.
+void RB_StencilShadowPass(const drawSurf_t *drawSurfs);
+void RB_T_Shadow(const drawSurf_t *surf);
+// The fog and blend lights of the view, after the material passes.
+void RB_STD_FogAllLights();
+void RB_T_BasicFog(const drawSurf_t *surf);
+void RB_T_BlendLight(const drawSurf_t *surf);
+// The fog planes of the light being drawn: density, the unused second density axis, the
+// entering plane and the constant entering coordinate.
+extern zxPlane fogPlanes[4];
+const float DEFAULT_FOG_DISTANCE = 500.0f;
+const float FOG_ENTER = 0.5f + 1.0f / 128.0f;
+
+//-----------------------------------------------------------------------------
 // [SECTION] Stand-ins (RenderStandIns.cpp)
 //-----------------------------------------------------------------------------
 // The smallest forms of the renderer's parts not built yet, each under the name it will
@@ -696,11 +752,6 @@ extern bool generatedSubviewsStandIn;
 // Replaced by the session's render-demo writer: none is recorded yet.
 zxDemoFile *R_DemoWriter();
 
-
-// Replaced by the ARB interaction path: no programs to load. Each call is recorded (see
-// StandInCalls in framework/StandIns.h).
-void R_ARB2_Init();
-void R_ReloadARBPrograms_f(const zxCmdArgs &args);
 
 // Replaced by the back-end debug tools: nothing to shut down. Recorded.
 void RB_ShutdownDebugTools();

@@ -240,15 +240,7 @@ void zxRenderWorldLocal::DebugPolygon(const zxVec4 &color, const zxWinding &wind
 void zxRenderWorldLocal::DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
 								  const zxMat3 &viewAxis, const int align, const int lifetime, bool depthTest) {}
 
-// [SECTION] Programs, back-end tools and commands not built yet
-
-void R_ARB2_Init() {
-	StandInCalls_Record("R_ARB2_Init");
-}
-
-void R_ReloadARBPrograms_f(const zxCmdArgs &args) {
-	StandInCalls_Record("R_ReloadARBPrograms_f");
-}
+// [SECTION] Back-end tools and commands not built yet
 
 void RB_ShutdownDebugTools() {
 	StandInCalls_Record("RB_ShutdownDebugTools");

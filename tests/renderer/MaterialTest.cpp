@@ -288,6 +288,24 @@ TEST_F(MaterialTest, MaterialParseEmptyUnknownAndDefaults) {
 }
 
 TEST_F(MaterialTest, MaterialStageKeywords) {
+	// Program stages keep the programs the table gives them, which needs OpenGL running and
+	// the program files; without program support the files are only given their rows.
+	const bool wasInitialized = glConfig.isInitialized;
+	const bool hadVertex = glConfig.ARBVertexProgramAvailable, hadFragment = glConfig.ARBFragmentProgramAvailable;
+	glConfig.isInitialized = true;
+	glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = false;
+	R_ResetARBPrograms();
+	zxDeclFiles programs = { { "glprogs/p.vfp", "!!ARBvp1.0\nEND\n!!ARBfp1.0\nEND\n" },
+							 { "glprogs/megaTexture.vfp", "!!ARBvp1.0\nEND\n!!ARBfp1.0\nEND\n" } };
+	struct restore_t {
+		bool initialized, vertex, fragment;
+		~restore_t() {
+			glConfig.isInitialized = initialized;
+			glConfig.ARBVertexProgramAvailable = vertex;
+			glConfig.ARBFragmentProgramAvailable = fragment;
+			R_ResetARBPrograms();
+		}
+	} restore{ wasInitialized, hadVertex, hadFragment };
 	Start("textures/s/blends { { blend GL_ONE, GL_ZERO map a } { blend add map a } { blend filter map a }\n"
 		  "{ blend none map a } { blend GL_DST_ALPHA , GL_ONE_MINUS_SRC_COLOR map a } { blend shader map a }\n"
 		  "{ maskRed blend add map a } { blend add maskRed maskDepth map a } }\n"
@@ -308,7 +326,8 @@ TEST_F(MaterialTest, MaterialStageKeywords) {
 		  "textures/s/badtexgen { { map a texGen bogus } }\n"
 		  "textures/s/noimage { { blend add } }\n"
 		  "textures/s/badparm { { program p.vfp vertexParm 9 1 } }\n"
-		  "textures/s/unknowntok { { map a frobnicate } }\n");
+		  "textures/s/unknowntok { { map a frobnicate } }\n",
+		  programs);
 	const zxMaterial *b = M("textures/s/blends");
 	ASSERT_EQ(b->GetNumStages(), 8);
 	const int masks = GLS_DEPTHMASK | GLS_DEPTHFUNC_EQUAL;

@@ -638,7 +638,11 @@ TEST_F(RenderStartupOpenGLTest, StartsInOrderAndRegistersReloadOnce) {
 	EXPECT_TRUE(glConfig.isInitialized);
 	EXPECT_STREQ(glConfig.vendor_string, "Mesa/X.org");
 	EXPECT_EQ(glConfig.maxTextureSize, 16384);
-	EXPECT_EQ(Calls(), (std::vector<std::string>{ "InitHW", "R_ARB2_Init", "R_ReloadARBPrograms_f" }));
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "InitHW" }));
+	// The programs are loaded once OpenGL runs, after the renderer says whether it has them.
+	const size_t arb = Printed().find("ARB2 renderer: ");
+	EXPECT_NE(arb, std::string::npos);
+	EXPECT_GT(Printed().find("----- R_ReloadARBPrograms -----\nglprogs/interaction.vfp"), arb);
 	// The vertex cache started with its streaming buffers and its command.
 	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "listVertexCache");
 	EXPECT_NE(Printed().find("2 dynamic temp buffers of 2048k\n"), std::string::npos) << Printed();
@@ -778,7 +782,8 @@ TEST_F(VidRestartTest, FullPartialAndWindowed) {
 	EXPECT_EQ(tr.viewCount, viewCount + 1);
 	EXPECT_EQ(tr.viewDef, nullptr);
 	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.FreeModelVertexCaches", "ShutdownHW", "InitHW",
-												  "R_ARB2_Init", "R_ReloadARBPrograms_f", "SetMute 0" }));
+												  "SetMute 0" }));
+	EXPECT_NE(Printed().find("----- R_ReloadARBPrograms -----\n"), std::string::npos);
 	// The worlds' definitions are derived again on the new context.
 	EXPECT_NE(Printed().find("Regenerated world, staticAllocCount = "), std::string::npos);
 

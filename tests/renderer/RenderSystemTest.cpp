@@ -178,13 +178,24 @@ TEST_F(RenderSystemFrameTest, LockedSurfacesTurnTheScissorOffAndBack) {
 TEST_F(RenderSystemFrameTest, GammaInShaderChangesAreReportedOnce) {
 	Set(r_gammaInShader, "0");
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(Printed(), "Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n");
+	// The programs are loaded again (with the gamma rewrite or without), then the change is told.
+	const std::string reload = "----- R_ReloadARBPrograms -----\n";
+	auto without = [&](std::string p) {
+		size_t at;
+		while ((at = p.find(reload)) != std::string::npos) {
+			const size_t end = p.find("Will apply", at);
+			p.erase(at, end - at);
+		}
+		return p;
+	};
+	EXPECT_EQ(Printed().find(reload), 0u);
+	EXPECT_EQ(without(Printed()), "Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n");
 	EXPECT_FALSE(r_gammaInShader.IsModified());
 	r_gammaInShader.SetBool(true);
 	tr.EndFrame(nullptr, nullptr);
 	tr.EndFrame(nullptr, nullptr);
-	EXPECT_EQ(Printed(), "Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n"
-						 "Will apply r_gamma and r_brightness in shaders\n");
+	EXPECT_EQ(without(Printed()), "Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n"
+								  "Will apply r_gamma and r_brightness in shaders\n");
 }
 
 TEST_F(RenderSystemFrameTest, RenderWorldsAndImageUploads) {

@@ -215,6 +215,11 @@ TEST_F(ShaderPassesTest, CinematicStagesAskForTheViewTimeClampedAndUploadTheFram
 
 class DrawViewShaderPassesTest : public zxDrawViewTest {
 protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxDrawViewTest::Files();
+		files["glprogs/test.vfp"] = "!!ARBvp1.0\nEND\n!!ARBfp1.0\nEND\n";
+		return files;
+	}
 	const char *Materials() const override {
 		return "sp/plain { { map _white } }\n"
 			   "sp/scope { { map _white scopeView } }\n"
