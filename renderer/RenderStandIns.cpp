@@ -7,6 +7,7 @@
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
+#include "renderer/VertexCache.h"
 
 // [SECTION] Surface deforms and GUI surfaces
 
@@ -40,16 +41,8 @@ void zxRenderWorldLocal::DebugScreenRect(const zxVec4 &color, const zxScreenRect
 	Seam("DebugScreenRect");
 }
 
-void R_AddLightSurfaces() {
-	Seam("R_AddLightSurfaces");
-}
-
 void R_AddModelSurfaces() {
 	Seam("R_AddModelSurfaces");
-}
-
-void R_RemoveUnecessaryViewLights() {
-	Seam("R_RemoveUnecessaryViewLights");
 }
 
 bool R_GenerateSubViews() {
@@ -61,47 +54,36 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Interactions, shadow frustums, callbacks and portal flow
-
-void zxInteraction::UnlinkAndFree() {
-	zxRenderWorldLocal *world = entityDef->world;
-	if (world->interactionTable != nullptr) {
-		world->interactionTable[lightDef->index * world->interactionTableWidth + entityDef->index] = nullptr;
-	}
-	if (lightPrev != nullptr) {
-		lightPrev->lightNext = lightNext;
-	} else {
-		lightDef->firstInteraction = lightNext;
-	}
-	if (lightNext != nullptr) {
-		lightNext->lightPrev = lightPrev;
-	} else {
-		lightDef->lastInteraction = lightPrev;
-	}
-	if (entityPrev != nullptr) {
-		entityPrev->entityNext = entityNext;
-	} else {
-		entityDef->firstInteraction = entityNext;
-	}
-	if (entityNext != nullptr) {
-		entityNext->entityPrev = entityPrev;
-	} else {
-		entityDef->lastInteraction = entityPrev;
-	}
-	FreeSurfaces();
-	world->interactionAllocator.Free(this);
-}
-
-void zxInteraction::FreeSurfaces() {
-	surfaces = nullptr;
-	numSurfaces = -1;
-}
+// [SECTION] Shadow volumes, view surfaces, scissors, callbacks and portal flow
 
 void R_MakeShadowFrustums(zxRenderLightLocal *light) {
 	light->numShadowFrustums = 0;
 }
 
-void R_CreateLightDefInteractions(zxRenderLightLocal *light) {
+srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+									 const zxRenderLightLocal *light, shadowGen_t optimize, srfCullInfo_t &cullInfo) {
+	StandInCalls_Record(optimize == SG_DYNAMIC ? "R_CreateShadowVolume dynamic" : "R_CreateShadowVolume static");
+	return nullptr;
+}
+
+zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def) {
+	return def->parms.hModel;
+}
+
+bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting) {
+	if (tri->ambientCache == nullptr) {
+		vertexCache.Alloc(tri->verts, tri->numVerts * static_cast<int>(sizeof(zxDrawVert)), &tri->ambientCache);
+	}
+	return tri->ambientCache != nullptr;
+}
+
+zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
+									   const viewDef_t *viewDef) {
+	return lightDef->viewLight->scissorRect;
+}
+
+areaNumRef_t *zxRenderWorldLocal::FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas) {
+	return areas;
 }
 
 void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
@@ -221,6 +203,5 @@ NORV_COMMAND_NOT_BUILT(R_TestImage_f)
 NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
 NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
 NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
-NORV_COMMAND_NOT_BUILT(R_ShowInteractionMemory_f)
 NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
 #undef NORV_COMMAND_NOT_BUILT

@@ -313,8 +313,7 @@ TEST_F(RenderViewTest, RunsThePipelineInOrderSortsAndQueuesOneView) {
 	const int viewCount = tr.viewCount;
 	R_RenderView(view);
 
-	const std::vector<const char *> expected = { "R_AddLightSurfaces", "R_AddModelSurfaces",
-												 "R_RemoveUnecessaryViewLights", "R_GenerateSubViews" };
+	const std::vector<const char *> expected = { "R_AddModelSurfaces", "R_GenerateSubViews" };
 	ASSERT_EQ(renderSeamTrace.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
 		EXPECT_STREQ(renderSeamTrace[i], expected[i]);
