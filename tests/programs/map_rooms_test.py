@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import make_test_rooms  # noqa: E402  (the rooms' own answer of which area holds a point)
 
 
-def run_scene(home, text):
+def run_scene(home, text, files=None):
     scene = os.path.join(home, "test.scene")
     with open(scene, "w") as f:
         f.write(text)
@@ -34,6 +34,10 @@ def run_scene(home, text):
     os.makedirs(base, exist_ok=True)
     # written by the script as a separate program, the way a map tool would
     subprocess.run([sys.executable, rooms_script(), base], check=True)
+    for name, text in (files or {}).items():
+        os.makedirs(os.path.dirname(os.path.join(base, name)), exist_ok=True)
+        with open(os.path.join(base, name), "w") as f:
+            f.write(text)
     for root, dirs, files in os.walk(save):
         for d in dirs:
             os.chmod(os.path.join(root, d), 0o777)
@@ -77,6 +81,43 @@ class MapRoomsTest(unittest.TestCase):
         # the points fall in both rooms and outside
         self.assertGreater(both, 20)
         self.assertLess(both, 190)
+
+    def test_lights_in_both_rooms_interact_with_what_they_reach(self):
+        scene = ("map maps/testrooms\n"
+                 "light point 64 64 64 300 300 300 prelight _prelight_test\n"
+                 "light point 384 128 64 200 200 200\n"
+                 "entity _DEFAULT 64 200 40 test/lit\n"
+                 "view 64 20 40 90 0 90\n"
+                 "shot shots/lit.tga\n"
+                 "dump interactions interactions.txt\n"
+                 "cmd listRenderLightDefs\n"
+                 "cmd showInteractionMemory\n"
+                 "light point 8 8 8 4 4 4 prelight _prelight_missing\n")
+        files = {"materials/lit.mtr": "test/lit { diffusemap textures/test/pillar.tga }\n"}
+        with ScratchFolder() as home:
+            result, base = run_scene(home, scene, files)
+            with open(os.path.join(base, "interactions.txt")) as f:
+                lines = [line.split() for line in f.read().splitlines()]
+        out = result.stdout
+        # The missing prelight model is named with its line; the rest ran.
+        self.assertEqual(result.returncode, 1, out + result.stderr)
+        self.assertIn("test.scene:10: prelight names no loaded model", out)
+        self.assertNotIn("Couldn't load model", out)
+        by_pair = {(int(w[1]), int(w[2])): w for w in lines}
+        self.assertTrue(all(w[0] == "interaction" and w[3] in ("deferred", "empty", "created") for w in lines))
+        # The cube (after the two area models) meets the room's light; once the view's
+        # entities have added it, it is lit on the triangles that face the light.
+        cube = by_pair[(2, 0)]
+        self.assertIn(cube[3], ("deferred", "created"))
+        if cube[3] == "created":
+            self.assertGreater(int(cube[4]), 0)
+            self.assertLess(int(cube[4]), 36)
+        self.assertIn((0, 0), by_pair)
+        self.assertIn((1, 1), by_pair)
+        self.assertRegex(out, r"2 lightDefs, [1-9][0-9]* interactions")
+        self.assertRegex(out, r"\n   0:   [2-9] intr")
+        self.assertRegex(out, r"[1-9][0-9]* entities with [1-9][0-9]* total interactions totalling [0-9]+k\n")
+        self.assertIn("light tris\n", out)
 
 
 if __name__ == "__main__":
