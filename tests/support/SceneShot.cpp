@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,17 +277,24 @@ private:
 		return true;
 	}
 
-	bool DumpInteractions(const char *name) {
+	// FILE under the save path, written by one call per light definition.
+	bool DumpPerLight(const char *name, const std::function<void(zxFile *, int, const zxRenderLightLocal *)> &write) {
 		zxFile *f = fileSystem->OpenFileWrite(name);
 		if (f == nullptr) {
 			return Bad("the dump cannot be written");
 		}
 		const zxRenderWorldLocal *local = static_cast<const zxRenderWorldLocal *>(world);
 		for (int i = 0; i < local->lightDefs.Num(); i++) {
-			const zxRenderLightLocal *light = local->lightDefs[i];
-			if (light == nullptr) {
-				continue;
+			if (local->lightDefs[i] != nullptr) {
+				write(f, i, local->lightDefs[i]);
 			}
+		}
+		fileSystem->CloseFile(f);
+		return true;
+	}
+
+	bool DumpInteractions(const char *name) {
+		return DumpPerLight(name, [](zxFile *f, int i, const zxRenderLightLocal *light) {
 			for (const zxInteraction *inter = light->firstInteraction; inter != nullptr; inter = inter->lightNext) {
 				int lit = 0, shadow = 0;
 				for (int s = 0; s < inter->numSurfaces; s++) {
@@ -301,22 +309,11 @@ private:
 				const char *state = inter->IsDeferred() ? "deferred" : inter->IsEmpty() ? "empty" : "created";
 				f->Printf("interaction %i %i %s %i %i\n", inter->entityDef->index, i, state, lit, shadow);
 			}
-		}
-		fileSystem->CloseFile(f);
-		return true;
+		});
 	}
 
 	bool DumpLights(const char *name) {
-		zxFile *f = fileSystem->OpenFileWrite(name);
-		if (f == nullptr) {
-			return Bad("the dump cannot be written");
-		}
-		const zxRenderWorldLocal *local = static_cast<const zxRenderWorldLocal *>(world);
-		for (int i = 0; i < local->lightDefs.Num(); i++) {
-			const zxRenderLightLocal *light = local->lightDefs[i];
-			if (light == nullptr) {
-				continue;
-			}
+		return DumpPerLight(name, [](zxFile *f, int i, const zxRenderLightLocal *light) {
 			f->Printf("light %i lightProject", i);
 			for (const zxPlane &p : light->lightProject) {
 				f->Printf(" %.9g %.9g %.9g %.9g", p[0], p[1], p[2], p[3]);
@@ -329,9 +326,7 @@ private:
 			const srfTriangles_t *tri = light->frustumTris;
 			f->Printf(" origin %.9g %.9g %.9g area %i tris %i %i\n", o.x, o.y, o.z, light->areaNum,
 					  tri != nullptr ? tri->numVerts : 0, tri != nullptr ? tri->numIndexes : 0);
-		}
-		fileSystem->CloseFile(f);
-		return true;
+		});
 	}
 
 	std::string path;
