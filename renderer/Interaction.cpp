@@ -37,8 +37,21 @@ float *DistanceScratch(int count) {
 	return scratch.data();
 }
 
+// The bounds of the vertices the indexes use, each vertex looked at once: a vertex is
+// shared by several triangles, and walking the vertex array in order is cheaper than
+// following the indexes.
 void BoundsFromIndexes(const srfTriangles_t *tri, const glIndex_t *indexes, int numIndexes, zxBounds &bounds) {
-	SIMDProcessor->MinMax(bounds[0], bounds[1], tri->verts, indexes, numIndexes);
+	static std::vector<byte> used;
+	used.assign(static_cast<size_t>(tri->numVerts), 0);
+	for (int i = 0; i < numIndexes; i++) {
+		used[static_cast<size_t>(indexes[i])] = 1;
+	}
+	bounds.Clear();
+	for (int v = 0; v < tri->numVerts; v++) {
+		if (used[static_cast<size_t>(v)] != 0) {
+			bounds.AddPoint(tri->verts[v].xyz);
+		}
+	}
 }
 
 // The light's box: a point light's oriented box, or the axis-aligned box of a projected
@@ -105,14 +118,26 @@ void R_CalcInteractionCullBits(const zxRenderEntityLocal *ent, const srfTriangle
 		cullInfo.cullBits = CULL_ALL_INSIDE;
 		return;
 	}
-	cullInfo.cullBits = static_cast<byte *>(R_ClearedStaticAlloc(tri->numVerts));
-	float *planeSide = DistanceScratch(tri->numVerts);
+	cullInfo.cullBits = static_cast<byte *>(R_StaticAlloc(tri->numVerts));
+	// One pass over the vertices for all the planes that cross the bounds: the vertex
+	// array is read once however many planes there are.
+	zxPlane planes[6];
+	byte bits[6];
+	int numPlanes = 0;
 	for (int i = 0; i < 6; i++) {
-		if ((frontBits & (1 << i)) != 0) {
-			continue;
+		if ((frontBits & (1 << i)) == 0) {
+			planes[numPlanes] = cullInfo.localClipPlanes[i];
+			bits[numPlanes++] = static_cast<byte>(1 << i);
 		}
-		SIMDProcessor->Dot(planeSide, cullInfo.localClipPlanes[i], tri->verts, tri->numVerts);
-		SIMDProcessor->CmpLT(cullInfo.cullBits, static_cast<byte>(i), planeSide, LIGHT_CLIP_EPSILON, tri->numVerts);
+	}
+	const zxDrawVert *verts = tri->verts;
+	for (int v = 0; v < tri->numVerts; v++) {
+		const zxVec3 &p = verts[v].xyz;
+		byte b = 0;
+		for (int j = 0; j < numPlanes; j++) {
+			b |= planes[j].Distance(p) < LIGHT_CLIP_EPSILON ? bits[j] : 0;
+		}
+		cullInfo.cullBits[v] = b;
 	}
 }
 

@@ -68,13 +68,10 @@ void zxRenderWorldLocal::CreateLightDefInteractions(zxRenderLightLocal *ldef) {
 				continue;
 			}
 
-			float localMatrix[16];
-			const float *modelMatrix = localMatrix;
-			if (edef->viewCount == tr.viewCount && edef->viewEntity != nullptr) {
-				modelMatrix = edef->viewEntity->modelMatrix;
-			} else {
-				R_AxisToModelMatrix(edef->parms.axis, edef->parms.origin, localMatrix);
-			}
+			// The definition's own matrix is made from its axis and origin on every update.
+			const float *modelMatrix = edef->viewCount == tr.viewCount && edef->viewEntity != nullptr
+										   ? edef->viewEntity->modelMatrix
+										   : edef->modelMatrix;
 			if (R_CullLocalBox(edef->referenceBounds, modelMatrix, 6, ldef->frustum)) {
 				continue;
 			}
