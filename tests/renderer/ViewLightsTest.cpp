@@ -26,6 +26,30 @@ protected:
 	}
 };
 
+TEST_F(ViewLightsTest, TheViewIsInsideALightWithinItsSlop) {
+	// A light of radius 100 about the origin, and two shadow frustums whose far planes
+	// have the view 20 and 50 units in front of them.
+	zxRenderLightLocal *light = AddLight(PointLight(vec3_origin, 100));
+	light->numShadowFrustums = 2;
+	struct {
+		float viewX;
+		bool inside;
+		int shadowPlaneBits;
+	} cases[] = {
+		{ -50, true, 63 },	// inside
+		{ -130, true, 63 }, // 30 outside: within the slop
+		{ -134, false, 1 }, // 34 outside: only the frustum within 32 units
+	};
+	for (const auto &c : cases) {
+		light->shadowFrustums[0].planes[5] = zxPlane(1, 0, 0, 20 - c.viewX);
+		light->shadowFrustums[1].planes[5] = zxPlane(1, 0, 0, 50 - c.viewX);
+		View(zxVec3(c.viewX, 0, 0));
+		ASSERT_TRUE(InView(light)) << c.viewX;
+		EXPECT_EQ(light->viewLight->viewInsideLight, c.inside) << c.viewX;
+		EXPECT_EQ(light->viewLight->viewSeesShadowPlaneBits, c.shadowPlaneBits) << c.viewX;
+	}
+}
+
 TEST_F(ViewLightsTest, SuppressedAndOtherViewsLightsAreDropped) {
 	struct {
 		int allowInView, suppressInView, viewID;
