@@ -205,7 +205,12 @@ zxScreenRect R_CalcLightScissorRectangle(viewLight_t *vLight) {
 	if (light->parms.pointLight) {
 		zxBounds bounds;
 		const zxBox box(light->parms.origin, light->parms.lightRadius, light->parms.axis);
-		view->viewFrustum.ProjectionBounds(box, bounds);
+		// A box the view cannot see has cleared bounds, which make no rectangle.
+		if (!view->viewFrustum.ProjectionBounds(box, bounds) || bounds.IsCleared()) {
+			zxScreenRect none;
+			none.Clear();
+			return none;
+		}
 		return R_ScreenRectFromViewFrustumBounds(bounds);
 	}
 	if (r_useClippedLightScissors.GetInteger() == 2) {

@@ -190,6 +190,10 @@ TEST_F(ViewLightsTest, LightScissors) {
 	EXPECT_LT(pr.y2, 479);
 	EXPECT_NEAR((pr.x1 + pr.x2) / 2.0f, 319.5f, 2.0f);
 	world->FreeLightDef(point->index);
+	// Behind the view: nothing of it on the screen.
+	zxRenderLightLocal *behind = AddLight(PointLight(zxVec3(-300, 0, 0), 50));
+	EXPECT_TRUE(R_CalcLightScissorRectangle(R_SetLightDefViewLight(behind)).IsEmpty());
+	world->FreeLightDef(behind->index);
 
 	// A projected light wholly in front: its frustum's corners, not clipped.
 	zxRenderLightLocal *spot = AddLight(ProjectedLight(zxVec3(100, 0, 0), 100));
