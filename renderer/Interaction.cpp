@@ -232,7 +232,17 @@ srfTriangles_t *R_CreateLightTris(const zxRenderEntityLocal *ent, const srfTrian
 		} else {
 			const byte *cullBits = cullInfo.cullBits;
 			const bool precise = r_usePreciseTriangleInteractions.GetBool();
-			for (int i = 0, face = 0; i < tri->numIndexes; i += 3, face++) {
+			// Without clipping, every triangle is written and the count moves on only past the
+			// kept ones: no branch to mispredict on the mix of lit and unlit triangles.
+			for (int i = 0, face = 0; !precise && i < tri->numIndexes; i += 3, face++) {
+				const glIndex_t i1 = src[i + 0], i2 = src[i + 1], i3 = src[i + 2];
+				indexes[numIndexes + 0] = i1;
+				indexes[numIndexes + 1] = i2;
+				indexes[numIndexes + 2] = i3;
+				const bool faces = includeBackFaces || facing[face] != 0;
+				numIndexes += (faces && (cullBits[i1] & cullBits[i2] & cullBits[i3]) == 0) ? 3 : 0;
+			}
+			for (int i = 0, face = 0; precise && i < tri->numIndexes; i += 3, face++) {
 				if (!includeBackFaces && facing[face] == 0) {
 					continue;
 				}

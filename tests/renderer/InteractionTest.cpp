@@ -2,11 +2,11 @@
 // oracle, the lists and table, lazy creation in a view, the chains a surface goes to,
 // culling and scissors, the memory report and freeing.
 
-#include <fstream>
 #include <sstream>
 
 #include "framework/CmdSystem.h"
 #include "framework/StandIns.h"
+#include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/InteractionTest.h"
 
 namespace {
@@ -180,8 +180,10 @@ TEST_F(LightTrisTest, PreciseInteractionsDropTrianglesThatMissTheLight) {
 }
 
 TEST_F(LightTrisTest, ClipTriangleToLightAgreesWithTheOracle) {
-	std::ifstream in(std::string(NORV_SOURCE_ROOT) + "tests/renderer/fixtures/light_clip_cases.txt");
-	ASSERT_TRUE(in.good());
+	int status = -1;
+	const std::string text = RunCommand("python3 " NORV_SOURCE_ROOT "tests/renderer/light_clip_oracle.py", &status);
+	ASSERT_EQ(status, 0) << text;
+	std::istringstream in(text);
 	zxPlane planes[6];
 	int numPlanes = 0, numCases = 0, survived = 0;
 	std::string line;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the cases of the light-triangle clip test: triangles near a slanted box of six
+"""Prints the cases of the light-triangle clip test: triangles near a slanted box of six
 inward planes, the planes each may be clipped by, and whether any of it survives.
 
 A polygon is clipped by each chosen plane in turn: a point is behind below 0.1, and with
@@ -7,7 +7,7 @@ no point above 0.1 nothing is left; otherwise the points not behind stay and eac
 crosses gets its crossing point. Cases whose distances come near either epsilon are left
 out, so that single and double precision agree.
 
-usage: light_clip_oracle.py OUT
+usage: light_clip_oracle.py       (the cases on standard output)
 """
 import math
 import random
@@ -71,7 +71,7 @@ def survives(tri, bits, pls):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 1:
         sys.exit(__doc__)
     rng = random.Random(41)
     pls = planes()
@@ -91,8 +91,7 @@ def main():
         count[s] += 1
         coords = " ".join("%.9g" % c for p in tri for c in p)
         lines.append("tri %s %d %d" % (coords, bits, 1 if s else 0))
-    with open(sys.argv[1], "w") as f:
-        f.write("\n".join(lines) + "\n")
+    sys.stdout.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
