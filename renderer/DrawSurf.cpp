@@ -129,6 +129,7 @@ void R_AddDrawSurf(const srfTriangles_t *tri, const viewEntity_t *space, const r
 		}
 		const zxVec3 delta = renderEntity->origin - view->renderView.vieworg;
 		generatedShaderParms[SHADERPARM_DISTANCE] = R_FastDistance(delta.LengthSqr());
+		const zxViewTimeGroup groupTime(view, space->entityDef != nullptr ? space->entityDef->parms.timeGroup : 0);
 		shader->EvaluateRegisters(regs, generatedShaderParms, view, renderEntity->referenceSound);
 	}
 
@@ -140,8 +141,22 @@ void R_AddDrawSurf(const srfTriangles_t *tri, const viewEntity_t *space, const r
 		R_WobbleskyTexGen(drawSurf, view->renderView.vieworg);
 	}
 
-	// A GUI on the surface; entity GUIs come with the entity definitions.
-	if (shader->GlobalGui() != nullptr) {
-		R_RenderGuiSurf(shader->GlobalGui(), drawSurf);
+	// A GUI on the surface: the entity's own when the material names one it has set.
+	zxUserInterface *gui = nullptr;
+	const int entityGui = shader->GetEntityGui();
+	if (space->entityDef != nullptr && entityGui >= 1 && entityGui <= MAX_RENDERENTITY_GUI) {
+		gui = renderEntity->gui[entityGui - 1];
+	}
+	if (gui == nullptr) {
+		gui = shader->GlobalGui();
+	}
+	if (gui == nullptr) {
+		return;
+	}
+	// GUIs run on the game's time of group 1.
+	const zxViewTimeGroup guiTime(view, 1);
+	zxBounds ndcBounds;
+	if (!R_PreciseCullSurface(drawSurf, ndcBounds)) {
+		R_RenderGuiSurf(gui, drawSurf);
 	}
 }

@@ -395,6 +395,8 @@ public:
 	int GetRefCount() const { return refCount; }
 	bool IsDrawn() const { return numStages > 0 || entityGui != 0 || gui != nullptr; }
 	bool HasGui() const { return entityGui != 0 || gui != nullptr; }
+	// Stages beyond the ambient ones, and not marked unlit.
+	bool ReceivesLighting() const { return numStages != numAmbientStages && (materialFlags & MF_UNLIT) == 0; }
 	bool IsDiscrete() const { return (surfaceFlags & SURF_DISCRETE) != 0; }
 	bool NoFragment() const { return (surfaceFlags & SURF_NOFRAGMENT) != 0; }
 

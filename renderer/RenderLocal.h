@@ -14,6 +14,7 @@
 //   [SECTION] Interactions (Interaction.cpp)
 //   [SECTION] View lights (ViewLights.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
+//   [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
 //   [SECTION] Settings and start-up (RenderSystemInit.cpp)
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
@@ -640,9 +641,12 @@ void RB_CreateSingleDrawInteractions(const drawSurf_t *surf, void (*DrawInteract
 
 // Replaced by the surface deforms: surfaces keep their triangles.
 void R_DeformDrawSurf(drawSurf_t *drawSurf);
-// Replaced by the GUI surfaces: a GUI on a world surface is not drawn.
+// Replaced by the GUI surfaces: a GUI on a world surface is not drawn. Recorded (see
+// StandInCalls in framework/StandIns.h).
 class zxUserInterface;
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
+// Replaced by the subviews: every surface may be seen; ndcBounds is left as it is.
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 
 
 // Replaced by the stencil shadow volumes: a light has no shadow frustums yet.
@@ -662,23 +666,13 @@ struct srfCullInfo_t;
 srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
 									 const zxRenderLightLocal *light, shadowGen_t optimize, srfCullInfo_t &cullInfo);
 
-// Replaced by the view surfaces: an entity draws its own model, and a surface's vertices go
-// to the vertex cache as they are.
-zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def);
-bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting);
-
 // Replaced by the light and shadow scissors: an interaction's shadows take its light's scissor.
 zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
 									   const viewDef_t *viewDef);
 
-// Replaced by the view surfaces' callback issue: the callback is called with the current
-// view, or none.
-void R_IssueEntityDefCallback(zxRenderEntityLocal *def);
-
 // The seams of the view pipeline that later parts fill; a test may hook them.
 extern std::vector<const char *> renderSeamTrace;
 extern void (*renderSeamHook)(const char *seam);
-void R_AddModelSurfaces();
 // True when it rendered a subview.
 bool R_GenerateSubViews();
 extern bool generatedSubviewsStandIn;
@@ -1176,6 +1170,39 @@ const zxMaterial *R_RemapShaderBySkin(const zxMaterial *shader, const zxDeclSkin
 									  const zxMaterial *customShader);
 void R_ListRenderEntityDefs_f(const zxCmdArgs &args);
 void R_ListRenderLightDefs_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
+//-----------------------------------------------------------------------------
+
+// The callback's answer: the model changed. Fatal when the callback leaves no model.
+bool R_IssueEntityDefCallback(zxRenderEntityLocal *def);
+// The model to draw in this view: the static model, this view's snapshot of a dynamic one,
+// or null when the snapshot came out empty.
+zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def);
+zxScreenRect R_CalcEntityScissorRectangle(viewEntity_t *vEntity);
+// The view's ambient surfaces of every view entity and the interactions' surfaces.
+void R_AddModelSurfaces();
+// False when the vertex cache holds no room for the vertices.
+bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting);
+void R_SkyboxTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
+void R_WobbleskyTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
+
+// For its lifetime the view's time is the game's time of the group; group 0, and any group
+// while no game module is loaded, keep the view's own time.
+class zxViewTimeGroup {
+public:
+	zxViewTimeGroup(viewDef_t *view, int timeGroup);
+	~zxViewTimeGroup();
+	zxViewTimeGroup(const zxViewTimeGroup &) = delete;
+	zxViewTimeGroup &operator=(const zxViewTimeGroup &) = delete;
+
+private:
+	viewDef_t *view;
+	bool switched;
+	float oldFloatTime;
+	int oldTime;
+};
 
 //-----------------------------------------------------------------------------
 // [SECTION] The render system object (RenderSystem.cpp)

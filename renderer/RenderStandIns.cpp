@@ -7,7 +7,6 @@
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
-#include "renderer/VertexCache.h"
 
 // [SECTION] Surface deforms and GUI surfaces
 
@@ -15,6 +14,13 @@ void R_DeformDrawSurf(drawSurf_t *drawSurf) {
 }
 
 void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf) {
+	zxStr line("R_RenderGuiSurf ");
+	line += gui->Name();
+	StandInCalls_Record(line.c_str());
+}
+
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds) {
+	return false;
 }
 
 // [SECTION] Render world and the view pipeline's seams
@@ -41,10 +47,6 @@ void zxRenderWorldLocal::DebugScreenRect(const zxVec4 &color, const zxScreenRect
 	Seam("DebugScreenRect");
 }
 
-void R_AddModelSurfaces() {
-	Seam("R_AddModelSurfaces");
-}
-
 bool R_GenerateSubViews() {
 	Seam("R_GenerateSubViews");
 	return generatedSubviewsStandIn;
@@ -54,7 +56,7 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Shadow volumes, view surfaces, scissors, callbacks and portal flow
+// [SECTION] Shadow volumes, scissors and portal flow
 
 void R_MakeShadowFrustums(zxRenderLightLocal *light) {
 	light->numShadowFrustums = 0;
@@ -66,17 +68,6 @@ srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTr
 	return nullptr;
 }
 
-zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def) {
-	return def->parms.hModel;
-}
-
-bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting) {
-	if (tri->ambientCache == nullptr) {
-		vertexCache.Alloc(tri->verts, tri->numVerts * static_cast<int>(sizeof(zxDrawVert)), &tri->ambientCache);
-	}
-	return tri->ambientCache != nullptr;
-}
-
 zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
 									   const viewDef_t *viewDef) {
 	return lightDef->viewLight->scissorRect;
@@ -84,11 +75,6 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 
 areaNumRef_t *zxRenderWorldLocal::FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas) {
 	return areas;
-}
-
-void R_IssueEntityDefCallback(zxRenderEntityLocal *def) {
-	R_ClearEntityDefDynamicModel(def);
-	def->parms.callback(&def->parms, tr.viewDef != nullptr ? &tr.viewDef->renderView : nullptr);
 }
 
 // Called with a closed volume of at most MAX_LIGHT_FRUSTUM_POINTS points.

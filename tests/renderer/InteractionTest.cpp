@@ -360,13 +360,13 @@ TEST_F(InteractionsTest, AnUnseenSurfaceWaitsForItsLitTriangles) {
 	EXPECT_EQ(inter->surfaces[0].cullInfo.cullBits, nullptr);
 	EXPECT_EQ(inter->surfaces[0].lightTris->ambientCache, m->Surface(0)->geometry->ambientCache);
 
-	// A changed dynamic model makes it again.
-	ent->dynamicModelFrameCount++;
-	R_AddLightSurfaces();
+	// A dropped model snapshot defers it, and the next view makes it again.
+	R_ClearEntityDefDynamicModel(ent);
+	EXPECT_TRUE(inter->IsDeferred());
 	view = View();
 	R_AddLightSurfaces();
 	AddVisibleInteractions(view);
-	EXPECT_EQ(inter->dynamicModelFrameCount, ent->dynamicModelFrameCount);
+	EXPECT_EQ(inter->numSurfaces, 1);
 	EXPECT_EQ(tr.pc.c_createLightTris, built + 2);
 }
 
