@@ -15,6 +15,17 @@
 
 namespace zxBench {
 
+// The variable system with every setting declared in code, once for the run: settings read
+// their defaults only once registered.
+inline void RegisterSettingsOnce() {
+	static const bool registered = [] {
+		cvarSystem->Init();
+		zxCVar::RegisterStaticVars();
+		return true;
+	}();
+	(void)registered;
+}
+
 inline void StartFileSystem(const std::string &root) {
 	Sys_InitThreads();
 	cmdSystem->Init();

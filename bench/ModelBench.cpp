@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchFileSystem.h"
 #include "bench/BenchSupport.h"
 #include "framework/CVarSystem.h"
 #include "renderer/RenderLocal.h"
@@ -61,13 +62,8 @@ Grid TriangleGrid(int triangles) {
 struct SurfaceRun {
 	srfTriangles_t *tri;
 	explicit SurfaceRun(const Grid &grid) {
-		// r_useSilRemap reads its default only once registered.
-		static const bool registered = [] {
-			cvarSystem->Init();
-			zxCVar::RegisterStaticVars();
-			return true;
-		}();
-		(void)registered;
+		// r_useSilRemap and the shadow settings read their defaults only once registered.
+		zxBench::RegisterSettingsOnce();
 		R_InitTriSurfData();
 		tri = R_AllocStaticTriSurf();
 		tri->numVerts = static_cast<int>(grid.verts.size());

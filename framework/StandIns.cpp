@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -17,6 +18,7 @@
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
 #include "framework/DeclParse.h"
+#include "zxlib/Heap.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/Str.h"
 
@@ -203,6 +205,30 @@ void DebuggerServerShutdown() {
 // [SECTION] Map compiler
 
 dmapGlobals_t dmapGlobals;
+
+optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
+										 const zxPlane &projectionPlane, const zxVec3 &projectionOrigin) {
+	optimizedShadow_t ret = {};
+	const int count = numIndexes > 0 ? numIndexes : 0;
+	ret.verts = static_cast<zxVec3 *>(Mem_Alloc(static_cast<int>(sizeof(zxVec3)) * (count > 0 ? count : 1)));
+	ret.indexes = static_cast<glIndex_t *>(Mem_Alloc(static_cast<int>(sizeof(glIndex_t)) * (count > 0 ? count : 1)));
+	// Each index gets the vertex its first use made.
+	std::map<glIndex_t, int> kept;
+	for (int i = 0; i < count; i++) {
+		const auto it = kept.emplace(indexes[i], static_cast<int>(kept.size())).first;
+		if (it->second == static_cast<int>(kept.size()) - 1) {
+			ret.verts[it->second] = verts[indexes[i]].ToVec3();
+		}
+		ret.indexes[i] = it->second;
+	}
+	ret.numVerts = static_cast<int>(kept.size());
+	ret.numFrontCapIndexes = count;
+	ret.totalIndexes = count;
+	return ret;
+}
+
+void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
+}
 
 // [SECTION] Sound
 

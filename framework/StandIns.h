@@ -20,6 +20,9 @@
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
+#include "zxlib/math/Plane.h"
+#include "zxlib/math/Simd.h"
+#include "zxlib/math/Vector.h"
 
 struct sysEvent_t;
 class zxCVar;
@@ -341,6 +344,27 @@ struct dmapGlobals_t {
 };
 
 extern dmapGlobals_t dmapGlobals;
+
+// The shadow optimiser's result: verts and indexes come from Mem_Alloc and the caller frees
+// them with Mem_Free; indexes refer to verts, front caps first, then rear caps, then the
+// silhouette planes.
+struct optimizedShadow_t {
+	zxVec3 *verts;
+	int numVerts;
+	glIndex_t *indexes;
+	int numFrontCapIndexes;
+	int numRearCapIndexes;
+	int numSilPlaneIndexes;
+	int totalIndexes;
+};
+
+// Until the optimiser lands it passes the front caps through unchanged, with the vertices
+// they use.
+optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
+										 const zxPlane &projectionPlane, const zxVec3 &projectionOrigin);
+// Welds and removes degenerate triangles of an optimised shadow; until then, leaves it alone.
+struct srfTriangles_t;
+void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 
 // [SECTION] Sound
 // Replaced by the sound system.

@@ -2,7 +2,7 @@
 // world from the in-memory file system; a reported error is a correct answer, after which
 // the world must be the empty one. A loaded world then answers area queries (every point
 // is solid or in an area below the count, and the areas of a box are areas of the world),
-// floods one view through its portals and closes them.
+// floods one view, a frustum and a shadowing light through its portals and closes them.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +56,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// one view flood from inside the rooms, as R_RenderView floods
 		FloodTestView(world, zxVec3(100, 100, 50), mat3_identity);
 		tr.viewDef = nullptr;
+		// a frustum flood from there lists each area once, and a shadowing light's flood
+		// references areas of the world
+		zxFrustum frustum;
+		frustum.SetOrigin(zxVec3(100, 100, 50));
+		frustum.SetAxis(mat3_identity);
+		frustum.SetSize(1, 2000, 2000, 2000);
+		const int startArea = world->PointInArea(frustum.GetOrigin());
+		if (startArea >= 0) {
+			areaNumRef_t *start = world->areaNumRefAllocator.Alloc();
+			start->areaNum = startArea;
+			start->next = nullptr;
+			int listed = 0;
+			for (const areaNumRef_t *a = world->FloodFrustumAreas(frustum, start); a != nullptr; a = a->next) {
+				Check(a->areaNum >= 0 && a->areaNum < numAreas);
+				listed++;
+			}
+			Check(listed <= numAreas);
+		}
+		renderLight_t rl = {};
+		rl.axis.Identity();
+		rl.origin.Set(100, 100, 50);
+		rl.pointLight = true;
+		rl.lightRadius.Set(300, 300, 300);
+		rl.shader = declManager->FindMaterial("textures/test/roomA");
+		rl.prelightModel = renderModelManager->DefaultModel();
+		const qhandle_t light = world->AddLightDef(&rl);
+		for (const areaReference_t *r = world->lightDefs[light]->references; r != nullptr; r = r->ownerNext) {
+			Check(r->area >= world->portalAreas && r->area < world->portalAreas + numAreas);
+		}
+		world->FreeLightDef(light);
 		R_ToggleSmpFrame();
 		for (int i = 1; i <= world->NumPortals(); i++) {
 			world->SetPortalState(i, PS_BLOCK_VIEW);

@@ -23,10 +23,35 @@ void RB_ARB2_DrawInteractions() {}
 void RB_STD_FogAllLights() {}
 // Filled by the back-end debug tools.
 void RB_ShowOverdraw() {}
-void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {
-	if (r_showPortals.GetBool() && backEnd.viewDef->renderWorld != nullptr) {
-		backEnd.viewDef->renderWorld->ShowPortals();
+// The view's world space current, with the view's scissor.
+void RB_SimpleWorldSetup() {
+	const viewDef_t *view = backEnd.viewDef;
+	backEnd.currentSpace = &view->worldSpace;
+	qglLoadMatrixf(view->worldSpace.modelViewMatrix);
+	RB_SetScissor(view->scissor);
+}
+
+// In world space, untextured, through walls.
+void RB_ShowPortals() {
+	if (!r_showPortals.GetBool() || backEnd.viewDef->renderWorld == nullptr) {
+		return;
 	}
+	RB_SimpleWorldSetup();
+	globalImages->BindNull();
+	qglDisable(GL_DEPTH_TEST);
+	backEnd.viewDef->renderWorld->ShowPortals();
+	qglEnable(GL_DEPTH_TEST);
+	GL_State(GLS_DEFAULT);
+}
+
+void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {
+	// 2D views have nothing to show.
+	if (backEnd.viewDef->viewEntitys == nullptr) {
+		return;
+	}
+	GL_State(GLS_DEFAULT);
+	RB_SimpleWorldSetup();
+	RB_ShowPortals();
 }
 
 } // namespace

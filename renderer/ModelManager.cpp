@@ -214,11 +214,21 @@ void zxRenderModelManagerLocal::AddModel(zxRenderModel *model) {
 }
 
 void zxRenderModelManagerLocal::RemoveModel(zxRenderModel *model) {
-	const int index = models.FindIndex(model);
+	// From the end: a world frees its models newest first, each then the last one.
+	int index = models.Num() - 1;
+	while (index >= 0 && models[index] != model) {
+		index--;
+	}
 	if (index == -1) {
 		return;
 	}
-	hash.RemoveIndex(hash.GenerateKey(model->Name(), false), index);
+	const int key = hash.GenerateKey(model->Name(), false);
+	if (index == models.Num() - 1) {
+		// No later index to move down.
+		hash.Remove(key, index);
+	} else {
+		hash.RemoveIndex(key, index);
+	}
 	models.RemoveIndex(index);
 }
 

@@ -32,8 +32,14 @@ void zxRenderWorldLocal::ClearPortalStates() {
 	for (int i = 0; i < numInterAreaPortals; i++) {
 		doublePortals[i].blockingBits = PS_BLOCK_NONE;
 	}
+	// With every portal open an area flooded from an earlier one already shares its stamp:
+	// flooding once per group keeps a load linear in the areas.
+	const int start = connectedAreaNum;
 	for (int i = 0; i < numPortalAreas; i++) {
 		for (int kind = 0; kind < NUM_PORTAL_ATTRIBUTES; kind++) {
+			if (portalAreas[i].connectedAreaNum[kind] > start) {
+				continue;
+			}
 			connectedAreaNum++;
 			FloodConnectedAreas(&portalAreas[i], kind);
 		}
@@ -204,17 +210,43 @@ bool PortalInStack(const portal_t *p, const portalStack_t *ps) {
 	return false;
 }
 
-bool DepthExceeded(const portalStack_t *ps) {
-	if (StackDepth(ps) <= MAX_PORTAL_DEPTH) {
+// what: the flood's own words for the areas it leaves out; each flood warns once.
+bool DepthExceeded(int depth, bool &warned, const char *what) {
+	if (depth <= MAX_PORTAL_DEPTH) {
 		return false;
 	}
-	static bool warned = false;
 	if (!warned) {
 		warned = true;
-		common->Warning("portal flow deeper than %i portals: the areas beyond are not drawn", MAX_PORTAL_DEPTH);
+		common->Warning("portal flow deeper than %i portals: the areas beyond are not %s", MAX_PORTAL_DEPTH, what);
 	}
 	return true;
 }
+
+bool viewDepthWarned = false;
+bool lightDepthWarned = false;
+bool frustumDepthWarned = false;
+
+// The view and light floods enter an area again along every other path to it, so doubled
+// portals in a hostile map make the paths grow exponentially: past this many areas entered
+// in one flood it stops, once warned.
+const int MAX_FLOOD_VISITS = 1 << 16;
+int floodVisits = 0;
+bool viewVisitsWarned = false;
+bool lightVisitsWarned = false;
+
+bool VisitsExceeded(bool &warned, const char *what) {
+	if (++floodVisits <= MAX_FLOOD_VISITS) {
+		return false;
+	}
+	if (!warned) {
+		warned = true;
+		common->Warning("portal flow entered more than %i areas in one flood: the rest are not %s", MAX_FLOOD_VISITS,
+						what);
+	}
+	return true;
+}
+// How deep the frustum flood is; its steps keep no stack entries to count.
+int frustumFloodDepth = 0;
 
 // Edge planes through origin and the winding's edges, at most MAX_PORTAL_PLANES, appended
 // to the entry's planes.
@@ -233,6 +265,21 @@ void AddEdgePlanes(portalStack_t *entry, const zxVec3 &origin, const zxWinding &
 		plane.SetNormal(normal);
 		plane.FitThroughPoint(origin);
 	}
+}
+// The entry of a portal passed without clipping: the planes and rectangle of ps.
+portalStack_t PassedUnclipped(const portalStack_t *ps, portal_t *p) {
+	portalStack_t entry = *ps;
+	entry.p = p;
+	entry.next = ps;
+	return entry;
+}
+
+// Clips w in place to the inside of every plane of ps; false when nothing is left.
+bool ClipByStack(zxFixedWinding &w, const portalStack_t *ps) {
+	for (int j = 0; j < ps->numPortalPlanes && w.GetNumPoints() > 0; j++) {
+		w.ClipInPlace(-ps->portalPlanes[j], 0.0f);
+	}
+	return w.GetNumPoints() > 0;
 }
 } // namespace
 
@@ -382,7 +429,7 @@ void zxRenderWorldLocal::FloodViewThroughArea_r(const zxVec3 &origin, int areaNu
 	} else {
 		areaScreenRect[areaNum].Union(ps->rect);
 	}
-	if (DepthExceeded(ps)) {
+	if (DepthExceeded(StackDepth(ps), viewDepthWarned, "drawn") || VisitsExceeded(viewVisitsWarned, "drawn")) {
 		return;
 	}
 	for (portal_t *p = area->portals; p != nullptr; p = p->next) {
@@ -393,23 +440,18 @@ void zxRenderWorldLocal::FloodViewThroughArea_r(const zxVec3 &origin, int areaNu
 		if (d < -0.1f || PortalInStack(p, ps)) {
 			continue;
 		}
-		portalStack_t newStack;
 		if (d < 1.0f) {
 			// Almost on the portal: it clips nothing.
-			newStack = *ps;
-			newStack.p = p;
-			newStack.next = ps;
+			const portalStack_t newStack = PassedUnclipped(ps, p);
 			FloodViewThroughArea_r(origin, p->intoArea, &newStack);
 			continue;
 		}
 		zxFixedWinding w;
 		w = *p->w;
-		for (int j = 0; j < ps->numPortalPlanes && w.GetNumPoints() > 0; j++) {
-			w.ClipInPlace(-ps->portalPlanes[j], 0.0f);
-		}
-		if (w.GetNumPoints() == 0 || PortalIsFoggedOut(p)) {
+		if (!ClipByStack(w, ps) || PortalIsFoggedOut(p)) {
 			continue;
 		}
+		portalStack_t newStack;
 		newStack.p = p;
 		newStack.next = ps;
 		newStack.rect = ScreenRectFromWinding(&w, &tr.identitySpace);
@@ -441,6 +483,7 @@ void zxRenderWorldLocal::FlowViewThroughPortals(const zxVec3 &origin, int numPla
 	for (int i = 0; i < numPortalAreas; i++) {
 		areaScreenRect[i].Clear();
 	}
+	floodVisits = 0;
 	FloodViewThroughArea_r(origin, tr.viewDef->areaNum, &ps);
 }
 
@@ -502,6 +545,117 @@ void zxRenderWorldLocal::FindViewLightsAndEntities() {
 	}
 	ps.rect = view->scissor;
 	AddAreaRefs(view->areaNum, &ps);
+}
+
+// [SECTION] The light flood
+
+void zxRenderWorldLocal::FloodLightThroughArea_r(zxRenderLightLocal *light, int areaNum, const portalStack_t *ps) {
+	portalArea_t *area = &portalAreas[areaNum];
+	// No visit mark: an area reached along two paths holds the light twice, and only the
+	// stack and the clipping end the flood.
+	AddLightRefToArea(light, area);
+	if (DepthExceeded(StackDepth(ps), lightDepthWarned, "lit") || VisitsExceeded(lightVisitsWarned, "lit")) {
+		return;
+	}
+	const portalStack_t *bottom = ps;
+	while (bottom->next != nullptr) {
+		bottom = bottom->next;
+	}
+	for (portal_t *p = area->portals; p != nullptr; p = p->next) {
+		// The light goes where the map lets it, whatever the game has closed.
+		if (p->isGamePortal) {
+			continue;
+		}
+		const float d = p->plane.Distance(light->globalLightOrigin);
+		if (d < -0.1f || PortalInStack(p, ps)) {
+			continue;
+		}
+		if (d < 1.0f) {
+			const portalStack_t newStack = PassedUnclipped(ps, p);
+			FloodLightThroughArea_r(light, p->intoArea, &newStack);
+			continue;
+		}
+		zxFixedWinding w;
+		w = *p->w;
+		// The edge planes reach to infinity; the light's volume does not.
+		if (!ClipByStack(w, ps) || !ClipByStack(w, bottom)) {
+			continue;
+		}
+		portalStack_t newStack;
+		newStack.p = p;
+		newStack.next = ps;
+		newStack.rect.Clear();
+		AddEdgePlanes(&newStack, light->globalLightOrigin, w);
+		FloodLightThroughArea_r(light, p->intoArea, &newStack);
+	}
+}
+
+void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
+	if (light->areaNum == -1) {
+		return;
+	}
+	portalStack_t ps;
+	ps.p = nullptr;
+	ps.next = nullptr;
+	ps.rect.Clear();
+	ps.numPortalPlanes = 6;
+	for (int i = 0; i < 6; i++) {
+		ps.portalPlanes[i] = light->frustum[i];
+	}
+	floodVisits = 0;
+	FloodLightThroughArea_r(light, light->areaNum, &ps);
+}
+
+// [SECTION] The frustum flood
+
+namespace {
+bool AreaInList(int areaNum, const areaNumRef_t *areas) {
+	for (const areaNumRef_t *a = areas; a != nullptr; a = a->next) {
+		if (a->areaNum == areaNum) {
+			return true;
+		}
+	}
+	return false;
+}
+} // namespace
+
+areaNumRef_t *zxRenderWorldLocal::FloodFrustumAreas_r(const zxFrustum &frustum, int areaNum, const zxBounds &bounds,
+													  areaNumRef_t *areas) {
+	if (DepthExceeded(frustumFloodDepth, frustumDepthWarned, "reached")) {
+		return areas;
+	}
+	frustumFloodDepth++;
+	for (const portal_t *p = portalAreas[areaNum].portals; p != nullptr; p = p->next) {
+		if (p->isGamePortal || AreaInList(p->intoArea, areas)) {
+			continue;
+		}
+		if (p->plane.Distance(frustum.GetOrigin()) < -0.1f || frustum.PlaneSide(p->plane, 0.0f) != PLANESIDE_CROSS) {
+			continue;
+		}
+		zxBounds newBounds;
+		frustum.ProjectionBounds(*p->w, newBounds);
+		newBounds.IntersectSelf(bounds);
+		if (newBounds[0][0] > newBounds[1][0] || newBounds[0][1] > newBounds[1][1] ||
+			newBounds[0][2] > newBounds[1][2]) {
+			continue;
+		}
+		newBounds[1][0] = frustum.GetFarDistance();
+		areaNumRef_t *a = areaNumRefAllocator.Alloc();
+		a->areaNum = p->intoArea;
+		a->next = areas;
+		areas = FloodFrustumAreas_r(frustum, p->intoArea, newBounds, a);
+	}
+	frustumFloodDepth--;
+	return areas;
+}
+
+areaNumRef_t *zxRenderWorldLocal::FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas) {
+	const zxBounds bounds(zxVec3(frustum.GetNearDistance(), -1.0f, -1.0f), zxVec3(frustum.GetFarDistance(), 1.0f, 1.0f));
+	// Areas this adds go at the front and are flooded from already.
+	for (const areaNumRef_t *a = areas; a != nullptr; a = a->next) {
+		areas = FloodFrustumAreas_r(frustum, a->areaNum, bounds, areas);
+	}
+	return areas;
 }
 
 // [SECTION] Portal outlines

@@ -13,6 +13,7 @@
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
 //   [SECTION] Interactions (Interaction.cpp)
 //   [SECTION] View lights (ViewLights.cpp)
+//   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
 //   [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
 //   [SECTION] The render system object (RenderSystem.cpp)
@@ -649,23 +650,6 @@ void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 
 
-// Replaced by the stencil shadow volumes: a light has no shadow frustums yet.
-struct shadowFrustum_t {
-	int numPlanes;
-	bool makeClippedPlanes;
-	zxPlane planes[6];
-};
-void R_MakeShadowFrustums(zxRenderLightLocal *light);
-
-// How a shadow volume is built: projected to infinity for ordinary models, clipped exactly
-// to the light's shadow frustums for huge ones and for the map compiler.
-enum shadowGen_t { SG_DYNAMIC, SG_STATIC, SG_OFFLINE };
-struct srfCullInfo_t;
-// Replaced by the stencil shadow volumes: no surface casts a shadow. Each call is recorded
-// with its kind.
-srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-									 const zxRenderLightLocal *light, shadowGen_t optimize, srfCullInfo_t &cullInfo);
-
 // Replaced by the light and shadow scissors: an interaction's shadows take its light's scissor.
 zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
 									   const viewDef_t *viewDef);
@@ -803,6 +787,51 @@ void R_LinkLightSurf(drawSurf_t **link, const srfTriangles_t *tri, const viewEnt
 					 bool viewInsideShadow);
 void R_CreatePrivateShadowCache(srfTriangles_t *tri);
 void R_CreateVertexProgramShadowCache(srfTriangles_t *tri);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
+//-----------------------------------------------------------------------------
+
+// Planes face into the frustum; plane 5 is the far plane exact volumes are projected onto
+// (plane 4 repeats it for point lights).
+struct shadowFrustum_t {
+	int numPlanes;
+	bool makeClippedPlanes; // clipped triangles get silhouette quads along the clip edges
+	zxPlane planes[6];
+};
+
+enum shadowGen_t {
+	SG_DYNAMIC, // turbo when r_useTurboShadow, else exact
+	SG_STATIC,  // exact: clipped to each shadow frustum, projected onto its far plane
+	SG_OFFLINE  // exact, through the map compiler's shadow optimiser
+};
+
+// The exact builder's tables: a volume needing more is not built.
+const int MAX_SHADOW_VERTS = 0x18000;
+const int MAX_SHADOW_INDEXES = 0x18000;
+const int MAX_CLIP_SIL_EDGES = 2048;
+
+void R_MakeShadowFrustums(zxRenderLightLocal *light);
+// Rows of the matrix that takes (p, 1) to the point where the ray from origin through p
+// meets the plane (in homogeneous form).
+void R_LightProjectionMatrix(const zxVec3 &origin, const zxPlane &rearPlane, zxVec4 mat[4]);
+// A new static shadow surface, or null when the surface casts no shadow from this light.
+srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+									 const zxRenderLightLocal *light, shadowGen_t optimize,
+									 srfCullInfo_t &cullInfo);
+srfTriangles_t *R_CreateTurboShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+										  const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+srfTriangles_t *R_CreateVertexProgramTurboShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+													   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+
+// The builders' statistics since start-up.
+struct shadowCounters_t {
+	int c_caps;
+	int c_sils;
+	int c_turboUsedVerts;
+	int c_turboUnusedVerts;
+};
+extern shadowCounters_t shadowCounters;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
@@ -1093,16 +1122,21 @@ public:
 	void PushVolumeIntoTree(zxRenderEntityLocal *def, zxRenderLightLocal *light, int numPoints, const zxVec3 *points);
 	int CommonChildrenArea_r(areaNode_t *node);
 
-	// Replaced by the portal flow: placed by its volume like any other light.
+	// The areas a shadowing light with a prelight model reaches, through the portals from its
+	// own area inside its volume; portal states are not consulted (PortalFlow.cpp).
 	void FlowLightThroughPortals(zxRenderLightLocal *light);
+	void FloodLightThroughArea_r(zxRenderLightLocal *light, int areaNum, const portalStack_t *ps);
+	// Adds to the list, at its front, the areas the frustum reaches through portals from the
+	// areas already in it; the list's records come from areaNumRefAllocator.
+	areaNumRef_t *FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas);
+	areaNumRef_t *FloodFrustumAreas_r(const zxFrustum &frustum, int areaNum, const zxBounds &bounds,
+									  areaNumRef_t *areas);
 	// The areas, entities and lights the view reaches, through the portals.
 	void FindViewLightsAndEntities();
 	// The view pipeline's steps not built yet (RenderStandIns.cpp).
 	void WriteVisibleDefs(const viewDef_t *viewDef);
 	// Makes the light's missing interactions with the entities in its areas (ViewLights.cpp).
 	void CreateLightDefInteractions(zxRenderLightLocal *light);
-	// Extends the chain by the areas the frustum reaches through the portals.
-	areaNumRef_t *FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas);
 
 	zxStr mapName;
 	time_t mapTimeStamp;

@@ -56,37 +56,12 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Shadow volumes, scissors and portal flow
-
-void R_MakeShadowFrustums(zxRenderLightLocal *light) {
-	light->numShadowFrustums = 0;
-}
-
-srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-									 const zxRenderLightLocal *light, shadowGen_t optimize, srfCullInfo_t &cullInfo) {
-	StandInCalls_Record(optimize == SG_DYNAMIC ? "R_CreateShadowVolume dynamic" : "R_CreateShadowVolume static");
-	return nullptr;
-}
+// [SECTION] Scissors
 
 zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
 									   const viewDef_t *viewDef) {
 	return lightDef->viewLight->scissorRect;
 }
-
-areaNumRef_t *zxRenderWorldLocal::FloodFrustumAreas(const zxFrustum &frustum, areaNumRef_t *areas) {
-	return areas;
-}
-
-// Called with a closed volume of at most MAX_LIGHT_FRUSTUM_POINTS points.
-void zxRenderWorldLocal::FlowLightThroughPortals(zxRenderLightLocal *light) {
-	const srfTriangles_t *tri = light->frustumTris;
-	zxVec3 points[MAX_LIGHT_FRUSTUM_POINTS];
-	for (int i = 0; i < tri->numVerts; i++) {
-		points[i] = tri->verts[i].xyz;
-	}
-	PushVolumeIntoTree(nullptr, light, tri->numVerts, points);
-}
-
 
 // [SECTION] Render world operations of parts not built yet
 

@@ -545,7 +545,8 @@ void zxRenderWorldLocal::FreeWorld() {
 		R_StaticFree(areaNodes);
 		areaNodes = nullptr;
 	}
-	for (int i = 0; i < localModels.Num(); i++) {
+	// Newest first, as the model manager removes its last models cheaply.
+	for (int i = localModels.Num() - 1; i >= 0; i--) {
 		renderModelManager->RemoveModel(localModels[i]);
 		delete localModels[i];
 	}

@@ -109,11 +109,9 @@ def project(point, origin, yaw, fov_x):
 def inside(polygon, x, y, margin):
     """True when the pixel centre is within margin pixels of the convex polygon or in it."""
     n = len(polygon)
-    sign = 0
-    for i in range(n):
-        (ax, ay), (bx, by) = polygon[i], polygon[(i + 1) % n]
-        cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax)
-        sign = sign or (1 if cross > 0 else -1)
+    # the winding's own orientation, so a point just outside any edge reads as outside
+    area = sum(polygon[i][0] * polygon[(i + 1) % n][1] - polygon[(i + 1) % n][0] * polygon[i][1] for i in range(n))
+    sign = 1 if area > 0 else -1
     worst = None
     for i in range(n):
         (ax, ay), (bx, by) = polygon[i], polygon[(i + 1) % n]

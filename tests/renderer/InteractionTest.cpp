@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "framework/CmdSystem.h"
-#include "framework/StandIns.h"
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/InteractionTest.h"
 
@@ -214,10 +213,6 @@ TEST_F(LightTrisTest, ClipTriangleToLightAgreesWithTheOracle) {
 
 class InteractionsTest : public zxInteractionTest {
 protected:
-	void SetUp() override {
-		zxInteractionTest::SetUp();
-		StandInCalls_Clear();
-	}
 	// The light at (0, 0, 0) radius 100 and the entity of model at origin.
 	void Place(zxRenderModel *m, const zxVec3 &origin = vec3_origin, float radius = 100.0f) {
 		ent = EntityDef(AddEntity(m, origin));
@@ -300,38 +295,37 @@ TEST_F(InteractionsTest, TheFirstViewCreatesOrEmptiesDeferredInteractions) {
 }
 
 TEST_F(InteractionsTest, SpectrumAndShadowKindsDecideWhatASurfaceGets) {
+	enum shadow_t { NONE, TURBO, EXACT };
 	struct {
 		const char *material;
 		float halfSize;
 		bool lit;
-		const char *shadowCall; // recorded by the stand-in volume, or null
+		shadow_t shadow;
 	} cases[] = {
-		{ "it/lit", 8, true, "R_CreateShadowVolume dynamic" },
-		{ "it/lit", 1600, true, "R_CreateShadowVolume static" },
-		{ "it/spectrum", 8, false, nullptr },
-		{ "it/noShadows", 8, true, nullptr },
-		{ "it/ambient", 8, false, "R_CreateShadowVolume dynamic" },
+		{ "it/lit", 8, true, TURBO },
+		{ "it/lit", 1600, true, EXACT }, // wider than 3000: clipped exactly
+		{ "it/spectrum", 8, false, NONE },
+		{ "it/noShadows", 8, true, NONE },
+		{ "it/ambient", 8, false, TURBO },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.material);
-		StandInCalls_Clear();
 		zxRenderModelStatic *m = CubeModel({ M(c.material) }, vec3_origin, c.halfSize);
 		ent = EntityDef(AddEntity(m));
 		light = AddLight(PointLight(zxVec3(0, 0, c.halfSize * 3), c.halfSize * 4));
 		ent->parms.hModel->Surface(0)->geometry->ambientViewCount = tr.viewCount;
 		zxInteraction *inter = zxInteraction::AllocAndLink(ent, light);
 		inter->CreateInteraction(m);
-		const bool anything = c.lit || c.shadowCall != nullptr;
+		const bool anything = c.lit || c.shadow != NONE;
 		EXPECT_EQ(inter->IsEmpty(), !anything);
 		if (!inter->IsEmpty()) {
-			EXPECT_EQ(inter->surfaces[0].lightTris != nullptr, c.lit);
-			EXPECT_EQ(inter->surfaces[0].ambientTris, m->Surface(0)->geometry);
-		}
-		if (c.shadowCall != nullptr) {
-			ASSERT_EQ(StandInCalls().Num(), 1);
-			EXPECT_STREQ(StandInCalls()[0].c_str(), c.shadowCall);
-		} else {
-			EXPECT_EQ(StandInCalls().Num(), 0);
+			const surfaceInteraction_t &sint = inter->surfaces[0];
+			EXPECT_EQ(sint.lightTris != nullptr, c.lit);
+			EXPECT_EQ(sint.ambientTris, m->Surface(0)->geometry);
+			ASSERT_EQ(sint.shadowTris != nullptr, c.shadow != NONE);
+			if (sint.shadowTris != nullptr) {
+				EXPECT_EQ((sint.shadowTris->shadowCapPlaneBits & SHADOW_CAP_INFINITE) != 0, c.shadow == TURBO);
+			}
 		}
 		world->FreeEntityDef(ent->index);
 		world->FreeLightDef(light->index);
@@ -347,7 +341,10 @@ TEST_F(InteractionsTest, AnUnseenSurfaceWaitsForItsLitTriangles) {
 	inter->CreateInteraction(m);
 	EXPECT_EQ(inter->surfaces[0].lightTris, LIGHT_TRIS_NOT_BUILT);
 	EXPECT_EQ(tr.pc.c_createLightTris, built);
-	EXPECT_EQ(inter->MemoryUsed(), 0);
+	// Only the shadow is built; the cull info the shadow used waits for the lit triangles.
+	ASSERT_NE(inter->surfaces[0].shadowTris, nullptr);
+	EXPECT_EQ(inter->MemoryUsed(), R_TriSurfMemory(inter->surfaces[0].shadowTris));
+	EXPECT_NE(inter->surfaces[0].cullInfo.facing, nullptr);
 
 	// Seen in a view: built then, and the cull info is let go.
 	viewDef_t *view = View();
@@ -415,17 +412,8 @@ TEST_F(InteractionsTest, ShadowSurfacesReachTheShadowChainsUnlessSuppressed) {
 	m->Surface(0)->geometry->ambientViewCount = tr.viewCount;
 	inter->CreateInteraction(m);
 	ASSERT_EQ(inter->numSurfaces, 1);
-	// A volume of its own vertices, standing in for the shadow volume builder.
-	srfTriangles_t *shadow = R_AllocStaticTriSurf();
-	R_AllocStaticTriSurfShadowVerts(shadow, 3);
-	R_AllocStaticTriSurfIndexes(shadow, 3);
-	shadow->numVerts = shadow->numIndexes = 3;
-	for (int i = 0; i < 3; i++) {
-		shadow->shadowVertexes[i].xyz.Set(static_cast<float>(i), 0, 0, 1);
-		shadow->indexes[i] = i;
-	}
-	shadow->bounds.Clear();
-	inter->surfaces[0].shadowTris = shadow;
+	const srfTriangles_t *shadow = inter->surfaces[0].shadowTris;
+	ASSERT_NE(shadow, nullptr);
 
 	struct {
 		int suppressInView;
@@ -448,7 +436,8 @@ TEST_F(InteractionsTest, ShadowSurfacesReachTheShadowChainsUnlessSuppressed) {
 			EXPECT_EQ(vLight->globalShadows->geo, shadow);
 			EXPECT_EQ(vLight->globalShadows->material, nullptr);
 			EXPECT_EQ(vLight->globalShadows->dsFlags == DSF_VIEW_INSIDE_SHADOW, c.inside);
-			EXPECT_NE(shadow->shadowCache, nullptr);
+			// A vertex-program volume draws from its surface's doubled vertices.
+			EXPECT_NE(vLight->globalShadows->geo->shadowCache, nullptr);
 		}
 	}
 }
@@ -561,7 +550,9 @@ TEST_F(InteractionsTest, MemoryReportAndFreeingEverything) {
 	char line[128];
 	snprintf(line, sizeof(line), "%5i indexes %5i verts in %5i light tris\n", lit->numIndexes, lit->numVerts, 1);
 	expected << line;
-	snprintf(line, sizeof(line), "%5i indexes %5i verts in %5i shadow tris\n", 0, 0, 0);
+	const srfTriangles_t *shadow = made->surfaces[0].shadowTris;
+	ASSERT_NE(shadow, nullptr);
+	snprintf(line, sizeof(line), "%5i indexes %5i verts in %5i shadow tris\n", shadow->numIndexes, shadow->numVerts, 1);
 	expected << line;
 	EXPECT_EQ(Printed(), expected.str());
 	tr.primaryWorld = nullptr;

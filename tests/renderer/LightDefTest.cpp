@@ -49,7 +49,7 @@ TEST_F(LightDefDeriveTest, APointLightIsTheBoxOfItsRadius) {
 	EXPECT_FLOAT_EQ(Project(light, zxVec3(-r, 0, 0)).x, 0.0f);
 	EXPECT_FLOAT_EQ(Project(light, zxVec3(0, 0, 0)).y, 0.5f);
 	EXPECT_FLOAT_EQ(Project(light, zxVec3(0, 0, r)).z, 1.0f);
-	EXPECT_EQ(light->numShadowFrustums, 0);
+	EXPECT_EQ(light->numShadowFrustums, 6); // the origin is inside the box
 	EXPECT_EQ(light->globalLightOrigin, vec3_origin);
 	EXPECT_EQ(light->areaNum, 0);
 }

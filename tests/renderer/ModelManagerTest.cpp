@@ -304,6 +304,15 @@ TEST_F(ModelManagerTest, RemovingAModelKeepsTheOthersFound) {
 	// Added again, it is found again.
 	zxRenderModelStatic *again = Fan("models/r2.ase", 3);
 	EXPECT_EQ(renderModelManager->CheckModel("models/R2.ase"), again);
+
+	// The last one removed, the one added next takes its place in the hash.
+	renderModelManager->RemoveModel(again);
+	delete again;
+	zxRenderModelStatic *next = Fan("models/r6.ase", 3);
+	EXPECT_EQ(renderModelManager->CheckModel("models/r6.ase"), next);
+	EXPECT_EQ(renderModelManager->CheckModel("models/r5.ase"), added[5]);
+	TestCommon().Reset();
+	EXPECT_EQ(renderModelManager->CheckModel("models/r2.ase"), nullptr);
 }
 
 TEST_F(ModelManagerTest, AllocatedModelsAreFreedButNotTheBuiltInOnes) {
