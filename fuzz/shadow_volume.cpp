@@ -6,8 +6,9 @@
 // The surface goes through the surface preparation, then every kind of volume is built.
 // A surface whose edges all pair up must give closed turbo volumes, and a closed exact
 // volume too when every shadow frustum of the light makes quads along its clip planes and
-// no vertex lies near a plane of them. A crash, a read outside an array or an open volume
-// from such a surface is a fault.
+// no vertex lies near a plane of them. The lit triangles, with and without clipping, must be
+// the surface's own triangles in their order and inside its bounds. A crash, a read outside an
+// array, an open volume from such a surface or a lit triangle the surface lacks is a fault.
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,8 @@ namespace {
 const char *const MATERIALS = "_default { { map _default } }\n"
 							  "lights/defaultPointLight { { map _white } }\n"
 							  "lights/defaultProjectedLight { { map _white } }\n"
-							  "fuzz/light { { map _white } }\n";
+							  "fuzz/light { { map _white } }\n"
+							  "fuzz/lit { diffusemap _white }\n";
 
 const int MAX_VERTS = 32;
 const int MAX_INDEXES = 3 * 96;
@@ -94,6 +96,27 @@ bool ExactMustClose(const srfTriangles_t *tri, const zxRenderLightLocal *light, 
 		}
 	}
 	return true;
+}
+
+// Each lit triangle is one of the surface's, later than the one before, within its bounds.
+bool LitFromSurface(const srfTriangles_t *tri, const srfTriangles_t *lit) {
+	int j = 0;
+	for (int k = 0; k < lit->numIndexes; k += 3) {
+		while (j < tri->numIndexes && (tri->indexes[j] != lit->indexes[k] || tri->indexes[j + 1] != lit->indexes[k + 1] ||
+									   tri->indexes[j + 2] != lit->indexes[k + 2])) {
+			j += 3;
+		}
+		if (j >= tri->numIndexes) {
+			return false;
+		}
+		j += 3;
+	}
+	for (int axis = 0; axis < 3; axis++) {
+		if (lit->bounds[0][axis] < tri->bounds[0][axis] - 1e-3f || lit->bounds[1][axis] > tri->bounds[1][axis] + 1e-3f) {
+			return false;
+		}
+	}
+	return lit->numIndexes > 0 && lit->numIndexes % 3 == 0;
 }
 
 } // namespace
@@ -188,8 +211,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			}
 			R_ReallyFreeStaticTriSurf(volume);
 		}
+		for (const bool precise : { false, true }) {
+			r_usePreciseTriangleInteractions.SetBool(precise);
+			srfCullInfo_t cullInfo = {};
+			srfTriangles_t *lit = R_CreateLightTris(&ent, tri, light, declManager->FindMaterial("fuzz/lit"), cullInfo);
+			R_FreeInteractionCullInfo(cullInfo);
+			if (lit != nullptr) {
+				if (!LitFromSurface(tri, lit)) {
+					abort();
+				}
+				R_ReallyFreeStaticTriSurf(lit);
+			}
+		}
 	} catch (const zxException &) {
 	}
+	r_usePreciseTriangleInteractions.SetBool(false);
 	r_useTurboShadow.SetBool(true);
 	r_useShadowVertexProgram.SetBool(true);
 	r_useShadowProjectedCull.SetBool(true);

@@ -13,6 +13,8 @@
 //   [SECTION] ARB programs and the light loop (ARBPrograms.cpp)
 //   [SECTION] Stencil shadows, fog and blend lights (BackEndShadowFog.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
+//   [SECTION] Interactions (Interaction.cpp)
+//   [SECTION] View lights (ViewLights.cpp)
 //   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
 //   [SECTION] Render world (RenderWorld.cpp, RenderWorldAreas.cpp, LightDef.cpp)
 //   [SECTION] View surfaces (ViewSurfaces.cpp, DrawSurf.cpp)
@@ -704,47 +706,13 @@ void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 
 
-// Replaced by the interactions: an interaction is only linked and freed; none is made yet
-// (CreateLightDefInteractions makes none).
-struct surfaceInteraction_t;
-class zxInteraction {
-public:
-	int numSurfaces;
-	surfaceInteraction_t *surfaces;
-	zxRenderEntityLocal *entityDef;
-	zxRenderLightLocal *lightDef;
-	zxInteraction *lightNext, *lightPrev;
-	zxInteraction *entityNext, *entityPrev;
-
-	// Clears its table entry, leaves both chains and goes back to the world's pool.
-	void UnlinkAndFree();
-	void FreeSurfaces();
-	// Adds the lit and shadow surfaces to the current view; none exist yet. Recorded.
-	void AddActiveInteraction();
-};
-
-// Replaced by the interactions: a surface's culling against a light, with the facing and
-// cull bits the shadow volumes read.
-#define CULL_ALL_INSIDE (reinterpret_cast<byte *>(~uintptr_t(0)))
-struct srfCullInfo_t {
-	byte *facing;   // a byte a triangle and one more (always 1): the light is on its front
-	byte *cullBits; // a byte a vertex, bit i: closer than 0.1 to local clip plane i; or CULL_ALL_INSIDE
-	zxPlane localClipPlanes[6]; // the light's frustum facing in, in model space
-};
-void R_CalcInteractionFacing(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-							 const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
-void R_CalcInteractionCullBits(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-							   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
-void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo);
-
-// Replaced by the view lights: no interactions are created.
-void R_CreateLightDefInteractions(zxRenderLightLocal *light);
+// Replaced by the light and shadow scissors: an interaction's shadows take its light's scissor.
+zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
+									   const viewDef_t *viewDef);
 
 // The seams of the view pipeline that later parts fill; a test may hook them.
 extern std::vector<const char *> renderSeamTrace;
 extern void (*renderSeamHook)(const char *seam);
-void R_AddLightSurfaces();
-void R_RemoveUnecessaryViewLights();
 // True when it rendered a subview.
 bool R_GenerateSubViews();
 extern bool generatedSubviewsStandIn;
@@ -773,8 +741,103 @@ void R_TestImage_f(const zxCmdArgs &args);
 void R_TestVideo_f(const zxCmdArgs &args);
 void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
 void R_ReportImageDuplication_f(const zxCmdArgs &args);
-void R_ShowInteractionMemory_f(const zxCmdArgs &args);
 void R_ReloadSurface_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Interactions (Interaction.cpp)
+//-----------------------------------------------------------------------------
+
+struct areaNumRef_t;
+
+// The cull bits of a surface whose bounds lie well inside all six light planes.
+#define CULL_ALL_INSIDE (reinterpret_cast<byte *>(~uintptr_t(0)))
+
+// What a surface knows of one light until its lit triangles are built.
+struct srfCullInfo_t {
+	byte *facing;   // a byte per triangle, 1 when it faces the light, and a last 1
+	byte *cullBits; // a byte per vertex, bit i set when inside by less than the epsilon
+	zxPlane localClipPlanes[6]; // the light's planes facing in, in model space
+};
+
+struct surfaceInteraction_t {
+	srfTriangles_t *lightTris; // null when none, LIGHT_TRIS_NOT_BUILT until seen
+	srfTriangles_t *shadowTris;
+	srfTriangles_t *ambientTris; // the model's own, not owned
+	const zxMaterial *shader;
+	srfCullInfo_t cullInfo;
+};
+
+enum frustumState_t { FRUSTUM_UNINITIALIZED, FRUSTUM_INVALID, FRUSTUM_VALID, FRUSTUM_VALIDAREAS };
+
+// One entity lit by one light: on the light's chain and the entity's, and in the world's
+// table. Deferred (-1 surfaces) until a view needs it, empty (0) when it touches nothing;
+// empty ones stand at the ends of both chains.
+class zxInteraction {
+public:
+	int numSurfaces;
+	surfaceInteraction_t *surfaces;
+	zxRenderEntityLocal *entityDef;
+	zxRenderLightLocal *lightDef;
+	zxInteraction *lightNext, *lightPrev;
+	zxInteraction *entityNext, *entityPrev;
+	frustumState_t frustumState;
+	zxFrustum frustum; // from the light origin around the entity, cut to the light
+	areaNumRef_t *frustumAreas;
+	int dynamicModelFrameCount;
+
+	zxInteraction();
+	static zxInteraction *AllocAndLink(zxRenderEntityLocal *edef, zxRenderLightLocal *ldef);
+	// Frees what every surface built; the interaction becomes deferred.
+	void FreeSurfaces();
+	void Unlink();
+	// Clears its table entry, leaves both chains and goes back to the world's pool.
+	void UnlinkAndFree();
+	void MakeEmpty();
+	bool IsDeferred() const { return numSurfaces == -1; }
+	bool IsEmpty() const { return numSurfaces == 0; }
+	bool HasShadows() const;
+	int MemoryUsed() const;
+	void CreateInteraction(const zxRenderModel *model);
+	// Adds the lit and shadow surfaces the current view sees to the light's chains.
+	void AddActiveInteraction();
+	// True when the view cannot see anything of it.
+	bool CullInteractionByViewFrustum(const zxFrustum &viewFrustum);
+	zxScreenRect CalcInteractionScissorRectangle(const zxFrustum &viewFrustum);
+};
+
+void R_CalcInteractionFacing(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+							 const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+void R_CalcInteractionCullBits(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+							   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo);
+// Null when the light reaches none of the triangles.
+srfTriangles_t *R_CreateLightTris(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
+								  const zxRenderLightLocal *light, const zxMaterial *shader, srfCullInfo_t &cullInfo);
+void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo);
+// True when some of the triangle survives clipping by the planes whose bits are set.
+bool R_ClipTriangleToLight(const zxVec3 &a, const zxVec3 &b, const zxVec3 &c, int planeBits,
+						   const zxPlane frustum[6]);
+// Whether a view may stand inside the shadow the surface casts from the light (model space).
+bool R_PotentiallyInsideInfiniteShadow(const srfTriangles_t *occluder, const zxVec3 &localView,
+									   const zxVec3 &localLight);
+void R_ShowInteractionMemory_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] View lights (ViewLights.cpp)
+//-----------------------------------------------------------------------------
+
+// How many projected lights' scissors came out near-clipped and whole this run.
+extern int c_clippedLight, c_unclippedLight;
+
+void R_AddLightSurfaces();
+void R_RemoveUnecessaryViewLights();
+zxScreenRect R_CalcLightScissorRectangle(viewLight_t *vLight);
+zxScreenRect R_ClippedLightScissorRectangle(viewLight_t *vLight);
+// Pushes a surface on a light's chain; a null space is the view's world space.
+void R_LinkLightSurf(drawSurf_t **link, const srfTriangles_t *tri, const viewEntity_t *space,
+					 const zxRenderLightLocal *light, const zxMaterial *shader, const zxScreenRect &scissor,
+					 bool viewInsideShadow);
+void R_CreatePrivateShadowCache(srfTriangles_t *tri);
+void R_CreateVertexProgramShadowCache(srfTriangles_t *tri);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
@@ -1123,6 +1186,8 @@ public:
 	void FindViewLightsAndEntities();
 	// The view pipeline's steps not built yet (RenderStandIns.cpp).
 	void WriteVisibleDefs(const viewDef_t *viewDef);
+	// Makes the light's missing interactions with the entities in its areas (ViewLights.cpp).
+	void CreateLightDefInteractions(zxRenderLightLocal *light);
 
 	zxStr mapName;
 	time_t mapTimeStamp;

@@ -1,14 +1,12 @@
 // The smallest forms of the renderer's parts not built yet; see the stand-in section of
 // RenderLocal.h for what replaces each.
 
-#include <algorithm>
 #include <cstring>
 
 #include "framework/Common.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
-#include "zxlib/containers/Scratch.h"
 
 // [SECTION] Surface deforms and GUI surfaces
 
@@ -49,14 +47,6 @@ void zxRenderWorldLocal::DebugScreenRect(const zxVec4 &color, const zxScreenRect
 	Seam("DebugScreenRect");
 }
 
-void R_AddLightSurfaces() {
-	Seam("R_AddLightSurfaces");
-}
-
-void R_RemoveUnecessaryViewLights() {
-	Seam("R_RemoveUnecessaryViewLights");
-}
-
 bool R_GenerateSubViews() {
 	Seam("R_GenerateSubViews");
 	return generatedSubviewsStandIn;
@@ -66,106 +56,11 @@ zxDemoFile *R_DemoWriter() {
 	return nullptr;
 }
 
-// [SECTION] Interactions
+// [SECTION] Scissors
 
-void zxInteraction::UnlinkAndFree() {
-	zxRenderWorldLocal *world = entityDef->world;
-	if (world->interactionTable != nullptr) {
-		world->interactionTable[lightDef->index * world->interactionTableWidth + entityDef->index] = nullptr;
-	}
-	if (lightPrev != nullptr) {
-		lightPrev->lightNext = lightNext;
-	} else {
-		lightDef->firstInteraction = lightNext;
-	}
-	if (lightNext != nullptr) {
-		lightNext->lightPrev = lightPrev;
-	} else {
-		lightDef->lastInteraction = lightPrev;
-	}
-	if (entityPrev != nullptr) {
-		entityPrev->entityNext = entityNext;
-	} else {
-		entityDef->firstInteraction = entityNext;
-	}
-	if (entityNext != nullptr) {
-		entityNext->entityPrev = entityPrev;
-	} else {
-		entityDef->lastInteraction = entityPrev;
-	}
-	FreeSurfaces();
-	world->interactionAllocator.Free(this);
-}
-
-void zxInteraction::FreeSurfaces() {
-	surfaces = nullptr;
-	numSurfaces = -1;
-}
-
-void zxInteraction::AddActiveInteraction() {
-	StandInCalls_Record(zxStr::Format("AddActiveInteraction %i %i", entityDef->index, lightDef->index).c_str());
-}
-
-void R_CalcInteractionFacing(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-							 const zxRenderLightLocal *light, srfCullInfo_t &cullInfo) {
-	if (cullInfo.facing != nullptr) {
-		return;
-	}
-	zxVec3 localLightOrigin;
-	R_GlobalPointToLocal(ent->modelMatrix, light->globalLightOrigin, localLightOrigin);
-	srfTriangles_t *writable = const_cast<srfTriangles_t *>(tri);
-	if (tri->facePlanes == nullptr || !tri->facePlanesCalculated) {
-		R_DeriveFacePlanes(writable);
-	}
-	const int numFaces = tri->numIndexes / 3;
-	zxScratch<float, 1024> planeSide(numFaces);
-	cullInfo.facing = static_cast<byte *>(R_StaticAlloc(numFaces + 1));
-	SIMDProcessor->Dot(planeSide.Ptr(), localLightOrigin, tri->facePlanes, numFaces);
-	SIMDProcessor->CmpGE(cullInfo.facing, planeSide.Ptr(), 0.0f, numFaces);
-	cullInfo.facing[numFaces] = 1; // the face of dangling edges
-}
-
-void R_CalcInteractionCullBits(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
-							   const zxRenderLightLocal *light, srfCullInfo_t &cullInfo) {
-	if (cullInfo.cullBits != nullptr) {
-		return;
-	}
-	int frontBits = 0;
-	for (int i = 0; i < 6; i++) {
-		R_GlobalPlaneToLocal(ent->modelMatrix, -light->frustum[i], cullInfo.localClipPlanes[i]);
-		if (tri->bounds.PlaneDistance(cullInfo.localClipPlanes[i]) >= 0.1f) {
-			frontBits |= 1 << i;
-		}
-	}
-	if (frontBits == 63) {
-		cullInfo.cullBits = CULL_ALL_INSIDE;
-		return;
-	}
-	cullInfo.cullBits = static_cast<byte *>(R_ClearedStaticAlloc(std::max(tri->numVerts, 1)));
-	zxScratch<float, 1024> planeSide(tri->numVerts);
-	for (int i = 0; i < 6; i++) {
-		if (frontBits & (1 << i)) {
-			continue;
-		}
-		SIMDProcessor->Dot(planeSide.Ptr(), cullInfo.localClipPlanes[i], tri->verts, tri->numVerts);
-		SIMDProcessor->CmpLT(cullInfo.cullBits, static_cast<byte>(i), planeSide.Ptr(), 0.1f, tri->numVerts);
-	}
-}
-
-void R_FreeInteractionCullInfo(srfCullInfo_t &cullInfo) {
-	if (cullInfo.facing != nullptr) {
-		R_StaticFree(cullInfo.facing);
-		cullInfo.facing = nullptr;
-	}
-	if (cullInfo.cullBits != nullptr) {
-		if (cullInfo.cullBits != CULL_ALL_INSIDE) {
-			R_StaticFree(cullInfo.cullBits);
-		}
-		cullInfo.cullBits = nullptr;
-	}
-}
-
-void R_CreateLightDefInteractions(zxRenderLightLocal *light) {
+zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
+									   const viewDef_t *viewDef) {
+	return lightDef->viewLight->scissorRect;
 }
 
 // [SECTION] Render world operations of parts not built yet
@@ -261,6 +156,5 @@ NORV_COMMAND_NOT_BUILT(R_TestImage_f)
 NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
 NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
 NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
-NORV_COMMAND_NOT_BUILT(R_ShowInteractionMemory_f)
 NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
 #undef NORV_COMMAND_NOT_BUILT

@@ -322,7 +322,7 @@ void zxRenderWorldLocal::GenerateAllInteractions() {
 	tr.staticAllocCount = 0;
 	for (int i = 0; i < lightDefs.Num(); i++) {
 		if (lightDefs[i] != nullptr) {
-			R_CreateLightDefInteractions(lightDefs[i]);
+			CreateLightDefInteractions(lightDefs[i]);
 		}
 	}
 	const unsigned int end = Sys_Milliseconds();

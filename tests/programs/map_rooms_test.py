@@ -54,12 +54,12 @@ def save_folder(home, writer, extra=None):
     return save, base, env
 
 
-def run_scene(home, text, writer=write_rooms, settings=()):
+def run_scene(home, text, writer=write_rooms, settings=(), files=None):
     scene = os.path.join(home, "test.scene")
     with open(scene, "w") as f:
         f.write(text)
     os.chmod(scene, 0o644)
-    save, base, env = save_folder(home, writer)
+    save, base, env = save_folder(home, writer, files)
     # The display's server runs here; only the program runs as the test user, who may not
     # reach the source tree's helper scripts (a checkout in root's home is mode 0700).
     cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.child, scene, "+set", "fs_savepath", save] +
@@ -326,6 +326,42 @@ class MapRoomsTest(unittest.TestCase):
         door = [project(p, origin, yaw, fov) for p in hall_door()]
         self.assert_seen_through(rows, HALL_COLORS["textures/hall/far"], door, "hall")
         self.assertGreater(len(colored(rows, HALL_COLORS["textures/hall/near"])), 1000)
+
+    def test_lights_in_both_rooms_interact_with_what_they_reach(self):
+        scene = ("map maps/testrooms\n"
+                 "light point 64 64 64 300 300 300 prelight _prelight_test\n"
+                 "light point 384 128 64 200 200 200\n"
+                 "entity _DEFAULT 64 200 40 test/lit\n"
+                 "view 64 20 40 90 0 90\n"
+                 "shot shots/lit.tga\n"
+                 "dump interactions interactions.txt\n"
+                 "cmd listRenderLightDefs\n"
+                 "cmd showInteractionMemory\n"
+                 "light point 8 8 8 4 4 4 prelight _prelight_missing\n")
+        files = {"materials/lit.mtr": "test/lit { diffusemap textures/test/pillar.tga }\n"}
+        with ScratchFolder() as home:
+            result, base = run_scene(home, scene, files=files)
+            with open(os.path.join(base, "interactions.txt")) as f:
+                lines = [line.split() for line in f.read().splitlines()]
+        out = result.stdout
+        # The missing prelight model is named with its line; the rest ran.
+        self.assertEqual(result.returncode, 1, out + result.stderr)
+        self.assertIn("test.scene:10: prelight names no loaded model", out)
+        self.assertNotIn("Couldn't load model", out)
+        by_pair = {(int(w[1]), int(w[2])): w for w in lines}
+        self.assertTrue(all(w[0] == "interaction" and w[3] in ("deferred", "empty", "created") for w in lines))
+        # The cube (after the two area models) is seen lit by the room's light, on the
+        # triangles that face it.
+        cube = by_pair[(2, 0)]
+        self.assertEqual(cube[3], "created")
+        self.assertGreater(int(cube[4]), 0)
+        self.assertLess(int(cube[4]), 36)
+        self.assertIn((0, 0), by_pair)
+        self.assertIn((1, 1), by_pair)
+        self.assertRegex(out, r"2 lightDefs, [1-9][0-9]* interactions")
+        self.assertRegex(out, r"\n   0:   [2-9] intr")
+        self.assertRegex(out, r"[1-9][0-9]* entities with [1-9][0-9]* total interactions totalling [0-9]+k\n")
+        self.assertIn("light tris\n", out)
 
 
 if __name__ == "__main__":

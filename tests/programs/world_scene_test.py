@@ -156,8 +156,9 @@ class WorldSceneTest(unittest.TestCase):
             self.assertEqual(struct.unpack("<HH", header[12:16]), (320, 200))
             self.assertEqual(header[2], 2)
             after = out[out.index("2 lightDefs"):]
-            self.assertIn("2 lightDefs, 0 interactions, 2 areaRefs\n", after)
-            self.assertIn("   0:   0 intr  1 refs _DEFAULT\ntotal active: 1\n", after)
+            # Both lights reach the cube.
+            self.assertIn("2 lightDefs, 2 interactions, 2 areaRefs\n", after)
+            self.assertIn("   0:   2 intr  1 refs _DEFAULT\ntotal active: 1\n", after)
             self.assertNotIn("Couldn't load image: lights/", out)
             self.assertNotIn("Couldn't load model", out)
             self.assertNotIn("scene_shot:", out)

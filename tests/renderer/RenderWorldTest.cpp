@@ -384,7 +384,9 @@ TEST_F(RenderWorldTest, TheInteractionTableHasAHundredSpareAndIsDroppedWhenOutgr
 	EXPECT_EQ(world->interactionTableHeight, 103);
 	const std::string bytes = std::to_string(102 * 103 * sizeof(zxInteraction *));
 	EXPECT_NE(Printed().find("interactionTable size: " + bytes + " bytes\n"), std::string::npos) << Printed();
-	EXPECT_NE(Printed().find("0 interaction take 0 bytes\n"), std::string::npos);
+	// Every light meets both entities: six pairs, each in its slot.
+	const std::string pairs = "6 interaction take " + std::to_string(6 * sizeof(zxInteraction)) + " bytes\n";
+	EXPECT_NE(Printed().find(pairs), std::string::npos) << Printed();
 	EXPECT_NE(Printed().find("zxRenderWorld::GenerateAllInteractions, msec = "), std::string::npos);
 
 	for (int i = 2; i < 102; i++) {

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "renderer/Material.h"
+#include "renderer/ModelStatic.h"
 #include "tests/renderer/RendererTest.h"
 #include "zxlib/math/Angles.h"
 
@@ -238,6 +241,20 @@ TEST_F(ViewSetupTest, CullLocalBoxUnderEachCullingLevel) {
 
 class RenderViewTest : public zxRendererTest {
 protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxDefaultMaterialFiles();
+		files["materials/renderview.mtr"] = "rv/decal { sort decal { map _white } }\n"
+											"rv/far { sort far { map _white } }\n"
+											"rv/medium { sort medium { map _white } }\n";
+		return files;
+	}
+
+	void TearDown() override {
+		tr.FreeRenderWorld(world);
+		models.clear();
+		zxRendererTest::TearDown();
+	}
+
 	void SetUp() override {
 		zxRendererTest::SetUp();
 		world = static_cast<zxRenderWorldLocal *>(tr.AllocRenderWorld());
@@ -267,30 +284,41 @@ protected:
 
 	zxRenderWorldLocal *world = nullptr;
 	viewDef_t *view = nullptr;
-	std::vector<float> sortsToAdd;
 	bool viewSetBeforeSeams = true;
 	static RenderViewTest *current;
 
-	// Adds surfaces as the model-surface step does, after it (which starts the list afresh):
-	// the material sort plus a growing offset.
-	static void AddSurfaces(const char *seam) {
+	// Notes whether the view is set up by the time a seam of the pipeline runs.
+	static void CheckViewAtSeam(const char *seam) {
 		viewDef_t *v = tr.viewDef;
 		if (v != current->view || v->projectionMatrix[11] != -1.0f || v->worldSpace.modelMatrix[0] != 1.0f) {
 			current->viewSetBeforeSeams = false;
 		}
-		if (strcmp(seam, "R_RemoveUnecessaryViewLights") != 0) {
-			return;
-		}
-		const int n = static_cast<int>(current->sortsToAdd.size());
-		v->drawSurfs = static_cast<drawSurf_t **>(R_FrameAlloc(n * static_cast<int>(sizeof(drawSurf_t *))));
-		for (int i = 0; i < n; i++) {
-			drawSurf_t *s = static_cast<drawSurf_t *>(R_ClearedFrameAlloc(sizeof(drawSurf_t)));
-			s->sort = current->sortsToAdd[static_cast<size_t>(i)] + tr.sortOffset;
-			s->dsFlags = i; // identifies the surface
-			tr.sortOffset += 0.000001f;
-			v->drawSurfs[v->numDrawSurfs++] = s;
-		}
 	}
+
+	// An entity in front of the view whose model is one triangle drawn with the material.
+	const srfTriangles_t *AddTriangleEntity(const zxMaterial *material, float y) {
+		models.emplace_back(new zxRenderModelStatic);
+		zxRenderModelStatic *m = models.back().get();
+		m->InitEmpty(("rv_triangle_" + std::to_string(models.size())).c_str());
+		srfTriangles_t *tri = m->AllocSurfaceTriangles(3, 3);
+		const zxVec3 corners[3] = { zxVec3(100, y, 0), zxVec3(100, y + 4, 0), zxVec3(100, y, 4) };
+		for (int i = 0; i < 3; i++) {
+			tri->verts[i].Clear();
+			tri->verts[i].xyz = corners[i];
+			tri->indexes[i] = i;
+		}
+		tri->numVerts = tri->numIndexes = 3;
+		R_BoundTriSurf(tri);
+		m->AddSurface(modelSurface_t{ 0, material, tri });
+		m->FinishSurfaces();
+		renderEntity_t re = {};
+		re.hModel = m;
+		re.axis.Identity();
+		re.shaderParms[0] = re.shaderParms[1] = re.shaderParms[2] = re.shaderParms[3] = 1.0f;
+		world->AddEntityDef(&re);
+		return m->Surface(0)->geometry;
+	}
+	std::vector<std::unique_ptr<zxRenderModelStatic>> models;
 };
 RenderViewTest *RenderViewTest::current = nullptr;
 
@@ -306,16 +334,21 @@ TEST_F(RenderViewTest, AnEmptyViewIsIgnored) {
 }
 
 TEST_F(RenderViewTest, RunsThePipelineInOrderSortsAndQueuesOneView) {
-	renderSeamHook = AddSurfaces;
-	sortsToAdd = { 2, 1, 2, 0, 1, 2 };
+	world->InitFromMap("");
+	renderSeamHook = CheckViewAtSeam;
+	// Entities added in this order, with these material sorts.
+	const char *materials[] = { "rv/medium", "rv/far", "rv/medium", "rv/decal", "rv/far", "rv/medium" };
+	std::vector<const srfTriangles_t *> tris;
+	for (int i = 0; i < 6; i++) {
+		tris.push_back(AddTriangleEntity(declManager->FindMaterial(materials[i]), -30.0f + 10.0f * static_cast<float>(i)));
+	}
 	viewDef_t outer;
 	tr.viewDef = &outer;
 	tr.sortOffset = 5.0f;
 	const int viewCount = tr.viewCount;
 	R_RenderView(view);
 
-	const std::vector<const char *> expected = { "R_AddLightSurfaces", "R_RemoveUnecessaryViewLights",
-												 "R_GenerateSubViews" };
+	const std::vector<const char *> expected = { "R_GenerateSubViews" };
 	ASSERT_EQ(renderSeamTrace.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
 		EXPECT_STREQ(renderSeamTrace[i], expected[i]);
@@ -327,11 +360,16 @@ TEST_F(RenderViewTest, RunsThePipelineInOrderSortsAndQueuesOneView) {
 	ASSERT_EQ(QueuedViews().size(), 1u);
 	EXPECT_EQ(QueuedViews()[0], view);
 
-	// Ascending sort values, insertion order within one value.
-	const int order[] = { 3, 1, 4, 0, 2, 5 };
+	// Sorted by material sort, then by the order the surfaces were added (the offset that
+	// grows from 0 for each view): the sort keys ascend strictly.
 	ASSERT_EQ(view->numDrawSurfs, 6);
+	const float wantSorts[] = { SS_DECAL, SS_FAR, SS_FAR, SS_MEDIUM, SS_MEDIUM, SS_MEDIUM };
 	for (int i = 0; i < 6; i++) {
-		EXPECT_EQ(view->drawSurfs[i]->dsFlags, order[i]) << i;
+		EXPECT_EQ(view->drawSurfs[i]->material->GetSort(), wantSorts[i]) << i;
+		EXPECT_NEAR(view->drawSurfs[i]->sort, wantSorts[i], 0.001f) << i;
+		if (i > 0) {
+			EXPECT_GT(view->drawSurfs[i]->sort, view->drawSurfs[i - 1]->sort) << i;
+		}
 	}
 	tr.viewDef = nullptr;
 }

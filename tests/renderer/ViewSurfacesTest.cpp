@@ -336,28 +336,25 @@ TEST_F(ViewSurfacesEntityTest, XRayViewsAndOrdinaryViewsKeepTheirOwnEntities) {
 		{ 0, false, true, true }, { 1, false, true, true },  { 2, false, false, false },
 		{ 0, true, true, false }, { 1, true, false, false }, { 2, true, true, true },
 	};
+	// The light's own scissor for shadows, so that adding an interaction goes on to its model.
+	Set(r_useInteractionScissors, "0");
 	for (const xrayCase_t &c : cases) {
 		const qhandle_t h = Add(const_cast<zxRenderModelStatic *>(model));
 		renderEntity_t re = Def(h)->parms;
 		re.xrayIndex = c.xrayIndex;
 		world->UpdateEntityDef(h, &re);
-		// one interaction with the light, made by hand as the light pass would
-		zxInteraction *inter = world->interactionAllocator.Alloc();
-		memset(inter, 0, sizeof(*inter));
-		inter->numSurfaces = 1;
-		inter->entityDef = Def(h);
-		inter->lightDef = world->lightDefs[light];
-		Def(h)->firstInteraction = Def(h)->lastInteraction = inter;
-		world->lightDefs[light]->firstInteraction = world->lightDefs[light]->lastInteraction = inter;
+		// one deferred interaction with the light, as the light pass makes it; an added one
+		// takes up the entity's model frame count
+		zxInteraction *inter = zxInteraction::AllocAndLink(Def(h), world->lightDefs[light]);
+		inter->dynamicModelFrameCount = -5;
 
 		view = FloodTestView(world, zxVec3(-64, 0, 0), mat3_identity);
 		view->isXraySubview = c.xrayView;
-		world->lightDefs[light]->viewCount = tr.viewCount;
-		StandInCalls_Clear();
+		R_SetLightDefViewLight(world->lightDefs[light]);
 		R_AddModelSurfaces();
 		const std::string name = "xrayIndex " + std::to_string(c.xrayIndex) + (c.xrayView ? " x-ray" : " ordinary");
 		EXPECT_EQ(view->numDrawSurfs, c.ambient ? 1 : 0) << name;
-		EXPECT_EQ(Calls("AddActiveInteraction").size(), c.lit ? 1u : 0u) << name;
+		EXPECT_EQ(inter->dynamicModelFrameCount == Def(h)->dynamicModelFrameCount, c.lit) << name;
 		world->FreeEntityDef(h);
 	}
 }
@@ -370,14 +367,20 @@ TEST_F(ViewSurfacesEntityTest, InteractionsAreWalkedToTheFirstEmptyOneForLightsI
 	for (int i = 0; i < 4; i++) {
 		lights.push_back(world->lightDefs[world->AddLightDef(&rl)]);
 	}
-	// created, not in the view, deferred, empty, and one after the empty one
+	// created, not in the view, deferred, empty, and one after the empty one; each added one
+	// takes up the entity's model frame count (a created one is made again for it)
 	const int numSurfaces[] = { 1, 1, -1, 0, 1 };
 	const int lightOf[] = { 0, 1, 2, 3, 0 };
+	zxInteraction *inters[5];
 	zxInteraction *prev = nullptr;
 	for (int i = 0; i < 5; i++) {
 		zxInteraction *inter = world->interactionAllocator.Alloc();
 		memset(inter, 0, sizeof(*inter));
 		inter->numSurfaces = numSurfaces[i];
+		if (numSurfaces[i] > 0) {
+			inter->surfaces = static_cast<surfaceInteraction_t *>(R_ClearedStaticAlloc(sizeof(surfaceInteraction_t)));
+		}
+		inter->dynamicModelFrameCount = -5;
 		inter->entityDef = Def(h);
 		inter->lightDef = lights[lightOf[i]];
 		inter->entityPrev = prev;
@@ -388,15 +391,18 @@ TEST_F(ViewSurfacesEntityTest, InteractionsAreWalkedToTheFirstEmptyOneForLightsI
 		(l->lastInteraction != nullptr ? l->lastInteraction->lightNext : l->firstInteraction) = inter;
 		l->lastInteraction = inter;
 		prev = inter;
+		inters[i] = inter;
 	}
+	Set(r_useInteractionScissors, "0");
 	view = FloodTestView(world, zxVec3(-64, 0, 0), mat3_identity);
 	for (int i : { 0, 2, 3 }) {
-		lights[i]->viewCount = tr.viewCount;
+		R_SetLightDefViewLight(lights[i]);
 	}
 	lights[1]->viewCount = -1;
 	R_AddModelSurfaces();
-	EXPECT_EQ(Calls("AddActiveInteraction"),
-			  (std::vector<std::string>{ "AddActiveInteraction 0 0", "AddActiveInteraction 0 2" }));
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(inters[i]->dynamicModelFrameCount == Def(h)->dynamicModelFrameCount, i == 0 || i == 2) << i;
+	}
 }
 
 // The entity a callback works on, and what it does.

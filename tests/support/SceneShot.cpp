@@ -9,6 +9,9 @@
 //   light projected X Y Z TX TY TZ RX RY RZ UX UY UZ [MATERIAL]
 //                                                a projected light: target, right, up; its
 //                                                falloff starts at the origin, ends at the target
+//                                                Either may end with "prelight NAME": the loaded
+//                                                model NAME (a map's shadow model) holds its
+//                                                precomputed shadows
 //   entity MODEL X Y Z [MATERIAL]                an entity of the model (the default cube when
 //                                                it cannot be read), the material over all of it
 //   view X Y Z YAW PITCH FOVX                    the view of the next shots, over the whole
@@ -24,6 +27,11 @@
 //                                                "area N tris VERTS INDEXES"
 //   dump areas FILE X Y Z [X Y Z]...             under the save path: "areas N portals P", then
 //                                                "point X Y Z AREA" per point (-1 solid)
+//   dump interactions FILE                       under the save path, per light and its chain:
+//                                                "interaction ENTITY LIGHT STATE LIT SHADOW", the
+//                                                state deferred, empty or created, LIT and SHADOW
+//                                                the index counts of its built lit triangles and
+//                                                its shadow volumes
 //   portal HANDLE BITS                           SetPortalState of the map portal HANDLE
 //
 // A line it cannot read is named with the file and line on the console and skipped; the
@@ -35,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,7 +142,18 @@ private:
 		return index < args.Argc() ? declManager->FindMaterial(args.Argv(index)) : nullptr;
 	}
 
-	bool RunLine(const words_t &args) {
+	bool RunLine(const words_t &line) {
+		// A light's last two words may name its prelight model.
+		words_t args = line;
+		zxRenderModel *prelight = nullptr;
+		if (std::string(args.Argv(0)) == "light" && args.Argc() >= 4 &&
+			std::string(args.Argv(args.Argc() - 2)) == "prelight") {
+			prelight = renderModelManager->CheckModel(args.Argv(args.Argc() - 1));
+			if (prelight == nullptr) {
+				return Bad("prelight names no loaded model");
+			}
+			args.words.resize(args.words.size() - 2);
+		}
 		const std::string kind = args.Argv(0);
 		const int argc = args.Argc();
 		float n[12];
@@ -150,6 +170,7 @@ private:
 			renderLight_t rl = Light(n, Material(args, 8));
 			rl.pointLight = true;
 			rl.lightRadius.Set(n[3], n[4], n[5]);
+			rl.prelightModel = prelight;
 			world->AddLightDef(&rl);
 			return true;
 		}
@@ -162,6 +183,7 @@ private:
 			rl.right.Set(n[6], n[7], n[8]);
 			rl.up.Set(n[9], n[10], n[11]);
 			rl.end = rl.target;
+			rl.prelightModel = prelight;
 			world->AddLightDef(&rl);
 			return true;
 		}
@@ -210,6 +232,9 @@ private:
 		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "lights") {
 			return DumpLights(args.Argv(2));
 		}
+		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "interactions") {
+			return DumpInteractions(args.Argv(2));
+		}
 		if (kind == "dump" && argc >= 3 && (argc - 3) % 3 == 0 && std::string(args.Argv(1)) == "areas") {
 			return DumpAreas(args);
 		}
@@ -252,17 +277,43 @@ private:
 		return true;
 	}
 
-	bool DumpLights(const char *name) {
+	// FILE under the save path, written by one call per light definition.
+	bool DumpPerLight(const char *name, const std::function<void(zxFile *, int, const zxRenderLightLocal *)> &write) {
 		zxFile *f = fileSystem->OpenFileWrite(name);
 		if (f == nullptr) {
 			return Bad("the dump cannot be written");
 		}
 		const zxRenderWorldLocal *local = static_cast<const zxRenderWorldLocal *>(world);
 		for (int i = 0; i < local->lightDefs.Num(); i++) {
-			const zxRenderLightLocal *light = local->lightDefs[i];
-			if (light == nullptr) {
-				continue;
+			if (local->lightDefs[i] != nullptr) {
+				write(f, i, local->lightDefs[i]);
 			}
+		}
+		fileSystem->CloseFile(f);
+		return true;
+	}
+
+	bool DumpInteractions(const char *name) {
+		return DumpPerLight(name, [](zxFile *f, int i, const zxRenderLightLocal *light) {
+			for (const zxInteraction *inter = light->firstInteraction; inter != nullptr; inter = inter->lightNext) {
+				int lit = 0, shadow = 0;
+				for (int s = 0; s < inter->numSurfaces; s++) {
+					const srfTriangles_t *l = inter->surfaces[s].lightTris;
+					if (l != nullptr && l != LIGHT_TRIS_NOT_BUILT) {
+						lit += l->numIndexes;
+					}
+					if (inter->surfaces[s].shadowTris != nullptr) {
+						shadow += inter->surfaces[s].shadowTris->numIndexes;
+					}
+				}
+				const char *state = inter->IsDeferred() ? "deferred" : inter->IsEmpty() ? "empty" : "created";
+				f->Printf("interaction %i %i %s %i %i\n", inter->entityDef->index, i, state, lit, shadow);
+			}
+		});
+	}
+
+	bool DumpLights(const char *name) {
+		return DumpPerLight(name, [](zxFile *f, int i, const zxRenderLightLocal *light) {
 			f->Printf("light %i lightProject", i);
 			for (const zxPlane &p : light->lightProject) {
 				f->Printf(" %.9g %.9g %.9g %.9g", p[0], p[1], p[2], p[3]);
@@ -275,9 +326,7 @@ private:
 			const srfTriangles_t *tri = light->frustumTris;
 			f->Printf(" origin %.9g %.9g %.9g area %i tris %i %i\n", o.x, o.y, o.z, light->areaNum,
 					  tri != nullptr ? tri->numVerts : 0, tri != nullptr ? tri->numIndexes : 0);
-		}
-		fileSystem->CloseFile(f);
-		return true;
+		});
 	}
 
 	std::string path;
