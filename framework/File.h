@@ -231,6 +231,24 @@ public:
 	virtual int WriteMat3(const zxMat3 &mat);
 };
 
+// ReadString for files that come from elsewhere: a length past the file's end is refused
+// before anything is allocated. False, the string as it was, on a refusal or a short read.
+inline bool FS_ReadStringWithin(zxFile *f, zxStr &string) {
+	int len = 0;
+	if (f->ReadInt(len) != static_cast<int>(sizeof(len)) || len < 0 || len > f->Length() - f->Tell()) {
+		return false;
+	}
+	zxStr read;
+	if (len > 0) {
+		read.Fill(' ', len);
+		if (f->Read(&read[0], len) != len) {
+			return false;
+		}
+	}
+	string = read;
+	return true;
+}
+
 // A file over a block of memory. In write mode it grows on demand (or fills a caller's
 // fixed buffer) and keeps a NUL after the data; in read mode it serves the caller's data.
 class zxFile_Memory : public zxFile {

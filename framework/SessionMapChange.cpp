@@ -238,10 +238,7 @@ void zxSessionLocal::MoveToNewMap(const char *mapName) {
 	mapSpawnData.serverInfo.Set("si_map", mapName);
 	ExecuteMapChange();
 	if (!com_disableAutoSaves.GetBool() && !mapSpawnData.serverInfo.GetBool("devmap")) {
-#if defined(NORV_DEDICATED)
-		common->Printf("Dedicated servers cannot save games.\n");
-#endif
-		// The autosave comes with the saved games.
+		SaveGame(GetAutoSaveName(mapName).c_str(), true, GetAutoSaveFileName(mapName).c_str());
 	}
 	SetGUI(nullptr, nullptr);
 }
