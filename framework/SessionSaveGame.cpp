@@ -239,7 +239,8 @@ bool zxSessionLocal::SaveGame(const char *saveName, bool autosave, const char *s
 	}
 
 	if (!autosave && renderSystem) {
-		renderSystem->CropRenderSize(PREVIEW_WIDTH, PREVIEW_HEIGHT, false, false);
+		// Forced: the menus show a preview of this size whatever the window's.
+		renderSystem->CropRenderSize(PREVIEW_WIDTH, PREVIEW_HEIGHT, false, true);
 		if (game) {
 			game->Draw(0);
 		}
