@@ -56,6 +56,15 @@ enum saveGameHeader_e {
 	// A length or a count past the file's end, or the file ends inside the header.
 	SAVEGAME_HEADER_BAD_COUNT
 };
+enum saveGameWrite_e {
+	SAVEGAME_WRITTEN,
+	SAVEGAME_OPEN_FAILED,
+	SAVEGAME_WRITE_FAILED
+};
+class zxFileSystem;
+// The ".save" whole or not at all: the header, then the module's state (none without one).
+saveGameWrite_e SaveGame_WriteFile(zxFileSystem *fs, const char *relativePath, const char *mapName,
+								   const zxDict persistent[MAX_ASYNC_CLIENTS], zxGame *module);
 // Any version is read; the caller decides which it takes.
 saveGameHeader_e SaveGame_ReadHeader(zxFile *f, int &version, zxStr &mapName, zxDict persistent[MAX_ASYNC_CLIENTS]);
 

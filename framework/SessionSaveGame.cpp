@@ -31,6 +31,8 @@ const int MIN_FREE_SPACE = 25;
 // How long the saved and confirm-load notices stay up.
 const int NOTICE_MSEC = 4000;
 const int KEY_TEXT_SIZE = 256;
+// A save's memory grows by this much at a time.
+const int SAVE_GRANULARITY = 64 * 1024;
 
 const char *Lang(const char *key) {
 	return common->GetLanguageDict()->GetString(key);
@@ -117,6 +119,28 @@ void SaveGame_WriteHeader(zxFile *f, const char *mapName, const zxDict persisten
 	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
 		persistent[i].WriteToFileHandle(f);
 	}
+}
+
+// Each file is written beside the old one and takes its place once whole: a save that fails
+// half-way keeps the earlier save of that name. The header and the module's state are
+// gathered in memory and written at once, so that the module's many small writes cost no
+// call into the disk file each.
+saveGameWrite_e SaveGame_WriteFile(zxFileSystem *fs, const char *relativePath, const char *mapName,
+								   const zxDict persistent[MAX_ASYNC_CLIENTS], zxGame *module) {
+	zxFileReplacement save(fs, relativePath, "fs_savepath");
+	if (!save.File()) {
+		return SAVEGAME_OPEN_FAILED;
+	}
+	zxFile_Memory state("savegame");
+	state.SetGranularity(SAVE_GRANULARITY);
+	SaveGame_WriteHeader(&state, mapName, persistent);
+	if (module) {
+		module->SaveGame(&state);
+	}
+	if (save.File()->Write(state.GetDataPtr(), state.Length()) != state.Length() || !save.Commit()) {
+		return SAVEGAME_WRITE_FAILED;
+	}
+	return SAVEGAME_WRITTEN;
 }
 
 saveGameHeader_e SaveGame_ReadHeader(zxFile *f, int &version, zxStr &mapName, zxDict persistent[MAX_ASYNC_CLIENTS]) {
@@ -212,30 +236,23 @@ bool zxSessionLocal::SaveGame(const char *saveName, bool autosave, const char *s
 	const zxStr previewPath = SaveGamePath(fileName, ".tga");
 	const zxStr descriptionPath = SaveGamePath(fileName, ".txt");
 
-	// Each file is written beside the old one and takes its place once whole: a save that
-	// fails half-way keeps the earlier save of that name.
-	{
-		zxFileReplacement save(fileSystem, savePath.c_str(), "fs_savepath");
-		if (!save.File()) {
-			common->Warning("Failed to open save file '%s'\n", savePath.c_str());
-			resume();
-			return false;
-		}
-		for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
-			if (game) {
-				mapSpawnData.persistentPlayerInfo[i] = game->GetPersistentPlayerInfo(i);
-			}
-		}
-		SaveGame_WriteHeader(save.File(), mapSpawnData.serverInfo.GetString("si_map"),
-							 mapSpawnData.persistentPlayerInfo);
+	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
 		if (game) {
-			game->SaveGame(save.File());
+			mapSpawnData.persistentPlayerInfo[i] = game->GetPersistentPlayerInfo(i);
 		}
-		if (!save.Commit()) {
-			common->Warning("Failed to write save file '%s'\n", savePath.c_str());
-			resume();
-			return false;
-		}
+	}
+	switch (SaveGame_WriteFile(fileSystem, savePath.c_str(), mapSpawnData.serverInfo.GetString("si_map"),
+							   mapSpawnData.persistentPlayerInfo, game)) {
+	case SAVEGAME_OPEN_FAILED:
+		common->Warning("Failed to open save file '%s'\n", savePath.c_str());
+		resume();
+		return false;
+	case SAVEGAME_WRITE_FAILED:
+		common->Warning("Failed to write save file '%s'\n", savePath.c_str());
+		resume();
+		return false;
+	case SAVEGAME_WRITTEN:
+		break;
 	}
 
 	if (!autosave && renderSystem) {

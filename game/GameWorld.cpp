@@ -98,6 +98,9 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		zxGameEntity *ent = new zxGameEntity;
 		ent->classname = classname;
 		ent->spawnArgs = args;
+		// A map's unreadable origin stands at the world's.
+		const zxVec3 origin = args.GetVector("origin", "0 0 0");
+		ent->origin = IsFinite(origin) ? origin : vec3_origin;
 		entities.Append(ent);
 	}
 	worldBottom = 0.0f;
@@ -327,9 +330,7 @@ void zxGameWorld::Save(zxFile *f) const {
 	f->WriteInt(entities.Num());
 	for (const zxGameEntity *ent : entities) {
 		f->WriteString(ent->classname.c_str());
-		// A map's unreadable origin is saved as the one the game used.
-		const zxVec3 origin = ent->spawnArgs.GetVector("origin", "0 0 0");
-		f->WriteVec3(IsFinite(origin) ? origin : vec3_origin);
+		f->WriteVec3(ent->origin);
 	}
 }
 
@@ -349,17 +350,15 @@ bool zxGameWorld::Restore(zxFile *f) {
 		count < 0 || count > (f->Length() - f->Tell()) / ENTITY_RECORD_MIN) {
 		return false;
 	}
-	// Read whole before anything changes.
+	// Read whole before anything changes; the count is bounded by the bytes left.
 	zxStrList classes;
 	zxList<zxVec3> origins;
+	classes.SetNum(count);
+	origins.SetNum(count);
 	for (int i = 0; i < count; i++) {
-		zxStr classname;
-		zxVec3 entityOrigin;
-		if (!FS_ReadStringWithin(f, classname) || !ReadFiniteVec3(f, entityOrigin)) {
+		if (!FS_ReadStringWithin(f, classes[i]) || !ReadFiniteVec3(f, origins[i])) {
 			return false;
 		}
-		classes.Append(classname);
-		origins.Append(entityOrigin);
 	}
 
 	time = savedTime;
@@ -377,6 +376,7 @@ bool zxGameWorld::Restore(zxFile *f) {
 	// The map's entities keep their places unless the save has the same entity there.
 	for (int i = 0; i < count && i < entities.Num(); i++) {
 		if (entities[i]->classname == classes[i]) {
+			entities[i]->origin = origins[i];
 			entities[i]->spawnArgs.SetVector("origin", origins[i]);
 		}
 	}

@@ -22,6 +22,7 @@ const int GAME_FRAME_MSEC = 16;
 struct zxGameEntity {
 	zxStr classname;
 	zxDict spawnArgs;
+	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
 };
 
 struct zxGamePlayer {
