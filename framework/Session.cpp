@@ -337,6 +337,12 @@ void zxSessionLocal::UnloadMap() {
 void zxSessionLocal::Stop() {
 	ClearWipe();
 	UnloadMap();
+	// A load that an error ends leaves no save open for the next map start to restore.
+	if (savegameFile) {
+		fileSystem->CloseFile(savegameFile);
+		savegameFile = nullptr;
+	}
+	loadingSaveGame = false;
 	zxAsyncNetwork::client.DisconnectFromServer();
 	zxAsyncNetwork::server.Kill();
 	if (sw) {

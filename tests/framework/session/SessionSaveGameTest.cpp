@@ -294,6 +294,19 @@ TEST_F(SessionSaveGame, LoadsThatFailOrFallBackToAFreshStart) {
 	}
 }
 
+TEST_F(SessionSaveGame, ALoadThatAnErrorEndsLeavesNoSaveOpen) {
+	Put("gone.save", Header("Norv", 114, "gone"));
+	module.restores = true;
+	EXPECT_THROW(s.LoadGame("gone"), zxException);
+	EXPECT_TRUE(Has("couldn't load maps/gone")) << Printed();
+	EXPECT_FALSE(s.loadingSaveGame);
+	EXPECT_EQ(s.savegameFile, nullptr);
+	// The next map starts afresh.
+	Calls();
+	StartMap();
+	EXPECT_EQ(Calls({ "game InitFrom" }), Lines{ "game InitFromNewMap maps/box.map rw sw" });
+}
+
 TEST_F(SessionSaveGame, ASaveThatRestoresStartsTheMapWithoutAFreshPlayer) {
 	StartMap();
 	ASSERT_TRUE(s.SaveGame("s"));
