@@ -257,6 +257,12 @@ private:
 
 extern zxSessionLocal sessLocal;
 
+class zxDeclEntityDef;
+// The map's definition, or null.
+const zxDeclEntityDef *Session_FindMapDef(const char *mapName);
+// The mod folder saved games are looked for in alone, or null without a mod.
+const char *Session_SaveGameDir();
+
 // The "saveGame" and "loadGame" commands.
 void Session_SaveGame_f(const zxCmdArgs &args);
 void Session_LoadGame_f(const zxCmdArgs &args);

@@ -20,11 +20,6 @@ namespace {
 
 const int DESCRIPTION_LEXER_FLAGS = LEXFL_NOERRORS | LEXFL_NOSTRINGCONCAT;
 
-const char *GameDir() {
-	const char *dir = cvarSystem->GetCVarString("fs_game");
-	return dir[0] ? dir : nullptr;
-}
-
 // Later files first.
 int SaveGameTimeCompare(const fileTIME_T *a, const fileTIME_T *b) {
 	return b->timeStamp > a->timeStamp ? 1 : (b->timeStamp < a->timeStamp ? -1 : 0);
@@ -63,10 +58,16 @@ int Selection(const zxUserInterface *gui, const zxStrList &list) {
 
 // [SECTION] Saved games
 
+// Saved games are read from the mod's folder alone while a mod runs.
+const char *Session_SaveGameDir() {
+	const char *dir = cvarSystem->GetCVarString("fs_game");
+	return dir[0] ? dir : nullptr;
+}
+
 void zxSessionLocal::GetSaveGameList(zxStrList &fileList, zxList<fileTIME_T> &fileTimes) {
 	fileList.Clear();
 	fileTimes.Clear();
-	zxFileList *files = fileSystem->ListFiles("savegames", ".save", false, false, GameDir());
+	zxFileList *files = fileSystem->ListFiles("savegames", ".save", false, false, Session_SaveGameDir());
 	if (!files) {
 		return;
 	}
@@ -130,7 +131,7 @@ bool zxSessionLocal::HandleSaveGameMenuCommand(const zxCmdArgs &args, int &icmd)
 		if (check) {
 			zxStr file = name;
 			ScrubSaveGameFileName(file);
-			zxFile *f = fileSystem->OpenFileRead(va("savegames/%s.save", file.c_str()), true, GameDir());
+			zxFile *f = fileSystem->OpenFileRead(va("savegames/%s.save", file.c_str()), true, Session_SaveGameDir());
 			if (f) {
 				fileSystem->CloseFile(f);
 				// Only an autosave's description has a loading picture.

@@ -38,17 +38,6 @@ const char *Lang(const char *key) {
 	return common->GetLanguageDict()->GetString(key);
 }
 
-const zxDeclEntityDef *FindMapDef(const char *mapName) {
-	return declManager ? static_cast<const zxDeclEntityDef *>(declManager->FindType(DECL_MAPDEF, mapName, false))
-					   : nullptr;
-}
-
-// Saved games are read from the mod's folder alone while a mod runs.
-const char *GameDir() {
-	const char *dir = cvarSystem->GetCVarString("fs_game");
-	return dir[0] ? dir : nullptr;
-}
-
 int GameTime() {
 	return game ? game->GetTimeGroupTime(1) : 0;
 }
@@ -84,7 +73,8 @@ zxStr QuickSaveName(int slot) {
 
 // The time stamp of the slot's file; false when it does not exist.
 bool QuickSaveStamp(int slot, time_t &stamp) {
-	zxFile *f = fileSystem->OpenFileRead(SaveGamePath(QuickSaveName(slot).c_str(), ".save").c_str(), true, GameDir());
+	const zxStr path = SaveGamePath(QuickSaveName(slot).c_str(), ".save");
+	zxFile *f = fileSystem->OpenFileRead(path.c_str(), true, Session_SaveGameDir());
 	if (!f) {
 		return false;
 	}
@@ -180,7 +170,7 @@ void zxSessionLocal::ScrubSaveGameFileName(zxStr &saveFileName) {
 }
 
 zxStr zxSessionLocal::GetAutoSaveName(const char *mapName) const {
-	const zxDeclEntityDef *mapDef = FindMapDef(mapName);
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapName);
 	if (!mapDef) {
 		return va("^3AutoSave:^0 %s", mapName);
 	}
@@ -272,7 +262,7 @@ bool zxSessionLocal::SaveGame(const char *saveName, bool autosave, const char *s
 		return false;
 	}
 	const zxStr mapName = mapSpawnData.serverInfo.GetString("si_map");
-	const zxDeclEntityDef *mapDef = FindMapDef(mapName.c_str());
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapName.c_str());
 	zxStr text = DescriptionLine(saveName);
 	text += DescriptionLine(mapDef ? Lang(mapDef->dict.GetString("name", mapName.c_str())) : mapName.c_str());
 	if (autosave) {
@@ -312,7 +302,7 @@ bool zxSessionLocal::LoadGame(const char *saveName) {
 	}
 
 	const zxStr path = SaveGamePath(saveName, ".save");
-	savegameFile = fileSystem->OpenFileRead(path.c_str(), true, GameDir());
+	savegameFile = fileSystem->OpenFileRead(path.c_str(), true, Session_SaveGameDir());
 	if (!savegameFile) {
 		common->Warning("Couldn't open savegame file %s", path.c_str());
 		return false;
