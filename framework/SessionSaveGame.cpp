@@ -337,7 +337,7 @@ bool zxSessionLocal::LoadGame(const char *saveName) {
 	common->DPrintf("loading a v%d savegame\n", savegameVersion);
 
 	if (!mapName.Length()) {
-		common->Warning("savegame %s has no map", path.c_str());
+		common->Warning("savegame has no map: %s", path.c_str());
 		if (loadingSaveGame) {
 			closeFile();
 		}

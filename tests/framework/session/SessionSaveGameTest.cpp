@@ -5,10 +5,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include "framework/CmdSystem.h"
 #include "framework/FileSystem.h"
 #include "tests/framework/support/SessionSaveGameTestSupport.h"
 #include "zxlib/CmdArgs.h"
@@ -257,7 +259,7 @@ TEST_F(SessionSaveGame, LoadsThatFailOrFallBackToAFreshStart) {
 		  "Savegame Version mismatch: aborting loadgame and starting level with persistent data", true },
 		{ "restorefails", Header("Norv", 114, "box", info), false, true,
 		  "Loading savegame failed, will restart the map with the player persistent data!", true },
-		{ "nomap", Header("Norv", 114, "", info), true, false, "savegame savegames/nomap.save has no map", false },
+		{ "nomap", Header("Norv", 114, "", info), true, false, "savegame has no map: savegames/nomap.save", false },
 		{ "longmap", Str("Norv") + Int(114) + Int(1000000) + "box", true, false,
 		  "Attempted to load an invalid savegame: savegames/longmap.save: bad count", false },
 		{ "manykeys", Str("Norv") + Int(114) + Str("box") + Int(1000) + std::string("a\0b\0", 4), true, false,
@@ -292,6 +294,20 @@ TEST_F(SessionSaveGame, LoadsThatFailOrFallBackToAFreshStart) {
 		EXPECT_FALSE(s.loadingSaveGame);
 		EXPECT_EQ(s.savegameFile, nullptr);
 	}
+}
+
+TEST_F(SessionSaveGame, LoadGameCompletesTheNamesOfTheSaves) {
+	Put("first.save", "x");
+	Put("second.save", "x");
+	Put("notes.txt", "x");
+	static Lines completed;
+	completed.clear();
+	cmdSystem = savedCmd;
+	zxCmdSystem::ArgCompletion_SaveGame(zxCmdArgs("loadGame ", false),
+										[](const char *s) { completed.push_back(s); });
+	cmdSystem = &buffer;
+	std::sort(completed.begin(), completed.end());
+	EXPECT_EQ(completed, (Lines{ "loadGame first.save", "loadGame second.save" }));
 }
 
 TEST_F(SessionSaveGame, ALoadThatAnErrorEndsLeavesNoSaveOpen) {
