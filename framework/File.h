@@ -232,21 +232,15 @@ public:
 };
 
 // ReadString for files that come from elsewhere: a length past the file's end is refused
-// before anything is allocated. False, the string as it was, on a refusal or a short read.
+// before anything is allocated. False on a refusal (the string as it was) or a short read
+// (the string holds what was read).
 inline bool FS_ReadStringWithin(zxFile *f, zxStr &string) {
 	int len = 0;
 	if (f->ReadInt(len) != static_cast<int>(sizeof(len)) || len < 0 || len > f->Length() - f->Tell()) {
 		return false;
 	}
-	zxStr read;
-	if (len > 0) {
-		read.Fill(' ', len);
-		if (f->Read(&read[0], len) != len) {
-			return false;
-		}
-	}
-	string = read;
-	return true;
+	string.Fill(' ', len);
+	return len == 0 || f->Read(&string[0], len) == len;
 }
 
 // A file over a block of memory. In write mode it grows on demand (or fills a caller's

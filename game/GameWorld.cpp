@@ -373,11 +373,11 @@ bool zxGameWorld::Restore(zxFile *f) {
 	p.spawnAngles = p.viewAngles;
 	p.health = health;
 	p.diedSent = p.origin.z < worldBottom - FALL_MARGIN;
-	// The map's entities keep their places unless the save has the same entity there.
+	// The map's entities keep their places unless the save has the same entity there; their
+	// spawn arguments stay the map's.
 	for (int i = 0; i < count && i < entities.Num(); i++) {
 		if (entities[i]->classname == classes[i]) {
 			entities[i]->origin = origins[i];
-			entities[i]->spawnArgs.SetVector("origin", origins[i]);
 		}
 	}
 	return true;
