@@ -1,7 +1,9 @@
 // A game tic on the spawned room "box" (the script's map, over the real collision model):
 // our game module's RunFrame alone, loaded as built, with a fixed list of commands that walk,
 // strafe into the walls, turn and jump; and one tic of the session over the same module and
-// commands, on the stand-ins of the subsystems it calls.
+// commands, on the stand-ins of the subsystems it calls. A saved game of the session's
+// header and the module's record of a map of 1 000 entities, written whole and read back,
+// against one write and one read of the same bytes.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "cm/CollisionModel.h"
 #include "framework/DeclManagerLocal.h"
+#include "framework/File.h"
 #include "framework/FileSystem.h"
 #include "framework/SessionLocal.h"
 #include "framework/StandIns.h"
@@ -175,5 +178,128 @@ void BM_TokenizeMenuString(benchmark::State &state) {
 BENCHMARK(BM_TokenizeMenuString);
 
 NORV_BENCH_RATIO(BM_DispatchMainMenu, BM_TokenizeMenuString);
+
+// [SECTION] Saved games
+
+const int SAVE_ENTITIES = 1000;
+const char *const SAVE_MAP = "maps/bench_save.map";
+const char *const SAVE_FILE = "savegames/bench.save";
+const char *const BARE_MAP = "maps/bench_bare.map";
+
+// A world, a player start and lights up to the count.
+std::string EntitiesMap(int count) {
+	std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n"
+					   "{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n";
+	for (int i = 2; i < count; i++) {
+		text += "{\n\"classname\" \"light\"\n\"origin\" \"" + std::to_string(i % 97 * 16) + " " +
+				std::to_string(i / 97 * 16) + " 128\"\n}\n";
+	}
+	return text;
+}
+
+bool ModuleLoaded(benchmark::State &state) {
+	if (!TheGame().module) {
+		state.SkipWithError("the game module " NORV_GAME_MODULE " did not load");
+		return false;
+	}
+	return true;
+}
+
+// The module on the map of 1 000 entities, its player spawned; the box room again after.
+struct SaveSetup {
+	GameSetup &g = TheGame();
+	zxDict persistent[MAX_ASYNC_CLIENTS];
+	std::string bytes; // a save as the benchmark writes it
+
+	SaveSetup() {
+		g.fs.AddFile(SAVE_MAP, EntitiesMap(SAVE_ENTITIES));
+		g.fs.AddFile(BARE_MAP, "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n");
+		g.module->MapShutdown();
+		g.module->InitFromNewMap(SAVE_MAP, nullptr, nullptr, true, false, 0, 0);
+		g.module->SpawnPlayer(0);
+		persistent[0] = g.module->GetPersistentPlayerInfo(0);
+		Write();
+		void *buffer = nullptr;
+		const int length = g.fs.ReadFile(SAVE_FILE, &buffer);
+		if (length > 0) {
+			bytes.assign(static_cast<const char *>(buffer), static_cast<size_t>(length));
+		}
+		g.fs.FreeFile(buffer);
+	}
+	~SaveSetup() {
+		g.module->MapShutdown();
+		g.module->InitFromNewMap("maps/box.map", nullptr, nullptr, true, false, 0, 0);
+		g.module->SpawnPlayer(0);
+	}
+	// As a save writes it: beside the old file, then in its place.
+	bool Write() { return SaveGame_WriteFile(&g.fs, SAVE_FILE, "bench_save", persistent, g.module) == SAVEGAME_WRITTEN; }
+};
+
+void BM_SaveGameFile(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	SaveSetup save;
+	for (auto _ : state) {
+		if (!save.Write()) {
+			state.SkipWithError("the save was not written");
+			break;
+		}
+	}
+}
+BENCHMARK(BM_SaveGameFile);
+
+void BM_WriteSameBytes(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	SaveSetup save;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(
+			save.g.fs.WriteFile("savegames/same.save", save.bytes.data(), static_cast<int>(save.bytes.size())));
+	}
+}
+BENCHMARK(BM_WriteSameBytes);
+
+NORV_BENCH_RATIO(BM_SaveGameFile, BM_WriteSameBytes);
+
+// As a load reads it: the session's header, then the module's restore. The module spawns
+// the map before it reads its record; the map here is a bare world, so that what is timed
+// is the record's reading rather than the parse of a map of 1 000 entities.
+void BM_LoadGameRecord(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	SaveSetup save;
+	int version = 0;
+	zxStr mapName;
+	zxDict persistent[MAX_ASYNC_CLIENTS];
+	for (auto _ : state) {
+		zxFile *f = save.g.fs.OpenFileRead(SAVE_FILE);
+		const bool read = f && SaveGame_ReadHeader(f, version, mapName, persistent) == SAVEGAME_HEADER_OK &&
+						  save.g.module->InitFromSaveGame(BARE_MAP, nullptr, nullptr, f, 0);
+		save.g.fs.CloseFile(f);
+		if (!read) {
+			state.SkipWithError("the save did not read back");
+			break;
+		}
+	}
+}
+BENCHMARK(BM_LoadGameRecord);
+
+void BM_ReadSameBytes(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	SaveSetup save;
+	for (auto _ : state) {
+		void *buffer = nullptr;
+		benchmark::DoNotOptimize(save.g.fs.ReadFile(SAVE_FILE, &buffer));
+		save.g.fs.FreeFile(buffer);
+	}
+}
+BENCHMARK(BM_ReadSameBytes);
+
+NORV_BENCH_RATIO(BM_LoadGameRecord, BM_ReadSameBytes);
 
 } // namespace

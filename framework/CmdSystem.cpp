@@ -856,7 +856,7 @@ void zxCmdSystem::ArgCompletion_ConfigName(const zxCmdArgs &args, void (*callbac
 }
 
 void zxCmdSystem::ArgCompletion_SaveGame(const zxCmdArgs &args, void (*callback)(const char *s)) {
-	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "SaveGames/", ".save", nullptr);
+	cmdSystem->ArgCompletion_FolderExtension(args, callback, true, "savegames/", ".save", nullptr);
 }
 
 void zxCmdSystem::ArgCompletion_DemoName(const zxCmdArgs &args, void (*callback)(const char *s)) {

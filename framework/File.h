@@ -231,6 +231,18 @@ public:
 	virtual int WriteMat3(const zxMat3 &mat);
 };
 
+// ReadString for files that come from elsewhere: a length past the file's end is refused
+// before anything is allocated. False on a refusal (the string as it was) or a short read
+// (the string holds what was read).
+inline bool FS_ReadStringWithin(zxFile *f, zxStr &string) {
+	int len = 0;
+	if (f->ReadInt(len) != static_cast<int>(sizeof(len)) || len < 0 || len > f->Length() - f->Tell()) {
+		return false;
+	}
+	string.Fill(' ', len);
+	return len == 0 || f->Read(&string[0], len) == len;
+}
+
 // A file over a block of memory. In write mode it grows on demand (or fills a caller's
 // fixed buffer) and keeps a NUL after the data; in read mode it serves the caller's data.
 class zxFile_Memory : public zxFile {

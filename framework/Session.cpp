@@ -200,7 +200,7 @@ void Session_WritePrecache_f(const zxCmdArgs &args) {
 	fileSystem->CloseFile(f);
 }
 
-// The save and demo commands come with the saved games and the demos.
+// The demo commands come with the demos.
 void Session_NotBuilt_f(const zxCmdArgs &args) {
 }
 
@@ -234,8 +234,8 @@ const sessionCommand_t sessionCommands[] = {
 	{ "disconnect", Session_Disconnect_f, S, "disconnects from a game", nullptr, true },
 	{ "demoShot", Session_NotBuilt_f, S, "writes a screenshot for a demo", nullptr, true },
 	{ "testGUI", Session_TestGUI_f, S, "tests a gui", nullptr, true },
-	{ "saveGame", Session_NotBuilt_f, S | C, "saves a game", nullptr, false },
-	{ "loadGame", Session_NotBuilt_f, S | C, "loads a game", zxCmdSystem::ArgCompletion_SaveGame, false },
+	{ "saveGame", Session_SaveGame_f, S | C, "saves a game", nullptr, false },
+	{ "loadGame", Session_LoadGame_f, S | C, "loads a game", zxCmdSystem::ArgCompletion_SaveGame, false },
 	{ "exitMenu", Session_ExitMenu_f, S, "exit menu", nullptr, false },
 	{ "rescanSI", Session_RescanSI_f, S, "internal - rescan serverinfo cvars and tell game", nullptr, true },
 	{ "hitch", Session_Hitch_f, S | C, "hitches the game", nullptr, true },
@@ -337,6 +337,12 @@ void zxSessionLocal::UnloadMap() {
 void zxSessionLocal::Stop() {
 	ClearWipe();
 	UnloadMap();
+	// A load that an error ends leaves no save open for the next map start to restore.
+	if (savegameFile) {
+		fileSystem->CloseFile(savegameFile);
+		savegameFile = nullptr;
+	}
+	loadingSaveGame = false;
 	zxAsyncNetwork::client.DisconnectFromServer();
 	zxAsyncNetwork::server.Kill();
 	if (sw) {

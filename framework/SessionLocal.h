@@ -27,6 +27,17 @@ const int MAX_TICS_PER_FRAME = 10;
 // Tics of one frame of a recorded render demo.
 const int USERCMD_PER_DEMO_FRAME = 2;
 
+// One listed saved game: its place in the file list and its file's time stamp in seconds.
+struct fileTIME_T {
+	int index;
+	long long timeStamp;
+};
+
+// The saved-game file's format tag and version; versions from the lowest up are read.
+const char *const SAVEGAME_TAG = "Norv";
+const int SAVEGAME_VERSION = 114;
+const int SAVEGAME_LOWEST_VERSION = 16;
+
 // Everything a map start hands the game module.
 struct mapSpawnData_t {
 	zxDict serverInfo;
@@ -35,6 +46,27 @@ struct mapSpawnData_t {
 	zxDict persistentPlayerInfo[MAX_ASYNC_CLIENTS];
 	usercmd_t mapSpawnUsercmd[MAX_ASYNC_CLIENTS];
 };
+
+// The session's part of a ".save": the tag, the version, the map name and each client's
+// persistent data. The game module's state follows it.
+void SaveGame_WriteHeader(zxFile *f, const char *mapName, const zxDict persistent[MAX_ASYNC_CLIENTS]);
+enum saveGameHeader_e {
+	SAVEGAME_HEADER_OK,
+	SAVEGAME_HEADER_BAD_TAG,
+	// A length or a count past the file's end, or the file ends inside the header.
+	SAVEGAME_HEADER_BAD_COUNT
+};
+enum saveGameWrite_e {
+	SAVEGAME_WRITTEN,
+	SAVEGAME_OPEN_FAILED,
+	SAVEGAME_WRITE_FAILED
+};
+class zxFileSystem;
+// The ".save" whole or not at all: the header, then the module's state (none without one).
+saveGameWrite_e SaveGame_WriteFile(zxFileSystem *fs, const char *relativePath, const char *mapName,
+								   const zxDict persistent[MAX_ASYNC_CLIENTS], zxGame *module);
+// Any version is read; the caller decides which it takes.
+saveGameHeader_e SaveGame_ReadHeader(zxFile *f, int &version, zxStr &mapName, zxDict persistent[MAX_ASYNC_CLIENTS]);
 
 // One tic of the running map as command demos store it.
 struct logCmd_t {
@@ -109,6 +141,26 @@ public:
 	bool BoxDialogSanityCheck();
 	// The progress box's clock in milliseconds; a test sets its own (null: the platform's).
 	int (*milliseconds)() = nullptr;
+
+	// Saved games (SessionSaveGame.cpp).
+	bool SaveGame(const char *saveName, bool autosave = false, const char *saveFileName = nullptr);
+	bool LoadGame(const char *saveName);
+	bool QuickSave();
+	bool QuickLoad();
+	zxStr GetAutoSaveName(const char *mapName) const;
+	// The name the autosave of a map is written under.
+	static zxStr GetAutoSaveFileName(const char *mapName);
+	static void ScrubSaveGameFileName(zxStr &saveFileName);
+	// Megabytes free below a folder; a test reports its own (null: the platform's).
+	int (*driveFreeSpace)(const char *path) = nullptr;
+
+	// The menus' lists of saved games, mods and maps (SessionMenuLists.cpp).
+	void GetSaveGameList(zxStrList &fileList, zxList<fileTIME_T> &fileTimes);
+	void SetSaveGameGuiVars();
+	// The word before icmd is the keyword; true when it is one of the save-game menu's.
+	bool HandleSaveGameMenuCommand(const zxCmdArgs &args, int &icmd);
+	void SetModsMenuGuiVars();
+	void RescanMaps() override;
 
 	// The tics and the drawing (SessionTics.cpp).
 	void RunGameTic();
@@ -204,6 +256,16 @@ private:
 };
 
 extern zxSessionLocal sessLocal;
+
+class zxDeclEntityDef;
+// The map's definition, or null.
+const zxDeclEntityDef *Session_FindMapDef(const char *mapName);
+// The mod folder saved games are looked for in alone, or null without a mod.
+const char *Session_SaveGameDir();
+
+// The "saveGame" and "loadGame" commands.
+void Session_SaveGame_f(const zxCmdArgs &args);
+void Session_LoadGame_f(const zxCmdArgs &args);
 
 // Console text naming a map stays inside the game data: no way up, no absolute path, no
 // drive. The map commands refuse any other name as a map they cannot find.

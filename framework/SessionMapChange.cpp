@@ -28,12 +28,12 @@ const int RELOAD_LOAD_BYTES = 30 * 1024 * 1024;
 const int SETTLING_GAME_FRAMES = 10;
 const float LOADING_BAR_STEP = 0.05f;
 
-const zxDeclEntityDef *FindMapDef(const char *mapName) {
+} // namespace
+
+const zxDeclEntityDef *Session_FindMapDef(const char *mapName) {
 	return declManager ? static_cast<const zxDeclEntityDef *>(declManager->FindType(DECL_MAPDEF, mapName, false))
 					   : nullptr;
 }
-
-} // namespace
 
 bool Session_IsGameDataMapName(const char *name) {
 	if (strstr(name, "..") || name[0] == '/' || name[0] == '\\') {
@@ -88,7 +88,7 @@ void zxSessionLocal::ExecuteMapChange(bool noFadeWipe) {
 		}
 	}
 
-	const zxDeclEntityDef *mapDef = FindMapDef(mapString.c_str());
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapString.c_str());
 	if (g_levelloadmusic.GetBool() && soundSystem) {
 		soundSystem->SetMute(false);
 		soundSystem->SetPlayingSoundWorld(menuSoundWorld);
@@ -238,10 +238,7 @@ void zxSessionLocal::MoveToNewMap(const char *mapName) {
 	mapSpawnData.serverInfo.Set("si_map", mapName);
 	ExecuteMapChange();
 	if (!com_disableAutoSaves.GetBool() && !mapSpawnData.serverInfo.GetBool("devmap")) {
-#if defined(NORV_DEDICATED)
-		common->Printf("Dedicated servers cannot save games.\n");
-#endif
-		// The autosave comes with the saved games.
+		SaveGame(GetAutoSaveName(mapName).c_str(), true, GetAutoSaveFileName(mapName).c_str());
 	}
 	SetGUI(nullptr, nullptr);
 }
@@ -342,7 +339,7 @@ void zxSessionLocal::LoadLoadingGui(const char *mapName) {
 		return;
 	}
 	guiLoading->SetStateString("image", va("guis/assets/loading/%s.tga", stripped.c_str()));
-	const zxDeclEntityDef *mapDef = FindMapDef(mapName);
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapName);
 	zxStr friendlyName = stripped;
 	if (mapDef) {
 		friendlyName = com_developer.GetBool() ? mapDef->dict.GetString("devname")
@@ -371,7 +368,7 @@ void zxSessionLocal::ShowLoadingGui() {
 
 int zxSessionLocal::GetBytesNeededForMapLoad(const char *mapName) {
 	const int quality = com_imageQuality.GetInteger();
-	const zxDeclEntityDef *mapDef = FindMapDef(mapName);
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapName);
 	if (mapDef) {
 		return mapDef->dict.GetInt(va("size%d", quality < 0 ? 0 : quality));
 	}
@@ -382,7 +379,7 @@ void zxSessionLocal::SetBytesNeededForMapLoad(const char *mapName, int bytesNeed
 	if (!com_updateLoadSize.GetBool()) {
 		return;
 	}
-	zxDeclEntityDef *mapDef = const_cast<zxDeclEntityDef *>(FindMapDef(mapName));
+	zxDeclEntityDef *mapDef = const_cast<zxDeclEntityDef *>(Session_FindMapDef(mapName));
 	if (!mapDef) {
 		return;
 	}
@@ -456,7 +453,7 @@ void zxSessionLocal::DrawWipeModel() {
 // [SECTION] Sulwalk map
 
 zxStr zxSessionLocal::GetSulwalkMapName(const char *mapName) const {
-	const zxDeclEntityDef *mapDef = FindMapDef(mapName);
+	const zxDeclEntityDef *mapDef = Session_FindMapDef(mapName);
 	if (!mapDef) {
 		return "";
 	}

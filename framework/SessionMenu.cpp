@@ -98,7 +98,10 @@ void zxSessionLocal::SetGUI(zxUserInterface *gui, HandleGuiCommand_t handle) {
 		return;
 	}
 	if (guiActive == guiMainMenu) {
+		SetSaveGameGuiVars();
 		SetMainMenuGuiVars();
+	} else if (guiActive == guiRestartMenu) {
+		SetSaveGameGuiVars();
 	}
 	const sysEvent_t ev = NoEvent();
 	guiActive->HandleEvent(&ev, com_frameTime);
@@ -116,6 +119,7 @@ void zxSessionLocal::SetMainMenuGuiVars() {
 	guiMainMenu->SetStateString("nightmare", cvarSystem->GetCVarBool("g_nightmare") ? "1" : "0");
 	guiMainMenu->SetStateString("roadhouseCompleted", cvarSystem->GetCVarBool("g_roadhouseCompleted") ? "1" : "0");
 	guiMainMenu->SetStateString("browser_levelshot", "guis/assets/loading/thumbs/nothing");
+	SetModsMenuGuiVars();
 	guiMainMenu->SetStateString("driver_prompt", "0");
 	RescanMaps();
 }
@@ -221,10 +225,15 @@ void zxSessionLocal::HandleRestartMenuCommands(const char *menuCommand) {
 	const zxCmdArgs args(menuCommand, false);
 	for (int icmd = 0; icmd < args.Argc();) {
 		const char *cmd = args.Argv(icmd++);
+		if (HandleSaveGameMenuCommand(args, icmd)) {
+			continue;
+		}
 		if (zxStr::Icmp(cmd, "restart") == 0) {
-			// Saved games are not loaded yet, so there is no auto-save to go back to.
+			// Back to the map's autosave, under the name the autosave was written with.
 			const zxStr map = mapSpawnData.serverInfo.GetString("si_map");
-			MoveToNewMap(map.c_str());
+			if (com_disableAutoSaves.GetBool() || !LoadGame(GetAutoSaveFileName(map.c_str()).c_str())) {
+				MoveToNewMap(map.c_str());
+			}
 			continue;
 		}
 		if (zxStr::Icmp(cmd, "quit") == 0) {
@@ -292,6 +301,9 @@ void zxSessionLocal::HandleMainMenuCommands(const char *menuCommand) {
 	zxServerScan &servers = zxAsyncNetwork::client.serverList;
 	for (int icmd = 0; icmd < args.Argc();) {
 		const char *cmd = args.Argv(icmd++);
+		if (HandleSaveGameMenuCommand(args, icmd)) {
+			continue;
+		}
 		bool sorted = false;
 		for (const serverSort_t &s : serverSorts) {
 			if (zxStr::Icmp(cmd, s.keyword) == 0) {

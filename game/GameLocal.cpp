@@ -112,6 +112,12 @@ void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld
 	world.Load(mapName, renderWorld);
 }
 
+bool zxGameLocal::InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
+								   zxFile *saveGameFile, int activeEditors) {
+	world.Load(mapName, renderWorld);
+	return world.Restore(saveGameFile);
+}
+
 void zxGameLocal::SpawnPlayer(int clientNum) {
 	world.SpawnPlayer(clientNum);
 }

@@ -33,11 +33,10 @@ public:
 	// Reads the map's entities and hands the map to the collision model.
 	void InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld, bool isServer,
 						bool isClient, int randSeed, int activeEditors) override;
+	// Loads the map as InitFromNewMap does, then the state SaveGame wrote.
 	bool InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
-						  zxFile *saveGameFile, int activeEditors) override {
-		return false;
-	}
-	void SaveGame(zxFile *saveGameFile) override {}
+						  zxFile *saveGameFile, int activeEditors) override;
+	void SaveGame(zxFile *saveGameFile) override { world.Save(saveGameFile); }
 	void MapShutdown() override { world.Clear(); }
 	// Finds the media the dictionary's keys name.
 	void CacheDictionaryMedia(const zxDict *dict) override;

@@ -9,6 +9,7 @@
 
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
+#include "framework/File.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -97,6 +98,9 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		zxGameEntity *ent = new zxGameEntity;
 		ent->classname = classname;
 		ent->spawnArgs = args;
+		// A map's unreadable origin stands at the world's.
+		const zxVec3 origin = args.GetVector("origin", "0 0 0");
+		ent->origin = IsFinite(origin) ? origin : vec3_origin;
 		entities.Append(ent);
 	}
 	worldBottom = 0.0f;
@@ -118,6 +122,7 @@ void zxGameWorld::Clear() {
 	renderWorld = nullptr;
 	worldBottom = 0.0f;
 	time = 0;
+	frames = 0;
 }
 
 const zxGamePlayer *zxGameWorld::Player(int clientNum) const {
@@ -161,6 +166,7 @@ gameReturn_t zxGameWorld::RunFrame(const usercmd_t *cmds) {
 	gameReturn_t ret;
 	memset(&ret, 0, sizeof(ret));
 	time += GAME_FRAME_MSEC;
+	frames++;
 	uint32_t hash = 2166136261u;
 	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
 		zxGamePlayer &p = players[i];
@@ -289,5 +295,90 @@ bool zxGameWorld::Draw(int clientNum) {
 	view.viewaxis = p->viewAngles.ToMat3();
 	view.time = time;
 	renderWorld->RenderScene(&view);
+	return true;
+}
+
+// [SECTION] Saved games
+
+namespace {
+
+const char *const SAVE_TAG = "ngsv";
+const int SAVE_VERSION = 1;
+// An entity's record is at least its name's length and its origin.
+const int ENTITY_RECORD_MIN = 4 + 12;
+
+bool ReadInt(zxFile *f, int &value) {
+	return f->ReadInt(value) == static_cast<int>(sizeof(value));
+}
+
+bool ReadFiniteVec3(zxFile *f, zxVec3 &v) {
+	return f->ReadVec3(v) == static_cast<int>(sizeof(v)) && IsFinite(v);
+}
+
+} // namespace
+
+void zxGameWorld::Save(zxFile *f) const {
+	const zxGamePlayer &p = players[0];
+	f->WriteString(SAVE_TAG);
+	f->WriteInt(SAVE_VERSION);
+	f->WriteInt(time);
+	f->WriteInt(frames);
+	f->WriteVec3(p.origin);
+	f->WriteVec3(p.velocity);
+	f->WriteVec3(zxVec3(p.viewAngles.pitch, p.viewAngles.yaw, p.viewAngles.roll));
+	f->WriteInt(p.health);
+	f->WriteInt(entities.Num());
+	for (const zxGameEntity *ent : entities) {
+		f->WriteString(ent->classname.c_str());
+		f->WriteVec3(ent->origin);
+	}
+}
+
+bool zxGameWorld::Restore(zxFile *f) {
+	zxStr tag;
+	int version = 0;
+	if (!FS_ReadStringWithin(f, tag) || tag.Cmp(SAVE_TAG) != 0 || !ReadInt(f, version) || version != SAVE_VERSION) {
+		return false;
+	}
+	int savedTime = 0;
+	int savedFrames = 0;
+	zxVec3 origin, velocity, angles;
+	int health = 0;
+	int count = 0;
+	if (!ReadInt(f, savedTime) || !ReadInt(f, savedFrames) || !ReadFiniteVec3(f, origin) ||
+		!ReadFiniteVec3(f, velocity) || !ReadFiniteVec3(f, angles) || !ReadInt(f, health) || !ReadInt(f, count) ||
+		count < 0 || count > (f->Length() - f->Tell()) / ENTITY_RECORD_MIN) {
+		return false;
+	}
+	// Read whole before anything changes; the count is bounded by the bytes left.
+	zxStrList classes;
+	zxList<zxVec3> origins;
+	classes.SetNum(count);
+	origins.SetNum(count);
+	for (int i = 0; i < count; i++) {
+		if (!FS_ReadStringWithin(f, classes[i]) || !ReadFiniteVec3(f, origins[i])) {
+			return false;
+		}
+	}
+
+	time = savedTime;
+	frames = savedFrames;
+	zxGamePlayer &p = players[0];
+	p = zxGamePlayer();
+	p.spawned = true;
+	p.origin = origin;
+	p.velocity = velocity;
+	// The restored game's commands turn the player from where it looked.
+	p.viewAngles.Set(angles.x, angles.y, angles.z);
+	p.spawnAngles = p.viewAngles;
+	p.health = health;
+	p.diedSent = p.origin.z < worldBottom - FALL_MARGIN;
+	// The map's entities keep their places unless the save has the same entity there; their
+	// spawn arguments stay the map's.
+	for (int i = 0; i < count && i < entities.Num(); i++) {
+		if (entities[i]->classname == classes[i]) {
+			entities[i]->origin = origins[i];
+		}
+	}
 	return true;
 }

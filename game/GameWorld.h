@@ -12,6 +12,7 @@
 #include "zxlib/math/Vector.h"
 
 class zxRenderWorld;
+class zxFile;
 
 const int MAX_GAME_CLIENTS = 32;
 // Every game frame advances the game time by this much, whatever the session's clock did.
@@ -21,6 +22,7 @@ const int GAME_FRAME_MSEC = 16;
 struct zxGameEntity {
 	zxStr classname;
 	zxDict spawnArgs;
+	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
 };
 
 struct zxGamePlayer {
@@ -53,6 +55,12 @@ public:
 	// The view from the client's eyes into the render world; false when there is none.
 	bool Draw(int clientNum);
 
+	// The state a save keeps: the clock, player 0 and each entity's class and origin.
+	void Save(zxFile *f) const;
+	// Over the map just loaded; false, leaving the state to be started afresh, when the
+	// record is not one of ours or does not read whole.
+	bool Restore(zxFile *f);
+
 	int Time() const { return time; }
 	int NumEntities() const { return entities.Num(); }
 	const zxGamePlayer *Player(int clientNum) const;
@@ -69,6 +77,7 @@ private:
 	zxRenderWorld *renderWorld = nullptr;
 	float worldBottom = 0.0f; // the lowest point of the world model
 	int time = 0;
+	int frames = 0;
 };
 
 #endif

@@ -459,27 +459,55 @@ bool ReadFileString(zxFile *f, char (&str)[MAX_FILE_STRING]) {
 	return false;
 }
 
-} // namespace
+enum dictRead_t {
+	DICT_READ_OK,
+	DICT_READ_BAD_COUNT,
+	DICT_READ_BAD_STRING
+};
 
-// The count is never used to size anything: each pair is read from the file, so a count
-// larger than the file ends at its last byte with an error.
-void zxDict::ReadFromFileHandle(zxFile *f) {
+// The count is never used to size anything: each pair is read from the file. Within the
+// file's length, a count the rest of the file cannot hold (each pair takes at least its two
+// zero bytes) is refused before any pair is read.
+dictRead_t ReadDict(zxDict &dict, zxFile *f, bool withinLength) {
 	char key[MAX_FILE_STRING];
 	char value[MAX_FILE_STRING];
 
-	Clear();
+	dict.Clear();
 	int c = 0;
 	if (f->Read(&c, sizeof(c)) != (int)sizeof(c)) {
-		zxLib::common->Error("zxDict::ReadFromFileHandle: bad count");
+		return DICT_READ_BAD_COUNT;
 	}
 	c = LittleInt(c);
+	if (withinLength && (c < 0 || c > (f->Length() - f->Tell()) / 2)) {
+		return DICT_READ_BAD_COUNT;
+	}
 	for (int i = 0; i < c; i++) {
 		if (!ReadFileString(f, key) || !ReadFileString(f, value)) {
-			Clear();
-			zxLib::common->Error("zxDict::ReadFromFileHandle: bad string");
+			dict.Clear();
+			return DICT_READ_BAD_STRING;
 		}
-		Set(key, value);
+		dict.Set(key, value);
 	}
+	return DICT_READ_OK;
+}
+
+} // namespace
+
+void zxDict::ReadFromFileHandle(zxFile *f) {
+	switch (ReadDict(*this, f, false)) {
+	case DICT_READ_BAD_COUNT:
+		zxLib::common->Error("zxDict::ReadFromFileHandle: bad count");
+		break;
+	case DICT_READ_BAD_STRING:
+		zxLib::common->Error("zxDict::ReadFromFileHandle: bad string");
+		break;
+	case DICT_READ_OK:
+		break;
+	}
+}
+
+bool zxDict::ReadFromFileHandleWithin(zxFile *f) {
+	return ReadDict(*this, f, true) == DICT_READ_OK;
 }
 
 //

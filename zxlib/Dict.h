@@ -123,6 +123,9 @@ public:
 
 	void WriteToFileHandle(zxFile *f) const;
 	void ReadFromFileHandle(zxFile *f);
+	// For files from elsewhere: false, the dictionary empty, when the count is more than the
+	// rest of the file could hold or the file ends inside it; nothing is reported.
+	bool ReadFromFileHandleWithin(zxFile *f);
 
 	static void Init();
 	static void Shutdown();

@@ -313,15 +313,18 @@ protected:
 
 TEST_F(DefaultDataTest, TheLanguageFileNamesEveryKey) {
 	commonLocal.InitLanguageDict();
-	EXPECT_EQ(Printed(), "88 strings read from strings/english001.lang\n");
-	// The renderer's message for a card it cannot use.
-	EXPECT_FALSE(Text("#str_06780").empty());
+	EXPECT_EQ(Printed(), "93 strings read from strings/english001.lang\n");
+	// The renderer's message for a card it cannot use, and the saved games' refusals.
+	for (const char *key : { "#str_06780", "#str_04311", "#str_04312", "#str_04313", "#str_04314" }) {
+		EXPECT_FALSE(Text(key).empty()) << key;
+	}
 	for (int key = 0; key <= K_LAST_KEY; key++) {
 		const std::string name = zxKeyInput::KeyNumToString(key, true);
 		EXPECT_NE(name.rfind("#str_", 0), 0u) << "key " << key << " has no text: " << name;
 	}
 	for (int id = 7018; id <= 7183; id++) {
-		const bool wanted = id <= 7061 || (id >= 7094 && id <= 7133) || id == 7179 || id == 7183;
+		// 7178 names the quick saves.
+		const bool wanted = id <= 7061 || (id >= 7094 && id <= 7133) || id == 7178 || id == 7179 || id == 7183;
 		char key[16];
 		snprintf(key, sizeof(key), "#str_%05d", id);
 		EXPECT_EQ(!Text(key).empty(), wanted) << key;

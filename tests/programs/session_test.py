@@ -1,11 +1,13 @@
 """The session as a new user meets it: the client under a private Xvfb starts a map from its
 command line, starts it again, runs game tics in between and refuses a map it cannot find;
-Escape opens the menu, which keeps its keys but runs the function keys' bindings; the
-dedicated server runs the session without its map commands."""
+Escape opens the menu, which keeps its keys but runs the function keys' bindings; a game is
+saved and loaded again, its files read back here; the dedicated server runs the session
+without its map and save commands."""
 
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -80,17 +82,114 @@ class MenuKeysTest(unittest.TestCase):
         self.assertEqual(out.count("Map: box\n"), 2, out)
 
 
+class SaveFileReader:
+    """Reads a saved game's fields in the order they were written, little-endian."""
+
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def take(self, n):
+        if self.at + n > len(self.data):
+            raise ValueError("the file ends at %d, inside a field of %d bytes at %d" % (len(self.data), n, self.at))
+        part = self.data[self.at:self.at + n]
+        self.at += n
+        return part
+
+    def int(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def vec3(self):
+        return struct.unpack("<3f", self.take(12))
+
+    def string(self):
+        return self.take(self.int()).decode("latin-1")
+
+    def zero_ended(self):
+        end = self.data.index(b"\0", self.at)
+        text = self.take(end - self.at).decode("latin-1")
+        self.take(1)
+        return text
+
+    def dictionary(self):
+        return dict((self.zero_ended(), self.zero_ended()) for _ in range(self.int()))
+
+
+class SaveGameTest(unittest.TestCase):
+    def test_a_saved_game_loads_again_and_its_files_read_back(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        with ScratchFolder() as save:
+            # The room with a floor, written by the tests' own script.
+            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "tests", "support", "make_box_map.py"),
+                            os.path.join(save, "base")], check=True)
+            make_tree(save, {}, folder_mode=0o777)
+            cmd = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
+                                "+map", "box", "+wait", "120", "+saveGame", "s1", "+wait", "20", "+loadGame", "s1",
+                                "+wait", "60", "+quit"],
+                               env={"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config",
+                                    "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
+                               window=True)
+            result = subprocess.run([support.ARGS.with_xvfb] + cmd, capture_output=True, text=True, timeout=250)
+            out = result.stdout + result.stderr
+            folder = os.path.join(save, "base", "savegames")
+            names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+            data, text = b"", ""
+            if "s1.save" in names:
+                with open(os.path.join(folder, "s1.save"), "rb") as f:
+                    data = f.read()
+            if "s1.txt" in names:
+                with open(os.path.join(folder, "s1.txt")) as f:
+                    text = f.read()
+            size = ""
+            if "s1.tga" in names and shutil.which("identify"):
+                size = subprocess.run(["identify", "-format", "%w %h", os.path.join(folder, "s1.tga")],
+                                      capture_output=True, text=True).stdout
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("Saved s1\n", out)
+        self.assertEqual(out.count("Map: box\n"), 2, out)
+        self.assertNotIn("Version mismatch", out)
+        self.assertNotIn("Loading savegame failed", out)
+        self.assertEqual(names, ["s1.save", "s1.tga", "s1.txt"])
+
+        r = SaveFileReader(data)
+        self.assertEqual(r.string(), "Norv")
+        self.assertEqual(r.int(), 114)
+        self.assertEqual(r.string(), "box")
+        clients = [r.dictionary() for _ in range(32)]
+        self.assertEqual(clients[0].get("health"), "100")
+        self.assertEqual(r.string(), "ngsv")
+        self.assertEqual(r.int(), 1)
+        game_time, frames = r.int(), r.int()
+        self.assertEqual(game_time, frames * 16)
+        origin, velocity, angles = r.vec3(), r.vec3(), r.vec3()
+        for got, want in zip(origin, (0.0, 0.0, 0.0)):
+            self.assertAlmostEqual(got, want, delta=0.25, msg=origin)
+        self.assertEqual(velocity[2], 0.0)
+        self.assertEqual(r.int(), 100)
+        entities = [(r.string(), r.vec3()) for _ in range(r.int())]
+        self.assertEqual([e[0] for e in entities], ["worldspawn", "info_player_start", "light"])
+        self.assertEqual(r.at, len(data))
+
+        self.assertEqual(text, '"s1"\n"box"\n""\n')
+        if shutil.which("identify"):
+            self.assertEqual(size, "320 240")
+
+
 class DedicatedSessionTest(unittest.TestCase):
     def test_the_server_has_the_session_without_its_map_commands(self):
         with ScratchFolder() as data:
             result = run_as_user([support.ARGS.norvded, "+hitch", "5", "+testGUI", "guis/x.gui", "+rescanSI",
-                                  "+disconnect", "+map", "box", "+testmap", "box", "+listCmds", "hitch", "+quit"],
+                                  "+disconnect", "+map", "box", "+testmap", "box", "+saveGame", "s",
+                                  "+loadGame", "s", "+listCmds", "hitch", "+quit"],
                                  env={"XDG_DATA_HOME": data}, timeout=120)
         out = result.stdout + result.stderr
         self.assertEqual(result.returncode, 0, out)
         self.assertIn("----- Initializing Session -----\n", out)
         self.assertIn("Unknown command 'map'\n", out)
         self.assertIn("Unknown command 'testmap'\n", out)
+        self.assertIn("Unknown command 'saveGame'\n", out)
+        self.assertIn("Unknown command 'loadGame'\n", out)
         self.assertIn("hitches the game", out)
         for name in ("hitch", "testGUI", "rescanSI", "disconnect"):
             self.assertNotIn("Unknown command '%s'" % name, out)

@@ -21,14 +21,10 @@ class SessionMenuKeywords : public zxSessionMenuTest {
 protected:
 	void SetUp() override {
 		zxSessionMenuTest::SetUp();
-		for (const char *name : cvars) {
-			saved.push_back(cvarSystem->GetCVarString(name));
-		}
+		saved.Save();
 	}
 	void TearDown() override {
-		for (size_t i = 0; i < saved.size(); i++) {
-			cvarSystem->SetCVarString(cvars[i], saved[i].c_str());
-		}
+		saved.Restore();
 		zxSessionMenuTest::TearDown();
 	}
 	// The effects of the main menu's command string: buffered lines, sound, network and GUI
@@ -42,16 +38,16 @@ protected:
 		return calls;
 	}
 
-	static constexpr const char *cvars[] = { "fs_game", "si_map", "ui_modelNum", "com_imageQuality", "sys_lang",
-											 "si_maxPlayers", "net_serverMaxClientRate", "net_serverDedicated",
-											 "gui_configServerRate", "s_useEAXReverb", "net_LANServer" };
-	std::vector<std::string> saved;
+	zxSavedCVars saved{ { "fs_game", "si_map", "ui_modelNum", "com_imageQuality", "sys_lang", "si_maxPlayers",
+						  "net_serverMaxClientRate", "net_serverDedicated", "gui_configServerRate", "s_useEAXReverb",
+						  "net_LANServer" } };
 };
 
 TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 	s.SetGUI(mainMenu, nullptr);
+	// After the mods the main menu listed.
 	s.modsList.Append("mymod");
-	mainMenu->SetStateString("modsList_sel_0", "0");
+	mainMenu->SetStateInt("modsList_sel_0", s.modsList.Num() - 1);
 	const struct {
 		const char *command;
 		Lines expected;
@@ -209,6 +205,8 @@ TEST_F(SessionMenuKeywords, StartGameAndTheMapList) {
 			  { "maps/game/feedingtowerc.proc", PROC },
 			  { "def/maps.def", "mapDef game/mp/one { \"name\" \"One\" }\n" } });
 	declManager->RegisterDeclFolder("def", ".def", DECL_MAPDEF);
+	// A living player: the new game's autosave asks nothing.
+	module.persistent.Set("health", "100");
 	s.SetGUI(mainMenu, nullptr);
 	Calls();
 	s.HandleMainMenuCommands("startGame");
@@ -283,6 +281,8 @@ TEST_F(SessionMenuKeywords, StartMultiplayerLimitsTheClientsOfTheRate) {
 TEST_F(SessionMenuKeywords, TheRestartAndInGameMenus) {
 	Restart({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", PROC } });
 	s.mapSpawnData.serverInfo.Set("si_map", "box");
+	// No autosave to go back to; the fresh start's autosave asks nothing of a living player.
+	module.persistent.Set("health", "100");
 	s.SetGUI(restartMenu, nullptr);
 	Calls();
 	s.HandleRestartMenuCommands("restart");

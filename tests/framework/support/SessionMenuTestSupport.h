@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -54,6 +55,27 @@ public:
 	}
 	// Stands for running the text.
 	std::function<void(const char *)> onBuffer;
+};
+
+// Variables a test changes, set back to what they were before it when it ends.
+class zxSavedCVars {
+public:
+	explicit zxSavedCVars(std::vector<const char *> names) : names(std::move(names)) {}
+	void Save() {
+		values.clear();
+		for (const char *name : names) {
+			values.push_back(cvarSystem->GetCVarString(name));
+		}
+	}
+	void Restore() const {
+		for (size_t i = 0; i < values.size(); i++) {
+			cvarSystem->SetCVarString(names[i], values[i].c_str());
+		}
+	}
+
+private:
+	std::vector<const char *> names;
+	std::vector<std::string> values;
 };
 
 class zxSessionMenuTest : public zxSessionTest {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,12 @@ public:
 		Note(std::string("InitFromNewMap ") + mapName + (rw ? " rw" : "") + (sw ? " sw" : "") +
 			 (isServer ? " server" : "") + (isClient ? " client" : ""));
 	}
+	// Restores when restores is set.
+	bool InitFromSaveGame(const char *mapName, zxRenderWorld *, zxSoundWorld *, zxFile *, int) override {
+		Note(std::string("InitFromSaveGame ") + mapName);
+		return restores;
+	}
+	bool restores = false;
 	void MapShutdown() override { Note("MapShutdown"); }
 	void SpawnPlayer(int clientNum) override { Note("SpawnPlayer " + std::to_string(clientNum)); }
 	// The hash of a frame is its number.
@@ -109,6 +116,8 @@ public:
 		StandInCalls_Record("GenerateAllInteractions");
 		zxRenderWorldLocal::GenerateAllInteractions();
 	}
+	// A game's view is only recorded: nothing is drawn.
+	void RenderScene(const renderView_t *view) override { StandInCalls_Record("RenderScene"); }
 };
 
 // Takes drawing as if OpenGL ran; its worlds are the renderer's.
@@ -144,6 +153,14 @@ public:
 		Note("CropRenderSize " + std::to_string(width) + " " + std::to_string(height));
 	}
 	void CaptureRenderToImage(const char *imageName) override { Note(std::string("CaptureRenderToImage ") + imageName); }
+	void CaptureRenderToFile(const char *fileName, bool fixAlpha) override {
+		Note(std::string("CaptureRenderToFile ") + fileName + (fixAlpha ? " fixAlpha" : ""));
+		if (onCaptureToFile) {
+			onCaptureToFile();
+		}
+	}
+	// Runs in the capture to a file, between the steps around it.
+	std::function<void()> onCaptureToFile;
 	void UnCrop() override { Note("UnCrop"); }
 };
 
@@ -183,6 +200,7 @@ protected:
 		game = &module;
 		savedTic = com_ticNumber;
 		com_ticNumber = 0;
+		savedFrameTime = com_frameTime;
 		Start();
 	}
 
@@ -196,6 +214,7 @@ protected:
 		soundSystemStandIn.subtitlesPending = false;
 		StandInCalls_Clear();
 		com_ticNumber = savedTic;
+		com_frameTime = savedFrameTime;
 		renderSystem = saved.render;
 		soundSystem = saved.sound;
 		uiManager = saved.ui;
@@ -248,6 +267,7 @@ private:
 	} saved{};
 	zxGame *savedGame = nullptr;
 	int savedTic = 0;
+	int savedFrameTime = 0;
 };
 
 #endif
