@@ -683,6 +683,10 @@ static bool DeclMaterialIsDrawnWithoutRenderer(const zxMaterial *material) {
 
 bool (*declMaterialIsDrawn)(const zxMaterial *material) = DeclMaterialIsDrawnWithoutRenderer;
 
+static void DeclMaterialReloadImagesWithoutRenderer(const zxMaterial *material, bool force) {}
+
+void (*declMaterialReloadImages)(const zxMaterial *material, bool force) = DeclMaterialReloadImagesWithoutRenderer;
+
 // zxMaterial derives from zxDecl alone, so the two share an address; its class is not
 // visible from here (see declMaterialAllocator).
 static const zxMaterial *MaterialOf(const zxDecl *decl) {

@@ -136,6 +136,9 @@ extern zxDecl *(*declMaterialAllocator)();
 // Whether a material draws anything (a stage or a GUI), for the skins; set with the
 // allocator. Without the renderer every material counts as drawn.
 extern bool (*declMaterialIsDrawn)(const zxMaterial *material);
+// Reloads a material's images (the saved-game preview changes on disk under the same name);
+// set with the allocator. Without the renderer there are no images and it does nothing.
+extern void (*declMaterialReloadImages)(const zxMaterial *material, bool force);
 
 class zxDeclManager {
 public:

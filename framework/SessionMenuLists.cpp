@@ -177,9 +177,11 @@ bool zxSessionLocal::HandleSaveGameMenuCommand(const zxCmdArgs &args, int &icmd)
 		if (!screenshot.Length()) {
 			screenshot = va("savegames/%s.tga", file.c_str());
 		}
-		// The images wait for the renderer's next load of the material; the GUI draws them.
+		// A save made over an older one keeps its preview's name: the image must be read again.
 		if (declManager) {
-			declManager->FindMaterial(screenshot.c_str(), true);
+			if (const zxMaterial *shot = declManager->FindMaterial(screenshot.c_str(), true)) {
+				declMaterialReloadImages(shot, false);
+			}
 		}
 		guiActive->SetStateString("loadgame_shot", screenshot.c_str());
 		tokens[0].RemoveColors();

@@ -28,6 +28,7 @@
 void R_InstallMaterialType() {
 	declMaterialAllocator = zxDeclAllocator<zxMaterial>;
 	declMaterialIsDrawn = [](const zxMaterial *material) { return material->IsDrawn(); };
+	declMaterialReloadImages = [](const zxMaterial *material, bool force) { material->ReloadImages(force); };
 }
 
 //-----------------------------------------------------------------------------

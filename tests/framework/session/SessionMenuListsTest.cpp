@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/SessionSaveGameTestSupport.h"
@@ -132,13 +134,23 @@ TEST_F(SessionMenuLists, SaveDetailsComeFromTheDescriptionOrTheFileName) {
 		{ "1", "AutoSave: The Box", "The Box", "guis/assets/loading/box" },
 		{ "2", "bare", "bare", "savegames/bare.tga" },
 	};
+	// The preview of a save made again under its name is read again, not kept.
+	static std::vector<std::pair<const zxMaterial *, bool>> reloads;
+	reloads.clear();
+	void (*const realReload)(const zxMaterial *, bool) = declMaterialReloadImages;
+	declMaterialReloadImages = [](const zxMaterial *material, bool force) { reloads.emplace_back(material, force); };
 	for (const auto &c : cases) {
 		mainMenu->SetStateString("loadgame_sel_0", c.sel);
 		s.HandleMainMenuCommands("updateSaveGameInfo");
 		EXPECT_STREQ(mainMenu->GetStateString("saveGameName"), c.name);
 		EXPECT_STREQ(mainMenu->GetStateString("saveGameDescription"), c.description);
 		EXPECT_STREQ(mainMenu->GetStateString("loadgame_shot"), c.shot);
+		ASSERT_FALSE(reloads.empty());
+		EXPECT_EQ(reloads.back().first, declManager->FindMaterial(c.shot, false)) << c.shot;
+		EXPECT_FALSE(reloads.back().second);
 	}
+	declMaterialReloadImages = realReload;
+	EXPECT_EQ(reloads.size(), 3u);
 	// The date and the time of the last one, split at the tab.
 	EXPECT_EQ(mainMenu->GetStateString("saveGameDate"), tab == std::string::npos ? "" : stamp.substr(0, tab));
 	EXPECT_EQ(mainMenu->GetStateString("saveGameTime"),
