@@ -92,9 +92,38 @@ public:
 			ctx->m_pInterface->m_free(ctx, blocks[--count]);
 		}
 	}
+	// The bytes an array of n takes, kept aligned for any of the arrays after it.
+	template<class type_t>
+	static int64_t Bytes(int64_t n) {
+		const int64_t bytes = (n > 0 ? n : 1) * static_cast<int64_t>(sizeof(type_t));
+		return (bytes + ALIGN - 1) & ~static_cast<int64_t>(ALIGN - 1);
+	}
+	// Takes one block that the next arrays are carved from, one allocation in place of one
+	// each; false when it cannot be had. Too large a total leaves each array its own block.
+	bool Pool(int64_t bytes) {
+		if (bytes > INT_MAX) {
+			return true;
+		}
+		pool = static_cast<char *>(Allocate(bytes));
+		poolLeft = pool != nullptr ? bytes : 0;
+		return pool != nullptr;
+	}
 	template<class type_t>
 	type_t *Get(int64_t n) {
-		const int64_t bytes = (n > 0 ? n : 1) * static_cast<int64_t>(sizeof(type_t));
+		const int64_t bytes = Bytes<type_t>(n);
+		if (bytes <= poolLeft) {
+			type_t *p = reinterpret_cast<type_t *>(pool);
+			pool += bytes;
+			poolLeft -= bytes;
+			return p;
+		}
+		return static_cast<type_t *>(Allocate(bytes));
+	}
+
+private:
+	static const int MAX_BLOCKS = 9;
+	static const int ALIGN = 16;
+	void *Allocate(int64_t bytes) {
 		if (bytes > INT_MAX || count == MAX_BLOCKS) {
 			return nullptr;
 		}
@@ -102,14 +131,13 @@ public:
 		if (p != nullptr) {
 			blocks[count++] = p;
 		}
-		return static_cast<type_t *>(p);
+		return p;
 	}
-
-private:
-	static const int MAX_BLOCKS = 8;
 	const SMikkTSpaceContext *ctx;
 	void *blocks[MAX_BLOCKS];
 	int count = 0;
+	char *pool = nullptr;
+	int64_t poolLeft = 0;
 };
 
 void ClearNegativeZeros(float *v, int n) {
@@ -285,6 +313,13 @@ bool genTangSpaceDefault(const SMikkTSpaceContext *ctx) {
 	int numBuckets = 1;
 	while (numBuckets < numCorners) {
 		numBuckets <<= 1;
+	}
+	// Every vertex may own two groups: at most two per corner.
+	const int64_t poolBytes = scratch_t::Bytes<corner_t>(numCorners) + 3 * scratch_t::Bytes<int>(numCorners) +
+							  scratch_t::Bytes<int>(numBuckets) + scratch_t::Bytes<int>(3 * static_cast<int64_t>(numTris)) +
+							  scratch_t::Bytes<group_t>(2 * static_cast<int64_t>(numCorners));
+	if (!scratch.Pool(poolBytes)) {
+		return false;
 	}
 	corner_t *corners = scratch.Get<corner_t>(numCorners);
 	int *vertexOf = scratch.Get<int>(numCorners);

@@ -253,9 +253,16 @@ int frustumFloodDepth = 0;
 void AddEdgePlanes(portalStack_t *entry, const zxVec3 &origin, const zxWinding &w) {
 	entry->numPortalPlanes = 0;
 	const int numPoints = w.GetNumPoints() < MAX_PORTAL_PLANES ? w.GetNumPoints() : MAX_PORTAL_PLANES;
+	if (numPoints == 0) {
+		return;
+	}
+	// Each point's offset from the origin serves the two edges it ends.
+	zxVec3 toStart = origin - w[0].ToVec3();
 	for (int i = 0; i < numPoints; i++) {
 		const int j = i + 1 == w.GetNumPoints() ? 0 : i + 1;
-		zxVec3 normal = (origin - w[j].ToVec3()).Cross(origin - w[i].ToVec3());
+		const zxVec3 toEnd = origin - w[j].ToVec3();
+		zxVec3 normal = toEnd.Cross(toStart);
+		toStart = toEnd;
 		const float length = normal.Normalize();
 		normal.FixDegenerateNormal();
 		if (length < 0.01f) {

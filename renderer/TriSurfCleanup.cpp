@@ -28,10 +28,11 @@ struct indexSort_t {
 	int faceNum;
 };
 
-// The smallest power of two at least count, and at least the classic 1024 buckets. Chains
+// The smallest power of two at least count, and at least least buckets (the shared edge
+// hash keeps the classic 1024, so small surfaces do not resize it back and forth). Chains
 // stay short on large meshes; which entry a search finds does not depend on the size.
-int HashSizeFor(int count) {
-	int size = SILEDGE_HASH_SIZE;
+int HashSizeFor(int count, int least = SILEDGE_HASH_SIZE) {
+	int size = least;
 	while (size < count && size < (1 << 24)) {
 		size <<= 1;
 	}
@@ -135,7 +136,9 @@ void R_CreateSilIndexes(srfTriangles_t *tri) {
 	std::vector<int> remap(static_cast<size_t>(std::max(tri->numVerts, 0)));
 	if (r_useSilRemap.GetBool()) {
 		// Only first vertices of a position are entered, so a hit is the lowest-numbered one.
-		zxHashIndex hash(HashSizeFor(tri->numVerts), std::max(tri->numVerts, 1));
+		// A hash of its own, sized to the surface: clearing a thousand buckets for the few
+		// vertices of a world quad cost more than the search.
+		zxHashIndex hash(HashSizeFor(tri->numVerts, 16), std::max(tri->numVerts, 1));
 		for (int i = 0; i < tri->numVerts; i++) {
 			const zxVec3 &xyz = tri->verts[i].xyz;
 			const int key = PositionKey(xyz);
