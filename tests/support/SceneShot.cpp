@@ -32,6 +32,15 @@
 //                                                state deferred, empty or created, LIT and SHADOW
 //                                                the index counts of its built lit triangles and
 //                                                its shadow volumes
+//   dump shadows FILE                            under the save path, the last shot's shadow
+//                                                surfaces of its view's lights: "volume LIGHT
+//                                                KIND NUMVERTS NUMINDEXES NOCAPS NOFRONTCAPS
+//                                                CAPBITS", KIND prelight, exact, turbo or vertex
+//                                                (unmatched when its model surface is not found),
+//                                                then "x y z w" per vertex in the surface's own
+//                                                space (a vertex volume's doubled cache: 2i the
+//                                                model's vertex i with w 1, 2i + 1 with w 0),
+//                                                then one line of its indexes
 //   portal HANDLE BITS                           SetPortalState of the map portal HANDLE
 //
 // A line it cannot read is named with the file and line on the console and skipped; the
@@ -225,6 +234,8 @@ private:
 		if (kind == "shot" && argc == 2) {
 			renderSystem->BeginFrame(glConfig.vidWidth, glConfig.vidHeight);
 			world->RenderScene(&view);
+			// The view's surfaces live in this frame's memory: kept as text while they stand.
+			shadowText = ShadowText();
 			renderSystem->CaptureRenderToFile(args.Argv(1));
 			renderSystem->EndFrame(nullptr, nullptr);
 			return true;
@@ -234,6 +245,9 @@ private:
 		}
 		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "interactions") {
 			return DumpInteractions(args.Argv(2));
+		}
+		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "shadows") {
+			return DumpShadows(args.Argv(2));
 		}
 		if (kind == "dump" && argc >= 3 && (argc - 3) % 3 == 0 && std::string(args.Argv(1)) == "areas") {
 			return DumpAreas(args);
@@ -312,6 +326,72 @@ private:
 		});
 	}
 
+	// The model surface whose doubled cache a vertex volume of the entity and light uses.
+	static const srfTriangles_t *VolumeSource(const drawSurf_t *surf, const zxRenderLightLocal *light) {
+		for (const zxInteraction *inter = light->firstInteraction; inter != nullptr; inter = inter->lightNext) {
+			if (inter->entityDef != surf->space->entityDef) {
+				continue;
+			}
+			for (int s = 0; s < inter->numSurfaces; s++) {
+				if (inter->surfaces[s].shadowTris == surf->geo) {
+					return inter->surfaces[s].ambientTris;
+				}
+			}
+		}
+		return nullptr;
+	}
+
+	// The shadow surfaces of the last view's lights, in the form "dump shadows" writes.
+	static std::string ShadowText() {
+		std::ostringstream out;
+		out.precision(9);
+		const viewDef_t *last = tr.primaryView;
+		for (const viewLight_t *vLight = last != nullptr ? last->viewLights : nullptr; vLight != nullptr;
+			 vLight = vLight->next) {
+			for (const drawSurf_t *chain : { vLight->globalShadows, vLight->localShadows }) {
+				for (const drawSurf_t *surf = chain; surf != nullptr; surf = surf->nextOnLight) {
+					const srfTriangles_t *tri = surf->geo;
+					const srfTriangles_t *source = nullptr;
+					const char *kind = tri->shadowCapPlaneBits == SHADOW_CAP_INFINITE ? "turbo" : "exact";
+					if (surf->space->entityDef == nullptr) {
+						kind = "prelight";
+					} else if (tri->shadowVertexes == nullptr) {
+						source = VolumeSource(surf, vLight->lightDef);
+						kind = source != nullptr ? "vertex" : "unmatched";
+					}
+					out << "volume " << vLight->lightDef->index << ' ' << kind << ' ' << tri->numVerts << ' '
+						<< tri->numIndexes << ' ' << tri->numShadowIndexesNoCaps << ' '
+						<< tri->numShadowIndexesNoFrontCaps << ' ' << tri->shadowCapPlaneBits << '\n';
+					for (int v = 0; v < tri->numVerts; v++) {
+						zxVec4 p(0.0f, 0.0f, 0.0f, 0.0f);
+						if (tri->shadowVertexes != nullptr) {
+							p = tri->shadowVertexes[v].xyz;
+						} else if (source != nullptr && v / 2 < source->numVerts) {
+							const zxVec3 &xyz = source->verts[v / 2].xyz;
+							p.Set(xyz.x, xyz.y, xyz.z, (v & 1) != 0 ? 0.0f : 1.0f);
+						}
+						out << p.x << ' ' << p.y << ' ' << p.z << ' ' << p.w << '\n';
+					}
+					for (int i = 0; i < tri->numIndexes; i++) {
+						out << (i != 0 ? " " : "") << tri->indexes[i];
+					}
+					out << '\n';
+				}
+			}
+		}
+		return out.str();
+	}
+
+	bool DumpShadows(const char *name) {
+		zxFile *f = fileSystem->OpenFileWrite(name);
+		if (f == nullptr) {
+			return Bad("the dump cannot be written");
+		}
+		f->Write(shadowText.data(), static_cast<int>(shadowText.size()));
+		fileSystem->CloseFile(f);
+		return true;
+	}
+
 	bool DumpLights(const char *name) {
 		return DumpPerLight(name, [](zxFile *f, int i, const zxRenderLightLocal *light) {
 			f->Printf("light %i lightProject", i);
@@ -331,6 +411,7 @@ private:
 
 	std::string path;
 	int lineNum = 0;
+	std::string shadowText; // the last shot's shadow surfaces
 	zxRenderWorld *world;
 	renderView_t view;
 };
