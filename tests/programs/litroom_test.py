@@ -172,11 +172,10 @@ def reference_a(shadows=True):
     return out
 
 
-def floor_b_samples():
+def floor_b_samples(n):
     """{(x, y): level} at pixels showing room B's floor well inside the projected light and
-    clear of room A's light."""
+    clear of room A's light, for the floor's normal n."""
     light = LIGHT_B[0]
-    n = rooms.decoded_normal()
     out = {}
     for py in range(HEIGHT // 2 + 8, HEIGHT, 6):
         for px in range(4, WIDTH, 6):
@@ -223,9 +222,7 @@ class LitRoomTest(unittest.TestCase):
                 self.assertGreater(len(want), WIDTH * HEIGHT // 2)
                 bad = far_off(rows, want)
                 self.assertLessEqual(len(bad), len(want) // 100, bad[:20])
-                # the pillar's shadow is there, and large, exactly when shadows are drawn
-                dark = [xy for xy, v in want.items() if v == 0.0]
-                self.assertEqual(len(dark) > 1000, shadows, len(dark))
+        # the pillar's shadow is large, and lit without shadows
         lit_rows = self.shot(VIEW_A, ("+set", "r_shadows", "0"))[0]
         unshadowed = reference_a(False)
         in_shadow = [xy for xy, v in reference_a(True).items() if v == 0.0 and unshadowed[xy] > 30]
@@ -250,11 +247,12 @@ class LitRoomTest(unittest.TestCase):
 
     def test_room_b_floor_follows_its_normal_map_and_gamma(self):
         rows, out, _ = self.shot(VIEW_B)
-        want = floor_b_samples()
+        want = floor_b_samples(rooms.decoded_normal())
         self.assertGreater(len(want), 200)
         self.assertEqual(far_off(rows, want)[:10], [])
-        # the tilt shows: the floor is not evenly lit
-        self.assertGreater(max(want.values()) - min(want.values()), 30)
+        # the tilt shows: most samples are far from what a flat floor would give
+        flat = floor_b_samples((0.0, 0.0, 1.0))
+        self.assertGreater(len([xy for xy in want if abs(want[xy] - flat[xy]) > 10]), len(want) // 2)
         bright = self.shot(VIEW_B, ("+set", "r_gamma", "2"))[0]
         lit = [(x, y) for y in range(HEIGHT) for x in range(WIDTH) if rows[y][x][0] >= 24]
         self.assertGreater(len(lit), 5000)
