@@ -487,8 +487,8 @@ SceneBench &TheScene() {
 	static SceneBench *bench = [] {
 		SceneBench *made = new SceneBench;
 		zxBench::AtShutdown([made] {
+			// The render system frees the frame's deferred surfaces before the vertex cache.
 			tr.FreeRenderWorld(made->world);
-			vertexCache.Shutdown();
 			tr.Shutdown();
 			declManagerLocal.Shutdown();
 			std::error_code ec;
