@@ -46,8 +46,8 @@ public:
 	}
 
 	void Stop() {
-		vertexCache.Shutdown();
 		cmdSystem->RemoveCommand("listVertexCache");
+		// The render system frees the frame's deferred surfaces into the vertex cache, then stops it.
 		tr.Shutdown();
 		files.reset();
 		StopTestGL();
