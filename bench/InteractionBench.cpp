@@ -10,6 +10,7 @@
 #include "renderer/Material.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/TestLight.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ struct InteractionRun {
 };
 
 renderLight_t PointLight(const zxVec3 &origin, float radius) {
-	renderLight_t rl = {};
-	rl.axis.Identity();
-	rl.origin = origin;
-	rl.pointLight = true;
-	rl.lightRadius.Set(radius, radius, radius);
-	rl.shader = declManager->FindMaterial("bench/light");
-	for (int i = 0; i < 4; i++) {
-		rl.shaderParms[i] = 1.0f;
-	}
-	return rl;
+	return TestPointLight(origin, radius, "bench/light");
 }
 
 // The entity of the grid and a light over its middle, reaching about half of it.

@@ -12,6 +12,7 @@
 #include "renderer/ModelStatic.h"
 #include "zxlib/geometry/Winding.h"
 #include "tests/renderer/RendererTest.h"
+#include "tests/support/TestLight.h"
 
 class zxWorldTest : public zxRendererTest {
 protected:
@@ -56,16 +57,7 @@ protected:
 	}
 
 	static renderLight_t PointLight(const zxVec3 &origin, float radius) {
-		renderLight_t rl = {};
-		rl.axis.Identity();
-		rl.origin = origin;
-		rl.pointLight = true;
-		rl.lightRadius.Set(radius, radius, radius);
-		rl.shader = declManager->FindMaterial("wt/light");
-		for (int i = 0; i < 4; i++) {
-			rl.shaderParms[i] = 1.0f;
-		}
-		return rl;
+		return TestPointLight(origin, radius, "wt/light");
 	}
 
 	// A spot down +x from the origin: target (d, 0, 0), right -y, up +z, ending at the target.
