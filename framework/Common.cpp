@@ -594,7 +594,7 @@ void zxCommonLocal::SingleAsyncTic() {
 	if (usercmdGen && com_asyncInput.GetBool()) {
 		usercmdGen->UsercmdInterrupt();
 	}
-	switch (com_asyncSound.GetInteger()) {
+	switch (soundSystem ? com_asyncSound.GetInteger() : 0) {
 	case 1:
 	case 3:
 		soundSystem->AsyncUpdateWrite(stat->milliseconds);

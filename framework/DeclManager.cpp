@@ -676,6 +676,7 @@ void zxDeclFile::Reload(bool force) {
 // [SECTION] Manager
 
 zxDecl *(*declMaterialAllocator)() = zxDeclAllocator<zxDeclTextKeeper>;
+zxDecl *(*declSoundAllocator)() = zxDeclAllocator<zxDeclTextKeeper>;
 
 static bool DeclMaterialIsDrawnWithoutRenderer(const zxMaterial *material) {
 	return true;
@@ -693,6 +694,11 @@ static const zxMaterial *MaterialOf(const zxDecl *decl) {
 	return static_cast<const zxMaterial *>(static_cast<const void *>(decl));
 }
 
+// The same for the sound system's shaders (see declSoundAllocator).
+static const zxSoundShader *SoundShaderOf(const zxDecl *decl) {
+	return static_cast<const zxSoundShader *>(static_cast<const void *>(decl));
+}
+
 zxDeclManagerLocal::zxDeclManagerLocal() : implicitDecls("<implicit file>", DECL_MAX_TYPES) {
 }
 
@@ -703,7 +709,7 @@ void zxDeclManagerLocal::Init() {
 	RegisterDeclType("table", DECL_TABLE, zxDeclAllocator<zxDeclTable>);
 	RegisterDeclType("material", DECL_MATERIAL, declMaterialAllocator);
 	RegisterDeclType("skin", DECL_SKIN, zxDeclAllocator<zxDeclSkin>);
-	RegisterDeclType("sound", DECL_SOUND, zxDeclAllocator<zxSoundShader>);
+	RegisterDeclType("sound", DECL_SOUND, declSoundAllocator);
 	RegisterDeclType("entityDef", DECL_ENTITYDEF, zxDeclAllocator<zxDeclEntityDef>);
 	RegisterDeclType("mapDef", DECL_MAPDEF, zxDeclAllocator<zxDeclEntityDef>);
 	RegisterDeclType("fx", DECL_FX, zxDeclAllocator<zxDeclFX>);
@@ -1170,7 +1176,7 @@ const zxDeclSkin *zxDeclManagerLocal::FindSkin(const char *name, bool makeDefaul
 }
 
 const zxSoundShader *zxDeclManagerLocal::FindSound(const char *name, bool makeDefault) {
-	return static_cast<const zxSoundShader *>(FindType(DECL_SOUND, name, makeDefault));
+	return SoundShaderOf(FindType(DECL_SOUND, name, makeDefault));
 }
 
 const zxMaterial *zxDeclManagerLocal::MaterialByIndex(int index, bool forceParse) {
@@ -1182,7 +1188,7 @@ const zxDeclSkin *zxDeclManagerLocal::SkinByIndex(int index, bool forceParse) {
 }
 
 const zxSoundShader *zxDeclManagerLocal::SoundByIndex(int index, bool forceParse) {
-	return static_cast<const zxSoundShader *>(DeclByIndex(DECL_SOUND, index, forceParse));
+	return SoundShaderOf(DeclByIndex(DECL_SOUND, index, forceParse));
 }
 
 const qvDeclBeam *zxDeclManagerLocal::FindBeam(const char *name, bool makeDefault) {
@@ -1229,9 +1235,13 @@ void zxDeclManagerLocal::ReloadDecls_f(const zxCmdArgs &args) {
 	} else {
 		common->Printf("reloading changed decl files:\n");
 	}
-	soundSystem->SetMute(true);
+	if (soundSystem) {
+		soundSystem->SetMute(true);
+	}
 	declManagerLocal.Reload(force);
-	soundSystem->SetMute(false);
+	if (soundSystem) {
+		soundSystem->SetMute(false);
+	}
 }
 
 void zxDeclManagerLocal::TouchDecl_f(const zxCmdArgs &args) {

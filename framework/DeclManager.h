@@ -133,6 +133,8 @@ zxDecl *zxDeclAllocator() {
 // renderer, above this library, so the renderer sets this while the program starts; a
 // program without the renderer gets declarations that only keep their text.
 extern zxDecl *(*declMaterialAllocator)();
+// The same for sound shaders, whose class lives in the sound system (S_InstallServices).
+extern zxDecl *(*declSoundAllocator)();
 // Whether a material draws anything (a stage or a GUI), for the skins; set with the
 // allocator. Without the renderer every material counts as drawn.
 extern bool (*declMaterialIsDrawn)(const zxMaterial *material);

@@ -55,7 +55,9 @@ zxSession *session = nullptr;
 // Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
 // those still null at theirs.
 zxUserInterfaceManager *uiManager = nullptr;
-zxSoundSystem *soundSystem = &soundSystemStandIn;
+
+// Sound system (S_InstallServices); null in programs that do not link it.
+zxSoundSystem *soundSystem = nullptr;
 
 void Framework_InstallServices() {
 	common = &commonLocal;

@@ -216,52 +216,7 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
 }
 
-// [SECTION] Sound
-
-zxSoundSystemStandIn soundSystemStandIn;
-
-namespace {
-// The restart a first run asks for has nothing to restart yet.
-void S_Restart_f(const zxCmdArgs &args) {
-}
-} // namespace
-
-void zxSoundSystemStandIn::Init() {
-	cmdSystem->AddCommand("s_restart", S_Restart_f, CMD_FL_SOUND, "restarts the sound system");
-}
-
-void zxSoundSystemStandIn::SetMute(bool mute) {
-	StandInCalls_Record(mute ? "SetMute 1" : "SetMute 0");
-}
-
-void zxSoundSystemStandIn::InitHW() {
-	StandInCalls_Record("InitHW");
-}
-
-void zxSoundSystemStandIn::ShutdownHW() {
-	StandInCalls_Record("ShutdownHW");
-}
-
-void zxSoundSystemStandIn::SetPlayingSoundWorld(zxSoundWorld *soundWorld) {
-	playing = soundWorld;
-	const zxSoundWorldStandIn *world = static_cast<zxSoundWorldStandIn *>(soundWorld);
-	StandInCalls_Record(va("SetPlayingSoundWorld %d", world ? world->number : 0));
-}
-
-void zxSoundSystemStandIn::BeginLevelLoad() {
-	StandInCalls_Record("soundSystem.BeginLevelLoad");
-}
-
-void zxSoundSystemStandIn::EndLevelLoad(const char *mapName) {
-	StandInCalls_Record(va("soundSystem.EndLevelLoad %s", mapName));
-}
-
-void zxSoundSystemStandIn::SF_ShowSubtitle() {
-	if (subtitlesPending) {
-		subtitlesPending = false;
-		sessLocal.ShowSubtitle(subtitles);
-	}
-}
+// [SECTION] Sound worlds
 
 namespace {
 void RecordWorld(const zxSoundWorldStandIn *world, const char *call) {
@@ -429,8 +384,5 @@ void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *progra
 void InstallStandIns() {
 	if (!uiManager) {
 		uiManager = &uiManagerStandIn;
-	}
-	if (!soundSystem) {
-		soundSystem = &soundSystemStandIn;
 	}
 }

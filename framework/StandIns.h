@@ -16,6 +16,7 @@
 #include "framework/Session.h"
 #include "renderer/Cinematic.h"
 #include "renderer/RenderWorld.h"
+#include "sound/Sound.h"
 #include "zxlib/Dict.h"
 #include "zxlib/bv/Bounds.h"
 #include "zxlib/containers/List.h"
@@ -124,7 +125,8 @@ extern zxCVar net_serverDedicated;
 extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Declarations that keep their text
-// Replaced by the sound system's sound shaders. Each keeps the text of its last parse.
+// Replaced by the renderer's materials and the sound system's shaders where those are
+// linked. Each keeps the text of its last parse.
 
 class zxDeclTextKeeper : public zxDecl {
 public:
@@ -135,11 +137,6 @@ public:
 
 private:
 	zxStr text;
-};
-
-class zxSoundShader : public zxDeclTextKeeper {
-public:
-	const char *DefaultDefinition() const override { return "{ }"; }
 };
 
 // [SECTION] GUI system
@@ -352,39 +349,9 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 struct srfTriangles_t;
 void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 
-// [SECTION] Sound
-// Replaced by the sound system.
-
-struct soundDecoderInfo_t {
-	zxStr name;
-	zxStr format;
-	int numChannels;
-	int numSamplesPerSecond;
-	int num44kHzSamples;
-	int numBytes;
-	bool looping;
-	float lastVolume;
-	int start44kHzTime;
-	int current44kHzTime;
-};
-
-class zxSoundEmitter {
-public:
-	virtual ~zxSoundEmitter() {}
-	virtual float CurrentAmplitude() = 0;
-};
-
-class zxSoundWorld {
-public:
-	virtual ~zxSoundWorld() {}
-	virtual void ClearAllSoundEmitters() = 0;
-	virtual void StopAllSounds() = 0;
-	// Plays a sound shader on a channel (-1: any); an empty name stops it.
-	virtual void PlayShaderDirectly(const char *name, int channel = -1) = 0;
-	virtual void Pause() = 0;
-	virtual void UnPause() = 0;
-	virtual bool IsPaused() = 0;
-};
+// [SECTION] Sound worlds
+// Replaced by the sound world: the sound system hands these out until it mixes worlds of
+// its own.
 
 // A world that plays nothing: its pause state is kept and every call is recorded with the
 // world's number, in the order the worlds were made from 1.
@@ -400,80 +367,6 @@ public:
 	int number;
 	bool paused = false;
 };
-
-class zxSoundSystem {
-public:
-	virtual ~zxSoundSystem() {}
-	virtual void Init() {}
-	virtual void Shutdown() {}
-	// A new world for the render world's sounds; the caller deletes it.
-	virtual zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) { return nullptr; }
-	// The world whose sounds play; null when none.
-	virtual void SetPlayingSoundWorld(zxSoundWorld *soundWorld) {}
-	virtual zxSoundWorld *GetPlayingSoundWorld() { return nullptr; }
-	// The tic's sound work: the 100 ms update, or the per-tic write.
-	virtual void AsyncUpdate(int time) = 0;
-	virtual void AsyncUpdateWrite(int time) = 0;
-	// The index of the next active decoder after index (-1 starts), info filled; -1 when
-	// there is none. There are no decoders before the sound system exists.
-	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
-	// Mutes or unmutes the output; there is none yet.
-	virtual void SetMute(bool mute) {}
-	// Open and close the output device, which lives as long as the window.
-	virtual void InitHW() {}
-	virtual void ShutdownHW() {}
-	// Prints the sound memory and fills soundAssetsTotal; nothing is loaded yet.
-	virtual void PrintMemInfo(MemInfo_t *mi) {}
-	// A picture of the current mix (waveforms or level meters); all zero while nothing
-	// plays.
-	virtual cinData_t ImageForTime(int milliseconds, bool waveform) {
-		cinData_t c = {};
-		return c;
-	}
-	// Around a map's load; the end loads the map's reverb.
-	virtual void BeginLevelLoad() {}
-	virtual void EndLevelLoad(const char *mapName) {}
-	// Reopens a lost output device; called once a session frame.
-	virtual void CheckOpenALDeviceAndRecoverIfNeeded() {}
-	// The subtitle step of a session frame: shows the subtitles when they changed.
-	virtual void SF_ShowSubtitle() {}
-	// 1 when EFX reverb can be used, 0 when not, -1 when the output cannot tell.
-	virtual int IsEFXAvailable() { return -1; }
-};
-
-// Until the sound system exists: counts the tics' calls, mixes nothing; the output device,
-// mute, playing-world and level-load calls are recorded (see StandInCalls). Its worlds are
-// zxSoundWorldStandIn. The subtitle step shows the lines a test queued, once.
-class zxSoundSystemStandIn : public zxSoundSystem {
-public:
-	void Init() override;
-	void SetMute(bool mute) override;
-	void InitHW() override;
-	void ShutdownHW() override;
-	void AsyncUpdate(int time) override { asyncUpdates++; }
-	void AsyncUpdateWrite(int time) override { asyncUpdateWrites++; }
-	zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) override { return new zxSoundWorldStandIn(++worldsMade); }
-	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override;
-	zxSoundWorld *GetPlayingSoundWorld() override { return playing; }
-	void BeginLevelLoad() override;
-	void EndLevelLoad(const char *mapName) override;
-	void SF_ShowSubtitle() override;
-	int IsEFXAvailable() override { return efxAvailable; }
-	// What IsEFXAvailable answers.
-	int efxAvailable = 0;
-	// Written by the tic thread.
-	std::atomic<int> asyncUpdates{ 0 };
-	std::atomic<int> asyncUpdateWrites{ 0 };
-	int worldsMade = 0;
-	zxSoundWorld *playing = nullptr;
-	// Shown by the next subtitle step when pending.
-	zxStrList subtitles;
-	bool subtitlesPending = false;
-};
-
-extern zxSoundSystem *soundSystem;
-// Where soundSystem starts.
-extern zxSoundSystemStandIn soundSystemStandIn;
 
 // [SECTION] Calls of the entry-point stand-ins below
 // Goes with the last of the sections that record into it. The engine commands only decide

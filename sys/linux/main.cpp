@@ -10,6 +10,7 @@
 #include "framework/Common.h"
 #include "framework/Services.h"
 #include "renderer/RenderSystem.h"
+#include "sound/Sound.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv) {
 	Framework_InstallServices();
 	R_InstallServices();
 	CM_InstallServices();
+	S_InstallServices();
 
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");

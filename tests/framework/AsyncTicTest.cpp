@@ -25,8 +25,14 @@ unsigned int FakeClock() {
 
 class zxCountingSound : public zxSoundSystem {
 public:
-	void AsyncUpdate(int time) override { updates++; }
-	void AsyncUpdateWrite(int time) override { writes++; }
+	int AsyncUpdate(int time) override {
+		updates++;
+		return 0;
+	}
+	int AsyncUpdateWrite(int time) override {
+		writes++;
+		return 0;
+	}
 	int updates = 0;
 	int writes = 0;
 };

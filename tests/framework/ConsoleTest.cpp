@@ -807,8 +807,6 @@ TEST_F(ConsoleTest, MemoryAndNetworkDisplays) {
 
 class zxTwoDecoders : public zxSoundSystem {
 public:
-	void AsyncUpdate(int) override {}
-	void AsyncUpdateWrite(int) override {}
 	int GetSoundDecoderInfo(int index, soundDecoderInfo_t &info) override {
 		if (index >= 1) {
 			return -1;

@@ -184,8 +184,6 @@ public:
 
 class zxFiguresSoundSystem : public zxSoundSystem {
 public:
-	void AsyncUpdate(int) override {}
-	void AsyncUpdateWrite(int) override {}
 	void PrintMemInfo(MemInfo_t *mi) override { mi->soundAssetsTotal = 1000; }
 	void SetMute(bool mute) override { StandInCalls_Record(mute ? "SetMute 1" : "SetMute 0"); }
 };

@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
 		   "a renderer is installed");
 	Expect(collisionModelManager == nullptr, "a collision model is installed");
 	Expect(session != nullptr, "no session stand-in");
-	Expect(soundSystem == &soundSystemStandIn, "the sound system is not its stand-in");
+	Expect(soundSystem == nullptr, "a sound system was installed without the sound library");
 	Expect(renderModelManager == nullptr, "a model manager is installed");
 
 	cmdSystem->AddCommand("aloneCheck", AloneCheck_f, CMD_FL_SYSTEM, "checks that a command runs");

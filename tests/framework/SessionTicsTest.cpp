@@ -217,8 +217,8 @@ TEST_F(SessionTics, SubtitlesFillTheSlotsFromTheNewestLine) {
 	ASSERT_NE(gui, nullptr);
 	// The sound system's subtitle step of a frame hands them over.
 	Running(1);
-	soundSystemStandIn.subtitles.Append("only line");
-	soundSystemStandIn.subtitlesPending = true;
+	soundSystemDouble.subtitles.Append("only line");
+	soundSystemDouble.subtitlesPending = true;
 	Calls();
 	s.Frame();
 	EXPECT_STREQ(gui->GetStateString("subtitleText3"), "only line");

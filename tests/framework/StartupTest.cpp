@@ -183,8 +183,6 @@ class zxRecordingSound : public zxSoundSystem {
 public:
 	void Init() override { Note("soundSystem Init"); }
 	void Shutdown() override { Note("soundSystem Shutdown"); }
-	void AsyncUpdate(int) override {}
-	void AsyncUpdateWrite(int) override {}
 };
 
 class zxRecordingSession : public zxSession {

@@ -526,8 +526,6 @@ TEST_F(CinematicTest, RoQCinematicsKeepTheirOwnCodebooks) {
 
 class zxRecordingSoundSystem : public zxSoundSystem {
 public:
-	void AsyncUpdate(int) override {}
-	void AsyncUpdateWrite(int) override {}
 	cinData_t ImageForTime(int milliseconds, bool waveform) override {
 		calls.push_back(std::to_string(milliseconds) + (waveform ? " waveform" : " levels"));
 		cinData_t d = {};

@@ -1,8 +1,14 @@
-// See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER and
-// _COLLISION is defined: the core library alone, then each with everything before it.
+// See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER,
+// _COLLISION and _SOUND is defined: the core library alone, then each of the next three
+// with everything before it; _SOUND is the framework with the sound system. A program of
+// the framework without the sound system gets the recording sound system of the tests.
 
 #include "tests/support/ProgramServices.h"
 
+#if defined(NORV_SERVICES_SOUND)
+#define NORV_SERVICES_FRAMEWORK 1
+#include "sound/Sound.h"
+#endif
 #if defined(NORV_SERVICES_COLLISION)
 #define NORV_SERVICES_RENDERER 1
 #include "cm/CollisionModel.h"
@@ -15,6 +21,9 @@
 #include "framework/Common.h"
 #include "framework/Services.h"
 #include "sys/Sys.h"
+#if !defined(NORV_SERVICES_SOUND)
+#include "tests/support/SoundSystemDouble.h"
+#endif
 #elif !defined(NORV_SERVICES_LIBRARY)
 #error "ProgramServices.cpp needs the level of libraries the program links"
 #endif
@@ -23,6 +32,11 @@ void InstallProgramServices() {
 #if defined(NORV_SERVICES_FRAMEWORK)
 	Sys_InstallServices();
 	Framework_InstallServices();
+#if defined(NORV_SERVICES_SOUND)
+	S_InstallServices();
+#else
+	soundSystem = &soundSystemDouble;
+#endif
 #endif
 #if defined(NORV_SERVICES_RENDERER)
 	R_InstallServices();

@@ -142,7 +142,7 @@ TEST_F(SessionMenuKeywords, SoundAnswersOfTheReverbQuery) {
 	};
 	for (const auto &c : cases) {
 		cvarSystem->SetCVarBool("s_useEAXReverb", c.reverb);
-		soundSystemStandIn.efxAvailable = c.efx;
+		soundSystemDouble.efxAvailable = c.efx;
 		mainMenu->DeleteStateVar("message");
 		// The box waits; its button is pressed in the second frame.
 		menuCommon.onFrame = [this](int frame) {
@@ -157,7 +157,7 @@ TEST_F(SessionMenuKeywords, SoundAnswersOfTheReverbQuery) {
 		EXPECT_EQ(s.GetActiveMenu(), s.guiMainMenu);
 		msg->DeleteStateVar("message");
 	}
-	soundSystemStandIn.efxAvailable = 0;
+	soundSystemDouble.efxAvailable = 0;
 }
 
 TEST_F(SessionMenuKeywords, ExecOfCvarRestartRestoresTheDefaultsAndTheLanguage) {
@@ -213,7 +213,7 @@ TEST_F(SessionMenuKeywords, StartGameAndTheMapList) {
 	const Lines started = Calls({ "game InitFromNewMap", "common GUIFrame" });
 	EXPECT_EQ(started, (Lines{ "game InitFromNewMap maps/game/feedingtowerc.map rw sw", "common GUIFrame 0 0" }));
 	EXPECT_TRUE(s.mapSpawned);
-	EXPECT_EQ(soundSystemStandIn.playing, s.menuSoundWorld);
+	EXPECT_EQ(soundSystemDouble.playing, s.menuSoundWorld);
 
 	// The map list picks a map declaration; an index outside the list or a way up starts nothing.
 	s.guiActive = mainMenu;

@@ -27,6 +27,7 @@
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ForwardingDeclManager.h"
 #include "tests/support/NullGame.h"
+#include "tests/support/SoundSystemDouble.h"
 #include "zxlib/Dict.h"
 
 // The smallest compiled map the render world loads: its identifier and one empty area.
@@ -193,7 +194,7 @@ protected:
 		saved = { renderSystem, soundSystem, uiManager, declManager, session };
 		savedGame = game;
 		renderSystem = &render;
-		soundSystem = &soundSystemStandIn;
+		soundSystem = &soundSystemDouble;
 		uiManager = &uiManagerStandIn;
 		declManager = &decls;
 		session = &sessLocal;
@@ -210,8 +211,8 @@ protected:
 		sessLocal.sleepFor = nullptr;
 		running.reset();
 		uiManagerStandIn.Forget();
-		soundSystemStandIn.subtitles.Clear();
-		soundSystemStandIn.subtitlesPending = false;
+		soundSystemDouble.subtitles.Clear();
+		soundSystemDouble.subtitlesPending = false;
 		StandInCalls_Clear();
 		com_ticNumber = savedTic;
 		com_frameTime = savedFrameTime;
@@ -232,7 +233,7 @@ protected:
 		}
 		running = std::make_unique<zxRunningDecls>(files);
 		// The game's world is world 1, the menu's world 2.
-		soundSystemStandIn.worldsMade = 0;
+		soundSystemDouble.worldsMade = 0;
 		sessLocal.Init();
 		sessLocal.waitForTic = NextTic;
 		StandInCalls_Clear();

@@ -1,0 +1,111 @@
+#ifndef NORV_SOUND_SOUND_H
+#define NORV_SOUND_SOUND_H
+
+// The sound system as the rest of the engine and the game module see it, reached through
+// soundSystem. The game module is built against this header: the order of the operations
+// is its table of entry points and must not change. The operations of the parts not built
+// yet (reverb tables, subtitles) answer nothing by default.
+
+#include "renderer/Cinematic.h"
+#include "zxlib/Str.h"
+
+class zxRenderWorld;
+struct MemInfo_t;
+struct soundSubtitle_s;
+struct soundSubtitleList_s;
+
+struct soundDecoderInfo_t {
+	zxStr name;
+	zxStr format;
+	int numChannels;
+	int numSamplesPerSecond;
+	int num44kHzSamples;
+	int numBytes;
+	bool looping;
+	float lastVolume;
+	int start44kHzTime;
+	int current44kHzTime;
+};
+
+class zxSoundEmitter {
+public:
+	virtual ~zxSoundEmitter() {}
+	virtual float CurrentAmplitude() = 0;
+};
+
+class zxSoundWorld {
+public:
+	virtual ~zxSoundWorld() {}
+	virtual void ClearAllSoundEmitters() = 0;
+	virtual void StopAllSounds() = 0;
+	// Plays a sound shader on a channel (-1: any); an empty name stops it.
+	virtual void PlayShaderDirectly(const char *name, int channel = -1) = 0;
+	virtual void Pause() = 0;
+	virtual void UnPause() = 0;
+	virtual bool IsPaused() = 0;
+};
+
+class zxSoundSystem {
+public:
+	virtual ~zxSoundSystem() {}
+
+	virtual void Init() {}
+	virtual void Shutdown() {}
+	virtual void ClearBuffer() {}
+	// Start and stop the output, which lives as long as the window; false when nothing
+	// was started or stopped.
+	virtual bool InitHW() { return false; }
+	virtual bool ShutdownHW() { return false; }
+	// The tic's sound work, clock-driven or caller-time-driven; the milliseconds it took,
+	// 0 when nothing was mixed.
+	virtual int AsyncUpdate(int inTime) { return 0; }
+	virtual int AsyncUpdateWrite(int inTime) { return 0; }
+	virtual void SetMute(bool mute) {}
+	// A picture of the current mix (waveforms or level meters); all zero while nothing
+	// plays.
+	virtual cinData_t ImageForTime(int milliseconds, bool waveform) {
+		cinData_t c = {};
+		return c;
+	}
+	// The index of the next active decoder after index (-1 starts), info filled; -1 when
+	// there is none.
+	virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) { return -1; }
+	// A new world for the render world's sounds; the caller deletes it.
+	virtual zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) { return nullptr; }
+	// The world whose sounds play; null when none.
+	virtual void SetPlayingSoundWorld(zxSoundWorld *soundWorld) {}
+	virtual zxSoundWorld *GetPlayingSoundWorld() { return nullptr; }
+	// Around a map's load; the end purges the samples the load did not ask for and loads
+	// the map's reverb.
+	virtual void BeginLevelLoad() {}
+	virtual void EndLevelLoad(const char *mapName) {}
+	// Mixes the playing world into the caller's buffer at the given sound time.
+	virtual int AsyncMix(int soundTime, float *mixBuffer) { return 0; }
+	// Writes the sound memory report and fills soundAssetsTotal.
+	virtual void PrintMemInfo(MemInfo_t *mi) {}
+	// 1 when EFX reverb can be used, 0 when not, -1 when the output cannot tell.
+	virtual int IsEFXAvailable() { return -1; }
+	virtual const char *GetReverbName(int reverb) { return nullptr; }
+	virtual int GetNumAreas() { return 0; }
+	virtual int GetReverb(int area) { return -1; }
+	virtual bool SetReverb(int area, const char *reverbName, const char *fileName) { return false; }
+	virtual const char *GetDeviceName(int index) { return nullptr; }
+	virtual const char *GetDefaultDeviceName() { return nullptr; }
+	virtual int GetSubtitleIndex(const char *soundName) { return -1; }
+	virtual void SetSubtitleData(int subIndex, int subNum, const char *subText, float subTime, int subChannel) {}
+	virtual soundSubtitle_s *GetSubtitle(int subIndex, int subNum) { return nullptr; }
+	virtual soundSubtitleList_s *GetSubtitleList(int subIndex) { return nullptr; }
+	// Reopens a lost output device; the session calls it once a frame and ignores the
+	// answer (true while the device is healthy or there is none to watch).
+	virtual bool CheckOpenALDeviceAndRecoverIfNeeded() { return true; }
+	// The subtitle step of a session frame: shows the subtitles when they changed.
+	virtual void SF_ShowSubtitle() {}
+};
+
+extern zxSoundSystem *soundSystem;
+
+// Points soundSystem at the sound system and gives the declaration manager the sound
+// shader class; each program's composition root calls it.
+void S_InstallServices();
+
+#endif

@@ -1,0 +1,329 @@
+#ifndef NORV_SOUND_SOUNDLOCAL_H
+#define NORV_SOUND_SOUNDLOCAL_H
+
+// The sound system's own classes: the OpenAL device with its voice pool and clock, the
+// sample cache, the wave file reader and the sample decoders.
+
+#include <cstdint>
+#include <ctime>
+
+#include "framework/CVarSystem.h"
+#include "framework/FileSystem.h"
+#include "sound/OpenAL.h"
+#include "sound/Sound.h"
+#include "sys/Sys.h"
+#include "zxlib/Heap.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/math/Simd.h"
+
+class zxFile;
+
+const int PRIMARYFREQ = 44100;
+const int ROOM_SLICES_IN_BUFFER = 10;
+const int SOUND_MAX_CHANNELS = 8;
+const float SND_EPSILON = 1.0f / 32768.0f;
+const int SOUND_DECODER_FREE_DELAY = 1000 * MIXBUFFER_SAMPLES / 16;
+const int SCACHE_SIZE = MIXBUFFER_SAMPLES * 20;
+const int SOUND_MAX_LIST_WAVS = 32;
+const int MAX_OPENAL_SOURCES = 256;
+// The voices kept back from the pool.
+const int OPENAL_RESERVED_SOURCES = 8;
+
+// Format tags: 1 is RIFF's PCM; 2 marks a compressed Ogg Vorbis file held in memory.
+const int WAVE_FORMAT_TAG_PCM = 1;
+const int WAVE_FORMAT_TAG_OGG = 2;
+
+// The largest Ogg Vorbis file taken into memory, and the highest rate of any sound file.
+const int MAX_OGG_FILE_BYTES = 64 << 20;
+const int MAX_SOUND_RATE = 192000;
+
+struct waveformatex_t {
+	uint16_t wFormatTag;
+	uint16_t nChannels;
+	uint32_t nSamplesPerSec;
+	uint32_t nAvgBytesPerSec;
+	uint16_t nBlockAlign;
+	uint16_t wBitsPerSample;
+	uint16_t cbSize;
+};
+
+// The part of a sound channel the voice pool sees; the channels themselves come with the
+// sound worlds.
+class zxSoundChannel {
+public:
+	virtual ~zxSoundChannel() {}
+	// Ends the channel's sound (a one-shot whose voice was taken).
+	virtual void Stop() { stopped = true; }
+	// Stops the channel's OpenAL source.
+	virtual void ALStop();
+
+	float lastVolume = 0.0f;
+	bool triggered = false;
+	bool stopped = false;
+	ALuint openalSource = 0;
+};
+
+struct openalSource_t {
+	ALuint handle;
+	int startTime; // platform milliseconds when handed out, 0 when free
+	zxSoundChannel *chan;
+	bool inUse;
+	bool looping;
+	bool stereo;
+};
+
+// [SECTION] Samples and their cache
+
+class zxSoundSample {
+public:
+	explicit zxSoundSample(const char *name);
+	~zxSoundSample();
+
+	int LengthIn44kHzSamples() const;
+	time_t GetNewTimeStamp() const;
+	void MakeDefault();
+	void Load();
+	void Reload(bool force);
+	void PurgeSoundSample();
+	void CheckForDownSample();
+	bool FetchFromCache(int offset, const unsigned char **output, int *position, int *size, bool allowIO);
+
+	zxStr name;
+	time_t timestamp = 0;
+	waveformatex_t objectInfo = {};
+	int objectSize = 0;    // 16-bit values of the whole sound, all channels, at the file's rate
+	int objectMemSize = 0; // bytes in nonCacheData
+	unsigned char *nonCacheData = nullptr;
+	unsigned char *amplitudeData = nullptr;
+	ALuint openalBuffer = 0;
+	bool hardwareBuffer = false;
+	bool defaultSound = false;
+	bool onDemand = false;
+	bool purged = false;
+	bool levelLoadReferenced = false;
+
+private:
+	// An OpenAL buffer into openalBuffer; false when the name is no buffer.
+	bool GenerateBuffer();
+	void UploadToBuffer(const void *data, int bytes);
+	void ReleaseData();
+};
+
+class zxSoundCache {
+public:
+	zxSoundCache();
+	~zxSoundCache();
+
+	zxSoundSample *FindSound(const zxStr &filename, bool loadOnDemandOnly);
+	int GetNumObjects() const { return listCache.Num(); }
+	const zxSoundSample *GetObject(int index) const;
+	void ReloadSounds(bool force);
+	void BeginLevelLoad();
+	void EndLevelLoad();
+	void PrintMemInfo(MemInfo_t *mi);
+
+private:
+	bool insideLevelLoad = false;
+	zxList<zxSoundSample *> listCache;
+};
+
+// One pool for every sample's data: 1 MiB base blocks, 1 KiB at least, locked in memory.
+extern zxDynamicBlockAlloc<unsigned char, 1 << 20, 1 << 10> soundCacheAllocator;
+
+// [SECTION] Wave files
+
+class zxWaveFile {
+public:
+	zxWaveFile() = default;
+	~zxWaveFile();
+
+	// 0 on success, -1 on failure (with the file closed); prefers the ".ogg" twin.
+	int Open(const char *strFileName, waveformatex_t *pwfx);
+	int OpenOGG(const char *strFileName, waveformatex_t *pwfx);
+	// The bytes read, or -1.
+	int Read(unsigned char *pBuffer, int sizeToRead, int *sizeRead);
+	int Close();
+	int ResetFile();
+	int Seek(int offset);
+
+	int GetOutputSize() const { return static_cast<int>(mdwSize); }
+	int GetMemorySize() const { return static_cast<int>(mMemSize); }
+	time_t GetFileTime() const { return mfileTime; }
+
+private:
+	void Reset();
+	int ReadMMIO();
+	int ReadOGG(unsigned char *pBuffer, int bytes, int *sizeRead);
+	int CloseOGG();
+
+	waveformatex_t mpwfx = {};
+	zxFile *mhmmio = nullptr;
+	uint32_t mdwSize = 0;   // output size in 16-bit values, all channels
+	uint32_t mMemSize = 0;  // bytes the caller must hold
+	uint32_t mseekBase = 0; // file offset of the first sample value
+	uint32_t mdataBytes = 0; // bytes Read hands out
+	time_t mfileTime = 0;
+	struct stb_vorbis *ogg = nullptr;
+	unsigned char *oggData = nullptr;
+	char *oggArena = nullptr;
+	bool isOgg = false;
+};
+
+// Holds critical section 1, which guards every Ogg Vorbis decoder call, while it lives.
+class zxVorbisLock {
+public:
+	zxVorbisLock() { Sys_EnterCriticalSection(CRITICAL_SECTION_ONE); }
+	~zxVorbisLock() { Sys_LeaveCriticalSection(CRITICAL_SECTION_ONE); }
+};
+
+// The text of a decoder error code.
+const char *Vorbis_ErrorText(int code);
+// Checks the first page and the identification header of an Ogg Vorbis file before the
+// decoder sees it; false with the reason when they are not a stream we play.
+bool Vorbis_CheckHeader(const unsigned char *data, int length, int maxChannels, const char **why);
+// The working memory one Ogg Vorbis decoder is opened on; it never allocates more.
+const int OGG_DECODER_ARENA = 786432;
+// The most channels a stream may have for the decoder to open it.
+const int OGG_MAX_OPEN_CHANNELS = 16;
+
+// [SECTION] Sample decoders
+
+class zxSampleDecoder {
+public:
+	virtual ~zxSampleDecoder() {}
+	static void Init();
+	static void Shutdown();
+	static zxSampleDecoder *Alloc();
+	static void Free(zxSampleDecoder *decoder);
+	static int GetNumUsedBlocks();
+	static int GetUsedBlockMemory();
+
+	// Writes exactly sampleCount44k values at 44.1 kHz from sampleOffset44k of the sample.
+	virtual void Decode(zxSoundSample *sample, int sampleOffset44k, int sampleCount44k, float *dest) = 0;
+	virtual void ClearDecoder() = 0;
+	virtual zxSoundSample *GetSample() const = 0;
+	virtual int GetLastDecodeTime() const = 0;
+};
+
+class zxSampleDecoderLocal : public zxSampleDecoder {
+public:
+	void Decode(zxSoundSample *sample, int sampleOffset44k, int sampleCount44k, float *dest) override;
+	void ClearDecoder() override;
+	zxSoundSample *GetSample() const override { return lastSample; }
+	int GetLastDecodeTime() const override { return lastDecodeTime; }
+
+	void Clear();
+	// Times the Ogg stream was moved since the decoder was cleared.
+	int seeks = 0;
+
+private:
+	int DecodePCM(zxSoundSample *sample, int sampleOffset44k, int sampleCount44k, float *dest);
+	int DecodeOGG(zxSoundSample *sample, int sampleOffset44k, int sampleCount44k, float *dest);
+	void CloseStream();
+
+	bool failed = false;
+	int lastFormat = WAVE_FORMAT_TAG_PCM;
+	zxSoundSample *lastSample = nullptr;
+	int lastSampleOffset = 0;
+	int lastDecodeTime = 0;
+	struct stb_vorbis *stbv = nullptr;
+	unsigned char *arena = nullptr;
+};
+
+// [SECTION] The sound system
+
+class zxSoundSystemLocal : public zxSoundSystem {
+public:
+	zxSoundSystemLocal();
+
+	void Init() override;
+	void Shutdown() override;
+	bool InitHW() override;
+	bool ShutdownHW() override;
+	int AsyncUpdate(int inTime) override;
+	int AsyncUpdateWrite(int inTime) override;
+	void SetMute(bool mute) override { muted = mute; }
+	int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) override { return -1; }
+	zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) override;
+	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override { currentSoundWorld = soundWorld; }
+	zxSoundWorld *GetPlayingSoundWorld() override { return currentSoundWorld; }
+	void BeginLevelLoad() override;
+	void EndLevelLoad(const char *mapName) override;
+	int AsyncMix(int soundTime, float *mixBuffer) override;
+	void PrintMemInfo(MemInfo_t *mi) override;
+	int IsEFXAvailable() override;
+	bool CheckOpenALDeviceAndRecoverIfNeeded() override;
+
+	int GetCurrent44kHzTime() const;
+	float dB2Scale(float dB) const;
+	static int SamplesToMilliseconds(int samples) { return samples / (PRIMARYFREQ / 1000); }
+	static int MillisecondsToSamples(int ms) { return ms * (PRIMARYFREQ / 1000); }
+	ALuint AllocOpenALSource(zxSoundChannel *chan, bool looping, bool stereo);
+	void FreeOpenALSource(ALuint handle);
+	bool CheckDeviceAndRecoverIfNeeded();
+	bool ResetALDevice();
+	// Fills at most six entries; the list ends with two zeros.
+	void SetAlcAttrList(ALCint attrList[6]) const;
+
+	zxSoundCache *soundCache = nullptr;
+	zxSoundWorld *currentSoundWorld = nullptr;
+	int olddwCurrentWritePos = 0;
+	int buffers = 0;
+	int CurrentSoundTime = 0;
+	unsigned nextWriteBlock = 0xffffffff;
+	float realAccum[6 * MIXBUFFER_SAMPLES + 16];
+	float *finalMixBuffer = nullptr;
+	bool isInitialized = false;
+	bool muted = false;
+	bool shutdown = false;
+	struct {
+		int rinuse;
+		int runs;
+		int timeinprocess;
+		int missedWindow;
+		int missedUpdateWindow;
+		int activeSounds;
+	} soundStats = {};
+	unsigned char *graph = nullptr;
+	float volumesDB[1200];
+	ALCdevice *openalDevice = nullptr;
+	ALCcontext *openalContext = nullptr;
+	int openalSourceCount = 0;
+	openalSource_t openalSources[MAX_OPENAL_SOURCES];
+	LPALCRESETDEVICESOFT alcResetDeviceSOFT = nullptr;
+	int resetRetryCount = 0;
+	unsigned lastCheckTime = 0;
+	bool efxloaded = false;
+	int worldsMade = 0;
+
+	static bool useEFXReverb;
+	static int EFXAvailable;
+	static bool alHRTFavailable;
+	static bool alOutputLimiterAvailable;
+	static bool alEnumerateAllAvailable;
+	static bool alIsDisconnectAvailable;
+	static bool alOutputModeAvailable;
+
+	static zxCVar s_noSound;
+	static zxCVar s_device;
+	static zxCVar s_maxSoundsPerShader;
+	static zxCVar s_numberOfSpeakers;
+	static zxCVar s_force22kHz;
+	static zxCVar s_realTimeDecoding;
+	static zxCVar s_useEAXReverb;
+	static zxCVar s_decompressionLimit;
+	static zxCVar s_alOutputLimiter;
+	static zxCVar s_alHRTF;
+
+private:
+	void OpenDevice();
+	void BuildVoicePool();
+	void MixPlayingWorld(int soundTime, float *mixBuffer);
+};
+
+extern zxSoundSystemLocal soundSystemLocal;
+
+// The platform's millisecond clock as the sound system reads it; tests may replace it.
+extern unsigned (*Snd_Milliseconds)();
+
+#endif
