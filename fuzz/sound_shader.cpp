@@ -14,18 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	FuzzStartSound();
 	FuzzSoundFile("sound/none", nullptr, 0);
-	static zxSoundCache *cache = nullptr;
-	if (!cache) {
-		cache = new zxSoundCache();
-		soundSystemLocal.soundCache = cache;
-		declManagerLocal.Init();
-	}
+	zxSoundCache *cache = new zxSoundCache();
+	soundSystemLocal.soundCache = cache;
+	declManagerLocal.Init();
 	const std::string text = "fuzz " + std::string(reinterpret_cast<const char *>(data), size);
-	zxDecl *decl = declManager->FindType(DECL_SOUND, "fuzz", false);
-	if (!decl) {
-		decl = declManager->FindType(DECL_SOUND, "fuzz", true);
-	}
+	// The manager hands its declarations out read-only; the target parses this one itself.
+	zxDecl *decl = const_cast<zxDecl *>(declManager->FindType(DECL_SOUND, "fuzz", true));
 	decl->SetText(text.c_str());
 	decl->Parse(text.c_str(), static_cast<int>(text.size()));
+	declManagerLocal.Shutdown();
+	soundSystemLocal.soundCache = nullptr;
+	delete cache;
 	return 0;
 }

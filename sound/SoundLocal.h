@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
@@ -36,6 +37,8 @@ const int WAVE_FORMAT_TAG_OGG = 2;
 // The largest Ogg Vorbis file taken into memory, and the highest rate of any sound file.
 const int MAX_OGG_FILE_BYTES = 64 << 20;
 const int MAX_SOUND_RATE = 192000;
+// The most bytes of 16-bit values a decoded Ogg Vorbis file may take per byte of the file.
+const int MAX_OGG_EXPANSION = 1024;
 
 struct waveformatex_t {
 	uint16_t wFormatTag;
@@ -181,6 +184,9 @@ const char *Vorbis_ErrorText(int code);
 // Checks the first page and the identification header of an Ogg Vorbis file before the
 // decoder sees it; false with the reason when they are not a stream we play.
 bool Vorbis_CheckHeader(const unsigned char *data, int length, int maxChannels, const char **why);
+// The packet that starts on the page at offset, gathered over the pages it spans; false
+// when the pages end first or it is longer than a header packet may be.
+bool Vorbis_ReadPacket(const unsigned char *data, int length, int offset, std::vector<unsigned char> &packet);
 // The working memory one Ogg Vorbis decoder is opened on; it never allocates more.
 const int OGG_DECODER_ARENA = 786432;
 // The most channels a stream may have for the decoder to open it.

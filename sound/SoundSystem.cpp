@@ -344,7 +344,7 @@ void zxSoundSystemLocal::SetAlcAttrList(ALCint attrList[6]) const {
 void zxSoundSystemLocal::Shutdown() {
 	ShutdownHW();
 	efxloaded = false;
-	if (openalSourceCount != 0 || openalDevice) {
+	if (openalDevice) {
 		openalSourceCount += OPENAL_RESERVED_SOURCES;
 	}
 	for (int i = 0; i < openalSourceCount && i < MAX_OPENAL_SOURCES; i++) {

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -120,7 +121,69 @@ bool Vorbis_CheckHeader(const unsigned char *data, int length, int maxChannels, 
 		*why = channels > maxChannels ? "too_many_channels" : "invalid_setup";
 		return false;
 	}
+	// The comment header, which the decoder copies without checking its lengths against
+	// the packet: it must be whole and its texts must lie inside it.
+	int firstPage = 27 + segments;
+	for (int i = 0; i < segments; i++) {
+		firstPage += data[27 + i];
+	}
+	std::vector<unsigned char> comments;
+	if (!Vorbis_ReadPacket(data, length, firstPage, comments)) {
+		*why = "unexpected_eof";
+		return false;
+	}
+	size_t at = 7;
+	const auto take = [&](uint32_t bytes) {
+		if (comments.size() - at < bytes) {
+			return false;
+		}
+		at += bytes;
+		return true;
+	};
+	if (comments.size() < 11 || comments[0] != 3 || memcmp(comments.data() + 1, "vorbis", 6) != 0) {
+		*why = "invalid_setup";
+		return false;
+	}
+	bool whole = take(LittleLong(comments.data() + at) + 4u) && take(4);
+	const uint32_t count = whole ? LittleLong(comments.data() + at - 4) : 0;
+	for (uint32_t i = 0; whole && i < count; i++) {
+		whole = take(4) && take(LittleLong(comments.data() + at - 4));
+	}
+	if (!whole) {
+		*why = "invalid_setup";
+		return false;
+	}
 	return true;
+}
+
+bool Vorbis_ReadPacket(const unsigned char *data, int length, int offset, std::vector<unsigned char> &packet) {
+	packet.clear();
+	// A packet of at most this many bytes, over the pages from offset on.
+	const size_t MAX_HEADER_PACKET = 128 * 1024;
+	while (offset >= 0 && length - offset >= 27) {
+		const unsigned char *page = data + offset;
+		if (memcmp(page, "OggS", 4) != 0) {
+			return false;
+		}
+		const int segments = page[26];
+		if (length - offset < 27 + segments) {
+			return false;
+		}
+		const unsigned char *body = page + 27 + segments;
+		for (int i = 0; i < segments; i++) {
+			const int bytes = page[27 + i];
+			if (body + bytes > data + length || packet.size() + bytes > MAX_HEADER_PACKET) {
+				return false;
+			}
+			packet.insert(packet.end(), body, body + bytes);
+			body += bytes;
+			if (bytes < 255) {
+				return true;
+			}
+		}
+		offset = static_cast<int>(body - data);
+	}
+	return false;
 }
 
 // [SECTION] Opening
@@ -270,9 +333,12 @@ int zxWaveFile::OpenOGG(const char *strFileName, waveformatex_t *pwfx) {
 		common->Warning("Couldn't get sound length of '%s' with stb_vorbis: %s\n", strFileName,
 						Vorbis_ErrorText(stb_vorbis_get_error(ogg)));
 	}
-	// Every length is an int of 16-bit values, and of bytes for a decoded copy.
+	// Every length is an int of 16-bit values, also at 44.1 kHz (four times an 11.025 kHz
+	// count), and of bytes for a decoded copy; a decoded copy is never out of proportion to
+	// the file it came from.
 	const int64_t values = static_cast<int64_t>(info.channels) * frames;
-	if (values * 2 > INT_MAX) {
+	const bool realTime = zxSoundSystemLocal::s_realTimeDecoding.GetBool();
+	if (values * 4 > INT_MAX || (!realTime && values * 2 > MAX_OGG_EXPANSION * static_cast<int64_t>(fileLength))) {
 		common->Warning("Opening OGG file '%s' with stb_vorbis failed: %s\n", strFileName, "too long");
 		CloseOGG();
 		return -1;
@@ -285,7 +351,7 @@ int zxWaveFile::OpenOGG(const char *strFileName, waveformatex_t *pwfx) {
 	mpwfx.nAvgBytesPerSec = info.sample_rate * mpwfx.nBlockAlign;
 	mdwSize = static_cast<uint32_t>(values);
 
-	if (zxSoundSystemLocal::s_realTimeDecoding.GetBool()) {
+	if (realTime) {
 		// The caller takes the compressed file whole.
 		CloseOGG();
 		mpwfx.wFormatTag = WAVE_FORMAT_TAG_OGG;

@@ -36,6 +36,7 @@ inline void FuzzStartSound() {
 	openal.alBufferData = [](ALuint, ALenum, const ALvoid *, ALsizei, ALsizei) {};
 	openal.alDeleteBuffers = [](ALsizei, const ALuint *) {};
 	zxSampleDecoder::Init();
+	soundCacheAllocator.Init();
 }
 
 // The input as the file of the given name, for the framework's file system and the library's.

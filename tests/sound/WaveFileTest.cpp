@@ -46,6 +46,7 @@ TEST_F(WaveFile, EachFileOpensToItsFormatOrFails) {
 		{ "ogg_blocksize.ogg", -1 },
 		{ "ogg_no_framing.ogg", -1 },
 		{ "ogg_three.ogg", -1 },
+		{ "ogg_comment_overrun.ogg", -1 },
 		{ "ogg_empty.ogg", -1 },
 	};
 	for (const char *mode : { "1", "0" }) {
@@ -93,6 +94,7 @@ TEST_F(WaveFile, TheOggTwinWinsAndBadFilesSayWhy) {
 	AddSound("twin.ogg", "sound/twin.ogg");
 	AddSound("ogg_three.ogg", "sound/three.ogg");
 	AddSound("ogg_rate0.ogg", "sound/rate0.ogg");
+	AddSound("ogg_comment_overrun.ogg", "sound/comments.ogg");
 	zxWaveFile wave;
 	waveformatex_t format;
 	ASSERT_EQ(wave.Open("sound/twin.wav", &format), 0);
@@ -109,6 +111,13 @@ TEST_F(WaveFile, TheOggTwinWinsAndBadFilesSayWhy) {
 	Clear();
 	EXPECT_EQ(wave.Open("sound/rate0.ogg", &format), -1);
 	EXPECT_NE(Printed().find("Opening OGG file 'sound/rate0.ogg' with stb_vorbis failed: invalid_setup"),
+			  std::string::npos)
+		<< Printed();
+
+	// The decoder would copy a comment text longer than its packet.
+	Clear();
+	EXPECT_EQ(wave.Open("sound/comments.wav", &format), -1);
+	EXPECT_NE(Printed().find("Opening OGG file 'sound/comments.ogg' with stb_vorbis failed: invalid_setup"),
 			  std::string::npos)
 		<< Printed();
 

@@ -81,6 +81,10 @@ def main(out):
     broken["ogg_blocksize.ogg"] = ogg[:packet + 28] + b"\x5e" + ogg[packet + 29:]
     broken["ogg_no_framing.ogg"] = ogg[:packet + 29] + b"\0" + ogg[packet + 30:]
     broken["ogg_empty.ogg"] = b""
+    # The comment header's vendor text claims more bytes than its packet holds.
+    second = packet + sum(ogg[27:packet])
+    comments = second + 27 + ogg[second + 26]
+    broken["ogg_comment_overrun.ogg"] = ogg[:comments + 7] + b"\xf0\xff\xff\xff" + ogg[comments + 11:]
     for name, data in broken.items():
         with open(path(name), "wb") as f:
             f.write(data)
