@@ -4,6 +4,7 @@
 // the same way against a plain loop over the same values. Each iteration decodes the whole
 // sound; audio_s_per_s is seconds of sound per second.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "framework/CVarSystem.h"
 #include "sound/SoundLocal.h"
 #include "sys/Sys.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 const int SECONDS = 30;
@@ -77,11 +79,22 @@ void BM_DecodeOgg(benchmark::State &state) {
 	sample.nonCacheData = reinterpret_cast<unsigned char *>(const_cast<char *>(file.data()));
 	std::vector<float> block(MIXBUFFER_SAMPLES);
 	zxSampleDecoder *decoder = zxSampleDecoder::Alloc();
+	// A decoder that fell silent would be fast for nothing.
+	decoder->Decode(&sample, 0, MIXBUFFER_SAMPLES, block.data());
+	if (block[MIXBUFFER_SAMPLES / 2] == 0.0f) {
+		for (const std::string &w : TestCommon().warnings) {
+			fprintf(stderr, "%s\n", w.c_str());
+		}
+		state.SkipWithError("the decoder delivers silence");
+	}
 	for (auto _ : state) {
 		for (int at = 0; at < sample.objectSize; at += MIXBUFFER_SAMPLES) {
-			decoder->Decode(&sample, at, MIXBUFFER_SAMPLES, block.data());
+			decoder->Decode(&sample, at, std::min(MIXBUFFER_SAMPLES, sample.objectSize - at), block.data());
 		}
 		benchmark::DoNotOptimize(block.data());
+	}
+	if (!TestCommon().warnings.empty()) {
+		state.SkipWithError(TestCommon().warnings.back().c_str());
 	}
 	zxSampleDecoder::Free(decoder);
 	sample.nonCacheData = nullptr;
@@ -116,7 +129,7 @@ void BM_SoxDecode(benchmark::State &state) {
 	}
 	SetRate(state);
 }
-BENCHMARK(BM_SoxDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SoxDecode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // 22.05 kHz stereo values, each frame different.
 const std::vector<short> &Pcm22k() {
@@ -178,5 +191,5 @@ BENCHMARK(BM_PlainUpsampleLoop)->Unit(benchmark::kMillisecond);
 } // namespace
 
 NORV_BENCH_RATIO(BM_DecodeOgg, BM_StbVorbisFloat);
-NORV_BENCH_RATIO(BM_DecodeOgg, BM_SoxDecode);
+NORV_BENCH_RATIO(BM_DecodeOgg, BM_SoxDecode/iterations:5/real_time);
 NORV_BENCH_RATIO(BM_DecodePCM22k, BM_PlainUpsampleLoop);

@@ -1125,34 +1125,50 @@ static int UpSampleFactor(const int kHz) {
 	}
 }
 
-void zxSIMD_Generic::UpSamplePCMTo44kHz(float *dest, const short *src, const int numSamples, const int kHz,
-										const int numChannels) {
-	const int factor = UpSampleFactor(kHz);
-	if (factor == 0 || numSamples <= 0) {
-		return;
-	}
-	if (factor == 1) {
-		for (int i = 0; i < numSamples; i++) {
-			dest[i] = static_cast<float>(src[i]);
-		}
-	} else if (numChannels == 1) {
+// Each source frame written factor times; the factor fixed at compile time, so that the
+// compiler unrolls the copies.
+template<int factor>
+static void UpSamplePCM(float *dest, const short *src, const int numSamples, const int numChannels) {
+	if (numChannels == 1) {
 		for (int i = 0; i < numSamples; i++) {
 			const float s = static_cast<float>(src[i]);
 			for (int k = 0; k < factor; k++) {
 				dest[i * factor + k] = s;
 			}
 		}
-	} else {
-		// whole frames only: an odd trailing sample has no partner
-		const int frames = numSamples / 2;
-		for (int i = 0; i < frames; i++) {
-			const float l = static_cast<float>(src[i * 2 + 0]);
-			const float r = static_cast<float>(src[i * 2 + 1]);
-			for (int k = 0; k < factor; k++) {
-				dest[(i * factor + k) * 2 + 0] = l;
-				dest[(i * factor + k) * 2 + 1] = r;
-			}
+		return;
+	}
+	// whole frames only: an odd trailing sample has no partner
+	const int frames = numSamples / 2;
+	for (int i = 0; i < frames; i++) {
+		const float l = static_cast<float>(src[i * 2 + 0]);
+		const float r = static_cast<float>(src[i * 2 + 1]);
+		for (int k = 0; k < factor; k++) {
+			dest[(i * factor + k) * 2 + 0] = l;
+			dest[(i * factor + k) * 2 + 1] = r;
 		}
+	}
+}
+
+void zxSIMD_Generic::UpSamplePCMTo44kHz(float *dest, const short *src, const int numSamples, const int kHz,
+										const int numChannels) {
+	if (numSamples <= 0) {
+		return;
+	}
+	switch (UpSampleFactor(kHz)) {
+	case 1:
+		for (int i = 0; i < numSamples; i++) {
+			dest[i] = static_cast<float>(src[i]);
+		}
+		break;
+	case 2:
+		UpSamplePCM<2>(dest, src, numSamples, numChannels);
+		break;
+	case 4:
+		UpSamplePCM<4>(dest, src, numSamples, numChannels);
+		break;
+	default:
+		break;
 	}
 }
 
