@@ -297,6 +297,23 @@ public:
 	int openalSourceCount = 0;
 	openalSource_t openalSources[MAX_OPENAL_SOURCES];
 	LPALCRESETDEVICESOFT alcResetDeviceSOFT = nullptr;
+	// The reverb calls, null without EFX.
+	LPALGENEFFECTS alGenEffects = nullptr;
+	LPALDELETEEFFECTS alDeleteEffects = nullptr;
+	LPALISEFFECT alIsEffect = nullptr;
+	LPALEFFECTI alEffecti = nullptr;
+	LPALEFFECTF alEffectf = nullptr;
+	LPALEFFECTFV alEffectfv = nullptr;
+	LPALGENFILTERS alGenFilters = nullptr;
+	LPALDELETEFILTERS alDeleteFilters = nullptr;
+	LPALISFILTER alIsFilter = nullptr;
+	LPALFILTERI alFilteri = nullptr;
+	LPALFILTERF alFilterf = nullptr;
+	LPALGENAUXILIARYEFFECTSLOTS alGenAuxiliaryEffectSlots = nullptr;
+	LPALDELETEAUXILIARYEFFECTSLOTS alDeleteAuxiliaryEffectSlots = nullptr;
+	LPALISAUXILIARYEFFECTSLOT alIsAuxiliaryEffectSlot = nullptr;
+	LPALAUXILIARYEFFECTSLOTI alAuxiliaryEffectSloti = nullptr;
+	LPALAUXILIARYEFFECTSLOTF alAuxiliaryEffectSlotf = nullptr;
 	int resetRetryCount = 0;
 	unsigned lastCheckTime = 0;
 	bool efxloaded = false;
@@ -323,6 +340,8 @@ public:
 
 private:
 	void OpenDevice();
+	// Fetches the reverb calls, or makes them all null.
+	void SetEFXFunctions(bool available);
 	void BuildVoicePool();
 	void MixPlayingWorld(int soundTime, float *mixBuffer);
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -293,19 +294,42 @@ void zxSoundSystemLocal::OpenDevice() {
 	common->Printf("OpenAL renderer: %s\n", renderer ? renderer : "");
 	common->Printf("OpenAL version: %s\n", version ? version : "");
 
-	// The reverb functions are fetched with the reverb database, which comes later; what
-	// the device offers is known now.
 	if (openal.alcIsExtensionPresent(openalDevice, "ALC_EXT_EFX")) {
 		common->Printf("OpenAL: found EFX extension\n");
 		EFXAvailable = 1;
+		SetEFXFunctions(true);
 	} else {
 		common->Printf("OpenAL: EFX extension not found\n");
 		EFXAvailable = 0;
 		s_useEAXReverb.SetBool(false);
+		SetEFXFunctions(false);
 	}
 	BuildVoicePool();
 	efxloaded = false;
 	useEFXReverb = s_useEAXReverb.GetBool();
+}
+
+void zxSoundSystemLocal::SetEFXFunctions(bool available) {
+	const auto fetch = [available](auto &entry, const char *name) {
+		using entry_t = std::remove_reference_t<decltype(entry)>;
+		entry = available ? reinterpret_cast<entry_t>(openal.alGetProcAddress(name)) : nullptr;
+	};
+	fetch(alGenEffects, "alGenEffects");
+	fetch(alDeleteEffects, "alDeleteEffects");
+	fetch(alIsEffect, "alIsEffect");
+	fetch(alEffecti, "alEffecti");
+	fetch(alEffectf, "alEffectf");
+	fetch(alEffectfv, "alEffectfv");
+	fetch(alGenFilters, "alGenFilters");
+	fetch(alDeleteFilters, "alDeleteFilters");
+	fetch(alIsFilter, "alIsFilter");
+	fetch(alFilteri, "alFilteri");
+	fetch(alFilterf, "alFilterf");
+	fetch(alGenAuxiliaryEffectSlots, "alGenAuxiliaryEffectSlots");
+	fetch(alDeleteAuxiliaryEffectSlots, "alDeleteAuxiliaryEffectSlots");
+	fetch(alIsAuxiliaryEffectSlot, "alIsAuxiliaryEffectSlot");
+	fetch(alAuxiliaryEffectSloti, "alAuxiliaryEffectSloti");
+	fetch(alAuxiliaryEffectSlotf, "alAuxiliaryEffectSlotf");
 }
 
 void zxSoundSystemLocal::BuildVoicePool() {

@@ -66,6 +66,8 @@ TEST_F(SoundSystem, StartsOnTheWaveDeviceWhateverTheDeviceSettingSays) {
 		EXPECT_EQ(soundSystemLocal.IsEFXAvailable(), 1);
 		EXPECT_TRUE(soundSystemLocal.isInitialized);
 		EXPECT_NE(soundSystemLocal.alcResetDeviceSOFT, nullptr);
+		EXPECT_NE(soundSystemLocal.alGenEffects, nullptr);
+		EXPECT_NE(soundSystemLocal.alAuxiliaryEffectSlotf, nullptr);
 		EXPECT_NE(soundSystemLocal.soundCache, nullptr);
 		soundSystemLocal.Shutdown();
 		EXPECT_EQ(soundSystemLocal.soundCache, nullptr);
@@ -384,4 +386,22 @@ TEST_F(SoundVoices, StealingTakesSilentOneShotsThenSilentLoopsThenAudibleOneShot
 	zxSoundChannel next;
 	EXPECT_EQ(soundSystemLocal.AllocOpenALSource(&next, true, false), soundSystemLocal.openalSources[3].handle);
 	soundSystemLocal.openalSources[3].chan = nullptr;
+}
+
+TEST_F(SoundSystem, WithoutEfxTheReverbIsOff) {
+	openal.alcIsExtensionPresent = [](ALCdevice *device, const ALCchar *name) -> ALCboolean {
+		return zxStr::Cmp(name, "ALC_EXT_EFX") == 0 ? ALC_FALSE
+													 : OpenAL_ProgramTable().alcIsExtensionPresent(device, name);
+	};
+	Start();
+	EXPECT_NE(Printed().find("OpenAL: EFX extension not found\n"), std::string::npos) << Printed();
+	EXPECT_EQ(soundSystemLocal.IsEFXAvailable(), 0);
+	EXPECT_FALSE(cvarSystem->GetCVarBool("s_useEAXReverb"));
+	EXPECT_EQ(soundSystemLocal.alGenEffects, nullptr);
+	EXPECT_EQ(soundSystemLocal.alAuxiliaryEffectSlotf, nullptr);
+	soundSystemLocal.BeginLevelLoad();
+	Clear();
+	soundSystemLocal.EndLevelLoad("maps/arena.map");
+	EXPECT_EQ(Printed().find("efxs/"), std::string::npos) << Printed();
+	Set("s_useEAXReverb", "1");
 }
