@@ -4,6 +4,7 @@
 // The sound system's own classes: the OpenAL device with its voice pool and clock, the
 // sample cache, the wave file reader and the sample decoders.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -275,13 +276,15 @@ public:
 	zxSoundWorld *currentSoundWorld = nullptr;
 	int olddwCurrentWritePos = 0;
 	int buffers = 0;
-	int CurrentSoundTime = 0;
+	// Written by the mixing thread, read by the main thread.
+	std::atomic<int> CurrentSoundTime{ 0 };
 	unsigned nextWriteBlock = 0xffffffff;
 	float realAccum[6 * MIXBUFFER_SAMPLES + 16];
 	float *finalMixBuffer = nullptr;
-	bool isInitialized = false;
-	bool muted = false;
-	bool shutdown = false;
+	// Set by the main thread while the mixing thread reads them.
+	std::atomic<bool> isInitialized{ false };
+	std::atomic<bool> muted{ false };
+	std::atomic<bool> shutdown{ false };
 	struct {
 		int rinuse;
 		int runs;

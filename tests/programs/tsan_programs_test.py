@@ -35,8 +35,15 @@ class StartAndQuitTest(unittest.TestCase):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
             self.skipTest("no Xvfb")
         with ScratchFolder() as home:
-            cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.norv] + COMMANDS, env=sanitizer_env(home),
-                                                          window=True)
+            # The sound device is OpenAL Soft's wave driver: the threads of a sound server's
+            # client library are not ours to answer for, the sound system's own are.
+            env = sanitizer_env(home)
+            conf = os.path.join(home, "alsoft.conf")
+            with open(conf, "w") as f:
+                f.write("[general]\ndrivers = wave\n[wave]\nfile = %s\n" % os.path.join(home, "out.wav"))
+            os.chmod(conf, 0o644)
+            env.update({"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": "wave"})
+            cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.norv] + COMMANDS, env=env, window=True)
             result = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
         self.assertIn("Got a window with resolution", result.stdout)
         self.check(result)

@@ -159,13 +159,13 @@ TEST_F(SoundSystem, DecibelsAndClocks) {
 
 	// The caller-time clock: 1000 ms is 44100 samples, rounded to a multiple of 8.
 	s.AsyncUpdateWrite(1000);
-	EXPECT_EQ(s.CurrentSoundTime, 44104);
+	EXPECT_EQ(s.CurrentSoundTime.load(), 44104);
 	EXPECT_EQ(s.GetCurrent44kHzTime(), 44104);
 	// Without the hardware the platform clock counts, at 176.4 samples a millisecond.
 	s.ShutdownHW();
 	EXPECT_EQ(s.GetCurrent44kHzTime(), 176400);
 	EXPECT_EQ(s.AsyncUpdateWrite(2000), 0);
-	EXPECT_EQ(s.CurrentSoundTime, 44104);
+	EXPECT_EQ(s.CurrentSoundTime.load(), 44104);
 }
 
 TEST_F(SoundSystem, TheClockDrivenUpdateMixesEachBlockOnce) {
@@ -176,7 +176,7 @@ TEST_F(SoundSystem, TheClockDrivenUpdateMixesEachBlockOnce) {
 	zxSoundSystemLocal &s = soundSystemLocal;
 	s.AsyncUpdate(static_cast<int>(inBlock(8)));
 	EXPECT_EQ(s.soundStats.runs, 1);
-	EXPECT_EQ(s.CurrentSoundTime, 9 * 4096);
+	EXPECT_EQ(s.CurrentSoundTime.load(), 9 * 4096);
 	// The first update ran far ahead of time 0.
 	EXPECT_EQ(s.soundStats.missedWindow, 1);
 
@@ -188,7 +188,7 @@ TEST_F(SoundSystem, TheClockDrivenUpdateMixesEachBlockOnce) {
 	s.AsyncUpdate(static_cast<int>(inBlock(9)));
 	EXPECT_EQ(s.soundStats.runs, 2);
 	EXPECT_EQ(s.buffers, 1);
-	EXPECT_EQ(s.CurrentSoundTime, 10 * 4096);
+	EXPECT_EQ(s.CurrentSoundTime.load(), 10 * 4096);
 	EXPECT_EQ(s.soundStats.missedWindow, 1);
 
 	// A skipped block is not mixed late: the update waits for its block to come round.
@@ -199,7 +199,7 @@ TEST_F(SoundSystem, TheClockDrivenUpdateMixesEachBlockOnce) {
 	SetClock(inBlock(20));
 	s.AsyncUpdate(static_cast<int>(inBlock(20)));
 	EXPECT_EQ(s.soundStats.runs, 3);
-	EXPECT_EQ(s.CurrentSoundTime, 11 * 4096);
+	EXPECT_EQ(s.CurrentSoundTime.load(), 11 * 4096);
 	EXPECT_EQ(s.soundStats.missedWindow, 1);
 }
 
