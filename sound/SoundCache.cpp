@@ -220,23 +220,22 @@ void zxSoundSample::CheckForDownSample() {
 		objectInfo.nSamplesPerSec != 44100) {
 		return;
 	}
-	const int shortSamples = objectSize >> 1;
+	// Every second frame, whole frames only: a stereo sound of an odd number of frames
+	// drops its last one.
+	const int channels = objectInfo.nChannels;
+	const int frames = objectSize / channels / 2;
+	const int shortSamples = frames * channels;
 	short *converted = reinterpret_cast<short *>(soundCacheAllocator.Alloc(shortSamples * 2));
 	const short *source = reinterpret_cast<const short *>(nonCacheData);
-	if (objectInfo.nChannels == 1) {
-		for (int i = 0; i < shortSamples; i++) {
-			converted[i] = source[i * 2];
-		}
-	} else {
-		for (int i = 0; i < shortSamples; i += 2) {
-			converted[i + 0] = source[i * 2 + 0];
-			converted[i + 1] = source[i * 2 + 1];
+	for (int f = 0; f < frames; f++) {
+		for (int c = 0; c < channels; c++) {
+			converted[f * channels + c] = source[f * 2 * channels + c];
 		}
 	}
 	soundCacheAllocator.Free(nonCacheData);
 	nonCacheData = reinterpret_cast<unsigned char *>(converted);
-	objectSize >>= 1;
-	objectMemSize >>= 1;
+	objectSize = shortSamples;
+	objectMemSize = shortSamples * static_cast<int>(sizeof(short));
 	objectInfo.nAvgBytesPerSec >>= 1;
 	objectInfo.nSamplesPerSec >>= 1;
 }

@@ -126,6 +126,11 @@ TEST_F(SoundCache, Forcing22kHzHalvesOnly44kHzPcm) {
 		EXPECT_EQ(kept[frame * 2], all[frame * 4]) << frame;
 		EXPECT_EQ(kept[frame * 2 + 1], all[frame * 4 + 1]) << frame;
 	}
+	// An odd number of frames keeps whole frames: 2205 of 4411.
+	AddSound("pcm_stereo_odd.wav", "sound/odd.wav");
+	zxSoundSample *odd = Find("sound/odd.wav");
+	EXPECT_EQ(odd->objectSize, 4410);
+	EXPECT_EQ(odd->objectMemSize, 8820);
 	zxSoundSample *m11 = Find("sound/m11.wav");
 	EXPECT_EQ(m11->objectInfo.nSamplesPerSec, 11025u);
 	EXPECT_EQ(m11->objectSize, 1103);

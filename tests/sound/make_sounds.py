@@ -46,6 +46,9 @@ def main(out):
             "sine", "660")
     sox("-n", "-r", "22050", "-c", "1", path("ogg_mono_22k.ogg"), "synth", "1", "sine", "440")
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("tone440.wav"), "synth", "1", "sine", "440")
+    # An odd number of frames (4411: the count is read at the null input's rate).
+    sox("-r", "44100", "-n", "-c", "2", "-b", "16", path("pcm_stereo_odd.wav"), "synth", "4411s", "sine", "440", "sine",
+        "660")
     # The twin: the .wav holds one tone, the .ogg another; the .ogg is what plays.
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("twin.wav"), "synth", "1", "sine", "300")
     sox("-n", "-r", "44100", "-c", "1", path("twin.ogg"), "synth", "1", "sine", "600")
