@@ -222,6 +222,27 @@ TEST_F(DmapDriver, AFailedRunLeavesNoToolStateAndNoBuildData) {
 	EXPECT_FALSE(com_editorCMDActive);
 }
 
+TEST_F(DmapDriver, TheWorldIsReportedVerboselyTheOtherEntitiesOnlyWithVerboseEntities) {
+	std::string map = Fixture("box");
+	map += "{\n\"classname\" \"func_static\"\n\"name\" \"crate\"\n{\nbrushDef3\n{\n";
+	for (const char *side : { "1 0 0 -64", "-1 0 0 32", "0 1 0 -64", "0 -1 0 32", "0 0 1 -32", "0 0 -1 0" }) {
+		map += std::string(" ( ") + side + " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/base/wall\" 0 0 0\n";
+	}
+	AddMap("crate", map + "}\n}\n}\n");
+	const struct {
+		const char *options;
+		bool world, crate;
+	} cases[] = { { "", false, false }, { "v", true, false }, { "v verboseentities", true, true } };
+	for (const auto &c : cases) {
+		const std::string printed = Run(std::string("dmap noCM noAAS ") + c.options + " crate");
+		EXPECT_NE(printed.find("Current entity : crate\n"), std::string::npos) << printed;
+		EXPECT_EQ(printed.find("############### entity 0 ###############\n") != std::string::npos, c.world) << c.options;
+		EXPECT_EQ(printed.find("############### entity 3 ###############\n") != std::string::npos, c.crate) << c.options;
+		// what the run began with, for the next
+		EXPECT_EQ(dmapGlobals.verbose, c.world) << c.options;
+	}
+}
+
 TEST_F(DmapDriver, LightsWithoutAGameModuleAreAnErrorNotACall) {
 	gameEdit = nullptr;
 	EXPECT_THROW(Run("dmap noCM noAAS box"), zxException);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "tools/compilers/dmap/Dmap.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 #include "zxlib/CmdArgs.h"
 
 namespace dmaptest {
@@ -33,9 +35,19 @@ public:
 	std::vector<std::string> removed;
 };
 
+// The framework's verbose channel: open while the compiler says so.
 class zxRefreshCommon : public zxTestCommon {
 public:
 	void SetRefreshOnPrint(bool set) override { refresh = set; }
+	void VerbosePrintf(const char *fmt, ...) override {
+		if (mapCompiler == nullptr || !mapCompiler->Verbose()) {
+			return;
+		}
+		va_list argptr;
+		va_start(argptr, fmt);
+		VPrintf(fmt, argptr);
+		va_end(argptr);
+	}
 	bool refresh = false;
 };
 
