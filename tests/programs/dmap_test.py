@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import unittest
 
 import programs_support as support
@@ -44,14 +45,24 @@ class DmapTest(unittest.TestCase):
                 self.assertRegex(out, r"\n%s: \d+ \d+ \d+\.\d{6} \d+ 1\n" % re.escape(label))
             self.assertNotIn("ERROR", out)
 
-    def test_a_missing_map_is_reported_and_the_client_goes_on(self):
+    def test_a_missing_map_and_a_failed_run_are_reported_and_the_client_goes_on(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
             self.skipTest("no Xvfb")
         with ScratchFolder() as save:
-            result = client(save, "+dmap", "nosuch", "+dmap", "noCM", "noAAS", "tworooms", "+quit")
+            # the script's map of a light without a name, under the save path
+            base = os.path.join(save, "base")
+            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "scripts", "make-maps.py"),
+                            "--fixture", "unnamedlight", base], check=True)
+            for root, dirs, files in os.walk(base):
+                for name in dirs + files:
+                    os.chmod(os.path.join(root, name), 0o777)
+            os.chmod(base, 0o777)
+            result = client(save, "+dmap", "nosuch", "+dmap", "noCM", "noAAS", "unnamedlight",
+                            "+dmap", "noCM", "noAAS", "tworooms", "+quit")
             out = result.stdout
             self.assertEqual(result.returncode, 0, out + result.stderr)
             self.assertIn("Couldn't load map file: 'maps/nosuch'", out)
+            self.assertIn("ERROR: Light at (64.000000,64.000000,64.000000) didn't have a name\n", out)
             self.assertIn("   11 total world brushes\n", out)
             self.assertIn("    1 areaportals\n", out)
 
