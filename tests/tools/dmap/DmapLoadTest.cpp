@@ -264,6 +264,7 @@ TEST_F(DmapLoad, TextureOffsetsKeepOnlyTheirFractions) {
 TEST_F(DmapLoad, LightsAreReadThroughTheGameAndSkippedWhenNotPrelit) {
 	const std::string lights = "{\n\"classname\" \"LIGHT\"\n\"name\" \"a\"\n\"origin\" \"1 2 3\"\n"
 							   "\"light_radius\" \"10 20 30\"\n\"_color\" \"0.5 0.25 1\"\n\"noshadows\" \"1\"\n"
+							   "\"nospecular\" \"1\"\n\"light_center\" \"0 0 8\"\n"
 							   "\"texture\" \"textures/base/wall\"\n}\n"
 							   "{\n\"classname\" \"light\"\n\"name\" \"moving\"\n\"noPrelight\" \"1\"\n}\n"
 							   "{\n\"classname\" \"light\"\n\"name\" \"plain\"\n}\n";
@@ -274,12 +275,18 @@ TEST_F(DmapLoad, LightsAreReadThroughTheGameAndSkippedWhenNotPrelit) {
 	EXPECT_EQ(a.origin, zxVec3(1, 2, 3));
 	EXPECT_EQ(a.lightRadius, zxVec3(10, 20, 30));
 	EXPECT_TRUE(a.noShadows);
+	EXPECT_TRUE(a.noSpecular);
+	EXPECT_TRUE(a.pointLight);
+	EXPECT_EQ(a.lightCenter, zxVec3(0, 0, 8));
+	EXPECT_EQ(dmapGlobals.mapLights[0]->def.globalLightOrigin, zxVec3(1, 2, 11));
 	EXPECT_FLOAT_EQ(a.shaderParms[1], 0.25f);
 	EXPECT_STREQ(dmapGlobals.mapLights[0]->def.lightShader->GetName(), "textures/base/wall");
 	const renderLight_t &plain = dmapGlobals.mapLights[1]->def.parms;
 	EXPECT_STREQ(dmapGlobals.mapLights[1]->name, "plain");
 	EXPECT_EQ(plain.lightRadius, zxVec3(300, 300, 300));
 	EXPECT_FALSE(plain.noShadows);
+	EXPECT_FALSE(plain.noSpecular);
+	EXPECT_EQ(plain.origin, zxVec3(0, 0, 0));
 	EXPECT_FLOAT_EQ(plain.shaderParms[0], 1.0f);
 	FreeDMapFile();
 
