@@ -12,12 +12,14 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 
 int main(int argc, char **argv) {
 	Sys_InstallServices();
 	Framework_InstallServices();
 	R_InstallServices();
 	CM_InstallServices();
+	Dmap_InstallServices();
 
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");

@@ -1,8 +1,12 @@
-// See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER and
-// _COLLISION is defined: the core library alone, then each with everything before it.
+// See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER,
+// _COLLISION and _DMAP is defined: the core library alone, then each with everything before it.
 
 #include "tests/support/ProgramServices.h"
 
+#if defined(NORV_SERVICES_DMAP)
+#define NORV_SERVICES_COLLISION 1
+#include "tools/compilers/dmap/MapCompiler.h"
+#endif
 #if defined(NORV_SERVICES_COLLISION)
 #define NORV_SERVICES_RENDERER 1
 #include "cm/CollisionModel.h"
@@ -29,6 +33,9 @@ void InstallProgramServices() {
 #endif
 #if defined(NORV_SERVICES_COLLISION)
 	CM_InstallServices();
+#endif
+#if defined(NORV_SERVICES_DMAP)
+	Dmap_InstallServices();
 #endif
 }
 
