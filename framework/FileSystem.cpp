@@ -857,10 +857,11 @@ zxFile *zxFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
 			if (gamedir && gamedir[0] && sp->dir->gamedir.Cmp(gamedir) != 0) {
 				continue;
 			}
-			zxStr netpath = BuildOSPath(sp->dir->path.c_str(), sp->dir->gamedir.c_str(), relativePath);
-			if (netpath.IsEmpty() || !LooseFileMayExist(netpath.c_str())) {
+			const char *OSPath = BuildOSPath(sp->dir->path.c_str(), sp->dir->gamedir.c_str(), relativePath);
+			if (!OSPath[0] || !LooseFileMayExist(OSPath)) {
 				continue;
 			}
+			zxStr netpath = OSPath;
 			FILE *fp = OpenOSFileCorrectName(netpath, "rb");
 			if (!fp) {
 				NoteMissingLooseFile(netpath.c_str()); // the rest of a search through candidates needs no probe
