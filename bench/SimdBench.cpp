@@ -2,7 +2,8 @@
 // portable one on the renderer's, animation's and mixer's hot operations, and the memory
 // operations against the C library. The operations the SSE classes replace count towards
 // the lowest SSE-vs-portable ratio printed last; the others run the portable code on both
-// sides and are shown for reference. Repetitions are compared by their medians:
+// sides and are shown for reference. The memory operations' lowest ratio against the C
+// library, at 64 bytes, 4 KB and 256 KB, is printed last too. Repetitions are compared by their medians:
 //   taskset -c 3 bench_SimdBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <cstring>
@@ -270,9 +271,12 @@ void BM_LibcMemset(benchmark::State &state) {
 	MemoryBench(state, [](int n) { memset(B().dst.data(), 0, static_cast<size_t>(n)); });
 }
 
+// Every copy and fill of the processor, through its call, against the C library called
+// directly: none may be slower at any size.
+const char *const LIBRARY = "processor vs C library ratio of the copies and fills";
+
 // Blocks of up to 64 bytes are the SSE2 class's own code; longer ones go to the C library
-// on both sides. The C library called directly, without the processor's call, is shown for
-// reference.
+// on both sides.
 #define MEMORY_BENCH(name, baseline)                                                  \
 	void BM_##name##_SSE(benchmark::State &state) { BM_##name<Vector>(state); }       \
 	void BM_##name##_Generic(benchmark::State & state) { BM_##name<Generic>(state); } \
@@ -281,7 +285,7 @@ void BM_LibcMemset(benchmark::State &state) {
 	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE / 64, BM_##name##_Generic / 64, REPLACED); \
 	NORV_BENCH_RATIO(BM_##name##_SSE / 4096, BM_##name##_Generic / 4096);             \
 	NORV_BENCH_RATIO(BM_##name##_SSE / 262144, BM_##name##_Generic / 262144);         \
-	NORV_BENCH_RATIO(BM_##name##_SSE, baseline)
+	NORV_BENCH_GROUP_RATIO(BM_##name##_SSE, baseline, LIBRARY)
 
 BENCHMARK(BM_LibcMemcpy)->Arg(64)->Arg(4096)->Arg(1 << 18);
 BENCHMARK(BM_LibcMemset)->Arg(64)->Arg(4096)->Arg(1 << 18);

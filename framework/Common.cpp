@@ -32,6 +32,7 @@
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
@@ -998,7 +999,7 @@ void zxCommonLocal::DPrintf(const char *fmt, ...) {
 }
 
 void zxCommonLocal::VerbosePrintf(const char *fmt, ...) {
-	if (!dmapGlobals.verbose) {
+	if (mapCompiler == nullptr || !mapCompiler->Verbose()) {
 		return;
 	}
 	va_list argptr;
@@ -1034,7 +1035,7 @@ void zxCommonLocal::Warning(const char *fmt, ...) {
 }
 
 void zxCommonLocal::VerboseWarning(const char *fmt, ...) {
-	if (!dmapGlobals.verbose) {
+	if (mapCompiler == nullptr || !mapCompiler->Verbose()) {
 		return;
 	}
 	char msg[MAX_PRINT_MSG_SIZE];
@@ -1333,6 +1334,15 @@ static void Com_FinishBuild_f(const zxCmdArgs &args) {
 }
 
 #if !defined(NORV_DEDICATED)
+// A program built without the map compiler (the framework's own tests) says so.
+static void Com_Dmap_f(const zxCmdArgs &args) {
+	if (mapCompiler == nullptr) {
+		common->Printf("dmap: this program has no map compiler\n");
+		return;
+	}
+	mapCompiler->Dmap_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1444,7 +1454,7 @@ void zxCommonLocal::InitCommands() {
 #if !defined(NORV_DEDICATED)
 	// The tools: only the client program has them.
 	const int T = CMD_FL_TOOL;
-	cmdSystem->AddCommand("dmap", Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("dmap", Com_Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlat_f, T, "renders a flat bump map",
 						  zxCmdSystem::ArgCompletion_ModelName);

@@ -124,6 +124,7 @@ zxFileSystemLocal::~zxFileSystemLocal() {
 	for (zxDEntry &e : dir_cache) {
 		e.Clear();
 	}
+	ForgetKnownFolders();
 	serverPaks.Clear();
 	restartChecksums.Clear();
 	addonChecksums.Clear();
@@ -691,6 +692,109 @@ FILE *zxFileSystemLocal::OpenOSFile(const char *fileName, const char *mode, zxSt
 	return nullptr;
 }
 
+// The folder part of an operating-system path as the open for reading splits it; its length,
+// 0 when there is none.
+static int FolderLength(const char *OSPath) {
+	const char *slash = strrchr(OSPath, '/');
+	int length = slash ? static_cast<int>(slash - OSPath) : 0;
+	while (length > 0 && OSPath[length - 1] == '/') {
+		length--;
+	}
+	return length;
+}
+
+// The length of a file name without its extension.
+static int StemLength(const char *name) {
+	const char *dot = strrchr(name, '.');
+	return static_cast<int>(dot ? dot - name : strlen(name));
+}
+
+knownFolder_t *zxFileSystemLocal::FindKnownFolder(const char *folder, int length) const {
+	for (int i = knownFolderIndex.First(zxStr::Hash(folder, length)); i != -1; i = knownFolderIndex.Next(i)) {
+		const zxStr &known = knownFolders[i]->folder;
+		if (known.Length() == length && strncmp(known.c_str(), folder, static_cast<size_t>(length)) == 0) {
+			return knownFolders[i];
+		}
+	}
+	return nullptr;
+}
+
+bool zxFileSystemLocal::LooseFileMayExist(const char *OSPath) {
+	const int folderLength = FolderLength(OSPath);
+	knownFolder_t *known = folderLength ? FindKnownFolder(OSPath, folderLength) : nullptr;
+	if (!known || !known->listed) {
+		return true;
+	}
+	if (!known->exists) {
+		// A folder that could not be opened has no listing to keep: it is looked for again
+		// once for every other name, so that a folder another program makes is soon seen.
+		const char *name = strrchr(OSPath, '/') + 1;
+		const int stemLength = StemLength(name);
+		if (known->lastMissed.Length() == stemLength &&
+			strncmp(known->lastMissed.c_str(), name, static_cast<size_t>(stemLength)) == 0) {
+			return false;
+		}
+		struct stat st;
+		if (stat(known->folder.c_str(), &st) != 0) {
+			known->lastMissed = zxStr(name, 0, stemLength);
+			return false;
+		}
+		known->listed = false;
+		known->missedOnce = false;
+		return true;
+	}
+	const char *name = strrchr(OSPath, '/') + 1;
+	const bool foldCase = fs_caseSensitiveOS.GetBool();
+	for (int i = known->nameIndex.First(known->nameIndex.GenerateKey(name, false)); i != -1;
+		 i = known->nameIndex.Next(i)) {
+		if (foldCase ? known->names[i].Icmp(name) == 0 : known->names[i].Cmp(name) == 0) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void zxFileSystemLocal::NoteMissingLooseFile(const char *OSPath) {
+	const int folderLength = FolderLength(OSPath);
+	if (!folderLength) {
+		return;
+	}
+	knownFolder_t *known = FindKnownFolder(OSPath, folderLength);
+	if (!known) {
+		if (knownFolders.Num() >= MAX_KNOWN_FOLDERS) {
+			ForgetKnownFolders();
+		}
+		known = new knownFolder_t;
+		known->folder = zxStr(OSPath, 0, folderLength);
+		knownFolderIndex.Add(zxStr::Hash(known->folder.c_str()), knownFolders.Append(known));
+	}
+	if (known->listed) {
+		return;
+	}
+	// A single miss lists nothing, so a file another program puts there afterwards is still
+	// found. A second candidate of the same name missing too (a search through extensions, or
+	// the name asked for again) lists the folder for the rest of the search and the later ones.
+	const char *name = strrchr(OSPath, '/') + 1;
+	const zxStr stem(name, 0, StemLength(name));
+	if (!known->missedOnce || known->lastMissed.Cmp(stem.c_str()) != 0) {
+		known->missedOnce = true;
+		known->lastMissed = stem;
+		return;
+	}
+	// Listed apart from the directory cache, whose six listings stay as its users left them.
+	known->listed = true;
+	known->exists = Sys_ListFiles(known->folder.c_str(), "", known->names) != -1;
+	known->nameIndex.Clear(1024, known->names.Num() > 0 ? known->names.Num() : 1);
+	for (int i = 0; i < known->names.Num(); i++) {
+		known->nameIndex.Add(known->nameIndex.GenerateKey(known->names[i].c_str(), false), i);
+	}
+}
+
+void zxFileSystemLocal::ForgetKnownFolders() {
+	knownFolders.DeleteContents(true);
+	knownFolderIndex.Free();
+}
+
 FILE *zxFileSystemLocal::OpenOSFileCorrectName(zxStr &path, const char *mode) {
 	zxStr caseName;
 	FILE *f = OpenOSFile(path.c_str(), mode, &caseName);
@@ -753,12 +857,14 @@ zxFile *zxFileSystemLocal::OpenFileReadFlags(const char *relativePath, int searc
 			if (gamedir && gamedir[0] && sp->dir->gamedir.Cmp(gamedir) != 0) {
 				continue;
 			}
-			zxStr netpath = BuildOSPath(sp->dir->path.c_str(), sp->dir->gamedir.c_str(), relativePath);
-			if (netpath.IsEmpty()) {
+			const char *OSPath = BuildOSPath(sp->dir->path.c_str(), sp->dir->gamedir.c_str(), relativePath);
+			if (!OSPath[0] || !LooseFileMayExist(OSPath)) {
 				continue;
 			}
+			zxStr netpath = OSPath;
 			FILE *fp = OpenOSFileCorrectName(netpath, "rb");
 			if (!fp) {
+				NoteMissingLooseFile(netpath.c_str()); // the rest of a search through candidates needs no probe
 				continue;
 			}
 			zxFile_Permanent *file = NewDiskFile(fp, relativePath, netpath, FS_MODE_READ_BIT, DirectFileLength(fp), false);
@@ -1050,6 +1156,7 @@ zxFile *zxFileSystemLocal::OpenFileAppend(const char *relativePath, bool sync, c
 		return nullptr;
 	}
 	CreateOSPath(OSpath.c_str());
+	ForgetKnownFolders(); // the file may be new; the directory cache itself stays
 	if (fs_debug.GetInteger()) {
 		common->Printf("zxFileSystem::OpenFileAppend: %s\n", OSpath.c_str());
 	}
@@ -1087,6 +1194,7 @@ zxFile *zxFileSystemLocal::OpenExplicit(const char *OSPath, bool write) {
 	if (write) {
 		common->DPrintf("writing to: %s\n", OSPath);
 		CreateOSPath(OSPath);
+		ForgetKnownFolders();
 	} else {
 		common->DPrintf("zxFileSystem::OpenExplicitFileRead - reading from: %s\n", OSPath);
 	}
@@ -1143,6 +1251,7 @@ void zxFileSystemLocal::RemoveFile(const char *relativePath) {
 
 void zxFileSystemLocal::WriteBufferTo(const char *toOSPath, const char *buffer, int len, bool capital) {
 	CreateOSPath(toOSPath);
+	ForgetKnownFolders();
 	FILE *f = OpenOSFile(toOSPath, "wb");
 	if (!f) {
 		common->Printf("could not create destination file\n");
@@ -1241,19 +1350,66 @@ bool zxFileReplacement::Commit() {
 		remove(temporaryPath.c_str());
 		return false;
 	}
-	return Sys_ReplaceFile(temporaryPath.c_str(), path.c_str(), length);
+	const bool replaced = Sys_ReplaceFile(temporaryPath.c_str(), path.c_str(), length);
+	fs->ClearDirCache(); // the file may be new under its own name
+	return replaced;
 }
 
 // [SECTION] Operating-system paths
 
+// Whether the folder part of game + "/" + relativePath holds an upper-case letter.
+static bool FolderPartHasUpper(const char *game, const char *relativePath) {
+	const char *lastSlash = strrchr(relativePath, '/');
+	if (zxStr::HasUpper(game)) {
+		return true;
+	}
+	for (const char *c = relativePath; c < lastSlash; c++) {
+		if (*c >= 'A' && *c <= 'Z') {
+			return true;
+		}
+	}
+	return false;
+}
+
 const char *zxFileSystemLocal::BuildOSPath(const char *base, const char *game, const char *relativePath) {
 	static char OSPath[MAX_OSPATH];
+	const bool fixUp = fs_caseSensitiveOS.GetBool() && FolderPartHasUpper(game, relativePath);
+	auto inResult = [](const char *p) { return p >= OSPath && p < OSPath + MAX_OSPATH; };
+	if (!fixUp && !inResult(base) && !inResult(game) && !inResult(relativePath)) {
+		// Lookups build a path for every folder of the search path: put it together in place.
+		size_t baseLength = strlen(base);
+		while (baseLength > 0 && base[baseLength - 1] == '/') {
+			baseLength--;
+		}
+		while (baseLength > 0 && base[baseLength - 1] == '\\') {
+			baseLength--;
+		}
+		const size_t gameLength = strlen(game);
+		const size_t relativeLength = strlen(relativePath);
+		const size_t length = baseLength + 1 + gameLength + 1 + relativeLength;
+		if (length <= static_cast<size_t>(MAX_OSPATH - 1)) {
+			char *out = OSPath;
+			memcpy(out, base, baseLength);
+			out += baseLength;
+			*out++ = '/';
+			memcpy(out, game, gameLength);
+			out += gameLength;
+			*out++ = '/';
+			memcpy(out, relativePath, relativeLength + 1);
+			for (char *c = OSPath; *c; c++) {
+				if (*c == '\\') {
+					*c = '/';
+				}
+			}
+			return OSPath;
+		}
+	}
 	zxStr newPath;
 	zxStr folder = game;
 	folder += "/";
 	folder += relativePath;
 	folder.StripFilename();
-	if (fs_caseSensitiveOS.GetBool() && folder.HasUpper()) {
+	if (fixUp) {
 		// Folders are looked for in lower case; the file name keeps its case, which the
 		// open for reading corrects against the folder's listing.
 		FS_LowerPathChars(folder);
@@ -1392,6 +1548,7 @@ void zxFileSystemLocal::ClearDirCache() {
 	for (zxDEntry &e : dir_cache) {
 		e.Clear();
 	}
+	ForgetKnownFolders();
 }
 
 int zxFileSystemLocal::ListOSFiles(const char *directory, const char *extension, zxStrList &list) {

@@ -46,6 +46,7 @@ enum {
 
 static const int FILE_HASH_SIZE = 1024;
 static const int NUM_DIR_CACHE = 6;
+static const int MAX_KNOWN_FOLDERS = 256; // all are dropped when one more is needed
 
 // One entry of an archive's zip directory.
 struct fileInPack_t {
@@ -106,6 +107,18 @@ public:
 private:
 	zxStr directory;
 	zxStr extension;
+};
+
+// An operating-system folder in which loose files were not found: once listed, asking there
+// for a file that is not there costs no system call.
+struct knownFolder_t {
+	zxStr folder;
+	bool missedOnce = false;
+	zxStr lastMissed; // the last name missed or looked for there, without its extension
+	bool listed = false;
+	bool exists = false; // listed, and the folder could be opened
+	zxStrList names;
+	zxHashIndex nameIndex; // by case-insensitive key
 };
 
 class zxFileSystemLocal : public zxFileSystem {
@@ -224,6 +237,10 @@ private:
 	zxDEntry dir_cache[NUM_DIR_CACHE];
 	int dir_cache_index;
 	int dir_cache_count;
+	// Folder listings behind the lookups of loose files; dropped with the directory cache and
+	// on every write the manager makes, so the engine always finds the files it writes.
+	zxList<knownFolder_t *> knownFolders;
+	zxHashIndex knownFolderIndex;
 
 	void Startup();
 	void SetupGameDirectories(const char *gameName);
@@ -234,6 +251,14 @@ private:
 	zxFile_InZip *ReadFileFromZip(pack_t *pak, fileInPack_t *pakFile, const char *relativePath);
 	FILE *OpenOSFile(const char *fileName, const char *mode, zxStr *caseSensitiveName = nullptr);
 	FILE *OpenOSFileCorrectName(zxStr &path, const char *mode);
+	// False when the known listing of the file's folder holds no file of that name (in any
+	// letter case with case correction on), or the folder is still missing, so opening it
+	// would fail; true when it does or the folder is not known.
+	bool LooseFileMayExist(const char *OSPath);
+	// After a failed open; lists the file's folder on the second miss of one name there.
+	void NoteMissingLooseFile(const char *OSPath);
+	knownFolder_t *FindKnownFolder(const char *folder, int length) const;
+	void ForgetKnownFolders();
 	fileInPack_t *FindInPack(const pack_t *pak, int hash, const char *relativePath) const;
 	bool FileAllowedFromDir(const char *path) const;
 	// Archives and folders native code may come from: below the base or CD path and not

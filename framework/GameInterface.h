@@ -128,11 +128,17 @@ public:
 	virtual void ClearTimePlayed() = 0;
 };
 
-// The editors' and the script debugger's view of the game. NOTE: only the destructor so
-// far; its operations are added in their slot order when the editors are built.
+struct renderLight_s;
+typedef struct renderLight_s renderLight_t;
+
+// The tools' (map compiler, editors, script debugger) view of the game: the destructor, then
+// the operations in slot order. Only the first slots exist so far; the others are added
+// after them, in their order, as their callers are built.
 class zxGameEdit {
 public:
 	virtual ~zxGameEdit() {}
+	// The light a spawned entity of these spawn arguments would make.
+	virtual void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) = 0;
 };
 
 // The engine's interfaces as the module receives them: the process-wide pointers of the

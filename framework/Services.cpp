@@ -20,6 +20,7 @@
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 
 // Platform (Sys_InstallServices).
 zxSys *sys = nullptr;
@@ -48,6 +49,9 @@ glconfig_t glConfig;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;
+
+// Map compiler (Dmap_InstallServices).
+zxMapCompiler *mapCompiler = nullptr;
 
 // The session (Framework_InstallServices).
 zxSession *session = nullptr;

@@ -190,8 +190,6 @@ void DebuggerServerShutdown() {
 
 // [SECTION] Map compiler
 
-dmapGlobals_t dmapGlobals;
-
 optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
 										 const zxPlane &projectionPlane, const zxVec3 &projectionOrigin) {
 	optimizedShadow_t ret = {};
@@ -306,10 +304,6 @@ void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args) {
 }
 
 // [SECTION] Offline compiler commands
-
-void Dmap_f(const zxCmdArgs &args) {
-	RecordCommand("Dmap_f", args);
-}
 
 void RenderBump_f(const zxCmdArgs &args) {
 	RecordCommand("RenderBump_f", args);

@@ -320,13 +320,7 @@ void DebuggerServerInit();
 void DebuggerServerShutdown();
 
 // [SECTION] Map compiler
-// Replaced by the offline map compiler.
-
-struct dmapGlobals_t {
-	bool verbose = false;
-};
-
-extern dmapGlobals_t dmapGlobals;
+// Replaced by the map compiler's shadow optimiser.
 
 // The shadow optimiser's result: verts and indexes come from Mem_Alloc and the caller frees
 // them with Mem_Free; indexes refer to verts, front caps first, then rear caps, then the
@@ -386,10 +380,9 @@ void Com_Telvo3Settings_f(const zxCmdArgs &args);
 void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
 
 // [SECTION] Offline compiler commands
-// Replaced by the map compiler, the bump-map baker, the RoQ encoder and the material
-// builder; each sets com_editorCMDActive while it runs.
+// Replaced by the bump-map baker, the RoQ encoder and the material builder; each sets
+// com_editorCMDActive while it runs.
 
-void Dmap_f(const zxCmdArgs &args);
 void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
 void RoQFileEncode_f(const zxCmdArgs &args);

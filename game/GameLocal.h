@@ -83,4 +83,12 @@ private:
 	zxDict persistentReply;
 };
 
+// What the tools ask of our game.
+class zxGameEditLocal : public zxGameEdit {
+public:
+	void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) override {
+		Game_ParseSpawnArgsToRenderLight(*args, *renderLight);
+	}
+};
+
 #endif

@@ -3,12 +3,13 @@
 #include "game/GameLocal.h"
 
 static zxGameLocal gameLocal;
+static zxGameEditLocal gameEditLocal;
 static gameExport_t gameExport;
 
 extern "C" __attribute__((visibility("default"))) gameExport_t *GetGameAPI(gameImport_t *import) {
 	Game_SetImports(*import);
 	game = &gameLocal;
-	gameEdit = nullptr;
+	gameEdit = &gameEditLocal;
 	gameExport.version = GAME_API_VERSION;
 	gameExport.game = game;
 	gameExport.gameEdit = gameEdit;

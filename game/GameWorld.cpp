@@ -9,6 +9,7 @@
 
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/File.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystem.h"
@@ -75,6 +76,26 @@ void HashInt(uint32_t &hash, int32_t value) {
 }
 
 } // namespace
+
+void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light) {
+	memset(static_cast<void *>(&light), 0, sizeof(light));
+	light.pointLight = true;
+	light.origin = args.GetVector("origin", "0 0 0");
+	light.axis = args.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1");
+	light.lightRadius = args.GetVector("light_radius", "300 300 300");
+	light.lightCenter = args.GetVector("light_center", "0 0 0");
+	light.noShadows = args.GetBool("noshadows", "0");
+	light.noSpecular = args.GetBool("nospecular", "0");
+	const char *texture = args.GetString("texture", "");
+	if (texture[0] != '\0' && declManager != nullptr) {
+		light.shader = declManager->FindMaterial(texture);
+	}
+	const zxVec3 color = args.GetVector("_color", "1 1 1");
+	light.shaderParms[0] = color[0];
+	light.shaderParms[1] = color[1];
+	light.shaderParms[2] = color[2];
+	light.shaderParms[3] = 1.0f;
+}
 
 void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 	Clear();

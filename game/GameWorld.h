@@ -36,6 +36,11 @@ struct zxGamePlayer {
 	int health = 0;
 };
 
+// The point light an entity of these spawn arguments makes: "origin", "rotation",
+// "light_radius" (default 300 on every axis), "light_center", "noshadows", "nospecular",
+// the material "texture" (the renderer's default light when empty) and the colour "_color".
+void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light);
+
 class zxGameWorld {
 public:
 	zxGameWorld() = default;

@@ -230,6 +230,29 @@ void R_RenderLightFrustum(const renderLight_t &renderLight, zxPlane lightFrustum
 	}
 }
 
+void R_DeriveLight(derivedLight_t &light) {
+	R_FreeDerivedLight(light);
+	light.light = new zxRenderLightLocal;
+	light.light->parms = light.parms;
+	R_DeriveLightData(light.light);
+	light.lightShader = light.light->lightShader;
+	light.globalLightOrigin = light.light->globalLightOrigin;
+	for (int i = 0; i < 6; i++) {
+		light.frustum[i] = light.light->frustum[i];
+	}
+	light.frustumTris = light.light->frustumTris;
+}
+
+void R_FreeDerivedLight(derivedLight_t &light) {
+	if (light.light == nullptr) {
+		return;
+	}
+	R_FreeLightDefDerivedData(light.light);
+	delete light.light;
+	light.light = nullptr;
+	light.frustumTris = nullptr;
+}
+
 // [SECTION] Area references
 
 void R_CreateLightRefs(zxRenderLightLocal *light) {

@@ -397,7 +397,22 @@ public:
 	bool HasGui() const { return entityGui != 0 || gui != nullptr; }
 	// Stages beyond the ambient ones, and not marked unlit.
 	bool ReceivesLighting() const { return numStages != numAmbientStages && (materialFlags & MF_UNLIT) == 0; }
-	bool IsDiscrete() const { return (surfaceFlags & SURF_DISCRETE) != 0; }
+	// Surfaces that must never be merged with others: their GUIs, deforms and subviews work
+	// on the surface as it was made.
+	bool IsDiscrete() const {
+		return entityGui != 0 || gui != nullptr || deform != DFRM_NONE || sort == SS_SUBVIEW ||
+			   (surfaceFlags & SURF_DISCRETE) != 0;
+	}
+	// Forced, or not refused.
+	bool SurfaceCastsShadow() const { return TestMaterialFlag(MF_FORCESHADOWS) || !TestMaterialFlag(MF_NOSHADOWS); }
+	// Drawn, not excused from fog, and not see-through (what lies behind is fogged already).
+	bool ReceivesFog() const { return IsDrawn() && !noFog && coverage != MC_TRANSLUCENT; }
+	// Lit, and shadowing neither itself nor anything: its back faces are not in shadow.
+	bool ReceivesLightingOnBackSides() const {
+		return ReceivesLighting() && (materialFlags & (MF_NOSELFSHADOW | MF_NOSHADOWS)) != 0;
+	}
+	// Fog, blend and ambient lights ignore the surface normal, so back faces get them too.
+	bool LightEffectsBackSides() const { return fogLight || ambientLight || blendLight; }
 	bool NoFragment() const { return (surfaceFlags & SURF_NOFRAGMENT) != 0; }
 
 	static const infoParm_t infoParms[];

@@ -328,4 +328,27 @@ public:
 								const zxVec3 &origin, const zxMat3 &axis) = 0;
 };
 
+
+// [SECTION] Lights derived without a world
+// Tools that work on lights offline (the map compiler) see a light exactly as a render world
+// would derive it: its material, its volume's six planes facing out, that volume as
+// triangles with their bounds, and the origin its shadows are cast from.
+
+class zxRenderLightLocal;
+struct srfTriangles_t;
+
+struct derivedLight_t {
+	renderLight_t parms;
+	const zxMaterial *lightShader;
+	zxVec3 globalLightOrigin;
+	zxPlane frustum[6];
+	const srfTriangles_t *frustumTris; // the renderer's; valid until R_FreeDerivedLight
+	zxRenderLightLocal *light;         // the renderer's record behind it, for its offline calls
+};
+
+// Derives everything from light.parms (the other fields are overwritten).
+void R_DeriveLight(derivedLight_t &light);
+// Frees what R_DeriveLight made; nothing when it made nothing.
+void R_FreeDerivedLight(derivedLight_t &light);
+
 #endif

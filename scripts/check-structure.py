@@ -9,8 +9,9 @@ file or target, on:
   - LINK_INTERFACE_MULTIPLICITY, --undefined= or whole-archive options in a CMake file;
   - an include of another folder's *Local.h (or *_local.h) from code of the same or a lower
     layer, or of a stand-in header from code of a lower layer.
-Layers, by top folder: zxlib < sys < framework < the subsystems < programs (game, tests,
-fuzz, bench), which may include and link anything.
+Layers, by top folder: zxlib < sys < framework < the subsystems (renderer, cm, sound, ui, aas,
+and tools/: norv_dmap, the map compiler, over the renderer and the collision model) < programs
+(game, tests, fuzz, bench), which may include and link anything.
 
 usage: check-structure.py SOURCE_DIR BUILD_DIR
 """

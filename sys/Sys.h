@@ -123,6 +123,11 @@ void Sys_DLL_Unload(uintptr_t handle);
 
 void Sys_Quit() ZX_SYS_NORETURN;
 int Sys_GetSystemRam();
+// Has the C heap keep blocks of up to 32 MB for reuse instead of mapping each afresh and
+// handing it back when freed, with at most 64 MB of freed memory held at its top: a level
+// load then pays the kernel's page faults for its largest pictures once, not per picture.
+// Called once at program start; harmless again.
+void Sys_KeepLargeBlocks();
 int Sys_GetDriveFreeSpace(const char *path);
 void Sys_SetPhysicalWorkMemory(int minBytes, int maxBytes);
 bool Sys_LockMemory(void *ptr, int bytes);

@@ -64,6 +64,7 @@ void Posix_InitPaths(int argc, char **argv) {
 }
 
 void Posix_StartProgram(int argc, char **argv) {
+	Sys_KeepLargeBlocks();
 	Posix_OpenStandardDescriptors();
 	Posix_InitPaths(argc, argv);
 	setenv("LC_ALL", "C", 1);

@@ -13,12 +13,14 @@
 #include "sound/Sound.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 
 int main(int argc, char **argv) {
 	Sys_InstallServices();
 	Framework_InstallServices();
 	R_InstallServices();
 	CM_InstallServices();
+	Dmap_InstallServices();
 	S_InstallServices();
 
 	if (getuid() == 0) {

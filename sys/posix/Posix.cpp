@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -462,6 +463,14 @@ void Sys_Quit() {
 }
 
 // [SECTION] Memory, disk and clipboard
+
+void Sys_KeepLargeBlocks() {
+	// 32 MB is the largest mapping threshold the C library accepts on 64-bit; twice it for
+	// the trim is the ratio the library itself keeps when it moves the threshold.
+	const int largest = 32 << 20;
+	mallopt(M_MMAP_THRESHOLD, largest);
+	mallopt(M_TRIM_THRESHOLD, 2 * largest);
+}
 
 int Sys_GetSystemRam() {
 	long pages = sysconf(_SC_PHYS_PAGES);

@@ -14,8 +14,8 @@ void Posix_OpenStandardDescriptors();
 
 // Records the executable's path and sets the save path from the environment.
 void Posix_InitPaths(int argc, char **argv);
-// What a program does before the engine starts: the standard descriptors, the paths, the
-// C locale and the signal handlers, in that order.
+// What a program does before the engine starts: the heap's large-block setting, the
+// standard descriptors, the paths, the C locale and the signal handlers, in that order.
 void Posix_StartProgram(int argc, char **argv);
 // Never null; empty when unknown.
 const char *Posix_GetSavePath();

@@ -2,7 +2,8 @@
 """Writes the collision tests' maps: seeded random brush worlds of axial and rotated boxes,
 wedges and prisms (no dihedral angle below 60 degrees), patches, inline models and materials
 of several contents, optionally a .proc whose nodes make everything outside a room solid;
-and one big map of 2000 boxes for the benchmark.
+and two maps of 2000 brushes for the benchmark: boxes spread thin, and mixed brushes packed
+close enough that about a quarter of its short box moves hit something.
 
     make_map.py OUTDIR          all maps into OUTDIR/maps/
 """
@@ -111,13 +112,14 @@ def entity(keys, primitives):
     return text + "".join(primitives) + "}\n"
 
 
-def random_world(rng_seed, count, with_patches=True, with_inline=True, brush_only=False):
+def random_world(rng_seed, count, with_patches=True, with_inline=True, brush_only=False, spread=28):
+    """Brush centres lie on a 16-unit grid within spread steps of the origin on each axis."""
     random.seed(rng_seed)
     prims = []
     for _ in range(count):
         kind = random.choice(["axial", "rotated", "wedge", "prism"] if not brush_only else ["axial", "rotated", "prism"])
         material = random.choice(BRUSH_MATERIALS)
-        c = [random.randint(-28, 28) * 16 for _ in range(3)]
+        c = [random.randint(-spread, spread) * 16 for _ in range(3)]
         s = [random.randint(1, 8) * 8 for _ in range(3)]
         mins = [c[i] - s[i] for i in range(3)]
         maxs = [c[i] + s[i] for i in range(3)]
@@ -179,6 +181,7 @@ def main():
         prims.append(box([c[i] - s[i] for i in range(3)], [c[i] + s[i] for i in range(3)],
                          random.choice(BRUSH_MATERIALS)))
     write("bench_2000.map", "Version 2\n" + entity([("classname", "worldspawn")], prims))
+    write("bench_dense.map", random_world(400, 2000, with_patches=False, with_inline=False, spread=68))
 
 
 if __name__ == "__main__":

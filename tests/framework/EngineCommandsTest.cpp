@@ -298,7 +298,6 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "editParticles", { "ParticleEditorInit null" }, -1 },
 		{ "editScripts", { "ScriptEditorInit null" }, -1 },
 		{ "materialEditor", { "SetMute 1", "MaterialEditorInit" }, -1 },
-		{ "dmap maps/e1 noaas", { "Dmap_f maps/e1 noaas" }, -1 },
 		{ "renderbump models/x.lwo", { "RenderBump_f models/x.lwo" }, -1 },
 		{ "renderbumpFlat y", { "RenderBumpFlat_f y" }, -1 },
 		{ "runAAS e1", { "RunAAS_f e1" }, -1 },

@@ -619,6 +619,139 @@ TEST_F(FileSystemTest, DirectoryCacheKeepsTheSixNewestListings) {
 	EXPECT_EQ(fsl.GetDirCacheCount(), 1);
 }
 
+TEST_F(FileSystemTest, MissingLooseFilesAreAnsweredFromTheFolderListing) {
+	const std::string game = scratch + "/game";
+	Spit(game + "/base/default.cfg", "// defaults\n");
+	auto found = [this](const char *path) {
+		zxFile *f = fsl.OpenFileRead(path);
+		std::string data = f ? std::string(static_cast<size_t>(f->Length()), '\0') : "<none>";
+		if (f) {
+			f->Read(&data[0], f->Length());
+		}
+		fsl.CloseFile(f);
+		return data;
+	};
+	// Missed twice, as a search through candidates does: the folders are listed from then on.
+	auto missTwice = [&found](const char *path) {
+		EXPECT_EQ(found(path), "<none>") << path;
+		EXPECT_EQ(found(path), "<none>") << path;
+	};
+	for (const char *caseCorrection : { "1", "0" }) {
+		SCOPED_TRACE(std::string("fs_caseSensitiveOS ") + caseCorrection);
+		Set("fs_caseSensitiveOS", caseCorrection);
+		Start(game);
+		// Put there by another program: found once the cache is cleared, in a folder that was
+		// listed and in one that did not exist yet.
+		for (const char *path : { "pics/late.txt", "later/late.txt" }) {
+			missTwice(path);
+			Spit(game + "/base/" + path, "late");
+			EXPECT_EQ(found(path), "<none>") << path << ": the listing answers until cleared";
+			fsl.ClearDirCache();
+			EXPECT_EQ(found(path), "late") << path;
+		}
+		// After a single miss nothing is listed: found at once.
+		EXPECT_EQ(found("pics/once.txt"), "<none>");
+		Spit(game + "/base/pics/once.txt", "once");
+		EXPECT_EQ(found("pics/once.txt"), "once");
+
+		// What the engine writes itself is found at once, in every way it writes.
+		missTwice("pics/written.txt");
+		EXPECT_EQ(fsl.WriteFile("pics/written.txt", "w", 1), 1);
+		EXPECT_EQ(found("pics/written.txt"), "w");
+
+		missTwice("logs/appended.txt");
+		zxFile *f = fsl.OpenFileAppend("logs/appended.txt", false, "fs_savepath");
+		ASSERT_NE(f, nullptr);
+		f->Write("a", 1);
+		fsl.CloseFile(f);
+		EXPECT_EQ(found("logs/appended.txt"), "a");
+
+		missTwice("pics/replaced.txt");
+		{
+			zxFileReplacement replacement(&fsl, "pics/replaced.txt");
+			ASSERT_NE(replacement.File(), nullptr);
+			replacement.File()->Write("r", 1);
+			missTwice("pics/replaced.txt");
+			EXPECT_TRUE(replacement.Commit());
+		}
+		EXPECT_EQ(found("pics/replaced.txt"), "r");
+
+		missTwice("pics/copied.txt");
+		fsl.CopyFile((game + "/base/pics/late.txt").c_str(), (game + "/base/pics/copied.txt").c_str());
+		EXPECT_EQ(found("pics/copied.txt"), "late");
+
+		missTwice("pics/explicit.txt");
+		f = fsl.OpenExplicitFileWrite((game + "/base/pics/explicit.txt").c_str());
+		ASSERT_NE(f, nullptr);
+		f->Write("e", 1);
+		fsl.CloseFile(f);
+		EXPECT_EQ(found("pics/explicit.txt"), "e");
+
+		// Removed files are gone at once.
+		fsl.RemoveFile("pics/written.txt");
+		EXPECT_EQ(found("pics/written.txt"), "<none>");
+		fsl.Shutdown(false);
+		fs::remove_all(scratch + "/save");
+		fs::remove_all(game + "/base/pics");
+		fs::remove_all(game + "/base/later");
+	}
+	Set("fs_caseSensitiveOS", "1");
+}
+
+// Which file a lookup opens when several could answer: search paths first to last, in each
+// folder the exact name before another letter case (with case correction on).
+TEST_F(FileSystemTest, CandidatesAnswerInSearchOrderWithCaseCorrection) {
+	const std::string game = scratch + "/game";
+	struct Case {
+		const char *caseCorrection;
+		std::vector<std::pair<const char *, const char *>> files; // "save/..." or "base/...", contents
+		const char *request;
+		const char *expected; // null: not found
+	};
+	const Case cases[] = {
+		{ "1", { { "base/p/a.txt", "base" }, { "save/p/a.txt", "save" } }, "p/a.txt", "save" },
+		{ "1", { { "base/p/a.txt", "base" } }, "p/a.txt", "base" },
+		{ "1", { { "base/p/A.TXT", "upper" } }, "p/a.txt", "upper" },
+		{ "1", { { "base/p/a.txt", "exact" }, { "base/p/A.txt", "other" } }, "p/a.txt", "exact" },
+		{ "1", { { "base/p/a.txt", "base" }, { "save/p/A.txt", "save" } }, "p/a.txt", "save" },
+		{ "1", { { "base/p/a.txt", "base" } }, "P/A.txt", "base" },
+		{ "1", { { "base/p/b.txt", "b" } }, "p/a.txt", nullptr },
+		{ "1", { { "base/p/a.txt/x", "folder" } }, "p/a.txt", nullptr },
+		{ "0", { { "base/p/A.TXT", "upper" } }, "p/a.txt", nullptr },
+		{ "0", { { "base/p/a.txt", "base" }, { "save/p/A.txt", "save" } }, "p/a.txt", "base" },
+		{ "0", { { "base/p/a.txt", "base" }, { "save/p/a.txt", "save" } }, "p/a.txt", "save" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.request) + " with fs_caseSensitiveOS " + c.caseCorrection + " and " +
+					 c.files[0].first);
+		fs::remove_all(game);
+		fs::remove_all(scratch + "/save");
+		Spit(game + "/base/default.cfg", "// defaults\n");
+		for (const auto &file : c.files) {
+			const std::string where = file.first;
+			const std::string root = where.compare(0, 5, "save/") == 0 ? scratch + "/save/base/" : game + "/base/";
+			Spit(root + where.substr(5), file.second);
+		}
+		Set("fs_caseSensitiveOS", c.caseCorrection);
+		Start(game);
+		for (int pass = 0; pass < 2; pass++) { // the second from the folders' listings
+			zxFile *f = fsl.OpenFileRead(c.request);
+			if (!c.expected) {
+				EXPECT_EQ(f, nullptr);
+			} else if (f == nullptr) {
+				ADD_FAILURE() << "not found";
+			} else {
+				std::string data(static_cast<size_t>(f->Length()), '\0');
+				f->Read(&data[0], f->Length());
+				EXPECT_EQ(data, c.expected);
+			}
+			fsl.CloseFile(f);
+		}
+		fsl.Shutdown(false);
+	}
+	Set("fs_caseSensitiveOS", "1");
+}
+
 TEST_F(FileSystemTest, ModsBesideTheBaseGame) {
 	Spit(scratch + "/save/mymod/pak000.pk4", "x");
 	Spit(scratch + "/save/mymod/description.txt", "My Mod\nsecond line\n");

@@ -96,7 +96,7 @@ TEST_F(GameModuleTest, NullGameIsAcceptedAndNeverCalled) {
 TEST_F(GameModuleTest, OurModuleDeclaresItsVariablesAndTakesBackItsCompletions) {
 	zxCommonLocalTestAccess::LoadGameModule(NORV_GAME_MODULE);
 	ASSERT_NE(game, nullptr);
-	EXPECT_EQ(gameEdit, nullptr);
+	EXPECT_NE(gameEdit, nullptr);
 	for (const char *name : { "g_decals", "g_projectileLights", "g_doubleVision", "g_muzzleFlash" }) {
 		SCOPED_TRACE(name);
 		const zxCVar *var = cvarSystem->Find(name);

@@ -20,7 +20,10 @@ EXPORTED gameExport_t *GetGameAPI(gameImport_t *) {
 
 #else
 
-static zxGameEdit gameEditOnly;
+class zxGameEditOnly : public zxGameEdit {
+	void ParseSpawnArgsToRenderLight(const zxDict *, renderLight_t *) override {}
+};
+static zxGameEditOnly gameEditOnly;
 static gameExport_t answer;
 
 EXPORTED gameExport_t *GetGameAPI(gameImport_t *) {

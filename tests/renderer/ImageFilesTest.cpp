@@ -5,10 +5,14 @@
 #include <stb_image.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/renderer/ImageTestSupport.h"
+#include "tests/support/ScratchFileSystem.h"
 
 // The PNG writer as the screenshot code builds it: private to this file, deflating through
 // the engine's hook.
@@ -146,6 +150,63 @@ TEST_F(LoadImageRules, NamesExtensionsAndFallback) {
 	EXPECT_EQ(t, 2000) << "a timestamp query finds the twin too";
 	R_LoadImage("pics/none", nullptr, nullptr, nullptr, &t, false);
 	EXPECT_EQ(t, FILE_NOT_FOUND_TIMESTAMP);
+}
+
+// Through the real file system: each candidate name (the one asked for, then the twins in
+// reader order) is looked for along the whole search path, the save path's folder before the
+// base path's, a file in another letter case counting where it lies.
+TEST_F(LoadImageRules, CandidatesInOrderThroughTheFileSystem) {
+	// A 1 x 1 bitmap of 24 bits whose red is the marker.
+	auto bitmap = [](char red) {
+		std::string file(58, '\0');
+		file[0] = 'B';
+		file[1] = 'M';
+		PutLe(file, 2, 58, 4);
+		PutLe(file, 10, 54, 4);
+		PutLe(file, 14, 40, 4);
+		PutLe(file, 18, 1, 4);
+		PutLe(file, 22, 1, 4);
+		PutLe(file, 26, 1, 2);
+		PutLe(file, 28, 24, 2);
+		PutLe(file, 34, 4, 4);
+		file[56] = red;
+		return file;
+	};
+	auto targa = [](char red) { return MakeTarga(std::string{ red, 0, 0, '\xff' }, 1, 1); };
+	struct Case {
+		const char *caseCorrection;
+		std::vector<std::pair<const char *, std::string>> files; // "save/..." or "base/..."
+		const char *request;
+		int red; // the file found; -1: none
+	};
+	const Case cases[] = {
+		{ "1", { { "base/pics/a.tga", targa(1) }, { "save/pics/a.tga", targa(2) } }, "pics/a", 2 },
+		{ "1", { { "base/pics/a.tga", targa(1) }, { "save/pics/a.bmp", bitmap(2) } }, "pics/a.pcx", 1 },
+		{ "1", { { "base/pics/a.tga", targa(1) }, { "save/pics/a.bmp", bitmap(2) } }, "pics/a.bmp", 2 },
+		{ "1", { { "base/pics/a.bmp", bitmap(1) }, { "base/pics/A.TGA", targa(3) } }, "pics/a.jpg", 3 },
+		{ "1", { { "base/pics/a.tga", targa(1) }, { "save/pics/A.tga", targa(2) } }, "pics/a", 2 },
+		{ "1", { { "base/pics/b.tga", targa(1) } }, "pics/a", -1 },
+		{ "0", { { "base/pics/a.tga", targa(1) }, { "save/pics/A.tga", targa(2) } }, "pics/a", 1 },
+		{ "0", { { "base/pics/A.TGA", targa(3) }, { "base/pics/a.bmp", bitmap(1) } }, "pics/a", 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.request) + " with fs_caseSensitiveOS " + c.caseCorrection + " after " +
+					 c.files[0].first);
+		cvarSystem->SetCVarString("fs_caseSensitiveOS", c.caseCorrection);
+		zxScratchFileSystem files;
+		for (const auto &file : c.files) {
+			const std::string where = file.first;
+			const std::string path = files.Root() + (where.compare(0, 5, "save/") == 0 ? "/save/base/" : "/base/") +
+									 where.substr(5);
+			std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+			std::ofstream(path, std::ios::binary) << file.second;
+		}
+		for (int pass = 0; pass < 2; pass++) { // the second from the folders' listings
+			const std::string pixels = Load(c.request);
+			EXPECT_EQ(pixels.empty() ? -1 : pixels[0], c.red) << "pass " << pass;
+		}
+	}
+	cvarSystem->SetCVarString("fs_caseSensitiveOS", "1");
 }
 
 TEST_F(LoadImageRules, ZeroSizesAreRefused) {

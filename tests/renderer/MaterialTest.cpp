@@ -250,6 +250,45 @@ TEST_F(MaterialTest, MaterialParseInfoParmsTable) {
 	}
 }
 
+TEST_F(MaterialTest, MaterialDerivedTests) {
+	Start("textures/d/plain { { blend diffusemap map a } }\n"
+		  "textures/d/sprite { deform sprite { map a } }\n"
+		  "textures/d/mirror { mirror { map a } }\n"
+		  "textures/d/gui { guiSurf entity { map a } }\n"
+		  "textures/d/flag { discrete { map a } }\n"
+		  "textures/d/noshadow { noshadows { blend diffusemap map a } }\n"
+		  "textures/d/noself { noSelfShadow { blend diffusemap map a } }\n"
+		  "textures/d/forced { noshadows forceShadows { map a } }\n"
+		  "textures/d/nofog { noFog { map a } }\n"
+		  "textures/d/glass { translucent { map a } }\n"
+		  "textures/d/fog { fogLight { map a } }\n");
+	const struct {
+		const char *name;
+		bool discrete, castsShadow, fogged, litBackSides, lightCastsShadows, lightReachesBackSides;
+	} cases[] = {
+		{ "textures/d/plain", false, true, true, false, true, false },
+		{ "textures/d/sprite", true, false, true, false, false, false },
+		{ "textures/d/mirror", true, true, true, false, true, false },
+		{ "textures/d/gui", true, true, true, false, true, false },
+		{ "textures/d/flag", true, true, true, false, true, false },
+		{ "textures/d/noshadow", false, false, true, true, false, false },
+		{ "textures/d/noself", false, true, true, true, true, false },
+		{ "textures/d/forced", false, true, true, false, true, false },
+		{ "textures/d/nofog", false, true, false, false, true, false },
+		{ "textures/d/glass", false, false, false, false, false, false },
+		{ "textures/d/fog", false, true, true, false, false, true },
+	};
+	for (const auto &c : cases) {
+		const zxMaterial *m = M(c.name);
+		EXPECT_EQ(m->IsDiscrete(), c.discrete) << c.name;
+		EXPECT_EQ(m->SurfaceCastsShadow(), c.castsShadow) << c.name;
+		EXPECT_EQ(m->ReceivesFog(), c.fogged) << c.name;
+		EXPECT_EQ(m->ReceivesLightingOnBackSides(), c.litBackSides) << c.name;
+		EXPECT_EQ(m->LightCastsShadows(), c.lightCastsShadows) << c.name;
+		EXPECT_EQ(m->LightEffectsBackSides(), c.lightReachesBackSides) << c.name;
+	}
+}
+
 TEST_F(MaterialTest, MaterialParseEmptyUnknownAndDefaults) {
 	Start("textures/e/empty { }\ntextures/e/open { { map a }\n");
 	const zxMaterial *empty = M("textures/e/empty");

@@ -22,7 +22,8 @@
 #include "sys/Sys.h"
 
 // Null (with the reason on stderr) when the module does not load or answers another version.
-inline zxGame *LoadGameModule(const char *path) {
+// *edit, when given, gets the module's editing interface.
+inline zxGame *LoadGameModule(const char *path, zxGameEdit **edit = nullptr) {
 	void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
 		fprintf(stderr, "%s\n", dlerror());
@@ -47,6 +48,9 @@ inline zxGame *LoadGameModule(const char *path) {
 	if (!exported || exported->version != GAME_API_VERSION || !exported->game) {
 		fprintf(stderr, "%s: wrong game API\n", path);
 		return nullptr;
+	}
+	if (edit != nullptr) {
+		*edit = exported->gameEdit;
 	}
 	exported->game->Init();
 	return exported->game;

@@ -1,13 +1,17 @@
 // See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER,
-// _COLLISION and _SOUND is defined: the core library alone, then each of the next three
-// with everything before it; _SOUND is the framework with the sound system. A program of
-// the framework without the sound system gets the recording sound system of the tests.
+// _COLLISION, _DMAP and _SOUND is defined: the core library alone, then each of the next
+// four with everything before it; _SOUND is the framework with the sound system. A program
+// of the framework without the sound system gets the recording sound system of the tests.
 
 #include "tests/support/ProgramServices.h"
 
 #if defined(NORV_SERVICES_SOUND)
 #define NORV_SERVICES_FRAMEWORK 1
 #include "sound/Sound.h"
+#endif
+#if defined(NORV_SERVICES_DMAP)
+#define NORV_SERVICES_COLLISION 1
+#include "tools/compilers/dmap/MapCompiler.h"
 #endif
 #if defined(NORV_SERVICES_COLLISION)
 #define NORV_SERVICES_RENDERER 1
@@ -43,6 +47,9 @@ void InstallProgramServices() {
 #endif
 #if defined(NORV_SERVICES_COLLISION)
 	CM_InstallServices();
+#endif
+#if defined(NORV_SERVICES_DMAP)
+	Dmap_InstallServices();
 #endif
 }
 

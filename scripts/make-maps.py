@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""Writes the project's maps and the map compiler's fixtures, and counts a map's planes.
+
+    make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map and tworooms.map
+                                      (BASEDIR defaults to the source tree's base/)
+    make-maps.py --fixtures OUTDIR    every fixture and the shipped maps into OUTDIR/maps/, and
+                                      their plane counts (below) into OUTDIR/planes.txt
+    make-maps.py --fixture NAME [N] OUTDIR
+                                      one fixture ("rooms" takes the room count N)
+    make-maps.py --planes MAPFILE     prints the number of planes the compiler keeps for the
+                                      map: every side plane, made axial when nearly so, kept
+                                      once within 0.01 units and 0.00001 of normal, two
+                                      numbers per plane (it and its opposite)
+
+Brush sides are written as tests/cm/make_map.py writes them: "( a b c d )" with the outward
+normal and a x + b y + c z + d = 0, then the texture matrix and the material.
+"""
+import math
+import os
+import sys
+
+WALL = "textures/base/wall"
+GLASS = "textures/base/glass"
+PORTAL = "textures/editor/areaportal"
+NODRAW = "textures/editor/nodraw"
+DISCRETE = "textures/base/discrete"
+THICK = 16  # every wall
+
+
+def fmt(v):
+    s = "%.6f" % v
+    s = s.rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
+def side(normal, dist, material):
+    """The side on the plane normal . p = dist, normal pointing out of the brush."""
+    return " ( %s %s %s %s ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"%s\" 0 0 0\n" % (
+        fmt(normal[0]), fmt(normal[1]), fmt(normal[2]), fmt(-dist), material)
+
+
+def brush(sides):
+    return "{\nbrushDef3\n{\n" + "".join(sides) + "}\n}\n"
+
+
+def box(mins, maxs, material=WALL):
+    """An axial box; material is one name or six, in the order +x, -x, +y, -y, +z, -z."""
+    mats = [material] * 6 if isinstance(material, str) else list(material)
+    sides = []
+    for axis in range(3):
+        for k, sign in enumerate((1, -1)):
+            n = [0, 0, 0]
+            n[axis] = sign
+            sides.append(side(n, sign * (maxs[axis] if sign > 0 else mins[axis]), mats[axis * 2 + k]))
+    return brush(sides)
+
+
+def shell(mins, maxs, material=WALL):
+    """Six walls around the inside mins-maxs, each reaching over the corners."""
+    lo = [m - THICK for m in mins]
+    hi = [m + THICK for m in maxs]
+    return [
+        box((lo[0], lo[1], lo[2]), (mins[0], hi[1], hi[2]), material),  # -x
+        box((maxs[0], lo[1], lo[2]), (hi[0], hi[1], hi[2]), material),  # +x
+        box((lo[0], lo[1], lo[2]), (hi[0], mins[1], hi[2]), material),  # -y
+        box((lo[0], maxs[1], lo[2]), (hi[0], hi[1], hi[2]), material),  # +y
+        box((lo[0], lo[1], lo[2]), (hi[0], hi[1], mins[2]), material),  # floor
+        box((lo[0], lo[1], maxs[2]), (hi[0], hi[1], hi[2]), material),  # ceiling
+    ]
+
+
+def patch(x, y, z, size, material, bend=16):
+    """A 3 x 3 patch over [x, x + size] x [y, y + size] at height z, its middle raised."""
+    rows = []
+    for i in range(3):
+        pts = []
+        for j in range(3):
+            h = z + (bend if i == 1 and j == 1 else 0)
+            pts.append("( %s %s %s %s %s )" % (fmt(x + size * i / 2), fmt(y + size * j / 2), fmt(h),
+                                               fmt(i / 2), fmt(j / 2)))
+        rows.append("( " + " ".join(pts) + " )\n")
+    return "{\npatchDef2\n{\n\"%s\"\n( 3 3 0 0 0 )\n(\n%s)\n}\n}\n" % (material, "".join(rows))
+
+
+def entity(keys, primitives=()):
+    text = "{\n" + "".join("\"%s\" \"%s\"\n" % kv for kv in keys)
+    return text + "".join(primitives) + "}\n"
+
+
+def world(primitives):
+    return entity([("classname", "worldspawn")], primitives)
+
+
+def light(name, origin, radius):
+    keys = [("classname", "light")]
+    if name:
+        keys.append(("name", name))
+    keys += [("origin", "%s %s %s" % tuple(fmt(v) for v in origin)),
+             ("light_radius", "%s %s %s" % (fmt(radius), fmt(radius), fmt(radius)))]
+    return entity(keys)
+
+
+def player(origin):
+    return entity([("classname", "info_player_start"), ("name", "player_1"),
+                   ("origin", "%s %s %s" % tuple(fmt(v) for v in origin))])
+
+
+def map_text(entities):
+    return "Version 2\n" + "".join(entities)
+
+
+# [SECTION] The shipped maps
+
+def box_map():
+    return map_text([world(shell((0, 0, 0), (256, 256, 128))), player((128, 128, 24)),
+                     light("light_1", (200, 64, 112), 400)])
+
+
+def door(x0, x1, y0, y1, z1):
+    """A door's brush: the area portal on its -x face, the other faces never block."""
+    return box((x0, y0, 0), (x1, y1, z1), [NODRAW, PORTAL, NODRAW, NODRAW, NODRAW, NODRAW])
+
+
+def cross_wall(x0, x1, door_y0, door_y1, door_z1, top=128, depth=256):
+    """A wall x0-x1 across the whole shell in three brushes around a door, and the door."""
+    return [box((x0, 0, 0), (x1, door_y0, top)), box((x0, door_y1, 0), (x1, depth, top)),
+            box((x0, door_y0, door_z1), (x1, door_y1, top)), door(x0, x1, door_y0, door_y1, door_z1)]
+
+
+def tworooms_map():
+    brushes = shell((0, 0, 0), (512, 256, 128)) + cross_wall(248, 264, 96, 160, 96)
+    brushes.append(box((96, 112, 0), (128, 144, 96)))  # the pillar of room A
+    return map_text([world(brushes), player((32, 128, 24)), light("light_1", (200, 64, 112), 400),
+                     light("light_2", (384, 128, 112), 300)])
+
+
+# [SECTION] Fixtures
+
+def hole_map():
+    """The box with a hole y 96-160, z 32-96 through its +x wall."""
+    walls = shell((0, 0, 0), (256, 256, 128))
+    lo, hi = -THICK, 256 + THICK
+    top = 128 + THICK
+    x0, x1 = 256, 256 + THICK
+    walls[1:2] = [box((x0, lo, lo), (x1, 96, top)), box((x0, 160, lo), (x1, hi, top)),
+                  box((x0, 96, lo), (x1, 160, 32)), box((x0, 96, 96), (x1, 160, top))]
+    return map_text([world(walls), player((128, 128, 24)), light("light_1", (200, 64, 112), 400)])
+
+
+def carve_map():
+    """Three rooms in a row with two doors, and one floor under all of them."""
+    brushes = shell((0, 0, 0), (768, 256, 128))
+    brushes += cross_wall(248, 264, 96, 160, 96) + cross_wall(504, 520, 96, 160, 96)
+    return map_text([world(brushes), player((32, 128, 24)), light("light_1", (128, 128, 112), 300),
+                     light("light_2", (384, 128, 112), 300), light("light_3", (640, 128, 112), 300)])
+
+
+def patch_map():
+    """The box with a plain patch and a discrete one on its floor."""
+    prims = shell((0, 0, 0), (256, 256, 128)) + [patch(16, 16, 0, 96, WALL), patch(144, 144, 0, 96, DISCRETE)]
+    return map_text([world(prims), player((128, 128, 24)), light("light_1", (200, 64, 112), 400)])
+
+
+def rooms_map(n):
+    """sqrt(n) x sqrt(n) sealed rooms 256 x 256 x 128 with a light each."""
+    side_count = max(1, int(round(math.sqrt(n))))
+    step = 256 + 2 * THICK + 32
+    brushes, lights = [], []
+    for i in range(side_count):
+        for j in range(side_count):
+            x, y = i * step, j * step
+            brushes += shell((x, y, 0), (x + 256, y + 256, 128))
+            lights.append(light("light_%d_%d" % (i, j), (x + 128, y + 128, 96), 300))
+    return map_text([world(brushes), player((128, 128, 24))] + lights)
+
+
+def slab_map():
+    """A sealed room 3000 units wide."""
+    return map_text([world(shell((0, 0, 0), (3000, 3000, 128))), player((128, 128, 24)),
+                     light("light_1", (1500, 1500, 96), 1000)])
+
+
+def faulty(prims, extra=()):
+    return map_text([world(shell((0, 0, 0), (256, 256, 128)) + list(prims)), player((128, 128, 24))] + list(extra))
+
+
+def degenerate_map():
+    """A box whose top is nearly, not exactly, axial and 0.005 off a whole distance."""
+    top = " ( 0 0.0000001 1 -63.995 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"%s\" 0 0 0\n" % WALL
+    sides = [side((1, 0, 0), 96, WALL), side((-1, 0, 0), -32, WALL), side((0, 1, 0), 96, WALL),
+             side((0, -1, 0), -32, WALL), top, side((0, 0, -1), 0, WALL)]
+    return faulty([brush(sides)])
+
+
+def mirrored_map():
+    """A brush of no thickness: two sides on one plane, facing apart."""
+    sides = [side((1, 0, 0), 64, WALL), side((-1, 0, 0), -64, WALL), side((0, 1, 0), 96, WALL),
+             side((0, -1, 0), -32, WALL), side((0, 0, 1), 64, WALL), side((0, 0, -1), 0, WALL)]
+    return faulty([brush(sides)])
+
+
+def duplicate_map():
+    """A box with its +x side written twice (the second with another material)."""
+    sides = [side((1, 0, 0), 96, WALL), side((-1, 0, 0), -32, WALL), side((1, 0, 0), 96, GLASS),
+             side((0, 1, 0), 96, WALL), side((0, -1, 0), -32, WALL), side((0, 0, 1), 64, WALL),
+             side((0, 0, -1), 0, WALL)]
+    return faulty([brush(sides)])
+
+
+def entity_portal_map():
+    """An area-portal brush in an entity other than the world."""
+    ent = entity([("classname", "func_static"), ("name", "func_static_1"), ("origin", "0 0 0")],
+                 [door(100, 116, 96, 160, 96)])
+    return faulty([], [ent])
+
+
+def unnamed_light_map():
+    return faulty([], [light("", (64, 64, 64), 200)])
+
+
+def many_sides_map():
+    """A prism of 299 faces around the z axis plus its top and bottom: 301 sides."""
+    sides = []
+    for k in range(299):
+        a = 2 * math.pi * k / 299
+        sides.append(side((math.cos(a), math.sin(a), 0), 48, WALL))
+    sides += [side((0, 0, 1), 64, WALL), side((0, 0, -1), 0, WALL)]
+    # moved into the room
+    text = brush(sides)
+    return faulty([], [entity([("classname", "func_static"), ("name", "func_static_1"),
+                               ("origin", "128 128 0")], [text])])
+
+
+FIXTURES = {
+    "hole": hole_map, "carve": carve_map, "patch": patch_map, "slab": slab_map,
+    "degenerate": degenerate_map, "mirrored": mirrored_map, "duplicate": duplicate_map,
+    "entityportal": entity_portal_map, "unnamedlight": unnamed_light_map, "manysides": many_sides_map,
+}
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as f:
+        f.write(text)
+
+
+# [SECTION] Plane count
+
+MAX_BUILD_SIDES = 300  # a brush of more sides is dropped before its planes are read
+
+
+def read_planes(path):
+    """Every brushDef3 side plane of the file, as (a, b, c, d), brush by brush."""
+    planes, sides = [], None
+    with open(path) as f:
+        for line in f:
+            t = line.strip()
+            if t == "brushDef3":
+                sides = []
+            elif t.startswith("patchDef"):
+                sides = None
+            elif sides is not None and t.startswith("( "):
+                nums = t[2:t.index(")")].split()
+                sides.append(tuple(float(v) for v in nums[:4]))
+            elif sides is not None and t == "}" and sides:
+                if len(sides) <= MAX_BUILD_SIDES:
+                    planes += sides
+                sides = None
+    return planes
+
+
+def fix_degenerate(p):
+    a, b, c, d = p
+    n = [a, b, c]
+    changed = False
+    zeros = [v == 0.0 for v in n]
+    if sum(zeros) == 2:
+        axis = zeros.index(False)
+        unit = 1.0 if n[axis] > 0 else -1.0
+        if n[axis] != unit:
+            n[axis] = unit
+            changed = True
+    else:
+        for axis in range(3):
+            if abs(n[axis]) == 1.0:
+                n = [0.0, 0.0, 0.0]
+                n[axis] = 1.0 if p[axis] > 0 else -1.0
+                changed = True
+                break
+    if changed and abs(d - math.floor(d + 0.5)) < 0.01:
+        d = math.floor(d + 0.5)
+    return (n[0], n[1], n[2], d)
+
+
+def count_planes(path):
+    kept = []
+    for p in read_planes(path):
+        p = fix_degenerate(p)
+        for q in (p, (-p[0], -p[1], -p[2], -p[3])):
+            if any(abs(q[3] - k[3]) <= 0.01 and all(abs(q[i] - k[i]) <= 0.00001 for i in range(3)) for k in kept):
+                break
+        else:
+            kept.append(p)
+    return 2 * len(kept)
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[0] == "--planes":
+        print(count_planes(argv[1]))
+        return 0
+    if len(argv) >= 2 and argv[0] == "--fixtures":
+        # the fixtures, the shipped maps made afresh (to compare with base/), and the plane
+        # count of each in OUTDIR/planes.txt ("NAME COUNT" lines)
+        out = argv[1]
+        maps = dict((name, make()) for name, make in FIXTURES.items())
+        maps["rooms4"] = rooms_map(4)
+        maps["box"] = box_map()
+        maps["tworooms"] = tworooms_map()
+        lines = []
+        for name in sorted(maps):
+            path = os.path.join(out, "maps", name + ".map")
+            write(path, maps[name])
+            lines.append("%s %d\n" % (name, count_planes(path)))
+        write(os.path.join(out, "planes.txt"), "".join(lines))
+        return 0
+    if len(argv) >= 3 and argv[0] == "--fixture":
+        name = argv[1]
+        if name == "rooms":
+            write(os.path.join(argv[3], "maps", "rooms%s.map" % argv[2]), rooms_map(int(argv[2])))
+        elif name in FIXTURES:
+            write(os.path.join(argv[2], "maps", name + ".map"), FIXTURES[name]())
+        else:
+            print("make-maps.py: no fixture '%s'" % name, file=sys.stderr)
+            return 2
+        return 0
+    if argv and argv[0].startswith("-"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    base = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "base")
+    write(os.path.join(base, "maps", "box.map"), box_map())
+    write(os.path.join(base, "maps", "tworooms.map"), tworooms_map())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

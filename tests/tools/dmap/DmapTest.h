@@ -1,0 +1,148 @@
+#ifndef NORV_TESTS_TOOLS_DMAP_DMAPTEST_H
+#define NORV_TESTS_TOOLS_DMAP_DMAPTEST_H
+
+// The map compiler's tests: a test file system with the shipped materials and maps, the
+// script's fixtures, our game module loaded as built for the lights, and the common object
+// that records what the run printed and whether it left printing with a refresh.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "framework/DeclManagerLocal.h"
+#include "framework/FileSystem.h"
+#include "framework/GameInterface.h"
+#include "framework/StandIns.h"
+#include "renderer/RenderLocal.h"
+#include "tests/support/LoadedGameModule.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "tools/compilers/dmap/Dmap.h"
+#include "tools/compilers/dmap/MapCompiler.h"
+#include "zxlib/CmdArgs.h"
+
+namespace dmaptest {
+
+// Names every removal it is asked for.
+class zxRemovalsFileSystem : public zxTestFileSystem {
+public:
+	void RemoveFile(const char *relativePath) override {
+		removed.push_back(relativePath);
+		zxTestFileSystem::RemoveFile(relativePath);
+	}
+	std::vector<std::string> removed;
+};
+
+// The framework's verbose channel: open while the compiler says so.
+class zxRefreshCommon : public zxTestCommon {
+public:
+	void SetRefreshOnPrint(bool set) override { refresh = set; }
+	void VerbosePrintf(const char *fmt, ...) override {
+		if (mapCompiler == nullptr || !mapCompiler->Verbose()) {
+			return;
+		}
+		va_list argptr;
+		va_start(argptr, fmt);
+		VPrintf(fmt, argptr);
+		va_end(argptr);
+	}
+	bool refresh = false;
+};
+
+inline std::string Fixture(const std::string &name) {
+	return ReadDisk(std::string(NORV_DMAP_MAPS_DIR) + "maps/" + name + ".map");
+}
+
+class DmapTest : public ::testing::Test {
+protected:
+	static zxRemovalsFileSystem *fs;
+	static zxGame *module;
+	static zxGameEdit *edit;
+	static zxRefreshCommon host;
+
+	static void SetUpTestSuite() {
+		fs = new zxRemovalsFileSystem;
+		fileSystem = fs;
+		zxLib::fileSystem = fs;
+		for (const char *m : { "box", "console", "default", "lights", "maps", "tracemodel" }) {
+			const std::string path = std::string("materials/") + m + ".mtr";
+			fs->AddFile(path, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + path));
+		}
+		declManagerLocal.Init();
+		// the lights' volumes are triangle surfaces of the renderer
+		R_InitTriSurfData();
+		module = LoadGameModule(NORV_GAME_MODULE, &edit);
+	}
+	static void TearDownTestSuite() {
+		if (module) {
+			module->Shutdown();
+		}
+		gameEdit = nullptr;
+		R_ShutdownTriSurfData();
+		declManagerLocal.Shutdown();
+		fileSystem = &TestFileSystem();
+		zxLib::fileSystem = &TestFileSystem();
+		delete fs;
+	}
+
+	void SetUp() override {
+		ASSERT_NE(module, nullptr) << "game module " NORV_GAME_MODULE " did not load";
+		ASSERT_NE(edit, nullptr);
+		gameEdit = edit;
+		saved = common;
+		common = &host;
+		host.Reset();
+		host.refresh = false;
+		fs->removed.clear();
+		StandInCalls_Clear();
+		com_editorCMDActive = false;
+		for (const char *m : { "box", "tworooms" }) {
+			fs->AddFile(std::string("maps/") + m + ".map", ReadDisk(std::string(NORV_SOURCE_ROOT "base/maps/") + m + ".map"));
+		}
+	}
+	void TearDown() override {
+		common = saved;
+		gameEdit = edit;
+		// a test that loaded without the driver leaves its build data
+		FreeDMapFile();
+		delete dmapGlobals.dmapFile;
+		dmapGlobals.dmapFile = nullptr;
+		dmapGlobals.mapPlanes.Clear();
+		ResetDmapGlobals();
+	}
+
+	// A map into the test file system as maps/NAME.map.
+	void AddMap(const std::string &name, const std::string &text) { fs->AddFile("maps/" + name + ".map", text); }
+	// A fixture of the script as maps/NAME.map.
+	void AddFixture(const std::string &name) { AddMap(name, Fixture(name)); }
+
+	// Runs the console line through the command's handler; what it printed.
+	std::string Run(const std::string &line) {
+		host.printed.clear();
+		zxCmdArgs args(line.c_str(), false);
+		Dmap_f(args);
+		return host.printed;
+	}
+	// Loads the map as the driver does after its options; what it printed.
+	std::string Load(const std::string &name, bool expectLoaded = true) {
+		host.printed.clear();
+		EXPECT_EQ(LoadDMapFile(("maps/" + name).c_str()), expectLoaded) << host.printed;
+		return host.printed;
+	}
+
+	int WorldBrushes() const {
+		int n = 0;
+		for (const primitive_t *p = dmapGlobals.uEntities[0].primitives; p != nullptr; p = p->next) {
+			n += p->brush != nullptr;
+		}
+		return n;
+	}
+
+	zxCommon *saved = nullptr;
+};
+
+} // namespace dmaptest
+
+#endif

@@ -1,0 +1,321 @@
+#ifndef NORV_TOOLS_COMPILERS_DMAP_DMAP_H
+#define NORV_TOOLS_COMPILERS_DMAP_DMAP_H
+
+// The map compiler's shared state and records. One run of "dmap" fills dmapGlobals, turns the
+// map's entities into build records (primitives, brushes with their sides, patch triangles,
+// lights), hands them from stage to stage, and frees them at its end.
+//
+// Conventions every stage keeps:
+// - planes are numbers into dmapGlobals.mapPlanes, stored in opposite pairs: n ^ 1 is n turned
+//   around, and the even one of an axial pair faces along its positive axis;
+// - a leaf node has plane number -1; areas count from 0, -1 meaning none;
+// - lists are singly linked through next, new elements at the head;
+// - records come zero-filled from Mem_ClearedAlloc and go back with Mem_Free; windings are
+//   owned by the record that points to them.
+
+#include <cstdint>
+
+#include "renderer/RenderWorld.h"
+#include "zxlib/MapFile.h"
+#include "zxlib/bv/Bounds.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/containers/PlaneSet.h"
+#include "zxlib/geometry/DrawVert.h"
+#include "zxlib/geometry/Winding.h"
+#include "zxlib/math/Plane.h"
+#include "zxlib/math/Vector.h"
+
+class zxCmdArgs;
+class zxMaterial;
+struct srfTriangles_t;
+
+// [SECTION] Build records
+
+struct uBrush_t;
+struct mapTri_t;
+struct node_t;
+struct uPortal_t;
+struct uEntity_t;
+struct mapLight_t;
+
+// A point p gets s = p . v[0].xyz + v[0].w and t = p . v[1].xyz + v[1].w.
+struct textureVectors_t {
+	zxVec4 v[2];
+};
+
+struct primitive_t {
+	primitive_t *next;
+	uBrush_t *brush; // or
+	mapTri_t *tris;  // the triangles of a curved patch
+};
+
+struct side_t {
+	int planenum; // its normal points out of the brush
+	const zxMaterial *material; // none for sides made by splitting
+	textureVectors_t texVec;
+	zxWinding *winding;     // the plane clipped by every other side
+	zxWinding *visibleHull; // the hull of the parts that lie in open leaves
+};
+
+// A convex brush, allocated with room for exactly numsides sides after its header.
+struct uBrush_t {
+	uBrush_t *next;
+	uBrush_t *original; // the brush as loaded; split fragments point to it
+	int entitynum;
+	int brushnum; // the primitive's index within its map entity
+	const zxMaterial *contentShader; // the first side's
+	int contents;                    // of every side's material
+	bool opaque;                     // every side after the first is of opaque coverage
+	int outputNumber;
+	zxBounds bounds;
+	int numsides;
+	side_t sides[];
+};
+
+struct tree_t;
+
+struct node_t {
+	int planenum; // -1 for a leaf
+	node_t *parent;
+	zxBounds bounds;
+	side_t *side;
+	node_t *children[2]; // front (the plane's positive side), back
+	int nodeNumber;
+	bool opaque;
+	uBrush_t *brushlist;
+	int area; // -1 when none
+	int occupied; // flood distance from an entity, from 1; 0 when not reached
+	uEntity_t *occupant;
+	uPortal_t *portals;
+};
+
+struct tree_t {
+	node_t *headnode;
+	node_t outside_node; // all space outside the world's bounds
+	zxBounds bounds;
+};
+
+// A node walks its chain through next[1] where it is the portal's nodes[1], else next[0].
+struct uPortal_t {
+	zxPlane plane; // faces from nodes[1] into nodes[0]
+	node_t *onnode; // none for the portals bounding the head node against the outside
+	node_t *nodes[2];
+	uPortal_t *next[2];
+	zxWinding *winding;
+};
+
+struct bspface_t {
+	bspface_t *next;
+	int planenum; // the even member of its pair
+	bool portal;
+	bool checked;
+	zxWinding *w;
+};
+
+struct optimizeGroup_t;
+
+struct uArea_t {
+	optimizeGroup_t *groups;
+};
+
+struct uEntity_t {
+	zxMapEntity *mapEntity;
+	zxVec3 origin; // zero for the world
+	primitive_t *primitives;
+	tree_t *tree;
+	int numAreas;
+	uArea_t *areas;
+};
+
+struct hashVert_t {
+	hashVert_t *next;
+	zxVec3 v;
+	int iv[3]; // in steps of 1/32
+};
+
+struct optVertex_s;
+
+struct mapTri_t {
+	mapTri_t *next;
+	const zxMaterial *material;
+	// Triangles join a group or surface only with the same value: null for ordinary
+	// surfaces, else the brush side, patch or model surface of a discrete material.
+	const void *mergeGroup;
+	int planeNum;
+	zxDrawVert v[3];
+	const hashVert_t *hashVert[3];
+	optVertex_s *optVert[3];
+};
+
+const int MAX_GROUP_LIGHTS = 16;
+
+struct optimizeGroup_t {
+	optimizeGroup_t *nextGroup;
+	zxBounds bounds;
+	bool smoothed;
+	int planeNum;
+	int areaNum;
+	const zxMaterial *material;
+	int numGroupLights;
+	mapLight_t *groupLights[MAX_GROUP_LIGHTS];
+	const void *mergeGroup;
+	textureVectors_t texVec;
+	bool surfaceEmited;
+	mapTri_t *triList;
+	mapTri_t *regeneratedTris;
+	zxVec3 axis[2];
+};
+
+// A light of the map as the compiler carves and shadows with it.
+struct mapLight_t {
+	derivedLight_t def = {};
+	char name[256] = {};
+	srfTriangles_t *shadowTris = nullptr;
+};
+
+struct interAreaPortal_t {
+	int area0; // on the front of the side's plane
+	int area1;
+	side_t *side;
+};
+
+const int MAX_INTER_AREA_PORTALS = 1024;
+extern interAreaPortal_t interAreaPortals[MAX_INTER_AREA_PORTALS];
+extern int numInterAreaPortals;
+
+// Live records, for statistics.
+extern int c_active_brushes;
+extern int c_active_portals;
+extern int c_peak_portals;
+
+uBrush_t *AllocBrush(int numsides);
+void FreeBrush(uBrush_t *brush);
+void FreeBrushList(uBrush_t *brushes);
+// Each side gets its own copy of the winding; the visible hull pointer is copied as is.
+uBrush_t *CopyBrush(const uBrush_t *brush);
+int CountBrushList(const uBrush_t *brushes);
+size_t BrushSizeForSides(int numsides);
+
+node_t *AllocNode();
+tree_t *AllocTree();
+void FreeTree(tree_t *tree);
+
+uPortal_t *AllocPortal();
+void FreePortal(uPortal_t *p);
+void AddPortalToNodes(uPortal_t *p, node_t *front, node_t *back);
+void RemovePortalFromNode(uPortal_t *portal, node_t *l);
+void PrintPortal(const uPortal_t *p);
+
+mapTri_t *AllocTri();
+void FreeTri(mapTri_t *tri);
+void FreeTriList(mapTri_t *a);
+mapTri_t *CopyMapTri(const mapTri_t *tri);
+// The copies come out in reverse order.
+mapTri_t *CopyTriList(const mapTri_t *a);
+mapTri_t *MergeTriLists(mapTri_t *a, mapTri_t *b);
+int CountTriList(const mapTri_t *list);
+
+void FreeOptimizeGroupList(optimizeGroup_t *groups);
+
+// [SECTION] Brush toolkit
+
+// The side windings, each plane clipped behind every other side; then BoundBrush.
+bool CreateBrushWindings(uBrush_t *brush);
+// False when the bounds leave the world or hold no volume (NaN points included).
+bool BoundBrush(uBrush_t *brush);
+
+// [SECTION] Global state of a run
+
+enum shadowOptLevel_t {
+	SO_NONE,
+	SO_MERGE_SURFACES,
+	SO_CULL_OCCLUDED,
+	SO_CLIP_OCCLUDERS,
+	SO_CLIP_SILS,
+	SO_SIL_OPTIMIZE
+};
+
+// Milliseconds of one stage over the runs since the last reset.
+class dmapTimingStats {
+public:
+	void Start();
+	void Stop();
+	void Reset() { sum = min = max = num = 0; }
+	float Avg() const { return num < 1 ? 0.0f : static_cast<float>(sum) / static_cast<float>(num); }
+	int Min() const { return min; }
+	int Max() const { return max; }
+	int Num() const { return num; }
+	int Sum() const { return sum; }
+
+private:
+	int start_ms = 0;
+	int sum = 0;
+	int min = 0;
+	int max = 0;
+	int num = 0;
+};
+
+struct dmapGlobals_t {
+	char mapFileBase[1024] = {}; // the normalised map path without extension
+	zxMapFile *dmapFile = nullptr; // owned by the run
+	zxPlaneSet mapPlanes;
+	int num_entities = 0;
+	uEntity_t *uEntities = nullptr; // index 0 is the world
+	int entityNum = 0;
+	zxList<mapLight_t *> mapLights;
+	bool verbose = false;
+	bool noOptimize = false;
+	bool verboseentities = false;
+	bool noCurves = false;
+	bool fullCarve = false;
+	bool noModelBrushes = false;
+	bool noTJunc = false;
+	bool noFlood = false;
+	bool noClipSides = false;
+	bool noLightCarve = false;
+	shadowOptLevel_t shadowOptLevel = SO_NONE;
+	bool noStats = false;
+	bool noCM = false;
+	bool noAAS = false;
+	bool drawflag = false;
+	int totalShadowTriangles = 0;
+	int totalShadowVerts = 0;
+	dmapTimingStats timingMakeStructural;
+	dmapTimingStats timingMakeTreePortals;
+	dmapTimingStats timingFilterBrushesIntoTree;
+	dmapTimingStats timingFloodAndFill;
+	dmapTimingStats timingClipSidesByTree;
+	dmapTimingStats timingFloodAreas;
+	dmapTimingStats timingPutPrimitivesInAreas;
+	dmapTimingStats timingPreLight;
+	dmapTimingStats timingOptimize;
+	dmapTimingStats timingFixTJunctions;
+};
+
+extern dmapGlobals_t dmapGlobals;
+
+// [SECTION] Driver
+
+void Dmap_f(const zxCmdArgs &args);
+// The run; args[0] is the command name.
+void Dmap(const zxCmdArgs &args);
+// Forgets the map file (without deleting it) and every flag; keeps the timing statistics.
+void ResetDmapGlobals();
+void DmapHelp();
+// False when the world leaked.
+bool ProcessModels();
+bool ProcessModel(uEntity_t *e, bool floodFill);
+
+// [SECTION] Map loading
+
+const int MAX_BUILD_SIDES = 300;
+
+// name without extension; false, after a warning, when it does not read.
+bool LoadDMapFile(const char *filename);
+// The plane number, adding the plane and its opposite when none matches; *fixedDegeneracies
+// (when given) is set when the normal had to be made axial.
+int FindFloatPlane(const zxPlane &plane, bool *fixedDegeneracies = nullptr);
+// The build brush, every entity's tree, primitives and groups, the entities and the lights.
+void FreeDMapFile();
+
+#endif
