@@ -54,14 +54,19 @@ inline std::string CommandOutput(const std::string &command) {
 }
 
 // OpenAL reads its configuration once, at its first call in the process: every test of
-// the program shares one wave file, named here before that call.
+// the program shares one wave file, named here before that call, in a folder removed when
+// the program ends.
 inline const std::string &OpenALWaveFile() {
 	static std::string wave;
 	if (wave.empty()) {
-		const std::string folder = (std::filesystem::temp_directory_path() /
-									("norv-sound-" + std::to_string(getpid())))
-									   .string();
+		static const std::string folder = (std::filesystem::temp_directory_path() /
+										   ("norv-sound-" + std::to_string(getpid())))
+											  .string();
 		std::filesystem::create_directories(folder);
+		atexit([] {
+			std::error_code ec;
+			std::filesystem::remove_all(folder, ec);
+		});
 		wave = folder + "/out.wav";
 		const std::string conf = folder + "/alsoft.conf";
 		std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
