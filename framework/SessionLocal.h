@@ -22,6 +22,11 @@ class zxCVar;
 const int MAX_ASYNC_CLIENTS = 32;
 // Tics of a map whose commands are kept for command demos: an hour at 60 tics a second.
 const int MAX_LOGGED_USERCMDS = 60 * 60 * 60;
+// A minute of game time in tics of USERCMD_MSEC.
+const int TICS_PER_MINUTE = 60 * 1000 / USERCMD_MSEC;
+// The version a render demo is recorded as, and the one a demo without a version has.
+const int RENDERDEMO_VERSION = 101;
+const int RENDERDEMO_FIRST_VERSION = 1;
 // The most game tics a frame runs after a stall.
 const int MAX_TICS_PER_FRAME = 10;
 // Tics of one frame of a recorded render demo.
@@ -169,6 +174,26 @@ public:
 	void ShowSubtitle(const zxStrList &strList);
 	void HideSubtitle();
 
+	// Render and command demos (SessionDemos.cpp).
+	void StartRecordingRenderDemo(const char *demoName);
+	void StopRecordingRenderDemo();
+	void StartPlayingRenderDemo(zxStr demoName);
+	void StopPlayingRenderDemo();
+	void AdvanceRenderDemo(bool singleFrameOnly);
+	void TimeRenderDemo(const char *demoName, bool twice = false);
+	void DemoShot(const char *demoName);
+	void CompressDemoFile(const char *scheme, const char *demoName);
+	void WriteCmdDemo(const char *demoName);
+	void SaveCmdDemoToFile(zxFile *file);
+	// False, the spawn data as it was, when the file ends inside its header or a count
+	// claims more than the rest of the file holds.
+	bool LoadCmdDemoFromFile(zxFile *file);
+	void StartPlayingCmdDemo(const char *demoName);
+	void TimeCmdDemo(const char *demoName);
+	void ExitCmdDemo();
+	// The first name of format (one integer conversion) no file has; the 999th regardless.
+	static zxStr FindUnusedFileName(const char *format);
+
 	// The map start (SessionMapChange.cpp).
 	void ExecuteMapChange(bool noFadeWipe = false);
 	void MoveToNewMap(const char *mapName);
@@ -266,6 +291,19 @@ const char *Session_SaveGameDir();
 // The "saveGame" and "loadGame" commands.
 void Session_SaveGame_f(const zxCmdArgs &args);
 void Session_LoadGame_f(const zxCmdArgs &args);
+
+// The demo commands.
+void Session_RecordDemo_f(const zxCmdArgs &args);
+void Session_StopRecordingDemo_f(const zxCmdArgs &args);
+void Session_PlayDemo_f(const zxCmdArgs &args);
+void Session_TimeDemo_f(const zxCmdArgs &args);
+void Session_TimeDemoQuit_f(const zxCmdArgs &args);
+void Session_CompressDemo_f(const zxCmdArgs &args);
+void Session_DemoShot_f(const zxCmdArgs &args);
+void Session_WriteCmdDemo_f(const zxCmdArgs &args);
+void Session_PlayCmdDemo_f(const zxCmdArgs &args);
+void Session_TimeCmdDemo_f(const zxCmdArgs &args);
+void Session_ExitCmdDemo_f(const zxCmdArgs &args);
 
 // Console text naming a map stays inside the game data: no way up, no absolute path, no
 // drive. The map commands refuse any other name as a map they cannot find.

@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DemoFile.h"
 #include "framework/EventLoop.h"
+#include "framework/Session.h"
 #include "renderer/Image.h"
 #include "renderer/GuiModel.h"
 #include "renderer/ModelManagerLocal.h"
@@ -297,9 +298,10 @@ void zxRenderSystemLocal::PrintMemInfo(MemInfo_t *mi) {
 }
 
 void zxRenderSystemLocal::WriteDemoPics() {
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_GUI_MODEL);
+		guiModel->WriteToDemo(demo);
 	}
 }
 
@@ -477,7 +479,7 @@ void zxRenderSystemLocal::EndFrame(int *frontEndMsec, int *backEndMsec) {
 	R_ToggleSmpFrame();
 	vertexCache.EndFrame();
 
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_END_FRAME);
 		if (r_showDemo.GetBool()) {
@@ -515,7 +517,7 @@ void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
 		common->Error("CropRenderSize: bad sizes");
 	}
 
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_CROP_RENDER);
 		demo->WriteInt(width);
@@ -568,7 +570,7 @@ void zxRenderSystemLocal::UnCrop() {
 	}
 	EmitAndClearGui();
 	currentRenderCrop--;
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_UNCROP_RENDER);
 		if (r_showDemo.GetBool()) {
@@ -582,7 +584,7 @@ void zxRenderSystemLocal::CaptureRenderToImage(const char *imageName) {
 		return;
 	}
 	EmitAndClearGui();
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_CAPTURE_RENDER);
 		demo->WriteHashString(imageName);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "framework/DemoFile.h"
+#include "framework/Session.h"
 #include "tests/renderer/GuiTestSupport.h"
 
 namespace {
@@ -221,6 +222,38 @@ TEST_F(GuiModelTest, TheDemoRecordIsWhatAnIndependentReaderExpects) {
 	ASSERT_EQ(tr.demoGuiModel->Surfaces().Num(), 2);
 	EXPECT_EQ(tr.demoGuiModel->Surfaces()[1].material, M("gui/b"));
 	EXPECT_EQ(tr.demoGuiModel->Verts()[2].xyz, zxVec3(40, 60, 0));
+}
+
+// What a recorded frame holds: its 2D pictures, then its end, as a playback reads them.
+TEST_F(GuiModelTest, ARecordedFrameHoldsItsPicturesThenItsEnd) {
+	cvarSystem->SetCVarInteger("com_compressDemos", 0);
+	zxDemoFile demo;
+	ASSERT_TRUE(demo.OpenForWriting("demos/frame.demo"));
+	session->writeDemo = &demo;
+	Frame([&] {
+		tr.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, M("gui/a"));
+		tr.WriteDemoPics();
+	});
+	session->writeDemo = nullptr;
+	demo.Close();
+
+	zxDemoFile in;
+	ASSERT_TRUE(in.OpenForReading("demos/frame.demo"));
+	const auto Next = [&in] {
+		int v = -1;
+		in.ReadInt(v);
+		return v;
+	};
+	EXPECT_EQ(Next(), DS_RENDER);
+	EXPECT_EQ(Next(), DC_GUI_MODEL);
+	tr.demoGuiModel->ReadFromDemo(&in);
+	ASSERT_EQ(tr.demoGuiModel->Surfaces().Num(), 1);
+	EXPECT_EQ(tr.demoGuiModel->Surfaces()[0].material, M("gui/a"));
+	EXPECT_EQ(tr.demoGuiModel->Verts()[0].xyz, zxVec3(10, 20, 0));
+	EXPECT_EQ(Next(), DS_RENDER);
+	EXPECT_EQ(Next(), DC_END_FRAME);
+	EXPECT_EQ(Next(), DS_FINISHED);
+	tr.demoGuiModel->Clear();
 }
 
 TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
