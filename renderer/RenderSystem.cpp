@@ -493,17 +493,30 @@ void zxRenderSystemLocal::EndFrame(int *frontEndMsec, int *backEndMsec) {
 
 // [SECTION] Crops and captures
 
+namespace {
+// A viewport coordinate; a view far outside any screen (a demo's, a game's) stops at the
+// edge of what the rectangle holds.
+short ViewportCoordinate(float v) {
+	if (!(v > -32768.0f)) {
+		return -32768;
+	}
+	return v < 32767.0f ? static_cast<short>(v) : static_cast<short>(32767);
+}
+} // namespace
+
 void zxRenderSystemLocal::RenderViewToViewport(const renderView_t *renderView, zxScreenRect *viewport) {
 	const renderCrop_t &rc = renderCrops[currentRenderCrop];
 	const float wRatio = static_cast<float>(rc.width) / SCREEN_WIDTH;
 	const float hRatio = static_cast<float>(rc.height) / SCREEN_HEIGHT;
-	viewport->x1 = static_cast<short>(static_cast<float>(renderView->x) * wRatio + static_cast<float>(rc.x));
-	viewport->x2 = static_cast<short>(
-		static_cast<float>(rc.x) + floorf(static_cast<float>(renderView->x + renderView->width) * wRatio + 0.5f) - 1.0f);
-	viewport->y1 = static_cast<short>(static_cast<float>(rc.y + rc.height) -
-									  floorf(static_cast<float>(renderView->y + renderView->height) * hRatio + 0.5f));
-	viewport->y2 = static_cast<short>(static_cast<float>(rc.y + rc.height) -
-									  floorf(static_cast<float>(renderView->y) * hRatio + 0.5f) - 1.0f);
+	// The sums in floats: a view's edges may lie past what an int holds.
+	const float x = static_cast<float>(renderView->x);
+	const float y = static_cast<float>(renderView->y);
+	const float right = x + static_cast<float>(renderView->width);
+	const float top = y + static_cast<float>(renderView->height);
+	viewport->x1 = ViewportCoordinate(x * wRatio + static_cast<float>(rc.x));
+	viewport->x2 = ViewportCoordinate(static_cast<float>(rc.x) + floorf(right * wRatio + 0.5f) - 1.0f);
+	viewport->y1 = ViewportCoordinate(static_cast<float>(rc.y + rc.height) - floorf(top * hRatio + 0.5f));
+	viewport->y2 = ViewportCoordinate(static_cast<float>(rc.y + rc.height) - floorf(y * hRatio + 0.5f) - 1.0f);
 }
 
 void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) {

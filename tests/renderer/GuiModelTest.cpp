@@ -256,6 +256,11 @@ TEST_F(GuiModelTest, ARecordedFrameHoldsItsPicturesThenItsEnd) {
 	tr.demoGuiModel->Clear();
 }
 
+// A model with nothing to draw: one empty batch over empty lists.
+bool Empty(const zxGuiModel &m) {
+	return m.Verts().Num() == 0 && m.Indexes().Num() == 0 && m.Surfaces().Num() == 1 && m.Surfaces()[0].numVerts == 0;
+}
+
 TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 	cvarSystem->SetCVarInteger("com_compressDemos", 0);
 	// Each record: its ints in order (counts, then a batch when the counts are empty).
@@ -283,6 +288,7 @@ TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 		zxDemoFile in;
 		ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
 		EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }), c.error);
+		EXPECT_TRUE(Empty(*tr.demoGuiModel)) << c.error;
 	}
 	// An index beyond its batch's vertices.
 	model->DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, M("gui/a"));
@@ -307,6 +313,8 @@ TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 	ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
 	EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }),
 			  "zxGuiModel::ReadFromDemo: batch 0 indexes a vertex outside it");
+	// Its vertices were read before the batch was refused; none is left to be drawn.
+	EXPECT_TRUE(Empty(*tr.demoGuiModel));
 }
 
 } // namespace
