@@ -22,10 +22,24 @@ const char *const DEMO = "demos/fuzz.cdemo";
 zxGame *module = nullptr;
 zxNullRenderWorld world;
 
-// The room started with the player spawned, as the session's map start has it.
+// The room started as the session's map start has it: the player spawned, then the
+// settling frames of empty commands, so that a demo of the room replays its hashes.
 void StartRoom() {
 	module->InitFromNewMap("maps/box.map", &world, nullptr, false, false, 0, 0);
 	module->SpawnPlayer(0);
+	const usercmd_t none[MAX_ASYNC_CLIENTS] = {};
+	for (int i = 0; i < 10; i++) {
+		module->RunFrame(none, 0);
+	}
+}
+
+// The demo's dictionaries go before the next input: none is left for the leak check.
+void ForgetSpawnData(zxSessionLocal &s) {
+	s.mapSpawnData.serverInfo.Clear();
+	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
+		s.mapSpawnData.userInfo[i].Clear();
+		s.mapSpawnData.persistentPlayerInfo[i].Clear();
+	}
 }
 
 } // namespace
@@ -77,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	s.Stop();
 	FuzzCheck(s.cmdDemoFile == nullptr);
 	game = nullptr;
+	ForgetSpawnData(s);
 	FuzzReleaseBox(module, fs);
 	return 0;
 }
