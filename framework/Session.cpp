@@ -300,12 +300,7 @@ void zxSessionLocal::Shutdown() {
 	sw = nullptr;
 	delete menuSoundWorld;
 	menuSoundWorld = nullptr;
-	mapSpawnData.serverInfo.Clear();
-	mapSpawnData.syncedCVars.Clear();
-	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
-		mapSpawnData.userInfo[i].Clear();
-		mapSpawnData.persistentPlayerInfo[i].Clear();
-	}
+	ClearMapSpawnData();
 	if (guiMainMenu_MapList) {
 		guiMainMenu_MapList->Shutdown();
 		if (uiManager) {
@@ -315,6 +310,15 @@ void zxSessionLocal::Shutdown() {
 	}
 	guiMainMenu = guiRestartMenu = guiLoading = guiTest = guiSubtitles = guiGameStatus = guiMsg = nullptr;
 	Clear();
+}
+
+void zxSessionLocal::ClearMapSpawnData() {
+	mapSpawnData.serverInfo.Clear();
+	mapSpawnData.syncedCVars.Clear();
+	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
+		mapSpawnData.userInfo[i].Clear();
+		mapSpawnData.persistentPlayerInfo[i].Clear();
+	}
 }
 
 void zxSessionLocal::UnloadMap() {

@@ -113,6 +113,8 @@ public:
 
 	// Back to the state without a game.
 	void Clear();
+	// Empties every dictionary of the map spawn data.
+	void ClearMapSpawnData();
 	// The client whose view is drawn: -1 when a dedicated server draws none.
 	int GetLocalClientNum();
 	void TestGUI(const char *name);

@@ -33,15 +33,6 @@ void StartRoom() {
 	}
 }
 
-// The demo's dictionaries go before the next input: none is left for the leak check.
-void ForgetSpawnData(zxSessionLocal &s) {
-	s.mapSpawnData.serverInfo.Clear();
-	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
-		s.mapSpawnData.userInfo[i].Clear();
-		s.mapSpawnData.persistentPlayerInfo[i].Clear();
-	}
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -91,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	s.Stop();
 	FuzzCheck(s.cmdDemoFile == nullptr);
 	game = nullptr;
-	ForgetSpawnData(s);
+	// The demo's dictionaries go before the next input: none is left for the leak check.
+	s.ClearMapSpawnData();
 	FuzzReleaseBox(module, fs);
 	return 0;
 }
