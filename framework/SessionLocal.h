@@ -2,9 +2,10 @@
 #define NORV_FRAMEWORK_SESSIONLOCAL_H
 
 // The session: paces the game tics and runs them through the game module, starts and
-// changes maps behind the loading screen with its wipes, and routes the input events.
-// Session.cpp holds the object, its start-up and commands; SessionTics.cpp the frame, the
-// tics and the drawing; SessionMapChange.cpp the map start.
+// changes maps behind the loading screen with its wipes, records and plays demos, and routes
+// the input events. Session.cpp holds the object, its start-up and commands; SessionTics.cpp
+// the frame, the tics and the drawing; SessionMapChange.cpp the map start; SessionDemos.cpp
+// the render and command demos.
 
 #include "framework/GameInterface.h"
 #include "framework/Session.h"
