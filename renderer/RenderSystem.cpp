@@ -2,6 +2,7 @@
 // at its end, 2D drawing into the GUI model, the crop stack, captures, and the list of
 // render worlds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -548,8 +549,9 @@ void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
 	zxScreenRect r;
 	RenderViewToViewport(&renderView, &r);
 	if (!forceDimensions) {
-		width = r.x2 - r.x1 + 1;
-		height = r.y2 - r.y1 + 1;
+		// A crop of a crop smaller than a pixel of it keeps one pixel.
+		width = std::max(r.x2 - r.x1 + 1, 1);
+		height = std::max(r.y2 - r.y1 + 1, 1);
 	}
 	if (makePowerOfTwo) {
 		width = RoundDownToPowerOfTwo(width);

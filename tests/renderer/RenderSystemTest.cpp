@@ -279,6 +279,14 @@ TEST_F(RenderCropTest, SevenCropsNestAndTheEighthOrAnUnmatchedUnCropFails) {
 	EXPECT_EQ(ErrorOf([] { tr.CropRenderSize(0, 10); }), "CropRenderSize: bad sizes");
 	EXPECT_EQ(ErrorOf([] { tr.CropRenderSize(10, -1); }), "CropRenderSize: bad sizes");
 	EXPECT_EQ(tr.currentRenderCrop, 0);
+
+	// In a crop of one pixel a virtual pixel is less than one: the crop in it keeps one.
+	tr.CropRenderSize(1, 1, false, true);
+	tr.CropRenderSize(1, 1, true, false);
+	EXPECT_EQ(tr.renderCrops[2].width, 1);
+	EXPECT_EQ(tr.renderCrops[2].height, 1);
+	tr.UnCrop();
+	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
 }
 
