@@ -31,6 +31,7 @@ struct MemInfo_t;
 class zxUserInterface;
 class zxVec4;
 class zxRenderWorld;
+class zxDemoFile;
 
 
 // [SECTION] Networking
@@ -378,6 +379,10 @@ public:
 	virtual void Pause() = 0;
 	virtual void UnPause() = 0;
 	virtual bool IsPaused() = 0;
+	// The world's records of a render demo: none are written or read yet.
+	virtual void StartWritingDemo(zxDemoFile *demo) {}
+	virtual void StopWritingDemo() {}
+	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
 };
 
 // A world that plays nothing: its pause state is kept and every call is recorded with the
