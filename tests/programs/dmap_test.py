@@ -101,7 +101,9 @@ class DmapLeakTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, out + result.stderr)
             self.assertIn("Leak on entity # 1\nEntity classname was: info_player_start\nEntity name was: player_1\n"
                           "Entity origin is: 128.000000 128.000000 24.000000\n", out)
-            self.assertIn("**** L E A K E D *****", out)
+            # in the run and in the warning summary after it
+            self.assertEqual(out.count("**** L E A K E D *****"), 2, out)
+            self.assertIn("----- Warnings -----\nduring running dmap...\n", out)
             self.assertIn("--- LeakFile ---\n", out)
             self.assertIn("    2 areas\n", out)
             self.assertFalse(os.path.exists(os.path.join(maps, "hole.proc")))

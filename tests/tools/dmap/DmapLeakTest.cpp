@@ -70,14 +70,25 @@ TEST_F(DmapLeak, ASealedRoomIsFilledOutsideItsWalls) {
 
 TEST_F(DmapLeak, AHoleInAWallIsReportedWithTheWayOut) {
 	AddFixture("hole");
-	const std::string printed = Run("dmap noCM noAAS hole");
+	// with the collision and navigation steps asked for: a leak skips both
+	const std::string printed = Run("dmap hole");
 	const char *const report = "Leak on entity # 1\n"
 							   "Entity classname was: info_player_start\n"
 							   "Entity name was: player_1\n"
 							   "Entity origin is: 128.000000 128.000000 24.000000\n\n\n";
 	EXPECT_TRUE(Has(printed, report)) << printed;
-	EXPECT_TRUE(Has(printed, "**********************\n**********************\n"));
+	EXPECT_TRUE(Has(printed, " flooded leafs\n"
+								 "entity reached from outside -- no filling\n"
+								 "**********************\n**********************\n"
+								 "WARNING: **** L E A K E D *****\n"
+								 "**********************\n**********************\n"
+								 "--- LeakFile ---\n"))
+		<< printed;
 	EXPECT_TRUE(Leaked());
+	EXPECT_EQ(StandInCalls().Num(), 0);
+	EXPECT_FALSE(Has(printed, "seconds to create collision map"));
+	EXPECT_TRUE(fs->DiskFile("maps/hole.cm").empty());
+	EXPECT_TRUE(Has(printed, " seconds for dmap\n"));
 	EXPECT_TRUE(Has(printed, "--- LeakFile ---\n"));
 	EXPECT_FALSE(Has(printed, "--- FillOutside ---\n"));
 	EXPECT_FALSE(Has(printed, "--- FloodAreas ---\n"));
