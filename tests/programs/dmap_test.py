@@ -83,10 +83,11 @@ class DmapTest(unittest.TestCase):
 
 
 def make_maps_module():
-    spec = importlib.util.spec_from_file_location("make_maps", os.path.join(support.ARGS.source_root, "scripts",
-                                                                             "make-maps.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """The script as a module, for its map reader."""
+    path = os.path.join(support.ARGS.source_root, "scripts", "make-maps.py")
+    found = importlib.util.spec_from_file_location("make_maps", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
