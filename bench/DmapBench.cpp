@@ -1,6 +1,9 @@
 // The map compiler's load of the script's map of 324 sealed rooms (1944 brushes, a light
 // each): the brushes' planes, windings and bounds and the lights derived through our game
 // module, against the bare zxMapFile::Parse of the same text, which the load starts with.
+// The world's stages from the face BSP to the areas on 100 and on 400 rooms, load excluded:
+// the block grid keeps the splitter's scoring local, so four times the rooms take at most
+// about five times as long.
 
 #include <string>
 
@@ -27,6 +30,10 @@ struct Setup {
 			fs.AddFile(path, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + path));
 		}
 		fs.AddFile("maps/rooms.map", ReadDisk(NORV_DMAP_BENCH_MAP));
+		for (const char *n : { "100", "400" }) {
+			fs.AddFile(std::string("maps/rooms") + n + ".map",
+					   ReadDisk(std::string(NORV_DMAP_BENCH_MAPS_DIR "rooms") + n + ".map"));
+		}
 		declManagerLocal.Init();
 		R_InitTriSurfData();
 		zxGameEdit *edit = nullptr;
@@ -48,6 +55,14 @@ Setup &TheSetup() {
 	return *setup;
 }
 
+void FreeRun() {
+	FreeDMapFile();
+	delete dmapGlobals.dmapFile;
+	dmapGlobals.dmapFile = nullptr;
+	dmapGlobals.mapPlanes.Clear();
+	TestCommon().Reset();
+}
+
 void BM_LoadDMapFile(benchmark::State &state) {
 	TheSetup();
 	if (gameEdit == nullptr) {
@@ -59,11 +74,33 @@ void BM_LoadDMapFile(benchmark::State &state) {
 			state.SkipWithError("the map did not load");
 			break;
 		}
-		FreeDMapFile();
-		delete dmapGlobals.dmapFile;
-		dmapGlobals.dmapFile = nullptr;
-		dmapGlobals.mapPlanes.Clear();
-		TestCommon().Reset();
+		FreeRun();
+	}
+}
+
+void BM_CompileRooms(benchmark::State &state) {
+	TheSetup();
+	if (gameEdit == nullptr) {
+		state.SkipWithError("the game module did not load");
+		return;
+	}
+	const std::string name = "maps/rooms" + std::to_string(state.range(0));
+	for (auto _ : state) {
+		state.PauseTiming();
+		const bool loaded = LoadDMapFile(name.c_str());
+		state.ResumeTiming();
+		if (!loaded) {
+			state.SkipWithError("the map did not load");
+			break;
+		}
+		const bool sealed = ProcessModel(&dmapGlobals.uEntities[0], true);
+		state.PauseTiming();
+		FreeRun();
+		state.ResumeTiming();
+		if (!sealed) {
+			state.SkipWithError("the map leaked");
+			break;
+		}
 	}
 }
 
@@ -82,4 +119,6 @@ void BM_MapFileParse(benchmark::State &state) {
 
 BENCHMARK(BM_LoadDMapFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFileParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileRooms)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_LoadDMapFile, BM_MapFileParse);
+NORV_BENCH_RATIO(BM_CompileRooms/400, BM_CompileRooms/100);

@@ -227,9 +227,6 @@ void UseDiskPictures() {
 
 // One picture read, decoded and freed; false with the benchmark failed when it did not load.
 bool LoadAndFree(benchmark::State &state, const std::string &name, int side) {
-	// The file system counts the bytes it reads in an int, which a run of large pictures
-	// would carry past its range.
-	fileSystem->ResetReadCount();
 	byte *pic = nullptr;
 	int w = 0, h = 0;
 	R_LoadImage(name.c_str(), &pic, &w, &h, nullptr, true);

@@ -3,7 +3,8 @@
 // strafe into the walls, turn and jump; and one tic of the session over the same module and
 // commands, on the stand-ins of the subsystems it calls. A saved game of the session's
 // header and the module's record of a map of 1 000 entities, written whole and read back,
-// against one write and one read of the same bytes.
+// against one write and one read of the same bytes. A command demo of 3 600 tics replayed by
+// the session against the module's same frames alone.
 
 #include <memory>
 #include <string>
@@ -18,8 +19,10 @@
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "tests/support/LoadedGameModule.h"
+#include "tests/support/NullRenderWorld.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestThreads.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/CmdArgs.h"
 
@@ -301,5 +304,108 @@ void BM_ReadSameBytes(benchmark::State &state) {
 BENCHMARK(BM_ReadSameBytes);
 
 NORV_BENCH_RATIO(BM_LoadGameRecord, BM_ReadSameBytes);
+
+
+// [SECTION] Command demos
+
+const int DEMO_TICS = 3600;
+const int SETTLING_FRAMES = 10;
+
+// Stands for the loaded map's render world.
+class zxBenchWorld : public zxNullRenderWorld {
+public:
+	bool InitFromMap(const char *) override { return true; }
+};
+
+// A command demo of the box room, written by the session from the hashes of the module's
+// frames of the benchmark's commands after the map start the session makes.
+struct CmdDemoSetup {
+	GameSetup &g = TheGame();
+	zxBenchWorld world;
+	zxUsercmdGen *savedGen = usercmdGen;
+
+	CmdDemoSetup() {
+		// The map change clears the platform's queued events under its lock.
+		RestartTestThreads();
+		usercmdGen = nullptr;
+		game = g.module;
+		sessLocal.rw = &world;
+		sessLocal.mapSpawnData.serverInfo.Clear();
+		sessLocal.mapSpawnData.serverInfo.Set("si_map", "box");
+		// The room is the loaded map: the replay's map change brackets no level load.
+		sessLocal.currentMapName = "maps/box";
+		StartRoom(g.module);
+		usercmd_t cmds[CLIENTS] = {};
+		for (int i = 0; i < DEMO_TICS; i++) {
+			cmds[0] = BenchCommand(i);
+			sessLocal.loggedUsercmds[i].cmd = cmds[0];
+			sessLocal.loggedUsercmds[i].consistencyHash = g.module->RunFrame(cmds, 0).consistencyHash;
+		}
+		sessLocal.logIndex = DEMO_TICS;
+		sessLocal.numClients = 1;
+		zxFile_Memory f("bench.cdemo");
+		sessLocal.SaveCmdDemoToFile(&f);
+		g.fs.AddFile("demos/bench.cdemo", std::string(f.GetDataPtr(), static_cast<size_t>(f.Length())));
+	}
+	~CmdDemoSetup() {
+		sessLocal.Stop();
+		sessLocal.currentMapName.Clear();
+		sessLocal.ClearMapSpawnData();
+		sessLocal.rw = nullptr;
+		game = nullptr;
+		usercmdGen = savedGen;
+		g.module->MapShutdown();
+		g.module->InitFromNewMap("maps/box.map", nullptr, nullptr, true, false, 0, 0);
+		g.module->SpawnPlayer(0);
+	}
+	// The module's map start as the session makes it: the new map, the player, the settling
+	// frames of empty commands.
+	static void StartRoom(zxGame *module) {
+		module->MapShutdown();
+		module->InitFromNewMap("maps/box.map", nullptr, nullptr, false, false, 0, 0);
+		module->SpawnPlayer(0);
+		const usercmd_t none[CLIENTS] = {};
+		for (int i = 0; i < SETTLING_FRAMES; i++) {
+			module->RunFrame(none, 0);
+		}
+	}
+};
+
+// The session's replay of the demo: its start (the map change over the stand-ins), then each
+// tic's command and hash from the file.
+void BM_TimeCmdDemo(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	CmdDemoSetup demo;
+	for (auto _ : state) {
+		sessLocal.TimeCmdDemo("bench");
+		// The replay's tics and the live one after its end.
+		if (sessLocal.logIndex != DEMO_TICS + 1) {
+			state.SkipWithError("the replay stopped before its end");
+			break;
+		}
+	}
+}
+BENCHMARK(BM_TimeCmdDemo)->Unit(benchmark::kMillisecond);
+
+// The same map start and frames of the module without the session.
+void BM_RunFrames(benchmark::State &state) {
+	if (!ModuleLoaded(state)) {
+		return;
+	}
+	CmdDemoSetup demo;
+	usercmd_t cmds[CLIENTS] = {};
+	for (auto _ : state) {
+		CmdDemoSetup::StartRoom(demo.g.module);
+		for (int i = 0; i <= DEMO_TICS; i++) {
+			cmds[0] = BenchCommand(i);
+			benchmark::DoNotOptimize(demo.g.module->RunFrame(cmds, 0).consistencyHash);
+		}
+	}
+}
+BENCHMARK(BM_RunFrames)->Unit(benchmark::kMillisecond);
+
+NORV_BENCH_RATIO(BM_TimeCmdDemo, BM_RunFrames);
 
 } // namespace

@@ -13,6 +13,14 @@
 
 class zxDict;
 
+// The record kinds of a render demo's stream: each is a 32-bit number and its data.
+enum demoSystem_t {
+	DS_FINISHED = 0,
+	DS_RENDER = 1,
+	DS_SOUND = 2,
+	DS_VERSION = 3
+};
+
 class zxDemoFile : public zxFile {
 public:
 	zxDemoFile();

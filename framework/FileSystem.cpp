@@ -1007,7 +1007,9 @@ int zxFileSystemLocal::ReadFile(const char *relativePath, void **buffer, time_t 
 	}
 	loadCount++;
 	loadStack++;
-	char *buf = static_cast<char *>(Mem_ClearedAlloc(len + 1));
+	// Not cleared: the read fills every byte or the buffer is dropped, and clearing a large
+	// picture's buffer first is a whole extra pass over it.
+	char *buf = static_cast<char *>(Mem_Alloc(len + 1));
 	// A file that delivers fewer bytes than it claims (a truncated or corrupt archive
 	// entry) is a failed read, not a file padded with zeros.
 	const int read = f->Read(buf, len);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <climits>
 
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
@@ -167,7 +168,12 @@ public:
 	void ResetReadCount() override { readCount = 0; }
 	int GetReadCount() override { return readCount; }
 	void SetReadCount(int count) override { readCount = count; }
-	void AddToReadCount(int c) override { readCount += c; }
+	// Saturates: a long session of large files reads past 2 GB.
+	void AddToReadCount(int c) override {
+		if (c > 0) {
+			readCount = c > INT_MAX - readCount ? INT_MAX : readCount + c;
+		}
+	}
 	void FindDLL(const char *basename, char dllPath[4096], bool updateChecksum) override;
 	void ClearDirCache() override;
 	void CopyFile(const char *fromOSPath, const char *toOSPath) override;

@@ -200,10 +200,6 @@ void Session_WritePrecache_f(const zxCmdArgs &args) {
 	fileSystem->CloseFile(f);
 }
 
-// The demo commands come with the demos.
-void Session_NotBuilt_f(const zxCmdArgs &args) {
-}
-
 struct sessionCommand_t {
 	const char *name;
 	cmdFunction_t function;
@@ -221,18 +217,18 @@ const sessionCommand_t sessionCommands[] = {
 	{ "map", Session_Map_f, S, "loads a map", zxCmdSystem::ArgCompletion_MapName, false },
 	{ "devmap", Session_DevMap_f, S, "loads a map in developer mode", zxCmdSystem::ArgCompletion_MapName, false },
 	{ "testmap", Session_TestMap_f, S, "tests a map", zxCmdSystem::ArgCompletion_MapName, false },
-	{ "writeCmdDemo", Session_NotBuilt_f, S, "writes a command demo", nullptr, false },
-	{ "playCmdDemo", Session_NotBuilt_f, S, "plays back a command demo", nullptr, false },
-	{ "timeCmdDemo", Session_NotBuilt_f, S, "times a command demo", nullptr, false },
-	{ "exitCmdDemo", Session_NotBuilt_f, S, "exits a command demo", nullptr, false },
-	{ "recordDemo", Session_NotBuilt_f, S, "records a demo", nullptr, false },
-	{ "stopRecording", Session_NotBuilt_f, S, "stops demo recording", nullptr, false },
-	{ "playDemo", Session_NotBuilt_f, S, "plays back a demo", zxCmdSystem::ArgCompletion_DemoName, false },
-	{ "timeDemo", Session_NotBuilt_f, S, "times a demo", zxCmdSystem::ArgCompletion_DemoName, false },
-	{ "timeDemoQuit", Session_NotBuilt_f, S, "times a demo and quits", zxCmdSystem::ArgCompletion_DemoName, false },
-	{ "compressDemo", Session_NotBuilt_f, S, "compresses a demo file", zxCmdSystem::ArgCompletion_DemoName, false },
+	{ "writeCmdDemo", Session_WriteCmdDemo_f, S, "writes a command demo", nullptr, false },
+	{ "playCmdDemo", Session_PlayCmdDemo_f, S, "plays back a command demo", nullptr, false },
+	{ "timeCmdDemo", Session_TimeCmdDemo_f, S, "times a command demo", nullptr, false },
+	{ "exitCmdDemo", Session_ExitCmdDemo_f, S, "exits a command demo", nullptr, false },
+	{ "recordDemo", Session_RecordDemo_f, S, "records a demo", nullptr, false },
+	{ "stopRecording", Session_StopRecordingDemo_f, S, "stops demo recording", nullptr, false },
+	{ "playDemo", Session_PlayDemo_f, S, "plays back a demo", zxCmdSystem::ArgCompletion_DemoName, false },
+	{ "timeDemo", Session_TimeDemo_f, S, "times a demo", zxCmdSystem::ArgCompletion_DemoName, false },
+	{ "timeDemoQuit", Session_TimeDemoQuit_f, S, "times a demo and quits", zxCmdSystem::ArgCompletion_DemoName, false },
+	{ "compressDemo", Session_CompressDemo_f, S, "compresses a demo file", zxCmdSystem::ArgCompletion_DemoName, false },
 	{ "disconnect", Session_Disconnect_f, S, "disconnects from a game", nullptr, true },
-	{ "demoShot", Session_NotBuilt_f, S, "writes a screenshot for a demo", nullptr, true },
+	{ "demoShot", Session_DemoShot_f, S, "writes a screenshot for a demo", nullptr, true },
 	{ "testGUI", Session_TestGUI_f, S, "tests a gui", nullptr, true },
 	{ "saveGame", Session_SaveGame_f, S | C, "saves a game", nullptr, false },
 	{ "loadGame", Session_LoadGame_f, S | C, "loads a game", zxCmdSystem::ArgCompletion_SaveGame, false },
@@ -304,12 +300,7 @@ void zxSessionLocal::Shutdown() {
 	sw = nullptr;
 	delete menuSoundWorld;
 	menuSoundWorld = nullptr;
-	mapSpawnData.serverInfo.Clear();
-	mapSpawnData.syncedCVars.Clear();
-	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
-		mapSpawnData.userInfo[i].Clear();
-		mapSpawnData.persistentPlayerInfo[i].Clear();
-	}
+	ClearMapSpawnData();
 	if (guiMainMenu_MapList) {
 		guiMainMenu_MapList->Shutdown();
 		if (uiManager) {
@@ -321,14 +312,26 @@ void zxSessionLocal::Shutdown() {
 	Clear();
 }
 
+void zxSessionLocal::ClearMapSpawnData() {
+	mapSpawnData.serverInfo.Clear();
+	mapSpawnData.syncedCVars.Clear();
+	for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
+		mapSpawnData.userInfo[i].Clear();
+		mapSpawnData.persistentPlayerInfo[i].Clear();
+	}
+}
+
 void zxSessionLocal::UnloadMap() {
-	// Render-demo playback and recording come with the demos; neither runs yet.
+	StopPlayingRenderDemo();
 	if (game) {
 		game->MapShutdown();
 	}
 	if (cmdDemoFile) {
 		fileSystem->CloseFile(cmdDemoFile);
 		cmdDemoFile = nullptr;
+	}
+	if (writeDemo) {
+		StopRecordingRenderDemo();
 	}
 	mapSpawned = false;
 	Sys_SetInteractiveIngameGuiActive(false, nullptr);

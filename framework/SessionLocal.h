@@ -2,9 +2,10 @@
 #define NORV_FRAMEWORK_SESSIONLOCAL_H
 
 // The session: paces the game tics and runs them through the game module, starts and
-// changes maps behind the loading screen with its wipes, and routes the input events.
-// Session.cpp holds the object, its start-up and commands; SessionTics.cpp the frame, the
-// tics and the drawing; SessionMapChange.cpp the map start.
+// changes maps behind the loading screen with its wipes, records and plays demos, and routes
+// the input events. Session.cpp holds the object, its start-up and commands; SessionTics.cpp
+// the frame, the tics and the drawing; SessionMapChange.cpp the map start; SessionDemos.cpp
+// the render and command demos.
 
 #include "framework/GameInterface.h"
 #include "framework/Session.h"
@@ -22,6 +23,11 @@ class zxCVar;
 const int MAX_ASYNC_CLIENTS = 32;
 // Tics of a map whose commands are kept for command demos: an hour at 60 tics a second.
 const int MAX_LOGGED_USERCMDS = 60 * 60 * 60;
+// A minute of game time in tics of USERCMD_MSEC.
+const int TICS_PER_MINUTE = 60 * 1000 / USERCMD_MSEC;
+// The version a render demo is recorded as, and the one a demo without a version has.
+const int RENDERDEMO_VERSION = 101;
+const int RENDERDEMO_FIRST_VERSION = 1;
 // The most game tics a frame runs after a stall.
 const int MAX_TICS_PER_FRAME = 10;
 // Tics of one frame of a recorded render demo.
@@ -108,6 +114,8 @@ public:
 
 	// Back to the state without a game.
 	void Clear();
+	// Empties every dictionary of the map spawn data.
+	void ClearMapSpawnData();
 	// The client whose view is drawn: -1 when a dedicated server draws none.
 	int GetLocalClientNum();
 	void TestGUI(const char *name);
@@ -168,6 +176,26 @@ public:
 	void DrawCmdGraph();
 	void ShowSubtitle(const zxStrList &strList);
 	void HideSubtitle();
+
+	// Render and command demos (SessionDemos.cpp).
+	void StartRecordingRenderDemo(const char *demoName);
+	void StopRecordingRenderDemo();
+	void StartPlayingRenderDemo(zxStr demoName);
+	void StopPlayingRenderDemo();
+	void AdvanceRenderDemo(bool singleFrameOnly);
+	void TimeRenderDemo(const char *demoName, bool twice = false);
+	void DemoShot(const char *demoName);
+	void CompressDemoFile(const char *scheme, const char *demoName);
+	void WriteCmdDemo(const char *demoName);
+	void SaveCmdDemoToFile(zxFile *file);
+	// False, the spawn data as it was, when the file ends inside its header or a count
+	// claims more than the rest of the file holds.
+	bool LoadCmdDemoFromFile(zxFile *file);
+	void StartPlayingCmdDemo(const char *demoName);
+	void TimeCmdDemo(const char *demoName);
+	void ExitCmdDemo();
+	// The first name of format (one integer conversion) no file has; the 999th regardless.
+	static zxStr FindUnusedFileName(const char *format);
 
 	// The map start (SessionMapChange.cpp).
 	void ExecuteMapChange(bool noFadeWipe = false);
@@ -266,6 +294,19 @@ const char *Session_SaveGameDir();
 // The "saveGame" and "loadGame" commands.
 void Session_SaveGame_f(const zxCmdArgs &args);
 void Session_LoadGame_f(const zxCmdArgs &args);
+
+// The demo commands.
+void Session_RecordDemo_f(const zxCmdArgs &args);
+void Session_StopRecordingDemo_f(const zxCmdArgs &args);
+void Session_PlayDemo_f(const zxCmdArgs &args);
+void Session_TimeDemo_f(const zxCmdArgs &args);
+void Session_TimeDemoQuit_f(const zxCmdArgs &args);
+void Session_CompressDemo_f(const zxCmdArgs &args);
+void Session_DemoShot_f(const zxCmdArgs &args);
+void Session_WriteCmdDemo_f(const zxCmdArgs &args);
+void Session_PlayCmdDemo_f(const zxCmdArgs &args);
+void Session_TimeCmdDemo_f(const zxCmdArgs &args);
+void Session_ExitCmdDemo_f(const zxCmdArgs &args);
 
 // Console text naming a map stays inside the game data: no way up, no absolute path, no
 // drive. The map commands refuse any other name as a map they cannot find.

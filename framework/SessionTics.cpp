@@ -61,8 +61,8 @@ void zxSessionLocal::Frame() {
 
 	GuiFrameEvents();
 
-	// Render-demo playback comes with the demos.
 	if (readDemo) {
+		AdvanceRenderDemo(false);
 		return;
 	}
 
@@ -155,14 +155,16 @@ void zxSessionLocal::RunGameTic() {
 
 	if (cmdDemoFile) {
 		memset(&logCmd, 0, sizeof(logCmd));
-		if (cmdDemoFile->Read(&logCmd, sizeof(logCmd)) <= 0) {
+		// A cut last entry is the end, not a command of zeros.
+		if (cmdDemoFile->Read(&logCmd, sizeof(logCmd)) != static_cast<int>(sizeof(logCmd))) {
 			common->Printf("Command demo completed at logIndex %i\n", logIndex);
 			fileSystem->CloseFile(cmdDemoFile);
 			cmdDemoFile = nullptr;
 		} else {
-			// Both fields are stored little-endian, which is this machine's order.
+			// Both fields are stored little-endian.
 			cmd = logCmd.cmd;
 			cmd.ByteSwap();
+			logCmd.consistencyHash = LittleInt(logCmd.consistencyHash);
 			fromDemo = true;
 		}
 	}
@@ -290,7 +292,11 @@ void zxSessionLocal::Draw() {
 		}
 		guiActive->Redraw(com_frameTime);
 	} else if (readDemo) {
-		// Render-demo playback comes with the demos.
+		// A demo that has given no view yet has only its 2D pictures.
+		if (rw && currentDemoRenderView.fov_x > 0.0f) {
+			rw->RenderScene(&currentDemoRenderView);
+		}
+		renderSystem->DrawDemoPics();
 	} else if (mapSpawned) {
 		bool gameDraw = false;
 		const int clientNum = GetLocalClientNum();

@@ -32,6 +32,7 @@ struct MemInfo_t;
 class zxUserInterface;
 class zxVec4;
 class zxRenderWorld;
+class zxDemoFile;
 
 
 // [SECTION] Networking

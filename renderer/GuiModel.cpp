@@ -100,6 +100,16 @@ int ReadCount(zxDemoFile *demo, int limit, const char *what) {
 } // namespace
 
 void zxGuiModel::ReadFromDemo(zxDemoFile *demo) {
+	// A record refused half-way would leave batches over lists of another record.
+	try {
+		ReadRecord(demo);
+	} catch (...) {
+		Clear();
+		throw;
+	}
+}
+
+void zxGuiModel::ReadRecord(zxDemoFile *demo) {
 	const int numVerts = ReadCount(demo, GUI_DEMO_MAX_VERTS, "vertex");
 	verts.SetNum(0, false);
 	verts.AssureSize(numVerts);

@@ -29,7 +29,8 @@ public:
 	void Clear();
 
 	void WriteToDemo(zxDemoFile *demo);
-	// A malformed record is an Error (it ends the playback) before anything is allocated.
+	// A malformed record is an Error (it ends the playback) before anything is allocated;
+	// the model is then empty.
 	void ReadFromDemo(zxDemoFile *demo);
 
 	void EmitToCurrentView(float modelMatrix[16], bool depthHack);
@@ -49,6 +50,7 @@ public:
 	const zxList<zxDrawVert> &Verts() const { return verts; }
 
 private:
+	void ReadRecord(zxDemoFile *demo);
 	void AdvanceSurf();
 	void SetMaterial(const zxMaterial *material);
 	void EmitSurface(guiModelSurface_t *surf, float modelMatrix[16], float modelViewMatrix[16], bool depthHack);

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -149,7 +150,7 @@ inline void TargaPixel(const byte *in, int bytesPerPixel, byte *out) {
 
 // A row of uncompressed pixels. One loop per pixel size, so that the compiler can work on
 // several pixels at once.
-void TargaRow(const byte *in, int bytesPerPixel, byte *out, int count) {
+void TargaRow(const byte *in, int bytesPerPixel, byte *out, int count, bool stream) {
 	switch (bytesPerPixel) {
 	case 1:
 		for (int i = 0; i < count; i++) {
@@ -164,8 +165,27 @@ void TargaRow(const byte *in, int bytesPerPixel, byte *out, int count) {
 			memcpy(out + 4 * i, &rgba, 4);
 		}
 		break;
-	default:
-		for (int i = 0; i < count; i++) {
+	default: {
+		int i = 0;
+		if (stream) {
+			// Pictures larger than the caches: stores that bypass them skip reading each
+			// destination line before it is overwritten.
+			for (; i < count && (reinterpret_cast<uintptr_t>(out + 4 * i) & 15) != 0; i++) {
+				uint32_t v;
+				memcpy(&v, in + 4 * i, 4);
+				v = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+				memcpy(out + 4 * i, &v, 4);
+			}
+			const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+			const __m128i low = _mm_set1_epi32(0xff);
+			for (; i + 4 <= count; i += 4) {
+				const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * i));
+				const __m128i swapped = _mm_or_si128(_mm_and_si128(v, keep),
+					_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+				_mm_stream_si128(reinterpret_cast<__m128i *>(out + 4 * i), swapped);
+			}
+		}
+		for (; i < count; i++) {
 			uint32_t v;
 			memcpy(&v, in + 4 * i, 4);
 			// Blue and red change places.
@@ -173,6 +193,7 @@ void TargaRow(const byte *in, int bytesPerPixel, byte *out, int count) {
 			memcpy(out + 4 * i, &v, 4);
 		}
 		break;
+	}
 	}
 }
 
@@ -225,8 +246,12 @@ void LoadTGA(const char *name, byte **pic, int *width, int *height, time_t *time
 	const byte *end = file.data + file.length;
 	if (imageType == 2 || imageType == 3) {
 		// The first row of the file is the bottom row.
+		const bool stream = numPixels * 4 >= (4 << 20);
 		for (int row = rows - 1; row >= 0; row--, in += columns * bytesPerPixel) {
-			TargaRow(in, bytesPerPixel, picture.data + static_cast<int64_t>(row) * columns * 4, columns);
+			TargaRow(in, bytesPerPixel, picture.data + static_cast<int64_t>(row) * columns * 4, columns, stream);
+		}
+		if (stream) {
+			_mm_sfence();
 		}
 	} else if (numPixels > 0) {
 		// Packets may run across the end of a row; decoding ends after the top row.

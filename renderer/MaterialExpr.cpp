@@ -260,7 +260,7 @@ void zxMaterial::EvaluateRegisters(float *registers, const float shaderParms[MAX
 		// case reads its own operands.
 #define A registers[op.a]
 #define B registers[op.b]
-		float r;
+		float r = 0.0f; // the error below does not return, but the compiler cannot see it
 		switch (op.opType) {
 			case OP_TYPE_ADD: r = A + B; break;
 			case OP_TYPE_SUBTRACT: r = A - B; break;

@@ -389,8 +389,7 @@ void R_ClearCommandChain();
 void R_AddDrawViewCmd(viewDef_t *parms);
 void R_IssueRenderCommands();
 
-// Render-demo record kinds of the render system.
-const int DS_RENDER = 1;
+// Render-demo records of the render system (after DS_RENDER of framework/DemoFile.h).
 const int DC_CROP_RENDER = 7;
 const int DC_UNCROP_RENDER = 8;
 const int DC_CAPTURE_RENDER = 9;
@@ -716,9 +715,6 @@ extern void (*renderSeamHook)(const char *seam);
 // True when it rendered a subview.
 bool R_GenerateSubViews();
 extern bool generatedSubviewsStandIn;
-
-// Replaced by the session's render-demo writer: none is recorded yet.
-zxDemoFile *R_DemoWriter();
 
 
 // Replaced by the back-end debug tools: nothing to shut down. Recorded.

@@ -52,10 +52,6 @@ bool R_GenerateSubViews() {
 	return generatedSubviewsStandIn;
 }
 
-zxDemoFile *R_DemoWriter() {
-	return nullptr;
-}
-
 // [SECTION] Scissors
 
 zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
@@ -65,9 +61,9 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 
 // [SECTION] Render world operations of parts not built yet
 
-// Replaced by the game portals, the traces, the demo stream and the world debug drawing:
-// worlds have no game portals, traces find nothing, no demo is written or read, and debug
-// drawing is dropped.
+// Replaced by the game portals, the traces, the world's demo records and the world debug
+// drawing: worlds have no game portals, traces find nothing, write no demo records, and
+// debug drawing is dropped.
 
 qhandle_t zxRenderWorldLocal::FindGamePortal(const char *name) { return 0; }
 void zxRenderWorldLocal::RegisterGamePortals(zxMapFile *mapFile) {}
@@ -105,10 +101,6 @@ bool zxRenderWorldLocal::FastWorldTrace(modelTrace_t &trace, const zxVec3 &start
 
 void zxRenderWorldLocal::StartWritingDemo(zxDemoFile *demo) {}
 void zxRenderWorldLocal::StopWritingDemo() {}
-bool zxRenderWorldLocal::ProcessDemoCommand(zxDemoFile *readDemo, renderView_t *demoRenderView,
-											int *demoTimeOffset) {
-	return false;
-}
 
 void zxRenderWorldLocal::DebugClearLines(int time) {}
 void zxRenderWorldLocal::DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime,

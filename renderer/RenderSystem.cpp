@@ -2,12 +2,14 @@
 // at its end, 2D drawing into the GUI model, the crop stack, captures, and the list of
 // render worlds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "framework/Common.h"
 #include "framework/DemoFile.h"
 #include "framework/EventLoop.h"
+#include "framework/Session.h"
 #include "renderer/Image.h"
 #include "renderer/GuiModel.h"
 #include "renderer/ModelManagerLocal.h"
@@ -297,9 +299,10 @@ void zxRenderSystemLocal::PrintMemInfo(MemInfo_t *mi) {
 }
 
 void zxRenderSystemLocal::WriteDemoPics() {
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_GUI_MODEL);
+		guiModel->WriteToDemo(demo);
 	}
 }
 
@@ -477,7 +480,7 @@ void zxRenderSystemLocal::EndFrame(int *frontEndMsec, int *backEndMsec) {
 	R_ToggleSmpFrame();
 	vertexCache.EndFrame();
 
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_END_FRAME);
 		if (r_showDemo.GetBool()) {
@@ -491,17 +494,30 @@ void zxRenderSystemLocal::EndFrame(int *frontEndMsec, int *backEndMsec) {
 
 // [SECTION] Crops and captures
 
+namespace {
+// A viewport coordinate; a view far outside any screen (a demo's, a game's) stops at the
+// edge of what the rectangle holds.
+short ViewportCoordinate(float v) {
+	if (!(v > -32768.0f)) {
+		return -32768;
+	}
+	return v < 32767.0f ? static_cast<short>(v) : static_cast<short>(32767);
+}
+} // namespace
+
 void zxRenderSystemLocal::RenderViewToViewport(const renderView_t *renderView, zxScreenRect *viewport) {
 	const renderCrop_t &rc = renderCrops[currentRenderCrop];
 	const float wRatio = static_cast<float>(rc.width) / SCREEN_WIDTH;
 	const float hRatio = static_cast<float>(rc.height) / SCREEN_HEIGHT;
-	viewport->x1 = static_cast<short>(static_cast<float>(renderView->x) * wRatio + static_cast<float>(rc.x));
-	viewport->x2 = static_cast<short>(
-		static_cast<float>(rc.x) + floorf(static_cast<float>(renderView->x + renderView->width) * wRatio + 0.5f) - 1.0f);
-	viewport->y1 = static_cast<short>(static_cast<float>(rc.y + rc.height) -
-									  floorf(static_cast<float>(renderView->y + renderView->height) * hRatio + 0.5f));
-	viewport->y2 = static_cast<short>(static_cast<float>(rc.y + rc.height) -
-									  floorf(static_cast<float>(renderView->y) * hRatio + 0.5f) - 1.0f);
+	// The sums in floats: a view's edges may lie past what an int holds.
+	const float x = static_cast<float>(renderView->x);
+	const float y = static_cast<float>(renderView->y);
+	const float right = x + static_cast<float>(renderView->width);
+	const float top = y + static_cast<float>(renderView->height);
+	viewport->x1 = ViewportCoordinate(x * wRatio + static_cast<float>(rc.x));
+	viewport->x2 = ViewportCoordinate(static_cast<float>(rc.x) + floorf(right * wRatio + 0.5f) - 1.0f);
+	viewport->y1 = ViewportCoordinate(static_cast<float>(rc.y + rc.height) - floorf(top * hRatio + 0.5f));
+	viewport->y2 = ViewportCoordinate(static_cast<float>(rc.y + rc.height) - floorf(y * hRatio + 0.5f) - 1.0f);
 }
 
 void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) {
@@ -515,7 +531,7 @@ void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
 		common->Error("CropRenderSize: bad sizes");
 	}
 
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_CROP_RENDER);
 		demo->WriteInt(width);
@@ -533,8 +549,9 @@ void zxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
 	zxScreenRect r;
 	RenderViewToViewport(&renderView, &r);
 	if (!forceDimensions) {
-		width = r.x2 - r.x1 + 1;
-		height = r.y2 - r.y1 + 1;
+		// A crop of a crop smaller than a pixel of it keeps one pixel.
+		width = std::max(r.x2 - r.x1 + 1, 1);
+		height = std::max(r.y2 - r.y1 + 1, 1);
 	}
 	if (makePowerOfTwo) {
 		width = RoundDownToPowerOfTwo(width);
@@ -568,7 +585,7 @@ void zxRenderSystemLocal::UnCrop() {
 	}
 	EmitAndClearGui();
 	currentRenderCrop--;
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_UNCROP_RENDER);
 		if (r_showDemo.GetBool()) {
@@ -582,7 +599,7 @@ void zxRenderSystemLocal::CaptureRenderToImage(const char *imageName) {
 		return;
 	}
 	EmitAndClearGui();
-	zxDemoFile *demo = R_DemoWriter();
+	zxDemoFile *demo = session->writeDemo;
 	if (demo != nullptr) {
 		WriteRenderDemo(demo, DC_CAPTURE_RENDER);
 		demo->WriteHashString(imageName);

@@ -7,6 +7,7 @@
 #include "framework/DeclManager.h"
 #include "framework/DeclSkin.h"
 #include "framework/FileSystem.h"
+#include "framework/Session.h"
 #include "framework/StandIns.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
@@ -169,7 +170,7 @@ void zxRenderWorldLocal::UpdateEntityDef(qhandle_t entityHandle, const renderEnt
 	memcpy(&def->parms, re, sizeof(def->parms));
 	R_AxisToModelMatrix(def->parms.axis, def->parms.origin, def->modelMatrix);
 	def->lastModifiedFrameNum = tr.frameCount;
-	if (R_DemoWriter() != nullptr && def->archived) {
+	if (session->writeDemo != nullptr && def->archived) {
 		def->archived = false;
 	}
 	if (!r_useEntityCallbacks.GetBool() && def->parms.callback != nullptr) {
@@ -263,7 +264,7 @@ void zxRenderWorldLocal::UpdateLightDef(qhandle_t lightHandle, const renderLight
 
 	memcpy(&light->parms, rlight, sizeof(light->parms));
 	light->lastModifiedFrameNum = tr.frameCount;
-	if (R_DemoWriter() != nullptr && light->archived) {
+	if (session->writeDemo != nullptr && light->archived) {
 		light->archived = false;
 	}
 	// A light of another spectrum than the surfaces' casts no shadows on them.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "framework/Common.h"
+#include "framework/Session.h"
 #include "renderer/RenderLocal.h"
 
 // [SECTION] Screen rectangles
@@ -434,7 +435,7 @@ void R_RenderView(viewDef_t *parms) {
 		return;
 	}
 
-	if (R_DemoWriter() != nullptr) {
+	if (session->writeDemo != nullptr) {
 		parms->renderWorld->WriteVisibleDefs(tr.viewDef);
 	}
 

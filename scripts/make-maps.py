@@ -3,8 +3,11 @@
 
     make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map and tworooms.map
                                       (BASEDIR defaults to the source tree's base/)
-    make-maps.py --fixtures OUTDIR    every fixture and the shipped maps into OUTDIR/maps/, and
-                                      their plane counts (below) into OUTDIR/planes.txt
+    make-maps.py --fixtures OUTDIR    every fixture and the shipped maps into OUTDIR/maps/, their
+                                      plane counts (below) into OUTDIR/planes.txt, and for each
+                                      sealed map 2000 seeded points into OUTDIR/points/NAME.txt,
+                                      "X Y Z OPAQUE" with OPAQUE 1 for a point in an opaque
+                                      brush or outside the map's open space
     make-maps.py --fixture NAME [N] OUTDIR
                                       one fixture ("rooms" takes the room count N)
     make-maps.py --planes MAPFILE     prints the number of planes the compiler keeps for the
@@ -231,10 +234,44 @@ def many_sides_map():
                                ("origin", "128 128 0")], [text])])
 
 
+def inbrush_map():
+    """The box's walls with its only entity inside the -x wall."""
+    return map_text([world(shell((0, 0, 0), (256, 256, 128))), player((-8, 128, 24))])
+
+
+def twoportals_map():
+    """The two rooms with the door's area-portal material on both of its x faces."""
+    text = tworooms_map()
+    nodraw_x = " ( 1 0 0 -264 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"%s\" 0 0 0\n" % NODRAW
+    assert nodraw_x in text
+    return text.replace(nodraw_x, nodraw_x.replace(NODRAW, PORTAL))
+
+
+def doors_map(n):
+    """n + 1 rooms 32 long in a row, each wall between two rooms a door brush filling it."""
+    step = 32 + THICK
+    length = (n + 1) * 32 + n * THICK
+    brushes = shell((0, 0, 0), (length, 256, 128))
+    for k in range(n):
+        x0 = 32 + k * step
+        brushes.append(box((x0, 0, 0), (x0 + THICK, 256, 128), [NODRAW, PORTAL, NODRAW, NODRAW, NODRAW, NODRAW]))
+    return map_text([world(brushes), player((16, 128, 24))])
+
+
 FIXTURES = {
     "hole": hole_map, "carve": carve_map, "patch": patch_map, "slab": slab_map,
     "degenerate": degenerate_map, "mirrored": mirrored_map, "duplicate": duplicate_map,
     "entityportal": entity_portal_map, "unnamedlight": unnamed_light_map, "manysides": many_sides_map,
+    "inbrush": inbrush_map, "twoportals": twoportals_map, "doors1025": lambda: doors_map(1025),
+}
+
+# The open space of the sealed maps, as boxes: everything else is wall or outside.
+INTERIORS = {
+    "box": [((0, 0, 0), (256, 256, 128))],
+    "tworooms": [((0, 0, 0), (512, 256, 128))],
+    "carve": [((0, 0, 0), (768, 256, 128))],
+    "slab": [((0, 0, 0), (3000, 3000, 128))],
+    "rooms4": [((i * 320, j * 320, 0), (i * 320 + 256, j * 320 + 256, 128)) for i in range(2) for j in range(2)],
 }
 
 
@@ -242,6 +279,55 @@ def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="\n") as f:
         f.write(text)
+
+
+# [SECTION] Point oracle
+
+OPAQUE = (WALL,)
+
+
+def read_brushes(path):
+    """Every brushDef3 of the file as (sides, opaque): sides (a, b, c, d) with the outward
+    normal; a brush is opaque when every side after the first is of an opaque material."""
+    brushes, sides, mats = [], None, None
+    with open(path) as f:
+        for line in f:
+            t = line.strip()
+            if t == "brushDef3":
+                sides, mats = [], []
+            elif t.startswith("patchDef"):
+                sides = None
+            elif sides is not None and t.startswith("( "):
+                nums = t[2:t.index(")")].split()
+                sides.append(tuple(float(v) for v in nums[:4]))
+                mats.append(t.split('"')[1])
+            elif sides is not None and t == "}" and sides:
+                brushes.append((sides, all(m in OPAQUE for m in mats[1:])))
+                sides = None
+    return brushes
+
+
+def oracle_points(path, interiors, count, seed):
+    """count points of the map's bounds grown by 64, none within 0.5 of a brush plane, each
+    with 1 when it lies in an opaque brush or in no interior box, else 0."""
+    import random
+    rng = random.Random(seed)
+    brushes = read_brushes(path)
+    lo, hi = [1e30] * 3, [-1e30] * 3
+    for lo_i, hi_i in interiors:
+        for i in range(3):
+            lo[i], hi[i] = min(lo[i], lo_i[i] - THICK - 64), max(hi[i], hi_i[i] + THICK + 64)
+    planes = [p for sides, _ in brushes for p in sides]
+    points = []
+    while len(points) < count:
+        q = [rng.uniform(lo[i], hi[i]) for i in range(3)]
+        if any(abs(p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3]) < 0.5 for p in planes):
+            continue
+        in_opaque = any(opaque and all(p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] < 0 for p in sides)
+                        for sides, opaque in brushes)
+        inside = any(all(a[i] < q[i] < b[i] for i in range(3)) for a, b in interiors)
+        points.append("%.3f %.3f %.3f %d\n" % (q[0], q[1], q[2], 1 if in_opaque or not inside else 0))
+    return "".join(points)
 
 
 # [SECTION] Plane count
@@ -322,6 +408,10 @@ def main(argv):
             write(path, maps[name])
             lines.append("%s %d\n" % (name, count_planes(path)))
         write(os.path.join(out, "planes.txt"), "".join(lines))
+        # the point oracle of the sealed maps ("X Y Z OPAQUE" lines)
+        for name in sorted(INTERIORS):
+            write(os.path.join(out, "points", name + ".txt"),
+                  oracle_points(os.path.join(out, "maps", name + ".map"), INTERIORS[name], 2000, 48))
         return 0
     if len(argv) >= 3 and argv[0] == "--fixture":
         name = argv[1]

@@ -9,6 +9,7 @@
 #include "renderer/Cinematic.h"
 #include "zxlib/Str.h"
 
+class zxDemoFile;
 class zxRenderWorld;
 struct MemInfo_t;
 struct soundSubtitle_s;
@@ -43,6 +44,10 @@ public:
 	virtual void Pause() = 0;
 	virtual void UnPause() = 0;
 	virtual bool IsPaused() = 0;
+	// The world's records of a render demo: none are written or read yet.
+	virtual void StartWritingDemo(zxDemoFile *demo) {}
+	virtual void StopWritingDemo() {}
+	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
 };
 
 class zxSoundSystem {

@@ -3,6 +3,7 @@
 // against zipfile's counts and CRCs, archive checksums, corrupt archives, listings,
 // writing, operating-system paths and the console commands.
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -416,6 +417,18 @@ TEST_F(FileSystemTest, ReadsOfAStartedManagerOnly) {
 	EXPECT_THROW(list = fsl.ListFiles("x", ""), zxTestFatalError);
 	EXPECT_EQ(list, nullptr);
 	EXPECT_FALSE(fsl.IsInitialized());
+}
+
+// The byte count of a long session stops at its top instead of wrapping negative.
+TEST_F(FileSystemTest, ReadCountSaturates) {
+	fsl.SetReadCount(INT_MAX - 10);
+	fsl.AddToReadCount(100);
+	EXPECT_EQ(fsl.GetReadCount(), INT_MAX);
+	fsl.AddToReadCount(100);
+	EXPECT_EQ(fsl.GetReadCount(), INT_MAX);
+	fsl.SetReadCount(5);
+	fsl.AddToReadCount(7);
+	EXPECT_EQ(fsl.GetReadCount(), 12);
 }
 
 TEST_F(FileSystemTest, AShortInflateIsAFailedReadNotZeros) {

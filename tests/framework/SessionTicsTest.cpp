@@ -80,7 +80,7 @@ TEST_F(SessionTics, AFrameRunsTheDueTicsByTheRules) {
 }
 
 TEST_F(SessionTics, WhileARenderDemoIsRecordedEveryFrameRunsTwoTics) {
-	// Frame only asks whether one is recorded; the recording itself comes with the demos.
+	// Frame only asks whether one is recorded.
 	int recording = 0;
 	s.writeDemo = reinterpret_cast<zxDemoFile *>(&recording);
 	for (int stall : { 0, 1, 7 }) {

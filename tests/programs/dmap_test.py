@@ -1,8 +1,10 @@
 """The map compiler as a new user meets it: the client (under a private Xvfb) compiles the
 shipped room "box" from its command line, reports the summary and the stage timings and goes
 on to quit; a map that is not there is reported and the client carries on; the dedicated
-server has no such command."""
+server has no such command. DmapLeakTest: a room with a hole in its wall leaks, and the line
+file drawn from the outside to the player goes through the hole; two rooms make two areas."""
 
+import importlib.util
 import os
 import re
 import shutil
@@ -28,6 +30,18 @@ def client(save, *commands):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=240)
 
 
+def make_fixture(save, name):
+    """The script's fixture under the save path's base/maps/, readable by the test user."""
+    base = os.path.join(save, "base")
+    subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "scripts", "make-maps.py"),
+                    "--fixture", name, base], check=True)
+    for root, dirs, files in os.walk(base):
+        for entry in dirs + files:
+            os.chmod(os.path.join(root, entry), 0o777)
+    os.chmod(base, 0o777)
+    return os.path.join(base, "maps")
+
+
 class DmapTest(unittest.TestCase):
     def test_the_client_compiles_the_shipped_box(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
@@ -50,13 +64,7 @@ class DmapTest(unittest.TestCase):
             self.skipTest("no Xvfb")
         with ScratchFolder() as save:
             # the script's map of a light without a name, under the save path
-            base = os.path.join(save, "base")
-            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "scripts", "make-maps.py"),
-                            "--fixture", "unnamedlight", base], check=True)
-            for root, dirs, files in os.walk(base):
-                for name in dirs + files:
-                    os.chmod(os.path.join(root, name), 0o777)
-            os.chmod(base, 0o777)
+            make_fixture(save, "unnamedlight")
             result = client(save, "+dmap", "nosuch", "+dmap", "noCM", "noAAS", "unnamedlight",
                             "+dmap", "noCM", "noAAS", "tworooms", "+quit")
             out = result.stdout
@@ -72,6 +80,62 @@ class DmapTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertIn("Unknown command 'dmap'\n", result.stdout)
             self.assertNotIn("---- dmap ----", result.stdout)
+
+
+def make_maps_module():
+    """The script as a module, for its map reader."""
+    path = os.path.join(support.ARGS.source_root, "scripts", "make-maps.py")
+    found = importlib.util.spec_from_file_location("make_maps", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+class DmapLeakTest(unittest.TestCase):
+    def test_the_leak_file_goes_from_outside_through_the_hole_to_the_player(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        with ScratchFolder() as save:
+            maps = make_fixture(save, "hole")
+            result = client(save, "+dmap", "noCM", "noAAS", "hole", "+dmap", "noCM", "noAAS", "tworooms", "+quit")
+            out = result.stdout
+            self.assertEqual(result.returncode, 0, out + result.stderr)
+            self.assertIn("Leak on entity # 1\nEntity classname was: info_player_start\nEntity name was: player_1\n"
+                          "Entity origin is: 128.000000 128.000000 24.000000\n", out)
+            # in the run and in the warning summary after it
+            self.assertEqual(out.count("**** L E A K E D *****"), 2, out)
+            self.assertIn("----- Warnings -----\nduring running dmap...\n", out)
+            self.assertIn("--- LeakFile ---\n", out)
+            self.assertIn("    2 areas\n", out)
+            self.assertFalse(os.path.exists(os.path.join(maps, "hole.proc")))
+            count = int(re.search(r"(\d+) point linefile\n", out).group(1))
+            with open(os.path.join(maps, "hole.lin")) as f:
+                lines = f.read().splitlines()
+            brushes = make_maps_module().read_brushes(os.path.join(maps, "hole.map"))
+
+        number = r"-?\d+\.\d{6}"
+        for line in lines:
+            self.assertRegex(line, r"^%s %s %s$" % (number, number, number))
+        self.assertEqual(len(lines), count)
+        points = [tuple(float(v) for v in line.split()) for line in lines]
+        # on the box 8 outside the walls' bounds, then through the hole, to the player
+        lo, hi = (-24, -24, -24), (280, 280, 152)
+        first = points[0]
+        self.assertTrue(all(lo[i] - 0.01 <= first[i] <= hi[i] + 0.01 for i in range(3)), first)
+        self.assertTrue(any(abs(first[i] - lo[i]) < 0.01 or abs(first[i] - hi[i]) < 0.01 for i in range(3)), first)
+        self.assertEqual(points[-1], (128.0, 128.0, 24.0))
+        crossings = 0
+        for a, b in zip(points, points[1:]):
+            if (a[0] - 264) * (b[0] - 264) < 0:
+                t = (264 - a[0]) / (b[0] - a[0])
+                y, z = a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])
+                self.assertTrue(96 <= y <= 160 and 32 <= z <= 96, (a, b))
+                crossings += 1
+        self.assertGreater(crossings, 0)
+        for p in points:
+            for sides, _ in brushes:
+                depth = -max(s[0] * p[0] + s[1] * p[1] + s[2] * p[2] + s[3] for s in sides)
+                self.assertLessEqual(depth, 0.1, (p, sides))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ import argparse
 import atexit
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -120,3 +121,45 @@ class ScratchFolder:
 
     def __exit__(self, *exc):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def make_box_room(save):
+    """The room with a floor, written by the tests' own script into the save folder's game
+    data, which the programs' user may write."""
+    subprocess.run([sys.executable, os.path.join(ARGS.source_root, "tests", "support", "make_box_map.py"),
+                    os.path.join(save, "base")], check=True)
+    make_tree(save, {}, folder_mode=0o777)
+
+
+class FieldReader:
+    """Reads the fields of a little-endian file (a saved game, a demo) in the order they were
+    written."""
+
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def take(self, n):
+        if self.at + n > len(self.data):
+            raise ValueError("the file ends at %d, inside a field of %d bytes at %d" % (len(self.data), n, self.at))
+        part = self.data[self.at:self.at + n]
+        self.at += n
+        return part
+
+    def int(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def vec3(self):
+        return struct.unpack("<3f", self.take(12))
+
+    def string(self):
+        return self.take(self.int()).decode("latin-1")
+
+    def zero_ended(self):
+        end = self.data.index(b"\0", self.at)
+        text = self.take(end - self.at).decode("latin-1")
+        self.take(1)
+        return text
+
+    def dictionary(self):
+        return dict((self.zero_ended(), self.zero_ended()) for _ in range(self.int()))

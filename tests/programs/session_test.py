@@ -7,13 +7,12 @@ without its map and save commands."""
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree, run_as_user, user_command
+from programs_support import FieldReader, ScratchFolder, make_box_room, make_tree, run_as_user, user_command
 
 # A map with one room's worth of entities, and its render file: the identifier and the
 # floor's area model.
@@ -82,48 +81,12 @@ class MenuKeysTest(unittest.TestCase):
         self.assertEqual(out.count("Map: box\n"), 2, out)
 
 
-class SaveFileReader:
-    """Reads a saved game's fields in the order they were written, little-endian."""
-
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
-
-    def take(self, n):
-        if self.at + n > len(self.data):
-            raise ValueError("the file ends at %d, inside a field of %d bytes at %d" % (len(self.data), n, self.at))
-        part = self.data[self.at:self.at + n]
-        self.at += n
-        return part
-
-    def int(self):
-        return struct.unpack("<i", self.take(4))[0]
-
-    def vec3(self):
-        return struct.unpack("<3f", self.take(12))
-
-    def string(self):
-        return self.take(self.int()).decode("latin-1")
-
-    def zero_ended(self):
-        end = self.data.index(b"\0", self.at)
-        text = self.take(end - self.at).decode("latin-1")
-        self.take(1)
-        return text
-
-    def dictionary(self):
-        return dict((self.zero_ended(), self.zero_ended()) for _ in range(self.int()))
-
-
 class SaveGameTest(unittest.TestCase):
     def test_a_saved_game_loads_again_and_its_files_read_back(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
             self.skipTest("no Xvfb")
         with ScratchFolder() as save:
-            # The room with a floor, written by the tests' own script.
-            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "tests", "support", "make_box_map.py"),
-                            os.path.join(save, "base")], check=True)
-            make_tree(save, {}, folder_mode=0o777)
+            make_box_room(save)
             cmd = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
                                 "+map", "box", "+wait", "120", "+saveGame", "s1", "+wait", "20", "+loadGame", "s1",
                                 "+wait", "60", "+quit"],
@@ -152,7 +115,7 @@ class SaveGameTest(unittest.TestCase):
         self.assertNotIn("Loading savegame failed", out)
         self.assertEqual(names, ["s1.save", "s1.tga", "s1.txt"])
 
-        r = SaveFileReader(data)
+        r = FieldReader(data)
         self.assertEqual(r.string(), "Norv")
         self.assertEqual(r.int(), 114)
         self.assertEqual(r.string(), "box")

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "framework/DemoFile.h"
+#include "framework/Session.h"
 #include "tests/renderer/GuiTestSupport.h"
 
 namespace {
@@ -223,6 +224,43 @@ TEST_F(GuiModelTest, TheDemoRecordIsWhatAnIndependentReaderExpects) {
 	EXPECT_EQ(tr.demoGuiModel->Verts()[2].xyz, zxVec3(40, 60, 0));
 }
 
+// What a recorded frame holds: its 2D pictures, then its end, as a playback reads them.
+TEST_F(GuiModelTest, ARecordedFrameHoldsItsPicturesThenItsEnd) {
+	cvarSystem->SetCVarInteger("com_compressDemos", 0);
+	zxDemoFile demo;
+	ASSERT_TRUE(demo.OpenForWriting("demos/frame.demo"));
+	session->writeDemo = &demo;
+	Frame([&] {
+		tr.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, M("gui/a"));
+		tr.WriteDemoPics();
+	});
+	session->writeDemo = nullptr;
+	demo.Close();
+
+	zxDemoFile in;
+	ASSERT_TRUE(in.OpenForReading("demos/frame.demo"));
+	const auto Next = [&in] {
+		int v = -1;
+		in.ReadInt(v);
+		return v;
+	};
+	EXPECT_EQ(Next(), DS_RENDER);
+	EXPECT_EQ(Next(), DC_GUI_MODEL);
+	tr.demoGuiModel->ReadFromDemo(&in);
+	ASSERT_EQ(tr.demoGuiModel->Surfaces().Num(), 1);
+	EXPECT_EQ(tr.demoGuiModel->Surfaces()[0].material, M("gui/a"));
+	EXPECT_EQ(tr.demoGuiModel->Verts()[0].xyz, zxVec3(10, 20, 0));
+	EXPECT_EQ(Next(), DS_RENDER);
+	EXPECT_EQ(Next(), DC_END_FRAME);
+	EXPECT_EQ(Next(), DS_FINISHED);
+	tr.demoGuiModel->Clear();
+}
+
+// A model with nothing to draw: one empty batch over empty lists.
+bool Empty(const zxGuiModel &m) {
+	return m.Verts().Num() == 0 && m.Indexes().Num() == 0 && m.Surfaces().Num() == 1 && m.Surfaces()[0].numVerts == 0;
+}
+
 TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 	cvarSystem->SetCVarInteger("com_compressDemos", 0);
 	// Each record: its ints in order (counts, then a batch when the counts are empty).
@@ -250,6 +288,7 @@ TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 		zxDemoFile in;
 		ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
 		EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }), c.error);
+		EXPECT_TRUE(Empty(*tr.demoGuiModel)) << c.error;
 	}
 	// An index beyond its batch's vertices.
 	model->DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, M("gui/a"));
@@ -274,6 +313,8 @@ TEST_F(GuiModelTest, MalformedDemoRecordsAreRefusedBeforeAnythingIsAllocated) {
 	ASSERT_TRUE(in.OpenForReading("demos/bad.demo"));
 	EXPECT_EQ(ErrorOf([&] { tr.demoGuiModel->ReadFromDemo(&in); }),
 			  "zxGuiModel::ReadFromDemo: batch 0 indexes a vertex outside it");
+	// Its vertices were read before the batch was refused; none is left to be drawn.
+	EXPECT_TRUE(Empty(*tr.demoGuiModel));
 }
 
 } // namespace

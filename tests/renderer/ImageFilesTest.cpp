@@ -125,6 +125,27 @@ TEST_F(TargaFile, RunLengthPacketsCrossRows) {
 	EXPECT_EQ(Load("pics/cross.tga"), red + green + blue + red + red + red);
 }
 
+// Pictures too large for the caches decode on a separate path: rows that start at every
+// alignment, in both orientations, still come out pixel for pixel.
+TEST_F(TargaFile, LargePicturesDecodeLikeSmallOnes) {
+	const int width = 1027; // rows of 4108 bytes: each starts at another alignment
+	const int height = 1024;
+	const std::string pixels = NoisePixels(width, height, 11, false);
+	std::string top = MakeTarga(pixels, width, height);
+	std::string bottom = top;
+	bottom[17] = 0;
+	fs.AddFile("pics/top.tga", top);
+	fs.AddFile("pics/bottom.tga", bottom);
+	std::string flipped;
+	for (int row = height - 1; row >= 0; row--) {
+		flipped += pixels.substr(static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
+	}
+	const std::string gotTop = Load("pics/top.tga");
+	EXPECT_TRUE(gotTop == pixels) << FirstDifference(gotTop, pixels);
+	const std::string gotBottom = Load("pics/bottom.tga");
+	EXPECT_TRUE(gotBottom == flipped) << FirstDifference(gotBottom, flipped);
+}
+
 // [SECTION] The loading entry
 
 using LoadImageRules = zxImageTest;

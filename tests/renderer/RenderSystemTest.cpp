@@ -235,6 +235,9 @@ TEST_F(RenderCropTest, RenderViewToViewport) {
 		{ { 0, 0, 1024, 768 }, 100, 50, 200, 100, 160, 528, 479, 687 },
 		{ { 10, 20, 320, 240 }, 0, 0, 640, 480, 10, 20, 329, 259 },
 		{ { 0, 0, 1280, 720 }, 320, 240, 1, 1, 640, 358, 641, 359 },
+		// Views of a demo or a game far outside any screen stop at the rectangle's range.
+		{ { 0, 0, 640, 480 }, 0, 0, 0x7fffffff, 0x7fffffff, 0, -32768, 32767, 479 },
+		{ { 0, 0, 640, 480 }, -2000000000, 0, 10, 10, -32768, 470, -32768, 479 },
 	};
 	for (const viewportCase_t &c : cases) {
 		tr.renderCrops[0] = c.crop;
@@ -276,6 +279,14 @@ TEST_F(RenderCropTest, SevenCropsNestAndTheEighthOrAnUnmatchedUnCropFails) {
 	EXPECT_EQ(ErrorOf([] { tr.CropRenderSize(0, 10); }), "CropRenderSize: bad sizes");
 	EXPECT_EQ(ErrorOf([] { tr.CropRenderSize(10, -1); }), "CropRenderSize: bad sizes");
 	EXPECT_EQ(tr.currentRenderCrop, 0);
+
+	// In a crop of one pixel a virtual pixel is less than one: the crop in it keeps one.
+	tr.CropRenderSize(1, 1, false, true);
+	tr.CropRenderSize(1, 1, true, false);
+	EXPECT_EQ(tr.renderCrops[2].width, 1);
+	EXPECT_EQ(tr.renderCrops[2].height, 1);
+	tr.UnCrop();
+	tr.UnCrop();
 	tr.EndFrame(nullptr, nullptr);
 }
 

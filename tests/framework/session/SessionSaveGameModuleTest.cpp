@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cm/CollisionModel.h"
 #include "framework/File.h"
-#include "tests/framework/support/SessionSaveGameTestSupport.h"
-#include "tests/support/LoadedGameModule.h"
-#include "tests/support/TestFileSystem.h"
+#include "tests/framework/support/SessionGameModuleTestSupport.h"
 
 namespace {
 
@@ -23,43 +20,7 @@ std::string Vec(float x, float y, float z) {
 	return std::string(reinterpret_cast<const char *>(v), sizeof(v));
 }
 
-class SessionSaveGameModule : public zxSessionSaveGameTest {
-protected:
-	void SetUp() override {
-		zxSessionSaveGameTest::SetUp();
-		zxDeclFiles files;
-		files["maps/box.map"] = ReadDisk(NORV_BOX_MAPS_DIR "maps/box.map");
-		// The module walks the map's brushes; the render world only needs to load.
-		files["maps/box.proc"] = MINIMAL_PROC;
-		for (const char *m : { "materials/tracemodel.mtr", "materials/box.mtr" }) {
-			files[m] = ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + m);
-		}
-		Restart(files);
-		ASSERT_FALSE(files["maps/box.map"].empty());
-		// Its entry point takes this test's services each time.
-		game = LoadGameModule(NORV_GAME_MODULE);
-		ASSERT_NE(game, nullptr);
-	}
-	void TearDown() override {
-		s.Stop();
-		if (game) {
-			game->Shutdown();
-		}
-		collisionModelManager->FreeMap();
-		game = &module;
-		zxSessionSaveGameTest::TearDown();
-	}
-	// The hashes of that many game tics.
-	std::vector<int> Tics(int count) {
-		std::vector<int> hashes;
-		for (int i = 0; i < count; i++) {
-			s.RunGameTic();
-			hashes.push_back(s.loggedUsercmds[s.logIndex - 1].consistencyHash);
-		}
-		return hashes;
-	}
-	bool Has(const std::string &text) const { return Printed().find(text) != std::string::npos; }
-};
+class SessionSaveGameModule : public zxSessionGameModuleTest {};
 
 TEST_F(SessionSaveGameModule, ARestoredGameContinuesWithTheSameHashes) {
 	StartMap();

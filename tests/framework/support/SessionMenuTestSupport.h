@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "sys/Sys.h"
 #include "tests/framework/support/SessionTestSupport.h"
 #include "tests/support/NullCmdSystem.h"
 #include "zxlib/LangDict.h"
@@ -137,6 +139,35 @@ protected:
 		zxLib::common = &commonLocal;
 		Start(files);
 		Install();
+	}
+
+	// Runs a console line at once through the real command system; returns what it printed.
+	std::string Command(const std::string &line) {
+		Clear();
+		savedCmd->BufferCommandText(CMD_EXEC_NOW, line.c_str());
+		return Printed();
+	}
+	// The first line of the text that starts with the prefix, without its newline; "" for none.
+	static std::string LineStarting(const std::string &text, const std::string &prefix) {
+		for (size_t at = 0; at < text.size();) {
+			const size_t end = std::min(text.find('\n', at), text.size());
+			if (text.compare(at, prefix.size(), prefix) == 0) {
+				return text.substr(at, end - at);
+			}
+			at = end + 1;
+		}
+		return "";
+	}
+	// The text of the error the call raised, "" for none. The common object takes errors in
+	// quick succession for an engine that cannot go on: the next may follow 100 ms later.
+	static std::string ErrorOf(const std::function<void()> &f) {
+		try {
+			f();
+		} catch (const zxException &e) {
+			Sys_Sleep(100);
+			return e.error;
+		}
+		return "";
 	}
 
 	static void Queue(zxUserInterfaceStandIn *gui, std::initializer_list<const char *> commands) {

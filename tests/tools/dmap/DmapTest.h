@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,15 @@ protected:
 		common = saved;
 		gameEdit = edit;
 		// a test that loaded without the driver leaves its build data
+		ReleaseRun();
+		ResetDmapGlobals();
+	}
+	// What a load without the driver holds.
+	static void ReleaseRun() {
 		FreeDMapFile();
 		delete dmapGlobals.dmapFile;
 		dmapGlobals.dmapFile = nullptr;
 		dmapGlobals.mapPlanes.Clear();
-		ResetDmapGlobals();
 	}
 
 	// A map into the test file system as maps/NAME.map.
@@ -130,6 +135,56 @@ protected:
 		host.printed.clear();
 		EXPECT_EQ(LoadDMapFile(("maps/" + name).c_str()), expectLoaded) << host.printed;
 		return host.printed;
+	}
+
+	// Loads the map and runs the world's stages; what the stages printed, and whether the
+	// world was sealed.
+	bool Compile(const std::string &name, std::string *printed = nullptr) {
+		ReleaseRun();
+		Load(name);
+		host.printed.clear();
+		const bool sealed = ProcessModel(&dmapGlobals.uEntities[0], true);
+		if (printed != nullptr) {
+			*printed = host.printed;
+		}
+		return sealed;
+	}
+	static tree_t *WorldTree() { return dmapGlobals.uEntities[0].tree; }
+	// The leaf the point descends to.
+	static node_t *LeafAt(const zxVec3 &p) {
+		node_t *node = WorldTree()->headnode;
+		while (node->planenum != -1) {
+			node = node->children[dmapGlobals.mapPlanes[node->planenum].Distance(p) >= 0.0f ? 0 : 1];
+		}
+		return node;
+	}
+	// Every node below the head node, parents before children.
+	static std::vector<node_t *> Nodes(node_t *head) {
+		std::vector<node_t *> nodes = { head };
+		for (size_t i = 0; i < nodes.size(); i++) {
+			if (nodes[i]->planenum != -1) {
+				nodes.push_back(nodes[i]->children[0]);
+				nodes.push_back(nodes[i]->children[1]);
+			}
+		}
+		return nodes;
+	}
+	static std::vector<node_t *> Leaves(node_t *head) {
+		std::vector<node_t *> leaves;
+		for (node_t *n : Nodes(head)) {
+			if (n->planenum == -1) {
+				leaves.push_back(n);
+			}
+		}
+		return leaves;
+	}
+	// The number printed in front of the label ("%5i label"), -1 when there is none.
+	static int Count(const std::string &printed, const std::string &label) {
+		const size_t at = printed.find(" " + label + "\n");
+		if (at == std::string::npos || at < 5) {
+			return -1;
+		}
+		return atoi(printed.substr(at - 5, 5).c_str());
 	}
 
 	int WorldBrushes() const {

@@ -200,6 +200,17 @@ node_t *AllocNode();
 tree_t *AllocTree();
 void FreeTree(tree_t *tree);
 
+// The side of the portal the node is on, the next portal in the node's chain, the node across.
+inline int PortalSide(const uPortal_t *p, const node_t *node) {
+	return p->nodes[1] == node ? 1 : 0;
+}
+inline uPortal_t *NextPortal(const uPortal_t *p, const node_t *node) {
+	return p->next[PortalSide(p, node)];
+}
+inline node_t *OtherNode(const uPortal_t *p, const node_t *node) {
+	return p->nodes[PortalSide(p, node) ^ 1];
+}
+
 uPortal_t *AllocPortal();
 void FreePortal(uPortal_t *p);
 void AddPortalToNodes(uPortal_t *p, node_t *front, node_t *back);
@@ -223,6 +234,60 @@ void FreeOptimizeGroupList(optimizeGroup_t *groups);
 bool CreateBrushWindings(uBrush_t *brush);
 // False when the bounds leave the world or hold no volume (NaN points included).
 bool BoundBrush(uBrush_t *brush);
+// From the side windings; 0 when there are none.
+float BrushVolume(const uBrush_t *brush);
+// An axial box: sides +x, +y, +z through the maximum, then -x, -y, -z through the minimum.
+uBrush_t *BrushFromBounds(const zxBounds &bounds);
+
+const int PSIDE_FRONT = 1;
+const int PSIDE_BACK = 2;
+// The side of the winding point farthest from the plane; front when every point is on it.
+int BrushMostlyOnSide(const uBrush_t *brush, const zxPlane &plane);
+// Leaves the brush as it is; *front and *back get new brushes or none. A brush within 0.1 of
+// one side goes there whole; fragments under one cubic unit are dropped.
+void SplitBrush(const uBrush_t *brush, int planenum, uBrush_t **front, uBrush_t **back);
+// Copies of every brush of the entity into the leaves of its tree; opaque brushes mark
+// their leaves opaque.
+void FilterBrushesIntoTree(uEntity_t *e);
+// Debugging output.
+void WriteBspBrushMap(const char *name, const uBrush_t *list);
+void PrintBrush(const uBrush_t *brush);
+
+// [SECTION] Face BSP
+
+// The material's contents hold CONTENTS_AREAPORTAL.
+bool MaterialIsAreaPortal(const zxMaterial *m);
+
+const int BLOCK_SIZE = 1024;
+
+bspface_t *AllocBspFace();
+void FreeBspFace(bspface_t *f);
+// The faces of the opaque brushes and the area-portal faces of area-portal brushes.
+bspface_t *MakeStructuralBspFaceList(const primitive_t *list);
+// The same from the visible hulls, every side of every opaque or area-portal brush.
+bspface_t *MakeVisibleBspFaceList(const primitive_t *list);
+// Consumes the faces. The tree is cut on the block grid first, then by the faces.
+tree_t *FaceBSP(bspface_t *list);
+// The plane number to cut the node by, -1 for a leaf.
+int SelectSplitPlaneNum(const node_t *node, bspface_t *list);
+
+// [SECTION] Portals, entity flood and areas
+
+// The portals between every two touching leaves, and between the tree and its outside node.
+void MakeTreePortals(tree_t *tree);
+// False on a leak, or when no entity stands in open space.
+bool FloodEntities(tree_t *tree);
+// Every leaf no entity reached becomes opaque.
+void FillOutside(uEntity_t *e);
+// The path from the outside to the leaking entity, into "<map>.lin" below fs_devpath.
+void LeakFile(tree_t *tree);
+// Each side's part that lies in open leaves.
+void ClipSidesByTree(uEntity_t *e);
+// Numbers the areas; for the world also fills interAreaPortals.
+void FloodAreas(uEntity_t *e);
+// The area-portal side lying on the portal, or none. Another area-portal side of the same
+// brush loses its visible hull.
+side_t *FindSideForPortal(const uPortal_t *p);
 
 // [SECTION] Global state of a run
 

@@ -149,19 +149,42 @@ void DmapHelp() {
 }
 
 bool ProcessModel(uEntity_t *e, bool floodFill) {
-	// The stages are built one by one; until then each is timed as it stands.
 	dmapGlobals.timingMakeStructural.Start();
+	e->tree = FaceBSP(MakeStructuralBspFaceList(e->primitives));
 	dmapGlobals.timingMakeStructural.Stop();
+
 	dmapGlobals.timingMakeTreePortals.Start();
+	MakeTreePortals(e->tree);
 	dmapGlobals.timingMakeTreePortals.Stop();
+
 	dmapGlobals.timingFilterBrushesIntoTree.Start();
+	FilterBrushesIntoTree(e);
 	dmapGlobals.timingFilterBrushesIntoTree.Stop();
+
 	dmapGlobals.timingFloodAndFill.Start();
+	if (floodFill && !dmapGlobals.noFlood) {
+		if (!FloodEntities(e->tree)) {
+			common->Printf("**********************\n");
+			common->Printf("**********************\n");
+			common->Warning("**** L E A K E D *****");
+			common->Printf("**********************\n");
+			common->Printf("**********************\n");
+			LeakFile(e->tree);
+			return false;
+		}
+		FillOutside(e);
+	}
 	dmapGlobals.timingFloodAndFill.Stop();
+
 	dmapGlobals.timingClipSidesByTree.Start();
+	ClipSidesByTree(e);
 	dmapGlobals.timingClipSidesByTree.Stop();
+
 	dmapGlobals.timingFloodAreas.Start();
+	FloodAreas(e);
 	dmapGlobals.timingFloodAreas.Stop();
+
+	// the later stages are built one by one; until then each is timed as it stands
 	dmapGlobals.timingPutPrimitivesInAreas.Start();
 	dmapGlobals.timingPutPrimitivesInAreas.Stop();
 	dmapGlobals.timingPreLight.Start();
