@@ -28,6 +28,7 @@ PORTAL = "textures/editor/areaportal"
 NODRAW = "textures/editor/nodraw"
 DISCRETE = "textures/base/discrete"
 CAULK = "textures/editor/caulk"
+WHOLE = "textures/base/whole"
 THICK = 16  # every wall
 
 
@@ -152,9 +153,10 @@ def hole_map():
     return map_text([world(walls), player((128, 128, 24)), light("light_1", (200, 64, 112), 400)])
 
 
-def carve_map():
+def carve_map(floor=WALL):
     """Three rooms in a row with two doors, and one floor under all of them."""
     brushes = shell((0, 0, 0), (768, 256, 128))
+    brushes[4] = box((-THICK, -THICK, -THICK), (768 + THICK, 256 + THICK, 0), floor)
     brushes += cross_wall(248, 264, 96, 160, 96) + cross_wall(504, 520, 96, 160, 96)
     return map_text([world(brushes), player((32, 128, 24)), light("light_1", (128, 128, 112), 300),
                      light("light_2", (384, 128, 112), 300), light("light_3", (640, 128, 112), 300)])
@@ -294,7 +296,7 @@ FIXTURES = {
     "entityportal": entity_portal_map, "unnamedlight": unnamed_light_map, "manysides": many_sides_map,
     "inbrush": inbrush_map, "twoportals": twoportals_map, "doors1025": lambda: doors_map(1025),
     "caulk": caulk_map, "offsets3": lambda: offsets_map(3.0), "offsets001": lambda: offsets_map(0.01),
-    "inline": inline_map, "lights16": lambda: lights_map(16), "lights17": lambda: lights_map(17),
+    "inline": inline_map, "carvewhole": lambda: carve_map(WHOLE), "lights16": lambda: lights_map(16), "lights17": lambda: lights_map(17),
 }
 
 # The open space of the sealed maps, as boxes: everything else is wall or outside.

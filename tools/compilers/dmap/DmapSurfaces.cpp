@@ -3,6 +3,8 @@
 // the lights, and the triangle tools the later stages share.
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "framework/Common.h"
 #include "renderer/Material.h"
@@ -265,38 +267,37 @@ void FileSideTris(uEntity_t *e, const side_t *side, const zxWinding *w, int area
 	AddTriListToArea(e, TriListForSide(side, w), side->planenum, area, &side->texVec);
 }
 
-// Consumes w.
-void PutWindingIntoAreas_r(uEntity_t *e, zxWinding *w, const side_t *side, const node_t *node) {
+// Owned pieces, so an error raised while filing one frees the others.
+void PutWindingIntoAreas_r(uEntity_t *e, std::unique_ptr<zxWinding> w, const side_t *side, const node_t *node) {
 	if (w == nullptr) {
 		return;
 	}
 	if (node->planenum == -1) {
 		if (node->area >= 0 && !node->opaque) {
-			FileSideTris(e, side, w, node->area);
+			FileSideTris(e, side, w.get(), node->area);
 		}
-		delete w;
 		return;
 	}
 	if (side->planenum == node->planenum) {
-		PutWindingIntoAreas_r(e, w, side, node->children[0]);
+		PutWindingIntoAreas_r(e, std::move(w), side, node->children[0]);
 		return;
 	}
 	if (side->planenum == (node->planenum ^ 1)) {
-		PutWindingIntoAreas_r(e, w, side, node->children[1]);
+		PutWindingIntoAreas_r(e, std::move(w), side, node->children[1]);
 		return;
 	}
 	if (!dmapGlobals.fullCarve || (side->material != nullptr && side->material->NoFragment())) {
-		const int area = CheckWindingInAreas_r(w, node);
+		const int area = CheckWindingInAreas_r(w.get(), node);
 		if (area >= 0) {
-			FileSideTris(e, side, w, area);
-			delete w;
+			FileSideTris(e, side, w.get(), area);
 			return;
 		}
 	}
 	zxWinding *parts[2];
-	SplitByNode(w, node, parts);
-	PutWindingIntoAreas_r(e, parts[0], side, node->children[0]);
-	PutWindingIntoAreas_r(e, parts[1], side, node->children[1]);
+	SplitByNode(w.release(), node, parts);
+	std::unique_ptr<zxWinding> back(parts[1]);
+	PutWindingIntoAreas_r(e, std::unique_ptr<zxWinding>(parts[0]), side, node->children[0]);
+	PutWindingIntoAreas_r(e, std::move(back), side, node->children[1]);
 }
 
 // Consumes w; the pieces take their attributes from the whole triangle.
@@ -409,7 +410,7 @@ void PutPrimitivesInAreas(uEntity_t *e) {
 			for (int i = 0; i < b->numsides; i++) {
 				const side_t *side = &b->sides[i];
 				if (side->visibleHull != nullptr) {
-					PutWindingIntoAreas_r(e, side->visibleHull->Copy(), side, e->tree->headnode);
+					PutWindingIntoAreas_r(e, std::unique_ptr<zxWinding>(side->visibleHull->Copy()), side, e->tree->headnode);
 				}
 			}
 		}
@@ -505,7 +506,10 @@ void CarveGroupsByLight(uEntity_t *e, const mapLight_t *light) {
 			const zxMaterial *mat = group->material;
 			bool keep = !LightReachesGroup(light, group, lightBounds);
 			if (!keep && group->numGroupLights == MAX_GROUP_LIGHTS) {
-				const zxVec3 &p = group->triList->v[0].xyz;
+				const zxVec3 p = group->triList->v[0].xyz;
+				// the area keeps what is not carved yet, so the run's end frees it
+				FreeOptimizeGroupList(carved);
+				e->areas[a].groups = group;
 				common->Error("MAX_GROUP_LIGHTS around %f %f %f", p[0], p[1], p[2]);
 			}
 			if (!keep && dmapGlobals.mapPlanes[group->planeNum].Distance(origin) <= 0.0f &&
