@@ -302,6 +302,43 @@ TEST_F(DmapProc, TheNodeBlockIsPrunedAndNumberedInPreOrder) {
 	EXPECT_NE(Written().find("*/\n/* node 0 */ ( 0 0 0 0 ) -1 -1\n}\n\n"), std::string::npos);
 }
 
+TEST_F(DmapProc, ALightsShadowSurfaceIsWrittenAfterTheModelsAndFreed) {
+	MakeEntities(1);
+	mapLight_t *shadowed = new mapLight_t;
+	zxStr::Copynz(shadowed->name, "light_1", sizeof(shadowed->name));
+	srfTriangles_t *tri = R_AllocStaticTriSurf();
+	R_AllocStaticTriSurfShadowVerts(tri, 6);
+	R_AllocStaticTriSurfIndexes(tri, 3);
+	tri->numVerts = 6;
+	for (int i = 0; i < 6; i++) {
+		tri->shadowVertexes[i].xyz = zxVec4(static_cast<float>(i), 0.5f, -2, 1);
+	}
+	tri->numIndexes = 3;
+	for (int i = 0; i < 3; i++) {
+		tri->indexes[i] = static_cast<glIndex_t>(5 - i);
+	}
+	tri->numShadowIndexesNoCaps = 1;
+	tri->numShadowIndexesNoFrontCaps = 2;
+	tri->shadowCapPlaneBits = 63;
+	shadowed->shadowTris = tri;
+	mapLight_t *plain = new mapLight_t;
+	zxStr::Copynz(plain->name, "light_2", sizeof(plain->name));
+	dmapGlobals.mapLights.Append(shadowed);
+	dmapGlobals.mapLights.Append(plain);
+	const std::string text = Written();
+	const std::string expected = "}\n\nshadowModel { /* name = */ \"_prelight_light_1\"\n\n"
+								 "/* numVerts = */ 6 /* noCaps = */ 1 /* noFrontCaps = */ 2 /* numIndexes = */ 3 "
+								 "/* planeBits = */ 63\n"
+								 "( 0 0.5 -2 ) ( 1 0.5 -2 ) ( 2 0.5 -2 ) ( 3 0.5 -2 ) ( 4 0.5 -2 ) \n"
+								 "( 5 0.5 -2 ) \n"
+								 "5 4 3 \n"
+								 "}\n\n";
+	ASSERT_GE(text.size(), expected.size());
+	EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << text;
+	EXPECT_EQ(Occurrences(text, "shadowModel"), 1);
+	EXPECT_EQ(shadowed->shadowTris, nullptr);
+}
+
 TEST_F(DmapProc, TheOneRoomMapsFile) {
 	Run("dmap noCM noAAS box");
 	ASSERT_TRUE(host.errors.empty()) << host.errors[0];

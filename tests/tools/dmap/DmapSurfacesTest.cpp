@@ -23,6 +23,7 @@ protected:
 		ASSERT_TRUE(ProcessModel(&dmapGlobals.uEntities[0], true)) << host.printed;
 	}
 	void InlineWedge();
+	void CheckWedge(const zxMaterial *discrete, const zxRenderModelStatic *model);
 	static const uEntity_t &World() { return dmapGlobals.uEntities[0]; }
 
 	struct groupSum_t {
@@ -165,7 +166,15 @@ void DmapSurfaces::InlineWedge() {
 		geo->verts[i].normal = zxVec3(1, 0, 0);
 	}
 	AddFixture("inline");
-	CompileWith("inline");
+	// cut by the tree or, in one area, copied whole
+	for (const bool fullCarve : { true, false }) {
+		CompileWith("inline", fullCarve);
+		CheckWedge(discrete, model);
+		ReleaseRun();
+	}
+}
+
+void DmapSurfaces::CheckWedge(const zxMaterial *discrete, const zxRenderModelStatic *model) {
 	EXPECT_NE(host.printed.find("inlining wedge_1.\n"), std::string::npos) << host.printed;
 	const optimizeGroup_t *found = nullptr;
 	for (const optimizeGroup_t *g = World().areas[0].groups; g != nullptr; g = g->nextGroup) {
@@ -185,7 +194,22 @@ void DmapSurfaces::InlineWedge() {
 		EXPECT_TRUE(tri->v[i].normal.Compare(zxVec3(0, 1, 0), 1e-5f)) << tri->v[i].normal.ToString();
 		EXPECT_TRUE(tri->v[i].st.Compare(zxVec2(static_cast<float>(i), 0.5f), 1e-5f));
 	}
-	ReleaseRun();
+}
+
+TEST_F(DmapSurfaces, PatchTrianglesFillTheirAreaWithTheirMergeGroups) {
+	AddFixture("patch");
+	for (const bool fullCarve : { true, false }) {
+		CompileWith("patch", fullCarve);
+		const groupSum_t plain = Sum(0, "textures/base/wall");
+		const groupSum_t discrete = Sum(0, "textures/base/discrete");
+		// each patch over 96 x 96, bent up: a little more than flat
+		EXPECT_GT(discrete.area, 96.0 * 96.0) << fullCarve;
+		EXPECT_LT(discrete.area, 96.0 * 96.0 * 1.2) << fullCarve;
+		EXPECT_GT(plain.area, 262144.0 + 96.0 * 96.0) << fullCarve;
+		for (const optimizeGroup_t *g = World().areas[0].groups; g != nullptr; g = g->nextGroup) {
+			EXPECT_EQ(g->mergeGroup != nullptr, g->material->IsDiscrete());
+		}
+	}
 }
 
 TEST_F(DmapSurfaces, TheSeventeenthLightOnAGroupEndsTheCompile) {

@@ -181,6 +181,19 @@ void CheckQuotable(const char *what, const char *name) {
 	}
 }
 
+// 18 a line.
+void WriteIndexes(zxFile *f, const srfTriangles_t *tri) {
+	for (int i = 0; i < tri->numIndexes; i++) {
+		f->WriteFloatString("%i ", static_cast<int>(tri->indexes[i]));
+		if (i % 18 == 17) {
+			f->WriteFloatString("\n");
+		}
+	}
+	if (tri->numIndexes % 18 != 0) {
+		f->WriteFloatString("\n");
+	}
+}
+
 void WriteUTriangles(zxFile *f, const srfTriangles_t *uTris) {
 	f->WriteFloatString("/* numVerts = */ %i /* numIndexes = */ %i\n", uTris->numVerts, uTris->numIndexes);
 	for (int i = 0; i < uTris->numVerts; i++) {
@@ -194,15 +207,7 @@ void WriteUTriangles(zxFile *f, const srfTriangles_t *uTris) {
 	if (uTris->numVerts % 3 != 0) {
 		f->WriteFloatString("\n");
 	}
-	for (int i = 0; i < uTris->numIndexes; i++) {
-		f->WriteFloatString("%i ", static_cast<int>(uTris->indexes[i]));
-		if (i % 18 == 17) {
-			f->WriteFloatString("\n");
-		}
-	}
-	if (uTris->numIndexes % 18 != 0) {
-		f->WriteFloatString("\n");
-	}
+	WriteIndexes(f, uTris);
 }
 
 bool GroupsAreSurfaceCompatible(const optimizeGroup_t *a, const optimizeGroup_t *b) {
@@ -386,6 +391,27 @@ void WriteOutputEntity(zxFile *f, int entityNum) {
 	}
 }
 
+void WriteShadowTriangles(zxFile *f, const mapLight_t *light) {
+	CheckQuotable("light name", light->name);
+	const srfTriangles_t *tri = light->shadowTris;
+	f->WriteFloatString("shadowModel { /* name = */ \"_prelight_%s\"\n\n", light->name);
+	f->WriteFloatString("/* numVerts = */ %i /* noCaps = */ %i /* noFrontCaps = */ %i /* numIndexes = */ %i "
+						"/* planeBits = */ %i\n",
+						tri->numVerts, tri->numShadowIndexesNoCaps, tri->numShadowIndexesNoFrontCaps, tri->numIndexes,
+						tri->shadowCapPlaneBits);
+	for (int i = 0; i < tri->numVerts; i++) {
+		Write1DMatrix(f, 3, tri->shadowVertexes[i].xyz.ToFloatPtr());
+		if (i % 5 == 4) {
+			f->WriteFloatString("\n");
+		}
+	}
+	if (tri->numVerts % 5 != 0) {
+		f->WriteFloatString("\n");
+	}
+	WriteIndexes(f, tri);
+	f->WriteFloatString("}\n\n");
+}
+
 // Closes the file on every way out; a file left incomplete is removed.
 class procFileGuard {
 public:
@@ -418,7 +444,15 @@ void WriteOutputEntities(zxFile *f) {
 			WriteOutputEntity(f, i);
 		}
 	}
-	// shadow volumes are not precomputed yet, so no light has a shadow model to write
+	for (int i = 0; i < dmapGlobals.mapLights.Num(); i++) {
+		mapLight_t *light = dmapGlobals.mapLights[i];
+		if (light->shadowTris == nullptr) {
+			continue;
+		}
+		WriteShadowTriangles(f, light);
+		R_FreeStaticTriSurf(light->shadowTris);
+		light->shadowTris = nullptr;
+	}
 }
 
 void WriteOutputFile() {
