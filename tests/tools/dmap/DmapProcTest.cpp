@@ -224,6 +224,21 @@ TEST_F(DmapProc, WeldingIgnoresTangentsAndColourButKeepsOppositeNormalsApart) {
 		R_FreeStaticTriSurf(s);
 	}
 	FreeTriList(a);
+
+	// far points weld as near ones; a point that is not a number never does
+	const float nan = std::nanf("");
+	mapTri_t *far = Tri(wall, zxVec3(1e20f, 0, 0), zxVec3(1e20f, 0, 0), zxVec3(nan, 0, 0));
+	far->next = Tri(wall, zxVec3(nan, 0, 0), zxVec3(-1e20f, 0, 0), zxVec3(1e20f, 0, 0));
+	for (srfTriangles_t *(*weld)(const mapTri_t *) : { &ShareMapTriVerts, &ShareMapTriVertsLinear }) {
+		srfTriangles_t *s = weld(far);
+		ASSERT_EQ(s->numIndexes, 6);
+		const int expected[6] = { 0, 0, 1, 2, 3, 0 };
+		for (int i = 0; i < 6; i++) {
+			EXPECT_EQ(static_cast<int>(s->indexes[i]), expected[i]) << i;
+		}
+		R_FreeStaticTriSurf(s);
+	}
+	FreeTriList(far);
 }
 
 TEST_F(DmapProc, AnEntityWritesOneModelUnderItsName) {

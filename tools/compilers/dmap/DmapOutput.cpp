@@ -79,9 +79,10 @@ zxDrawVert WeldedVert(const zxDrawVert &v) {
 
 int64_t WeldCell(float x) {
 	const double scaled = static_cast<double>(x) * WELD_CELL_SCALE;
-	// far or not a number: one cell of its own, where nothing but itself can match
+	// far or not a number: one cell of its own (with room for its neighbours' numbers), where
+	// nothing but itself can match
 	if (!(std::fabs(scaled) < 1e15)) {
-		return INT64_MIN;
+		return INT64_MIN / 4;
 	}
 	return static_cast<int64_t>(std::floor(scaled));
 }

@@ -475,7 +475,8 @@ void BoundOptimizeGroup(optimizeGroup_t *group) {
 
 bool LightReachesGroup(const mapLight_t *light, const optimizeGroup_t *group, const zxBounds &lightBounds) {
 	const zxMaterial *mat = group->material;
-	if (light->def.lightShader->IsFogLight() ? !mat->ReceivesFog() : !mat->ReceivesLighting()) {
+	const bool fog = light->def.lightShader != nullptr && light->def.lightShader->IsFogLight();
+	if (fog ? !mat->ReceivesFog() : !mat->ReceivesLighting()) {
 		return false;
 	}
 	return group->bounds.IntersectsBounds(lightBounds);
@@ -513,7 +514,8 @@ void CarveGroupsByLight(uEntity_t *e, const mapLight_t *light) {
 				common->Error("MAX_GROUP_LIGHTS around %f %f %f", p[0], p[1], p[2]);
 			}
 			if (!keep && dmapGlobals.mapPlanes[group->planeNum].Distance(origin) <= 0.0f &&
-				!light->def.lightShader->LightEffectsBackSides() && !mat->ReceivesLightingOnBackSides()) {
+				(light->def.lightShader == nullptr || !light->def.lightShader->LightEffectsBackSides()) &&
+				!mat->ReceivesLightingOnBackSides()) {
 				keep = true;
 			}
 			if (keep) {
