@@ -6,6 +6,7 @@
 
 #include "framework/DeclManager.h"
 #include "framework/File.h"
+#include "renderer/Material.h"
 #include "tests/tools/dmap/DmapTest.h"
 #include "zxlib/Heap.h"
 
@@ -275,6 +276,19 @@ TEST_F(DmapProc, AnEntityWritesOneModelUnderItsName) {
 		EXPECT_EQ(host.errors[0], f.error);
 		ReleaseRun();
 	}
+}
+
+TEST_F(DmapProc, AMaterialNameWithAQuoteEndsTheWriteUnwritten) {
+	const zxMaterial *quoted = Material("textures/say\"hi");
+	ASSERT_NE(quoted, nullptr);
+	ASSERT_STREQ(quoted->GetName(), "textures/say\"hi");
+	MakeEntities(1);
+	AddGroup(0, 0, Tri(quoted, zxVec3(0, 0, 0), zxVec3(8, 0, 0), zxVec3(0, 8, 0)));
+	host.errors.clear();
+	EXPECT_THROW(Written(), zxException);
+	ASSERT_EQ(host.errors.size(), 1u);
+	EXPECT_EQ(host.errors[0],
+			  "material 'textures/say\"hi' cannot be written into maps/made.proc: it holds a quote or a line break");
 }
 
 TEST_F(DmapProc, TheNodeBlockIsPrunedAndNumberedInPreOrder) {
