@@ -4,13 +4,19 @@
 // The world's stages from the face BSP to the areas on 100 and on 400 rooms, load excluded:
 // the block grid keeps the splitter's scoring local, so four times the rooms take at most
 // about five times as long.
+// The vertex welding of a 100 000-triangle area through the hash of position cells against
+// the search of every kept vertex, after checking that both give the same surface.
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bench/BenchSupport.h"
 #include "framework/DeclManagerLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/GameInterface.h"
+#include "renderer/Model.h"
 #include "renderer/RenderLocal.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
@@ -115,8 +121,92 @@ void BM_MapFileParse(benchmark::State &state) {
 	}
 }
 
+// A rolling height field of 100 000 triangles, listed quad by quad, with texture coordinates
+// and normals that vary over it.
+mapTri_t *WeldArea() {
+	static mapTri_t *list = [] {
+		const int side = 225; // 224 * 224 quads of two triangles, cut at 100 000
+		auto vert = [](int i, int j) {
+			zxDrawVert v;
+			memset(&v, 0, sizeof(v));
+			const float x = static_cast<float>(i) * 8.0f;
+			const float y = static_cast<float>(j) * 8.0f;
+			v.xyz = zxVec3(x, y, 16.0f * std::sin(x * 0.01f) * std::cos(y * 0.013f));
+			v.st = zxVec2(x / 64.0f, y / 64.0f);
+			v.normal = zxVec3(0.1f * std::cos(x * 0.01f), 0.0f, 1.0f);
+			v.normal.Normalize();
+			return v;
+		};
+		mapTri_t *made = nullptr;
+		int count = 0;
+		for (int i = 0; i + 1 < side && count < 100000; i++) {
+			for (int j = 0; j + 1 < side && count < 100000; j++) {
+				const zxDrawVert quad[4] = { vert(i, j), vert(i + 1, j), vert(i + 1, j + 1), vert(i, j + 1) };
+				const int corners[2][3] = { { 0, 1, 2 }, { 0, 2, 3 } };
+				for (const auto &c : corners) {
+					mapTri_t *tri = AllocTri();
+					for (int k = 0; k < 3; k++) {
+						tri->v[k] = quad[c[k]];
+					}
+					tri->next = made;
+					made = tri;
+					count++;
+				}
+			}
+		}
+		zxBench::AtShutdown([made] { FreeTriList(made); });
+		return made;
+	}();
+	return list;
+}
+
+bool SameSurface(const srfTriangles_t *a, const srfTriangles_t *b) {
+	return a->numVerts == b->numVerts && a->numIndexes == b->numIndexes &&
+		   memcmp(a->verts, b->verts, sizeof(zxDrawVert) * static_cast<size_t>(a->numVerts)) == 0 &&
+		   memcmp(a->indexes, b->indexes, sizeof(glIndex_t) * static_cast<size_t>(a->numIndexes)) == 0;
+}
+
+// Once, before either is timed.
+bool WeldsAgree() {
+	static const bool agree = [] {
+		TheSetup();
+		srfTriangles_t *hashed = ShareMapTriVerts(WeldArea());
+		srfTriangles_t *linear = ShareMapTriVertsLinear(WeldArea());
+		const bool same = SameSurface(hashed, linear);
+		printf("welded %i triangles into %i vertices: %s\n", CountTriList(WeldArea()), hashed->numVerts,
+			   same ? "the same surface both ways" : "THE SURFACES DIFFER");
+		R_FreeStaticTriSurf(hashed);
+		R_FreeStaticTriSurf(linear);
+		return same;
+	}();
+	return agree;
+}
+
+void BM_ShareMapTriVerts(benchmark::State &state, srfTriangles_t *(*weld)(const mapTri_t *)) {
+	if (!WeldsAgree()) {
+		state.SkipWithError("the hashed and the linear weld differ");
+		return;
+	}
+	for (auto _ : state) {
+		srfTriangles_t *s = weld(WeldArea());
+		benchmark::DoNotOptimize(s->numVerts);
+		R_FreeStaticTriSurf(s);
+	}
+}
+
+void BM_ShareMapTriVertsHashed(benchmark::State &state) {
+	BM_ShareMapTriVerts(state, &ShareMapTriVerts);
+}
+
+void BM_ShareMapTriVertsLinear(benchmark::State &state) {
+	BM_ShareMapTriVerts(state, &ShareMapTriVertsLinear);
+}
+
 } // namespace
 
+BENCHMARK(BM_ShareMapTriVertsHashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShareMapTriVertsLinear)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_ShareMapTriVertsHashed, BM_ShareMapTriVertsLinear);
 BENCHMARK(BM_LoadDMapFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFileParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileRooms)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);

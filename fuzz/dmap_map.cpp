@@ -1,8 +1,8 @@
 // Map files as the map compiler loads and compiles them: the input is a .map made into build
 // entities (brushes with their planes and windings, patch triangles, lights through our game
 // module, loaded as built); maps of at most 256 brushes within 65536 of the origin then go
-// through the face BSP, the portals, the entity flood (and its line file on a leak), the fill
-// and the areas, and everything is freed again. A reported error is a correct answer; every
+// through the face BSP, the portals, the entity flood (and its line file on a leak), the fill,
+// the areas and the area surfaces, and everything is freed again. A reported error is a correct answer; every
 // plane the load kept is finite, the flood's leaves are sound, and nothing is left behind.
 
 #include <cmath>

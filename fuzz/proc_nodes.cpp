@@ -22,15 +22,6 @@ void Check(bool ok) {
 	}
 }
 
-std::string Box(int x, int y, int z, int size) {
-	const std::string m = " ( ( 0.03125 0 0 ) ( 0 0.03125 0 ) ) \"textures/solid\" 0 0 0\n";
-	auto side = [&](int a, int b, int c, int d) {
-		return " ( " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d) + " )" + m;
-	};
-	return "{\nbrushDef3\n{\n" + side(1, 0, 0, -(x + size)) + side(-1, 0, 0, x) + side(0, 1, 0, -(y + size)) +
-		   side(0, -1, 0, y) + side(0, 0, 1, -(z + size)) + side(0, 0, -1, z) + "}\n}\n";
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -43,14 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<zxMapFile> map;
 	if (!map) {
 		FuzzStartCollisionMaterials(fs);
-		std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n";
-		for (int i = 0; i < 6; i++) {
-			text += Box(-300 + i * 100, -32 + (i % 3) * 40, -16 * i, 48);
-		}
-		text += "}\n";
-		fs.AddFile("maps/room.map", text);
-		map.reset(new zxMapFile);
-		Check(map->Parse("maps/room.map"));
+		map = FuzzBoxesMap(fs);
 	}
 	zxCollisionModelManagerLocal &cm = collisionModelManagerLocal;
 	cm.FreeMap();

@@ -66,6 +66,16 @@ struct srfTriangles_t {
 	vertCache_t *shadowCache;
 };
 
+// The triangle-surface allocators and cleanups that offline compilers use as well.
+srfTriangles_t *R_AllocStaticTriSurf();
+void R_AllocStaticTriSurfVerts(srfTriangles_t *tri, int numVerts);
+void R_AllocStaticTriSurfIndexes(srfTriangles_t *tri, int numIndexes);
+void R_FreeStaticTriSurf(srfTriangles_t *tri);
+void R_FreeStaticTriSurfSilIndexes(srfTriangles_t *tri);
+void R_RangeCheckIndexes(const srfTriangles_t *tri);
+void R_CreateSilIndexes(srfTriangles_t *tri);
+void R_RemoveDegenerateTriangles(srfTriangles_t *tri);
+
 class zxMaterial;
 class zxDemoFile;
 class zxMD5Joint;

@@ -27,6 +27,8 @@ GLASS = "textures/base/glass"
 PORTAL = "textures/editor/areaportal"
 NODRAW = "textures/editor/nodraw"
 DISCRETE = "textures/base/discrete"
+CAULK = "textures/editor/caulk"
+WHOLE = "textures/base/whole"
 THICK = 16  # every wall
 
 
@@ -36,17 +38,18 @@ def fmt(v):
     return "0" if s in ("-0", "") else s
 
 
-def side(normal, dist, material):
-    """The side on the plane normal . p = dist, normal pointing out of the brush."""
-    return " ( %s %s %s %s ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"%s\" 0 0 0\n" % (
-        fmt(normal[0]), fmt(normal[1]), fmt(normal[2]), fmt(-dist), material)
+def side(normal, dist, material, offset=0):
+    """The side on the plane normal . p = dist, normal pointing out of the brush; offset moves
+    its texture along s."""
+    return " ( %s %s %s %s ) ( ( 0.0078125 0 %s ) ( 0 0.0078125 0 ) ) \"%s\" 0 0 0\n" % (
+        fmt(normal[0]), fmt(normal[1]), fmt(normal[2]), fmt(-dist), fmt(offset), material)
 
 
 def brush(sides):
     return "{\nbrushDef3\n{\n" + "".join(sides) + "}\n}\n"
 
 
-def box(mins, maxs, material=WALL):
+def box(mins, maxs, material=WALL, offset=0):
     """An axial box; material is one name or six, in the order +x, -x, +y, -y, +z, -z."""
     mats = [material] * 6 if isinstance(material, str) else list(material)
     sides = []
@@ -54,7 +57,7 @@ def box(mins, maxs, material=WALL):
         for k, sign in enumerate((1, -1)):
             n = [0, 0, 0]
             n[axis] = sign
-            sides.append(side(n, sign * (maxs[axis] if sign > 0 else mins[axis]), mats[axis * 2 + k]))
+            sides.append(side(n, sign * (maxs[axis] if sign > 0 else mins[axis]), mats[axis * 2 + k], offset))
     return brush(sides)
 
 
@@ -150,9 +153,10 @@ def hole_map():
     return map_text([world(walls), player((128, 128, 24)), light("light_1", (200, 64, 112), 400)])
 
 
-def carve_map():
+def carve_map(floor=WALL):
     """Three rooms in a row with two doors, and one floor under all of them."""
     brushes = shell((0, 0, 0), (768, 256, 128))
+    brushes[4] = box((-THICK, -THICK, -THICK), (768 + THICK, 256 + THICK, 0), floor)
     brushes += cross_wall(248, 264, 96, 160, 96) + cross_wall(504, 520, 96, 160, 96)
     return map_text([world(brushes), player((32, 128, 24)), light("light_1", (128, 128, 112), 300),
                      light("light_2", (384, 128, 112), 300), light("light_3", (640, 128, 112), 300)])
@@ -258,11 +262,41 @@ def doors_map(n):
     return map_text([world(brushes), player((16, 128, 24))])
 
 
+def caulk_map():
+    """The box with its +x wall of a material that seals but is never drawn."""
+    walls = shell((0, 0, 0), (256, 256, 128))
+    walls[1] = box((256, -THICK, -THICK), (256 + THICK, 256 + THICK, 128 + THICK), CAULK)
+    return map_text([world(walls), player((128, 128, 24))])
+
+
+def offsets_map(offset):
+    """The box with its floor in two brushes, the second's texture moved by offset."""
+    walls = shell((0, 0, 0), (256, 256, 128))
+    lo, hi = -THICK, 256 + THICK
+    walls[4:5] = [box((lo, lo, lo), (128, hi, 0)), box((128, lo, lo), (hi, hi, 0), WALL, offset)]
+    return map_text([world(walls), player((128, 128, 24))])
+
+
+def inline_map():
+    """The box with a static model inlined into the world, turned by 90 degrees."""
+    ent = entity([("classname", "func_static"), ("name", "wedge_1"), ("model", "models/wedge"),
+                  ("origin", "128 128 32"), ("angle", "90"), ("inline", "1")])
+    return map_text([world(shell((0, 0, 0), (256, 256, 128))), player((64, 64, 24)), ent])
+
+
+def lights_map(n):
+    """The box lit by n overlapping lights over the middle of its floor."""
+    lights = [light("light_%d" % k, (100 + k * 2, 128, 32), 64) for k in range(n)]
+    return map_text([world(shell((0, 0, 0), (256, 256, 128))), player((128, 200, 24))] + lights)
+
+
 FIXTURES = {
     "hole": hole_map, "carve": carve_map, "patch": patch_map, "slab": slab_map,
     "degenerate": degenerate_map, "mirrored": mirrored_map, "duplicate": duplicate_map,
     "entityportal": entity_portal_map, "unnamedlight": unnamed_light_map, "manysides": many_sides_map,
     "inbrush": inbrush_map, "twoportals": twoportals_map, "doors1025": lambda: doors_map(1025),
+    "caulk": caulk_map, "offsets3": lambda: offsets_map(3.0), "offsets001": lambda: offsets_map(0.01),
+    "inline": inline_map, "carvewhole": lambda: carve_map(WHOLE), "lights16": lambda: lights_map(16), "lights17": lambda: lights_map(17),
 }
 
 # The open space of the sealed maps, as boxes: everything else is wall or outside.

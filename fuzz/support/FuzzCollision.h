@@ -6,10 +6,14 @@
 // the room given.
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "cm/CollisionModel_local.h"
 #include "framework/DeclManagerLocal.h"
 #include "tests/cm/CollisionMaterials.h"
+#include "tests/support/TestFileSystem.h"
+#include "zxlib/MapFile.h"
 
 // The declaration manager over the collision materials of the tests, started once for the
 // run and stopped at its end with the images its materials made: what they hold is freed
@@ -21,6 +25,27 @@ inline void FuzzStartCollisionMaterials(zxTestFileSystem &fs) {
 		declManagerLocal.Shutdown();
 		globalImages->Shutdown();
 	});
+}
+
+// Six solid boxes of 48 units in a loose row, as maps/room.map, read.
+inline std::unique_ptr<zxMapFile> FuzzBoxesMap(zxTestFileSystem &fs) {
+	const std::string m = " ( ( 0.03125 0 0 ) ( 0 0.03125 0 ) ) \"textures/solid\" 0 0 0\n";
+	auto side = [&](int a, int b, int c, int d) {
+		return " ( " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d) + " )" + m;
+	};
+	std::string text = "Version 2\n{\n\"classname\" \"worldspawn\"\n";
+	for (int i = 0; i < 6; i++) {
+		const int x = -300 + i * 100, y = -32 + (i % 3) * 40, z = -16 * i, size = 48;
+		text += "{\nbrushDef3\n{\n" + side(1, 0, 0, -(x + size)) + side(-1, 0, 0, x) + side(0, 1, 0, -(y + size)) +
+				side(0, -1, 0, y) + side(0, 0, 1, -(z + size)) + side(0, 0, -1, z) + "}\n}\n";
+	}
+	text += "}\n";
+	fs.AddFile("maps/room.map", text);
+	std::unique_ptr<zxMapFile> map(new zxMapFile);
+	if (!map->Parse("maps/room.map")) {
+		__builtin_trap();
+	}
+	return map;
 }
 
 inline void FuzzCheck(bool ok) {

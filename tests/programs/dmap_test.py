@@ -1,7 +1,8 @@
 """The map compiler as a new user meets it: the client (under a private Xvfb) compiles the
 shipped room "box" from its command line, reports the summary and the stage timings and goes
 on to quit; a map that is not there is reported and the client carries on; the dedicated
-server has no such command. DmapLeakTest: a room with a hole in its wall leaks, and the line
+server has no such command. DmapProcTest: "box" and "tworooms" compile into render-world
+files an independent reader accepts, and into collision files. DmapLeakTest: a room with a hole in its wall leaks, and the line
 file drawn from the outside to the player goes through the hole; two rooms make two areas."""
 
 import importlib.util
@@ -82,13 +83,61 @@ class DmapTest(unittest.TestCase):
             self.assertNotIn("---- dmap ----", result.stdout)
 
 
-def make_maps_module():
-    """The script as a module, for its map reader."""
-    path = os.path.join(support.ARGS.source_root, "scripts", "make-maps.py")
-    found = importlib.util.spec_from_file_location("make_maps", path)
+def source_module(name, *path):
+    """A script of the source tree as a module."""
+    found = importlib.util.spec_from_file_location(name, os.path.join(support.ARGS.source_root, *path))
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module
+
+
+class DmapProcTest(unittest.TestCase):
+    def test_the_client_writes_the_render_world_and_collision_files(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+        with ScratchFolder() as save:
+            result = client(save, "+dmap", "noAAS", "box", "+dmap", "noAAS", "tworooms", "+quit")
+            out = result.stdout
+            self.assertEqual(result.returncode, 0, out + result.stderr)
+            for name in ("box", "tworooms"):
+                self.assertRegex(out, r"----- WriteOutputFile -----\nwriting maps/%s\.proc\n" % name)
+                self.assertIn("writing maps/%s.cm\n" % name, out)
+                self.assertFalse(os.path.exists(os.path.join(save, "base", "maps", name + ".proc.part")))
+                self.assertTrue(os.path.getsize(os.path.join(save, "base", "maps", name + ".cm")) > 0)
+            self.assertRegex(out, r"-------------------------------------\n *\d+ seconds to create collision map\n")
+            self.assertNotIn("Unknown command", out)
+            files = {}
+            for name in ("box", "tworooms"):
+                with open(os.path.join(save, "base", "maps", name + ".proc")) as f:
+                    files[name] = f.read()
+
+        box = reader.parse(files["box"])
+        self.assertEqual(reader.check(box, ((0, 0, 0), (256, 256, 128))), [])
+        self.assertEqual([m["name"] for m in box["models"]], ["_area0"])
+        self.assertIsNone(box["portals"])
+        self.assertIsNone(box["nodes"])
+        area = sum(reader.triangle_area(s["verts"], s["indexes"]) for s in box["models"][0]["surfaces"])
+        # two 256 x 256 and four 256 x 128 faces
+        self.assertAlmostEqual(area, 262144, delta=1e-2)
+
+        rooms = reader.parse(files["tworooms"])
+        self.assertIn("interAreaPortals { /* numAreas = */ 2 /* numIAP = */ 1\n", files["tworooms"])
+        self.assertEqual(reader.check(rooms, ((0, 0, 0), (512, 256, 128))), [])
+        self.assertEqual([m["name"] for m in rooms["models"]], ["_area0", "_area1"])
+        (portal,) = rooms["portals"]["portals"]
+        self.assertEqual(len(portal["points"]), 4)
+        self.assertTrue(all(p[0] == 248 for p in portal["points"]), portal)
+        # the front of the door's face is room A, behind it room B, in the wall solid
+        a0, a1 = portal["areas"]
+        for point, expected in (((32, 128, 24), a0), ((100, 128, 112), a0), ((384, 128, 64), a1),
+                                ((500, 10, 10), a1), ((256, 40, 64), -1), ((128, 128, -8), -1)):
+            self.assertEqual(reader.area_at(rooms, point), expected, point)
+
+
+def make_maps_module():
+    """The script as a module, for its map reader."""
+    return source_module("make_maps", "scripts", "make-maps.py")
 
 
 class DmapLeakTest(unittest.TestCase):

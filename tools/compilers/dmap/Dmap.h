@@ -199,6 +199,8 @@ size_t BrushSizeForSides(int numsides);
 node_t *AllocNode();
 tree_t *AllocTree();
 void FreeTree(tree_t *tree);
+// The portals of the node and its subtree, and the nodes below it; the node itself stays.
+void FreeTreeBelow(node_t *node);
 
 // The side of the portal the node is on, the next portal in the node's chain, the node across.
 inline int PortalSide(const uPortal_t *p, const node_t *node) {
@@ -288,6 +290,50 @@ void FloodAreas(uEntity_t *e);
 // The area-portal side lying on the portal, or none. Another area-portal side of the same
 // brush loses its visible hull.
 side_t *FindSideForPortal(const uPortal_t *p);
+
+// [SECTION] Triangle tools
+
+zxWinding *WindingForTri(const mapTri_t *tri);
+// A fan, each new triangle at the head; copies of original (when given) with the polygon's
+// positions and texture coordinates and normals interpolated from it.
+mapTri_t *WindingToTriList(const zxWinding *w, const mapTri_t *original);
+void TriVertsFromOriginal(mapTri_t *tri, const mapTri_t *original);
+void PlaneForTri(const mapTri_t *tri, zxPlane &plane);
+float MapTriArea(const mapTri_t *tri);
+void ClipTriList(const mapTri_t *list, const zxPlane &plane, float epsilon, mapTri_t **front, mapTri_t **back);
+// Copies of the triangles with an area, in reverse order.
+mapTri_t *RemoveBadTris(const mapTri_t *list);
+void BoundTriList(const mapTri_t *list, zxBounds &bounds);
+void FlipTriList(mapTri_t *list);
+// The texture axes and offsets that give the triangle's texture coordinates.
+void TexVecForTri(textureVectors_t *texVec, const mapTri_t *tri);
+
+// [SECTION] Area surfaces and light carving
+
+// Takes the triangles into the first group of the area that matches them, or a new one.
+void AddTriListToArea(uEntity_t *e, mapTri_t *tris, int planeNum, int areaNum, const textureVectors_t *texVec);
+void PutPrimitivesInAreas(uEntity_t *e);
+// The world's groups bounded, then split along each light unless noLightCarve is set.
+void Prelight(uEntity_t *e);
+// The parts inside the light's volume into *in, the others into *out; a triangle wholly on
+// one side is copied there.
+void ClipTriByLight(const mapLight_t *light, const mapTri_t *tri, mapTri_t **in, mapTri_t **out);
+
+// [SECTION] Output file
+
+class zxFile;
+
+// "( ", each component as a whole number when within 0.001 of one, else as a float, ") ".
+void Write1DMatrix(zxFile *f, int count, const float *values);
+// An indexed surface; equal vertices (position within 0.01, texture coordinates within 0.001,
+// normals both zero or within a dot of 0.999) become the first of them.
+srfTriangles_t *ShareMapTriVerts(const mapTri_t *tris);
+// The same by searching every kept vertex, for comparison.
+srfTriangles_t *ShareMapTriVertsLinear(const mapTri_t *tris);
+// The model, portal and node blocks of every entity into f.
+void WriteOutputEntities(zxFile *f);
+// "<map>.proc" below fs_devpath, written under a temporary name and renamed when complete.
+void WriteOutputFile();
 
 // [SECTION] Global state of a run
 

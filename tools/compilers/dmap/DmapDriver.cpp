@@ -184,11 +184,15 @@ bool ProcessModel(uEntity_t *e, bool floodFill) {
 	FloodAreas(e);
 	dmapGlobals.timingFloodAreas.Stop();
 
-	// the later stages are built one by one; until then each is timed as it stands
 	dmapGlobals.timingPutPrimitivesInAreas.Start();
+	PutPrimitivesInAreas(e);
 	dmapGlobals.timingPutPrimitivesInAreas.Stop();
+
 	dmapGlobals.timingPreLight.Start();
+	Prelight(e);
 	dmapGlobals.timingPreLight.Stop();
+
+	// the optimiser and the t-junction fixer are built next; until then each is timed as it stands
 	dmapGlobals.timingOptimize.Start();
 	dmapGlobals.timingOptimize.Stop();
 	dmapGlobals.timingFixTJunctions.Start();
@@ -305,7 +309,9 @@ void Dmap(const zxCmdArgs &args) {
 	}
 
 	const bool leaked = !ProcessModels();
-	// the output file is written here once the compiler writes one
+	if (!leaked) {
+		WriteOutputFile();
+	}
 
 	FreeDMapFile();
 

@@ -106,6 +106,15 @@ void FreeTree_r(node_t *node) {
 
 } // namespace
 
+void FreeTreeBelow(node_t *node) {
+	FreeTreePortals_r(node);
+	if (node->planenum != -1) {
+		FreeTree_r(node->children[0]);
+		FreeTree_r(node->children[1]);
+		node->children[0] = node->children[1] = nullptr;
+	}
+}
+
 void FreeTree(tree_t *tree) {
 	if (tree == nullptr) {
 		return;
