@@ -7,6 +7,7 @@ file drawn from the outside to the player goes through the hole; two rooms make 
 
 import importlib.util
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -133,6 +134,42 @@ class DmapProcTest(unittest.TestCase):
         for point, expected in (((32, 128, 24), a0), ((100, 128, 112), a0), ((384, 128, 64), a1),
                                 ((500, 10, 10), a1), ((256, 40, 64), -1), ((128, 128, -8), -1)):
             self.assertEqual(reader.area_at(rooms, point), expected, point)
+
+    def test_the_render_world_loads_what_the_compiler_wrote(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not support.ARGS.child:
+            self.skipTest("no Xvfb or no scene driver")
+        reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+        rng = random.Random(49)
+        points = [(rng.uniform(-40, 550), rng.uniform(-40, 300), rng.uniform(-20, 150)) for _ in range(200)]
+        with ScratchFolder() as save:
+            result = client(save, "+dmap", "noAAS", "noCM", "tworooms", "+quit")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with open(os.path.join(save, "base", "maps", "tworooms.proc")) as f:
+                rooms = reader.parse(f.read())
+            scene = os.path.join(save, "test.scene")
+            with open(scene, "w") as f:
+                f.write("map maps/tworooms\ndump areas areas.txt %s\n" % " ".join("%.3f %.3f %.3f" % p for p in points))
+            os.chmod(scene, 0o644)
+            env = {"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config",
+                   "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+            cmd = [support.ARGS.with_xvfb] + user_command([support.ARGS.child, scene, "+set", "fs_savepath", save],
+                                                          env=env)
+            shot = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
+            self.assertEqual(shot.returncode, 0, shot.stdout + shot.stderr)
+            self.assertNotIn("ERROR", shot.stdout)
+            with open(os.path.join(save, "base", "areas.txt")) as f:
+                lines = f.read().splitlines()
+        self.assertEqual(lines[0], "areas 2 portals 1")
+        inside = 0
+        for line, p in zip(lines[1:], points):
+            words = line.split()
+            want = reader.area_at(rooms, p)
+            self.assertEqual(int(words[4]), want, line)
+            inside += want >= 0
+        self.assertEqual(len(lines), len(points) + 1)
+        # the points fall in both rooms and outside them
+        self.assertGreater(inside, 20)
+        self.assertLess(inside, 190)
 
 
 def make_maps_module():
