@@ -3,6 +3,7 @@
 
 #include "renderer/DeviceContext.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,20 @@ zxVec4 zxDeviceContext::colorBlack;
 zxVec4 zxDeviceContext::colorNone;
 
 namespace {
+// Truncation that saturates: measures of a broken font file may be huge or not numbers.
+int TruncToInt(float f) {
+	if (!(f == f)) {
+		return 0;
+	}
+	if (f >= 2147483520.0f) {
+		return INT_MAX;
+	}
+	if (f <= -2147483648.0f) {
+		return INT_MIN;
+	}
+	return (int)f;
+}
+
 // A caret and any byte but NUL and blank: two bytes that pick a colour.
 inline bool IsColorEscape(const char *s) {
 	return s[0] == '^' && s[1] != '\0' && s[1] != ' ';
@@ -629,7 +644,7 @@ int zxDeviceContext::CharWidth(const char c, float scale) {
 	if (useFont == nullptr) {
 		return 0;
 	}
-	return (int)(useFont->glyphs[(byte)c].xSkip * scale * useFont->glyphScale);
+	return TruncToInt(useFont->glyphs[(byte)c].xSkip * scale * useFont->glyphScale);
 }
 
 int zxDeviceContext::TextWidth(const char *text, float scale, int limit) {
@@ -647,7 +662,7 @@ int zxDeviceContext::TextWidth(const char *text, float scale, int limit) {
 		width += glyphs[(byte)text[i]].xSkip;
 		i++;
 	}
-	return (int)(width * scale * useFont->glyphScale);
+	return TruncToInt(width * scale * useFont->glyphScale);
 }
 
 int zxDeviceContext::TextHeight(const char *text, float scale, int limit) {
@@ -674,7 +689,7 @@ int zxDeviceContext::TextHeight(const char *text, float scale, int limit) {
 		visible++;
 		s++;
 	}
-	return (int)(maxHeight * scale * useFont->glyphScale);
+	return TruncToInt(maxHeight * scale * useFont->glyphScale);
 }
 
 int zxDeviceContext::MaxCharWidth(float scale) {
@@ -682,7 +697,7 @@ int zxDeviceContext::MaxCharWidth(float scale) {
 	if (useFont == nullptr) {
 		return 0;
 	}
-	return (int)(activeFont->maxWidth * scale * useFont->glyphScale);
+	return TruncToInt(activeFont->maxWidth * scale * useFont->glyphScale);
 }
 
 int zxDeviceContext::MaxCharHeight(float scale) {
@@ -690,7 +705,7 @@ int zxDeviceContext::MaxCharHeight(float scale) {
 	if (useFont == nullptr) {
 		return 0;
 	}
-	return (int)(activeFont->maxHeight * scale * useFont->glyphScale);
+	return TruncToInt(activeFont->maxHeight * scale * useFont->glyphScale);
 }
 
 // [SECTION] Text
@@ -745,7 +760,7 @@ int zxDeviceContext::DrawText(const char *text, float textScale, int textAlign, 
 	const float charSkip = MaxCharWidth(textScale) + 1;
 	const float lineSkip = MaxCharHeight(textScale);
 	SetFontByScale(textScale);
-	const int across = (int)(rectDraw.w / charSkip);
+	const int across = TruncToInt(rectDraw.w / charSkip);
 	if (!calcOnly && (text == nullptr || *text == '\0')) {
 		if (cursor == 0) {
 			renderSystem->SetColor(color);
@@ -781,7 +796,7 @@ int zxDeviceContext::DrawText(const char *text, float textScale, int textAlign, 
 				}
 				newLine = len;
 				next = p + 1;
-				newLineWidth = (int)textWidth;
+				newLineWidth = TruncToInt(textWidth);
 				break;
 			}
 			// The next byte is not measured first: a line may pass the edge by one glyph.
@@ -789,7 +804,7 @@ int zxDeviceContext::DrawText(const char *text, float textScale, int textAlign, 
 				if (len > 0 && newLine == 0) {
 					newLine = len;
 					next = p;
-					newLineWidth = (int)textWidth;
+					newLineWidth = TruncToInt(textWidth);
 				}
 				wordBreak = true;
 				break;
@@ -797,7 +812,7 @@ int zxDeviceContext::DrawText(const char *text, float textScale, int textAlign, 
 			if (wrap && (*p == ' ' || *p == '\t')) {
 				newLine = len;
 				next = p + 1;
-				newLineWidth = (int)textWidth;
+				newLineWidth = TruncToInt(textWidth);
 			}
 			buff[len++] = *p;
 			if (*p != '^' && (len < 2 || buff[len - 2] != '^')) {

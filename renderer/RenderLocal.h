@@ -718,7 +718,7 @@ void RB_ShutdownDebugTools();
 
 // Commands of the parts not built yet, registered with their flags and help; they do
 // nothing. Each goes with its owner: the view size and test commands with the render test
-// commands, the GUI ones with the GUI surfaces, the shots with the screenshots, the
+// commands, touchGui too, the shots with the screenshots, the
 // interaction memory with the interactions.
 void R_SizeUp_f(const zxCmdArgs &args);
 void R_SizeDown_f(const zxCmdArgs &args);

@@ -107,7 +107,8 @@ def pack(glyphs, scale, shader_override=None):
 
 def read_font(path):
     """The records of a glyph file as the engine reads them: {char: dict}, glyph scale."""
-    data = open(path, 'rb').read()
+    with open(path, 'rb') as f:
+        data = f.read()
     names = ('height', 'top', 'bottom', 'pitch', 'xSkip', 'imageWidth', 'imageHeight', 's', 't', 's2', 't2')
     glyphs = {}
     for c in range(256):
@@ -123,8 +124,14 @@ def draw_pages(font, size, pages, outdir):
         for ch, x, base in page:
             if ch != ' ':
                 cmd += ['-annotate', '+%d+%d' % (x, base), annotate_text(ch)]
-        cmd += [os.path.join(outdir, 'fontImage_%d_%d.tga' % (n, size))]
-        subprocess.run(cmd, check=True)
+        # Raw pixels, top row first, in a Targa written here: its header says where rows start.
+        cmd += ['-depth', '8', 'rgba:-']
+        rgba = subprocess.run(cmd, check=True, capture_output=True).stdout
+        bgra = bytearray(len(rgba))
+        bgra[0::4], bgra[1::4], bgra[2::4], bgra[3::4] = rgba[2::4], rgba[1::4], rgba[0::4], rgba[3::4]
+        header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, PAGE, PAGE, 32, 0x28)
+        with open(os.path.join(outdir, 'fontImage_%d_%d.tga' % (n, size)), 'wb') as f:
+            f.write(header + bytes(bgra))
 
 
 def main():
