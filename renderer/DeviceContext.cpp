@@ -728,7 +728,7 @@ int zxDeviceContext::DrawText(float x, float y, float scale, zxVec4 color, const
 	while (*s != '\0' && count < len) {
 		if (IsColorEscape(s)) {
 			const zxVec4 newColor = EscapeColor(s[1], color);
-			const float partial = (glyphs['^'].xSkip * useScale + adjust) / 5.0f;
+			const float partial = (glyphs[(byte)'^'].xSkip * useScale + adjust) / 5.0f;
 			if (cursor == count) {
 				DrawEditCursor(x - 2.0f * partial, y, scale);
 			} else if (cursor == count + 1) {
@@ -757,7 +757,7 @@ int zxDeviceContext::DrawText(float x, float y, float scale, zxVec4 color, const
 
 int zxDeviceContext::DrawText(const char *text, float textScale, int textAlign, zxVec4 color, zxRectangle rectDraw,
 							  bool wrap, int cursor, bool calcOnly, zxList<int> *breaks, int limit) {
-	const float charSkip = MaxCharWidth(textScale) + 1;
+	const float charSkip = (float)MaxCharWidth(textScale) + 1.0f;
 	const float lineSkip = MaxCharHeight(textScale);
 	SetFontByScale(textScale);
 	const int across = TruncToInt(rectDraw.w / charSkip);
