@@ -14,6 +14,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "renderer/DeviceContext.h"
 #include "renderer/GuiModel.h"
+#include "renderer/Image.h"
 #include "renderer/RenderLocal.h"
 #include "tests/renderer/FontTestSupport.h"
 
@@ -37,9 +38,12 @@ struct Data {
 				<< zxTestFontFile(size);
 		}
 		zxBench::StartFileSystem(root);
+		zxImageManager::image_preload.SetBool(false); // no OpenGL: pictures stay unloaded
 		declManagerLocal.Init();
-		// The GUI model without OpenGL: 2D drawing only batches.
-		tr.Init();
+		// A GUI model of its own without OpenGL or the rest of the render system: 2D drawing
+		// only batches.
+		tr.guiModel = new zxGuiModel;
+		tr.guiModel->Clear();
 		glConfig.vidWidth = 640;
 		glConfig.vidHeight = 480;
 		glConfig.isInitialized = true;
