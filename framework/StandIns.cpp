@@ -97,6 +97,13 @@ void zxUserInterfaceStandIn::HandleNamedEvent(const char *eventName) {
 
 void zxUserInterfaceStandIn::Redraw(int time) {
 	RecordGui(this, "Redraw");
+	if (redraw != nullptr) {
+		redraw(this, time);
+	}
+}
+
+void zxUserInterfaceStandIn::Translate(const char *fontName) {
+	RecordGui(this, va("Translate %s", fontName));
 }
 
 void zxUserInterfaceStandIn::StateChanged(int time, bool redraw) {
@@ -140,6 +147,10 @@ void zxUserInterfaceManagerStandIn::EndLevelLoad() {
 
 void zxUserInterfaceManagerStandIn::Reload(bool all) {
 	StandInCalls_Record(all ? "uiManager.Reload 1" : "uiManager.Reload 0");
+}
+
+void zxUserInterfaceManagerStandIn::ListGuis() const {
+	StandInCalls_Record("uiManager.ListGuis");
 }
 
 bool zxUserInterfaceManagerStandIn::CheckGui(const char *qpath) const {

@@ -170,6 +170,8 @@ public:
 	virtual const char *Activate(bool activate, int time) = 0;
 	virtual void SetKeyBindingNames() = 0;
 	virtual void SetCursor(float x, float y) = 0;
+	// Asks the GUI to draw its text in the named font family.
+	virtual void Translate(const char *fontName) = 0;
 };
 
 class zxUserInterfaceStandIn : public zxUserInterface {
@@ -201,9 +203,12 @@ public:
 	const char *Activate(bool activate, int time) override;
 	void SetKeyBindingNames() override;
 	void SetCursor(float x, float y) override;
+	void Translate(const char *fontName) override;
 
 	zxStr name;
 	zxDict state;
+	// Called by Redraw after it is recorded: a test draws through its device context here.
+	void (*redraw)(zxUserInterfaceStandIn *gui, int time) = nullptr;
 	// Answered by the next HandleEvent calls, first queued first.
 	zxStrList queuedCommands;
 	zxStr lastCommand;
@@ -262,6 +267,8 @@ public:
 	virtual void BeginLevelLoad() {}
 	virtual void EndLevelLoad() {}
 	virtual void Reload(bool all) {}
+	// Prints the loaded GUIs.
+	virtual void ListGuis() const {}
 	// The file can be read.
 	virtual bool CheckGui(const char *qpath) const { return false; }
 	// No GUIs exist yet.
@@ -282,6 +289,7 @@ public:
 	void BeginLevelLoad() override;
 	void EndLevelLoad() override;
 	void Reload(bool all) override;
+	void ListGuis() const override;
 	bool CheckGui(const char *qpath) const override;
 	zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
 							 bool forceUnique = false) override;

@@ -697,10 +697,6 @@ const float FOG_ENTER = 0.5f + 1.0f / 128.0f;
 
 // Replaced by the surface deforms: surfaces keep their triangles.
 void R_DeformDrawSurf(drawSurf_t *drawSurf);
-// Replaced by the GUI surfaces: a GUI on a world surface is not drawn. Recorded (see
-// StandInCalls in framework/StandIns.h).
-class zxUserInterface;
-void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
 // Replaced by the subviews: every surface may be seen; ndcBounds is left as it is.
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 
@@ -722,12 +718,10 @@ void RB_ShutdownDebugTools();
 
 // Commands of the parts not built yet, registered with their flags and help; they do
 // nothing. Each goes with its owner: the view size and test commands with the render test
-// commands, the GUI ones with the GUI surfaces, the shots with the screenshots, the
+// commands, touchGui too, the shots with the screenshots, the
 // interaction memory with the interactions.
 void R_SizeUp_f(const zxCmdArgs &args);
 void R_SizeDown_f(const zxCmdArgs &args);
-void R_ReloadGuis_f(const zxCmdArgs &args);
-void R_ListGuis_f(const zxCmdArgs &args);
 void R_TouchGui_f(const zxCmdArgs &args);
 void R_ScreenShot_f(const zxCmdArgs &args);
 void R_EnvShot_f(const zxCmdArgs &args);
@@ -1268,6 +1262,17 @@ void R_AddModelSurfaces();
 bool R_CreateAmbientCache(srfTriangles_t *tri, bool needsLighting);
 void R_SkyboxTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
 void R_WobbleskyTexGen(drawSurf_t *drawSurf, const zxVec3 &viewOrg);
+
+// GUIs on world surfaces (GuiSurf.cpp).
+class zxUserInterface;
+// Lays the GUI's 640 x 480 screen onto the surface's texture space in the current view.
+void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf);
+// The world position of the texture origin and the texture axes (s, t, normal); all zero
+// when the first triangle has no texture area.
+void R_SurfaceToTextureAxis(const srfTriangles_t *tri, zxVec3 &origin, zxVec3 axis[3]);
+// "reloadGuis [all]" and "listGuis".
+void R_ReloadGuis_f(const zxCmdArgs &args);
+void R_ListGuis_f(const zxCmdArgs &args);
 
 // For its lifetime the view's time is the game's time of the group; group 0, and any group
 // while no game module is loaded, keep the view's own time.

@@ -8,15 +8,9 @@
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 
-// [SECTION] Surface deforms and GUI surfaces
+// [SECTION] Surface deforms and precise culling
 
 void R_DeformDrawSurf(drawSurf_t *drawSurf) {
-}
-
-void R_RenderGuiSurf(zxUserInterface *gui, drawSurf_t *drawSurf) {
-	zxStr line("R_RenderGuiSurf ");
-	line += gui->Name();
-	StandInCalls_Record(line.c_str());
 }
 
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds) {
@@ -137,8 +131,6 @@ void RB_ShutdownDebugTools() {
 	void name(const zxCmdArgs &args) {}
 NORV_COMMAND_NOT_BUILT(R_SizeUp_f)
 NORV_COMMAND_NOT_BUILT(R_SizeDown_f)
-NORV_COMMAND_NOT_BUILT(R_ReloadGuis_f)
-NORV_COMMAND_NOT_BUILT(R_ListGuis_f)
 NORV_COMMAND_NOT_BUILT(R_TouchGui_f)
 NORV_COMMAND_NOT_BUILT(R_ScreenShot_f)
 NORV_COMMAND_NOT_BUILT(R_EnvShot_f)

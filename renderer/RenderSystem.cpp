@@ -256,10 +256,6 @@ void zxRenderSystemLocal::FreeRenderWorld(zxRenderWorld *rw) {
 	delete rw;
 }
 
-bool zxRenderSystemLocal::RegisterFont(const char *fontName, fontInfoEx_t &font) {
-	return false; // no fonts before the GUI surfaces exist
-}
-
 void zxRenderSystemLocal::SetColor(const zxVec4 &rgba) {
 	guiModel->SetColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }

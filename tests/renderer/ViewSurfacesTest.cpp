@@ -631,9 +631,9 @@ TEST_F(ViewSurfacesTimeTest, SurfaceGuisComeFromTheEntityOrTheMaterial) {
 		std::vector<std::string> drawn;
 	};
 	const guiCase_t cases[] = {
-		{ "vs/entityGui", true, { "R_RenderGuiSurf guis/entity.gui" } },
+		{ "vs/entityGui", true, { "guis/entity.gui Redraw" } },
 		{ "vs/entityGui", false, {} },
-		{ "vs/globalGui", true, { "R_RenderGuiSurf guis/global.gui" } },
+		{ "vs/globalGui", true, { "guis/global.gui Redraw" } },
 		{ "wt/drawn", true, {} },
 	};
 	for (const guiCase_t &c : cases) {
@@ -644,7 +644,13 @@ TEST_F(ViewSurfacesTimeTest, SurfaceGuisComeFromTheEntityOrTheMaterial) {
 		StandInCalls_Clear();
 		View();
 		EXPECT_EQ(view->numDrawSurfs, 1) << c.material;
-		EXPECT_EQ(Calls("R_RenderGuiSurf"), c.drawn) << c.material << " " << c.entityHasGui;
+		std::vector<std::string> drawn;
+		for (const std::string &call : Calls("guis/")) {
+			if (call.find(" Redraw") != std::string::npos) {
+				drawn.push_back(call);
+			}
+		}
+		EXPECT_EQ(drawn, c.drawn) << c.material << " " << c.entityHasGui;
 		world->FreeEntityDef(h);
 	}
 }

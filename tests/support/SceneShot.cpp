@@ -69,6 +69,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tests/support/ShotProgram.h"
 #include "zxlib/math/Angles.h"
 
 namespace {
@@ -419,43 +420,14 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-	Sys_InstallServices();
-	Framework_InstallServices();
-	R_InstallServices();
-	CM_InstallServices();
-
-	if (getuid() == 0) {
-		printf("scene_shot refuses to run as root, as the engine does.\n");
-		return 1;
+	int status = 0;
+	if (!ShotProgram_Start("scene_shot", argc, argv, &status)) {
+		return status;
 	}
-	if (argc < 2) {
-		printf("usage: scene_shot SCENE [+set name value]...\n");
-		return 2;
-	}
-
-	Posix_StartProgram(argc, argv);
-
-	// The window's mode first, so that the command line can change its size.
-	std::vector<std::string> words = { "+set", "r_mode", "-1", "+set", "r_customWidth", "640",
-									   "+set", "r_customHeight", "480", "+set", "r_fullscreen", "0" };
-	for (int i = 2; i < argc; i++) {
-		words.push_back(argv[i]);
-	}
-	std::vector<char *> engineArgs;
-	for (std::string &w : words) {
-		engineArgs.push_back(&w[0]);
-	}
-	common->Init(static_cast<int>(engineArgs.size()), engineArgs.data());
-	common->Frame();
-
 	bool allRead;
 	{
 		zxSceneShot scene(argv[1]);
 		allRead = scene.Run();
 	}
-	if (!allRead) {
-		common->Shutdown();
-		Posix_Exit(1);
-	}
-	common->Quit();
+	ShotProgram_End(allRead);
 }
