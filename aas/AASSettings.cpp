@@ -3,6 +3,9 @@
 
 #include "aas/AASSettings.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "framework/Common.h"
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclManager.h"
@@ -33,6 +36,16 @@ zxAASSettings::zxAASSettings() {
 	tt_startWalkOffLedge = 100;
 }
 
+bool zxAASSettings::WritableExtension(const zxStr &extension) {
+	for (const char *c = extension.c_str(); *c != '\0'; c++) {
+		const unsigned char u = static_cast<unsigned char>(*c);
+		if (u < ' ' || u == '"' || u == '\\') {
+			return false;
+		}
+	}
+	return true;
+}
+
 void zxAASSettings::SetGravityDerived() {
 	gravityDir = gravity;
 	gravityValue = gravityDir.Normalize();
@@ -55,19 +68,40 @@ bool zxAASSettings::ParseInt(zxLexer &src, int &i) {
 	return true;
 }
 
+// Values are written as plain decimals, which the lexer reads back as 32-bit whole numbers
+// when they have no fraction; numbers beyond that (infinite ones too) would not read back
+// as written: such a value is refused where it stands.
+static const float MAX_SETTINGS_NUMBER = 4294967296.0f;
+
+static bool ParseFiniteNumbers(zxLexer &src, int count, float *values) {
+	float read[3];
+	if (count == 1) {
+		read[0] = src.ParseFloat();
+	} else if (!src.Parse1DMatrix(count, read)) {
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		if (!(std::fabs(read[i]) < MAX_SETTINGS_NUMBER)) {
+			src.Error("number out of range");
+			return false;
+		}
+	}
+	memcpy(values, read, count * sizeof(float));
+	return true;
+}
+
 bool zxAASSettings::ParseFloat(zxLexer &src, float &f) {
 	if (!src.ExpectTokenString("=")) {
 		return false;
 	}
-	f = src.ParseFloat();
-	return true;
+	return ParseFiniteNumbers(src, 1, &f);
 }
 
 bool zxAASSettings::ParseVector(zxLexer &src, zxVec3 &vec) {
 	if (!src.ExpectTokenString("=")) {
 		return false;
 	}
-	return src.Parse1DMatrix(3, vec.ToFloatPtr()) != 0;
+	return ParseFiniteNumbers(src, 3, vec.ToFloatPtr());
 }
 
 bool zxAASSettings::ParseBBoxes(zxLexer &src) {
@@ -88,13 +122,13 @@ bool zxAASSettings::ParseBBoxes(zxLexer &src) {
 		}
 		src.UnreadToken(&token);
 		zxBounds bounds;
-		if (!src.Parse1DMatrix(3, bounds[0].ToFloatPtr())) {
+		if (!ParseFiniteNumbers(src, 3, bounds[0].ToFloatPtr())) {
 			return false;
 		}
 		if (!src.ExpectTokenString("-")) {
 			return false;
 		}
-		if (!src.Parse1DMatrix(3, bounds[1].ToFloatPtr())) {
+		if (!ParseFiniteNumbers(src, 3, bounds[1].ToFloatPtr())) {
 			return false;
 		}
 		boundingBoxes[numBoundingBoxes++] = bounds;
@@ -160,7 +194,12 @@ bool zxAASSettings::FromParser(zxLexer &src) {
 			// Lenient: whatever token follows is taken, after the lexer has reported it.
 			src.ExpectTokenString("=");
 			src.ExpectTokenType(TOKEN_STRING, 0, &token);
-			fileExtension = token;
+			// It is written back between double quotes: what could not be read again stays out.
+			if (WritableExtension(token)) {
+				fileExtension = token;
+			} else {
+				src.Error("invalid file extension '%s'", token.c_str());
+			}
 		} else if (token == "gravity") {
 			ParseVector(src, gravity);
 			SetGravityDerived();

@@ -36,6 +36,7 @@ private:
 	bool ParseVector(zxLexer &src, zxVec3 &vec);
 	bool ParseBBoxes(zxLexer &src);
 	void SetGravityDerived();
+	static bool WritableExtension(const zxStr &extension);
 
 	// A keyword of the block and the field its value goes to.
 	template <typename T>

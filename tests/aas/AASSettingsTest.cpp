@@ -77,6 +77,11 @@ TEST_F(AASSettings, BlocksGiveFieldsResultsAndMessages) {
 			  EXPECT_STREQ(s.fileExtension.c_str(), "maxStepHeight");
 			  EXPECT_EQ(s.maxStepHeight, 14.0f);
 		  } },
+		// Taken only when it can be written back between quotes and read again.
+		{ "{ fileExtension = 'a\"b' }", true, "invalid file extension 'a\"b'",
+		  [](const zxAASSettings &s) { EXPECT_STREQ(s.fileExtension.c_str(), "aas48"); } },
+		{ "{ fileExtension = \"a\\\\b\" }", true, "invalid file extension 'a\\b'",
+		  [](const zxAASSettings &s) { EXPECT_STREQ(s.fileExtension.c_str(), "aas48"); } },
 		{ "{ maxStepHeight = 20 usePatches = 1", true, nullptr,
 		  [](const zxAASSettings &s) {
 			  EXPECT_EQ(s.maxStepHeight, 20.0f);
@@ -93,6 +98,14 @@ TEST_F(AASSettings, BlocksGiveFieldsResultsAndMessages) {
 		{ "{ bboxes { (0 0 0)-(1 1 1) (0 0 0)-(2 2 2) (0 0 0)-(3 3 3) (0 0 0)-(4 4 4) (0 0 0)-(5 5 5) } }", false,
 		  "more than 4 bounding boxes", [](const zxAASSettings &s) { EXPECT_EQ(s.numBoundingBoxes, 4); } },
 		{ "{ bboxes { (0 0 0) (1 1 1) } }", false, "expected '-'", nullptr },
+		// Beyond the float range: refused rather than kept as a value no reader takes.
+		{ "{ maxFallHeight = 1e39 }", false, "number out of range",
+		  [](const zxAASSettings &s) { EXPECT_EQ(s.maxFallHeight, 64.0f); } },
+		{ "{ bboxes { (0 0 0)-(1 1 -1e40) } }", false, "number out of range", nullptr },
+		{ "{ maxStepHeight = 4294967040 maxFallHeight = -4294967296.0 }", false, "number out of range",
+		  [](const zxAASSettings &s) { EXPECT_EQ(s.maxStepHeight, 4294967040.0f); } },
+		{ "{ gravity = (0 1e39 0) }", true, "number out of range",
+		  [](const zxAASSettings &s) { EXPECT_EQ(s.gravity, zxVec3(0, 0, -1066)); } },
 		{ "{ bboxes { (0 0 0)-(1 1 1)", false, nullptr, nullptr },
 		{ "maxStepHeight = 3 }", false, "expected '{'", nullptr },
 	};
