@@ -1,0 +1,63 @@
+#ifndef NORV_AAS_AASFILELOCAL_H
+#define NORV_AAS_AASFILELOCAL_H
+
+// The navigation file's implementation: life-cycle operations shared by the compiler and the
+// loader, and the queries against the area tree.
+
+#include "aas/AASFile.h"
+
+class zxAASFileLocal : public zxAASFile {
+public:
+	zxAASFileLocal();
+	~zxAASFileLocal() override;
+
+	zxVec3 EdgeCenter(int edgeNum) const override;
+	zxVec3 FaceCenter(int faceNum) const override;
+	zxVec3 AreaCenter(int areaNum) const override;
+	zxBounds EdgeBounds(int edgeNum) const override;
+	zxBounds FaceBounds(int faceNum) const override;
+	zxBounds AreaBounds(int areaNum) const override;
+	int PointAreaNum(const zxVec3 &origin) const override;
+	int PointReachableAreaNum(const zxVec3 &origin, const zxBounds &searchBounds, const int areaFlags,
+							  const int excludeTravelFlags) const override;
+	int BoundsReachableAreaNum(const zxBounds &bounds, const int areaFlags,
+							   const int excludeTravelFlags) const override;
+	void PushPointIntoAreaNum(int areaNum, zxVec3 &point) const override;
+	bool Trace(aasTrace_t &trace, const zxVec3 &start, const zxVec3 &end) const override;
+	void PrintInfo() const override;
+
+	// Empties every list; reachabilities must be deleted first.
+	void Clear();
+	void DeleteReachabilities();
+	// Leaves only the zero portal and the zero cluster.
+	void DeleteClusters();
+	// Threads every reachability onto its to-area's reversed list (heads must start null).
+	void LinkReversedReachability();
+	// Centres and bounds of every area, from its faces.
+	void FinishAreas();
+	int MemorySize() const;
+	int NumReachabilities() const;
+	void ReportRoutingEfficiency() const;
+
+	zxVec3 AreaReachableGoal(int areaNum) const;
+	int AreaContentsTravelFlags(int areaNum) const;
+	int MaxTreeDepth() const;
+
+	// Releases one reachability (and a special one's dictionary).
+	static void FreeReachability(zxReachability *reach);
+
+private:
+	// The trace keeps its pending segments in a fixed stack of this many entries.
+	static const int MAX_TRACE_STACK = 128;
+
+	bool AreaQualifies(int areaNum, int areaFlags, int excludeTravelFlags) const;
+	int BoundsReachableAreaNum_r(int nodeNum, const zxBounds &bounds, const int areaFlags,
+								 const int excludeTravelFlags) const;
+	void MaxTreeDepth_r(int nodeNum, int &depth, int &maxDepth) const;
+	// The start vertex of a signed edge reference.
+	const zxVec3 &EdgeRefStart(int edgeRef) const;
+	// The plane of a face reference, facing the area that holds the reference.
+	zxPlane AreaFacePlane(int faceRef) const;
+};
+
+#endif

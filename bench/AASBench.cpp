@@ -1,0 +1,86 @@
+// Navigation-file point lookups through the area tree against scanning every area's face
+// planes, on a box split into 5000 leaf areas, for the same seeded points; and traces of
+// short lines through the same tree, reported against the lookups.
+
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "tests/aas/support/AASTestFile.h"
+#include "zxlib/math/Random.h"
+
+namespace {
+
+struct Setup {
+	zxAASBoxSplit split{ 5000, 70 };
+	std::vector<zxVec3> points;
+	std::vector<zxVec3> ends;
+
+	Setup() {
+		zxRandom random(4321);
+		for (int i = 0; i < 1024; i++) {
+			const zxVec3 p(random.RandomFloat() * 4096.0f, random.RandomFloat() * 4096.0f,
+						   random.RandomFloat() * 1024.0f);
+			points.push_back(p);
+			// Lines of up to 256 units: a few areas each.
+			ends.push_back(p + zxVec3(random.CRandomFloat(), random.CRandomFloat(), random.CRandomFloat()) * 128.0f);
+		}
+	}
+};
+
+Setup &TheSetup() {
+	static Setup *setup = [] {
+		Setup *made = new Setup;
+		zxBench::AtShutdown([made] { delete made; });
+		return made;
+	}();
+	return *setup;
+}
+
+void BM_AASPointAreaNum(benchmark::State &state) {
+	const Setup &s = TheSetup();
+	for (auto _ : state) {
+		int sum = 0;
+		for (const zxVec3 &p : s.points) {
+			sum += s.split.file.PointAreaNum(p);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.points.size()));
+}
+
+void BM_AASPointAreaBrute(benchmark::State &state) {
+	const Setup &s = TheSetup();
+	for (auto _ : state) {
+		int sum = 0;
+		for (const zxVec3 &p : s.points) {
+			sum += s.split.BruteForceAreaNum(p);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.points.size()));
+}
+
+void BM_AASTrace(benchmark::State &state) {
+	const Setup &s = TheSetup();
+	int areas[32];
+	for (auto _ : state) {
+		int sum = 0;
+		for (size_t i = 0; i < s.points.size(); i++) {
+			aasTrace_t trace;
+			trace.maxAreas = 32;
+			trace.areas = areas;
+			s.split.file.Trace(trace, s.points[i], s.ends[i]);
+			sum += trace.lastAreaNum + trace.numAreas;
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.points.size()));
+}
+
+BENCHMARK(BM_AASPointAreaNum);
+BENCHMARK(BM_AASPointAreaBrute);
+BENCHMARK(BM_AASTrace);
+NORV_BENCH_RATIO(BM_AASPointAreaNum, BM_AASPointAreaBrute);
+NORV_BENCH_RATIO(BM_AASTrace, BM_AASPointAreaNum);
+
+} // namespace
