@@ -142,6 +142,12 @@ void zxUserInterfaceManagerStandIn::Reload(bool all) {
 	StandInCalls_Record(all ? "uiManager.Reload 1" : "uiManager.Reload 0");
 }
 
+void zxUserInterfaceManagerStandIn::Touch(const char *name) {
+	zxStr line("Touch ");
+	line += name;
+	StandInCalls_Record(line.c_str());
+}
+
 bool zxUserInterfaceManagerStandIn::CheckGui(const char *qpath) const {
 	return registered.FindIndex(qpath) >= 0;
 }

@@ -274,6 +274,10 @@ public:
 	}
 	virtual zxListGUI *AllocListGUI() const { return nullptr; }
 	virtual void FreeListGUI(zxListGUI *listgui) {}
+	// A new empty GUI owned by the caller; none can be made yet.
+	virtual zxUserInterface *Alloc() const { return nullptr; }
+	// Loads the GUI if it is not loaded yet.
+	virtual void Touch(const char *name) {}
 };
 
 // Records its level loads, reloads and precache writes.
@@ -290,6 +294,8 @@ public:
 							 bool forceUnique = false) override;
 	zxListGUI *AllocListGUI() const override { return new zxListGUIStandIn; }
 	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
+	// Recorded as "Touch <name>".
+	void Touch(const char *name) override;
 
 	// Deletes every GUI made and forgets the registered and refused names.
 	void Forget();
@@ -367,6 +373,8 @@ class zxSoundEmitter {
 public:
 	virtual ~zxSoundEmitter() {}
 	virtual float CurrentAmplitude() = 0;
+	// The emitter's number in its world, which render demos record.
+	virtual int Index() const { return 0; }
 };
 
 class zxSoundWorld {
@@ -383,6 +391,8 @@ public:
 	virtual void StartWritingDemo(zxDemoFile *demo) {}
 	virtual void StopWritingDemo() {}
 	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
+	// The emitter of that number; none exist yet.
+	virtual zxSoundEmitter *EmitterForIndex(int index) { return nullptr; }
 };
 
 // A world that plays nothing: its pause state is kept and every call is recorded with the
