@@ -224,43 +224,59 @@ void BM_WriteRenderEntity(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * RECORDS);
 }
 
+// Appends one field.
+template <typename T> void Put(byte *buffer, size_t &pos, const T &value) {
+	memcpy(buffer + pos, &value, sizeof(value));
+	pos += sizeof(value);
+}
+
 void BM_PlainFieldWrite(benchmark::State &state) {
 	RecordRun run;
 	std::vector<byte> buffer(1 << 16);
 	size_t pos = 0;
 	const renderEntity_t &re = run.re;
+	const int zero = 0;
+	byte *b = buffer.data();
 	for (auto _ : state) {
 		for (int i = 0; i < RECORDS; i++) {
 			if (pos + 512 > buffer.size()) {
 				pos = 0;
 			}
-			const int head[2] = { DS_RENDER, DC_UPDATE_ENTITYDEF };
-			memcpy(&buffer[pos], head, sizeof(head));
-			pos += sizeof(head);
-			memcpy(&buffer[pos], &i, 4);
-			pos += 4;
-			memcpy(&buffer[pos], &re.entityNum, 8);
-			pos += 8;
-			memcpy(&buffer[pos], &re.bounds, 24);
-			pos += 24 + 8;
-			memcpy(&buffer[pos], &re.suppressSurfaceInViewID, 16 + 12 + 36);
-			pos += 64 + 16;
-			memcpy(&buffer[pos], re.shaderParms, 52);
-			pos += 52 + 12 + 4;
-			memcpy(&buffer[pos], &re.numJoints, 4);
-			pos += 8;
-			memcpy(&buffer[pos], &re.modelDepthHack, 4);
-			pos += 4;
-			buffer[pos++] = re.noSelfShadow;
-			buffer[pos++] = re.noShadow;
-			buffer[pos++] = re.noDynamicInteractions;
-			buffer[pos++] = re.weaponDepthHack;
-			buffer[pos++] = re.forceUpdate;
-			const int name = 0;
-			memcpy(&buffer[pos], &name, 4);
-			pos += 4;
-			memcpy(&buffer[pos], &re.timeGroup, 8);
-			pos += 8;
+			Put(b, pos, DS_RENDER);
+			Put(b, pos, DC_UPDATE_ENTITYDEF);
+			Put(b, pos, i);
+			Put(b, pos, static_cast<int>(re.hModel != nullptr));
+			Put(b, pos, re.entityNum);
+			Put(b, pos, re.bodyId);
+			Put(b, pos, re.bounds);
+			Put(b, pos, zero);
+			Put(b, pos, zero);
+			Put(b, pos, re.suppressSurfaceInViewID);
+			Put(b, pos, re.suppressShadowInViewID);
+			Put(b, pos, re.suppressShadowInLightID);
+			Put(b, pos, re.allowSurfaceInViewID);
+			Put(b, pos, re.origin);
+			Put(b, pos, re.axis);
+			for (const void *p : { static_cast<const void *>(re.customShader), static_cast<const void *>(re.referenceShader),
+								   static_cast<const void *>(re.customSkin), static_cast<const void *>(re.referenceSound) }) {
+				Put(b, pos, static_cast<int>(p != nullptr));
+			}
+			Put(b, pos, re.shaderParms);
+			for (const zxUserInterface *gui : re.gui) {
+				Put(b, pos, static_cast<int>(gui != nullptr));
+			}
+			Put(b, pos, zero);
+			Put(b, pos, re.numJoints);
+			Put(b, pos, zero);
+			Put(b, pos, re.modelDepthHack);
+			Put(b, pos, re.noSelfShadow);
+			Put(b, pos, re.noShadow);
+			Put(b, pos, re.noDynamicInteractions);
+			Put(b, pos, re.weaponDepthHack);
+			Put(b, pos, re.forceUpdate);
+			Put(b, pos, zero); // the model name's string index
+			Put(b, pos, re.timeGroup);
+			Put(b, pos, re.xrayIndex);
 		}
 		benchmark::DoNotOptimize(buffer.data());
 	}

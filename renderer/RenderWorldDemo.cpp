@@ -48,6 +48,21 @@ int SoundIndex(zxSoundEmitter *emitter) {
 	return emitter != nullptr ? emitter->Index() : 0;
 }
 
+// A record's fixed fields in the demo file's little-endian layout, for one write.
+struct recordBuffer_t {
+	byte data[512];
+	int used = 0;
+	void Int(int v) {
+		memcpy(data + used, &v, 4);
+		used += 4;
+	}
+	void Floats(const float *v, int count) {
+		memcpy(data + used, v, 4 * static_cast<size_t>(count));
+		used += 4 * count;
+	}
+	void Bool(bool v) { data[used++] = v ? 1 : 0; }
+};
+
 // A delete record, and its trace line when asked.
 void WriteFree(zxDemoFile *f, int command, qhandle_t handle, const char *trace) {
 	if (f == nullptr) {
@@ -160,41 +175,44 @@ void zxRenderWorldLocal::WriteRenderEntity(qhandle_t handle, const renderEntity_
 	if (f == nullptr) {
 		return;
 	}
-	f->WriteInt(DS_RENDER);
-	f->WriteInt(DC_UPDATE_ENTITYDEF);
-	f->WriteInt(handle);
-	f->WriteInt(re->hModel != nullptr);
-	f->WriteInt(re->entityNum);
-	f->WriteInt(re->bodyId);
-	f->WriteVec3(re->bounds[0]);
-	f->WriteVec3(re->bounds[1]);
-	f->WriteInt(0);
-	f->WriteInt(0);
-	f->WriteInt(re->suppressSurfaceInViewID);
-	f->WriteInt(re->suppressShadowInViewID);
-	f->WriteInt(re->suppressShadowInLightID);
-	f->WriteInt(re->allowSurfaceInViewID);
-	f->WriteVec3(re->origin);
-	f->WriteMat3(re->axis);
-	f->WriteInt(re->customShader != nullptr);
-	f->WriteInt(re->referenceShader != nullptr);
-	f->WriteInt(re->customSkin != nullptr);
-	f->WriteInt(re->referenceSound != nullptr);
-	WriteFloats(f, re->shaderParms, MAX_ENTITY_SHADER_PARMS);
+	// The fixed part goes out in one write: a demo records every visible entity.
+	recordBuffer_t b;
+	b.Int(DS_RENDER);
+	b.Int(DC_UPDATE_ENTITYDEF);
+	b.Int(handle);
+	b.Int(re->hModel != nullptr);
+	b.Int(re->entityNum);
+	b.Int(re->bodyId);
+	b.Floats(re->bounds[0].ToFloatPtr(), 3);
+	b.Floats(re->bounds[1].ToFloatPtr(), 3);
+	b.Int(0);
+	b.Int(0);
+	b.Int(re->suppressSurfaceInViewID);
+	b.Int(re->suppressShadowInViewID);
+	b.Int(re->suppressShadowInLightID);
+	b.Int(re->allowSurfaceInViewID);
+	b.Floats(re->origin.ToFloatPtr(), 3);
+	b.Floats(re->axis.ToFloatPtr(), 9);
+	b.Int(re->customShader != nullptr);
+	b.Int(re->referenceShader != nullptr);
+	b.Int(re->customSkin != nullptr);
+	b.Int(re->referenceSound != nullptr);
+	b.Floats(re->shaderParms, MAX_ENTITY_SHADER_PARMS);
 	for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
-		f->WriteInt(re->gui[i] != nullptr);
+		b.Int(re->gui[i] != nullptr);
 	}
-	f->WriteInt(0);
+	b.Int(0);
 	// No joints without their matrices.
 	const int numJoints = re->joints != nullptr ? re->numJoints : 0;
-	f->WriteInt(numJoints);
-	f->WriteInt(0);
-	f->WriteFloat(re->modelDepthHack);
-	f->WriteBool(re->noSelfShadow);
-	f->WriteBool(re->noShadow);
-	f->WriteBool(re->noDynamicInteractions);
-	f->WriteBool(re->weaponDepthHack);
-	f->WriteBool(re->forceUpdate);
+	b.Int(numJoints);
+	b.Int(0);
+	b.Floats(&re->modelDepthHack, 1);
+	b.Bool(re->noSelfShadow);
+	b.Bool(re->noShadow);
+	b.Bool(re->noDynamicInteractions);
+	b.Bool(re->weaponDepthHack);
+	b.Bool(re->forceUpdate);
+	f->Write(b.data, b.used);
 	if (re->customShader != nullptr) {
 		f->WriteHashString(re->customShader->GetName());
 	}

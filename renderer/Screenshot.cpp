@@ -24,6 +24,22 @@ const cubeFace_t cubeFaces[6] = {
 	{ "_pz.tga", zxMat3(0, 0, 1, -1, 0, 0, 0, 1, 0) },	{ "_nz.tga", zxMat3(0, 0, -1, 1, 0, 0, 0, 1, 0) },
 };
 
+namespace {
+// cubeFaces' axes as the component of a direction each picks and its sign.
+struct faceComponents_t {
+	int forward;
+	float forwardSign;
+	int left;
+	float leftSign;
+	int up;
+	float upSign;
+};
+const faceComponents_t faceComponents[6] = {
+	{ 0, 1, 2, 1, 1, 1 }, { 0, -1, 2, -1, 1, 1 }, { 1, 1, 0, -1, 2, -1 },
+	{ 1, -1, 0, -1, 2, 1 }, { 2, 1, 0, -1, 1, 1 }, { 2, -1, 0, 1, 1, 1 },
+};
+} // namespace
+
 void WriteScreenshotForSTBIW(void *context, void *data, int size) {
 	static_cast<zxFile *>(context)->Write(data, size);
 }
@@ -287,17 +303,17 @@ void R_SampleCubeMap(const zxVec3 &dir, int size, byte *buffers[6], byte result[
 	} else {
 		axis = 5;
 	}
-	const zxMat3 &faceAxis = cubeFaces[axis].axis;
-	const float forward = dir * faceAxis[0];
-	const float fx = (dir * faceAxis[1]) / forward;
-	const float fy = (dir * faceAxis[2]) / forward;
-	// A NaN direction lands on a corner instead of outside the face.
-	float fxs = static_cast<float>(size) * 0.5f * (1.0f - fx);
-	float fys = static_cast<float>(size) * 0.5f * (1.0f - fy);
-	int x = fxs == fxs && fxs > 0.0f ? (fxs < static_cast<float>(size) ? static_cast<int>(fxs) : size - 1) : 0;
-	int y = fys == fys && fys > 0.0f ? (fys < static_cast<float>(size) ? static_cast<int>(fys) : size - 1) : 0;
-	x = std::max(0, std::min(x, size - 1));
-	y = std::max(0, std::min(y, size - 1));
+	// The face axes are unit axes: each dot product is one signed component.
+	const faceComponents_t &c = faceComponents[axis];
+	const float forward = dir[c.forward] * c.forwardSign;
+	const float fx = dir[c.left] * c.leftSign / forward;
+	const float fy = dir[c.up] * c.upSign / forward;
+	const float fsize = static_cast<float>(size);
+	const float fxs = fsize * 0.5f * (1.0f - fx);
+	const float fys = fsize * 0.5f * (1.0f - fy);
+	// A NaN lands on the first texel instead of outside the face.
+	const int x = fxs > 0.0f ? (fxs < fsize ? static_cast<int>(fxs) : size - 1) : 0;
+	const int y = fys > 0.0f ? (fys < fsize ? static_cast<int>(fys) : size - 1) : 0;
 	memcpy(result, buffers[axis] + (y * size + x) * 4, 4);
 }
 

@@ -325,6 +325,7 @@ TEST_F(AmbientMap, TheSamplerPicksTheEarlierFaceOnTiesAndClampsToTheFace) {
 		{ zxVec3(0, -1, 0), 3, 2, 2 },	 { zxVec3(0, 0, 1), 4, 2, 2 },	{ zxVec3(0, 0, -1), 5, 2, 2 },
 		{ zxVec3(1, 1, 0), 0, 2, 0 },	 { zxVec3(-1, 1, 1), 1, 3, 0 }, { zxVec3(0, 1, 1), 2, 2, 3 },
 		{ zxVec3(0, -1, -1), 3, 2, 3 }, { zxVec3(1, 1, 1), 0, 0, 0 },	{ zxVec3(1, -1, -1), 0, 3, 3 },
+		{ zxVec3(0.5f, 1, 0), 2, 3, 2 }, { zxVec3(0.5f, 0, 1), 4, 3, 2 }, { zxVec3(0, 0.5f, -1), 5, 2, 1 },
 		{ zxVec3(0, 0, 0), 0, 0, 0 },
 	};
 	for (const auto &c : cases) {
