@@ -261,11 +261,15 @@ TEST_F(RenderDemo, AChangedVisibleDefinitionIsDeletedThenWrittenAgainOncePerChan
 	StartWriting();
 	renderEntity_t re = Entity();
 	const qhandle_t h = world->AddEntityDef(&re);
-	zxRenderEntityLocal *def = world->entityDefs[h];
+	const renderLight_t rl = PointLight(vec3_origin, 100);
+	const qhandle_t l = world->AddLightDef(&rl);
 	viewEntity_t ve = {};
-	ve.entityDef = def;
+	ve.entityDef = world->entityDefs[h];
+	viewLight_t vl = {};
+	vl.lightDef = world->lightDefs[l];
 	viewDef_t vd = {};
 	vd.viewEntitys = &ve;
+	vd.viewLights = &vl;
 	TestCommon().Reset();
 	world->WriteVisibleDefs(&vd);
 	world->WriteVisibleDefs(&vd); // archived: nothing
@@ -274,11 +278,14 @@ TEST_F(RenderDemo, AChangedVisibleDefinitionIsDeletedThenWrittenAgainOncePerChan
 	world->WriteVisibleDefs(&vd);
 	re.origin.Set(2, 0, 0);
 	world->UpdateEntityDef(h, &re);
-	world->FreeEntityDef(h);
+	world->FreeEntityDef(h); // its change was written already
+	world->FreeLightDef(l);
 	EXPECT_EQ(Printed(), "write DC_UPDATE_ENTITYDEF: 0 = wt_box\n"
+						 "write DC_UPDATE_LIGHTDEF: 0\n"
 						 "write DC_DELETE_ENTITYDEF: 0\n"
 						 "write DC_UPDATE_ENTITYDEF: 0 = wt_box\n"
-						 "write DC_DELETE_ENTITYDEF: 0\n");
+						 "write DC_DELETE_ENTITYDEF: 0\n"
+						 "write DC_DELETE_LIGHTDEF: 0\n");
 }
 
 TEST_F(RenderDemo, OnlyTheSessionsWorldWritesItsRecordsButEveryWorldItsPortals) {
