@@ -153,6 +153,12 @@ void zxUserInterfaceManagerStandIn::ListGuis() const {
 	StandInCalls_Record("uiManager.ListGuis");
 }
 
+void zxUserInterfaceManagerStandIn::Touch(const char *name) {
+	zxStr line("Touch ");
+	line += name;
+	StandInCalls_Record(line.c_str());
+}
+
 bool zxUserInterfaceManagerStandIn::CheckGui(const char *qpath) const {
 	return registered.FindIndex(qpath) >= 0;
 }

@@ -278,6 +278,10 @@ public:
 	}
 	virtual zxListGUI *AllocListGUI() const { return nullptr; }
 	virtual void FreeListGUI(zxListGUI *listgui) {}
+	// A new empty GUI owned by the caller; none can be made yet.
+	virtual zxUserInterface *Alloc() const { return nullptr; }
+	// Loads the GUI if it is not loaded yet.
+	virtual void Touch(const char *name) {}
 };
 
 // Records its level loads, reloads and precache writes.
@@ -295,6 +299,8 @@ public:
 							 bool forceUnique = false) override;
 	zxListGUI *AllocListGUI() const override { return new zxListGUIStandIn; }
 	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
+	// Recorded as "Touch <name>".
+	void Touch(const char *name) override;
 
 	// Deletes every GUI made and forgets the registered and refused names.
 	void Forget();

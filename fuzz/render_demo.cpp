@@ -51,12 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			// The frame loop's error handling stops the game.
 			s.Stop();
 		}
-		// The crops a demo made end with its frame.
-		while (tr.currentRenderCrop > 0) {
-			tr.UnCrop();
-		}
-		tr.demoGuiModel->EmitFullScreen();
-		tr.EndFrame(nullptr, nullptr);
+		FuzzEndDemoFrame();
 		s.latchedTicNumber += 1 + frame % 9;
 		if (frame == 0) {
 			s.numDemoFrames = 1;

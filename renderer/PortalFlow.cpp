@@ -86,6 +86,7 @@ void zxRenderWorldLocal::SetPortalState(qhandle_t portal, int blockingBits) {
 		return;
 	}
 	dp->blockingBits = blockingBits;
+	WritePortalState(portal, blockingBits);
 	if (dp->portals[1] != nullptr) {
 		for (int kind = 0; kind < NUM_PORTAL_ATTRIBUTES; kind++) {
 			if ((old ^ blockingBits) & (1 << kind)) {

@@ -21,6 +21,8 @@
 //   [SECTION] The render system object (RenderSystem.cpp)
 //   [SECTION] Settings and start-up (RenderSystemInit.cpp)
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
+//   [SECTION] Screenshots and cube maps (Screenshot.cpp)
+//   [SECTION] Test and report commands (RenderTestCommands.cpp)
 
 #include <cstdint>
 #include <string>
@@ -52,6 +54,7 @@ class zxRenderEntityLocal;
 class zxRenderLightLocal;
 class zxGuiModel;
 class zxDemoFile;
+class zxCinematic;
 class zxLexer;
 struct vertCache_t;
 
@@ -124,6 +127,9 @@ srfTriangles_t *R_MergeTriangles(const srfTriangles_t *tri1, const srfTriangles_
 void R_BoundTriSurf(srfTriangles_t *tri);
 void R_ReverseTriangles(srfTriangles_t *tri);
 void R_RangeCheckIndexes(const srfTriangles_t *tri);
+// Reorders whole triangles (windings kept) so that neighbours share edges, for the vertex
+// cache. A count not a multiple of 3 or a negative index leaves the list as it is.
+void R_OrderIndexes(int numIndexes, glIndex_t *indexes);
 
 int R_TriSurfMemory(const srfTriangles_t *tri);
 int R_DeformInfoMemoryUsed(const deformInfo_t *deformInfo);
@@ -390,11 +396,23 @@ void R_AddDrawViewCmd(viewDef_t *parms);
 void R_IssueRenderCommands();
 
 // Render-demo records of the render system (after DS_RENDER of framework/DemoFile.h).
+const int DC_BAD = 0;
+const int DC_RENDERVIEW = 1;
+const int DC_UPDATE_ENTITYDEF = 2;
+const int DC_DELETE_ENTITYDEF = 3;
+const int DC_UPDATE_LIGHTDEF = 4;
+const int DC_DELETE_LIGHTDEF = 5;
+const int DC_LOADMAP = 6;
 const int DC_CROP_RENDER = 7;
 const int DC_UNCROP_RENDER = 8;
 const int DC_CAPTURE_RENDER = 9;
 const int DC_END_FRAME = 10;
 const int DC_DEFINE_MODEL = 11;
+const int DC_SET_PORTAL_STATE = 12;
+const int DC_UPDATE_SOUNDOCCLUSION = 13;
+// The load-map record's version and the record sizes it states.
+const int LOADMAP_RECORD_VERSION = 4;
+const int LOADMAP_NAME_BYTES = 256;
 const int DC_GUI_MODEL = 14;
 
 //-----------------------------------------------------------------------------
@@ -715,23 +733,6 @@ extern bool generatedSubviewsStandIn;
 
 // Replaced by the back-end debug tools: nothing to shut down. Recorded.
 void RB_ShutdownDebugTools();
-
-// Commands of the parts not built yet, registered with their flags and help; they do
-// nothing. Each goes with its owner: the view size and test commands with the render test
-// commands, touchGui too, the shots with the screenshots, the
-// interaction memory with the interactions.
-void R_SizeUp_f(const zxCmdArgs &args);
-void R_SizeDown_f(const zxCmdArgs &args);
-void R_TouchGui_f(const zxCmdArgs &args);
-void R_ScreenShot_f(const zxCmdArgs &args);
-void R_EnvShot_f(const zxCmdArgs &args);
-void R_MakeAmbientMap_f(const zxCmdArgs &args);
-void R_Benchmark_f(const zxCmdArgs &args);
-void R_TestImage_f(const zxCmdArgs &args);
-void R_TestVideo_f(const zxCmdArgs &args);
-void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
-void R_ReportImageDuplication_f(const zxCmdArgs &args);
-void R_ReloadSurface_f(const zxCmdArgs &args);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Interactions (Interaction.cpp)
@@ -1174,8 +1175,22 @@ public:
 									  areaNumRef_t *areas);
 	// The areas, entities and lights the view reaches, through the portals.
 	void FindViewLightsAndEntities();
-	// The view pipeline's steps not built yet (RenderStandIns.cpp).
+	// Render-demo records (RenderWorldDemo.cpp). Map loads, views and definitions are
+	// written only by the session's render world; portal states by any world.
+	void WriteLoadMap();
+	void WriteRenderView(const renderView_t *renderView);
+	// The view's entity and light definitions not written since they last changed.
 	void WriteVisibleDefs(const viewDef_t *viewDef);
+	void WriteRenderEntity(qhandle_t handle, const renderEntity_t *re);
+	void WriteRenderLight(qhandle_t handle, const renderLight_t *light);
+	void WriteFreeEntity(qhandle_t handle);
+	void WriteFreeLight(qhandle_t handle);
+	void WritePortalState(qhandle_t portal, int blockingBits);
+	void ReadRenderEntity(zxDemoFile *demo);
+	void ReadRenderLight(zxDemoFile *demo);
+	// Joint matrices read from a demo, by entity handle; the world owns them.
+	void FreeDemoJoints(qhandle_t handle);
+	zxList<zxJointMat *> demoJoints;
 	// Makes the light's missing interactions with the entities in its areas (ViewLights.cpp).
 	void CreateLightDefInteractions(zxRenderLightLocal *light);
 
@@ -1378,9 +1393,10 @@ public:
 	void DrawDemoPics() override;
 	void BeginFrame(int windowWidth, int windowHeight) override;
 	void EndFrame(int *frontEndMsec, int *backEndMsec) override;
-	// Screenshots come with the screenshot code.
+	// Renders width x height pixels (in tiles of the window's size) and writes them to
+	// fileName; blends of 2 or more average that many jittered renderings (at most 256).
 	void TakeScreenshot(int width, int height, const char *fileName, int blends, renderView_t *ref,
-						SShotFormat_t format = FORMAT_NONE) override {}
+						SShotFormat_t format = FORMAT_NONE) override;
 	void CropRenderSize(int width, int height, bool makePowerOfTwo = false, bool forceDimensions = false) override;
 	void CaptureRenderToImage(const char *imageName) override;
 	void CaptureRenderToFile(const char *fileName, bool fixAlpha = false) override;
@@ -1413,7 +1429,7 @@ public:
 	viewDef_t *primaryView;
 	const zxMaterial *defaultMaterial;
 	zxImage *testImage;
-	void *testVideo;
+	zxCinematic *testVideo; // owned; shown through testImage
 	float testVideoStartTime;
 	zxImage *ambientCubeImage;
 	viewDef_t *viewDef;
@@ -1680,5 +1696,52 @@ void DebugCallback(GLenum source, GLenum type, unsigned int id, GLenum severity,
 void R_VidRestart_f(const zxCmdArgs &args);
 void R_ListModes_f(const zxCmdArgs &args);
 void GfxInfo_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Screenshots and cube maps (Screenshot.cpp)
+//-----------------------------------------------------------------------------
+
+// A cube face: its file suffix and its axes (forward, left, up).
+struct cubeFace_t {
+	const char *suffix;
+	zxMat3 axis;
+};
+// +x, -x, +y, -y, +z, -z: the environment shots' faces and the cube-map sampler's.
+extern const cubeFace_t cubeFaces[6];
+
+// Fills buffer (width x height RGB, bottom row first) by rendering the view ref, or the
+// whole screen when ref is null, in tiles of the window's size.
+void R_ReadTiledPixels(int width, int height, byte *buffer, renderView_t *ref);
+// The next base + five digits + extension (by r_screenshotFormat) that does not exist yet,
+// counting on from lastNumber; 99999 is reused once reached.
+void R_ScreenshotFilename(int &lastNumber, const char *base, zxStr &fileName);
+// The image writer's output: context is the open zxFile.
+void WriteScreenshotForSTBIW(void *context, void *data, int size);
+// The RGBA texel of six size x size faces seen in direction dir; ties go to the earlier face.
+void R_SampleCubeMap(const zxVec3 &dir, int size, byte *buffers[6], byte result[4]);
+// The stencil buffer of the window as a grey Targa picture, screenshots/stencilShot.tga.
+void R_StencilShot();
+
+void R_ScreenShot_f(const zxCmdArgs &args);
+void R_EnvShot_f(const zxCmdArgs &args);
+void R_MakeAmbientMap_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Test and report commands (RenderTestCommands.cpp)
+//-----------------------------------------------------------------------------
+
+// Frames per second of rendering the view in the primary world, over a little more than
+// a second.
+float R_RenderingFPS(const renderView_t *renderView);
+
+void R_SizeUp_f(const zxCmdArgs &args);
+void R_SizeDown_f(const zxCmdArgs &args);
+void R_TouchGui_f(const zxCmdArgs &args);
+void R_Benchmark_f(const zxCmdArgs &args);
+void R_TestImage_f(const zxCmdArgs &args);
+void R_TestVideo_f(const zxCmdArgs &args);
+void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
+void R_ReportImageDuplication_f(const zxCmdArgs &args);
+void R_ReloadSurface_f(const zxCmdArgs &args);
 
 #endif

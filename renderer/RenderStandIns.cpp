@@ -32,10 +32,6 @@ void Seam(const char *name) {
 }
 } // namespace
 
-void zxRenderWorldLocal::WriteVisibleDefs(const viewDef_t *viewDef) {
-	Seam("WriteVisibleDefs");
-}
-
 void zxRenderWorldLocal::DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef,
 										 int lifetime) {
 	Seam("DebugScreenRect");
@@ -55,9 +51,8 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 
 // [SECTION] Render world operations of parts not built yet
 
-// Replaced by the game portals, the traces, the world's demo records and the world debug
-// drawing: worlds have no game portals, traces find nothing, write no demo records, and
-// debug drawing is dropped.
+// Replaced by the game portals, the traces and the world debug drawing: worlds have no
+// game portals, traces find nothing, and debug drawing is dropped.
 
 qhandle_t zxRenderWorldLocal::FindGamePortal(const char *name) { return 0; }
 void zxRenderWorldLocal::RegisterGamePortals(zxMapFile *mapFile) {}
@@ -93,9 +88,6 @@ bool zxRenderWorldLocal::FastWorldTrace(modelTrace_t &trace, const zxVec3 &start
 	return false;
 }
 
-void zxRenderWorldLocal::StartWritingDemo(zxDemoFile *demo) {}
-void zxRenderWorldLocal::StopWritingDemo() {}
-
 void zxRenderWorldLocal::DebugClearLines(int time) {}
 void zxRenderWorldLocal::DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime,
 								   const bool depthTest) {}
@@ -127,18 +119,3 @@ void RB_ShutdownDebugTools() {
 	StandInCalls_Record("RB_ShutdownDebugTools");
 }
 
-#define NORV_COMMAND_NOT_BUILT(name) \
-	void name(const zxCmdArgs &args) {}
-NORV_COMMAND_NOT_BUILT(R_SizeUp_f)
-NORV_COMMAND_NOT_BUILT(R_SizeDown_f)
-NORV_COMMAND_NOT_BUILT(R_TouchGui_f)
-NORV_COMMAND_NOT_BUILT(R_ScreenShot_f)
-NORV_COMMAND_NOT_BUILT(R_EnvShot_f)
-NORV_COMMAND_NOT_BUILT(R_MakeAmbientMap_f)
-NORV_COMMAND_NOT_BUILT(R_Benchmark_f)
-NORV_COMMAND_NOT_BUILT(R_TestImage_f)
-NORV_COMMAND_NOT_BUILT(R_TestVideo_f)
-NORV_COMMAND_NOT_BUILT(R_ReportSurfaceAreas_f)
-NORV_COMMAND_NOT_BUILT(R_ReportImageDuplication_f)
-NORV_COMMAND_NOT_BUILT(R_ReloadSurface_f)
-#undef NORV_COMMAND_NOT_BUILT

@@ -288,6 +288,9 @@ void zxRenderSystemLocal::Shutdown() {
 	}
 	renderModelManager->Shutdown();
 	// The cinematics stop here, before the images they draw into.
+	delete testVideo;
+	testVideo = nullptr;
+	testImage = nullptr;
 	zxCinematic::ShutdownCinematic();
 	globalImages->Shutdown();
 	R_ShutdownFrameData();

@@ -91,6 +91,9 @@ zxRenderWorldLocal::zxRenderWorldLocal() {
 
 zxRenderWorldLocal::~zxRenderWorldLocal() {
 	FreeWorld();
+	for (int i = 0; i < demoJoints.Num(); i++) {
+		FreeDemoJoints(i);
+	}
 	entityDefs.Clear();
 	lightDefs.Clear();
 	localModels.Clear();
@@ -171,6 +174,7 @@ void zxRenderWorldLocal::UpdateEntityDef(qhandle_t entityHandle, const renderEnt
 	R_AxisToModelMatrix(def->parms.axis, def->parms.origin, def->modelMatrix);
 	def->lastModifiedFrameNum = tr.frameCount;
 	if (session->writeDemo != nullptr && def->archived) {
+		WriteFreeEntity(entityHandle);
 		def->archived = false;
 	}
 	if (!r_useEntityCallbacks.GetBool() && def->parms.callback != nullptr) {
@@ -188,6 +192,9 @@ void zxRenderWorldLocal::FreeEntityDef(qhandle_t entityHandle) {
 	if (def == nullptr) {
 		common->Printf("zxRenderWorld::FreeEntityDef: handle %i is NULL\n", entityHandle);
 		return;
+	}
+	if (session->writeDemo != nullptr && def->archived) {
+		WriteFreeEntity(entityHandle);
 	}
 	R_FreeEntityDefDerivedData(def, false, false);
 	// The GUIs are the game's.
@@ -265,6 +272,7 @@ void zxRenderWorldLocal::UpdateLightDef(qhandle_t lightHandle, const renderLight
 	memcpy(&light->parms, rlight, sizeof(light->parms));
 	light->lastModifiedFrameNum = tr.frameCount;
 	if (session->writeDemo != nullptr && light->archived) {
+		WriteFreeLight(lightHandle);
 		light->archived = false;
 	}
 	// A light of another spectrum than the surfaces' casts no shadows on them.
@@ -291,6 +299,9 @@ void zxRenderWorldLocal::FreeLightDef(qhandle_t lightHandle) {
 	if (light == nullptr) {
 		common->Printf("zxRenderWorld::FreeLightDef: handle %i is NULL\n", lightHandle);
 		return;
+	}
+	if (session->writeDemo != nullptr && light->archived) {
+		WriteFreeLight(lightHandle);
 	}
 	R_FreeLightDefDerivedData(light);
 	delete light;
@@ -469,6 +480,10 @@ void zxRenderWorldLocal::RenderScene(const renderView_t *renderView) {
 	tr.primaryView = parms;
 
 	R_RenderView(parms);
+
+	if (session->writeDemo != nullptr) {
+		WriteRenderView(renderView);
+	}
 
 	const unsigned int endTime = Sys_Milliseconds();
 	tr.pc.frontEndMsec += static_cast<int>(endTime - startTime);

@@ -300,6 +300,9 @@ bool zxRenderWorldLocal::InitFromMap(const char *name) {
 	}
 	mapName = name;
 	mapTimeStamp = currentTimeStamp;
+	if (session != nullptr && session->writeDemo != nullptr) {
+		WriteLoadMap();
+	}
 
 	zxToken token;
 	try {

@@ -32,6 +32,8 @@ class zxSoundEmitter {
 public:
 	virtual ~zxSoundEmitter() {}
 	virtual float CurrentAmplitude() = 0;
+	// The emitter's number in its world, which render demos record.
+	virtual int Index() const { return 0; }
 };
 
 class zxSoundWorld {
@@ -48,6 +50,8 @@ public:
 	virtual void StartWritingDemo(zxDemoFile *demo) {}
 	virtual void StopWritingDemo() {}
 	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
+	// The emitter of that number; none exist yet.
+	virtual zxSoundEmitter *EmitterForIndex(int index) { return nullptr; }
 };
 
 class zxSoundSystem {

@@ -10,6 +10,7 @@
 
 #include "framework/DeclManagerLocal.h"
 #include "fuzz/support/FuzzImage.h"
+#include "renderer/GuiModel.h"
 #include "renderer/RenderLocal.h"
 #include "tests/support/CountingQgl.h"
 #include "tests/support/HeadlessRenderer.h"
@@ -31,6 +32,15 @@ inline zxTestFileSystem &FuzzStartRenderer(const char *materialFile, const char 
 		return made;
 	}();
 	return *fs;
+}
+
+// Ends a frame a demo drew into: the crops it made end with it, its 2D pictures are drawn.
+inline void FuzzEndDemoFrame() {
+	while (tr.currentRenderCrop > 0) {
+		tr.UnCrop();
+	}
+	tr.demoGuiModel->EmitFullScreen();
+	tr.EndFrame(nullptr, nullptr);
 }
 
 #endif

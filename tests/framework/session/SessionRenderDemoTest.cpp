@@ -83,7 +83,10 @@ TEST_F(SessionRenderDemo, RecordDemoTogglesAndTheStreamStartsWithItsVersion) {
 	EXPECT_EQ(Command("recordDemo r1"), "stopped recording demos/r1.demo.\n");
 	EXPECT_EQ(s.writeDemo, nullptr);
 	EXPECT_EQ(Command("stopRecording"), "zxSessionLocal::StopRecordingRenderDemo: not recording\n");
-	EXPECT_EQ(Saved("r1.demo"), std::string(MAGIC, sizeof(MAGIC)) + Int(0) + Int(DS_VERSION) + Int(101));
+	// The version, then the world's map (none loaded: an empty name).
+	EXPECT_EQ(Saved("r1.demo"), std::string(MAGIC, sizeof(MAGIC)) + Int(0) + Int(DS_VERSION) + Int(101) +
+									Int(DS_RENDER) + Int(DC_LOADMAP) + Int(4) + Int(304) + Int(240) +
+									std::string(256, '\0'));
 
 	// Unnamed recordings take the first free number; a map change ends a recording.
 	EXPECT_EQ(Command("recordDemo"), "recording to demos/demo000.demo\n");
@@ -137,7 +140,8 @@ TEST_F(SessionRenderDemo, PlaybackReadsVersionsAndRefusesUnknownTokens) {
 		{ "version 7", { DS_VERSION, 7, DS_RENDER, DC_END_FRAME }, 7, 114, "reading a v7 render demo\n", "" },
 		{ "a sound record reads nothing yet", { DS_SOUND, DS_RENDER, DC_END_FRAME }, 1, 16, "", "" },
 		{ "an unknown token", { 9, DS_RENDER, DC_END_FRAME }, 1, 16, "", "Bad render demo token" },
-		{ "a world record", { DS_RENDER, 6 }, 1, 16, "", "Bad token in demo stream" },
+		{ "a command nobody writes", { DS_RENDER, 13 }, 1, 16, "", "Bad token in demo stream" },
+		{ "a map of another record version", { DS_RENDER, DC_LOADMAP, 3 }, 1, 16, "", "Demo version mismatch.\n" },
 	};
 	for (const auto &c : cases) {
 		Demo("p.demo", c.ints);
@@ -198,9 +202,8 @@ TEST_F(SessionRenderDemo, TheWorldReadsTheRenderSystemsRecords) {
 	EXPECT_EQ(Calls({ "render" }), std::vector<std::string>{ "render CaptureRenderToImage _scratch" });
 	EXPECT_FALSE(s.rw->ProcessDemoCommand(nullptr, &view, nullptr));
 
-	// The world's records (the view, the map load, models, portals) and the numbers nobody
-	// writes are bad tokens.
-	for (int dc : { 0, 1, 6, 11, 12, 13 }) {
+	// The numbers nobody writes are bad tokens.
+	for (int dc : { 0, 13, 15 }) {
 		Demo("w.demo", { dc });
 		zxDemoFile bad;
 		ASSERT_TRUE(bad.OpenForReading("demos/w.demo"));
