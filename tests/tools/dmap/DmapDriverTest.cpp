@@ -87,6 +87,8 @@ TEST_F(DmapDriver, OptionsPrintAndSetTheirFlags) {
 		{ "shadowOpt 3", "shadowOpt = 3\n", [&] { return g.shadowOptLevel == SO_CLIP_OCCLUDERS; } },
 		{ "shadowopt 0", "shadowOpt = 0\n", [&] { return g.shadowOptLevel == SO_NONE; } },
 		{ "noTjunc", "noTJunc = true\nforcing noOptimize = true\n", [&] { return g.noTJunc && g.noOptimize; } },
+		// the run after it fixes t-junctions again
+		{ "", "", [&] { return !g.noTJunc && !g.noOptimize; } },
 		{ "editorOutput", "", [&] { return true; } },
 	};
 	for (const auto &c : cases) {

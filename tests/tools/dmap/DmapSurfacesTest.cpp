@@ -92,14 +92,14 @@ TEST_F(DmapSurfaces, AFloorUnderThreeRoomsIsCutIntoItsAreasUnlessKeptWhole) {
 	const struct {
 		const char *map;
 		bool fullCarve;
-		int floorTris; // in each area
+		int floorTris[3]; // in each area, after the walls' corners split the edges they touch
 		double area;
 	} cases[] = {
 		// the rooms' floors and the doorways'
-		{ "carve", true, -1, 768.0 * 256.0 - 2 * 16 * 256.0 + 2 * 16 * 64.0 },
+		{ "carve", true, { -1 }, 768.0 * 256.0 - 2 * 16 * 256.0 + 2 * 16 * 64.0 },
 		// in one area apart from opaque leaves: kept whole, under the walls too
-		{ "carve", false, 2, 768.0 * 256.0 },
-		{ "carvewhole", true, 2, 768.0 * 256.0 },
+		{ "carve", false, { 6, 8, 4 }, 768.0 * 256.0 },
+		{ "carvewhole", true, { 6, 8, 4 }, 768.0 * 256.0 },
 	};
 	int fullCarveTris = 0;
 	for (const auto &c : cases) {
@@ -111,19 +111,19 @@ TEST_F(DmapSurfaces, AFloorUnderThreeRoomsIsCutIntoItsAreasUnlessKeptWhole) {
 		for (int a = 0; a < 3; a++) {
 			const groupSum_t s = Sum(a, nullptr, floor);
 			EXPECT_GT(s.tris, 0) << c.map << " area " << a;
-			if (c.floorTris > 0) {
-				EXPECT_EQ(s.tris, c.floorTris) << c.map << " area " << a;
+			if (c.floorTris[0] > 0) {
+				EXPECT_EQ(s.tris, c.floorTris[a]) << c.map << " area " << a;
 			}
 			area += s.area;
 			tris += s.tris;
 		}
 		EXPECT_NEAR(area, c.area, 1e-1) << c.map;
-		if (c.floorTris < 0) {
+		if (c.floorTris[0] < 0) {
 			fullCarveTris = tris;
 		}
 	}
-	// the tree's splits inside a room cut the full carve's floor further
-	EXPECT_GT(fullCarveTris, 6);
+	// the tree's splits inside a room cut the full carve's floor at least as far as the corners do
+	EXPECT_GE(fullCarveTris, 18);
 }
 
 TEST_F(DmapSurfaces, AnUndrawnSealingWallGivesNoTriangles) {

@@ -26,6 +26,8 @@
 #include "zxlib/math/Vector.h"
 
 class zxCmdArgs;
+class zxDict;
+class zxMat3;
 class zxMaterial;
 struct srfTriangles_t;
 
@@ -318,6 +320,22 @@ void Prelight(uEntity_t *e);
 // The parts inside the light's volume into *in, the others into *out; a triangle wholly on
 // one side is copied there.
 void ClipTriByLight(const mapLight_t *light, const mapTri_t *tri, mapTri_t **in, mapTri_t **out);
+// An inlined model's axis: the "rotation" key, else a turn about the vertical by "angle".
+zxMat3 InlineAxis(const zxDict &args);
+
+// [SECTION] T-junction fixing
+
+// Snaps the non-discrete groups' corners to a 1/32 grid (merging neighbours) and splits each
+// triangle whose edge passes through another's snapped corner. Leaves the hash filled.
+void FixAreaGroupsTjunctions(optimizeGroup_t *groups);
+// FixAreaGroupsTjunctions on each area, emptying the hash after each.
+void FixEntityTjunctions(uEntity_t *e);
+// All areas against one hash; for the world the inlinable static models' corners split too.
+void FixGlobalTjunctions(uEntity_t *e);
+void FreeTJunctionHash();
+int CountGroupListTris(const optimizeGroup_t *groups);
+// The shared vertex for the position, which is moved onto it.
+const hashVert_t *GetHashVert(zxVec3 &v);
 
 // [SECTION] Output file
 

@@ -136,6 +136,8 @@ void ResetDmapGlobals() {
 	for (const dmapFlagOption_t &o : flagOptions) {
 		dmapGlobals.*o.flag = false;
 	}
+	// set by its own option, not in the table
+	dmapGlobals.noTJunc = false;
 	dmapGlobals.shadowOptLevel = SO_NONE;
 	dmapGlobals.totalShadowTriangles = 0;
 	dmapGlobals.totalShadowVerts = 0;
@@ -192,10 +194,15 @@ bool ProcessModel(uEntity_t *e, bool floodFill) {
 	Prelight(e);
 	dmapGlobals.timingPreLight.Stop();
 
-	// the optimiser and the t-junction fixer are built next; until then each is timed as it stands
+	// the optimiser fixes its own groups' t-junctions; without it each area is fixed alone
 	dmapGlobals.timingOptimize.Start();
+	if (dmapGlobals.noOptimize && !dmapGlobals.noTJunc) {
+		FixEntityTjunctions(e);
+	}
 	dmapGlobals.timingOptimize.Stop();
+
 	dmapGlobals.timingFixTJunctions.Start();
+	FixGlobalTjunctions(e);
 	dmapGlobals.timingFixTJunctions.Stop();
 	return true;
 }

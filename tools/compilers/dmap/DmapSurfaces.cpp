@@ -351,6 +351,8 @@ void AddMapTriToAreas(mapTri_t *tri, uEntity_t *e) {
 	ClipTriIntoTree_r(WindingForTri(&whole), &whole, e, e->tree->headnode);
 }
 
+} // namespace
+
 zxMat3 InlineAxis(const zxDict &args) {
 	zxMat3 axis;
 	if (args.FindKey("rotation") != nullptr) {
@@ -368,6 +370,8 @@ zxMat3 InlineAxis(const zxDict &args) {
 	}
 	return axis;
 }
+
+namespace {
 
 void InlineEntity(const zxMapEntity *mapEnt, uEntity_t *world) {
 	const zxDict &args = mapEnt->epairs;
