@@ -149,7 +149,8 @@ void RB_SwapBuffers(const void *data) {
 	if (r_finish.GetBool()) {
 		qglFinish();
 	}
-	if (!r_frontBuffer.GetBool()) {
+	// A screenshot reads its frame from the back buffer.
+	if (!r_frontBuffer.GetBool() && !tr.takingScreenshot) {
 		GLimp_SwapBuffers();
 	}
 }

@@ -73,15 +73,13 @@ void R_ReadTiledPixels(int width, int height, byte *buffer, renderView_t *ref) {
 			GLint alignment = 4;
 			qglGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
 			qglPixelStorei(GL_PACK_ALIGNMENT, 4);
-			if (glConfig.isWayland) {
-				qglReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, temp);
-			} else {
-				GLint previous = GL_BACK;
-				qglGetIntegerv(GL_READ_BUFFER, &previous);
-				qglReadBuffer(GL_FRONT);
-				qglReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, temp);
-				qglReadBuffer(static_cast<GLenum>(previous));
-			}
+			// The frame stays in the back buffer: no swap while a shot is taken (a front
+			// buffer cannot be read back on every server; Xvfb gives black).
+			GLint previous = GL_BACK;
+			qglGetIntegerv(GL_READ_BUFFER, &previous);
+			qglReadBuffer(GL_BACK);
+			qglReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, temp);
+			qglReadBuffer(static_cast<GLenum>(previous));
 			qglPixelStorei(GL_PACK_ALIGNMENT, alignment);
 
 			const int rowStride = (w * 3 + 3) & ~3;
@@ -103,6 +101,10 @@ void zxRenderSystemLocal::TakeScreenshot(int width, int height, const char *file
 										 SShotFormat_t format) {
 	if (width <= 0 || height <= 0) {
 		common->Warning("TakeScreenshot: %i x %i is no picture for '%s'", width, height, fileName);
+		return;
+	}
+	if (ref != nullptr && tr.primaryWorld == nullptr) {
+		common->Warning("TakeScreenshot: no world has been drawn for '%s'", fileName);
 		return;
 	}
 	// The sums are 16 bits a byte.

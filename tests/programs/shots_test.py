@@ -1,11 +1,14 @@
 """Screenshots as a new user takes them: the client, under its own Xvfb in a 320 x 240
 window, takes a shot of the screen, is given too many screenshot arguments, an environment
 shot without a view, a benchmark without a view and touchGui without a name, and quits; the
-shot is a 320 x 240 Targa picture that ImageMagick reads."""
+shot is a 320 x 240 Targa picture that ImageMagick reads. Shots larger than the window,
+through the scene driver, are drawn in window-sized tiles and match the same scene drawn in
+a window of the shot's size."""
 
 import os
 import shutil
 import subprocess
+import sys
 import unittest
 
 import programs_support as support
@@ -23,7 +26,63 @@ def found(root, name):
     return None
 
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "renderer"))
+import make_lit_rooms as rooms  # noqa: E402
+from map_rooms_test import save_folder  # noqa: E402
+
+# A lit room with a pillar, seen from a corner, so that every tile holds a different part of
+# it and a tile drawn in the wrong place shows.
+TILED_SCENE = ("map maps/litrooms\n"
+               "light point 128 40 64 130 220 66 %s\n"
+               "view 10 128 110 -20 10 90\n"
+               "shot shots/full.tga 640 480\n"
+               "shot shots/narrow.tga 500 480\n" % rooms.LIGHT_A["material"])
+
+
+def run_scene(home, width, height, after=""):
+    """The tiled scene, then the lines after, in a window of width x height; its shots' folder."""
+    folder = os.path.join(home, "%ix%i" % (width, height))
+    os.makedirs(folder)
+    os.chmod(folder, 0o777)
+    scene = os.path.join(folder, "tiled.scene")
+    with open(scene, "w") as f:
+        f.write(TILED_SCENE + after)
+    save, base, env = save_folder(folder, rooms.write)
+    cmd = [support.ARGS.with_xvfb] + user_command(
+        [support.ARGS.child, scene, "+set", "fs_savepath", save, "+set", "r_customWidth", str(width),
+         "+set", "r_customHeight", str(height), "+set", "image_useCompression", "0"], env=env)
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=120), os.path.join(base, "shots")
+
+
 class ShotsProgramTest(unittest.TestCase):
+    def test_shots_larger_than_the_window_are_tiled_like_one_large_window(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("compare"):
+            self.skipTest("no Xvfb or ImageMagick")
+        with ScratchFolder() as home:
+            # The benchmark measures the view of the last shot.
+            small, small_shots = run_scene(home, 320, 240, "cmd benchmark\n")
+            self.assertEqual(small.returncode, 0, small.stdout + small.stderr)
+            number = r" *\d+\.\d"
+            timing = "  msec:%s fps:%s\n" % (number, number)
+            kpix = [int(320 * 240 * (size * 0.01) * (size * 0.01) * 0.001) for size in range(100, 0, -10)]
+            self.assertEqual(kpix[:3], [76, 62, 49])
+            self.assertRegex(small.stdout, "".join("kpix: %4i%s" % (k, timing) for k in kpix) +
+                             "single tri" + timing + "no context" + timing)
+            large, large_shots = run_scene(home, 640, 480)
+            self.assertEqual(large.returncode, 0, large.stdout + large.stderr)
+            for name, size in (("full.tga", "640 480"), ("narrow.tga", "500 480")):
+                tiled, whole = os.path.join(small_shots, name), os.path.join(large_shots, name)
+                info = subprocess.run(["identify", "-format", "%w %h", tiled], capture_output=True, text=True)
+                self.assertEqual(info.stdout, size, info.stderr)
+                # Not a blank picture: the cubes are lit.
+                mean = subprocess.run(["identify", "-format", "%[fx:mean]", tiled], capture_output=True, text=True)
+                self.assertGreater(float(mean.stdout), 0.01, name)
+                diff = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%", tiled, whole, "null:"],
+                                      capture_output=True, text=True)
+                self.assertEqual(diff.stderr.strip(), "0", name)
+
+
     def test_shots_new_user_takes_a_screenshot_and_reads_the_usages(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("identify"):
             self.skipTest("no Xvfb or ImageMagick")

@@ -260,6 +260,15 @@ TEST_F(Screenshot, AFileThatCannotBeOpenedIsNotWritten) {
 	if (f != nullptr) {
 		fclose(f);
 	}
+	// A view to draw, but no world drawn yet to draw it in.
+	zxRenderWorldLocal *const world = tr.primaryWorld;
+	tr.primaryWorld = nullptr;
+	renderView_t view = {};
+	tr.TakeScreenshot(4, 4, "shots/noworld.tga", 1, &view, FORMAT_TGA);
+	tr.primaryWorld = world;
+	EXPECT_NE(TestCommon().warnings.back().find("no world"), std::string::npos);
+	EXPECT_FALSE(tr.takingScreenshot);
+	EXPECT_EQ(Saved("shots/noworld.tga"), "");
 }
 
 using EnvShot = ShotTest;

@@ -21,6 +21,8 @@
 //   cmd TEXT                                     a console command, run at once
 //   shot FILE                                    one frame of the scene, written as a TGA of the
 //                                                window's size under the save path
+//   shot FILE WIDTH HEIGHT                       a screenshot of the scene of WIDTH x HEIGHT,
+//                                                drawn in window-sized tiles when larger
 //   dump lights FILE                             per light definition, under the save path:
 //                                                "light HANDLE lightProject" 16 floats, "frustum"
 //                                                24 floats, "origin" 3 floats (the shadow origin),
@@ -239,6 +241,18 @@ private:
 			shadowText = ShadowText();
 			renderSystem->CaptureRenderToFile(args.Argv(1));
 			renderSystem->EndFrame(nullptr, nullptr);
+			return true;
+		}
+		if (kind == "shot" && argc == 4) {
+			if (!Numbers(args, 2, 2, n) || n[0] < 1.0f || n[1] < 1.0f || n[0] > 8192.0f || n[1] > 8192.0f) {
+				return Bad("shot wants FILE [WIDTH HEIGHT] (1 to 8192)");
+			}
+			// The world a screenshot draws is the last one drawn.
+			renderSystem->BeginFrame(glConfig.vidWidth, glConfig.vidHeight);
+			world->RenderScene(&view);
+			renderSystem->EndFrame(nullptr, nullptr);
+			renderSystem->TakeScreenshot(static_cast<int>(n[0]), static_cast<int>(n[1]), args.Argv(1), 1, &view,
+										 FORMAT_TGA);
 			return true;
 		}
 		if (kind == "dump" && argc == 3 && std::string(args.Argv(1)) == "lights") {
