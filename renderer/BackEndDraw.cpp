@@ -2,7 +2,7 @@
 // the depth fill, the light scale, the program environment, the texture-coordinate set-up
 // of material stages and the material passes of surfaces that are not lit. The lit
 // interactions are drawn by ARBPrograms.cpp, fog and blend lights by BackEndShadowFog.cpp;
-// the debug tools are seams below.
+// the debug tools by BackEndDebug.cpp.
 
 #include <cmath>
 #include <cstring>
@@ -13,45 +13,6 @@
 #include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 #include "sys/GLimp.h"
-
-// [SECTION] Passes still to come
-
-namespace {
-
-// Filled by the back-end debug tools.
-void RB_ShowOverdraw() {}
-// The view's world space current, with the view's scissor.
-void RB_SimpleWorldSetup() {
-	const viewDef_t *view = backEnd.viewDef;
-	backEnd.currentSpace = &view->worldSpace;
-	qglLoadMatrixf(view->worldSpace.modelViewMatrix);
-	RB_SetScissor(view->scissor);
-}
-
-// In world space, untextured, through walls.
-void RB_ShowPortals() {
-	if (!r_showPortals.GetBool() || backEnd.viewDef->renderWorld == nullptr) {
-		return;
-	}
-	RB_SimpleWorldSetup();
-	globalImages->BindNull();
-	qglDisable(GL_DEPTH_TEST);
-	backEnd.viewDef->renderWorld->ShowPortals();
-	qglEnable(GL_DEPTH_TEST);
-	GL_State(GLS_DEFAULT);
-}
-
-void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs) {
-	// 2D views have nothing to show.
-	if (backEnd.viewDef->viewEntitys == nullptr) {
-		return;
-	}
-	GL_State(GLS_DEFAULT);
-	RB_SimpleWorldSetup();
-	RB_ShowPortals();
-}
-
-} // namespace
 
 // [SECTION] Depth fill
 

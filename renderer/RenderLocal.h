@@ -23,6 +23,7 @@
 //   [SECTION] OpenGL start-up (GLStartup.cpp)
 //   [SECTION] Screenshots and cube maps (Screenshot.cpp)
 //   [SECTION] Test and report commands (RenderTestCommands.cpp)
+//   [SECTION] Traces and debug tools (RenderWorldTrace.cpp, RenderWorldDebug.cpp, BackEndDebug.cpp)
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,7 @@
 #include "zxlib/containers/HashIndex.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/geometry/DrawVert.h"
+#include "zxlib/geometry/Winding.h"
 #include "zxlib/math/Plane.h"
 #include "zxlib/math/Simd.h"
 
@@ -730,10 +732,6 @@ extern void (*renderSeamHook)(const char *seam);
 bool R_GenerateSubViews();
 extern bool generatedSubviewsStandIn;
 
-
-// Replaced by the back-end debug tools: nothing to shut down. Recorded.
-void RB_ShutdownDebugTools();
-
 //-----------------------------------------------------------------------------
 // [SECTION] Interactions (Interaction.cpp)
 //-----------------------------------------------------------------------------
@@ -1125,6 +1123,11 @@ public:
 	virtual guiPoint_t GuiTrace(qhandle_t entityHandle, const zxVec3 start, const zxVec3 end) const;
 	virtual void DebugScreenRect(const zxVec4 &color, const zxScreenRect &rect, const viewDef_t *viewDef,
 								 int lifetime = 0);
+	// The width of a debug text.
+	float DrawTextLength(const char *text, float scale, int len = 0);
+	// The first solid space the segment p1 (at p1f) to p2 (at p2f) reaches below nodeNum.
+	void RecurseProcBSP_r(modelTrace_t *results, int parentNodeNum, int nodeNum, float p1f, float p2f,
+						  const zxVec3 &p1, const zxVec3 &p2) const;
 
 	// Reading the map's render file (WorldMapLoad.cpp). Broken data is a lexer error.
 	zxRenderModel *ParseModel(zxLexer *src);
@@ -1743,5 +1746,97 @@ void R_TestVideo_f(const zxCmdArgs &args);
 void R_ReportSurfaceAreas_f(const zxCmdArgs &args);
 void R_ReportImageDuplication_f(const zxCmdArgs &args);
 void R_ReloadSurface_f(const zxCmdArgs &args);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Traces and debug tools (RenderWorldTrace.cpp, RenderWorldDebug.cpp, BackEndDebug.cpp)
+//-----------------------------------------------------------------------------
+
+// A hit on one triangle surface, in the surface's space.
+struct localTrace_t {
+	float fraction; // 1 when nothing was hit
+	zxVec3 point;
+	zxVec3 normal; // the triangle's face normal
+	int indexes[3];
+};
+
+// The first front face the segment from start to end enters, the segment thickened by radius
+// at the triangles' edges.
+localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float radius, const srfTriangles_t *tri);
+
+// What r_showTrace shows: the surfaces the view's forward line crosses and where it hits them.
+void RB_ShowTrace(drawSurf_t **drawSurfs, int numDrawSurfs);
+// An outline of each triangle facing vieworg, pushed out by radius with rounded corners.
+void RB_DrawExpandedTriangles(const srfTriangles_t *tri, const float radius, const zxVec3 &vieworg);
+
+// The debug queues: drawn on every 3D view until their lifetime (game milliseconds, relative
+// to the queue's last clear) passes; full queues drop new entries.
+const int MAX_DEBUG_LINES = 16384;
+const int MAX_DEBUG_POLYGONS = 8192;
+const int MAX_DEBUG_TEXT = 512;
+
+struct debugLine_t {
+	zxVec4 rgb;
+	zxVec3 start;
+	zxVec3 end;
+	bool depthTest;
+	int lifeTime;
+};
+
+struct debugPolygon_t {
+	zxVec4 rgb;
+	zxWinding winding;
+	bool depthTest;
+	int lifeTime;
+};
+
+struct debugText_t {
+	zxStr text;
+	zxVec3 origin;
+	float scale;
+	zxVec4 color;
+	zxMat3 viewAxis;
+	int align; // 0 left, 1 centre, 2 right
+	int lifeTime;
+	bool depthTest;
+};
+
+extern debugLine_t rb_debugLines[MAX_DEBUG_LINES];
+extern int rb_numDebugLines;
+extern int rb_debugLineTime;
+extern debugPolygon_t rb_debugPolygons[MAX_DEBUG_POLYGONS];
+extern int rb_numDebugPolygons;
+extern int rb_debugPolygonTime;
+extern debugText_t rb_debugText[MAX_DEBUG_TEXT];
+extern int rb_numDebugText;
+extern int rb_debugTextTime;
+
+void RB_AddDebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifeTime,
+					 const bool depthTest);
+void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime, const bool depthTest);
+void RB_AddDebugText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
+					 const zxMat3 &viewAxis, const int align, const int lifeTime, const bool depthTest);
+// Time 0 empties the queue; otherwise the entries living past time are kept, in order.
+void RB_ClearDebugLines(int time);
+void RB_ClearDebugPolygons(int time);
+void RB_ClearDebugText(int time);
+// Releases the polygons' point storage.
+void RB_ShutdownDebugTools();
+
+// Stroke text in the world, written along viewAxis[1] (leftwards as the viewer sees it) with
+// viewAxis[2] up; the width of the first len characters (all for 0).
+void RB_DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color, const zxMat3 &viewAxis,
+				 const int align);
+float RB_DrawTextLength(const char *text, float scale, int len);
+
+// Called by the view drawing: the overlays after the view's surfaces, and the overdraw
+// material put on the view's surfaces before.
+void RB_RenderDebugTools(drawSurf_t **drawSurfs, int numDrawSurfs);
+void RB_ShowOverdraw();
+// The surface's model-view matrix and scissor, and the view's world space and scissor.
+void RB_SimpleSurfaceSetup(const drawSurf_t *drawSurf);
+void RB_SimpleWorldSetup();
+void RB_DrawBounds(const zxBounds &bounds);
+// Covers the screen with one quad, all GL attributes kept.
+void RB_PolygonClear();
 
 #endif

@@ -226,10 +226,15 @@ TEST_F(RenderStartupTest, InitAndShutdownInOrderWithoutOpenGL) {
 	globalImages->whiteImage->texnum = 7;
 	zxCountingQgl qgl;
 	qgl.ReplaceCore();
+	// The debug polygons' points are released.
+	zxWinding polygon;
+	polygon.AddPoint(zxVec3(1, 2, 3));
+	RB_AddDebugPolygon(colorRed, polygon, 0, false);
 	tr.Shutdown();
 	EXPECT_EQ(qgl.Count("glDeleteTextures"), 0);
-	EXPECT_EQ(Calls(),
-			  (std::vector<std::string>{ "renderModelManager.Shutdown", "RB_ShutdownDebugTools" }));
+	EXPECT_EQ(Calls(), (std::vector<std::string>{ "renderModelManager.Shutdown" }));
+	EXPECT_EQ(rb_numDebugPolygons, 0);
+	EXPECT_EQ(rb_debugPolygons[0].winding.GetNumPoints(), 0);
 	EXPECT_TRUE(testsupport::ListedModelNames().empty());
 	EXPECT_EQ(TestCommon().printed.rfind("zxRenderSystem::Shutdown()\n", 0), 0u) << TestCommon().printed;
 	EXPECT_EQ(tr.guiModel, nullptr);

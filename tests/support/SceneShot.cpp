@@ -44,6 +44,10 @@
 //                                                model's vertex i with w 1, 2i + 1 with w 0),
 //                                                then one line of its indexes
 //   portal HANDLE BITS                           SetPortalState of the map portal HANDLE
+//   trace X Y Z X Y Z RADIUS                     prints "trace FRACTION PX PY PZ NX NY NZ
+//                                                MATERIAL" of the world's trace along the
+//                                                segment, nothing skipped ("none" without a
+//                                                material; fraction 1 and the end on a miss)
 //
 // A line it cannot read is named with the file and line on the console and skipped; the
 // program then ends with status 1 after the rest of the scene.
@@ -66,6 +70,7 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/Services.h"
+#include "renderer/Material.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/RenderSystem.h"
@@ -272,6 +277,16 @@ private:
 				return Bad("portal wants HANDLE BITS of a portal of the map");
 			}
 			world->SetPortalState(static_cast<int>(n[0]), static_cast<int>(n[1]));
+			return true;
+		}
+		if (kind == "trace" && argc == 8) {
+			if (!Numbers(args, 1, 7, n)) {
+				return Bad("trace wants X Y Z X Y Z RADIUS");
+			}
+			modelTrace_t mt;
+			world->Trace(mt, zxVec3(n[0], n[1], n[2]), zxVec3(n[3], n[4], n[5]), n[6], false, false);
+			common->Printf("trace %g %g %g %g %g %g %g %s\n", mt.fraction, mt.point.x, mt.point.y, mt.point.z,
+						   mt.normal.x, mt.normal.y, mt.normal.z, mt.material != nullptr ? mt.material->GetName() : "none");
 			return true;
 		}
 		return Bad("unknown line");
