@@ -923,7 +923,7 @@ void RB_ShowSilhouette(drawSurf_t **drawSurfs, int numDrawSurfs) {
 		if (tri->shadowCache == nullptr) {
 			return;
 		}
-		qglVertexPointer(3, GL_FLOAT, sizeof(shadowCache_t), vertexCache.Position(tri->shadowCache));
+		qglVertexPointer(4, GL_FLOAT, sizeof(shadowCache_t), vertexCache.Position(tri->shadowCache));
 		qglBegin(GL_LINES);
 		for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
 			const int i1 = tri->indexes[j], i2 = tri->indexes[j + 1], i3 = tri->indexes[j + 2];

@@ -4,7 +4,7 @@
 // RB_ShowTrace in BackEndDebug.cpp.
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "framework/Common.h"
 #include "renderer/Material.h"
@@ -70,11 +70,11 @@ localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float ra
 	planes[3].FitThroughPoint(end);
 
 	byte stackBits[MAX_STACK_CULL_BITS];
-	std::vector<byte> heapBits;
+	std::unique_ptr<byte[]> heapBits;
 	byte *cullBits = stackBits;
 	if (tri->numVerts > MAX_STACK_CULL_BITS) {
-		heapBits.resize(tri->numVerts);
-		cullBits = heapBits.data();
+		heapBits.reset(new byte[tri->numVerts]);
+		cullBits = heapBits.get();
 	}
 	byte totalOr = 0;
 	SIMDProcessor->TracePointCull(cullBits, totalOr, radius, planes, tri->verts, tri->numVerts);
@@ -82,7 +82,12 @@ localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float ra
 		return hit;
 	}
 
-	R_DeriveFacePlanes(const_cast<srfTriangles_t *>(tri));
+	if (tri->facePlanes == nullptr || !tri->facePlanesCalculated) {
+		R_DeriveFacePlanes(const_cast<srfTriangles_t *>(tri));
+	}
+	if (tri->facePlanes == nullptr) {
+		return hit;
+	}
 	const float radiusSqr = radius * radius;
 	for (int i = 0, t = 0; i + 2 < tri->numIndexes; i += 3, t++) {
 		const int i0 = tri->indexes[i], i1 = tri->indexes[i + 1], i2 = tri->indexes[i + 2];
