@@ -495,10 +495,28 @@ TEST_F(DebugTools, WireframesAndReadBacks) {
 
 TEST_F(DebugTools, NegativeNormalsWriteVertexAndTriangleNumbers) {
 	r_showNormals.SetFloat(-2);
-	std::vector<float> lengths;
+	for (zxTestQuad &q : quads) {
+		for (zxDrawVert &v : q.verts) {
+			v.normal.Set(0, 0, 1);
+			v.tangents[0].Set(1, 0, 0);
+			v.tangents[1].Set(0, 1, 0);
+		}
+	}
+	std::vector<zxVec3> points;
+	qgl.onCall = [&points](const qglCall_t &c) {
+		if (strcmp(c.name, "glVertex3fv") == 0) {
+			const float *v = static_cast<const float *>(c.pointers[0]);
+			points.emplace_back(v[0], v[1], v[2]);
+		}
+	};
 	Run();
-	// Three lines a vertex for 8 vertices, then the numbers as stroke text.
-	EXPECT_GT(qgl.Count("glVertex3fv"), 8 * 6);
+	qgl.onCall = nullptr;
+	// Per surface three lines of length 2 a vertex for its 4 vertices, then its numbers as
+	// stroke text.
+	ASSERT_GT(points.size(), 8u * 6u);
+	for (size_t i = 0; i < 4 * 6; i += 2) {
+		EXPECT_NEAR((points[i + 1] - points[i]).Length(), 2.0f, 1e-4f) << i;
+	}
 	EXPECT_EQ(CountWith("glBegin", { GL_LINES }), 2 + 2 * (4 + 2));
 }
 
