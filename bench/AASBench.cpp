@@ -10,6 +10,7 @@
 #include "framework/FileSystem.h"
 #include "tests/aas/support/AASTestFile.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Random.h"
 
@@ -99,7 +100,10 @@ void BM_AASLoad(benchmark::State &state) {
 	WriteBenchFile();
 	for (auto _ : state) {
 		zxAASFileLocal file;
-		benchmark::DoNotOptimize(file.Load(BENCH_FILE, 0));
+		if (!file.Load(BENCH_FILE, 0) || file.GetNumAreas() != TheSetup().split.file.GetNumAreas()) {
+			state.SkipWithError("the written file does not load whole");
+			break;
+		}
 		TestCommon().Reset();
 	}
 }
