@@ -173,6 +173,11 @@ TEST_F(AASFileText, ASmallFileIsWrittenExactly) {
 	EXPECT_EQ(TestCommon().printed, "[Write AAS]\nwriting maps/small.aas48\ndone.\n");
 	EXPECT_STREQ(f.GetName(), "maps/small.aas48");
 	EXPECT_EQ(f.GetCRC(), CRC);
+
+	// A file that cannot be opened ends the command.
+	EXPECT_THROW(f.Write("../outside.aas48", CRC), zxException);
+	ASSERT_EQ(TestCommon().errors.size(), 1u);
+	EXPECT_EQ(TestCommon().errors[0], "Error opening ../outside.aas48");
 }
 
 TEST_F(AASFileText, LoadingGivesTheListsBackWithReachabilitiesReversedAndAreasFinished) {
