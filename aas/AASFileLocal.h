@@ -6,6 +6,9 @@
 
 #include "aas/AASFile.h"
 
+class zxFile;
+class zxLexer;
+
 class zxAASFileLocal : public zxAASFile {
 public:
 	zxAASFileLocal();
@@ -39,6 +42,30 @@ public:
 	int NumReachabilities() const;
 	void ReportRoutingEfficiency() const;
 
+	// Writes the file below the folder fs_devpath names; a file that cannot be opened is an error.
+	bool Write(const zxStr &fileName, unsigned int mapFileCRC);
+	// Replaces the contents with the file's; false, with a warning, when it cannot be used.
+	// A map CRC of 0 accepts any file.
+	bool Load(const zxStr &fileName, unsigned int mapFileCRC);
+	// Keeps only the faces areas use and only the edges and vertices of floor and foothold
+	// faces, renumbered in the order the areas first use them.
+	void Optimize();
+
+	// The section readers, each after its keyword.
+	bool ParsePlanes(zxLexer &src);
+	bool ParseVertices(zxLexer &src);
+	bool ParseEdges(zxLexer &src);
+	bool ParseIndex(zxLexer &src, zxList<aasIndex_t> &list);
+	bool ParseFaces(zxLexer &src);
+	bool ParseAreas(zxLexer &src);
+	bool ParseReachabilities(zxLexer &src, int areaNum);
+	bool ParseNodes(zxLexer &src);
+	bool ParsePortals(zxLexer &src);
+	bool ParseClusters(zxLexer &src);
+	// A section's element count; false when the rest of the text cannot hold that many
+	// elements of at least minBytes characters.
+	bool ParseCount(zxLexer &src, const char *section, int minBytes, int &count);
+
 	zxVec3 AreaReachableGoal(int areaNum) const;
 	int AreaContentsTravelFlags(int areaNum) const;
 	int MaxTreeDepth() const;
@@ -47,6 +74,10 @@ public:
 	static void FreeReachability(zxReachability *reach);
 
 private:
+	// Every number read names an element that exists, node children come after their
+	// parent; false, with a lexer error naming the element, otherwise.
+	bool CheckReferences(zxLexer &src) const;
+
 	// The trace keeps its pending segments in a fixed stack of this many entries.
 	static const int MAX_TRACE_STACK = 128;
 
@@ -59,5 +90,11 @@ private:
 	// The plane of a face reference, facing the area that holds the reference.
 	zxPlane AreaFacePlane(int faceRef) const;
 };
+
+// One reachability's line in the text, and a special one's dictionary block.
+bool Reachability_Write(zxFile *fp, const zxReachability *reach);
+bool Reachability_Read(zxLexer &src, zxReachability *reach);
+bool Reachability_Special_Write(zxFile *fp, const zxReachability_Special *reach);
+bool Reachability_Special_Read(zxLexer &src, zxReachability_Special *reach);
 
 #endif

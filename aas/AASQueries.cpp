@@ -3,6 +3,9 @@
 
 #include "aas/AASFileLocal.h"
 
+#include <utility>
+#include <vector>
+
 #include "framework/Common.h"
 
 namespace {
@@ -45,14 +48,18 @@ zxVec3 zxAASFileLocal::FaceCenter(int faceNum) const {
 zxVec3 zxAASFileLocal::AreaCenter(int areaNum) const {
 	const aasArea_t &area = areas[areaNum];
 	zxVec3 center = vec3_origin;
-	if (area.numFaces <= 0) {
-		return center;
-	}
+	// Only faces with edges have a centre: an optimised file's walls have none, and counting
+	// their origin would pull the centre towards the world's.
+	int numCentres = 0;
 	for (int i = 0; i < area.numFaces; i++) {
 		const int ref = faceIndex[area.firstFace + i];
-		center += FaceCenter(ref < 0 ? -ref : ref);
+		const int faceNum = ref < 0 ? -ref : ref;
+		if (faces[faceNum].numEdges > 0) {
+			center += FaceCenter(faceNum);
+			numCentres++;
+		}
 	}
-	return center * (1.0f / area.numFaces);
+	return numCentres > 0 ? center * (1.0f / numCentres) : center;
 }
 
 zxBounds zxAASFileLocal::EdgeBounds(int edgeNum) const {
@@ -329,16 +336,21 @@ int zxAASFileLocal::AreaContentsTravelFlags(int areaNum) const {
 }
 
 void zxAASFileLocal::MaxTreeDepth_r(int nodeNum, int &depth, int &maxDepth) const {
-	if (nodeNum <= 0) {
-		return;
+	// With an explicit stack: a loaded tree may be as deep as it has nodes.
+	std::vector<std::pair<int, int>> pending; // node, its depth below nodeNum
+	pending.emplace_back(nodeNum, 1);
+	while (!pending.empty()) {
+		const std::pair<int, int> top = pending.back();
+		pending.pop_back();
+		if (top.first <= 0) {
+			continue;
+		}
+		if (depth + top.second > maxDepth) {
+			maxDepth = depth + top.second;
+		}
+		pending.emplace_back(nodes[top.first].children[1], top.second + 1);
+		pending.emplace_back(nodes[top.first].children[0], top.second + 1);
 	}
-	depth++;
-	if (depth > maxDepth) {
-		maxDepth = depth;
-	}
-	MaxTreeDepth_r(nodes[nodeNum].children[0], depth, maxDepth);
-	MaxTreeDepth_r(nodes[nodeNum].children[1], depth, maxDepth);
-	depth--;
 }
 
 int zxAASFileLocal::MaxTreeDepth() const {

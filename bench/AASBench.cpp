@@ -1,11 +1,17 @@
 // Navigation-file point lookups through the area tree against scanning every area's face
-// planes, on a box split into 5000 leaf areas, for the same seeded points; and traces of
-// short lines through the same tree, reported against the lookups.
+// planes, on a box split into 5000 leaf areas, for the same seeded points; traces of short
+// lines through the same tree, reported against the lookups; and loading that file written
+// as text against a bare pass of the lexer over it that converts every number.
 
+#include <cstdlib>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "framework/FileSystem.h"
 #include "tests/aas/support/AASTestFile.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "zxlib/Lexer.h"
 #include "zxlib/math/Random.h"
 
 namespace {
@@ -77,10 +83,54 @@ void BM_AASTrace(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.points.size()));
 }
 
+const char *const BENCH_FILE = "maps/bench.aas48";
+
+void WriteBenchFile() {
+	static bool written = false;
+	if (!written) {
+		fileSystem = &TestFileSystem();
+		zxLib::fileSystem = &TestFileSystem();
+		TheSetup().split.file.Write(BENCH_FILE, 0);
+		TestCommon().Reset();
+		written = true;
+	}
+}
+
+void BM_AASLoad(benchmark::State &state) {
+	WriteBenchFile();
+	for (auto _ : state) {
+		zxAASFileLocal file;
+		if (!file.Load(BENCH_FILE, 0) || file.GetNumAreas() != TheSetup().split.file.GetNumAreas()) {
+			state.SkipWithError("the written file does not load whole");
+			break;
+		}
+		TestCommon().Reset();
+	}
+}
+
+void BM_AASTokenize(benchmark::State &state) {
+	WriteBenchFile();
+	for (auto _ : state) {
+		zxLexer src(LEXFL_NOFATALERRORS | LEXFL_NOSTRINGESCAPECHARS | LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWPATHNAMES);
+		src.LoadFile(BENCH_FILE);
+		zxToken token;
+		double sum = 0.0;
+		while (src.ReadToken(&token)) {
+			if (token.type == TOKEN_NUMBER) {
+				sum += strtod(token.c_str(), nullptr);
+			}
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+}
+
 BENCHMARK(BM_AASPointAreaNum);
 BENCHMARK(BM_AASPointAreaBrute);
 BENCHMARK(BM_AASTrace);
 NORV_BENCH_RATIO(BM_AASPointAreaNum, BM_AASPointAreaBrute);
 NORV_BENCH_RATIO(BM_AASTrace, BM_AASPointAreaNum);
+BENCHMARK(BM_AASLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AASTokenize)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_AASLoad, BM_AASTokenize);
 
 } // namespace

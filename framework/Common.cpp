@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -783,9 +784,9 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.soundSystem = ::soundSystem;
 	gameImport.uiManager = ::uiManager;
 	gameImport.renderModelManager = ::renderModelManager;
-	// NOTE: these subsystems do not exist yet.
+	// NOTE: this subsystem does not exist yet.
 	gameImport.networkSystem = nullptr;
-	gameImport.AASFileManager = nullptr;
+	gameImport.AASFileManager = ::AASFileManager;
 	gameImport.collisionModelManager = collisionModelManager;
 	// A null answer is refused like a wrong version instead of being read.
 	const gameExport_t *gameExport = GetAPI(&gameImport);

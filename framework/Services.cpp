@@ -3,6 +3,7 @@
 
 #include "framework/Services.h"
 
+#include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -52,6 +53,9 @@ zxCollisionModelManager *collisionModelManager = nullptr;
 
 // Map compiler (Dmap_InstallServices).
 zxMapCompiler *mapCompiler = nullptr;
+
+// Navigation files (AAS_InstallServices).
+zxAASFileManager *AASFileManager = nullptr;
 
 // The session (Framework_InstallServices).
 zxSession *session = nullptr;

@@ -11,6 +11,7 @@
 //   R_InstallServices()          renderer/RenderSystem.h
 //   CM_InstallServices()         cm/CollisionModel.h
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
+//   AAS_InstallServices()        aas/AASFileManager.h
 // A new subsystem adds its pointer to Services.cpp, its install function beside its
 // objects, and a call to the roots that link it; nothing on any link line below it.
 

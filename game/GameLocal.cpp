@@ -6,10 +6,14 @@
 #include "game/GameDecls.h"
 
 #include <cstring>
+#include <vector>
 
+#include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
+#include "framework/DeclManager.h"
 #include "renderer/ModelManager.h"
 #include "zxlib/Dict.h"
+#include "zxlib/Lexer.h"
 #include "zxlib/Lib.h"
 
 // The module's own globals of the names the engine's headers declare; its core library
@@ -22,6 +26,7 @@ zxFileSystem *fileSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 zxCollisionModelManager *collisionModelManager = nullptr;
+zxAASFileManager *AASFileManager = nullptr;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
@@ -44,6 +49,7 @@ void Game_SetImports(const gameImport_t &import) {
 	declManager = import.declManager;
 	renderModelManager = import.renderModelManager;
 	collisionModelManager = import.collisionModelManager;
+	AASFileManager = import.AASFileManager;
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;
@@ -59,6 +65,7 @@ void zxGameLocal::Init() {
 // The engine keeps its records of our variables after the unload; the completion functions
 // in them would point into the unmapped library.
 void zxGameLocal::Shutdown() {
+	FreeAASFiles();
 	// What holds the library's pooled strings lets go of them before the pools go.
 	world.Clear();
 	serverInfo_.Clear();
@@ -110,11 +117,72 @@ const zxDict &zxGameLocal::GetPersistentPlayerInfo(int clientNum) {
 void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								 bool isServer, bool isClient, int randSeed, int activeEditors) {
 	world.Load(mapName, renderWorld);
+	LoadAASFiles(mapName);
+}
+
+void zxGameLocal::MapShutdown() {
+	FreeAASFiles();
+	world.Clear();
+}
+
+// The key/value pairs of an entity definition, read from its text: the engine's class of the
+// declaration is not the module's to cast to.
+static bool EntityDefDict(const char *name, zxDict &dict) {
+	const zxDecl *decl = declManager->FindType(DECL_ENTITYDEF, name, false);
+	if (decl == nullptr) {
+		return false;
+	}
+	std::vector<char> text(static_cast<size_t>(decl->GetTextLength()) + 1, '\0');
+	decl->GetText(text.data());
+	zxLexer src(text.data(), decl->GetTextLength(), decl->GetFileName(),
+				LEXFL_NOSTRINGCONCAT | LEXFL_NOFATALERRORS | LEXFL_ALLOWPATHNAMES);
+	if (!src.SkipUntilString("{")) {
+		return false;
+	}
+	zxToken key;
+	zxToken value;
+	while (src.ReadToken(&key) && key != "}") {
+		if (!src.ReadToken(&value)) {
+			break;
+		}
+		dict.Set(key.c_str(), value.c_str());
+	}
+	return true;
+}
+
+void zxGameLocal::LoadAASFiles(const char *mapName) {
+	FreeAASFiles();
+	zxDict types;
+	if (AASFileManager == nullptr || declManager == nullptr || !EntityDefDict("aas_types", types)) {
+		return;
+	}
+	zxStr base = mapName;
+	base.StripFileExtension();
+	for (const zxKeyValue *kv = types.MatchPrefix("type"); kv != nullptr; kv = types.MatchPrefix("type", kv)) {
+		zxDict type;
+		if (!EntityDefDict(kv->GetValue().c_str(), type)) {
+			common->Warning("aas_types: no entityDef '%s'", kv->GetValue().c_str());
+			continue;
+		}
+		const zxStr fileName = base + "." + type.GetString("fileExtension", "");
+		// A type without its file goes without; the game does not need one to run.
+		if (zxAASFile *file = AASFileManager->LoadAAS(fileName.c_str(), world.MapCRC())) {
+			aasFiles.Append(file);
+		}
+	}
+}
+
+void zxGameLocal::FreeAASFiles() {
+	for (int i = 0; i < aasFiles.Num(); i++) {
+		AASFileManager->FreeAAS(aasFiles[i]);
+	}
+	aasFiles.Clear();
 }
 
 bool zxGameLocal::InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								   zxFile *saveGameFile, int activeEditors) {
 	world.Load(mapName, renderWorld);
+	LoadAASFiles(mapName);
 	return world.Restore(saveGameFile);
 }
 

@@ -7,6 +7,9 @@
 #include "framework/GameInterface.h"
 #include "game/GameWorld.h"
 #include "zxlib/Dict.h"
+#include "zxlib/containers/List.h"
+
+class zxAASFile;
 
 // Copies the engine's pointers into the module's own globals and its core library's host
 // pointers, so that its declarations and prints reach the engine.
@@ -30,14 +33,16 @@ public:
 	// The stored info with the player's "health" while the client has a player.
 	const zxDict &GetPersistentPlayerInfo(int clientNum) override;
 	void SetPersistentPlayerInfo(int clientNum, const zxDict &playerInfo) override;
-	// Reads the map's entities and hands the map to the collision model.
+	// Reads the map's entities, hands the map to the collision model and loads the map's
+	// navigation file of each type "aas_types" names.
 	void InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld, bool isServer,
 						bool isClient, int randSeed, int activeEditors) override;
 	// Loads the map as InitFromNewMap does, then the state SaveGame wrote.
 	bool InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 						  zxFile *saveGameFile, int activeEditors) override;
 	void SaveGame(zxFile *saveGameFile) override { world.Save(saveGameFile); }
-	void MapShutdown() override { world.Clear(); }
+	// Frees the map's navigation files and its entities.
+	void MapShutdown() override;
 	// Finds the media the dictionary's keys name.
 	void CacheDictionaryMedia(const zxDict *dict) override;
 	void SpawnPlayer(int clientNum) override;
@@ -75,7 +80,13 @@ public:
 	void ClearTimePlayed() override {}
 
 private:
+	// "maps/NAME." and each type's "fileExtension", for the map's geometry; missing ones are
+	// passed over.
+	void LoadAASFiles(const char *mapName);
+	void FreeAASFiles();
+
 	zxGameWorld world;
+	zxList<zxAASFile *> aasFiles;
 	zxDict serverInfo_;
 	zxDict userInfo[MAX_GAME_CLIENTS];
 	bool hasUserInfo[MAX_GAME_CLIENTS] = {};

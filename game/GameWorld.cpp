@@ -104,6 +104,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		common->Error("couldn't load %s", name);
 	}
 	mapName = name;
+	mapCRC = map.GetGeometryCRC();
 	renderWorld = world;
 	for (int i = 0; i < map.GetNumEntities(); i++) {
 		const zxDict &args = map.GetEntity(i)->epairs;
@@ -140,6 +141,7 @@ void zxGameWorld::Clear() {
 		p = zxGamePlayer();
 	}
 	mapName.Clear();
+	mapCRC = 0;
 	renderWorld = nullptr;
 	worldBottom = 0.0f;
 	time = 0;

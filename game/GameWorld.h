@@ -67,6 +67,8 @@ public:
 	bool Restore(zxFile *f);
 
 	int Time() const { return time; }
+	// The geometry CRC of the map last loaded.
+	unsigned int MapCRC() const { return mapCRC; }
 	int NumEntities() const { return entities.Num(); }
 	const zxGamePlayer *Player(int clientNum) const;
 
@@ -81,6 +83,7 @@ private:
 	zxGamePlayer players[MAX_GAME_CLIENTS];
 	zxRenderWorld *renderWorld = nullptr;
 	float worldBottom = 0.0f; // the lowest point of the world model
+	unsigned int mapCRC = 0;
 	int time = 0;
 	int frames = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
 #include "framework/Services.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
 	CM_InstallServices();
 	Dmap_InstallServices();
 	S_InstallServices();
+	AAS_InstallServices();
 
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");

@@ -353,3 +353,42 @@ TEST_F(AASSettings, EntityClassesMatterByTypeAndSize) {
 }
 
 } // namespace
+
+namespace {
+
+// The pairs of each entity definition of a .def file, by name.
+std::map<std::string, zxDict> EntityDefs(const char *path) {
+	std::map<std::string, zxDict> defs;
+	zxLexer src(path, LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWPATHNAMES, true);
+	zxToken token;
+	zxToken name;
+	while (src.ReadToken(&token)) {
+		EXPECT_EQ(token, "entityDef");
+		src.ReadToken(&name);
+		src.ExpectTokenString("{");
+		zxDict &dict = defs[name.c_str()];
+		zxToken key;
+		zxToken value;
+		while (src.ReadToken(&key) && key != "}") {
+			src.ReadToken(&value);
+			dict.Set(key.c_str(), value.c_str());
+		}
+	}
+	return defs;
+}
+
+TEST_F(AASSettings, TheShippedTypeHoldsTheDefaultsAndFloodsFromPlayers) {
+	std::map<std::string, zxDict> defs = EntityDefs("../base/def/aas.def");
+	ASSERT_EQ(defs.count("aas_types"), 1u);
+	EXPECT_EQ(defs["aas_types"].GetNumKeyVals(), 1);
+	EXPECT_STREQ(defs["aas_types"].GetString("type1"), "aas48");
+	ASSERT_EQ(defs.count("aas48"), 1u);
+	EXPECT_EQ(defs["aas48"].GetNumKeyVals(), static_cast<int>(sizeof(dictKeys) / sizeof(dictKeys[0])));
+	zxAASSettings shipped;
+	ASSERT_TRUE(shipped.FromDict("aas48", &defs["aas48"]));
+	zxAASSettings expected;
+	expected.playerFlood = true;
+	EXPECT_EQ(Written(shipped), Written(expected));
+}
+
+} // namespace

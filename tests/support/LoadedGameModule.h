@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -43,6 +44,7 @@ inline zxGame *LoadGameModule(const char *path, zxGameEdit **edit = nullptr) {
 	import.fileSystem = fileSystem;
 	import.declManager = declManager;
 	import.renderModelManager = renderModelManager;
+	import.AASFileManager = AASFileManager;
 	import.collisionModelManager = collisionModelManager;
 	const gameExport_t *exported = getAPI(&import);
 	if (!exported || exported->version != GAME_API_VERSION || !exported->game) {

@@ -31,6 +31,10 @@
 #elif !defined(NORV_SERVICES_LIBRARY)
 #error "ProgramServices.cpp needs the level of libraries the program links"
 #endif
+// Beside any level from the framework up: the navigation files (NORV_SERVICES_AAS).
+#if defined(NORV_SERVICES_AAS)
+#include "aas/AASFileManager.h"
+#endif
 
 void InstallProgramServices() {
 #if defined(NORV_SERVICES_FRAMEWORK)
@@ -50,6 +54,9 @@ void InstallProgramServices() {
 #endif
 #if defined(NORV_SERVICES_DMAP)
 	Dmap_InstallServices();
+#endif
+#if defined(NORV_SERVICES_AAS)
+	AAS_InstallServices();
 #endif
 }
 

@@ -42,6 +42,7 @@ public:
 	zxList<aasPortal_t> &Portals() { return portals; }
 	zxList<aasCluster_t> &Clusters() { return clusters; }
 	zxList<aasIndex_t> &FaceIndexes() { return faceIndex; }
+	zxList<aasIndex_t> &PortalIndexes() { return portalIndex; }
 	zxAASSettings &Settings() { return settings; }
 
 private:

@@ -25,6 +25,7 @@ protected:
 		for (const char *m : { "materials/tracemodel.mtr", "materials/box.mtr" }) {
 			files[m] = ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + m);
 		}
+		AddFiles(files);
 		Restart(files);
 		ASSERT_FALSE(files["maps/box.map"].empty());
 		// Its entry point takes this test's services each time.
@@ -50,6 +51,8 @@ protected:
 		return hashes;
 	}
 	bool Has(const std::string &text) const { return Printed().find(text) != std::string::npos; }
+	// Further files of the game data, there before the module loads.
+	virtual void AddFiles(zxDeclFiles &files) {}
 };
 
 #endif
