@@ -128,6 +128,42 @@ TEST_F(AASBrush, SplitOfTheBoxByPlanesOfX) {
 	EXPECT_EQ(b->Split(zxPlane(zxVec3(1, 0, 0), 100.0f), 10, nullptr, nullptr), PLANESIDE_BACK);
 }
 
+TEST_F(AASBrush, SidesThatOnlyTouchTheSplittingPlaneStayOnBothPiecesAsSlivers) {
+	// The diagonal x = y touches the -x and +y faces from behind and the -y and +x faces from
+	// the front, each only along an edge of the box.
+	std::unique_ptr<zxBrush> b(Box(Bounds(0, 0, 0, 64, 64, 64)));
+	const float h = sqrtf(0.5f);
+	const zxPlane plane(h, -h, 0.0f, 0.0f);
+	zxBrush *f = nullptr, *k = nullptr;
+	ASSERT_EQ(b->Split(plane, 2, &f, &k), PLANESIDE_CROSS);
+	std::unique_ptr<zxBrush> front(f), back(k);
+	ASSERT_EQ(front->GetNumSides(), 7);
+	ASSERT_EQ(back->GetNumSides(), 7);
+	struct sliver_t {
+		const zxBrush *piece;
+		zxPlane side;
+		float sign; // of the distances the sliver keeps
+	};
+	const sliver_t slivers[] = { { front.get(), zxPlane(-1, 0, 0, 0), 1.0f },
+								 { front.get(), zxPlane(0, 1, 0, -64), 1.0f },
+								 { back.get(), zxPlane(0, -1, 0, 0), -1.0f },
+								 { back.get(), zxPlane(1, 0, 0, -64), -1.0f } };
+	for (const sliver_t &s : slivers) {
+		const zxWinding *w = nullptr;
+		for (int i = 0; i < s.piece->GetNumSides(); i++) {
+			if (s.piece->GetSide(i)->GetPlane().Compare(s.side)) {
+				w = s.piece->GetSide(i)->GetWinding();
+			}
+		}
+		ASSERT_NE(w, nullptr) << s.side.ToString();
+		for (int i = 0; i < w->GetNumPoints(); i++) {
+			EXPECT_GE(s.sign * plane.Distance((*w)[i].ToVec3()), -0.1201f) << s.side.ToString();
+		}
+		EXPECT_NEAR(w->GetArea(), 64.0f * 0.12f / h, 0.5f) << s.side.ToString();
+	}
+	EXPECT_TRUE(front->GetBounds().Compare(Bounds(0, 0, 0, 64, 64, 64), 0.001f)) << BoundsText(front->GetBounds());
+}
+
 TEST_F(AASBrush, UnboundedAndEmptyBrushesEndTheCompileAfterTheDebugMap) {
 	// beyond 131072 the windings are refused
 	std::unique_ptr<zxBrush> huge(new zxBrush);
