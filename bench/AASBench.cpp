@@ -1,16 +1,21 @@
 // Navigation-file point lookups through the area tree against scanning every area's face
 // planes, on a box split into 5000 leaf areas, for the same seeded points; traces of short
 // lines through the same tree, reported against the lookups; and loading that file written
-// as text against a bare pass of the lexer over it that converts every number.
+// as text against a bare pass of the lexer over it that converts every number. The
+// compiler's brush lists follow at the end.
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "tests/aas/support/AASTestFile.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tools/compilers/aas/Brush.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/math/Random.h"
 
@@ -132,5 +137,92 @@ NORV_BENCH_RATIO(BM_AASTrace, BM_AASPointAreaNum);
 BENCHMARK(BM_AASLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AASTokenize)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_AASLoad, BM_AASTokenize);
+
+} // namespace
+
+//
+// The navigation compiler's brush lists: merging a grid of touching boxes against one pass
+// of the pairwise bounds test over the same list (the merge restarts its walk after every
+// merge, yet should stay within ten such passes), and chopping overlapping boxes.
+//
+
+namespace {
+
+// A square grid of n boxes of 64 units, spaced by step (64 touches, less overlaps).
+zxBrushList BrushGrid(int n, float step) {
+	const int side = static_cast<int>(sqrtf(static_cast<float>(n)));
+	zxBrushList list;
+	for (int i = 0; i < side; i++) {
+		for (int j = 0; j < side; j++) {
+			zxBrush *b = new zxBrush;
+			b->FromBounds(zxBounds(zxVec3(i * step, j * step, 0), zxVec3(i * step + 64, j * step + 64, 64)));
+			b->SetContents(1);
+			list.AddToTail(b);
+		}
+	}
+	return list;
+}
+
+// The compiler prints its counts; they go to the recording host.
+void QuietCompiler() {
+	common = &TestCommon();
+	zxLib::common = &TestCommon();
+}
+
+void BM_BrushListMerge(benchmark::State &state) {
+	QuietCompiler();
+	zxBrushList grid = BrushGrid(static_cast<int>(state.range(0)), 64.0f);
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::unique_ptr<zxBrushList> list(grid.Copy());
+		TestCommon().Reset();
+		state.ResumeTiming();
+		list->Merge(nullptr);
+		state.PauseTiming();
+		if (list->Num() != 1) {
+			state.SkipWithError("the grid did not merge into one box");
+		}
+		list->Free();
+		state.ResumeTiming();
+	}
+	grid.Free();
+}
+
+void BM_BrushBoundsPairs(benchmark::State &state) {
+	zxBrushList grid = BrushGrid(static_cast<int>(state.range(0)), 64.0f);
+	for (auto _ : state) {
+		int touching = 0;
+		for (const zxBrush *b1 = grid.Head(); b1; b1 = b1->Next()) {
+			for (const zxBrush *b2 = b1->Next(); b2; b2 = b2->Next()) {
+				touching += b1->GetBounds().IntersectsBounds(b2->GetBounds());
+			}
+		}
+		benchmark::DoNotOptimize(touching);
+	}
+	grid.Free();
+}
+
+void BM_BrushListChop(benchmark::State &state) {
+	QuietCompiler();
+	zxBrushList grid = BrushGrid(static_cast<int>(state.range(0)), 48.0f);
+	int pieces = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::unique_ptr<zxBrushList> list(grid.Copy());
+		state.ResumeTiming();
+		list->Chop(nullptr);
+		state.PauseTiming();
+		pieces = list->Num();
+		list->Free();
+		state.ResumeTiming();
+	}
+	state.counters["brushes"] = pieces;
+	grid.Free();
+}
+
+BENCHMARK(BM_BrushListMerge)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushBoundsPairs)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushListChop)->Arg(1024)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_BrushListMerge/1024, BM_BrushBoundsPairs/1024);
 
 } // namespace
