@@ -2,7 +2,9 @@
 // N-triangle grid (10 000 and 100 000, triangles shuffled) against the same greedy walk over
 // a hashed vertex-to-triangle map; sampling a cube map in 4096 directions against the face
 // choice and lookup written as one plain loop; and writing 64 entity records into a demo
-// against copying the same fields into a buffer.
+// against copying the same fields into a buffer. The demo's file takes the bytes and drops
+// them, as the buffer does: on a disk file the kernel's page cache is most of the time
+// (BM_WriteRenderEntityToDisk, outside the ratios, shows it).
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,7 @@
 #include "framework/Session.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/TestFileSystem.h"
 
 namespace {
 
@@ -205,23 +208,56 @@ struct RecordRun {
 	}
 };
 
-void BM_WriteRenderEntity(benchmark::State &state) {
-	RecordRun run;
-	zxDemoFile demo;
-	if (!demo.OpenForWriting("demos/bench.demo")) {
-		state.SkipWithError("no demo file");
-		return;
+// A file that counts what is written to it and keeps none of it.
+class sinkFile_t : public zxFile {
+public:
+	const char *GetName() override { return "sink"; }
+	int Write(const void *, int len) override {
+		written += len;
+		return len;
 	}
-	session->rw = run.world;
-	session->writeDemo = &demo;
-	for (auto _ : state) {
-		for (int i = 0; i < RECORDS; i++) {
-			run.world->WriteRenderEntity(i, &run.re);
+	long long written = 0;
+};
+
+// Opens only sinks for writing; the demo file opens and closes its file through it.
+class sinkFileSystem_t : public zxTestFileSystem {
+public:
+	zxFile *OpenFileWrite(const char *, const char *) override { return new sinkFile_t; }
+	void CloseFile(zxFile *f) override { delete f; }
+};
+
+// Demos the session writes, through the file system given.
+void RunRecords(benchmark::State &state, zxFileSystem *files) {
+	RecordRun run;
+	zxFileSystem *const previous = fileSystem;
+	fileSystem = files;
+	{
+		zxDemoFile demo;
+		if (demo.OpenForWriting("demos/bench.demo")) {
+			session->rw = run.world;
+			session->writeDemo = &demo;
+			for (auto _ : state) {
+				for (int i = 0; i < RECORDS; i++) {
+					run.world->WriteRenderEntity(i, &run.re);
+				}
+			}
+			session->writeDemo = nullptr;
+			session->rw = nullptr;
+		} else {
+			state.SkipWithError("no demo file");
 		}
 	}
-	session->writeDemo = nullptr;
-	session->rw = nullptr;
+	fileSystem = previous;
 	state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+
+void BM_WriteRenderEntity(benchmark::State &state) {
+	sinkFileSystem_t sinks;
+	RunRecords(state, &sinks);
+}
+
+void BM_WriteRenderEntityToDisk(benchmark::State &state) {
+	RunRecords(state, fileSystem);
 }
 
 // Appends one field.
@@ -290,6 +326,7 @@ BENCHMARK(BM_EdgeMapStrip)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_SampleCubeMap);
 BENCHMARK(BM_PlainCubeSample);
 BENCHMARK(BM_WriteRenderEntity);
+BENCHMARK(BM_WriteRenderEntityToDisk);
 BENCHMARK(BM_PlainFieldWrite);
 NORV_BENCH_RATIO(BM_OrderIndexes, BM_EdgeMapStrip);
 NORV_BENCH_RATIO(BM_SampleCubeMap, BM_PlainCubeSample);

@@ -27,12 +27,14 @@ zxCVar zxDemoFile::com_preloadDemos("com_preloadDemos", "0", CVAR_SYSTEM | CVAR_
 									"Load the whole demo in to RAM before running it");
 
 zxDemoFile::zxDemoFile()
-	: writing(false), fileImage(nullptr), f(nullptr), compressor(nullptr), fLog(nullptr), log(false) {
+	: writing(false), writeBuffer(nullptr), writeUsed(0), fileImage(nullptr), f(nullptr), compressor(nullptr),
+	  fLog(nullptr), log(false) {
 	demoStrings.SetGranularity(16);
 }
 
 zxDemoFile::~zxDemoFile() {
 	Close();
+	delete[] writeBuffer;
 }
 
 zxCompressor *zxDemoFile::AllocCompressor(int type) {
@@ -106,6 +108,10 @@ bool zxDemoFile::OpenForWriting(const char *fileName) {
 		fLog = fileSystem->OpenFileWrite("demowrite.log");
 	}
 	writing = true;
+	if (!writeBuffer) {
+		writeBuffer = new byte[WRITE_BUFFER_SIZE];
+	}
+	writeUsed = 0;
 
 	const int type = com_compressDemos.GetInteger();
 	const byte le[4] = { static_cast<byte>(type), static_cast<byte>(type >> 8), static_cast<byte>(type >> 16),
@@ -121,6 +127,7 @@ bool zxDemoFile::OpenForWriting(const char *fileName) {
 
 void zxDemoFile::Close() {
 	if (writing && compressor) {
+		WriteGathered();
 		compressor->FinishCompress();
 	}
 	if (f) {
@@ -159,7 +166,33 @@ int zxDemoFile::Write(const void *buffer, int len) {
 	if (!compressor) {
 		return 0;
 	}
-	return compressor->Write(buffer, len);
+	if (!writing || len <= 0) {
+		// What the compressor answers: nothing written.
+		return compressor->Write(buffer, len);
+	}
+	if (len > WRITE_BUFFER_SIZE - writeUsed) {
+		WriteGathered();
+		if (len >= WRITE_BUFFER_SIZE) {
+			return compressor->Write(buffer, len);
+		}
+	}
+	memcpy(writeBuffer + writeUsed, buffer, len);
+	writeUsed += len;
+	return len;
+}
+
+void zxDemoFile::WriteGathered() {
+	if (writeUsed > 0) {
+		compressor->Write(writeBuffer, writeUsed);
+		writeUsed = 0;
+	}
+}
+
+void zxDemoFile::Flush() {
+	if (writing && compressor) {
+		WriteGathered();
+		compressor->Flush();
+	}
 }
 
 const char *zxDemoFile::ReadHashString() {

@@ -3,7 +3,9 @@
 
 // The container of recorded demos: a file whose Read and Write run through a compressor
 // over a file of the file system. A short header names the codec; strings are sent once
-// and then referred to by their number in a table that lives from open to close.
+// and then referred to by their number in a table that lives from open to close. Writes
+// gather in a buffer that reaches the compressor when full, on Flush and on Close: a demo
+// is many small writes, and each through the compressor and the file costs far more.
 
 #include "framework/CVarSystem.h"
 #include "framework/Compressor.h"
@@ -46,6 +48,8 @@ public:
 	// At the end of the data an integer read reads 0.
 	int Read(void *buffer, int len) override;
 	int Write(const void *buffer, int len) override;
+	// Hands the gathered writes to the compressor, then flushes it.
+	void Flush() override;
 
 	// 0 pass-through, 2 LZSS, 3 Huffman, anything else LZW.
 	static zxCompressor *AllocCompressor(int type);
@@ -55,7 +59,14 @@ public:
 	static zxCVar com_preloadDemos;
 
 private:
+	void WriteGathered();
+
+	static const int WRITE_BUFFER_SIZE = 16384;
+
 	bool writing;
+	// Allocated by the first open for writing, kept until destruction.
+	byte *writeBuffer;
+	int writeUsed;
 	byte *fileImage;
 	zxFile *f;
 	zxCompressor *compressor;

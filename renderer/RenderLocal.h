@@ -25,7 +25,9 @@
 //   [SECTION] Test and report commands (RenderTestCommands.cpp)
 //   [SECTION] Traces and debug tools (RenderWorldTrace.cpp, RenderWorldDebug.cpp, BackEndDebug.cpp)
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1721,7 +1723,44 @@ void R_ScreenshotFilename(int &lastNumber, const char *base, zxStr &fileName);
 // The image writer's output: context is the open zxFile.
 void WriteScreenshotForSTBIW(void *context, void *data, int size);
 // The RGBA texel of six size x size faces seen in direction dir; ties go to the earlier face.
-void R_SampleCubeMap(const zxVec3 &dir, int size, byte *buffers[6], byte result[4]);
+// Inline: it is called once a sample in loops over thousands of them.
+inline void R_SampleCubeMap(const zxVec3 &dir, int size, byte *buffers[6], byte result[4]) {
+	// Ties go to +x, then -x, +y, -y, +z: a component of the largest size wins in that
+	// order. A NaN in x or y fails its comparisons and falls through to the z faces.
+	const float ax = fabsf(dir.x), ay = fabsf(dir.y), az = fabsf(dir.z);
+	int axis;
+	float forward, left, up;
+	// left, up and forward are the direction's components along cubeFaces' axes; forward
+	// is not the absolute value: a -0 keeps its sign, and with a NaN elsewhere that picks
+	// the edge.
+	if (ax >= ay && ax >= az) {
+		axis = dir.x >= 0 ? 0 : 1;
+		forward = dir.x >= 0 ? dir.x : -dir.x;
+		left = dir.x >= 0 ? dir.z : -dir.z;
+		up = dir.y;
+	} else if (ay >= ax && ay >= az) {
+		axis = dir.y >= 0 ? 2 : 3;
+		forward = dir.y >= 0 ? dir.y : -dir.y;
+		left = -dir.x;
+		up = dir.y >= 0 ? -dir.z : dir.z;
+	} else {
+		axis = dir.z >= 0 ? 4 : 5;
+		forward = dir.z >= 0 ? dir.z : -dir.z;
+		left = dir.z >= 0 ? -dir.x : dir.x;
+		up = dir.y;
+	}
+	const float fsize = static_cast<float>(size);
+	const float fxs = fsize * 0.5f * (1.0f - left / forward);
+	const float fys = fsize * 0.5f * (1.0f - up / forward);
+	// Clamped to the face without branches (random directions mispredict them); a NaN
+	// lands on the first texel.
+	const float last = fsize - 1.0f;
+	const float cx = fxs > 0.0f ? fxs : 0.0f;
+	const float cy = fys > 0.0f ? fys : 0.0f;
+	const int x = static_cast<int>(cx < last ? cx : last);
+	const int y = static_cast<int>(cy < last ? cy : last);
+	memcpy(result, buffers[axis] + (y * size + x) * 4, 4);
+}
 // The stencil buffer of the window as a grey Targa picture, screenshots/stencilShot.tga.
 void R_StencilShot();
 

@@ -228,11 +228,14 @@ void zxRenderWorldLocal::WriteRenderEntity(qhandle_t handle, const renderEntity_
 	if (re->referenceSound != nullptr) {
 		f->WriteInt(SoundIndex(re->referenceSound));
 	}
+	// A joint in one write, and the two last fields in another, as the fixed part above.
 	for (int i = 0; i < numJoints; i++) {
-		WriteFloats(f, re->joints[i].ToFloatPtr(), JOINT_FLOATS);
+		f->Write(re->joints[i].ToFloatPtr(), JOINT_FLOATS * static_cast<int>(sizeof(float)));
 	}
-	f->WriteInt(re->timeGroup);
-	f->WriteInt(re->xrayIndex);
+	recordBuffer_t tail;
+	tail.Int(re->timeGroup);
+	tail.Int(re->xrayIndex);
+	f->Write(tail.data, tail.used);
 	if (r_showDemo.GetBool()) {
 		common->Printf("write DC_UPDATE_ENTITYDEF: %i = %s\n", handle, re->hModel ? re->hModel->Name() : "NULL");
 	}

@@ -24,22 +24,6 @@ const cubeFace_t cubeFaces[6] = {
 	{ "_pz.tga", zxMat3(0, 0, 1, -1, 0, 0, 0, 1, 0) },	{ "_nz.tga", zxMat3(0, 0, -1, 1, 0, 0, 0, 1, 0) },
 };
 
-namespace {
-// cubeFaces' axes as the component of a direction each picks and its sign.
-struct faceComponents_t {
-	int forward;
-	float forwardSign;
-	int left;
-	float leftSign;
-	int up;
-	float upSign;
-};
-const faceComponents_t faceComponents[6] = {
-	{ 0, 1, 2, 1, 1, 1 }, { 0, -1, 2, -1, 1, 1 }, { 1, 1, 0, -1, 2, -1 },
-	{ 1, -1, 0, -1, 2, 1 }, { 2, 1, 0, -1, 1, 1 }, { 2, -1, 0, 1, 1, 1 },
-};
-} // namespace
-
 void WriteScreenshotForSTBIW(void *context, void *data, int size) {
 	static_cast<zxFile *>(context)->Write(data, size);
 }
@@ -288,36 +272,6 @@ void R_EnvShot_f(const zxCmdArgs &args) {
 }
 
 // [SECTION] Cube maps
-
-void R_SampleCubeMap(const zxVec3 &dir, int size, byte *buffers[6], byte result[4]) {
-	const float adir[3] = { fabsf(dir[0]), fabsf(dir[1]), fabsf(dir[2]) };
-	int axis;
-	if (dir[0] >= adir[1] && dir[0] >= adir[2]) {
-		axis = 0;
-	} else if (-dir[0] >= adir[1] && -dir[0] >= adir[2]) {
-		axis = 1;
-	} else if (dir[1] >= adir[0] && dir[1] >= adir[2]) {
-		axis = 2;
-	} else if (-dir[1] >= adir[0] && -dir[1] >= adir[2]) {
-		axis = 3;
-	} else if (dir[2] >= 0) {
-		axis = 4;
-	} else {
-		axis = 5;
-	}
-	// The face axes are unit axes: each dot product is one signed component.
-	const faceComponents_t &c = faceComponents[axis];
-	const float forward = dir[c.forward] * c.forwardSign;
-	const float fx = dir[c.left] * c.leftSign / forward;
-	const float fy = dir[c.up] * c.upSign / forward;
-	const float fsize = static_cast<float>(size);
-	const float fxs = fsize * 0.5f * (1.0f - fx);
-	const float fys = fsize * 0.5f * (1.0f - fy);
-	// A NaN lands on the first texel instead of outside the face.
-	const int x = fxs > 0.0f ? (fxs < fsize ? static_cast<int>(fxs) : size - 1) : 0;
-	const int y = fys > 0.0f ? (fys < fsize ? static_cast<int>(fys) : size - 1) : 0;
-	memcpy(result, buffers[axis] + (y * size + x) * 4, 4);
-}
 
 void R_MakeAmbientMap_f(const zxCmdArgs &args) {
 	if (args.Argc() != 2 && args.Argc() != 3) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/DemoFile.h"
 #include "framework/FileSystem.h"
@@ -184,6 +186,70 @@ TEST_F(DemoFileTest, AgreesWithAnIndependentReaderAndWriter) {
 	}
 	ASSERT_EQ(pclose(p), 0);
 	EXPECT_EQ(out, "codec 0\nnew one\nnew two\nref 0 one\nref 1 two\n");
+}
+
+TEST_F(DemoFileTest, GatheredWritesGiveTheBytesOfWritesStraightToTheCodec) {
+	// Small writes, one that fills the gathering buffer past its end, one larger than it, a
+	// flush between them and more small writes that only the close writes out.
+	std::string big(40000, '\0');
+	for (size_t i = 0; i < big.size(); i++) {
+		big[i] = static_cast<char>(i * 7 + i / 251);
+	}
+	const std::vector<std::pair<size_t, size_t>> pieces = {
+		{ 0, 4 }, { 4, 1 }, { 5, 200 }, { 205, 16180 }, { 16385, 9 }, { 16394, 3 }, { 0, 40000 }, { 7, 13 },
+		{ 20, 16384 }, { 1, 2 },
+	};
+	const size_t flushAfter = 6;
+	// Keeps the file being written, to look into it before the close stores it.
+	struct watchingFileSystem_t : zxTestFileSystem {
+		zxTestMemoryFile *written = nullptr;
+		zxFile *OpenFileWrite(const char *relativePath, const char *basePath) override {
+			zxFile *f = zxTestFileSystem::OpenFileWrite(relativePath, basePath);
+			written = static_cast<zxTestMemoryFile *>(f);
+			return f;
+		}
+	} watching;
+	fileSystem = &watching;
+	for (const int type : { 0, 1, 2, 3 }) {
+		SCOPED_TRACE("type " + std::to_string(type));
+		zxStringFile direct;
+		std::unique_ptr<zxCompressor> codec(zxDemoFile::AllocCompressor(type));
+		codec->Init(&direct, true, 8);
+		zxDemoFile::com_compressDemos.SetInteger(type);
+		zxDemoFile demo;
+		ASSERT_TRUE(demo.OpenForWriting("demos/g.demo"));
+		for (size_t i = 0; i < pieces.size(); i++) {
+			const char *piece = big.data() + pieces[i].first;
+			const int len = static_cast<int>(pieces[i].second);
+			EXPECT_EQ(demo.Write(piece, len), len);
+			codec->Write(piece, len);
+			if (i + 1 == flushAfter) {
+				demo.Flush();
+				if (type == 0) {
+					// Everything so far is in the file.
+					size_t sum = 0;
+					for (size_t j = 0; j < flushAfter; j++) {
+						sum += pieces[j].second;
+					}
+					ASSERT_NE(watching.written, nullptr);
+					EXPECT_EQ(watching.written->Contents().size(), 15 + sum);
+				}
+			}
+		}
+		demo.Close();
+		codec->FinishCompress();
+		const std::string file = watching.DiskFile("demos/g.demo");
+		ASSERT_EQ(file.substr(0, 15), Header(type));
+		EXPECT_TRUE(file.substr(15) == direct.data) << file.size() - 15 << " bytes against " << direct.data.size();
+
+		// And it reads back piece by piece.
+		ASSERT_TRUE(demo.OpenForReading("demos/g.demo"));
+		for (const auto &p : pieces) {
+			std::string back(p.second, '\0');
+			ASSERT_EQ(demo.Read(&back[0], static_cast<int>(p.second)), static_cast<int>(p.second));
+			ASSERT_TRUE(back == big.substr(p.first, p.second)) << p.first << " " << p.second;
+		}
+	}
 }
 
 TEST_F(DemoFileTest, HeaderlessFilePlaysAsPassThroughFromItsFirstByte) {

@@ -3,7 +3,8 @@ window, takes a shot of the screen, is given too many screenshot arguments, an e
 shot without a view, a benchmark without a view and touchGui without a name, and quits; the
 shot is a 320 x 240 Targa picture that ImageMagick reads. Shots larger than the window,
 through the scene driver, are drawn in window-sized tiles and match the same scene drawn in
-a window of the shot's size."""
+a window of the shot's size. A render demo recorded in the two test rooms plays back the
+same entity definitions and the same picture."""
 
 import os
 import shutil
@@ -29,7 +30,8 @@ def found(root, name):
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "renderer"))
 import make_lit_rooms as rooms  # noqa: E402
-from map_rooms_test import save_folder  # noqa: E402
+from dmap_test import source_module  # noqa: E402
+from map_rooms_test import save_folder, write_rooms  # noqa: E402
 
 # A lit room with a pillar, seen from a corner, so that every tile holds a different part of
 # it and a tile drawn in the wrong place shows.
@@ -109,6 +111,67 @@ class ShotsProgramTest(unittest.TestCase):
             info = subprocess.run(["identify", "-format", "%m %w %h", shot], capture_output=True, text=True)
             self.assertEqual(info.stdout, "TGA 320 240", info.stderr)
 
+
+def entity_listing(out, marker):
+    """The lines of listRenderEntityDefs printed after the marker line."""
+    start = out.index(marker + " \n") + len(marker) + 2
+    end = out.index("total active:", start)
+    return out[start:end + out[end:].index("\n") + 1]
+
+
+class RenderDemoProgramTest(unittest.TestCase):
+    def test_shots_a_recorded_two_room_session_plays_back_its_entities_and_picture(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("compare"):
+            self.skipTest("no Xvfb or ImageMagick")
+        # The player stands on a floor (a brush for the collision model only; the rooms are
+        # drawn from the script's render-world file) in room A's corner, facing the door
+        # past the pillar: both rooms' areas are seen, so both go into the demo.
+        maps = source_module("make_maps", "scripts", "make-maps.py")
+        floor = maps.world([maps.box((-16, -16, -16), (528, 272, 0))])
+        start = maps.entity([("classname", "info_player_start"), ("origin", "64 40 8"), ("angle", "24")])
+        with ScratchFolder() as home:
+            save, base, env = save_folder(home, write_rooms, {"maps/testrooms.map": maps.map_text([floor, start])})
+
+            def run(*commands):
+                cmd = [support.ARGS.with_xvfb] + user_command(
+                    [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
+                     "+set", "image_useCompression", "0", "+set", "r_mode", "-1", "+set", "r_customWidth", "320",
+                     "+set", "r_customHeight", "240"] + list(commands) + ["+quit"], env=env, window=True)
+                result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                return result.stdout
+
+            def look(name):
+                return ["+echo", name.upper(), "+listRenderEntityDefs", "+screenshot", "shots/%s.tga" % name]
+
+            # The player lands before recording starts; the played demo is looked at well
+            # inside its recorded frames, by the program that recorded it (its world still
+            # holds the map) and by a fresh one that loads the map from the demo.
+            out = run("+map", "testrooms", "+wait", "200", "+recordDemo", "rooms", "+wait", "60", *look("live"),
+                      "+wait", "60", "+stopRecording", "+playDemo", "rooms", "+wait", "20", *look("played"))
+            fresh = run("+timeDemo", "rooms", "+wait", "20", *look("timed"))
+            self.assertIn("recording to demos/rooms.demo\n", out)
+            self.assertIn("stopped recording demos/rooms.demo.\n", out)
+            for name, text in (("played", out), ("timed", fresh)):
+                self.assertIn("reading a v101 render demo\n", text)
+                # Still playing when the shot was taken.
+                self.assertIn("Wrote shots/%s.tga\n" % name, text)
+                self.assertLess(text.index("Wrote shots/%s.tga" % name), text.index("stopped playing demos/rooms.demo."),
+                                text)
+            self.assertIn("msec to load testrooms", out)
+            self.assertNotIn("msec to load testrooms", fresh)
+            live = entity_listing(out, "LIVE")
+            self.assertIn("_area0\n", live)
+            self.assertIn("_area1\n", live)
+            self.assertEqual(entity_listing(out, "PLAYED"), live)
+            self.assertEqual(entity_listing(fresh, "TIMED"), live)
+            shots = dict((name, os.path.join(base, "shots", name + ".tga")) for name in ("live", "played", "timed"))
+            mean = subprocess.run(["identify", "-format", "%[fx:mean]", shots["live"]], capture_output=True, text=True)
+            self.assertGreater(float(mean.stdout), 0.01, mean.stderr)
+            for name in ("played", "timed"):
+                diff = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%", shots["live"], shots[name], "null:"],
+                                      capture_output=True, text=True)
+                self.assertEqual(diff.stderr.strip(), "0", name)
 
 if __name__ == "__main__":
     support.main()

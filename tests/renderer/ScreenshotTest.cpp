@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,8 @@ TEST_F(AmbientMap, TheSamplerPicksTheEarlierFaceOnTiesAndClampsToTheFace) {
 		}
 		buffers[f] = faces[f].data();
 	}
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
 	const struct {
 		zxVec3 dir;
 		int face, x, y;
@@ -336,6 +339,12 @@ TEST_F(AmbientMap, TheSamplerPicksTheEarlierFaceOnTiesAndClampsToTheFace) {
 		{ zxVec3(0, -1, -1), 3, 2, 3 }, { zxVec3(1, 1, 1), 0, 0, 0 },	{ zxVec3(1, -1, -1), 0, 3, 3 },
 		{ zxVec3(0.5f, 1, 0), 2, 3, 2 }, { zxVec3(0.5f, 0, 1), 4, 3, 2 }, { zxVec3(0, 0.5f, -1), 5, 2, 1 },
 		{ zxVec3(0, 0, 0), 0, 0, 0 },
+		// A NaN fails every test of its axis and falls to the z faces; there a -0 keeps its
+		// sign, so x / -0 runs off the other edge, and a NaN coordinate takes the first texel.
+		{ zxVec3(nan, 1, 0.5f), 4, 0, 0 },
+		{ zxVec3(1, nan, -0.0f), 4, 0, 0 },
+		{ zxVec3(1, nan, 0), 4, 3, 0 },
+		{ zxVec3(inf, 0, 0), 0, 2, 2 },
 	};
 	for (const auto &c : cases) {
 		byte result[4];
