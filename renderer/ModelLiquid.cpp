@@ -101,9 +101,22 @@ bool zxRenderModelLiquid::ParseFile(const char *fileName) {
 void zxRenderModelLiquid::InitFromFile(const char *fileName) {
 	InitEmpty(fileName);
 	if (deformInfo != nullptr) {
-		// Loaded again.
+		// Loaded again: the file alone decides, as on the first load.
 		R_FreeDeformInfo(deformInfo);
 		deformInfo = nullptr;
+		verts_x = verts_y = 32;
+		scale_x = scale_y = 256.0f;
+		liquid_type = 0;
+		update_tics = 33;
+		seed = 0;
+		shader = declManager->FindMaterial("_default", false);
+		density = 0.97f;
+		drop_height = 4.0f;
+		drop_radius = 4;
+		drop_delay = 1000.0f;
+		pages.Clear();
+		verts.Clear();
+		page1 = page2 = nullptr;
 	}
 	if (!ParseFile(fileName)) {
 		MakeDefaultModel();
