@@ -86,10 +86,12 @@ public:
 	int UpdateTics() const { return update_tics; }
 	int LiquidType() const { return liquid_type; }
 
+	// One simulation step; instantiation runs as many as the view's time asks.
+	void Update();
+
 private:
 	// False after a warning: the caller makes the default model.
 	bool ParseFile(const char *fileName);
-	void Update();
 	void WaterDrop(int x, int y, float *page);
 	modelSurface_t GenerateSurface(float lerp);
 
