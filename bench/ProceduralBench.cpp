@@ -1,7 +1,8 @@
 // Procedural geometry against plain loops doing the same arithmetic: one liquid step of a
 // 64 x 64 grid against its 3 x 3 filter as a bare double loop, a particle model of two
-// stages of 1 000 particles against the stage generator's calls alone, and the sprite
-// deform of 1 000 quads against a loop that writes the same squares.
+// stages of 1 000 particles (its snapshot reused, as the front end does) against the stage
+// generator's calls alone, and the sprite deform of 1 000 quads against a loop that writes
+// the same squares.
 
 #include <cmath>
 #include <fstream>
@@ -123,12 +124,13 @@ void BM_ParticleModel(benchmark::State &state) {
 	renderEntity_t ent = {};
 	ent.axis.Identity();
 	viewDef_t *view = BenchView(5700);
-	int quads = 0;
+	// As the front end calls it, with the last snapshot to reuse (r_useCachedDynamicModels).
+	zxRenderModel *snap = nullptr;
 	for (auto _ : state) {
-		zxRenderModel *snap = model.InstantiateDynamicModel(&ent, view, nullptr);
-		quads = snap->Surface(0)->geometry->numVerts / 4;
-		delete snap;
+		snap = model.InstantiateDynamicModel(&ent, view, snap);
 	}
+	const int quads = snap->Surface(0)->geometry->numVerts / 4;
+	delete snap;
 	state.counters["quads"] = quads;
 	state.SetItemsProcessed(state.iterations() * 2 * PARTICLES);
 }

@@ -225,27 +225,29 @@ void zxRenderModelLiquid::Update() {
 		nextDropTime = static_cast<int>(time + drop_delay);
 	}
 
-	const float *p2 = page2;
-	float *p1 = page1;
+	// One loop per filter, over rows that do not alias, so that each vectorises.
 	const int w = verts_x;
+	const float d = density;
 	for (int y = 1; y < verts_y - 1; y++) {
-		const float *above = p2 + (y - 1) * w;
-		const float *row = p2 + y * w;
-		const float *below = p2 + (y + 1) * w;
-		float *out = p1 + y * w;
-		for (int x = 1; x < w - 1; x++) {
-			const float s8 = above[x - 1] + above[x] + above[x + 1] + row[x - 1] + row[x + 1] + below[x - 1] +
-							 below[x] + below[x + 1];
-			switch (liquid_type) {
-			case 0:
-				out[x] = ((s8 + row[x]) * (2.0f / 9.0f) - out[x]) * density;
-				break;
-			case 1:
-				out[x] = (s8 * 0.25f - out[x]) * density;
-				break;
-			default:
-				out[x] = (s8 + row[x]) * (1.0f / 9.0f) * density;
-				break;
+		const float *__restrict above = page2 + (y - 1) * w;
+		const float *__restrict row = page2 + y * w;
+		const float *__restrict below = page2 + (y + 1) * w;
+		float *__restrict out = page1 + y * w;
+		auto s8 = [&](int x) {
+			return above[x - 1] + above[x] + above[x + 1] + row[x - 1] + row[x + 1] + below[x - 1] + below[x] +
+				   below[x + 1];
+		};
+		if (liquid_type == 0) {
+			for (int x = 1; x < w - 1; x++) {
+				out[x] = ((s8(x) + row[x]) * (2.0f / 9.0f) - out[x]) * d;
+			}
+		} else if (liquid_type == 1) {
+			for (int x = 1; x < w - 1; x++) {
+				out[x] = (s8(x) * 0.25f - out[x]) * d;
+			}
+		} else {
+			for (int x = 1; x < w - 1; x++) {
+				out[x] = (s8(x) + row[x]) * (1.0f / 9.0f) * d;
 			}
 		}
 	}
