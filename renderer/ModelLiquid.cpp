@@ -156,7 +156,9 @@ void zxRenderModelLiquid::InitFromFile(const char *fileName) {
 	bounds[0].Set(0.0f, 0.0f, -10.0f * drop_height);
 	bounds[1].Set((verts_x - 1) * scale_x, (verts_y - 1) * scale_y, 10.0f * drop_height);
 
+	// Loaded again when the file changes.
 	fileSystem->ReadFile(name.c_str(), nullptr, &timeStamp);
+	reloadable = true;
 	Reset();
 }
 

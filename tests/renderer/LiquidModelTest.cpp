@@ -144,6 +144,25 @@ TEST_F(LiquidModel, CatchUpRunsFiveStepsAndInterpolates) {
 	}
 }
 
+TEST_F(LiquidModel, LoadingAgainStartsFromTheChangedFile) {
+	std::unique_ptr<zxRenderModelLiquid> m = Load("models/test/again.liquid", "verts_x 9 verts_y 9 update_rate 20");
+	EXPECT_TRUE(m->IsReloadable());
+	Step(*m, 200);
+	ASSERT_EQ(m->Time(), 200);
+	// Keys the new file leaves out take their defaults again; nothing of the old grid leaks.
+	decls->fs.Add("models/test/again.liquid", "verts_x 5 verts_y 4 size_x 40\n");
+	m->LoadModel();
+	EXPECT_TRUE(m->IsLoaded());
+	EXPECT_FALSE(m->IsDefaultModel());
+	EXPECT_EQ(m->UpdateTics(), 33);
+	EXPECT_EQ(m->Time(), 0);
+	EXPECT_EQ(m->Bounds(), zxBounds(zxVec3(0, 0, -40), zxVec3(40, 8192, 40)));
+	View(zxVec3(0, 0, 100), mat3_identity, 33);
+	std::unique_ptr<zxRenderModel> snap(m->InstantiateDynamicModel(nullptr, view.get(), nullptr));
+	ASSERT_NE(snap, nullptr);
+	EXPECT_GE(snap->Surface(0)->geometry->numVerts, 20);
+}
+
 TEST_F(LiquidModel, DropsOnNarrowGridsAndPressingDown) {
 	// Radius 4 on 9 x 9 leaves no choice: every drop at (5, 5), whatever the seed.
 	std::vector<float> first;
