@@ -404,6 +404,29 @@ TEST_F(SurfaceDeform, ParticlesFromTheSurface) {
 		EXPECT_LE(quads, c.passes * (6 + 4));
 	}
 
+	// On an entity with a stop time: particles whose cycle starts at or after it are not
+	// emitted, those already in flight finish.
+	auto quadsWithStop = [&](float stopTime) {
+		View(zxVec3(-100, 0, 0), mat3_identity, 2700);
+		std::unique_ptr<zxRenderEntityLocal> def(new zxRenderEntityLocal);
+		def->parms.axis.Identity();
+		def->parms.shaderParms[SHADERPARM_PARTICLE_STOPTIME] = stopTime;
+		viewEntity_t space = view->worldSpace;
+		space.entityDef = def.get();
+		drawSurf_t *surf = Surface("pt/perTri", square, indexes);
+		surf->space = &space;
+		R_DeformDrawSurf(surf);
+		int quads = 0;
+		for (int d = 0; d < view->numDrawSurfs; d++) {
+			quads += view->drawSurfs[d]->geo->numVerts / 4;
+		}
+		return quads;
+	};
+	const int flying = quadsWithStop(0.0f);
+	EXPECT_GT(flying, 2);
+	EXPECT_EQ(quadsWithStop(100.0f), flying);
+	EXPECT_LE(quadsWithStop(2.0f), 2) << "one particle a triangle is still in flight";
+
 	// A huge surface is capped, with one warning.
 	TestCommon().Reset();
 	View(zxVec3(-100, 0, 0), mat3_identity, 700);
