@@ -21,6 +21,7 @@
 #include "framework/FileSystem.h"
 #include "framework/MemInfo.h"
 #include "framework/Session.h"
+#include "renderer/ModelProcedural.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Sys.h"
@@ -110,14 +111,13 @@ void zxRenderModelManagerLocal::Init() {
 	defaultModel = model;
 	AddModel(model);
 
-	// The beam and sprite models stay empty static models until their own types exist.
-	model = new zxRenderModelStatic;
+	model = new zxRenderModelBeam;
 	model->InitEmpty("_BEAM");
 	model->SetLevelLoadReferenced(true);
 	beamModel = model;
 	AddModel(model);
 
-	model = new zxRenderModelStatic;
+	model = new zxRenderModelSprite;
 	model->InitEmpty("_SPRITE");
 	model->SetLevelLoadReferenced(true);
 	spriteModel = model;
@@ -160,9 +160,17 @@ zxRenderModel *zxRenderModelManagerLocal::GetModel(const char *modelName, bool c
 	canonical.ExtractFileExtension(extension);
 	// Owned here until listed: a loader's error must not leak it.
 	std::unique_ptr<zxRenderModel> model;
-	// "md5mesh", "md3", "prt", "liquid" and "beam" are unknown types until their models exist.
+	// "md5mesh" and "md3" are unknown types until their models exist.
 	if (extension == "ase" || extension == "lwo" || extension == "flt") {
 		model.reset(new zxRenderModelStatic);
+	} else if (extension == "prt") {
+		model.reset(new zxRenderModelPrt);
+	} else if (extension == "liquid") {
+		model.reset(new zxRenderModelLiquid);
+	} else if (extension == "beam") {
+		model.reset(new qvRenderModelBeam);
+	}
+	if (model) {
 		model->InitFromFile(modelName);
 	}
 	if (!model) {

@@ -712,13 +712,24 @@ const float DEFAULT_FOG_DISTANCE = 500.0f;
 const float FOG_ENTER = 0.5f + 1.0f / 128.0f;
 
 //-----------------------------------------------------------------------------
+// [SECTION] Surface deforms (Deform.cpp)
+//-----------------------------------------------------------------------------
+
+// Replaces a deform material's surface by its view-dependent copy, or adds the particle
+// surfaces it emits; called by R_AddDrawSurf after the registers are evaluated.
+void R_DeformDrawSurf(drawSurf_t *drawSurf);
+// The deformed vertices into the frame-temporary vertex cache; only then does the surface
+// take newTri.
+void R_FinishDeform(drawSurf_t *drawSurf, srfTriangles_t *newTri, zxDrawVert *verts);
+// The outline of a set of triangles as corner indexes (room for 16); returns their count.
+int R_WindingFromTriangles(const srfTriangles_t *tri, glIndex_t indexes[16]);
+
+//-----------------------------------------------------------------------------
 // [SECTION] Stand-ins (RenderStandIns.cpp)
 //-----------------------------------------------------------------------------
 // The smallest forms of the renderer's parts not built yet, each under the name it will
 // have; each says what replaces it.
 
-// Replaced by the surface deforms: surfaces keep their triangles.
-void R_DeformDrawSurf(drawSurf_t *drawSurf);
 // Replaced by the subviews: every surface may be seen; ndcBounds is left as it is.
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
 

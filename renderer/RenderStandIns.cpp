@@ -10,9 +10,6 @@
 
 // [SECTION] Surface deforms and precise culling
 
-void R_DeformDrawSurf(drawSurf_t *drawSurf) {
-}
-
 bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds) {
 	return false;
 }

@@ -20,11 +20,29 @@ class zxSoundEmitter;
 class zxUserInterface;
 class zxJointMat;
 class qvDeclBeam;
-struct qvBeamNodes_t;
+// The points of a beam chain, in the entity's model space, filled by the game.
+struct qvBeamNodes_t {
+	zxVec3 nodes[32];
+};
 
 const int MAX_RENDERENTITY_GUI = 3;
 const int MAX_ENTITY_SHADER_PARMS = 13;
 const int MAX_GLOBAL_SHADER_PARMS = 13;
+
+// Entity shader parameters the procedural models and the particle stages read.
+const int SHADERPARM_RED = 0;
+const int SHADERPARM_GREEN = 1;
+const int SHADERPARM_BLUE = 2;
+const int SHADERPARM_ALPHA = 3;
+const int SHADERPARM_TIMEOFFSET = 4;
+const int SHADERPARM_DIVERSITY = 5;
+const int SHADERPARM_PARTICLE_STOPTIME = 8;
+const int SHADERPARM_BEAM_END_X = 8;
+const int SHADERPARM_BEAM_END_Y = 9;
+const int SHADERPARM_BEAM_END_Z = 10;
+const int SHADERPARM_BEAM_WIDTH = 11;
+const int SHADERPARM_SPRITE_WIDTH = 8;
+const int SHADERPARM_SPRITE_HEIGHT = 9;
 
 struct renderEntity_s;
 struct renderView_s;

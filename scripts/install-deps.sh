@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   libx11-dev libxtst6 x11-utils xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libgl-dev mesa-utils
-  ffmpeg sox imagemagick fonts-dejavu-core hershey-fonts-data zip unzip python3 procps util-linux
+  ffmpeg sox imagemagick fonts-dejavu-core hershey-fonts-data zip unzip python3 python3-numpy procps util-linux
 )
 
 missing=()

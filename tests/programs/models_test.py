@@ -41,8 +41,8 @@ class ModelCommandsTest(unittest.TestCase):
                         at = lines.index(line, at) + 1
                     # The default cube: a closed hull of one surface, 24 vertices, 12 triangles.
                     self.assertRegex(out, r"(?m)^C +\d+k   1   24   12 _DEFAULT \(DEFAULTED\)$")
-                    self.assertRegex(out, r"(?m)^C +0k   0    0    0 _BEAM \(EMPTY BOUNDS\)$")
-                    self.assertRegex(out, r"(?m)^C +0k   0    0    0 _SPRITE \(EMPTY BOUNDS\)$")
+                    self.assertRegex(out, r"(?m)^C +0k   0    0    0 _BEAM \(DM_CONTINUOUS\) \(EMPTY BOUNDS\)$")
+                    self.assertRegex(out, r"(?m)^C +0k   0    0    0 _SPRITE \(DM_CONTINUOUS\) \(EMPTY BOUNDS\)$")
                     self.assertIn("\n3 loaded models\n", out)
 
 

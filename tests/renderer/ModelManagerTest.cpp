@@ -555,7 +555,7 @@ TEST_F(ModelManagerTest, TheCommandsListPrintReloadAndTouch) {
 		const char *line;
 	} listed[] = {
 		{ "_DEFAULT", "\nC%4ik   1   24   12 _DEFAULT (DEFAULTED)\n" },
-		{ "_BEAM", "\nC%4ik   0    0    0 _BEAM (EMPTY BOUNDS)\n" },
+		{ "_BEAM", "\nC%4ik   0    0    0 _BEAM (DM_CONTINUOUS) (EMPTY BOUNDS)\n" },
 		{ "models/shown.ase", "\n %4ik   1    5    3 models/shown.ase\n" },
 	};
 	for (const auto &l : listed) {
