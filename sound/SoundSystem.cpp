@@ -491,7 +491,8 @@ float zxSoundSystemLocal::dB2Scale(float dB) const {
 	if (dB == 0.0f) {
 		return 1.0f;
 	}
-	if (dB <= -60.0f) {
+	// A level that is no number is silence, not an index into the table.
+	if (!(dB > -60.0f)) {
 		return 0.0f;
 	}
 	if (dB >= 60.0f) {

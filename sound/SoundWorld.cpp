@@ -684,7 +684,8 @@ void zxSoundWorldLocal::Shutdown() {
 }
 
 int zxSoundWorldLocal::ScheduleTime() const {
-	return soundSystemLocal.GetCurrent44kHzTime() + MIXBUFFER_SAMPLES;
+	// The clock may stand within a block of the int range's end.
+	return ClampToInt(static_cast<double>(soundSystemLocal.GetCurrent44kHzTime()) + MIXBUFFER_SAMPLES);
 }
 
 void zxSoundWorldLocal::ClearAllSoundEmitters() {

@@ -2,6 +2,7 @@
 // back from the library.
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -275,6 +276,11 @@ TEST_F(SoundWorld, ClassFadesAreNotRestartedAndBadClassesAreErrors) {
 	world->FadeSoundClasses(3, 0.0f, 1.0f);
 	EXPECT_EQ(world->soundClassFade[3].fadeStart44kHz, 24096);
 	EXPECT_NEAR(world->soundClassFade[3].fadeStartVolume, -20.0f * 20000 / 44000, 1e-3f);
+	// A clock within a block of the int range's end schedules at that end.
+	SetTime(INT_MAX - 100);
+	world->FadeSoundClasses(1, -6.0f, 1.0f);
+	EXPECT_EQ(world->soundClassFade[1].fadeStart44kHz, INT_MAX);
+	EXPECT_EQ(world->soundClassFade[1].fadeEnd44kHz, INT_MAX);
 	for (int bad : { 5, -1 }) {
 		EXPECT_EQ(ErrorOf([&] { world->FadeSoundClasses(bad, 0.0f, 1.0f); }),
 				  "zxSoundWorldLocal::FadeSoundClasses: bad soundClass " + std::to_string(bad));
