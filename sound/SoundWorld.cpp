@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
@@ -45,6 +49,27 @@ int ClampToInt(double v) {
 		return INT_MIN;
 	}
 	return static_cast<int>(v);
+}
+
+// Decoded values as 16 bits: clamped, then truncated. Eight at a time where SSE2 is (the
+// clamped values fit, so the saturating pack truncates as the scalar tail does); a NaN is
+// the lowest value either way.
+void ToShorts(const float *in, short *out, int count) {
+	int i = 0;
+#if defined(__SSE2__)
+	const __m128 lo = _mm_set1_ps(-32768.0f);
+	const __m128 hi = _mm_set1_ps(32767.0f);
+	for (; i + 8 <= count; i += 8) {
+		const __m128 a = _mm_min_ps(hi, _mm_max_ps(_mm_loadu_ps(in + i), lo));
+		const __m128 b = _mm_min_ps(hi, _mm_max_ps(_mm_loadu_ps(in + i + 4), lo));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+						 _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+	}
+#endif
+	for (; i < count; i++) {
+		const float v = std::min(32767.0f, std::max(-32768.0f, in[i]));
+		out[i] = static_cast<short>(static_cast<int>(v));
+	}
 }
 
 // Engine axes (x forward, y left, z up) as OpenAL's (x right, y up, z backward).
@@ -1084,10 +1109,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 			const int count = channelCount * MIXBUFFER_SAMPLES;
 			chan->GatherChannelSamples(ClampToInt(static_cast<double>(chan->openalStreamingOffset) * channelCount), count,
 									   samples);
-			for (int j = 0; j < count; j++) {
-				const float v = samples[j];
-				values[j] = v < -32768.0f ? -32768 : v > 32767.0f ? 32767 : static_cast<short>(v);
-			}
+			ToShorts(samples, values, count);
 			openal.alBufferData(toFill[b], channelCount == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, values,
 								count * static_cast<int>(sizeof(short)), PRIMARYFREQ);
 			chan->openalStreamingOffset += MIXBUFFER_SAMPLES;
