@@ -12,6 +12,7 @@
 #include "sound/SoundShader.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/sound/SoundTest.h"
+#include "tests/support/NullRenderWorld.h"
 
 namespace {
 const char *const shaders =
@@ -30,7 +31,7 @@ const char *const shaders =
 // The settings these tests change, with their defaults.
 const std::map<std::string, const char *> defaults = { { "s_showStartSound", "0" },	  { "s_singleEmitter", "0" },
 														 { "s_quadraticFalloff", "1" }, { "s_scaleDownAndClamp", "1" },
-														 { "s_volume_dB", "0" } };
+														 { "s_volume_dB", "0" }, { "s_drawSounds", "0" } };
 
 class zxSoundWorldTest : public zxSoundTest {
 protected:
@@ -313,6 +314,49 @@ TEST_F(SoundWorld, InitMakesTheReverbSlotAndTwoLowPassFilters) {
 	world = nullptr;
 	EXPECT_FALSE(soundSystemLocal.alIsAuxiliaryEffectSlot(slot));
 	EXPECT_EQ(soundSystemLocal.GetPlayingSoundWorld(), nullptr);
+}
+
+namespace {
+// Answers one area for every point and keeps what the sound world drew.
+class zxAreaRenderWorld : public zxNullRenderWorld {
+public:
+	int PointInArea(const zxVec3 &) const override { return area; }
+	void DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) override { boxes++; }
+	void DrawText(const char *text, const zxVec3 &, float, const zxVec4 &, const zxMat3 &, const int, const int,
+				  bool) override {
+		texts.push_back(text);
+	}
+	int area = 0;
+	int boxes = 0;
+	std::vector<std::string> texts;
+};
+} // namespace
+
+TEST_F(SoundWorld, TheRenderWorldPlacesTheListenerAndShowsTheSounds) {
+	StartWorld();
+	delete world;
+	zxAreaRenderWorld areas;
+	world = static_cast<zxSoundWorldLocal *>(soundSystemLocal.AllocSoundWorld(&areas));
+	soundSystemLocal.SetPlayingSoundWorld(world);
+	zxSoundEmitterLocal *e = Emitter(zxVec3(100, 0, 0));
+	e->StartSound(Shader("test/tone"), 1);
+
+	// Outside every area the listener is placed without the emitters' upkeep.
+	areas.area = -1;
+	Set("s_drawSounds", "1");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 16, "");
+	EXPECT_EQ(world->listenerArea, -1);
+	EXPECT_EQ(areas.boxes, 0);
+
+	areas.area = 3;
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 32, "");
+	EXPECT_EQ(world->listenerArea, 3);
+	EXPECT_EQ(e->lastValidPortalArea, 3);
+	EXPECT_EQ(areas.boxes, 1);
+	EXPECT_EQ(areas.texts, (std::vector<std::string>{ std::to_string(e->Index()), "test/tone (2/2 1/10)" }));
+	Set("s_drawSounds", "0");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 48, "");
+	EXPECT_EQ(areas.boxes, 1);
 }
 
 // [SECTION] Emitters
