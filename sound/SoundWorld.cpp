@@ -681,6 +681,9 @@ void zxSoundWorldLocal::Init(zxRenderWorld *renderWorld) {
 }
 
 void zxSoundWorldLocal::Shutdown() {
+	// The mixing thread holds the lock while it mixes the playing world: once it is ours,
+	// no mix of this world is under way and none starts.
+	zxSoundLock lock;
 	if (soundSystemLocal.currentSoundWorld == this) {
 		soundSystemLocal.currentSoundWorld = nullptr;
 	}
