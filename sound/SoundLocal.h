@@ -70,6 +70,8 @@ public:
 
 // Sets a fade to reach to dB over length samples from start, unless it already does that.
 void Snd_SetFade(zxSoundFade &fade, float to, int start, int length);
+// Decoded values as 16-bit samples: clamped to the range, then truncated.
+void Snd_ToShorts(const float *in, short *out, int count);
 // Seconds of a fade as 44.1 kHz samples, kept within the int range.
 int Snd_FadeLength(float seconds);
 

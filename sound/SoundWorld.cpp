@@ -51,10 +51,11 @@ int ClampToInt(double v) {
 	return static_cast<int>(v);
 }
 
-// Decoded values as 16 bits: clamped, then truncated. Eight at a time where SSE2 is (the
-// clamped values fit, so the saturating pack truncates as the scalar tail does); a NaN is
-// the lowest value either way.
-void ToShorts(const float *in, short *out, int count) {
+} // namespace
+
+// Eight at a time where SSE2 is: the clamped values fit, so the saturating pack truncates as
+// the scalar tail does; a NaN is the lowest value either way.
+void Snd_ToShorts(const float *in, short *out, int count) {
 	int i = 0;
 #if defined(__SSE2__)
 	const __m128 lo = _mm_set1_ps(-32768.0f);
@@ -71,6 +72,8 @@ void ToShorts(const float *in, short *out, int count) {
 		out[i] = static_cast<short>(static_cast<int>(v));
 	}
 }
+
+namespace {
 
 // Engine axes (x forward, y left, z up) as OpenAL's (x right, y up, z backward).
 void ToOpenAL(const zxVec3 &v, float out[3]) {
@@ -1112,7 +1115,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 			const int count = channelCount * MIXBUFFER_SAMPLES;
 			chan->GatherChannelSamples(ClampToInt(static_cast<double>(chan->openalStreamingOffset) * channelCount), count,
 									   samples);
-			ToShorts(samples, values, count);
+			Snd_ToShorts(samples, values, count);
 			openal.alBufferData(toFill[b], channelCount == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, values,
 								count * static_cast<int>(sizeof(short)), PRIMARYFREQ);
 			chan->openalStreamingOffset += MIXBUFFER_SAMPLES;

@@ -577,6 +577,25 @@ TEST_F(SoundFade, RampsInSoundTimeAndRepeatsChangeNothing) {
 
 // [SECTION] OpenAL sources
 
+TEST_F(SoundSource, StreamedValuesAreClampedAndTruncated) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const struct {
+		float in;
+		short out;
+	} values[] = { { -40000.0f, -32768 }, { -32768.5f, -32768 }, { -1.7f, -1 }, { 0.0f, 0 },	  { 1.9f, 1 },
+				   { 32767.9f, 32767 },	  { 40000.0f, 32767 },	   { nan, -32768 },	 { 12345.6f, 12345 } };
+	// Nineteen values: two blocks of eight and a tail of three, each value in every place.
+	std::vector<float> in;
+	std::vector<short> want;
+	for (int i = 0; i < 19; i++) {
+		in.push_back(values[i % 9].in);
+		want.push_back(values[i % 9].out);
+	}
+	std::vector<short> got(19, 7);
+	Snd_ToShorts(in.data(), got.data(), 19);
+	EXPECT_EQ(got, want);
+}
+
 TEST_F(SoundSource, GainsFollowDistancePrivacyAndTheVolumeSettings) {
 	StartWorld();
 	const float unitsPerMetre = 1.0f / 0.0254f;
