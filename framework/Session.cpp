@@ -259,6 +259,9 @@ void zxSessionLocal::Init() {
 	if (soundSystem) {
 		sw = soundSystem->AllocSoundWorld(rw);
 		menuSoundWorld = soundSystem->AllocSoundWorld(rw);
+		// Heard from the start: otherwise only the window's first focus (which a window
+		// without a window manager never gets) or a menu would choose a world.
+		SetPlayingSoundWorld();
 	}
 
 	if (uiManager) {

@@ -231,36 +231,6 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
 }
 
-// [SECTION] Sound worlds
-
-namespace {
-void RecordWorld(const zxSoundWorldStandIn *world, const char *call) {
-	StandInCalls_Record(va("soundWorld %d %s", world->number, call));
-}
-} // namespace
-
-void zxSoundWorldStandIn::ClearAllSoundEmitters() {
-	RecordWorld(this, "ClearAllSoundEmitters");
-}
-
-void zxSoundWorldStandIn::StopAllSounds() {
-	RecordWorld(this, "StopAllSounds");
-}
-
-void zxSoundWorldStandIn::PlayShaderDirectly(const char *name, int channel) {
-	RecordWorld(this, va("PlayShaderDirectly %s %d", name, channel));
-}
-
-void zxSoundWorldStandIn::Pause() {
-	paused = true;
-	RecordWorld(this, "Pause");
-}
-
-void zxSoundWorldStandIn::UnPause() {
-	paused = false;
-	RecordWorld(this, "UnPause");
-}
-
 // [SECTION] Calls of the entry-point stand-ins below
 
 namespace {

@@ -358,25 +358,6 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 struct srfTriangles_t;
 void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 
-// [SECTION] Sound worlds
-// Replaced by the sound world: the sound system hands these out until it mixes worlds of
-// its own.
-
-// A world that plays nothing: its pause state is kept and every call is recorded with the
-// world's number, in the order the worlds were made from 1.
-class zxSoundWorldStandIn : public zxSoundWorld {
-public:
-	explicit zxSoundWorldStandIn(int number) : number(number) {}
-	void ClearAllSoundEmitters() override;
-	void StopAllSounds() override;
-	void PlayShaderDirectly(const char *name, int channel = -1) override;
-	void Pause() override;
-	void UnPause() override;
-	bool IsPaused() override { return paused; }
-	int number;
-	bool paused = false;
-};
-
 // [SECTION] Calls of the entry-point stand-ins below
 // Goes with the last of the sections that record into it. The engine commands only decide
 // when these entry points run and with what, so each stand-in leaves one line here: its

@@ -50,11 +50,19 @@ ALboolean NoIsBuffer(ALuint) {
 	return AL_FALSE;
 }
 void NoBufferData(ALuint, ALenum, const ALvoid *, ALsizei, ALsizei) {}
+void NoListenerf(ALenum, ALfloat) {}
+void NoListener3f(ALenum, ALfloat, ALfloat, ALfloat) {}
+void NoListenerfv(ALenum, const ALfloat *) {}
+void NoSource3f(ALuint, ALenum, ALfloat, ALfloat, ALfloat) {}
+void NoSource3i(ALuint, ALenum, ALint, ALint, ALint) {}
+void NoQueue(ALuint, ALsizei, const ALuint *) {}
+void NoUnqueue(ALuint, ALsizei, ALuint *) {}
 
 const zxOpenAL programTable = {
 	NoExtension, NoString, NoDevice, NoClose, NoContext, NoContextCall, NoMakeCurrent, NoContextCall,
 	NoContextCall, NoAlcError, NoAlcProc, NoIntegers, NoAlString, NoAlError, NoAlProc, NoNames, NoDelete,
 	NoSourcef, NoSourcei, NoGetSourcei, NoSourceCall, NoSourceCall, NoNames, NoDelete, NoIsBuffer, NoBufferData,
+	NoListenerf, NoListener3f, NoListenerfv, NoIsBuffer, NoSource3f, NoSource3i, NoSourceCall, NoQueue, NoUnqueue,
 };
 } // namespace
 
@@ -66,6 +74,8 @@ const zxOpenAL programTable = {
 	alcMakeContextCurrent, alcSuspendContext, alcProcessContext, alcGetError, alcGetProcAddress, alcGetIntegerv,
 	alGetString, alGetError, alGetProcAddress, alGenSources, alDeleteSources, alSourcef, alSourcei, alGetSourcei,
 	alSourcePlay, alSourceStop, alGenBuffers, alDeleteBuffers, alIsBuffer, alBufferData,
+	alListenerf, alListener3f, alListenerfv, alIsSource, alSource3f, alSource3i, alSourcePause,
+	alSourceQueueBuffers, alSourceUnqueueBuffers,
 };
 } // namespace
 

@@ -38,6 +38,16 @@ struct zxOpenAL {
 	void (*alDeleteBuffers)(ALsizei n, const ALuint *buffers);
 	ALboolean (*alIsBuffer)(ALuint buffer);
 	void (*alBufferData)(ALuint buffer, ALenum format, const ALvoid *data, ALsizei size, ALsizei frequency);
+	// The listener and the sources of the sound worlds.
+	void (*alListenerf)(ALenum param, ALfloat value);
+	void (*alListener3f)(ALenum param, ALfloat x, ALfloat y, ALfloat z);
+	void (*alListenerfv)(ALenum param, const ALfloat *values);
+	ALboolean (*alIsSource)(ALuint source);
+	void (*alSource3f)(ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z);
+	void (*alSource3i)(ALuint source, ALenum param, ALint x, ALint y, ALint z);
+	void (*alSourcePause)(ALuint source);
+	void (*alSourceQueueBuffers)(ALuint source, ALsizei n, const ALuint *buffers);
+	void (*alSourceUnqueueBuffers)(ALuint source, ALsizei n, ALuint *buffers);
 };
 
 // The table in force; starts at the program's own (the library or the inert one).

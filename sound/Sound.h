@@ -7,9 +7,13 @@
 // yet (reverb tables, subtitles) answer nothing by default.
 
 #include "renderer/Cinematic.h"
+#include "sound/SoundShader.h"
+#include "zxlib/math/Matrix.h"
+#include "zxlib/math/Vector.h"
 #include "zxlib/Str.h"
 
 class zxDemoFile;
+class zxFile;
 class zxRenderWorld;
 struct MemInfo_t;
 struct soundSubtitle_s;
@@ -28,9 +32,42 @@ struct soundDecoderInfo_t {
 	int current44kHzTime;
 };
 
+// Channel numbers: in stops, fades and changes SCHANNEL_ANY means every channel, in a start
+// it means no channel is overridden; any other positive number is the game's own.
+const int SCHANNEL_ANY = 0;
+const int SCHANNEL_ONE = 1;
+
+// The game's partial change of one channel slot's parameters: only the fields marked set.
+struct qvSoundShaderParmsModifier {
+	soundShaderParms_t parms;
+	bool minDistanceIsSet;
+	bool maxDistanceIsSet;
+	bool volumeIsSet;
+	bool shakesIsSet;
+	bool soundShaderFlagsIsSet;
+};
+
 class zxSoundEmitter {
 public:
 	virtual ~zxSoundEmitter() {}
+	// Releases the emitter: at once, or once its sounds have played out.
+	virtual void Free(bool immediate) {}
+	virtual void UpdateEmitter(const zxVec3 &origin, int listenerId, const soundShaderParms_t *parms) {}
+	// The length of the chosen sample in milliseconds, 0 when nothing started.
+	virtual int StartSound(const zxSoundShader *shader, const int channel, float diversity = 0.0f,
+						   int shaderFlags = 0, bool allowSlow = true) {
+		return 0;
+	}
+	virtual void ModifySound(const int channel, const soundShaderParms_t *parms) {}
+	virtual void StopSound(const int channel) {}
+	// to in dB, over in seconds.
+	virtual void FadeSound(const int channel, float to, float over) {}
+	// Slot is a channel slot 0 to 7, not a channel number.
+	virtual void ModifySound(zxSoundShader *shader, const int slot, const qvSoundShaderParmsModifier &modifier) {}
+	virtual soundShaderParms_t *GetSoundParms(zxSoundShader *shader, const int slot) { return nullptr; }
+	virtual float CurrentAmplitude(const int channel) { return 0.0f; }
+	virtual float CurrentVoiceAmplitude(const int channel) { return 0.0f; }
+	virtual bool CurrentlyPlaying() const { return false; }
 	virtual float CurrentAmplitude() = 0;
 	// The emitter's number in its world, which render demos record.
 	virtual int Index() const { return 0; }
@@ -41,17 +78,41 @@ public:
 	virtual ~zxSoundWorld() {}
 	virtual void ClearAllSoundEmitters() = 0;
 	virtual void StopAllSounds() = 0;
+	virtual zxSoundEmitter *AllocSoundEmitter() { return nullptr; }
+	// The emitter of that number; null for 0.
+	virtual zxSoundEmitter *EmitterForIndex(int index) { return nullptr; }
+	virtual float CurrentShakeAmplitudeForPosition(const int time, const zxVec3 &listenerPosition) { return 0.0f; }
+	// The game's listener of this frame: origin in world units, time in milliseconds.
+	virtual void PlaceListener(const zxVec3 &origin, const zxMat3 &axis, const int listenerId, const int gameTime,
+							   const zxStr &areaName) {}
+	virtual void FadeSoundClasses(const int soundClass, const float to, const float over) {}
 	// Plays a sound shader on a channel (-1: any); an empty name stops it.
 	virtual void PlayShaderDirectly(const char *name, int channel = -1) = 0;
-	virtual void Pause() = 0;
-	virtual void UnPause() = 0;
-	virtual bool IsPaused() = 0;
+	virtual void StopShaderDirectly(int channel = -1) {}
+	virtual float GetLocalRefSoundVolume() { return 0.0f; }
+	virtual void SetLocalRefSoundVolume(float volume) {}
+	virtual void FadeLocalRefSound(float to, float over) {}
+	virtual bool LocalRefSoundIsPlaying() { return false; }
+	virtual void RegisterLocation(int area, const char *name) {}
+	virtual void ClearAreaLocations() {}
 	// The world's records of a render demo: none are written or read yet.
 	virtual void StartWritingDemo(zxDemoFile *demo) {}
 	virtual void StopWritingDemo() {}
 	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
-	// The emitter of that number; none exist yet.
-	virtual zxSoundEmitter *EmitterForIndex(int index) { return nullptr; }
+	virtual void Pause() = 0;
+	virtual void UnPause() = 0;
+	virtual bool IsPaused() = 0;
+	// Audio capture beside a video; not made yet.
+	virtual void AVIOpen(const char *path, const char *name) {}
+	virtual void AVIClose() {}
+	// The world's part of a saved game; not written yet.
+	virtual void WriteToSaveGame(zxFile *savefile) {}
+	virtual void ReadFromSaveGame(zxFile *savefile) {}
+	virtual void SetSlowmo(bool active) {}
+	virtual void SetSlowmoSpeed(float speed) {}
+	virtual void SetEnviroSuit(bool active) {}
+	virtual void SetAeloWalkEffect(bool active) {}
+	virtual void SetVoiceDucker(bool active) {}
 };
 
 class zxSoundSystem {

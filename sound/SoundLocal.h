@@ -13,6 +13,7 @@
 #include "framework/FileSystem.h"
 #include "sound/OpenAL.h"
 #include "sound/Sound.h"
+#include "sound/SoundShader.h"
 #include "sys/Sys.h"
 #include "zxlib/Heap.h"
 #include "zxlib/containers/List.h"
@@ -51,20 +52,66 @@ struct waveformatex_t {
 	uint16_t cbSize;
 };
 
-// The part of a sound channel the voice pool sees; the channels themselves come with the
-// sound worlds.
+class zxSampleDecoder;
+class zxSoundSample;
+class zxSoundShader;
+
+// A decibel ramp in sound time; all zero is no fade (0 dB).
+class zxSoundFade {
+public:
+	void Clear();
+	float FadeDbAt44kHz(int time44kHz) const;
+
+	int fadeStart44kHz = 0;
+	int fadeEnd44kHz = 0;
+	float fadeStartVolume = 0.0f;
+	float fadeEndVolume = 0.0f;
+};
+
+// Sets a fade to reach to dB over length samples from start, unless it already does that.
+void Snd_SetFade(zxSoundFade &fade, float to, int start, int length);
+// Decoded values as 16-bit samples: clamped to the range, then truncated.
+void Snd_ToShorts(const float *in, short *out, int count);
+// Seconds of a fade as 44.1 kHz samples, kept within the int range.
+int Snd_FadeLength(float seconds);
+
+// One of an emitter's eight sound slots: a started shader's lead-in, then its loop.
 class zxSoundChannel {
 public:
-	virtual ~zxSoundChannel() {}
-	// Ends the channel's sound (a one-shot whose voice was taken).
-	virtual void Stop() { stopped = true; }
-	// Stops the channel's OpenAL source.
-	virtual void ALStop();
+	zxSoundChannel() = default;
+	~zxSoundChannel();
+	zxSoundChannel(const zxSoundChannel &) = delete;
+	zxSoundChannel &operator=(const zxSoundChannel &) = delete;
 
+	void Clear();
+	void Start();
+	// Ends the channel's sound (also when the voice pool took its one-shot's source).
+	void Stop();
+	// Stops and releases the OpenAL source and the streaming buffers.
+	void ALStop();
+	// Interleaved values from offset; silence before the start and after the end.
+	void GatherChannelSamples(int sampleOffset44k, int sampleCount44k, float *dest) const;
+
+	bool triggerState = false;
+	int trigger44kHzTime = 0;
+	int triggerGame44kHzTime = 0;
+	soundShaderParms_t parms = {};
+	zxSoundSample *leadinSample = nullptr;
+	int triggerChannel = 0;
+	const zxSoundShader *soundShader = nullptr;
+	zxSampleDecoder *decoder = nullptr;
+	float diversity = 0.0f;
 	float lastVolume = 0.0f;
+	float lastV[6] = {};
+	zxSoundFade channelFade;
 	bool triggered = false;
-	bool stopped = false;
 	ALuint openalSource = 0;
+	ALuint openalStreamingOffset = 0;
+	ALuint openalStreamingBuffer[3] = {};
+	ALuint lastopenalStreamingBuffer[3] = {};
+	bool stopped = false;
+	bool paused = false;
+	bool disallowSlow = false;
 };
 
 struct openalSource_t {
@@ -239,6 +286,8 @@ private:
 
 // [SECTION] The sound system
 
+class zxSoundWorldLocal;
+
 class zxSoundSystemLocal : public zxSoundSystem {
 public:
 	zxSoundSystemLocal();
@@ -250,7 +299,7 @@ public:
 	int AsyncUpdate(int inTime) override;
 	int AsyncUpdateWrite(int inTime) override;
 	void SetMute(bool mute) override { muted = mute; }
-	int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) override { return -1; }
+	int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) override;
 	zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) override;
 	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override { currentSoundWorld = soundWorld; }
 	zxSoundWorld *GetPlayingSoundWorld() override { return currentSoundWorld; }
@@ -262,6 +311,8 @@ public:
 	bool CheckOpenALDeviceAndRecoverIfNeeded() override;
 
 	int GetCurrent44kHzTime() const;
+	// The playing world when it is one of ours.
+	zxSoundWorldLocal *PlayingWorld() const;
 	float dB2Scale(float dB) const;
 	static int SamplesToMilliseconds(int samples) { return samples / (PRIMARYFREQ / 1000); }
 	static int MillisecondsToSamples(int ms) { return ms * (PRIMARYFREQ / 1000); }
@@ -350,6 +401,136 @@ private:
 };
 
 extern zxSoundSystemLocal soundSystemLocal;
+
+// [SECTION] Sound worlds and emitters
+
+// The settings of the mixing, spatialisation and effect parts.
+extern zxCVar s_quadraticFalloff, s_drawSounds, s_showStartSound, s_useOcclusion, s_showLevelMeter, s_constantAmplitude, s_minVolume6, s_dotbias6, s_minVolume2, s_dotbias2, s_spatializationDecay, s_reverse, s_meterTopTime, s_volume, s_playDefaultSound, s_subFraction, s_globalFraction, s_doorDistanceAdd, s_singleEmitter, s_clipVolumes, s_slowAttenuate, s_enviroSuitCutoffFreq, s_enviroSuitCutoffQ, s_reverbTime, s_reverbFeedback, s_enviroSuitVolumeScale, s_skipVantrelFX, s_alReverbGain, s_scaleDownAndClamp;
+
+
+enum removeStatus_t {
+	REMOVE_STATUS_INVALID = -1,
+	REMOVE_STATUS_ALIVE = 0,
+	REMOVE_STATUS_WAITSAMPLEFINISHED = 1,
+	REMOVE_STATUS_SAMPLEFINISHED = 2
+};
+
+class zxSoundWorldLocal;
+
+class zxSoundEmitterLocal : public zxSoundEmitter {
+public:
+	zxSoundEmitterLocal();
+	~zxSoundEmitterLocal() override;
+
+	void Free(bool immediate) override;
+	void UpdateEmitter(const zxVec3 &origin, int listenerId, const soundShaderParms_t *parms) override;
+	int StartSound(const zxSoundShader *shader, const int channel, float diversity = 0.0f, int shaderFlags = 0,
+				   bool allowSlow = true) override;
+	void ModifySound(const int channel, const soundShaderParms_t *parms) override;
+	void StopSound(const int channel) override;
+	void FadeSound(const int channel, float to, float over) override;
+	void ModifySound(zxSoundShader *shader, const int slot, const qvSoundShaderParmsModifier &modifier) override;
+	soundShaderParms_t *GetSoundParms(zxSoundShader *shader, const int slot) override;
+	float CurrentAmplitude(const int channel) override { return 0.0f; }
+	float CurrentVoiceAmplitude(const int channel) override { return 0.0f; }
+	bool CurrentlyPlaying() const override { return playing; }
+	float CurrentAmplitude() override;
+	int Index() const override { return index; }
+
+	void Clear();
+	void PauseAll();
+	void UnPauseAll();
+	static void OverrideParms(const soundShaderParms_t *base, const soundShaderParms_t *over,
+							  soundShaderParms_t *out);
+	void CheckForCompletion(int current44kHzTime);
+	// Distances to the listener (metres) and the point the sound is heard from; straight,
+	// without walking the portals.
+	void Spatialize(const zxVec3 &listenerPos, int listenerArea, zxRenderWorld *renderWorld);
+
+	zxSoundWorldLocal *soundWorld = nullptr;
+	int index = 0;
+	removeStatus_t removeStatus = REMOVE_STATUS_SAMPLEFINISHED;
+	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f);
+	int listenerId = 0;
+	soundShaderParms_t parms = {};
+	float maxDistance = 10.0f;
+	int lastValidPortalArea = -1;
+	bool playing = false;
+	bool hasShakes = false;
+	zxVec3 spatializedOrigin = zxVec3(0.0f, 0.0f, 0.0f);
+	float realDistance = 0.0f;
+	float distance = 0.0f;
+	zxSoundChannel channels[SOUND_MAX_CHANNELS];
+	int ampTime = 0;
+	float amplitude = 0.0f;
+};
+
+class zxSoundWorldLocal : public zxSoundWorld {
+public:
+	zxSoundWorldLocal();
+	~zxSoundWorldLocal() override;
+
+	void ClearAllSoundEmitters() override;
+	void StopAllSounds() override;
+	zxSoundEmitter *AllocSoundEmitter() override;
+	zxSoundEmitter *EmitterForIndex(int index) override;
+	void PlaceListener(const zxVec3 &origin, const zxMat3 &axis, const int listenerId, const int gameTime,
+					   const zxStr &areaName) override;
+	void FadeSoundClasses(const int soundClass, const float to, const float over) override;
+	void PlayShaderDirectly(const char *name, int channel = -1) override;
+	void RegisterLocation(int area, const char *name) override {}
+	void ClearAreaLocations() override {}
+	void StartWritingDemo(zxDemoFile *demo) override {}
+	void StopWritingDemo() override {}
+	void ProcessDemoCommand(zxDemoFile *demo) override {}
+	void Pause() override;
+	void UnPause() override;
+	bool IsPaused() override { return pause44kHz >= 0; }
+	void AVIOpen(const char *path, const char *name) override {}
+	void AVIClose() override {}
+	void WriteToSaveGame(zxFile *savefile) override {}
+	void ReadFromSaveGame(zxFile *savefile) override {}
+	void SetSlowmo(bool active) override { slowmoActive = active; }
+	void SetSlowmoSpeed(float speed) override { slowmoSpeed = speed; }
+	void SetEnviroSuit(bool active) override { enviroSuitActive = active; }
+	void SetAeloWalkEffect(bool active) override {}
+	void SetVoiceDucker(bool active) override {}
+
+	void Init(zxRenderWorld *renderWorld);
+	void Shutdown();
+	void ForegroundUpdate(int current44kHzTime);
+	void OffsetSoundTime(int offset44kHz);
+	zxSoundEmitterLocal *AllocLocalSoundEmitter();
+	void MixLoop(int current44kHz, int numSpeakers, float *finalMixBuffer);
+	void AddChannelContribution(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz, int numSpeakers,
+								float *finalMixBuffer);
+	// The sound time a start or fade is scheduled from: one block after now.
+	int ScheduleTime() const;
+
+	zxRenderWorld *rw = nullptr;
+	zxDemoFile *writeDemo = nullptr;
+	zxMat3 listenerAxis;
+	zxVec3 listenerPos = zxVec3(0.0f, 0.0f, 0.0f);
+	int listenerPrivateId = 0;
+	zxVec3 listenerQU = zxVec3(0.0f, 0.0f, 0.0f);
+	int listenerArea = 0;
+	zxStr listenerAreaName;
+	ALuint listenerEffect = 0;
+	ALuint listenerSlot = 0;
+	bool listenerAreFiltersInitialized = false;
+	ALuint listenerFilters[2] = {};
+	float listenerSlotReverbGain = 1.0f;
+	int gameMsec = 0;
+	int game44kHz = 0;
+	int pause44kHz = -1;
+	int lastAVI44kHz = 0;
+	zxList<zxSoundEmitterLocal *> emitters;
+	zxSoundFade soundClassFade[SOUND_MAX_CLASSES];
+	zxSoundEmitterLocal *localSound = nullptr;
+	bool slowmoActive = false;
+	float slowmoSpeed = 0.0f;
+	bool enviroSuitActive = false;
+};
 
 // The platform's millisecond clock as the sound system reads it; tests may replace it.
 extern unsigned (*Snd_Milliseconds)();

@@ -2,6 +2,7 @@
 // decibel table, the device watchdog and the sound commands that need only the device and
 // the sample cache.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -9,7 +10,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/StandIns.h"
 #include "sound/SoundLocal.h"
 #include "sound/SoundShader.h"
 #include "sys/Sys.h"
@@ -64,7 +64,6 @@ zxCVar zxSoundSystemLocal::s_alHRTF("s_alHRTF", "-1", CVAR_SOUND | CVAR_ARCHIVE 
 
 // The variables the mixing, spatialisation and effect parts read; registered here so that
 // settings and menus find them from the start.
-namespace {
 zxCVar s_quadraticFalloff("s_quadraticFalloff", "1", CVAR_SOUND | CVAR_BOOL, "");
 zxCVar s_drawSounds("s_drawSounds", "0", CVAR_SOUND | CVAR_INTEGER, "", 0, 2, CompleteIntegers<0, 2>);
 zxCVar s_showStartSound("s_showStartSound", "0", CVAR_SOUND | CVAR_BOOL, "");
@@ -101,7 +100,6 @@ zxCVar s_alReverbGain("s_alReverbGain", "0.5", CVAR_SOUND | CVAR_ARCHIVE | CVAR_
 zxCVar s_scaleDownAndClamp("s_scaleDownAndClamp", "1", CVAR_SOUND | CVAR_ARCHIVE | CVAR_BOOL | CVAR_NEW,
 						   "Clamp and reduce volume of all sounds to prevent clipping or temporary downscaling by "
 						   "OpenAL. When disabling this, you probably want to explicitly disable s_alOutputLimiter");
-} // namespace
 
 // [SECTION] Commands
 
@@ -157,8 +155,68 @@ void Restart_f(const zxCmdArgs &args) {
 	soundSystemLocal.SetMute(false);
 }
 
-// Registered now; they report on sound worlds and subtitles, which come later.
+// Registered now; it reports on subtitles, which come later.
 void NotYet_f(const zxCmdArgs &args) {
+}
+
+void TestSound_f(const zxCmdArgs &args) {
+	if (args.Argc() != 2) {
+		common->Printf("Usage: testSound <file>\n");
+		return;
+	}
+	if (zxSoundWorld *world = soundSystemLocal.GetPlayingSoundWorld()) {
+		world->PlayShaderDirectly(args.Argv(1), -1);
+	}
+}
+
+const char *FormatName(const zxSoundSample *sample) {
+	return sample && sample->objectInfo.wFormatTag == WAVE_FORMAT_TAG_OGG ? "OGG" : "WAV";
+}
+
+void ListSoundDecoders_f(const zxCmdArgs &args) {
+	const zxSoundWorldLocal *world = soundSystemLocal.PlayingWorld();
+	int waiting = 0;
+	int active = 0;
+	const int emitterCount = world ? world->emitters.Num() : 0;
+	for (int pass = 0; pass < 2; pass++) {
+		for (int e = 0; e < emitterCount; e++) {
+			const zxSoundEmitterLocal *emitter = world->emitters[e];
+			if (!emitter) {
+				continue;
+			}
+			for (const zxSoundChannel &chan : emitter->channels) {
+				if (!chan.decoder) {
+					continue;
+				}
+				const zxSoundSample *sample = chan.decoder->GetSample();
+				if (pass == 0 && !sample) {
+					const zxSoundSample *leadin = chan.leadinSample;
+					common->Printf("%3d waiting %s: %s\n", waiting++, FormatName(leadin),
+								   leadin ? leadin->name.c_str() : "");
+				} else if (pass == 1 && sample) {
+					const long long local =
+						static_cast<long long>(soundSystemLocal.GetCurrent44kHzTime()) - chan.trigger44kHzTime;
+					const long long length =
+						sample->LengthIn44kHzSamples() / std::max<int>(1, sample->objectInfo.nChannels);
+					long long percent = 100;
+					if (length <= 0) {
+						percent = 100;
+					} else if (local > length) {
+						percent = (chan.parms.soundShaderFlags & SSF_LOOPING) ? (local % length) * 100 / length : 100;
+					} else {
+						percent = local * 100 / length;
+					}
+					common->Printf("%3d decoding %3d%% %s: %s\n", active++, static_cast<int>(percent),
+								   FormatName(sample), sample->name.c_str());
+				}
+			}
+		}
+	}
+	common->Printf("%d decoders\n", waiting + active);
+	common->Printf("%d waiting decoders\n", waiting);
+	common->Printf("%d active decoders\n", active);
+	common->Printf("%d kB decoder memory in %d blocks\n", zxSampleDecoder::GetUsedBlockMemory() >> 10,
+				   zxSampleDecoder::GetNumUsedBlocks());
 }
 } // namespace
 
@@ -202,10 +260,10 @@ void zxSoundSystemLocal::Init() {
 	}
 
 	cmdSystem->AddCommand("listSounds", ListSounds_f, CMD_FL_SOUND, "lists all sounds");
-	cmdSystem->AddCommand("listSoundDecoders", NotYet_f, CMD_FL_SOUND, "list active sound decoders");
+	cmdSystem->AddCommand("listSoundDecoders", ListSoundDecoders_f, CMD_FL_SOUND, "list active sound decoders");
 	cmdSystem->AddCommand("listSubtitles", NotYet_f, CMD_FL_SOUND, "lists all subtitles of sounds");
 	cmdSystem->AddCommand("reloadSounds", ReloadSounds_f, CMD_FL_SOUND | CMD_FL_CHEAT, "reloads all sounds");
-	cmdSystem->AddCommand("testSound", NotYet_f, CMD_FL_SOUND | CMD_FL_CHEAT, "tests a sound",
+	cmdSystem->AddCommand("testSound", TestSound_f, CMD_FL_SOUND | CMD_FL_CHEAT, "tests a sound",
 						  zxCmdSystem::ArgCompletion_SoundName);
 	cmdSystem->AddCommand("s_restart", Restart_f, CMD_FL_SOUND, "restarts the sound system");
 }
@@ -433,7 +491,8 @@ float zxSoundSystemLocal::dB2Scale(float dB) const {
 	if (dB == 0.0f) {
 		return 1.0f;
 	}
-	if (dB <= -60.0f) {
+	// A level that is no number is silence, not an index into the table.
+	if (!(dB > -60.0f)) {
 		return 0.0f;
 	}
 	if (dB >= 60.0f) {
@@ -443,7 +502,9 @@ float zxSoundSystemLocal::dB2Scale(float dB) const {
 }
 
 void zxSoundSystemLocal::MixPlayingWorld(int soundTime, float *mixBuffer) {
-	// Sound worlds mix nothing yet: the block stays silent.
+	if (zxSoundWorldLocal *world = PlayingWorld()) {
+		world->MixLoop(soundTime, s_numberOfSpeakers.GetInteger(), mixBuffer);
+	}
 }
 
 int zxSoundSystemLocal::AsyncUpdate(int inTime) {
@@ -509,13 +570,6 @@ int zxSoundSystemLocal::AsyncMix(int soundTime, float *mixBuffer) {
 }
 
 // [SECTION] Voices
-
-void zxSoundChannel::ALStop() {
-	if (openalSource != 0) {
-		openal.alSourceStop(openalSource);
-		openal.alSourcei(openalSource, AL_BUFFER, 0);
-	}
-}
 
 ALuint zxSoundSystemLocal::AllocOpenALSource(zxSoundChannel *chan, bool looping, bool stereo) {
 	const int now = static_cast<int>(Snd_Milliseconds());
@@ -662,7 +716,55 @@ bool zxSoundSystemLocal::ResetALDevice() {
 // [SECTION] Worlds, level loads and reports
 
 zxSoundWorld *zxSoundSystemLocal::AllocSoundWorld(zxRenderWorld *rw) {
-	return new zxSoundWorldStandIn(++worldsMade);
+	zxSoundWorldLocal *world = new zxSoundWorldLocal();
+	world->Init(rw);
+	return world;
+}
+
+zxSoundWorldLocal *zxSoundSystemLocal::PlayingWorld() const {
+	return dynamic_cast<zxSoundWorldLocal *>(currentSoundWorld);
+}
+
+int zxSoundSystemLocal::GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) {
+	const zxSoundWorldLocal *world = PlayingWorld();
+	if (!world) {
+		return -1;
+	}
+	int firstEmitter = 0;
+	int firstChannel = 0;
+	if (index >= 0) {
+		firstEmitter = index / SOUND_MAX_CHANNELS;
+		firstChannel = index % SOUND_MAX_CHANNELS + 1;
+		if (firstChannel >= SOUND_MAX_CHANNELS) {
+			firstEmitter++;
+			firstChannel = 0;
+		}
+	}
+	for (int e = firstEmitter; e < world->emitters.Num(); e++) {
+		const zxSoundEmitterLocal *emitter = world->emitters[e];
+		if (!emitter) {
+			continue;
+		}
+		for (int c = e == firstEmitter ? firstChannel : 0; c < SOUND_MAX_CHANNELS; c++) {
+			const zxSoundChannel &chan = emitter->channels[c];
+			const zxSoundSample *sample = chan.decoder ? chan.decoder->GetSample() : nullptr;
+			if (!sample) {
+				continue;
+			}
+			decoderInfo.name = sample->name;
+			decoderInfo.format = sample->objectInfo.wFormatTag == WAVE_FORMAT_TAG_OGG ? "OGG" : "WAV";
+			decoderInfo.numChannels = sample->objectInfo.nChannels;
+			decoderInfo.numSamplesPerSecond = static_cast<int>(sample->objectInfo.nSamplesPerSec);
+			decoderInfo.num44kHzSamples = sample->LengthIn44kHzSamples();
+			decoderInfo.numBytes = sample->objectMemSize;
+			decoderInfo.looping = (chan.parms.soundShaderFlags & SSF_LOOPING) != 0;
+			decoderInfo.lastVolume = chan.lastVolume;
+			decoderInfo.start44kHzTime = chan.trigger44kHzTime;
+			decoderInfo.current44kHzTime = GetCurrent44kHzTime();
+			return e * SOUND_MAX_CHANNELS + c;
+		}
+	}
+	return -1;
 }
 
 void zxSoundSystemLocal::BeginLevelLoad() {

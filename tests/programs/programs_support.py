@@ -25,6 +25,9 @@ def main():
     parser.add_argument("--modules", default="")
     parser.add_argument("--with-xvfb", default="")
     parser.add_argument("--close-window", default="")
+    # The sound tests' world driver and reference tone.
+    parser.add_argument("--sound-scene", default="")
+    parser.add_argument("--openal-tone", default="")
     ARGS, rest = parser.parse_known_args()
     if os.geteuid() == 0:
         stage_programs()
@@ -40,7 +43,7 @@ def stage_programs():
     atexit.register(shutil.rmtree, staged, ignore_errors=True)
     os.chmod(staged, 0o755)
     ARGS.norv_source = ARGS.norv
-    for name in ("norv", "norvded", "child"):
+    for name in ("norv", "norvded", "child", "sound_scene", "openal_tone"):
         source = getattr(ARGS, name)
         if not source:
             continue

@@ -12,6 +12,7 @@
 #include "renderer/Cinematic.h"
 #include "tests/renderer/RoQTestSupport.h"
 #include "tests/renderer/WorldTest.h"
+#include "tests/support/SoundSystemDouble.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The OpenAL device, its voice pool, the sound clock and the device watchdog.
 
 #include <cmath>
+#include <limits>
 
 #include "tests/sound/SoundTest.h"
 
@@ -147,7 +148,9 @@ TEST_F(SoundSystem, DecibelsAndClocks) {
 				  { -59.95f, 1.0f / 1024.0f },
 				  { 6.0f, s.volumesDB[660] },
 				  { 60.0f, powf(2.0f, 60.0f * 0.16666667f) },
-				  { -6.0f, s.volumesDB[540] } };
+				  { -6.0f, s.volumesDB[540] },
+				  // A fade to no number is silence.
+				  { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
 	for (const auto &g : gains) {
 		EXPECT_EQ(s.dB2Scale(g.dB), g.scale) << g.dB;
 	}

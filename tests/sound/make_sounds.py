@@ -46,6 +46,9 @@ def main(out):
             "sine", "660")
     sox("-n", "-r", "22050", "-c", "1", path("ogg_mono_22k.ogg"), "synth", "1", "sine", "440")
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("tone440.wav"), "synth", "1", "sine", "440")
+    # The same bytes as 2 s of mono and as 1 s of stereo.
+    sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("mono_2s.wav"), "synth", "2", "sine", "440")
+    sox("-n", "-r", "44100", "-c", "2", "-b", "16", path("stereo_1s.wav"), "synth", "1", "sine", "440", "sine", "660")
     # An odd number of frames (4411: the count is read at the null input's rate).
     sox("-r", "44100", "-n", "-c", "2", "-b", "16", path("pcm_stereo_odd.wav"), "synth", "4411s", "sine", "440", "sine",
         "660")
@@ -68,6 +71,9 @@ def main(out):
         "three_channels.wav": riff([fmt(channels=3), (b"data", ramp(66))]),
         "short_fmt.wav": b"RIFF\x1c\0\0\0WAVEfmt \x08\0\0\0\x01\0\x01\0\x22\x56\0\0",
         "empty.wav": b"",
+        # Distinct values at 44.1 kHz: a lead-in and a loop whose joins show in the values.
+        "ramp_leadin.wav": riff([fmt(rate=44100), (b"data", ramp(3000))]),
+        "ramp_loop.wav": riff([fmt(rate=44100), (b"data", ramp(5000)[2000:])]),
         "not_riff.wav": b"this is not a sound file at all, only text\n",
     }
     # Stereo, its data size claiming 1000 values, the file holding 101 (50 whole frames).

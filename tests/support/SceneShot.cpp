@@ -76,35 +76,16 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tests/support/ScriptWords.h"
 #include "tests/support/ShotProgram.h"
 #include "zxlib/math/Angles.h"
 
 namespace {
 
-// A line's words, split at blanks; the rest of the line after the first word for "cmd".
-struct words_t {
-	explicit words_t(const std::string &line) : text(line) {
-		std::istringstream in(line);
-		std::string w;
-		while (in >> w) {
-			words.push_back(w);
-		}
-	}
-	int Argc() const { return static_cast<int>(words.size()); }
-	const char *Argv(int i) const { return i < Argc() ? words[static_cast<size_t>(i)].c_str() : ""; }
-	std::string Rest() const {
-		const size_t first = text.find_first_not_of(" \t");
-		const size_t after = text.find_first_of(" \t", first);
-		const size_t rest = after == std::string::npos ? std::string::npos : text.find_first_not_of(" \t", after);
-		return rest == std::string::npos ? "" : text.substr(rest);
-	}
-	std::string text;
-	std::vector<std::string> words;
-};
 
-class zxSceneShot {
+class zxSceneShot : public zxScriptRunner {
 public:
-	zxSceneShot(const char *path) : path(path) {
+	zxSceneShot(const char *path) : zxScriptRunner("scene_shot", path) {
 		world = renderSystem->AllocRenderWorld();
 		memset(&view, 0, sizeof(view));
 		view.width = 640;
@@ -115,51 +96,12 @@ public:
 	}
 	~zxSceneShot() { renderSystem->FreeRenderWorld(world); }
 
-	// False when a line could not be read.
-	bool Run() {
-		std::ifstream in(path);
-		if (!in) {
-			common->Printf("scene_shot: %s: cannot be read\n", path.c_str());
-			return false;
-		}
-		bool allRead = true;
-		std::string line;
-		for (lineNum = 1; std::getline(in, line); lineNum++) {
-			const words_t args(line);
-			if (args.Argc() == 0 || args.Argv(0)[0] == '#') {
-				continue;
-			}
-			if (!RunLine(args)) {
-				allRead = false;
-			}
-		}
-		return allRead;
-	}
-
 private:
-	bool Bad(const char *what) {
-		common->Printf("scene_shot: %s:%i: %s\n", path.c_str(), lineNum, what);
-		return false;
-	}
-
-	// The numbers of args from first; false when one is not a number.
-	static bool Numbers(const words_t &args, int first, int count, float *out) {
-		for (int i = 0; i < count; i++) {
-			char *end = nullptr;
-			const char *text = args.Argv(first + i);
-			out[i] = strtof(text, &end);
-			if (end == text || *end != '\0' || !std::isfinite(out[i])) {
-				return false;
-			}
-		}
-		return true;
-	}
-
 	const zxMaterial *Material(const words_t &args, int index) {
 		return index < args.Argc() ? declManager->FindMaterial(args.Argv(index)) : nullptr;
 	}
 
-	bool RunLine(const words_t &line) {
+	bool RunLine(const words_t &line) override {
 		// A light's last two words may name its prelight model.
 		words_t args = line;
 		zxRenderModel *prelight = nullptr;
@@ -439,8 +381,6 @@ private:
 		});
 	}
 
-	std::string path;
-	int lineNum = 0;
 	std::string shadowText; // the last shot's shadow surfaces
 	zxRenderWorld *world;
 	renderView_t view;

@@ -13,6 +13,32 @@
 #include "framework/StandIns.h"
 #include "sound/Sound.h"
 
+// A world that plays nothing: its pause state is kept and every call is recorded with the
+// world's number, in the order the worlds were made from 1.
+class zxSoundWorldStandIn : public zxSoundWorld {
+public:
+	explicit zxSoundWorldStandIn(int number) : number(number) {}
+	void ClearAllSoundEmitters() override { Record("ClearAllSoundEmitters"); }
+	void StopAllSounds() override { Record("StopAllSounds"); }
+	void PlayShaderDirectly(const char *name, int channel = -1) override {
+		Record(va("PlayShaderDirectly %s %d", name, channel));
+	}
+	void Pause() override {
+		paused = true;
+		Record("Pause");
+	}
+	void UnPause() override {
+		paused = false;
+		Record("UnPause");
+	}
+	bool IsPaused() override { return paused; }
+	int number;
+	bool paused = false;
+
+private:
+	void Record(const char *call) const { StandInCalls_Record(va("soundWorld %d %s", number, call)); }
+};
+
 class zxSoundSystemDouble : public zxSoundSystem {
 public:
 	void Init() override {

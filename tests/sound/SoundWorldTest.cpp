@@ -1,0 +1,740 @@
+// Sound worlds, emitters, channels and fades on the wave device, with the OpenAL state read
+// back from the library.
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "sound/SoundShader.h"
+#include "tests/framework/support/DeclTestSupport.h"
+#include "tests/sound/SoundTest.h"
+#include "tests/support/NullRenderWorld.h"
+
+namespace {
+const char *const shaders =
+	"test/tone { sound/tone.wav }\n"
+	"test/loop { looping sound/tone.wav }\n"
+	"test/once { playonce sound/tone.wav }\n"
+	"test/three { no_dups sound/a.wav sound/b.wav sound/c.wav }\n"
+	"test/long { sound/mono2.wav }\n"
+	"test/stereo { sound/stereo.wav }\n"
+	"test/stream { sound/long.ogg }\n"
+	"test/near { volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
+	"test/private { private volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
+	"test/anti { antiPrivate volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
+	"test/ramp { looping leadin sound/rampin.wav sound/ramploop.wav }\n";
+
+// The settings these tests change, with their defaults.
+const std::map<std::string, const char *> defaults = { { "s_showStartSound", "0" },	  { "s_singleEmitter", "0" },
+														 { "s_quadraticFalloff", "1" }, { "s_scaleDownAndClamp", "1" },
+														 { "s_volume_dB", "0" }, { "s_drawSounds", "0" } };
+
+class zxSoundWorldTest : public zxSoundTest {
+protected:
+	std::unique_ptr<zxRunningDecls> decls;
+	zxSoundWorldLocal *world = nullptr;
+
+	void TearDown() override {
+		delete world;
+		world = nullptr;
+		decls.reset();
+		for (const auto &d : defaults) {
+			cvarSystem->SetCVarString(d.first.c_str(), d.second);
+		}
+		zxSoundTest::TearDown();
+	}
+
+	// The sound system on the wave device, the shaders above and one playing world whose
+	// listener stands at the origin in area 0 looking along x.
+	void StartWorld() {
+		decls = std::make_unique<zxRunningDecls>(zxDeclFiles{
+			{ "sound/test.sndshd", shaders },
+			{ "sound/tone.wav", ReadFixture("tone440.wav") },
+			{ "sound/a.wav", ReadFixture("pcm_mono_44100.wav") },
+			{ "sound/b.wav", ReadFixture("pcm_mono_22050.wav") },
+			{ "sound/c.wav", ReadFixture("pcm_mono_11025.wav") },
+			{ "sound/mono2.wav", ReadFixture("mono_2s.wav") },
+			{ "sound/stereo.wav", ReadFixture("stereo_1s.wav") },
+			{ "sound/long.ogg", ReadFixture("ogg_mono_10s.ogg") },
+			{ "sound/rampin.wav", ReadFixture("ramp_leadin.wav") },
+			{ "sound/ramploop.wav", ReadFixture("ramp_loop.wav") },
+		});
+		Start();
+		soundSystemLocal.CurrentSoundTime = 0;
+		world = static_cast<zxSoundWorldLocal *>(soundSystemLocal.AllocSoundWorld(nullptr));
+		soundSystemLocal.SetPlayingSoundWorld(world);
+	}
+
+	zxSoundEmitterLocal *Emitter(const zxVec3 &origin = zxVec3(0, 0, 0), int listenerId = 0) {
+		zxSoundEmitterLocal *e = world->AllocLocalSoundEmitter();
+		soundShaderParms_t none = {};
+		e->UpdateEmitter(origin, listenerId, &none);
+		return e;
+	}
+	static const zxSoundShader *Shader(const char *name) { return declManager->FindSound(name); }
+	void SetTime(int t) { soundSystemLocal.CurrentSoundTime = t; }
+	void Mix() { world->MixLoop(soundSystemLocal.CurrentSoundTime, 2, soundSystemLocal.finalMixBuffer); }
+
+	static ALint SourceInt(ALuint source, ALenum param) {
+		ALint v = -1;
+		alGetSourcei(source, param, &v);
+		return v;
+	}
+	static float SourceFloat(ALuint source, ALenum param) {
+		ALfloat v = -1.0f;
+		alGetSourcef(source, param, &v);
+		return v;
+	}
+	static int TriggeredSlots(const zxSoundEmitterLocal *e) {
+		int n = 0;
+		for (const zxSoundChannel &c : e->channels) {
+			n += c.triggerState ? 1 : 0;
+		}
+		return n;
+	}
+	// The error's message; with the GUI editor open an error is only thrown, so the test
+	// goes on.
+	static std::string ErrorOf(const std::function<void()> &call) {
+		const int editors = com_editors;
+		com_editors |= EDITOR_GUI;
+		std::string message = "no error";
+		try {
+			call();
+		} catch (const zxException &e) {
+			message = e.error;
+		}
+		com_editors = editors;
+		return message;
+	}
+};
+
+class SoundWorld : public zxSoundWorldTest {};
+class SoundEmitter : public zxSoundWorldTest {};
+class SoundChannel : public zxSoundWorldTest {};
+class SoundFade : public zxSoundWorldTest {};
+class SoundSource : public zxSoundWorldTest {};
+} // namespace
+
+// [SECTION] Worlds
+
+TEST_F(SoundWorld, EmittersAreAppendedRecycledAndLookedUpByIndex) {
+	StartWorld();
+	Set("s_showStartSound", "1");
+	EXPECT_EQ(world->EmitterForIndex(0), nullptr);
+	zxSoundEmitterLocal *one = Emitter();
+	zxSoundEmitterLocal *two = Emitter();
+	EXPECT_EQ(one->Index(), 1);
+	EXPECT_EQ(two->Index(), 2);
+	EXPECT_EQ(world->EmitterForIndex(2), two);
+	EXPECT_NE(Printed().find("sound: appended new sound def 1\nsound: appended new sound def 2\n"), std::string::npos)
+		<< Printed();
+	EXPECT_EQ(ErrorOf([&] { world->EmitterForIndex(3); }), "zxSoundWorldLocal::EmitterForIndex: 3 > 3");
+	EXPECT_EQ(ErrorOf([&] { world->EmitterForIndex(-1); }), "zxSoundWorldLocal::EmitterForIndex: -1 > 3");
+
+	// Freed at once, the same place is handed out again.
+	Clear();
+	one->Free(true);
+	EXPECT_EQ(world->AllocLocalSoundEmitter(), one);
+	EXPECT_NE(Printed().find("FreeSound (1,1)\nsound: recycling sound def 1\n"), std::string::npos) << Printed();
+
+	// A loop freed to play out keeps its emitter until it is stopped.
+	ASSERT_GT(one->StartSound(Shader("test/loop"), 1), 0);
+	one->Free(false);
+	EXPECT_EQ(one->removeStatus, REMOVE_STATUS_WAITSAMPLEFINISHED);
+	SetTime(10 * PRIMARYFREQ);
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
+	EXPECT_EQ(one->removeStatus, REMOVE_STATUS_WAITSAMPLEFINISHED);
+	EXPECT_EQ(world->AllocLocalSoundEmitter()->Index(), 3);
+	one->StopSound(SCHANNEL_ANY);
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
+	EXPECT_EQ(one->removeStatus, REMOVE_STATUS_SAMPLEFINISHED);
+	EXPECT_EQ(world->AllocLocalSoundEmitter(), one);
+}
+
+TEST_F(SoundWorld, PauseHoldsTheSourcesAndMovesTheStartTimes) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	ASSERT_GT(e->StartSound(Shader("test/loop"), 1), 0);
+	const int start = e->channels[0].trigger44kHzTime;
+	Mix();
+	const ALuint source = e->channels[0].openalSource;
+	ASSERT_NE(source, 0u);
+	EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+
+	SetTime(1000);
+	world->Pause();
+	EXPECT_TRUE(world->IsPaused());
+	EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PAUSED);
+	SetTime(5000);
+	Clear();
+	world->Pause();
+	EXPECT_NE(Printed().find("zxSoundWorldLocal::Pause: already paused"), std::string::npos) << Printed();
+	EXPECT_EQ(world->pause44kHz, 1000);
+	// Paused, the listener is not placed.
+	world->PlaceListener(zxVec3(100, 0, 0), mat3_identity, 0, 50, "Hall");
+	EXPECT_EQ(world->listenerQU, zxVec3(0, 0, 0));
+
+	SetTime(1000 + 2 * PRIMARYFREQ);
+	world->UnPause();
+	EXPECT_FALSE(world->IsPaused());
+	EXPECT_EQ(e->channels[0].trigger44kHzTime, start + 88200);
+	EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+	Clear();
+	world->UnPause();
+	EXPECT_NE(Printed().find("zxSoundWorldLocal::UnPause: not paused"), std::string::npos) << Printed();
+}
+
+TEST_F(SoundWorld, TheListenerIsPlacedInOpenALUnlessItIsOutsideEveryArea) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter(zxVec3(100, 0, 0));
+	ASSERT_GT(e->StartSound(Shader("test/tone"), 1), 0);
+	world->PlaceListener(zxVec3(10, 20, 30), mat3_identity, 4, 16, "Big HALL\xC4");
+	EXPECT_EQ(world->listenerAreaName, "big hall\xE4");
+	EXPECT_EQ(world->listenerPrivateId, 4);
+	EXPECT_EQ(world->gameMsec, 16);
+
+	world->listenerArea = -1;
+	alListenerf(AL_GAIN, 0.5f);
+	Mix();
+	ALfloat gain = -1.0f;
+	alGetListenerf(AL_GAIN, &gain);
+	EXPECT_EQ(gain, 0.0f);
+	EXPECT_EQ(e->channels[0].openalSource, 0u);
+	EXPECT_TRUE(e->channels[0].triggered);
+
+	world->listenerArea = 0;
+	Mix();
+	alGetListenerf(AL_GAIN, &gain);
+	EXPECT_EQ(gain, 1.0f);
+	ALfloat p[3];
+	alGetListener3f(AL_POSITION, &p[0], &p[1], &p[2]);
+	EXPECT_NEAR(p[0], -20 * 0.0254f, 1e-5f);
+	EXPECT_NEAR(p[1], 30 * 0.0254f, 1e-5f);
+	EXPECT_NEAR(p[2], -10 * 0.0254f, 1e-5f);
+	ALfloat o[6];
+	alGetListenerfv(AL_ORIENTATION, o);
+	const float expected[6] = { 0, 0, -1, 0, 1, 0 };
+	for (int i = 0; i < 6; i++) {
+		EXPECT_NEAR(o[i], expected[i], 1e-6f) << i;
+	}
+	EXPECT_NE(e->channels[0].openalSource, 0u);
+	EXPECT_FALSE(e->channels[0].triggered);
+}
+
+TEST_F(SoundWorld, ASingleEmitterSettingMixesOnlyThatEmitter) {
+	StartWorld();
+	zxSoundEmitterLocal *a = Emitter();
+	zxSoundEmitterLocal *b = Emitter();
+	ASSERT_GT(a->StartSound(Shader("test/tone"), 1), 0);
+	ASSERT_GT(b->StartSound(Shader("test/tone"), 1), 0);
+	Set("s_singleEmitter", "2");
+	Mix();
+	EXPECT_EQ(a->channels[0].openalSource, 0u);
+	EXPECT_NE(b->channels[0].openalSource, 0u);
+	// An index the world does not have mixes everyone.
+	Set("s_singleEmitter", "9");
+	Mix();
+	EXPECT_NE(a->channels[0].openalSource, 0u);
+}
+
+TEST_F(SoundWorld, PlayShaderDirectlyStopsThePreviousLocalSoundFirst) {
+	StartWorld();
+	world->PlayShaderDirectly("test/loop");
+	ASSERT_NE(world->localSound, nullptr);
+	const zxSoundChannel &slot = world->localSound->channels[0];
+	EXPECT_TRUE(slot.triggerState);
+	EXPECT_EQ(slot.triggerChannel, SCHANNEL_ONE);
+	EXPECT_TRUE(slot.parms.soundShaderFlags & SSF_GLOBAL);
+	for (const char *next : { "", "no/such/shader" }) {
+		SCOPED_TRACE(next);
+		world->PlayShaderDirectly("test/loop");
+		world->PlayShaderDirectly(next);
+		for (const zxSoundChannel &c : world->localSound->channels) {
+			EXPECT_FALSE(c.triggerState && c.soundShader == Shader("test/loop"));
+		}
+	}
+	// The playing world's local emitter is what "testSound" plays on.
+	Clear();
+	EXPECT_EQ(Run("testSound a b\n"), "Usage: testSound <file>\n");
+	Run("testSound test/tone\n");
+	EXPECT_EQ(world->localSound->channels[0].soundShader, Shader("test/tone"));
+}
+
+TEST_F(SoundWorld, ClassFadesAreNotRestartedAndBadClassesAreErrors) {
+	StartWorld();
+	world->FadeSoundClasses(3, -20.0f, 1.0f);
+	const zxSoundFade first = world->soundClassFade[3];
+	EXPECT_EQ(first.fadeStart44kHz, 4096);
+	EXPECT_EQ(first.fadeEnd44kHz, 4096 + 44000);
+	SetTime(20000);
+	world->FadeSoundClasses(3, -20.0f, 1.0f);
+	EXPECT_EQ(world->soundClassFade[3].fadeStart44kHz, first.fadeStart44kHz);
+	// A new target starts from where the old fade stands then.
+	world->FadeSoundClasses(3, 0.0f, 1.0f);
+	EXPECT_EQ(world->soundClassFade[3].fadeStart44kHz, 24096);
+	EXPECT_NEAR(world->soundClassFade[3].fadeStartVolume, -20.0f * 20000 / 44000, 1e-3f);
+	// A clock within a block of the int range's end schedules at that end.
+	SetTime(INT_MAX - 100);
+	world->FadeSoundClasses(1, -6.0f, 1.0f);
+	EXPECT_EQ(world->soundClassFade[1].fadeStart44kHz, INT_MAX);
+	EXPECT_EQ(world->soundClassFade[1].fadeEnd44kHz, INT_MAX);
+	for (int bad : { 5, -1 }) {
+		EXPECT_EQ(ErrorOf([&] { world->FadeSoundClasses(bad, 0.0f, 1.0f); }),
+				  "zxSoundWorldLocal::FadeSoundClasses: bad soundClass " + std::to_string(bad));
+	}
+}
+
+TEST_F(SoundWorld, InitMakesTheReverbSlotAndTwoLowPassFilters) {
+	StartWorld();
+	ASSERT_TRUE(zxSoundSystemLocal::useEFXReverb);
+	EXPECT_TRUE(soundSystemLocal.alIsAuxiliaryEffectSlot(world->listenerSlot));
+	const auto getSlotf = reinterpret_cast<LPALGETAUXILIARYEFFECTSLOTF>(alGetProcAddress("alGetAuxiliaryEffectSlotf"));
+	const auto getFilteri = reinterpret_cast<LPALGETFILTERI>(alGetProcAddress("alGetFilteri"));
+	const auto getFilterf = reinterpret_cast<LPALGETFILTERF>(alGetProcAddress("alGetFilterf"));
+	ALfloat gain = 0.0f;
+	getSlotf(world->listenerSlot, AL_EFFECTSLOT_GAIN, &gain);
+	EXPECT_FLOAT_EQ(gain, 0.5f);
+	const float gains[2][2] = { { 0.718208f, 0.266073f }, { 0.370467f, 0.137246f } };
+	for (int i = 0; i < 2; i++) {
+		ALint type = 0;
+		getFilteri(world->listenerFilters[i], AL_FILTER_TYPE, &type);
+		EXPECT_EQ(type, AL_FILTER_LOWPASS);
+		ALfloat g = 0.0f, hf = 0.0f;
+		getFilterf(world->listenerFilters[i], AL_LOWPASS_GAIN, &g);
+		getFilterf(world->listenerFilters[i], AL_LOWPASS_GAINHF, &hf);
+		EXPECT_FLOAT_EQ(g, gains[i][0]);
+		EXPECT_FLOAT_EQ(hf, gains[i][1]);
+	}
+	const ALuint slot = world->listenerSlot;
+	delete world;
+	world = nullptr;
+	EXPECT_FALSE(soundSystemLocal.alIsAuxiliaryEffectSlot(slot));
+	EXPECT_EQ(soundSystemLocal.GetPlayingSoundWorld(), nullptr);
+}
+
+namespace {
+// Answers one area for every point and keeps what the sound world drew.
+class zxAreaRenderWorld : public zxNullRenderWorld {
+public:
+	int PointInArea(const zxVec3 &) const override { return area; }
+	void DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &, const int) override { boxes++; }
+	void DrawText(const char *text, const zxVec3 &, float, const zxVec4 &, const zxMat3 &, const int, const int,
+				  bool) override {
+		texts.push_back(text);
+	}
+	int area = 0;
+	int boxes = 0;
+	std::vector<std::string> texts;
+};
+} // namespace
+
+TEST_F(SoundWorld, TheRenderWorldPlacesTheListenerAndShowsTheSounds) {
+	StartWorld();
+	delete world;
+	zxAreaRenderWorld areas;
+	world = static_cast<zxSoundWorldLocal *>(soundSystemLocal.AllocSoundWorld(&areas));
+	soundSystemLocal.SetPlayingSoundWorld(world);
+	zxSoundEmitterLocal *e = Emitter(zxVec3(100, 0, 0));
+	e->StartSound(Shader("test/tone"), 1);
+
+	// Outside every area the listener is placed without the emitters' upkeep.
+	areas.area = -1;
+	Set("s_drawSounds", "1");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 16, "");
+	EXPECT_EQ(world->listenerArea, -1);
+	EXPECT_EQ(areas.boxes, 0);
+
+	areas.area = 3;
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 32, "");
+	EXPECT_EQ(world->listenerArea, 3);
+	EXPECT_EQ(e->lastValidPortalArea, 3);
+	EXPECT_EQ(areas.boxes, 1);
+	EXPECT_EQ(areas.texts, (std::vector<std::string>{ std::to_string(e->Index()), "test/tone (2/2 1/10)" }));
+	Set("s_drawSounds", "0");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 48, "");
+	EXPECT_EQ(areas.boxes, 1);
+}
+
+// [SECTION] Emitters
+
+TEST_F(SoundEmitter, StartsAreRefusedOverriddenOrPlacedAsTheirCasesSay) {
+	StartWorld();
+	Set("s_showStartSound", "1");
+	const struct {
+		const char *what;
+		std::function<int(zxSoundWorldTest &, zxSoundEmitterLocal *)> run; // the last start's answer
+		const char *printed;
+		int answer;
+		int slots; // triggered afterwards
+	} cases[] = {
+		{ "the same shader twice in a block",
+		  [](zxSoundWorldTest &, zxSoundEmitterLocal *e) {
+			  e->StartSound(Shader("test/tone"), 1);
+			  return e->StartSound(Shader("test/tone"), 2);
+		  },
+		  "already started this frame\n", 0, 1 },
+		{ "play once while it plays",
+		  [](zxSoundWorldTest &t, zxSoundEmitterLocal *e) {
+			  e->StartSound(Shader("test/once"), 1);
+			  soundSystemLocal.CurrentSoundTime = soundSystemLocal.CurrentSoundTime + 100;
+			  return e->StartSound(Shader("test/once"), 2);
+		  },
+		  "PLAY_ONCE not restarting\n", 0, 1 },
+		{ "a named channel overrides its slot",
+		  [](zxSoundWorldTest &, zxSoundEmitterLocal *e) {
+			  e->StartSound(Shader("test/tone"), 2);
+			  soundSystemLocal.CurrentSoundTime = soundSystemLocal.CurrentSoundTime + 100;
+			  return e->StartSound(Shader("test/loop"), 2);
+		  },
+		  "(override test/tone)'sound/tone.wav'\n", 1000, 1 },
+		{ "all eight slots busy",
+		  [](zxSoundWorldTest &, zxSoundEmitterLocal *e) {
+			  for (int i = 0; i < 8; i++) {
+				  e->StartSound(Shader("test/tone"), SCHANNEL_ANY);
+				  soundSystemLocal.CurrentSoundTime = soundSystemLocal.CurrentSoundTime + 100;
+			  }
+			  return e->StartSound(Shader("test/loop"), SCHANNEL_ANY);
+		  },
+		  "no channels available\n", 0, 8 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		zxSoundEmitterLocal *e = Emitter();
+		Clear();
+		EXPECT_EQ(c.run(*this, e), c.answer);
+		EXPECT_NE(Printed().find(c.printed), std::string::npos) << Printed();
+		EXPECT_EQ(TriggeredSlots(e), c.slots);
+		e->Free(true);
+	}
+	Clear();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/tone"), 1);
+	EXPECT_NE(Printed().find("StartSound 0ms (" + std::to_string(e->Index()) + ",1,test/tone) = 'sound/tone.wav'\n"),
+			  std::string::npos)
+		<< Printed();
+}
+
+TEST_F(SoundEmitter, DiversityPicksTheEntryAndNoDupsMovesOnOnce) {
+	StartWorld();
+	const zxSoundShader *three = Shader("test/three");
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const struct {
+		float diversity;
+		int entry;
+	} picks[] = { { 0.0f, 0 }, { 0.5f, 1 }, { 0.9f, 2 }, { 1.0f, 0 }, { -0.2f, 0 }, { 1e30f, 0 }, { nan, 0 } };
+	for (const auto &p : picks) {
+		SCOPED_TRACE(p.diversity);
+		zxSoundEmitterLocal *e = Emitter();
+		e->StartSound(three, 1, p.diversity);
+		EXPECT_EQ(e->channels[0].leadinSample, three->entries[p.entry]);
+		e->Free(true);
+	}
+	// The entry already playing is passed over, the last one wrapping to the first.
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(three, 1, 0.9f);
+	SetTime(100);
+	e->StartSound(three, 2, 0.9f);
+	EXPECT_EQ(e->channels[1].leadinSample, three->entries[0]);
+}
+
+TEST_F(SoundEmitter, StopsFreesAndLengths) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	EXPECT_EQ(e->StartSound(Shader("test/long"), 3), 2000);
+	EXPECT_EQ(e->StartSound(Shader("test/stereo"), 4), 1000);
+	EXPECT_EQ(e->StartSound(nullptr, 5), 0);
+	e->StopSound(3);
+	EXPECT_FALSE(e->channels[0].triggerState);
+	EXPECT_EQ(e->channels[0].soundShader, nullptr);
+	EXPECT_TRUE(e->channels[1].triggerState);
+	e->StopSound(SCHANNEL_ANY);
+	EXPECT_EQ(TriggeredSlots(e), 0);
+
+	// A slot outside the eight is neither read nor changed.
+	qvSoundShaderParmsModifier modifier = {};
+	modifier.parms.volume = -7.0f;
+	modifier.volumeIsSet = true;
+	for (int slot : { -1, 8, 1 << 30 }) {
+		EXPECT_EQ(e->GetSoundParms(nullptr, slot), nullptr);
+		e->ModifySound(nullptr, slot, modifier);
+	}
+	e->ModifySound(nullptr, 7, modifier);
+	EXPECT_EQ(e->GetSoundParms(nullptr, 7)->volume, -7.0f);
+	EXPECT_EQ(ErrorOf([&] { e->UpdateEmitter(zxVec3(0, 0, 0), 0, nullptr); }),
+			  "zxSoundEmitterLocal::UpdateEmitter: NULL parms");
+	EXPECT_EQ(ErrorOf([&] { e->ModifySound(1, nullptr); }), "zxSoundEmitterLocal::ModifySound: NULL parms");
+}
+
+TEST_F(SoundEmitter, AOneShotEndsOnceItHasPlayedOut) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/tone"), 1);
+	const int end = e->channels[0].trigger44kHzTime + PRIMARYFREQ;
+	world->ForegroundUpdate(end);
+	EXPECT_TRUE(e->channels[0].triggerState);
+	EXPECT_TRUE(e->CurrentlyPlaying());
+	world->ForegroundUpdate(end + 1);
+	EXPECT_FALSE(e->channels[0].triggerState);
+	EXPECT_EQ(e->channels[0].decoder, nullptr);
+	world->ForegroundUpdate(end + 2);
+	EXPECT_FALSE(e->CurrentlyPlaying());
+}
+
+// [SECTION] Channels
+
+TEST_F(SoundChannel, GatheringGivesSilenceBeforeTheStartAndTheLoopAfterTheLeadin) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/ramp"), 1);
+	const zxSoundChannel &chan = e->channels[0];
+	const zxSoundShader *ramp = Shader("test/ramp");
+	const int leadin = chan.leadinSample->LengthIn44kHzSamples();
+	const int loop = ramp->entries[0]->LengthIn44kHzSamples();
+	ASSERT_EQ(leadin, 3000);
+	ASSERT_EQ(loop, 4000);
+	std::vector<float> got(4096, 1.0f);
+	chan.GatherChannelSamples(-4096, 4096, got.data());
+	EXPECT_EQ(got, std::vector<float>(4096, 0.0f));
+
+	// The ramp's values stand for their positions: the lead-in holds 0..2999 and the loop
+	// 1000..4999 of the same sequence.
+	const auto value = [](int i) { return static_cast<float>((i * 37) % 30000 - 15000); };
+	const int from = leadin - 5;
+	got.assign(3 * loop, 0.0f);
+	chan.GatherChannelSamples(from, 3 * loop, got.data());
+	for (int i = 0; i < 3 * loop; i++) {
+		const int at = from + i;
+		const float want = at < leadin ? value(at) : value(1000 + (at - leadin) % loop);
+		ASSERT_EQ(got[i], want) << at;
+	}
+}
+
+TEST_F(SoundChannel, ALoopOfNoLengthGathersSilenceAfterTheLeadin) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/ramp"), 1);
+	zxSoundChannel &chan = e->channels[0];
+	zxSoundShader hollow;
+	zxSoundSample nothing("sound/nothing.wav");
+	nothing.objectInfo.nChannels = 1;
+	nothing.objectInfo.nSamplesPerSec = PRIMARYFREQ;
+	hollow.entries[0] = &nothing;
+	hollow.numEntries = 1;
+	chan.soundShader = &hollow;
+	std::vector<float> got(100, 1.0f);
+	chan.GatherChannelSamples(2990, 100, got.data());
+	for (int i = 10; i < 100; i++) {
+		ASSERT_EQ(got[i], 0.0f) << i;
+	}
+	EXPECT_NE(got[0], 0.0f);
+	chan.soundShader = Shader("test/ramp");
+}
+
+// [SECTION] Fades
+
+TEST_F(SoundFade, RampsInSoundTimeAndRepeatsChangeNothing) {
+	zxSoundFade f;
+	f.fadeStart44kHz = 1000;
+	f.fadeEnd44kHz = 2000;
+	f.fadeStartVolume = -10.0f;
+	f.fadeEndVolume = -30.0f;
+	const struct {
+		int t;
+		float dB;
+	} points[] = { { 0, -10 }, { 1000, -10 }, { 1500, -20 }, { 1999, -29.98f }, { 2000, -30 }, { 1 << 30, -30 } };
+	for (const auto &p : points) {
+		EXPECT_NEAR(f.FadeDbAt44kHz(p.t), p.dB, 1e-3f) << p.t;
+	}
+
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/loop"), 1);
+	e->FadeSound(SCHANNEL_ANY, -12.0f, 2.0f);
+	const zxSoundFade first = e->channels[0].channelFade;
+	EXPECT_EQ(first.fadeEnd44kHz - first.fadeStart44kHz, 88000);
+	SetTime(30000);
+	e->FadeSound(1, -12.0f, 2.0f);
+	EXPECT_EQ(e->channels[0].channelFade.fadeStart44kHz, first.fadeStart44kHz);
+	// Lengths beyond the int range, or none at all, stay within it.
+	const struct {
+		float over;
+		long long length;
+	} lengths[] = { { 1e9f, INT_MAX - 34096 }, { -1e9f, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 } };
+	for (const auto &l : lengths) {
+		SCOPED_TRACE(l.over);
+		e->FadeSound(1, -3.0f, l.over);
+		const zxSoundFade &now = e->channels[0].channelFade;
+		EXPECT_EQ(now.fadeStart44kHz, 34096);
+		EXPECT_EQ(std::max(0LL, static_cast<long long>(now.fadeEnd44kHz) - now.fadeStart44kHz),
+				  std::max(0LL, l.length));
+		e->FadeSound(1, 0.0f, 0.0f);
+	}
+}
+
+// [SECTION] OpenAL sources
+
+TEST_F(SoundSource, StreamedValuesAreClampedAndTruncated) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const struct {
+		float in;
+		short out;
+	} values[] = { { -40000.0f, -32768 }, { -32768.5f, -32768 }, { -1.7f, -1 }, { 0.0f, 0 },	  { 1.9f, 1 },
+				   { 32767.9f, 32767 },	  { 40000.0f, 32767 },	   { nan, -32768 },	 { 12345.6f, 12345 } };
+	// Nineteen values: two blocks of eight and a tail of three, each value in every place.
+	std::vector<float> in;
+	std::vector<short> want;
+	for (int i = 0; i < 19; i++) {
+		in.push_back(values[i % 9].in);
+		want.push_back(values[i % 9].out);
+	}
+	std::vector<short> got(19, 7);
+	Snd_ToShorts(in.data(), got.data(), 19);
+	EXPECT_EQ(got, want);
+}
+
+TEST_F(SoundSource, GainsFollowDistancePrivacyAndTheVolumeSettings) {
+	StartWorld();
+	const float unitsPerMetre = 1.0f / 0.0254f;
+	const struct {
+		const char *what;
+		const char *shader;
+		float metres; // straight ahead of the listener
+		int listenerId;
+		std::vector<std::pair<const char *, const char *>> settings;
+		float gain; // -1: left alone, no source taken
+	} cases[] = {
+		{ "at the minimum distance", "test/near", 1.0f, 0, {}, 0.333f },
+		{ "halfway, quadratic", "test/near", 6.0f, 0, {}, 0.25f * 0.333f },
+		{ "halfway, linear", "test/near", 6.0f, 0, { { "s_quadraticFalloff", "0" } }, 0.5f * 0.333f },
+		{ "at the maximum distance", "test/near", 11.0f, 0, {}, -1 },
+		{ "unscaled", "test/near", 1.0f, 0, { { "s_scaleDownAndClamp", "0" } }, 1.0f },
+		{ "6 dB down", "test/near", 1.0f, 0, { { "s_volume_dB", "-6" } }, 0.333f * 0.5012f },
+		{ "private, the listener's own", "test/private", 1.0f, 7, {}, 0.333f },
+		{ "private, another's", "test/private", 1.0f, 8, {}, -1 },
+		{ "anti-private, the listener's own", "test/anti", 1.0f, 7, {}, -1 },
+		{ "anti-private, another's", "test/anti", 1.0f, 8, {}, 0.333f },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (const auto &s : c.settings) {
+			Set(s.first, s.second);
+		}
+		world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+		zxSoundEmitterLocal *e = Emitter(zxVec3(c.metres * unitsPerMetre, 0, 0), c.listenerId);
+		e->StartSound(Shader(c.shader), 1);
+		Mix();
+		const zxSoundChannel &chan = e->channels[0];
+		if (c.gain < 0) {
+			EXPECT_EQ(chan.openalSource, 0u);
+			EXPECT_EQ(chan.lastVolume, 0.0f);
+		} else {
+			ASSERT_NE(chan.openalSource, 0u);
+			EXPECT_NEAR(SourceFloat(chan.openalSource, AL_GAIN), c.gain, 2e-3f);
+			EXPECT_EQ(SourceInt(chan.openalSource, AL_SOURCE_RELATIVE), c.listenerId == 7 ? AL_TRUE : AL_FALSE);
+		}
+		e->Free(true);
+		for (const auto &s : c.settings) {
+			Set(s.first, defaults.at(s.first));
+		}
+	}
+}
+
+TEST_F(SoundSource, PositionsBuffersPitchAndDistances) {
+	StartWorld();
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+	zxSoundEmitterLocal *left = Emitter(zxVec3(0, 40, 0));
+	zxSoundEmitterLocal *stereo = Emitter(zxVec3(0, 40, 0));
+	zxSoundEmitterLocal *stream = Emitter(zxVec3(0, 40, 0));
+	left->StartSound(Shader("test/near"), 1);
+	stereo->StartSound(Shader("test/stereo"), 1);
+	stream->StartSound(Shader("test/stream"), 1);
+	world->SetSlowmo(true);
+	world->SetSlowmoSpeed(0.5f);
+	Mix();
+
+	const ALuint l = left->channels[0].openalSource;
+	ALfloat p[3];
+	alGetSource3f(l, AL_POSITION, &p[0], &p[1], &p[2]);
+	EXPECT_NEAR(p[0], -40 * 0.0254f, 1e-5f);
+	EXPECT_EQ(SourceInt(l, AL_SOURCE_RELATIVE), AL_FALSE);
+	EXPECT_EQ(SourceInt(l, AL_SOURCE_TYPE), AL_STATIC);
+	EXPECT_EQ(SourceInt(l, AL_BUFFER), static_cast<ALint>(left->channels[0].leadinSample->openalBuffer));
+	EXPECT_FLOAT_EQ(SourceFloat(l, AL_PITCH), 0.5f);
+	EXPECT_FLOAT_EQ(SourceFloat(l, AL_MAX_DISTANCE), 5.5f);
+	EXPECT_FLOAT_EQ(SourceFloat(l, AL_REFERENCE_DISTANCE), 1.0f);
+
+	const ALuint s = stereo->channels[0].openalSource;
+	alGetSource3f(s, AL_POSITION, &p[0], &p[1], &p[2]);
+	EXPECT_EQ(SourceInt(s, AL_SOURCE_RELATIVE), AL_TRUE);
+	EXPECT_EQ(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 0.0f);
+
+	const ALuint st = stream->channels[0].openalSource;
+	EXPECT_EQ(SourceInt(st, AL_SOURCE_TYPE), AL_STREAMING);
+	EXPECT_EQ(SourceInt(st, AL_BUFFERS_QUEUED), 3);
+	EXPECT_EQ(stream->channels[0].openalStreamingOffset, 3u * 4096u);
+	EXPECT_EQ(SourceInt(st, AL_SOURCE_STATE), AL_PLAYING);
+
+	// Drained, the stream is refilled with three buffers and started again.
+	for (int i = 0; i < 500 && SourceInt(st, AL_BUFFERS_PROCESSED) < 3; i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	ASSERT_EQ(SourceInt(st, AL_BUFFERS_PROCESSED), 3);
+	Mix();
+	EXPECT_EQ(SourceInt(st, AL_BUFFERS_QUEUED), 3);
+	EXPECT_EQ(stream->channels[0].openalStreamingOffset, 6u * 4096u);
+	EXPECT_EQ(SourceInt(st, AL_SOURCE_STATE), AL_PLAYING);
+
+	// Stopped, the source goes back to the pool without buffers.
+	stream->StopSound(SCHANNEL_ANY);
+	EXPECT_EQ(stream->channels[0].openalSource, 0u);
+	EXPECT_EQ(SourceInt(st, AL_SOURCE_STATE), AL_STOPPED);
+	EXPECT_EQ(SourceInt(st, AL_BUFFERS_QUEUED), 0);
+}
+
+TEST_F(SoundSource, WithoutAFreeVoiceAChannelWaitsForTheNextMix) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/tone"), 1);
+	const int voices = soundSystemLocal.openalSourceCount;
+	soundSystemLocal.openalSourceCount = 0;
+	Mix();
+	EXPECT_EQ(e->channels[0].openalSource, 0u);
+	EXPECT_TRUE(e->channels[0].triggered);
+	soundSystemLocal.openalSourceCount = voices;
+	Mix();
+	ASSERT_NE(e->channels[0].openalSource, 0u);
+	EXPECT_EQ(SourceInt(e->channels[0].openalSource, AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(SoundSource, TheDecoderReportWalksTheDecodingChannels) {
+	StartWorld();
+	soundDecoderInfo_t info;
+	EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(-1, info), -1);
+	zxSoundEmitterLocal *a = Emitter();
+	zxSoundEmitterLocal *b = Emitter();
+	a->StartSound(Shader("test/stream"), 1);
+	b->StartSound(Shader("test/tone"), 1);
+	b->StartSound(Shader("test/loop"), 2);
+	// Only channels that decoded hold a sample: the stream, and b's second slot by hand.
+	Mix();
+	std::vector<float> block(16);
+	b->channels[1].GatherChannelSamples(0, 16, block.data());
+	EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(-1, info), 8);
+	EXPECT_EQ(info.name, "sound/long.ogg");
+	EXPECT_EQ(info.format, "OGG");
+	EXPECT_EQ(info.numChannels, 1);
+	EXPECT_FALSE(info.looping);
+	EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(8, info), 17);
+	EXPECT_TRUE(info.looping);
+	EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(17, info), -1);
+
+	SetTime(b->channels[1].trigger44kHzTime + PRIMARYFREQ + PRIMARYFREQ / 2);
+	const std::string out = Run("listSoundDecoders\n");
+	EXPECT_NE(out.find("  0 waiting WAV: sound/tone.wav\n"), std::string::npos) << out;
+	EXPECT_NE(out.find("  1 decoding  50% WAV: sound/tone.wav\n"), std::string::npos) << out;
+	EXPECT_NE(out.find("3 decoders\n1 waiting decoders\n2 active decoders\n"), std::string::npos) << out;
+}

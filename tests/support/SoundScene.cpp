@@ -1,0 +1,146 @@
+// sound_scene SCRIPT [+set NAME VALUE]...: the engine started as norv starts it but without
+// a window (the output is started as the window would), one sound world playing, and a
+// script of sound calls, one a line (positions in world units, yaw in degrees):
+//   listener X Y Z YAW [ID]               the listener placed every game frame (ID 1)
+//   emitter N X Y Z [ID]                  emitter N (made on first use) moved there (ID 0)
+//   start N SHADER CHANNEL [DIVERSITY]    StartSound on emitter N
+//   stop N CHANNEL                        StopSound
+//   fade N CHANNEL DB SECONDS             FadeSound
+//   classfade CLASS DB SECONDS            FadeSoundClasses
+//   free N 0|1                            Free, immediate or not
+//   pause, unpause                        the world's
+//   wait MS                               16 ms game frames, the listener placed each one
+//   cmd TEXT                              a console command, run at once
+// A line it cannot read is named with the file and line and skipped; the program then ends
+// with status 1 after the rest of the script.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "sound/Sound.h"
+#include "sys/Sys.h"
+#include "sys/posix/Posix.h"
+#include "tests/support/ProgramServices.h"
+#include "tests/support/ScriptWords.h"
+#include "zxlib/math/Angles.h"
+
+namespace {
+const int FRAME_MSEC = 16;
+
+class zxSoundScene : public zxScriptRunner {
+public:
+	explicit zxSoundScene(const char *path) : zxScriptRunner("sound_scene", path) {
+		world = soundSystem->AllocSoundWorld(nullptr);
+		soundSystem->SetPlayingSoundWorld(world);
+		axis.Identity();
+	}
+	~zxSoundScene() {
+		soundSystem->SetPlayingSoundWorld(nullptr);
+		delete world;
+	}
+
+private:
+	zxSoundEmitter *Emitter(const char *name) {
+		zxSoundEmitter *&e = emitters[name];
+		if (!e) {
+			e = world->AllocSoundEmitter();
+		}
+		return e;
+	}
+
+	void Frames(int msec) {
+		for (int t = 0; t < msec; t += FRAME_MSEC) {
+			gameTime += FRAME_MSEC;
+			Sys_EnterCriticalSection();
+			world->PlaceListener(listenerOrigin, axis, listenerId, gameTime, "");
+			Sys_LeaveCriticalSection();
+			std::this_thread::sleep_for(std::chrono::milliseconds(FRAME_MSEC));
+		}
+	}
+
+	bool RunLine(const words_t &args) override {
+		const std::string op = args.Argv(0);
+		float v[5];
+		if (op == "listener" && (args.Argc() == 5 || args.Argc() == 6) && Numbers(args, 1, args.Argc() - 1, v)) {
+			listenerOrigin = zxVec3(v[0], v[1], v[2]);
+			axis = zxAngles(0.0f, v[3], 0.0f).ToMat3();
+			listenerId = args.Argc() == 6 ? static_cast<int>(v[4]) : 1;
+		} else if (op == "emitter" && (args.Argc() == 5 || args.Argc() == 6) && Numbers(args, 2, args.Argc() - 2, v)) {
+			soundShaderParms_t parms = {};
+			Emitter(args.Argv(1))->UpdateEmitter(zxVec3(v[0], v[1], v[2]), args.Argc() == 6 ? static_cast<int>(v[3]) : 0,
+												 &parms);
+		} else if (op == "start" && (args.Argc() == 4 || args.Argc() == 5) && Numbers(args, 3, args.Argc() - 3, v)) {
+			Emitter(args.Argv(1))->StartSound(declManager->FindSound(args.Argv(2)), static_cast<int>(v[0]),
+											  args.Argc() == 5 ? v[1] : 0.0f);
+		} else if (op == "stop" && args.Argc() == 3 && Numbers(args, 2, 1, v)) {
+			Emitter(args.Argv(1))->StopSound(static_cast<int>(v[0]));
+		} else if (op == "fade" && args.Argc() == 5 && Numbers(args, 2, 3, v)) {
+			Emitter(args.Argv(1))->FadeSound(static_cast<int>(v[0]), v[1], v[2]);
+		} else if (op == "classfade" && args.Argc() == 4 && Numbers(args, 1, 3, v) && v[0] >= 0 &&
+				   v[0] < SOUND_MAX_CLASSES) {
+			world->FadeSoundClasses(static_cast<int>(v[0]), v[1], v[2]);
+		} else if (op == "free" && args.Argc() == 3 && Numbers(args, 2, 1, v)) {
+			Emitter(args.Argv(1))->Free(v[0] != 0.0f);
+		} else if (op == "pause" && args.Argc() == 1) {
+			world->Pause();
+		} else if (op == "unpause" && args.Argc() == 1) {
+			world->UnPause();
+		} else if (op == "wait" && args.Argc() == 2 && Numbers(args, 1, 1, v) && v[0] >= 0) {
+			Frames(static_cast<int>(v[0]));
+		} else if (op == "cmd" && args.Argc() > 1) {
+			cmdSystem->BufferCommandText(CMD_EXEC_NOW, args.Rest().c_str());
+		} else {
+			return Bad("not a sound scene line");
+		}
+		return true;
+	}
+
+	zxSoundWorld *world;
+	std::map<std::string, zxSoundEmitter *> emitters;
+	zxVec3 listenerOrigin = zxVec3(0.0f, 0.0f, 0.0f);
+	zxMat3 axis;
+	int listenerId = 1;
+	int gameTime = 0;
+};
+} // namespace
+
+int main(int argc, char **argv) {
+	InstallProgramServices();
+	if (getuid() == 0) {
+		printf("sound_scene refuses to run as root, as the engine does.\n");
+		return 1;
+	}
+	if (argc < 2) {
+		printf("usage: sound_scene SCRIPT [+set name value]...\n");
+		return 2;
+	}
+	Posix_StartProgram(argc, argv);
+	std::vector<char *> engineArgs;
+	for (int i = 2; i < argc; i++) {
+		engineArgs.push_back(argv[i]);
+	}
+	common->Init(static_cast<int>(engineArgs.size()), engineArgs.data());
+	soundSystem->InitHW();
+	bool allRead;
+	{
+		zxSoundScene scene(argv[1]);
+		allRead = scene.Run();
+	}
+	if (!allRead) {
+		common->Shutdown();
+		Posix_Exit(1);
+	}
+	common->Quit();
+}
