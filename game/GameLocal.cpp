@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cm/CollisionModel.h"
+#include "gui/UserInterface.h"
 #include "renderer/ModelManager.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lib.h"
@@ -22,6 +23,7 @@ zxFileSystem *fileSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 zxCollisionModelManager *collisionModelManager = nullptr;
+zxUserInterfaceManager *uiManager = nullptr;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
@@ -44,6 +46,7 @@ void Game_SetImports(const gameImport_t &import) {
 	declManager = import.declManager;
 	renderModelManager = import.renderModelManager;
 	collisionModelManager = import.collisionModelManager;
+	uiManager = import.uiManager;
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;

@@ -12,6 +12,7 @@
 #include "renderer/Cinematic.h"
 #include "tests/renderer/RoQTestSupport.h"
 #include "tests/renderer/WorldTest.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(RenderTestCommands, CommandsThatNeedAViewOrAnArgumentSaySo) {
 	tr.primaryView = nullptr;
 	tr.primaryWorld = nullptr;
 	zxUserInterfaceManager *savedUi = uiManager;
-	uiManager = &uiManagerStandIn;
+	uiManager = &uiManagerDouble;
 	StandInCalls_Clear();
 	Run(R_Benchmark_f, "benchmark");
 	Run(R_ReloadSurface_f, "reloadSurface");
