@@ -23,6 +23,7 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestThreads.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/CmdArgs.h"
 
@@ -160,7 +161,7 @@ const char *const MENU_STRING = "chatdone close inetConnect loadMod click_modelL
 								"inetConnect chatdone close";
 
 void BM_DispatchMainMenu(benchmark::State &state) {
-	zxUserInterfaceStandIn menu("guis/mainmenu.gui");
+	zxUserInterfaceDouble menu("guis/mainmenu.gui");
 	sessLocal.guiMainMenu = &menu;
 	sessLocal.guiActive = &menu;
 	for (auto _ : state) {

@@ -38,7 +38,7 @@ target_link_options(norv_options INTERFACE ${NORV_SAN_FLAGS})
 target_include_directories(norv_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(norv_options INTERFACE NORV_SOURCE_ROOT="${PROJECT_SOURCE_DIR}/")
 
-# norv_add_services(<target> LIBRARY|FRAMEWORK|RENDERER|COLLISION|DMAP|SOUND): the part of a test
+# norv_add_services(<target> LIBRARY|FRAMEWORK|RENDERER|COLLISION|DMAP|SOUND|GUI): the part of a test
 # program's, fuzz target's or benchmark's composition root that installs the services of
 # the libraries it links (tests/support/ProgramServices.h).
 function(norv_add_services target level)

@@ -211,7 +211,6 @@ void zxCommonLocal::Init(int argc, char **argv) {
 	Sys_InitThreads();
 	SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
 
-	InstallStandIns();
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;

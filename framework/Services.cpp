@@ -17,6 +17,7 @@
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "gui/UserInterface.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
@@ -60,8 +61,7 @@ zxAASFileManager *AASFileManager = nullptr;
 // The session (Framework_InstallServices).
 zxSession *session = nullptr;
 
-// Subsystems not built yet: their stand-ins (see StandIns.h). The engine's start-up points
-// those still null at theirs.
+// GUI system (GUI_InstallServices); null in programs that do not link it.
 zxUserInterfaceManager *uiManager = nullptr;
 
 // Sound system (S_InstallServices); null in programs that do not link it.

@@ -9,6 +9,7 @@
 //   Sys_InstallServices()        sys/Sys.h             the platform
 //   Framework_InstallServices()  framework/Services.h  the framework core, files, declarations
 //   R_InstallServices()          renderer/RenderSystem.h
+//   GUI_InstallServices()        gui/UserInterface.h
 //   CM_InstallServices()         cm/CollisionModel.h
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
 //   AAS_InstallServices()        aas/AASFileManager.h

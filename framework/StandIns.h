@@ -14,6 +14,7 @@
 
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
+#include "gui/UserInterface.h"
 #include "renderer/Cinematic.h"
 #include "renderer/RenderWorld.h"
 #include "sound/Sound.h"
@@ -29,7 +30,6 @@ struct sysEvent_t;
 class zxCVar;
 class zxCmdArgs;
 struct MemInfo_t;
-class zxUserInterface;
 class zxVec4;
 class zxRenderWorld;
 class zxDemoFile;
@@ -140,184 +140,6 @@ private:
 	zxStr text;
 };
 
-// [SECTION] GUI system
-// Replaced by the GUI system. Its GUIs load no file and draw nothing: each is a state
-// dictionary whose calls are recorded (see StandInCalls) with the GUI's name, and whose
-// HandleEvent answers the commands a test queued, one per event. The manager makes one GUI
-// per name (none for the names a test refuses) and knows the files a test registered.
-
-class zxUserInterface {
-public:
-	virtual ~zxUserInterface() {}
-	virtual const char *Name() const = 0;
-	// The command the event produced; "" for none.
-	virtual const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) = 0;
-	virtual void HandleNamedEvent(const char *eventName) = 0;
-	virtual void Redraw(int time) = 0;
-	virtual const zxDict &State() const = 0;
-	virtual void DeleteStateVar(const char *varName) = 0;
-	virtual void SetStateString(const char *varName, const char *value) = 0;
-	virtual void SetStateBool(const char *varName, const bool value) = 0;
-	virtual void SetStateInt(const char *varName, const int value) = 0;
-	virtual void SetStateFloat(const char *varName, const float value) = 0;
-	virtual const char *GetStateString(const char *varName, const char *defaultString = "") const = 0;
-	virtual bool GetStateBool(const char *varName, const char *defaultString = "0") const = 0;
-	virtual int GetStateInt(const char *varName, const char *defaultString = "0") const = 0;
-	virtual float GetStateFloat(const char *varName, const char *defaultString = "0") const = 0;
-	// Re-evaluates the GUI after its state changed.
-	virtual void StateChanged(int time, bool redraw = false) = 0;
-	// The command text the activation produced.
-	virtual const char *Activate(bool activate, int time) = 0;
-	virtual void SetKeyBindingNames() = 0;
-	virtual void SetCursor(float x, float y) = 0;
-	// Asks the GUI to draw its text in the named font family.
-	virtual void Translate(const char *fontName) = 0;
-};
-
-class zxUserInterfaceStandIn : public zxUserInterface {
-public:
-	explicit zxUserInterfaceStandIn(const char *name) : name(name) {}
-	const char *Name() const override { return name.c_str(); }
-	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
-	void HandleNamedEvent(const char *eventName) override;
-	void Redraw(int time) override;
-	const zxDict &State() const override { return state; }
-	void DeleteStateVar(const char *varName) override { state.Delete(varName); }
-	void SetStateString(const char *varName, const char *value) override { state.Set(varName, value); }
-	void SetStateBool(const char *varName, const bool value) override { state.SetBool(varName, value); }
-	void SetStateInt(const char *varName, const int value) override { state.SetInt(varName, value); }
-	void SetStateFloat(const char *varName, const float value) override { state.SetFloat(varName, value); }
-	const char *GetStateString(const char *varName, const char *defaultString = "") const override {
-		return state.GetString(varName, defaultString);
-	}
-	bool GetStateBool(const char *varName, const char *defaultString = "0") const override {
-		return state.GetBool(varName, defaultString);
-	}
-	int GetStateInt(const char *varName, const char *defaultString = "0") const override {
-		return state.GetInt(varName, defaultString);
-	}
-	float GetStateFloat(const char *varName, const char *defaultString = "0") const override {
-		return state.GetFloat(varName, defaultString);
-	}
-	void StateChanged(int time, bool redraw = false) override;
-	const char *Activate(bool activate, int time) override;
-	void SetKeyBindingNames() override;
-	void SetCursor(float x, float y) override;
-	void Translate(const char *fontName) override;
-
-	zxStr name;
-	zxDict state;
-	// Called by Redraw after it is recorded: a test draws through its device context here.
-	void (*redraw)(zxUserInterfaceStandIn *gui, int time) = nullptr;
-	// Answered by the next HandleEvent calls, first queued first.
-	zxStrList queuedCommands;
-	zxStr lastCommand;
-};
-
-// Rows of a GUI list with their identifiers and the selection.
-class zxListGUI {
-public:
-	virtual ~zxListGUI() {}
-	virtual void Config(zxUserInterface *pGUI, const char *name) = 0;
-	virtual void Add(int id, const zxStr &s) = 0;
-	virtual void Clear() = 0;
-	virtual int Num() = 0;
-	// The identifier of the selected row, or -1.
-	virtual int GetSelection(char *s, int size, int sel = 0) const = 0;
-	virtual void SetSelection(int sel) = 0;
-	virtual void Shutdown() = 0;
-};
-
-class zxListGUIStandIn : public zxListGUI {
-public:
-	void Config(zxUserInterface *pGUI, const char *name) override {
-		gui = pGUI;
-		this->name = name;
-	}
-	void Add(int id, const zxStr &s) override;
-	void Clear() override {
-		ids.Clear();
-		rows.Clear();
-		selection = -1;
-	}
-	int Num() override { return rows.Num(); }
-	int GetSelection(char *s, int size, int sel = 0) const override {
-		return selection >= 0 && selection < ids.Num() ? ids[selection] : -1;
-	}
-	void SetSelection(int sel) override { selection = sel; }
-	void Shutdown() override {
-		gui = nullptr;
-		name.Clear();
-		Clear();
-	}
-
-	zxUserInterface *gui = nullptr;
-	zxStr name;
-	zxList<int> ids;
-	zxStrList rows;
-	int selection = -1;
-};
-
-class zxUserInterfaceManager {
-public:
-	virtual ~zxUserInterfaceManager() {}
-	virtual void Init() {}
-	virtual void Shutdown() {}
-	virtual void WritePrecacheCommands(zxFile *f) {}
-	virtual void BeginLevelLoad() {}
-	virtual void EndLevelLoad() {}
-	virtual void Reload(bool all) {}
-	// Prints the loaded GUIs.
-	virtual void ListGuis() const {}
-	// The file can be read.
-	virtual bool CheckGui(const char *qpath) const { return false; }
-	// No GUIs exist yet.
-	virtual zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
-									 bool forceUnique = false) {
-		return nullptr;
-	}
-	virtual zxListGUI *AllocListGUI() const { return nullptr; }
-	virtual void FreeListGUI(zxListGUI *listgui) {}
-	// A new empty GUI owned by the caller; none can be made yet.
-	virtual zxUserInterface *Alloc() const { return nullptr; }
-	// Loads the GUI if it is not loaded yet.
-	virtual void Touch(const char *name) {}
-};
-
-// Records its level loads, reloads and precache writes.
-class zxUserInterfaceManagerStandIn : public zxUserInterfaceManager {
-public:
-	~zxUserInterfaceManagerStandIn() override { Forget(); }
-	void Shutdown() override { Forget(); }
-	void WritePrecacheCommands(zxFile *f) override;
-	void BeginLevelLoad() override;
-	void EndLevelLoad() override;
-	void Reload(bool all) override;
-	void ListGuis() const override;
-	bool CheckGui(const char *qpath) const override;
-	zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
-							 bool forceUnique = false) override;
-	zxListGUI *AllocListGUI() const override { return new zxListGUIStandIn; }
-	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
-	// Recorded as "Touch <name>".
-	void Touch(const char *name) override;
-
-	// Deletes every GUI made and forgets the registered and refused names.
-	void Forget();
-
-	zxList<zxUserInterfaceStandIn *> guis;
-	// Names CheckGui answers true for, and names FindGui answers null for.
-	zxStrList registered;
-	zxStrList refused;
-};
-
-extern zxUserInterfaceManager *uiManager;
-// Where uiManager starts.
-extern zxUserInterfaceManagerStandIn uiManagerStandIn;
-
-// The stand-in GUI of that name, made when missing; null for a refused name.
-zxUserInterfaceStandIn *UIStandIn_Gui(const char *name);
-
 // [SECTION] Material editor
 // Replaced by the material editor.
 
@@ -418,11 +240,4 @@ class zxInterpreter;
 class zxProgram;
 // Lets a running server check its breakpoints; none runs yet.
 void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer);
-
-// [SECTION] Start-up
-// Goes when the last stand-in above has gone.
-
-// Points every service pointer that is still null at its stand-in; the engine's start-up
-// calls it first, so a program (or a test) that installed its own keeps it.
-void InstallStandIns();
 #endif

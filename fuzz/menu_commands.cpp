@@ -19,6 +19,7 @@
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/NullConsole.h"
 #include "tests/support/NullGame.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/LangDict.h"
 
@@ -68,10 +69,10 @@ zxMenuFuzzCommon menuCommon;
 zxNullConsole quietConsole;
 zxCheckingCmdSystem checking;
 zxNullGame nullGame;
-zxUserInterfaceStandIn mainMenu("guis/mainmenu.gui");
-zxUserInterfaceStandIn restartMenu("guis/restart.gui");
-zxUserInterfaceStandIn msgBox("guis/msg.gui");
-zxUserInterfaceStandIn gameGui("guis/game.gui");
+zxUserInterfaceDouble mainMenu("guis/mainmenu.gui");
+zxUserInterfaceDouble restartMenu("guis/restart.gui");
+zxUserInterfaceDouble msgBox("guis/msg.gui");
+zxUserInterfaceDouble gameGui("guis/game.gui");
 
 } // namespace
 
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// The GUIs' states hold strings of the library, which ends first.
 		FuzzStartCommandLayer(true, [] {
 			declManagerLocal.Shutdown();
-			for (zxUserInterfaceStandIn *gui : { &mainMenu, &restartMenu, &msgBox, &gameGui }) {
+			for (zxUserInterfaceDouble *gui : { &mainMenu, &restartMenu, &msgBox, &gameGui }) {
 				gui->state.Clear();
 			}
 		});
@@ -102,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const zxCmdArgs words(text.c_str(), false);
 	checking.words = &words;
 	gameGui.SetStateString("gameDraw", "1");
-	zxUserInterfaceStandIn *const guis[] = { &mainMenu, &msgBox, &gameGui, &restartMenu };
+	zxUserInterfaceDouble *const guis[] = { &mainMenu, &msgBox, &gameGui, &restartMenu };
 	try {
-		for (zxUserInterfaceStandIn *gui : guis) {
+		for (zxUserInterfaceDouble *gui : guis) {
 			// The restart menu's "restart" changes the map: left out for the same reason.
 			if (gui == &restartMenu && zxStr::FindText(text.c_str(), "restart", false) >= 0) {
 				continue;

@@ -11,6 +11,7 @@
 #include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/DeclManager.h"
+#include "gui/UserInterface.h"
 #include "renderer/ModelManager.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lexer.h"
@@ -27,6 +28,7 @@ zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 zxCollisionModelManager *collisionModelManager = nullptr;
 zxAASFileManager *AASFileManager = nullptr;
+zxUserInterfaceManager *uiManager = nullptr;
 zxGame *game = nullptr;
 zxGameEdit *gameEdit = nullptr;
 
@@ -50,6 +52,7 @@ void Game_SetImports(const gameImport_t &import) {
 	renderModelManager = import.renderModelManager;
 	collisionModelManager = import.collisionModelManager;
 	AASFileManager = import.AASFileManager;
+	uiManager = import.uiManager;
 	zxLib::sys = sys;
 	zxLib::common = common;
 	zxLib::cvarSystem = cvarSystem;

@@ -9,7 +9,7 @@ file or target, on:
   - LINK_INTERFACE_MULTIPLICITY, --undefined= or whole-archive options in a CMake file;
   - an include of another folder's *Local.h (or *_local.h) from code of the same or a lower
     layer, or of a stand-in header from code of a lower layer.
-Layers, by top folder: zxlib < sys < framework < the subsystems (renderer, cm, sound, ui, aas,
+Layers, by top folder: zxlib < sys < framework < the subsystems (renderer, cm, sound, gui, ui, aas,
 and tools/: norv_dmap, the map compiler, over the renderer and the collision model) < programs
 (game, tests, fuzz, bench), which may include and link anything.
 
@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 LAYERS = {"zxlib": 0, "sys": 1, "framework": 2,
-          "renderer": 3, "cm": 3, "sound": 3, "ui": 3, "aas": 3, "tools": 3}
+          "renderer": 3, "cm": 3, "sound": 3, "gui": 3, "ui": 3, "aas": 3, "tools": 3}
 PROGRAM_LAYER = 4  # everything else: game/, tests/, fuzz/, bench/, the top folder
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
 SKIP_DIRS = {"build", ".git", "Testing"}

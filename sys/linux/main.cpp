@@ -10,6 +10,7 @@
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
 #include "framework/Services.h"
+#include "gui/UserInterface.h"
 #include "renderer/RenderSystem.h"
 #include "sound/Sound.h"
 #include "sys/Sys.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
 	Sys_InstallServices();
 	Framework_InstallServices();
 	R_InstallServices();
+	GUI_InstallServices();
 	CM_InstallServices();
 	Dmap_InstallServices();
 	S_InstallServices();

@@ -12,6 +12,7 @@
 #include "framework/KeyInput.h"
 #include "tests/framework/support/SessionTestSupport.h"
 #include "tests/support/NullCmdSystem.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/CmdArgs.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(SessionCommands, InitAnnouncesItselfAndRegistersTheTableInOrder) {
 	EXPECT_STREQ(s.guiMsg->Name(), "guis/msg.gui");
 	EXPECT_STREQ(s.guiGameStatus->Name(), "guis/save.gui");
 	ASSERT_NE(s.guiMainMenu_MapList, nullptr);
-	EXPECT_EQ(static_cast<zxListGUIStandIn *>(s.guiMainMenu_MapList)->name, "mapList");
+	EXPECT_EQ(static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList)->name, "mapList");
 	EXPECT_FALSE(s.mapSpawned);
 	EXPECT_EQ(s.GetActiveMenu(), nullptr);
 }
@@ -218,7 +219,7 @@ TEST_F(SessionCommands, EventsGoToTheMenuTheConsoleTheTestGuiOrTheBindings) {
 		escReply_t reply;
 		bool guiHandedBack;
 	} cases[] = { { true, ESC_IGNORE, false }, { true, ESC_GUI, true }, { true, ESC_MAIN, false }, { false, ESC_MAIN, false } };
-	zxUserInterface *handed = UIStandIn_Gui("guis/handed.gui");
+	zxUserInterface *handed = UIDouble_Gui("guis/handed.gui");
 	for (const auto &c : cases) {
 		s.SetGUI(nullptr, nullptr);
 		game = c.withGame ? &module : nullptr;
@@ -241,7 +242,7 @@ TEST_F(SessionCommands, EventsGoToTheMenuTheConsoleTheTestGuiOrTheBindings) {
 
 	// The test GUI takes everything; Escape closes it and opens nothing.
 	Run("testGUI guis/test.gui\n");
-	zxUserInterfaceStandIn *test = UIStandIn_Gui("guis/test.gui");
+	zxUserInterfaceDouble *test = UIDouble_Gui("guis/test.gui");
 	ASSERT_EQ(s.guiTest, test);
 	test->queuedCommands.Append("clicked");
 	Clear();
@@ -257,7 +258,7 @@ TEST_F(SessionCommands, EventsGoToTheMenuTheConsoleTheTestGuiOrTheBindings) {
 
 	// An active menu takes every event; a function key still runs its binding.
 	s.SetGUI(s.guiMainMenu, nullptr);
-	zxUserInterfaceStandIn *menu = static_cast<zxUserInterfaceStandIn *>(s.guiMainMenu);
+	zxUserInterfaceDouble *menu = static_cast<zxUserInterfaceDouble *>(s.guiMainMenu);
 	menu->queuedCommands.Append("first");
 	boundRuns = 0;
 	EXPECT_TRUE(s.ProcessEvent(&k));
@@ -296,8 +297,8 @@ TEST_F(SessionCommands, TheFramesGuiEventGoesToTheTestGuiFirstKeyNamesFollowTheL
 	s.GuiFrameEvents();
 	Calls();
 
-	zxUserInterfaceStandIn *menu = static_cast<zxUserInterfaceStandIn *>(s.guiMainMenu);
-	zxUserInterfaceStandIn *test = UIStandIn_Gui("guis/test.gui");
+	zxUserInterfaceDouble *menu = static_cast<zxUserInterfaceDouble *>(s.guiMainMenu);
+	zxUserInterfaceDouble *test = UIDouble_Gui("guis/test.gui");
 	s.SetGUI(menu, nullptr);
 	menu->queuedCommands.Append("menu");
 	s.GuiFrameEvents();

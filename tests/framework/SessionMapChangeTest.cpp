@@ -10,6 +10,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
 #include "tests/framework/support/SessionTestSupport.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Lib.h"
 
@@ -125,7 +126,7 @@ TEST_F(SessionMapChange, EstimatesAndTheLoadingGuiComeFromTheMapDefinition) {
 		EXPECT_STREQ(s.guiLoading->GetStateString("map_loading"), "0");
 	}
 	// A map's own loading GUI, when there is one.
-	uiManagerStandIn.registered.Append("guis/map/box.gui");
+	uiManagerDouble.registered.Append("guis/map/box.gui");
 	s.LoadLoadingGui("maps/box.map");
 	EXPECT_STREQ(s.guiLoading->Name(), "guis/map/box.gui");
 

@@ -12,6 +12,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FileSystem.h"
 #include "tests/framework/support/SessionTestSupport.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST_F(SessionTics, MapAndDevmapFromTheGameMoveOnTheyDisconnectStops) {
 
 TEST_F(SessionTics, TheLoadingScreenRefreshesAtMostEvery100Milliseconds) {
 	s.insideExecuteMapChange = true;
-	s.guiLoading = UIStandIn_Gui("guis/map/loading.gui");
+	s.guiLoading = UIDouble_Gui("guis/map/loading.gui");
 	s.bytesNeededForMapLoad = 1000;
 	fileSystem->SetReadCount(250);
 	const int now = eventLoop->Milliseconds();

@@ -17,6 +17,7 @@
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/ForwardingDeclManager.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ public:
 	}
 };
 
-class zxRecordingGuis : public zxUserInterfaceManager {
+class zxRecordingGuis : public zxUserInterfaceManagerDouble {
 public:
 	void Init() override { Note("uiManager Init"); }
 	void Shutdown() override { Note("uiManager Shutdown"); }

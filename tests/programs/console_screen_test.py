@@ -3,9 +3,9 @@ prints notify lines at the top left of its window and, with com_showFPS, the fra
 the top right; the console key (pressed through the XTest extension) slides the console
 down with its dark background, cyan edge, version text and input line. Each is checked on
 a capture of the X screen. A start-up command other than "set" keeps the main menu shut,
-and without a map and a menu the console fills the screen: "disconnect" opens the menu
-(invisible until the GUIs draw; opening it closes the console and its notify lines), over
-which the console shows in its normal form."""
+and without a map and a menu the console fills the screen: "disconnect" opens the menu (a
+file of the test's own below the save path, invisible until the GUIs draw; opening it closes
+the console and its notify lines), over which the console shows in its normal form."""
 
 import os
 import re
@@ -62,7 +62,16 @@ class ConsoleScreenTest(unittest.TestCase):
         os.chmod(shots, 0o777)
         env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
                "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
-        client = user_command([support.ARGS.norv] + args, env=env, window=True)
+        # A main menu that draws nothing, below the save path: "disconnect" has one to open.
+        save = os.path.join(home, "save")
+        os.makedirs(os.path.join(save, "base", "guis"))
+        with open(os.path.join(save, "base", "guis", "mainmenu.gui"), "w") as f:
+            f.write("windowDef Desktop {\n\tmenugui 1\n\trect 0, 0, 640, 480\n}\n")
+        for folder, _, names in os.walk(home):
+            os.chmod(folder, 0o777)
+            for name in names:
+                os.chmod(os.path.join(folder, name), 0o666)
+        client = user_command([support.ARGS.norv, "+set", "fs_savepath", save] + args, env=env, window=True)
         shot = os.path.join(shots, "screen.png")
         key = ""
         if press_console_key:

@@ -141,19 +141,64 @@ class GuiPictures(unittest.TestCase):
 
 
 class GuiCommands(unittest.TestCase):
+    def new_user_home(self, home):
+        """The built-in game data below home, as the base path; the environment to run in."""
+        files = {k[len("base/"):]: v for k, v in support.built_in_files().items()}
+        files["default.cfg"] = "// defaults\n"
+        support.make_tree(os.path.join(home, "base"), files)
+        return {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config", "SDL_VIDEODRIVER": "dummy"}
+
     def test_a_new_user_reloads_and_lists_guis(self):
         with ScratchFolder() as home:
-            base = os.path.join(home, "base")
-            files = {k[len("base/"):]: v for k, v in support.built_in_files().items()}
-            files["default.cfg"] = "// defaults\n"
-            support.make_tree(base, files)
-            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config", "SDL_VIDEODRIVER": "dummy"}
+            env = self.new_user_home(home)
             result = run_as_user([support.ARGS.norvded, "+set", "fs_basepath", home, "+reloadGuis",
                                   "+reloadGuis", "all", "+listGuis", "+quit"], env=env, timeout=240)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             out = result.stdout
             first = out.index("Checking for changed gui files...")
             self.assertGreater(out.index("Reloading all gui files...", first), first)
+
+    def test_a_new_user_touches_lists_and_reloads_gui_files(self):
+        with ScratchFolder() as home:
+            env = self.new_user_home(home)
+            save = os.path.join(home, "save")
+            check = os.path.join(save, "base", "guis", "check")
+            os.makedirs(check)
+            guis = {
+                "box.gui": "windowDef Desktop {\n\trect 0, 0, 640, 480\n\twindowDef box {\n"
+                           "\t\trect 10, 10, 100, 20\n\t\tonAction { set \"box::text\" \"clicked\"; }\n\t}\n}\n",
+                "plain.gui": "windowDef Desktop {\n\trect 0, 0, 640, 480\n\ttext \"just text\"\n}\n",
+                "bad.gui": "windowDef Desktop {\n\trect 0, 0, 640, 480\n\twindowDef open {\n\t\trect 1, 2, 3, 4\n",
+            }
+            for name, text in guis.items():
+                with open(os.path.join(check, name), "w") as f:
+                    f.write(text)
+            for folder, _, names in os.walk(home):
+                os.chmod(folder, 0o777)
+                for name in names:
+                    os.chmod(os.path.join(folder, name), 0o666)
+            args = [support.ARGS.norvded, "+set", "fs_basepath", home, "+set", "fs_savepath", save]
+            for name in ("box", "plain", "bad", "none"):
+                args += ["+touchGui", "guis/check/%s.gui" % name]
+            args += ["+listGuis", "+reloadGuis", "+reloadGuis", "all", "+touchGui", "+quit"]
+            result = run_as_user(args, env=env, timeout=240)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            out = result.stdout
+            for line in ("touchGui guis/check/box.gui", "Couldn't load gui: 'guis/check/none.gui'",
+                         "   size   refs   name", "Checking for changed gui files...",
+                         "Reloading all gui files...", "reloading guis/check/box.gui.",
+                         "USAGE: touchGui <guiName>"):
+                self.assertIn(line, out)
+            self.assertRegex(out, r"file guis/check/bad\.gui, line \d+: Unexpected end of file")
+            self.assertRegex(out, r"\n *\d+\.\dk    1 \(unique\) guis/check/box\.gui \( 0 transitions \)\n")
+            self.assertRegex(out, r"\n *\d+\.\dk    1 \(copy\) guis/check/plain\.gui \( 0 transitions \)\n")
+            # The game data brings no GUI files of its own: the three that load are all.
+            self.assertIn("  3 total Guis ( 2 copies, 1 unique ), ", out)
+            # Nothing changed on disk: only the reload of all names the files again.
+            checking = out.index("Checking for changed gui files...")
+            everything = out.index("Reloading all gui files...")
+            self.assertNotIn("reloading guis/check/", out[checking:everything])
+            self.assertIn("reloading guis/check/plain.gui.", out[everything:])
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "renderer/Model.h"
 #include "tests/renderer/FontTestSupport.h"
 #include "tests/renderer/GuiTestSupport.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ namespace {
 // Draws a full-screen rectangle through a device context; with `nest`, the surface again.
 zxDeviceContext *guiDC = nullptr;
 drawSurf_t *nestSurf = nullptr;
-void DrawScreen(zxUserInterfaceStandIn *gui, int time) {
+void DrawScreen(zxUserInterfaceDouble *gui, int time) {
 	guiDC->DrawFilledRect(0, 0, 640, 480, zxVec4(1, 1, 1, 1));
 	if (nestSurf != nullptr) {
 		R_RenderGuiSurf(gui, nestSurf);
@@ -143,7 +144,7 @@ protected:
 		dc.Init();
 		guiDC = &dc;
 		nestSurf = nullptr;
-		gui = UIStandIn_Gui("guis/screen.gui");
+		gui = UIDouble_Gui("guis/screen.gui");
 		gui->redraw = DrawScreen;
 		view = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
 		view->renderView.time = 1234;
@@ -211,7 +212,7 @@ protected:
 	}
 
 	zxDeviceContext dc;
-	zxUserInterfaceStandIn *gui = nullptr;
+	zxUserInterfaceDouble *gui = nullptr;
 	viewDef_t *view = nullptr;
 	srfTriangles_t tri;
 	zxDrawVert verts[4];
@@ -324,7 +325,7 @@ TEST_F(GuiSurface, ReloadAndListCommands) {
 		{ "listGuis", "", "uiManager.ListGuis" },
 	};
 	zxUserInterfaceManager *saved = uiManager;
-	uiManager = &uiManagerStandIn;
+	uiManager = &uiManagerDouble;
 	for (const commandCase_t &c : cases) {
 		TestCommon().printed.clear();
 		StandInCalls_Clear();

@@ -13,6 +13,7 @@
 #include "tests/renderer/RoQTestSupport.h"
 #include "tests/renderer/WorldTest.h"
 #include "tests/support/SoundSystemDouble.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(RenderTestCommands, CommandsThatNeedAViewOrAnArgumentSaySo) {
 	tr.primaryView = nullptr;
 	tr.primaryWorld = nullptr;
 	zxUserInterfaceManager *savedUi = uiManager;
-	uiManager = &uiManagerStandIn;
+	uiManager = &uiManagerDouble;
 	StandInCalls_Clear();
 	Run(R_Benchmark_f, "benchmark");
 	Run(R_ReloadSurface_f, "reloadSurface");

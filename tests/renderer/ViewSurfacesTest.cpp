@@ -16,6 +16,7 @@
 #include "tests/support/FloodView.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/StaticModels.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/math/Angles.h"
 
 namespace {
@@ -86,7 +87,7 @@ protected:
 		game = nullptr;
 		// the GUIs materials name
 		savedUiManager = uiManager;
-		uiManager = &uiManagerStandIn;
+		uiManager = &uiManagerDouble;
 		StandInCalls_Clear();
 	}
 	void TearDown() override {

@@ -1,13 +1,19 @@
 // See ProgramServices.h. Exactly one of NORV_SERVICES_LIBRARY, _FRAMEWORK, _RENDERER,
-// _COLLISION, _DMAP and _SOUND is defined: the core library alone, then each of the next
-// four with everything before it; _SOUND is the framework with the sound system. A program
-// of the framework without the sound system gets the recording sound system of the tests.
+// _COLLISION, _DMAP, _SOUND and _GUI is defined: the core library alone, then each of the
+// next four with everything before it; _SOUND is the framework with the sound system, _GUI
+// the renderer with the GUI system. A program of the framework without the sound system
+// gets the recording sound system of the tests, one without the GUI system the recording
+// GUI manager.
 
 #include "tests/support/ProgramServices.h"
 
 #if defined(NORV_SERVICES_SOUND)
 #define NORV_SERVICES_FRAMEWORK 1
 #include "sound/Sound.h"
+#endif
+#if defined(NORV_SERVICES_GUI)
+#define NORV_SERVICES_RENDERER 1
+#include "gui/UserInterface.h"
 #endif
 #if defined(NORV_SERVICES_DMAP)
 #define NORV_SERVICES_COLLISION 1
@@ -27,6 +33,9 @@
 #include "sys/Sys.h"
 #if !defined(NORV_SERVICES_SOUND)
 #include "tests/support/SoundSystemDouble.h"
+#endif
+#if !defined(NORV_SERVICES_GUI)
+#include "tests/support/UserInterfaceDouble.h"
 #endif
 #elif !defined(NORV_SERVICES_LIBRARY)
 #error "ProgramServices.cpp needs the level of libraries the program links"
@@ -48,6 +57,11 @@ void InstallProgramServices() {
 #endif
 #if defined(NORV_SERVICES_RENDERER)
 	R_InstallServices();
+#endif
+#if defined(NORV_SERVICES_GUI)
+	GUI_InstallServices();
+#elif defined(NORV_SERVICES_FRAMEWORK)
+	uiManager = &uiManagerDouble;
 #endif
 #if defined(NORV_SERVICES_COLLISION)
 	CM_InstallServices();

@@ -13,6 +13,7 @@
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/SessionSaveGameTestSupport.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(SessionMenuLists, TheMapListShowsTheMapsOfTheGameType) {
 		{ "Team DM", "GAME/TDM", { "Arena", "Teams" }, 3, "GAME/TDM" },
 		{ "CTF", "game/dm1", {}, -1, "" },
 	};
-	auto *list = static_cast<zxListGUIStandIn *>(s.guiMainMenu_MapList);
+	auto *list = static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList);
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.gameType);
 		cvarSystem->SetCVarString("si_gameType", c.gameType);

@@ -10,6 +10,7 @@
 #include "framework/UsercmdGenLocal.h"
 #include "sys/Events.h"
 #include "tests/framework/support/SessionMenuTestSupport.h"
+#include "tests/support/UserInterfaceDouble.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(SessionMenu, DispatchRoutesByTheGuiFirstMatchWinning) {
 	// "close" shows the in-game handler: it deactivates the active GUI.
 	const struct {
 		const char *name;
-		zxUserInterfaceStandIn *zxSessionMenuTest::*gui;
+		zxUserInterfaceDouble *zxSessionMenuTest::*gui;
 		const char *gameDraw;
 		bool answerNull;
 		const char *answer;
@@ -171,7 +172,7 @@ TEST_F(SessionMenu, DispatchRoutesByTheGuiFirstMatchWinning) {
 		{ "nothing without in-game", &zxSessionMenuTest::other, nullptr, true, "", nullptr, false, "close", {}, true },
 	};
 	for (const auto &c : cases) {
-		zxUserInterfaceStandIn *gui = this->*c.gui;
+		zxUserInterfaceDouble *gui = this->*c.gui;
 		s.SetGUI(gui, c.handle);
 		gui->DeleteStateVar("gameDraw");
 		if (c.gameDraw) {

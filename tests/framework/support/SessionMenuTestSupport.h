@@ -20,6 +20,7 @@
 #include "sys/Sys.h"
 #include "tests/framework/support/SessionTestSupport.h"
 #include "tests/support/NullCmdSystem.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/LangDict.h"
 
 class zxMenuCommon : public zxCommonLocal {
@@ -84,10 +85,10 @@ class zxSessionMenuTest : public zxSessionTest {
 public:
 	zxMenuCommon menuCommon;
 	zxBufferRecordingCmdSystem buffer;
-	zxUserInterfaceStandIn *mainMenu = nullptr;
-	zxUserInterfaceStandIn *restartMenu = nullptr;
-	zxUserInterfaceStandIn *msg = nullptr;
-	zxUserInterfaceStandIn *other = nullptr;
+	zxUserInterfaceDouble *mainMenu = nullptr;
+	zxUserInterfaceDouble *restartMenu = nullptr;
+	zxUserInterfaceDouble *msg = nullptr;
+	zxUserInterfaceDouble *other = nullptr;
 
 protected:
 	void SetUp() override {
@@ -119,10 +120,10 @@ protected:
 		cmdSystem = &buffer;
 		common = &menuCommon;
 		zxLib::common = &menuCommon;
-		mainMenu = static_cast<zxUserInterfaceStandIn *>(s.guiMainMenu);
-		restartMenu = static_cast<zxUserInterfaceStandIn *>(s.guiRestartMenu);
-		msg = static_cast<zxUserInterfaceStandIn *>(s.guiMsg);
-		other = UIStandIn_Gui("guis/other.gui");
+		mainMenu = static_cast<zxUserInterfaceDouble *>(s.guiMainMenu);
+		restartMenu = static_cast<zxUserInterfaceDouble *>(s.guiRestartMenu);
+		msg = static_cast<zxUserInterfaceDouble *>(s.guiMsg);
+		other = UIDouble_Gui("guis/other.gui");
 	}
 
 	void Uninstall() {
@@ -170,7 +171,7 @@ protected:
 		return "";
 	}
 
-	static void Queue(zxUserInterfaceStandIn *gui, std::initializer_list<const char *> commands) {
+	static void Queue(zxUserInterfaceDouble *gui, std::initializer_list<const char *> commands) {
 		for (const char *c : commands) {
 			gui->queuedCommands.Append(c);
 		}

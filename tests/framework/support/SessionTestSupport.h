@@ -28,6 +28,7 @@
 #include "tests/support/ForwardingDeclManager.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/SoundSystemDouble.h"
+#include "tests/support/UserInterfaceDouble.h"
 #include "zxlib/Dict.h"
 
 // The smallest compiled map the render world loads: its identifier and one empty area.
@@ -195,7 +196,7 @@ protected:
 		savedGame = game;
 		renderSystem = &render;
 		soundSystem = &soundSystemDouble;
-		uiManager = &uiManagerStandIn;
+		uiManager = &uiManagerDouble;
 		declManager = &decls;
 		session = &sessLocal;
 		game = &module;
@@ -210,7 +211,7 @@ protected:
 		sessLocal.waitForTic = nullptr;
 		sessLocal.sleepFor = nullptr;
 		running.reset();
-		uiManagerStandIn.Forget();
+		uiManagerDouble.Forget();
 		soundSystemDouble.subtitles.Clear();
 		soundSystemDouble.subtitlesPending = false;
 		StandInCalls_Clear();

@@ -1,0 +1,45 @@
+#ifndef NORV_GUI_SIMPLEWINDOW_H
+#define NORV_GUI_SIMPLEWINDOW_H
+
+// A draw-only record that replaces a parsed window without scripts, children, expressions
+// or events: its properties and variables, taken over with their state bindings.
+
+#include "gui/Window.h"
+
+class zxSimpleWindow {
+public:
+	explicit zxSimpleWindow(zxWindow *win);
+	virtual ~zxSimpleWindow() {}
+	zxWinVar *GetWinVarByName(const char *name);
+	int GetWinVarOffset(zxWinVar *var, drawWin_t *owner);
+	size_t Size();
+	zxWindow *GetParent() const { return mParent; }
+
+	zxStr name;
+	zxUserInterfaceLocal *gui;
+	zxDeviceContext *dc;
+	int flags;
+	zxRectangle drawRect, clientRect, textRect;
+	zxVec2 origin;
+	int fontNum;
+	float matScalex, matScaley, borderSize;
+	int textAlign;
+	float textAlignx, textAligny;
+	int textShadow;
+	zxWinStr text;
+	zxWinBool visible;
+	zxWinRectangle rect;
+	zxWinVec4 backColor, matColor, foreColor, borderColor;
+	zxWinFloat textScale, rotate;
+	zxWinVec2 shear;
+	zxWinBackground backGroundName;
+	const zxMaterial *background;
+	zxWindow *mParent;
+	zxWinBool hideCursor;
+	zxWinInt anchor, anchorTo;
+	zxWinFloat anchorFactor;
+	bool noClipBackground;
+	int translateFontNum;
+};
+
+#endif

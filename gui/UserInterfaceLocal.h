@@ -1,0 +1,125 @@
+#ifndef NORV_GUI_USERINTERFACELOCAL_H
+#define NORV_GUI_USERINTERFACELOCAL_H
+
+// The GUI object (one loaded .gui file: its desktop window, state, clock and cursor) and the
+// manager that owns every GUI object and the device context they draw with. Events,
+// drawing and activation answer nothing yet; loading, state and sharing are complete.
+
+#include <ctime>
+#include <string>
+#include <unordered_set>
+
+#include "gui/UserInterface.h"
+#include "renderer/DeviceContext.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/math/Rectangle.h"
+
+class zxWindow;
+class zxParser;
+class zxCVar;
+
+extern zxCVar g_subtitles;
+extern zxCVar gui_debug;
+extern zxCVar gui_edit;
+extern zxCVar gui_hudAdjustAspect;
+
+class zxUserInterfaceLocal : public zxUserInterfaceState {
+public:
+	zxUserInterfaceLocal();
+	~zxUserInterfaceLocal() override;
+
+	const char *Name() const override { return source.c_str(); }
+	const char *Comment() const override;
+	bool IsInteractive() const override { return interactive; }
+	bool IsUniqued() const override { return uniqued; }
+	void SetUniqued(bool b) override { uniqued = b; }
+	bool InitFromFile(const char *qpath, bool rebuild = true, bool cache = true) override;
+	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
+	void HandleNamedEvent(const char *eventName) override {}
+	void Redraw(int time) override {}
+	void StateChanged(int time, bool redraw = false) override { this->time = time; }
+	const char *Activate(bool activate, int time) override;
+	void SetKeyBindingNames() override {}
+	void SetCursor(float x, float y) override {
+		cursorX = x;
+		cursorY = y;
+	}
+	void Translate(const char *fontName) override;
+
+	// Loads the text as if it were the file qpath (fuzzing and tests of malformed input).
+	bool InitFromMemory(const char *qpath, const char *text, int length, bool rebuild = true);
+
+	size_t Size();
+	zxDict *GetStateDict() { return &state; }
+	const char *GetSourceFile() const { return source.c_str(); }
+	time_t GetTimeStamp() const { return timeStamp; }
+	zxWindow *GetDesktop() const { return desktop; }
+	bool Active() const { return active; }
+	int GetTime() const { return time; }
+	void SetTime(int t) { time = t; }
+	void ClearRefs() { refs = 0; }
+	void AddRef() { refs++; }
+	int GetRefs() const { return refs; }
+	float CursorX() const { return cursorX; }
+	// Every window name the parse has given out, without regard to case: a name not among
+	// them names no window of the tree.
+	void NoteWindowName(const char *name);
+	bool MayHaveWindowName(const char *name) const;
+	float CursorY() const { return cursorY; }
+
+private:
+	// Both loaders: parser is loaded when the text could be read.
+	bool Load(const char *qpath, zxParser &parser, bool rebuild);
+
+	bool active = false;
+	bool loading = false;
+	bool interactive = false;
+	bool uniqued = false;
+	zxWindow *desktop = nullptr;
+	zxStr source;
+	zxStr activateStr;
+	time_t timeStamp = 0;
+	float cursorX = 0.0f, cursorY = 0.0f;
+	int time = 0;
+	int refs = 1;
+	int translateFont = -1;
+	std::unordered_set<std::string> windowNames;
+};
+
+class zxUserInterfaceManagerLocal : public zxUserInterfaceManager {
+public:
+	void Init() override;
+	void Shutdown() override;
+	void Touch(const char *name) override;
+	void WritePrecacheCommands(zxFile *f) override;
+	void SetSize(float width, float height) override { dc.SetSize(width, height); }
+	void BeginLevelLoad() override;
+	void EndLevelLoad() override;
+	void Reload(bool all) override;
+	void ListGuis() const override;
+	bool CheckGui(const char *qpath) const override;
+	zxUserInterface *Alloc() override { return new zxUserInterfaceLocal; }
+	void DeAlloc(zxUserInterface *gui) override;
+	zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
+							 bool forceNOTUnique = false) override;
+	zxListGUI *AllocListGUI() const override;
+	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
+
+	// A loaded GUI joins the list once.
+	void AddGui(zxUserInterfaceLocal *gui) { guis.AddUnique(gui); }
+	// A GUI destroyed by its holder leaves the list.
+	void Forget(zxUserInterfaceLocal *gui) { guis.Remove(gui); }
+	zxDeviceContext *GetDC() { return &dc; }
+	const zxRectangle &ScreenRect() const { return screenRect; }
+	int NumGuis() const { return guis.Num(); }
+	zxUserInterfaceLocal *GetGui(int i) const { return guis[i]; }
+
+private:
+	zxRectangle screenRect;
+	zxDeviceContext dc;
+	zxList<zxUserInterfaceLocal *> guis;
+};
+
+extern zxUserInterfaceManagerLocal uiManagerLocal;
+
+#endif

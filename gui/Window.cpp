@@ -1,0 +1,917 @@
+// Window blocks of a .gui file: items, properties, scripts, events, variable lookup, the
+// simple-window test and the fix-up once the whole tree exists.
+
+#include "gui/Window.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "gui/SimpleWindow.h"
+#include "gui/UserInterfaceLocal.h"
+#include "renderer/DeviceContext.h"
+
+const char *ScriptNames[SCRIPT_COUNT] = { "onMouseEnter", "onMouseExit",	"onAction",		  "onActivate", "onDeactivate",
+										  "onESC",		  "onEvent",		"onTrigger",	  "onActionRelease", "onEnter",
+										  "onEnterRelease", "onTabActivate", "onStartup",	  "onMaxChars", "onSliderChange" };
+
+bool GUI_EditorKeepsWindowsFull() {
+	return (com_editors & EDITOR_GUI) != 0;
+}
+
+// [SECTION] Nesting limit
+
+namespace {
+int parseDepth = 0;
+bool parseAborted = false;
+} // namespace
+
+zxGuiParseDepth::zxGuiParseDepth(zxParser *src) {
+	if (parseDepth == 0) {
+		parseAborted = false;
+	}
+	parseDepth++;
+	if (parseDepth > MAX_GUI_PARSE_DEPTH && !parseAborted) {
+		parseAborted = true;
+		src->Warning("gui nested deeper than %d levels", MAX_GUI_PARSE_DEPTH);
+	}
+}
+
+zxGuiParseDepth::~zxGuiParseDepth() {
+	parseDepth--;
+}
+
+bool zxGuiParseDepth::Aborted() {
+	return parseAborted;
+}
+
+// [SECTION] Scripts (their statements are kept as words until the script commands exist)
+
+zxGuiScript::~zxGuiScript() {
+	delete ifList;
+	delete elseList;
+}
+
+bool zxGuiScript::Parse(zxParser *src) {
+	zxToken token;
+	while (src->ReadToken(&token)) {
+		if (token == ";") {
+			return true;
+		}
+		if (token == "}" || token == "{") {
+			src->UnreadToken(&token);
+			return true;
+		}
+		words.Append(token);
+	}
+	return false;
+}
+
+size_t zxGuiScript::Size() const {
+	size_t sz = sizeof(*this);
+	for (int i = 0; i < words.Num(); i++) {
+		sz += words[i].Size();
+	}
+	return sz + (ifList ? ifList->Size() : 0) + (elseList ? elseList->Size() : 0);
+}
+
+size_t zxGuiScriptList::Size() const {
+	size_t sz = sizeof(*this);
+	for (int i = 0; i < list.Num(); i++) {
+		sz += list[i]->Size();
+	}
+	return sz;
+}
+
+// [SECTION] Construction and clean-up
+
+zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
+}
+
+zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui(gui) {
+	actualX = actualY = 0.0f;
+	hoverMatColor.data.Zero();
+	focusColor.data.Zero();
+	trailOffset.data = 0.0f;
+	splineIn.data = 0;
+	definedVars.SetGranularity(16);
+	updateVars.SetGranularity(16);
+	children.SetGranularity(16);
+	drawWindows.SetGranularity(16);
+	timeLineEvents.SetGranularity(16);
+	namedEvents.SetGranularity(16);
+	ops.SetGranularity(16);
+	expressionRegisters.SetGranularity(16);
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		scripts[i] = nullptr;
+	}
+	CommonInit();
+}
+
+zxWindow::~zxWindow() {
+	CleanUp();
+	GUI_ForgetEvaluated(this);
+}
+
+void zxWindow::CommonInit() {
+	translateFontNum = -1;
+	childID = 0;
+	flags = 0;
+	lastTimeRun = 0;
+	origin.Zero();
+	timeLine = -1;
+	xOffset = yOffset = 0.0f;
+	forceAspectWidth = 640.0f;
+	forceAspectHeight = 480.0f;
+	matScalex = matScaley = 1.0f;
+	borderSize = 0.0f;
+	textAlignx = textAligny = 0.0f;
+	shear.Zero();
+	textShadow = 0;
+	fontNum = 0;
+	cursor = 0;
+	textAlign = 0;
+	noTime.data = false;
+	visible.data = true;
+	noEvents.data = false;
+	backColor.data.Zero();
+	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	foreColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	borderColor.data.Zero();
+	textScale.data = 0.35f;
+	rotate.data = 0.0f;
+	backGroundName.bgName.Clear();
+	backGroundName.SetMaterialPtr(&background);
+	background = nullptr;
+	parent = nullptr;
+	focusedChild = captureChild = overChild = nullptr;
+	hover = false;
+	hideCursor.data = false;
+	anchor.data = -1;
+	anchorTo.data = -1;
+	anchorFactor.data = 0.0f;
+	noClipBackground = false;
+}
+
+void zxWindow::FreeOps() {
+	// Deferred reads own a copy of their variable's name until the fix-up.
+	for (int i = 0; i < ops.Num(); i++) {
+		if (ops[i].b == -2) {
+			delete[] reinterpret_cast<char *>(ops[i].a);
+		}
+	}
+	ops.Clear();
+}
+
+void zxWindow::CleanUp() {
+	for (int i = 0; i < drawWindows.Num(); i++) {
+		delete drawWindows[i].simp;
+	}
+	regList.Reset();
+	namedEvents.DeleteContents(true);
+	FreeOps();
+	expressionRegisters.Clear();
+	updateVars.Clear();
+	drawWindows.Clear();
+	children.DeleteContents(true);
+	definedVars.DeleteContents(true);
+	timeLineEvents.DeleteContents(true);
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		delete scripts[i];
+		scripts[i] = nullptr;
+	}
+	CommonInit();
+}
+
+void zxWindow::SetInitialState(const char *n) {
+	name = n;
+	noTime.data = false;
+	visible.data = true;
+	forceAspectWidth = 640.0f;
+	forceAspectHeight = 480.0f;
+	matScalex = matScaley = 1.0f;
+	flags = 0;
+}
+
+void zxWindow::SetDefaults() {
+	noTime = false;
+	borderSize = 0.0f;
+	forceAspectWidth = 640.0f;
+	forceAspectHeight = 480.0f;
+	matScalex = matScaley = 1.0f;
+	visible = true;
+	textAlign = 0;
+	textAlignx = textAligny = 0.0f;
+	noEvents = false;
+	rotate = 0.0f;
+	shear.Zero();
+	textScale = 0.35f;
+	backColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
+	borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
+	foreColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+	hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+	matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+	text = "";
+	backGroundName.SetMaterialPtr(nullptr);
+	backGroundName = "";
+	backGroundName.SetMaterialPtr(&background);
+	background = nullptr;
+}
+
+void zxWindow::SetupFromState() {
+	if (borderSize != 0.0f) {
+		flags |= WIN_BORDER;
+	}
+	if (scripts[ON_ACTION] != nullptr) {
+		flags |= WIN_CANFOCUS;
+	}
+	if (backGroundName.bgName.Length() > 0 && declManager != nullptr) {
+		background = declManager->FindMaterial(backGroundName.bgName.c_str(), true);
+	}
+}
+
+// [SECTION] Window blocks
+
+void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
+	// The temporary marks of this window's registers, kept per nesting level; the child's
+	// own parse can only disturb those of the registers this window already has.
+	const int count = expressionRegisters.Num();
+	std::unique_ptr<bool[]> saved(count > 0 ? new bool[count] : nullptr);
+	GUI_SaveExpressionParseState(saved.get(), count);
+	// A window read again keeps its place in the tree, which its clean-up forgets.
+	zxWindow *const keptParent = child->parent;
+	const int keptID = child->childID;
+	child->Parse(src, rebuild);
+	child->parent = keptParent;
+	child->childID = keptID;
+	GUI_RestoreExpressionParseState(saved.get(), count);
+}
+
+bool zxWindow::Parse(zxParser *src, bool rebuild) {
+	zxGuiParseDepth depth(src);
+	if (zxGuiParseDepth::Aborted()) {
+		return false;
+	}
+	// A window made for this block has nothing to clean up.
+	if (rebuild && !IsEmpty()) {
+		CleanUp();
+	}
+	timeLineEvents.DeleteContents(true);
+	namedEvents.DeleteContents(true);
+
+	zxToken token;
+	src->ExpectTokenType(TOKEN_NAME, 0, &token);
+	SetInitialState(token.c_str());
+	if (gui != nullptr) {
+		gui->NoteWindowName(name.c_str());
+	}
+	src->ExpectTokenString("{");
+	if (!src->ExpectAnyToken(&token)) {
+		token = "";
+	}
+	bool ret = true;
+	while (token != "}") {
+		src->SetMarker();
+		const int item = ParseItem(src, token, rebuild);
+		if (item == 2) {
+			CheckOperands();
+			return false;
+		}
+		if (item == 1 || zxGuiParseDepth::Aborted()) {
+			ret = false;
+			break;
+		}
+		if (!src->ReadToken(&token)) {
+			src->Error("Unexpected end of file");
+			ret = false;
+			break;
+		}
+	}
+	CheckOperands();
+	if (ret && expressionRegisters.Num() > 0) {
+		EvalRegs(-1, true);
+	}
+	SetupFromState();
+	PostParse();
+	return ret;
+}
+
+namespace {
+bool IsPlainChildKeyword(const zxStr &t) {
+	return t == "windowDef" || t == "animationDef" || t == "creditDef" || t == "splineDef";
+}
+
+// The window kinds' own blocks; each parses as a plain window until its kind exists.
+bool IsTypedChildKeyword(const zxStr &t) {
+	static const char *const kinds[] = { "editDef",	   "choiceDef", "sliderDef", "markerDef",		"bindDef",	 "listDef",
+										 "fieldDef",   "renderDef", "tabContainerDef", "tabDef", "buttonDef", "superWindowDef" };
+	for (const char *k : kinds) {
+		if (t == k) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void LowerName(zxStr &s) {
+	for (int i = 0; i < s.Length(); i++) {
+		const unsigned char c = static_cast<unsigned char>(s[i]);
+		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+			s[i] = static_cast<char>(c + 32);
+		}
+	}
+}
+} // namespace
+
+void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple) {
+	zxWindow *win = new zxWindow(dc, gui);
+	ParseChildBlock(src, win, rebuild);
+	win->parent = this;
+	drawWin_t entry;
+	if (mayBeSimple && win->IsSimple()) {
+		entry.simp = new zxSimpleWindow(win);
+		drawWindows.Append(entry);
+		delete win;
+		return;
+	}
+	win->childID = children.Append(win);
+	entry.win = win;
+	drawWindows.Append(entry);
+}
+
+int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
+	if (IsPlainChildKeyword(token)) {
+		if (token == "animationDef") {
+			visible = false;
+			rect = zxRectangle(0.0f, 0.0f, 0.0f, 0.0f);
+		}
+		zxToken childName;
+		childName.type = 0;
+		src->ExpectTokenType(TOKEN_NAME, 0, &childName);
+		if (childName.type != 0) {
+			src->UnreadToken(&childName);
+		}
+		// Most blocks name a new window: the tree is searched only for a name seen before.
+		drawWin_t *dw = gui == nullptr || gui->MayHaveWindowName(childName.c_str()) ? FindChildByName(childName.c_str())
+																				   : nullptr;
+		if (dw != nullptr && dw->win != nullptr) {
+			ParseChildBlock(src, dw->win, rebuild);
+			return 0;
+		}
+		ParseNewChild(src, rebuild, true);
+		return 0;
+	}
+	if (IsTypedChildKeyword(token)) {
+		ParseNewChild(src, rebuild, false);
+		return 0;
+	}
+	if (token == "onNamedEvent") {
+		zxToken eventName;
+		if (!src->ReadToken(&eventName)) {
+			src->Error("Expected event name");
+			return 2;
+		}
+		kqNamedEvent *ev = new kqNamedEvent;
+		ev->mName = eventName;
+		ev->mEvent = new zxGuiScriptList;
+		src->SetMarker();
+		if (!ParseScript(src, *ev->mEvent)) {
+			delete ev;
+			return 1;
+		}
+		namedEvents.Append(ev);
+		return 0;
+	}
+	if (token == "onTime") {
+		zxToken timeToken;
+		if (!src->ReadToken(&timeToken)) {
+			src->Error("Unexpected end of file");
+			return 2;
+		}
+		zxTimeLineEvent *ev = new zxTimeLineEvent;
+		ev->time = atoi(timeToken.c_str());
+		ev->event = new zxGuiScriptList;
+		src->SetMarker();
+		if (!ParseScript(src, *ev->event)) {
+			delete ev;
+			return 1;
+		}
+		ev->pending = true;
+		timeLineEvents.Append(ev);
+		return 0;
+	}
+	if (token == "definefloat" || token == "float") {
+		zxToken varName;
+		src->ReadToken(&varName);
+		LowerName(varName);
+		zxWinFloat *var = new zxWinFloat;
+		var->SetName(varName.c_str());
+		definedVars.Append(var);
+		src->SetMarker();
+		regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var);
+		return 0;
+	}
+	if (token == "definevec4") {
+		zxToken varName;
+		src->ReadToken(&varName);
+		LowerName(varName);
+		zxWindow *desktop = gui != nullptr && gui->GetDesktop() != nullptr ? gui->GetDesktop() : this;
+		zxWinVec4 *var = new zxWinVec4;
+		var->SetName(varName.c_str());
+		desktop->definedVars.Append(var);
+		desktop->regList.AddReg(varName.c_str(), zxRegister::VEC4, src, desktop, var);
+		return 0;
+	}
+	if (ParseScriptEntry(token.c_str(), src)) {
+		return 0;
+	}
+	if (ParseInternalVar(token.c_str(), src)) {
+		return 0;
+	}
+	ParseRegEntry(token.c_str(), src);
+	return 0;
+}
+
+bool zxWindow::ParseScriptEntry(const char *n, zxParser *src) {
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		if (zxStr::Icmp(n, ScriptNames[i]) == 0) {
+			delete scripts[i];
+			scripts[i] = new zxGuiScriptList;
+			scripts[i]->list.SetGranularity(4);
+			return ParseScript(src, *scripts[i]);
+		}
+	}
+	return false;
+}
+
+bool zxWindow::ParseScript(zxParser *src, zxGuiScriptList &list, int *timeParm, bool elseBlock) {
+	zxGuiParseDepth depth(src);
+	if (zxGuiParseDepth::Aborted()) {
+		return false;
+	}
+	zxToken token;
+	bool singleIf = false;
+	if (elseBlock && src->ReadToken(&token)) {
+		src->UnreadToken(&token);
+		singleIf = token.Icmp("if") == 0;
+	}
+	if (!singleIf && !src->ExpectTokenString("{")) {
+		return false;
+	}
+	for (;;) {
+		if (zxGuiParseDepth::Aborted()) {
+			return false;
+		}
+		if (!src->ReadToken(&token)) {
+			src->Error("Unexpected end of file");
+			return false;
+		}
+		if (token == "}") {
+			return true;
+		}
+		if (token == "{") {
+			src->Error("Unexpected {");
+			return false;
+		}
+		if (token.Icmp("if") == 0) {
+			zxGuiScript *cond = new zxGuiScript;
+			cond->conditionReg = ParseExpression(src);
+			cond->ifList = new zxGuiScriptList;
+			cond->ifList->list.SetGranularity(4);
+			ParseScript(src, *cond->ifList);
+			if (src->ReadToken(&token)) {
+				if (token == "else") {
+					cond->elseList = new zxGuiScriptList;
+					cond->elseList->list.SetGranularity(4);
+					ParseScript(src, *cond->elseList, nullptr, true);
+				} else {
+					src->UnreadToken(&token);
+				}
+			}
+			list.Append(cond);
+			// An "else if" block is that one conditional; a braced else block goes on.
+			if (singleIf) {
+				return true;
+			}
+			continue;
+		}
+		src->UnreadToken(&token);
+		zxGuiScript *statement = new zxGuiScript;
+		statement->Parse(src);
+		list.Append(statement);
+	}
+}
+
+// [SECTION] Properties
+
+bool zxWindow::ParseShear(zxParser *src) {
+	auto component = [src](float &out) {
+		zxToken token;
+		if (!src->ReadToken(&token)) {
+			out = 0.0f;
+			return;
+		}
+		if (token == "(") {
+			while (src->ReadToken(&token) && token != ")") {
+			}
+			out = 0.0f;
+		} else if (token == "-") {
+			out = -src->ParseFloat();
+		} else if (token.type == TOKEN_NUMBER) {
+			out = token.GetFloatValue();
+		} else {
+			out = 0.0f;
+		}
+	};
+	component(shear.x);
+	zxToken token;
+	if (!src->ReadToken(&token) || token != ",") {
+		src->Error("Expected comma in shear definiation");
+		return false;
+	}
+	component(shear.y);
+	return true;
+}
+
+bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
+	struct flagKeyword_t {
+		const char *keyword;
+		unsigned int flag;
+	};
+	static const flagKeyword_t flagKeywords[] = { { "showtime", WIN_SHOWTIME }, { "showcoords", WIN_SHOWCOORDS },
+												  { "nowrap", WIN_NOWRAP },		{ "wantenter", WIN_WANTENTER },
+												  { "naturalmatscale", WIN_NATURALMAT }, { "noclip", WIN_NOCLIP },
+												  { "nocursor", WIN_NOCURSOR }, { "menugui", WIN_MENUGUI },
+												  { "modal", WIN_MODAL },		{ "invertrect", WIN_INVERTRECT } };
+	struct floatKeyword_t {
+		const char *keyword;
+		float zxWindow::*member;
+	};
+	static const floatKeyword_t floatKeywords[] = { { "forceaspectwidth", &zxWindow::forceAspectWidth },
+													{ "forceaspectheight", &zxWindow::forceAspectHeight },
+													{ "matscalex", &zxWindow::matScalex },
+													{ "matscaley", &zxWindow::matScaley },
+													{ "bordersize", &zxWindow::borderSize },
+													{ "textalignx", &zxWindow::textAlignx },
+													{ "textaligny", &zxWindow::textAligny } };
+	for (const flagKeyword_t &k : flagKeywords) {
+		if (zxStr::Icmp(n, k.keyword) == 0) {
+			if (src->ParseBool()) {
+				flags |= k.flag;
+			}
+			return true;
+		}
+	}
+	for (const floatKeyword_t &k : floatKeywords) {
+		if (zxStr::Icmp(n, k.keyword) == 0) {
+			this->*k.member = src->ParseFloat();
+			return true;
+		}
+	}
+	if (zxStr::Icmp(n, "scaleto43") == 0) {
+		const int v = src->ParseInt();
+		if (v >= 1) {
+			flags |= WIN_SCALETO43;
+		} else if (v == 0) {
+			flags |= WIN_NO_SCALETO43;
+		}
+		return true;
+	}
+	if (zxStr::Icmp(n, "shadow") == 0) {
+		textShadow = static_cast<signed char>(src->ParseInt());
+		return true;
+	}
+	if (zxStr::Icmp(n, "textalign") == 0) {
+		textAlign = static_cast<signed char>(src->ParseInt());
+		return true;
+	}
+	if (zxStr::Icmp(n, "shear") == 0) {
+		return ParseShear(src);
+	}
+	if (zxStr::Icmp(n, "name") == 0) {
+		ParseString(src, name);
+		if (gui != nullptr) {
+			gui->NoteWindowName(name.c_str());
+		}
+		return true;
+	}
+	if (zxStr::Icmp(n, "play") == 0) {
+		zxStr ignored;
+		ParseString(src, ignored);
+		return true;
+	}
+	if (zxStr::Icmp(n, "comment") == 0) {
+		ParseString(src, comment);
+		return true;
+	}
+	if (zxStr::Icmp(n, "font") == 0) {
+		zxStr fontName;
+		ParseString(src, fontName);
+		fontNum = static_cast<unsigned char>(dc != nullptr ? dc->FindFont(fontName.c_str()) : 0);
+		return true;
+	}
+	if (zxStr::Icmp(n, "noClipBackground") == 0) {
+		noClipBackground = src->ParseBool();
+		return true;
+	}
+	return false;
+}
+
+bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
+	zxStr work = n;
+	LowerName(work);
+	zxWinVar *var = GetWinVarByName(work.c_str(), false);
+	if (var != nullptr) {
+		for (int i = 0; i < NumRegisterVars; i++) {
+			if (work.Icmp(RegisterVars[i].name) == 0) {
+				regList.AddReg(work.c_str(), RegisterVars[i].type, src, this, var);
+				return true;
+			}
+		}
+	}
+	zxToken token;
+	if (!src->ReadToken(&token)) {
+		return true;
+	}
+	if (var != nullptr) {
+		var->Set(token.c_str());
+		return true;
+	}
+	zxWinVar *made;
+	if (token.type == TOKEN_NUMBER && (token.subtype & NUMBER_INTEGER)) {
+		zxWinInt *v = new zxWinInt;
+		v->data = atoi(token.c_str());
+		made = v;
+	} else if (token.type == TOKEN_NUMBER && (token.subtype & NUMBER_FLOAT)) {
+		zxWinFloat *v = new zxWinFloat;
+		v->data = static_cast<float>(atof(token.c_str()));
+		made = v;
+	} else {
+		zxWinStr *v = new zxWinStr;
+		v->data = token;
+		made = v;
+	}
+	made->SetName(work.c_str());
+	definedVars.Append(made);
+	return true;
+}
+
+void zxWindow::ParseString(zxParser *src, zxStr &out) {
+	zxToken token;
+	if (src->ReadToken(&token)) {
+		out = token;
+	}
+}
+
+void zxWindow::ParseVec4(zxParser *src, zxVec4 &out) {
+	out.x = src->ParseFloat();
+	src->ExpectTokenString(",");
+	out.y = src->ParseFloat();
+	src->ExpectTokenString(",");
+	out.z = src->ParseFloat();
+	src->ExpectTokenString(",");
+	out.w = src->ParseFloat();
+}
+
+// [SECTION] Lookups
+
+drawWin_t *zxWindow::FindChildByName(const char *n) {
+	static drawWin_t self;
+	if (name.Icmp(n) == 0) {
+		self.win = this;
+		self.simp = nullptr;
+		return &self;
+	}
+	for (int i = 0; i < drawWindows.Num(); i++) {
+		drawWin_t &dw = drawWindows[i];
+		if (dw.win != nullptr) {
+			if (dw.win->name.Icmp(n) == 0) {
+				return &dw;
+			}
+			drawWin_t *below = dw.win->FindChildByName(n);
+			if (below != nullptr) {
+				return below;
+			}
+		} else if (dw.simp != nullptr && dw.simp->name.Icmp(n) == 0) {
+			return &dw;
+		}
+	}
+	return nullptr;
+}
+
+zxSimpleWindow *zxWindow::FindSimpleWinByName(const char *n) {
+	for (int i = 0; i < drawWindows.Num(); i++) {
+		if (drawWindows[i].simp != nullptr && drawWindows[i].simp->name.Icmp(n) == 0) {
+			return drawWindows[i].simp;
+		}
+	}
+	return nullptr;
+}
+
+zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner) {
+	if (owner != nullptr) {
+		*owner = nullptr;
+	}
+	const std::pair<const char *, zxWinVar *> builtIns[] = {
+		{ "notime", &noTime },		   { "background", &backGroundName }, { "visible", &visible },
+		{ "rect", &rect },			   { "backColor", &backColor },		  { "matColor", &matColor },
+		{ "foreColor", &foreColor },   { "hoverColor", &hoverColor },	  { "borderColor", &borderColor },
+		{ "textScale", &textScale },   { "rotate", &rotate },			  { "noEvents", &noEvents },
+		{ "text", &text },			   { "backGroundName", &backGroundName }, { "hidecursor", &hideCursor },
+		{ "hoverMatColor", &hoverMatColor }, { "focusColor", &focusColor }, { "trailOffset", &trailOffset },
+		{ "splineIn", &splineIn },	   { "anchor", &anchor },			  { "anchorTo", &anchorTo },
+		{ "anchorFactor", &anchorFactor }
+	};
+	zxWinVar *ret = nullptr;
+	for (const auto &b : builtIns) {
+		if (zxStr::Icmp(n, b.first) == 0) {
+			ret = b.second;
+			break;
+		}
+	}
+	// A bound variable is found again by the "gui::" name it was made from.
+	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
+	for (int i = 0; i < definedVars.Num(); i++) {
+		zxWinVar *v = definedVars[i];
+		if (zxStr::Icmp(n, v->GetName()) == 0 ||
+			(guiName && v->GetDict() != nullptr && zxStr::Icmp(n + VAR_GUIPREFIX_LEN, v->GetName()) == 0)) {
+			ret = v;
+			break;
+		}
+	}
+	if (ret != nullptr) {
+		if (fixup && n[0] != '$') {
+			DisableRegister(n);
+		}
+		if (owner != nullptr && parent != nullptr) {
+			*owner = parent->FindChildByName(name.c_str());
+		}
+		return ret;
+	}
+	if (strlen(n) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strstr(n, VAR_GUIPREFIX) != nullptr) {
+		zxWinStr *var = new zxWinStr;
+		var->Init(n, this);
+		definedVars.Append(var);
+		return var;
+	}
+	if (!fixup) {
+		return nullptr;
+	}
+	const char *sep = strstr(n, "::");
+	if (sep == nullptr || sep == n) {
+		return nullptr;
+	}
+	const zxStr winName(n, 0, static_cast<int>(sep - n));
+	const char *varName = sep + 2;
+	zxWindow *desktop = gui != nullptr && gui->GetDesktop() != nullptr ? gui->GetDesktop() : this;
+	drawWin_t *dw = desktop->FindChildByName(winName.c_str());
+	if (dw == nullptr) {
+		return nullptr;
+	}
+	if (dw->win != nullptr) {
+		return dw->win->GetWinVarByName(varName, false, owner);
+	}
+	if (owner != nullptr) {
+		*owner = dw;
+	}
+	return dw->simp != nullptr ? dw->simp->GetWinVarByName(varName) : nullptr;
+}
+
+int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
+	const std::pair<zxWinVar *, int> codes[] = { { &rect, 344 },		{ &backColor, 392 },   { &matColor, 440 },
+												 { &foreColor, 488 },	{ &hoverColor, 536 },  { &borderColor, 584 },
+												 { &textScale, 632 },	{ &rotate, 664 },	   { &anchorFactor, 1656 } };
+	for (const auto &c : codes) {
+		if (c.first == var) {
+			owner->win = this;
+			return c.second;
+		}
+	}
+	for (int i = 0; i < drawWindows.Num(); i++) {
+		const int code = drawWindows[i].win != nullptr ? drawWindows[i].win->GetWinVarOffset(var, owner)
+													   : drawWindows[i].simp->GetWinVarOffset(var, owner);
+		if (code != -1) {
+			return code;
+		}
+	}
+	return -1;
+}
+
+// [SECTION] Tree facts
+
+bool zxWindow::IsEmpty() const {
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		if (scripts[i] != nullptr) {
+			return false;
+		}
+	}
+	return drawWindows.Num() == 0 && children.Num() == 0 && definedVars.Num() == 0 && updateVars.Num() == 0 &&
+		   ops.Num() == 0 && expressionRegisters.Num() == 0 && regList.Num() == 0 && timeLineEvents.Num() == 0 &&
+		   namedEvents.Num() == 0 && name.Length() == 0;
+}
+
+bool zxWindow::IsSimple() const {
+	if (GUI_EditorKeepsWindowsFull()) {
+		return false;
+	}
+	if (ops.Num() > 0 || (flags & (WIN_HCENTER | WIN_VCENTER)) != 0) {
+		return false;
+	}
+	if (children.Num() > 0 || drawWindows.Num() > 0) {
+		return false;
+	}
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		if (scripts[i] != nullptr) {
+			return false;
+		}
+	}
+	return timeLineEvents.Num() == 0 && namedEvents.Num() == 0;
+}
+
+bool zxWindow::Interactive() const {
+	if (scripts[ON_ACTION] != nullptr || scripts[ON_ACTIONRELEASE] != nullptr) {
+		return true;
+	}
+	for (int i = 0; i < children.Num(); i++) {
+		if (children[i]->Interactive()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool zxWindow::ContainsStateVars() const {
+	if (updateVars.Num() > 0) {
+		return true;
+	}
+	for (int i = 0; i < children.Num(); i++) {
+		if (children[i]->ContainsStateVars()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void zxWindow::AddCommand(const char *c) {
+	if (cmd.Length() > 0) {
+		cmd += " ; ";
+	}
+	cmd += c;
+}
+
+void zxWindow::FixupParms() {
+	for (int i = 0; i < children.Num(); i++) {
+		children[i]->FixupParms();
+	}
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		if (scripts[i] != nullptr) {
+			scripts[i]->FixupParms(this);
+		}
+	}
+	for (int i = 0; i < timeLineEvents.Num(); i++) {
+		timeLineEvents[i]->event->FixupParms(this);
+	}
+	for (int i = 0; i < namedEvents.Num(); i++) {
+		namedEvents[i]->mEvent->FixupParms(this);
+	}
+	for (int i = 0; i < ops.Num(); i++) {
+		if (ops[i].b == -2) {
+			char *copy = reinterpret_cast<char *>(ops[i].a);
+			zxWinVar *var = GetWinVarByName(copy, true);
+			delete[] copy;
+			ops[i].a = reinterpret_cast<intptr_t>(var);
+			ops[i].b = -1;
+		}
+	}
+	if (flags & WIN_DESKTOP) {
+		drawRect = rect.data;
+		clientRect = drawRect;
+	}
+}
+
+size_t zxWindow::Allocated() {
+	size_t sz = name.Allocated();
+	sz += sizeof(zxWinStr) + strlen(text.GetName()) + text.data.Allocated();
+	sz += sizeof(zxWinBackground) + strlen(backGroundName.GetName()) + backGroundName.bgName.Allocated();
+	for (int i = 0; i < definedVars.Num(); i++) {
+		sz += definedVars[i]->Size();
+	}
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		if (scripts[i] != nullptr) {
+			sz += scripts[i]->Size();
+		}
+	}
+	for (int i = 0; i < timeLineEvents.Num(); i++) {
+		sz += sizeof(zxTimeLineEvent) + timeLineEvents[i]->event->Size();
+	}
+	for (int i = 0; i < namedEvents.Num(); i++) {
+		sz += sizeof(kqNamedEvent) + namedEvents[i]->mEvent->Size();
+	}
+	for (int i = 0; i < drawWindows.Num(); i++) {
+		sz += drawWindows[i].simp != nullptr ? drawWindows[i].simp->Size() : drawWindows[i].win->Allocated();
+	}
+	return sz;
+}

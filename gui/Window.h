@@ -1,0 +1,357 @@
+#ifndef NORV_GUI_WINDOW_H
+#define NORV_GUI_WINDOW_H
+
+// The window base class that a .gui file's blocks fill: properties, flags, typed variables,
+// event scripts, timed and named events, child windows, and the expressions compiled into
+// a flat list of operations over a per-window register file. Parsing recurses per child
+// block, script block and bracket; a nesting limit stops a hostile file first.
+
+#include <cstdint>
+
+#include "gui/WinVar.h"
+#include "zxlib/Parser.h"
+#include "zxlib/containers/HashIndex.h"
+#include "zxlib/containers/List.h"
+#include "zxlib/containers/StrList.h"
+
+class zxDeviceContext;
+class zxMaterial;
+class zxSimpleWindow;
+class zxUserInterfaceLocal;
+class zxWindow;
+
+const unsigned int WIN_CHILD = 0x00000001;
+const unsigned int WIN_CAPTION = 0x00000002;
+const unsigned int WIN_BORDER = 0x00000004;
+const unsigned int WIN_SIZABLE = 0x00000008;
+const unsigned int WIN_MOVABLE = 0x00000010;
+const unsigned int WIN_FOCUS = 0x00000020;
+const unsigned int WIN_CAPTURE = 0x00000040;
+const unsigned int WIN_HCENTER = 0x00000080;
+const unsigned int WIN_VCENTER = 0x00000100;
+const unsigned int WIN_MODAL = 0x00000200;
+const unsigned int WIN_INTRANSITION = 0x00000400;
+const unsigned int WIN_CANFOCUS = 0x00000800;
+const unsigned int WIN_SELECTED = 0x00001000;
+const unsigned int WIN_TRANSFORM = 0x00002000;
+const unsigned int WIN_HOLDCAPTURE = 0x00004000;
+const unsigned int WIN_NOWRAP = 0x00008000;
+const unsigned int WIN_NOCLIP = 0x00010000;
+const unsigned int WIN_INVERTRECT = 0x00020000;
+const unsigned int WIN_NATURALMAT = 0x00040000;
+const unsigned int WIN_NOCURSOR = 0x00080000;
+const unsigned int WIN_MENUGUI = 0x00100000;
+const unsigned int WIN_ACTIVE = 0x00200000;
+const unsigned int WIN_SHOWCOORDS = 0x00400000;
+const unsigned int WIN_SHOWTIME = 0x00800000;
+const unsigned int WIN_WANTENTER = 0x01000000;
+const unsigned int WIN_DESKTOP = 0x10000000;
+const unsigned int WIN_SCALETO43 = 0x20000000;
+const unsigned int WIN_NO_SCALETO43 = 0x40000000;
+
+enum {
+	ON_MOUSEENTER = 0,
+	ON_MOUSEEXIT,
+	ON_ACTION,
+	ON_ACTIVATE,
+	ON_DEACTIVATE,
+	ON_ESC,
+	ON_FRAME,
+	ON_TRIGGER,
+	ON_ACTIONRELEASE,
+	ON_ENTER,
+	ON_ENTERRELEASE,
+	ON_TABACTIVATE,
+	ON_STARTUP,
+	ON_MAXCHARS,
+	ON_SLIDERCHANGE,
+	SCRIPT_COUNT
+};
+extern const char *ScriptNames[SCRIPT_COUNT];
+
+// [SECTION] Expressions and registers
+
+enum wexpOpType_t {
+	WOP_TYPE_ADD,
+	WOP_TYPE_SUBTRACT,
+	WOP_TYPE_MULTIPLY,
+	WOP_TYPE_DIVIDE,
+	WOP_TYPE_MOD,
+	WOP_TYPE_TABLE,
+	WOP_TYPE_GT,
+	WOP_TYPE_GE,
+	WOP_TYPE_LT,
+	WOP_TYPE_LE,
+	WOP_TYPE_EQ,
+	WOP_TYPE_NE,
+	WOP_TYPE_AND,
+	WOP_TYPE_OR,
+	WOP_TYPE_VAR,
+	WOP_TYPE_VARS,
+	WOP_TYPE_VARF,
+	WOP_TYPE_VARI,
+	WOP_TYPE_VARB,
+	WOP_TYPE_COND
+};
+
+struct wexpOp_t {
+	wexpOpType_t opType;
+	// a: a register, a variable, a table's declaration index, or a name copy (b == -2).
+	intptr_t a, b, c, d;
+};
+
+const int WEXP_REG_TIME = 0;
+const int WEXP_REG_NUM_PREDEFINED = 1;
+const int MAX_WINDOW_EXPRESSION_OPS = 4096;
+const int MAX_WINDOW_EXPRESSION_REGISTERS = 4096;
+
+class zxRegister {
+public:
+	enum REGTYPE { VEC4 = 0, FLOAT, BOOL, INT, STRING, VEC2, VEC3, RECTANGLE, NUMTYPES };
+	static const int REGCOUNT[NUMTYPES];
+
+	zxRegister(const char *name, int type);
+	void SetToRegs(float *registers) const;
+	void GetFromRegs(const float *registers);
+
+	bool enabled;
+	short type;
+	zxStr name;
+	int regCount;
+	unsigned short regs[4];
+	zxWinVar *var;
+
+	// A variable of another kind than the register's (an entry first made as a plain
+	// variable of that name) is never read or written through the register.
+	void SetVar(zxWinVar *v);
+
+private:
+	bool Active() const { return fits && enabled && var->GetDict() == nullptr && var->GetEval(); }
+	bool fits = false;
+};
+
+class zxRegisterList {
+public:
+	zxRegisterList();
+	~zxRegisterList() { Reset(); }
+	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var);
+	zxRegister *FindReg(const char *name);
+	void SetToRegs(float *registers) const;
+	void GetFromRegs(const float *registers);
+	void Reset();
+	int Num() const { return regs.Num(); }
+	zxRegister *operator[](int i) const { return regs[i]; }
+
+private:
+	zxList<zxRegister *> regs;
+	zxHashIndex regHash;
+};
+
+// The property names that become registers when the window has a variable of that name.
+struct registerVar_t {
+	const char *name;
+	zxRegister::REGTYPE type;
+};
+extern const registerVar_t RegisterVars[];
+extern const int NumRegisterVars;
+
+// [SECTION] Scripts and events
+
+// One statement of an event script, kept as its words until the script commands exist;
+// a conditional holds its condition register and its two lists.
+class zxGuiScriptList;
+class zxGuiScript {
+public:
+	~zxGuiScript();
+	// Reads one statement up to its ";" (or the block's "}", which is put back).
+	bool Parse(zxParser *src);
+	size_t Size() const;
+	zxStrList words;
+	int conditionReg = -1;
+	zxGuiScriptList *ifList = nullptr;
+	zxGuiScriptList *elseList = nullptr;
+};
+
+class zxGuiScriptList {
+public:
+	~zxGuiScriptList() { list.DeleteContents(true); }
+	void Append(zxGuiScript *s) { list.Append(s); }
+	int Num() const { return list.Num(); }
+	zxGuiScript *operator[](int i) const { return list[i]; }
+	void FixupParms(zxWindow *win) {}
+	size_t Size() const;
+	zxList<zxGuiScript *> list;
+};
+
+struct zxTimeLineEvent {
+	~zxTimeLineEvent() { delete event; }
+	int time = 0;
+	zxGuiScriptList *event = nullptr;
+	bool pending = false;
+};
+
+struct kqNamedEvent {
+	~kqNamedEvent() { delete mEvent; }
+	zxStr mName;
+	zxGuiScriptList *mEvent = nullptr;
+};
+
+struct drawWin_t {
+	zxWindow *win = nullptr;
+	zxSimpleWindow *simp = nullptr;
+};
+
+// [SECTION] Windows
+
+class zxWindow {
+public:
+	explicit zxWindow(zxUserInterfaceLocal *gui);
+	zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui);
+	virtual ~zxWindow();
+	zxWindow(const zxWindow &) = delete;
+	zxWindow &operator=(const zxWindow &) = delete;
+
+	// This window or any window below it of that name (without regard to case); null when none.
+	virtual drawWin_t *FindChildByName(const char *name);
+	virtual size_t Allocated();
+	virtual zxWinVar *GetWinVarByName(const char *name, bool fixup = false, drawWin_t **owner = nullptr);
+	// Reads one window block; true when its closing brace was reached.
+	virtual bool Parse(zxParser *src, bool rebuild = true);
+	virtual void PostParse() {}
+	virtual int ParseExpression(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
+	virtual void AddUpdateVar(zxWinVar *var) { updateVars.AddUnique(var); }
+	virtual bool ParseRegEntry(const char *name, zxParser *src);
+	virtual bool ParseInternalVar(const char *name, zxParser *src);
+
+	bool ParseScriptEntry(const char *name, zxParser *src);
+	bool ParseScript(zxParser *src, zxGuiScriptList &list, int *timeParm = nullptr, bool elseBlock = false);
+	void ParseString(zxParser *src, zxStr &out);
+	void ParseVec4(zxParser *src, zxVec4 &out);
+	void SetInitialState(const char *name);
+	void FixupParms();
+	void AddCommand(const char *cmd);
+	bool IsSimple() const;
+	// Nothing parsed into it yet.
+	bool IsEmpty() const;
+	bool Interactive() const;
+	bool ContainsStateVars() const;
+	int GetWinVarOffset(zxWinVar *var, drawWin_t *owner);
+	zxSimpleWindow *FindSimpleWinByName(const char *name);
+	void SetDefaults();
+	void CleanUp();
+
+	// Expressions.
+	int ExpressionTemporary();
+	int ExpressionConstant(float f);
+	wexpOp_t *ExpressionOp();
+	int EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp = nullptr);
+	int ParseEmitOp(zxParser *src, intptr_t a, wexpOpType_t opType, int priority, wexpOp_t **opp = nullptr);
+	int ParseTerm(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
+	int ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var = nullptr, intptr_t component = 0);
+	void DisableRegister(const char *name);
+	void EvaluateRegisters(float *registers);
+	float EvalRegs(int test = -1, bool force = false);
+
+	void SetDC(zxDeviceContext *d) { dc = d; }
+	zxUserInterfaceLocal *GetGui() const { return gui; }
+	zxWindow *GetParent() const { return parent; }
+	const char *GetName() const { return name.c_str(); }
+	const char *GetComment() const { return comment.c_str(); }
+	unsigned int GetFlags() const { return flags; }
+	void SetFlag(unsigned int f) { flags |= f; }
+	void ClearFlag(unsigned int f) { flags &= ~f; }
+	// The state set-up after a block: border and focus flags, the background material.
+	void SetupFromState();
+
+	// Members the parser fills; public so the window kinds and their tests reach them.
+	zxStr cmd;
+	int translateFontNum;
+	float actualX, actualY;
+	int childID;
+	unsigned int flags;
+	int lastTimeRun;
+	zxRectangle drawRect, clientRect;
+	zxVec2 origin;
+	int timeLine;
+	float xOffset, yOffset;
+	float forceAspectWidth, forceAspectHeight;
+	float matScalex, matScaley;
+	float borderSize;
+	float textAlignx, textAligny;
+	zxStr name;
+	zxStr comment;
+	zxVec2 shear;
+	signed char textShadow;
+	unsigned char fontNum;
+	unsigned char cursor;
+	signed char textAlign;
+	zxWinBool noTime, visible, noEvents;
+	zxWinRectangle rect;
+	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
+	zxWinFloat textScale, rotate;
+	zxWinStr text;
+	zxWinBackground backGroundName;
+	zxWinVec4 hoverMatColor, focusColor;
+	zxWinFloat trailOffset;
+	zxWinInt splineIn;
+	zxList<zxWinVar *> definedVars;
+	zxList<zxWinVar *> updateVars;
+	zxRectangle textRect;
+	const zxMaterial *background;
+	zxWindow *parent;
+	zxList<zxWindow *> children;
+	zxList<drawWin_t> drawWindows;
+	zxWindow *focusedChild, *captureChild, *overChild;
+	bool hover;
+	zxDeviceContext *dc;
+	zxUserInterfaceLocal *gui;
+	zxGuiScriptList *scripts[SCRIPT_COUNT];
+	zxList<zxTimeLineEvent *> timeLineEvents;
+	zxList<kqNamedEvent *> namedEvents;
+	zxList<wexpOp_t> ops;
+	zxList<float> expressionRegisters;
+	zxRegisterList regList;
+	zxWinBool hideCursor;
+	zxWinInt anchor, anchorTo;
+	zxWinFloat anchorFactor;
+	bool noClipBackground;
+
+protected:
+	void CommonInit();
+	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.
+	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
+	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
+	// A new child window read from the block; a plain one that qualifies becomes simple.
+	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple);
+	bool ParseShear(zxParser *src);
+	// Operands naming registers outside the file are cut to register 0.
+	void CheckOperands();
+	// Below the limit: a new register holding value, marked as given.
+	int AppendRegister(float value, bool temporary);
+	void FreeOps();
+};
+
+// Limit of nested blocks, scripts, brackets and chained operators per parse; past it the
+// whole parse unwinds after one parser warning.
+const int MAX_GUI_PARSE_DEPTH = 256;
+
+// One level of parse nesting, held while a block, a script or a bracket is read.
+class zxGuiParseDepth {
+public:
+	explicit zxGuiParseDepth(zxParser *src);
+	~zxGuiParseDepth();
+	zxGuiParseDepth(const zxGuiParseDepth &) = delete;
+	static bool Aborted();
+};
+
+// The process-wide temporary-register marks of the window being parsed, the first count
+// copied out and back around a child block.
+void GUI_SaveExpressionParseState(bool *saved, int count);
+void GUI_RestoreExpressionParseState(const bool *saved, int count);
+// A destroyed window must not answer from the shared evaluation buffer.
+void GUI_ForgetEvaluated(const zxWindow *win);
+
+// The editor bit of com_editors keeps every window full; parsing tests set it off.
+bool GUI_EditorKeepsWindowsFull();
+
+#endif

@@ -1,0 +1,260 @@
+// .gui files into window trees: the item grammar, properties, scripts and events, variable
+// lookup, simple windows, and what a broken file reports and keeps.
+
+#include <functional>
+
+#include "tests/gui/GuiTest.h"
+
+namespace {
+
+using GuiParse = zxGuiTest;
+
+struct ParseCase {
+	const char *fixture;
+	std::function<void(zxUserInterfaceLocal *gui, zxWindow *desktop)> check;
+};
+
+TEST_F(GuiParse, FixturesGiveTheirTrees) {
+	const ParseCase cases[] = {
+		{ "toplevel.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  EXPECT_STREQ(d->GetName(), "Desktop");
+			  EXPECT_EQ(d->rect.data.w, 640.0f);
+			  // Inside a block the capitalised keyword is a plain entry.
+			  zxWinVar *v = DefinedVar(d, "windowdef");
+			  ASSERT_NE(v, nullptr);
+			  EXPECT_EQ(v->Kind(), WVK_INT);
+			  EXPECT_STREQ(v->c_str(), "7");
+			  EXPECT_EQ(d->drawWindows.Num(), 0);
+		  } },
+		{ "reread.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  ASSERT_EQ(d->children.Num(), 1);
+			  zxWindow *panel = d->children[0];
+			  EXPECT_STREQ(panel->GetName(), "PANEL");
+			  EXPECT_EQ(panel->GetParent(), d);
+			  EXPECT_FALSE(panel->visible.data);
+			  ASSERT_NE(panel->scripts[ON_ACTION], nullptr);
+			  EXPECT_EQ(panel->scripts[ON_ACTION]->list[0]->words[0], "again");
+		  } },
+		{ "rereadself.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  // Re-reading the enclosing window starts it afresh.
+			  EXPECT_STREQ(d->GetComment(), "read again");
+			  EXPECT_EQ(d->children.Num(), 0);
+		  } },
+		{ "animation.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  zxWindow *hidden = FullChild(d, "hidden");
+			  zxWindow *shown = FullChild(d, "shown");
+			  ASSERT_NE(hidden, nullptr);
+			  ASSERT_NE(shown, nullptr);
+			  EXPECT_FALSE(hidden->visible.data);
+			  EXPECT_TRUE(shown->visible.data);
+		  } },
+		{ "scripts.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  ASSERT_NE(d->scripts[ON_ACTION], nullptr);
+			  ASSERT_EQ(d->scripts[ON_ACTION]->Num(), 1);
+			  EXPECT_EQ((*d->scripts[ON_ACTION])[0]->words[0], "replaced");
+			  ASSERT_EQ(d->namedEvents.Num(), 2);
+			  EXPECT_EQ(d->namedEvents[1]->mName, "go");
+			  ASSERT_EQ(d->timeLineEvents.Num(), 1);
+			  EXPECT_EQ(d->timeLineEvents[0]->time, 0);
+			  EXPECT_TRUE(d->timeLineEvents[0]->pending);
+			  // "IF" opens a conditional; "ELSE" in capitals is the next statement.
+			  const zxGuiScriptList &frame = *d->scripts[ON_FRAME];
+			  ASSERT_EQ(frame.Num(), 2);
+			  EXPECT_NE(frame[0]->ifList, nullptr);
+			  EXPECT_EQ(frame[0]->elseList, nullptr);
+			  EXPECT_EQ(frame[1]->words[0], "ELSE");
+			  // "else if" chains, and the block goes on after the chain.
+			  const zxGuiScriptList &activate = *d->scripts[ON_ACTIVATE];
+			  ASSERT_EQ(activate.Num(), 2);
+			  ASSERT_NE(activate[0]->elseList, nullptr);
+			  const zxGuiScript *elseIf = (*activate[0]->elseList)[0];
+			  ASSERT_NE(elseIf->elseList, nullptr);
+			  EXPECT_EQ((*elseIf->ifList)[0]->words[0], "b");
+			  EXPECT_EQ((*elseIf->elseList)[0]->words[0], "c");
+			  EXPECT_EQ(activate[1]->words[0], "after");
+		  } },
+		{ "flags.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  const unsigned both = WIN_SCALETO43 | WIN_NO_SCALETO43;
+			  EXPECT_EQ(SimpleChild(d, "scaled")->flags & both, WIN_SCALETO43);
+			  EXPECT_EQ(SimpleChild(d, "unscaled")->flags & both, WIN_NO_SCALETO43);
+			  EXPECT_EQ(SimpleChild(d, "neither")->flags & both, 0u);
+			  EXPECT_EQ(SimpleChild(d, "menu")->flags & (WIN_MENUGUI | WIN_NOWRAP | WIN_NOCLIP),
+						static_cast<int>(WIN_MENUGUI | WIN_NOCLIP));
+		  } },
+		{ "shear.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  EXPECT_EQ(FullChild(d, "bracketed")->shear, zxVec2(0.0f, 3.0f));
+			  EXPECT_EQ(FullChild(d, "negative")->shear, zxVec2(-1.0f, -2.0f));
+			  EXPECT_EQ(FullChild(d, "nocomma")->shear, zxVec2(4.0f, 0.0f));
+		  } },
+		{ "undefined.gui",
+		  [](zxUserInterfaceLocal *gui, zxWindow *d) {
+			  const struct {
+				  const char *name;
+				  winVarKind_t kind;
+				  const char *text;
+			  } vars[] = { { "count", WVK_INT, "5" },
+						   { "ratio", WVK_FLOAT, "5.500000" },
+						   { "word", WVK_STR, "hello" },
+						   { "quoted", WVK_STR, "two words" },
+						   { "unbound", WVK_STR, "gui::health" } };
+			  for (const auto &v : vars) {
+				  zxWinVar *var = DefinedVar(d, v.name);
+				  ASSERT_NE(var, nullptr) << v.name;
+				  EXPECT_EQ(var->Kind(), v.kind) << v.name;
+				  EXPECT_STREQ(var->c_str(), v.text) << v.name;
+				  EXPECT_EQ(var->GetDict(), nullptr) << v.name;
+			  }
+		  } },
+		{ "simple.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  ASSERT_EQ(d->drawWindows.Num(), 2);
+			  ASSERT_EQ(d->children.Num(), 1);
+			  EXPECT_STREQ(d->children[0]->GetName(), "full");
+			  zxSimpleWindow *leaf = d->drawWindows[0].simp;
+			  ASSERT_NE(leaf, nullptr);
+			  EXPECT_EQ(d->drawWindows[0].win, nullptr);
+			  EXPECT_EQ(leaf->text.data, "just text");
+			  EXPECT_EQ(leaf->rect.data.w, 10.0f);
+			  EXPECT_EQ(leaf->GetParent(), d);
+		  } },
+		{ "lookup.gui",
+		  [](zxUserInterfaceLocal *gui, zxWindow *d) {
+			  zxWindow *deeper = FullChild(d, "deeper");
+			  ASSERT_NE(deeper, nullptr);
+			  EXPECT_EQ(d->GetWinVarByName("deeper::rect", true), &deeper->rect);
+			  drawWin_t *owner = nullptr;
+			  EXPECT_EQ(d->GetWinVarByName("leaf::rect", true, &owner), &SimpleChild(d, "leaf")->rect);
+			  ASSERT_NE(owner, nullptr);
+			  EXPECT_EQ(owner->simp, SimpleChild(d, "leaf"));
+			  EXPECT_EQ(d->GetWinVarByName("deeper::rect", false), nullptr);
+			  EXPECT_EQ(d->GetWinVarByName("nobody::rect", true), nullptr);
+			  // "gui::" with a key makes a bound text even without fix-up, and finds it again.
+			  EXPECT_EQ(d->GetWinVarByName("gui::", true), nullptr);
+			  gui->SetStateString("health", "75");
+			  zxWinVar *health = d->GetWinVarByName("gui::health", false);
+			  ASSERT_NE(health, nullptr);
+			  EXPECT_NE(health->GetDict(), nullptr);
+			  EXPECT_STREQ(health->c_str(), "75");
+			  EXPECT_EQ(d->GetWinVarByName("gui::health", false), health);
+			  // A built-in name wins over nothing; a defined one over the built-in.
+			  EXPECT_EQ(d->GetWinVarByName("ForeColor"), &d->foreColor);
+		  } },
+		{ "interactive.gui",
+		  [](zxUserInterfaceLocal *gui, zxWindow *d) {
+			  EXPECT_TRUE(d->Interactive());
+			  EXPECT_TRUE(gui->IsInteractive());
+			  EXPECT_FALSE(FullChild(d, "child")->scripts[ON_ACTION] != nullptr);
+		  } },
+		{ "typed.gui",
+		  [](zxUserInterfaceLocal *, zxWindow *d) {
+			  // Typed blocks are full windows whose own keywords are plain entries for now.
+			  ASSERT_EQ(d->children.Num(), 12);
+			  EXPECT_EQ(d->drawWindows.Num(), 12);
+			  zxWinVar *maxchars = DefinedVar(FullChild(d, "edit"), "maxchars");
+			  ASSERT_NE(maxchars, nullptr);
+			  EXPECT_STREQ(maxchars->c_str(), "12");
+			  EXPECT_EQ(FullChild(d, "edit")->rect.data.w, 1.0f);
+			  EXPECT_STREQ(DefinedVar(FullChild(d, "choice"), "choices")->c_str(), "a;b");
+		  } },
+	};
+	for (const ParseCase &c : cases) {
+		SCOPED_TRACE(c.fixture);
+		zxUserInterfaceLocal *gui = LoadFixture(c.fixture);
+		ASSERT_NE(gui, nullptr);
+		ASSERT_NE(gui->GetDesktop(), nullptr);
+		EXPECT_NE(gui->GetDesktop()->GetFlags() & WIN_DESKTOP, 0u);
+		c.check(gui, gui->GetDesktop());
+	}
+	EXPECT_EQ(CountPrinted("Expected comma in shear definiation"), 1) << Printed();
+	EXPECT_NE(Printed().find("guis/shear.gui"), std::string::npos);
+}
+
+TEST_F(GuiParse, BrokenFilesWarnWithFileAndLineAndKeepWhatWasRead) {
+	const struct {
+		const char *fixture;
+		const char *message;
+		int line;
+	} cases[] = {
+		{ "eof.gui", "Unexpected end of file", 4 },
+		{ "noevent.gui", "Expected event name", 4 },
+		{ "brace.gui", "Unexpected {", 4 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.fixture);
+		Clear();
+		zxUserInterfaceLocal *gui = LoadFixture(c.fixture);
+		ASSERT_NE(gui, nullptr) << "parse errors do not fail the load";
+		const std::string where = std::string("file guis/") + c.fixture + ", line " + std::to_string(c.line) + ": " + c.message;
+		EXPECT_NE(Printed().find(where), std::string::npos) << Printed();
+	}
+	zxWindow *eof = uiManagerLocal.GetGui(0)->GetDesktop();
+	ASSERT_EQ(eof->children.Num() + eof->drawWindows.Num() > 0, true);
+	EXPECT_EQ(eof->FindChildByName("kept") != nullptr, true);
+	// The failed script fell through to a plain entry; the rest of the block still counts.
+	zxWindow *brace = uiManagerLocal.GetGui(2)->GetDesktop();
+	EXPECT_EQ(brace->rect.data.w, 320.0f);
+}
+
+TEST_F(GuiParse, CommandsJoinAndWindowsKnowTheirFlags) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { windowDef a { onAction { } } }");
+	zxWindow *d = gui->GetDesktop();
+	d->AddCommand("A");
+	d->AddCommand("B");
+	EXPECT_EQ(d->cmd, "A ; B");
+	EXPECT_NE(FullChild(d, "a")->GetFlags() & WIN_CANFOCUS, 0u);
+	EXPECT_STREQ(gui->GetStateString("name"), "guis/test.gui");
+	EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
+}
+
+TEST_F(GuiParse, TheGuiEditorKeepsEveryWindowFull) {
+	com_editors = EDITOR_GUI;
+	zxUserInterfaceLocal *gui = LoadFixture("simple.gui");
+	EXPECT_EQ(gui->GetDesktop()->children.Num(), 2);
+	EXPECT_EQ(SimpleChild(gui->GetDesktop(), "leaf"), nullptr);
+}
+
+TEST_F(GuiParse, HostileFilesStopAtTheNestingLimit) {
+	for (const char *name : { "deep.gui", "deep_expr.gui" }) {
+		SCOPED_TRACE(name);
+		Clear();
+		zxUserInterfaceLocal *gui = LoadText(GeneratedGui(name), std::string("guis/gen/") + name);
+		ASSERT_NE(gui, nullptr);
+		EXPECT_EQ(CountPrinted("nested deeper than"), 1) << Printed().substr(0, 2000);
+	}
+	// A 1 MiB word and string are read whole.
+	zxUserInterfaceLocal *big = LoadText(GeneratedGui("big_token.gui"), "guis/gen/big_token.gui");
+	ASSERT_NE(big, nullptr);
+	EXPECT_EQ(big->GetDesktop()->name.Length(), 1 << 20);
+	EXPECT_EQ(big->GetDesktop()->text.data.Length(), 1 << 20);
+	EXPECT_EQ(big->GetDesktop()->rect.data.w, 1.0f);
+}
+
+TEST_F(GuiParse, LargeTreesParseWhole) {
+	zxUserInterfaceLocal *gui = LoadText(GeneratedGui("tree_5000.gui"), "guis/gen/tree_5000.gui");
+	ASSERT_NE(gui, nullptr);
+	// Every second window has expressions and stays full, with its own children.
+	int full = 0, simple = 0;
+	std::function<void(zxWindow *)> count = [&](zxWindow *w) {
+		for (int i = 0; i < w->drawWindows.Num(); i++) {
+			if (w->drawWindows[i].win != nullptr) {
+				full++;
+				count(w->drawWindows[i].win);
+			} else {
+				simple++;
+			}
+		}
+	};
+	count(gui->GetDesktop());
+	EXPECT_EQ(full + simple, 5000);
+	EXPECT_GT(full, 2500);
+	EXPECT_EQ(Printed().find("WARNING"), std::string::npos) << Printed().substr(0, 2000);
+}
+
+} // namespace
