@@ -60,13 +60,18 @@ private:
 		return e;
 	}
 
+	// Frames keep to a fixed schedule from the first wait, so the game's time does not drift
+	// behind the sound clock on a loaded machine (sleeping a frame each would add the overruns).
 	void Frames(int msec) {
+		if (gameTime == 0) {
+			clockStart = std::chrono::steady_clock::now();
+		}
 		for (int t = 0; t < msec; t += FRAME_MSEC) {
 			gameTime += FRAME_MSEC;
 			Sys_EnterCriticalSection();
 			world->PlaceListener(listenerOrigin, axis, listenerId, gameTime, "");
 			Sys_LeaveCriticalSection();
-			std::this_thread::sleep_for(std::chrono::milliseconds(FRAME_MSEC));
+			std::this_thread::sleep_until(clockStart + std::chrono::milliseconds(gameTime));
 		}
 	}
 
@@ -113,6 +118,7 @@ private:
 	zxMat3 axis;
 	int listenerId = 1;
 	int gameTime = 0;
+	std::chrono::steady_clock::time_point clockStart;
 };
 } // namespace
 
