@@ -3,14 +3,19 @@
 // module, against the bare zxMapFile::Parse of the same text, which the load starts with.
 // The world's stages from the face BSP to the areas on 100 and on 400 rooms, load excluded:
 // the block grid keeps the splitter's scoring local, so four times the rooms take at most
-// about five times as long.
+// about five times as long; the same with the optimiser and the t-junction passes, whose
+// groups stay room-sized. The optimiser on coplanar groups of 10, 100 and 1 000 triangles
+// against the t-junction pass alone: it grows quadratically or worse with a group.
 // The vertex welding of a 100 000-triangle area through the hash of position cells against
 // the search of every kept vertex, after checking that both give the same surface.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "framework/DeclManagerLocal.h"
@@ -22,6 +27,7 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "tools/compilers/dmap/Dmap.h"
+#include "zxlib/Heap.h"
 #include "zxlib/MapFile.h"
 
 namespace {
@@ -84,7 +90,7 @@ void BM_LoadDMapFile(benchmark::State &state) {
 	}
 }
 
-void BM_CompileRooms(benchmark::State &state) {
+void CompileRooms(benchmark::State &state, bool optimize) {
 	TheSetup();
 	if (gameEdit == nullptr) {
 		state.SkipWithError("the game module did not load");
@@ -94,6 +100,8 @@ void BM_CompileRooms(benchmark::State &state) {
 	for (auto _ : state) {
 		state.PauseTiming();
 		const bool loaded = LoadDMapFile(name.c_str());
+		dmapGlobals.noOptimize = !optimize;
+		dmapGlobals.noTJunc = !optimize;
 		state.ResumeTiming();
 		if (!loaded) {
 			state.SkipWithError("the map did not load");
@@ -108,6 +116,67 @@ void BM_CompileRooms(benchmark::State &state) {
 			break;
 		}
 	}
+}
+
+// The stages up to the area surfaces.
+void BM_CompileRooms(benchmark::State &state) {
+	CompileRooms(state, false);
+}
+
+// The same with the optimiser and the t-junction passes.
+void BM_CompileRoomsOpt(benchmark::State &state) {
+	CompileRooms(state, true);
+}
+
+// A coplanar group of n triangles: a grid of 8-unit squares, each cut in two, on the floor.
+std::vector<std::array<zxVec3, 3>> GridTris(int n) {
+	std::vector<std::array<zxVec3, 3>> tris;
+	const int columns = std::max(1, static_cast<int>(std::sqrt(n / 2.0)));
+	for (int q = 0; static_cast<int>(tris.size()) < n; q++) {
+		const zxVec3 o(static_cast<float>(q % columns) * 8.0f, static_cast<float>(q / columns) * 8.0f, 0.0f);
+		const zxVec3 a = o, b = o + zxVec3(8, 0, 0), c = o + zxVec3(8, 8, 0), d = o + zxVec3(0, 8, 0);
+		// clockwise from above: the faces of the floor's plane
+		tris.push_back({ a, c, b });
+		if (static_cast<int>(tris.size()) < n) {
+			tris.push_back({ a, d, c });
+		}
+	}
+	return tris;
+}
+
+void BM_GroupPass(benchmark::State &state, void (*pass)(optimizeGroup_t *)) {
+	TheSetup();
+	dmapGlobals.noTJunc = false;
+	const int up = FindFloatPlane(zxPlane(0, 0, 1, 0));
+	const std::vector<std::array<zxVec3, 3>> corners = GridTris(static_cast<int>(state.range(0)));
+	int out = 0;
+	for (auto _ : state) {
+		optimizeGroup_t *group = static_cast<optimizeGroup_t *>(Mem_ClearedAlloc(sizeof(optimizeGroup_t)));
+		group->planeNum = up;
+		for (const auto &c : corners) {
+			mapTri_t *t = AllocTri();
+			for (int k = 0; k < 3; k++) {
+				t->v[k].xyz = c[k];
+				t->v[k].normal = zxVec3(0, 0, 1);
+			}
+			t->next = group->triList;
+			group->triList = t;
+		}
+		pass(group);
+		out = CountTriList(group->triList);
+		FreeTJunctionHash();
+		FreeOptimizeGroupList(group);
+	}
+	state.counters["tris_out"] = out;
+	dmapGlobals.mapPlanes.Clear();
+}
+
+void BM_OptimizeGroup(benchmark::State &state) {
+	BM_GroupPass(state, &OptimizeGroupList);
+}
+
+void BM_FixTjunctionsGroup(benchmark::State &state) {
+	BM_GroupPass(state, &FixAreaGroupsTjunctions);
 }
 
 void BM_MapFileParse(benchmark::State &state) {
@@ -210,5 +279,12 @@ NORV_BENCH_RATIO(BM_ShareMapTriVertsHashed, BM_ShareMapTriVertsLinear);
 BENCHMARK(BM_LoadDMapFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFileParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileRooms)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileRoomsOpt)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeGroup)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixTjunctionsGroup)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_LoadDMapFile, BM_MapFileParse);
 NORV_BENCH_RATIO(BM_CompileRooms/400, BM_CompileRooms/100);
+NORV_BENCH_RATIO(BM_CompileRoomsOpt/400, BM_CompileRoomsOpt/100);
+NORV_BENCH_RATIO(BM_OptimizeGroup/10, BM_FixTjunctionsGroup/10);
+NORV_BENCH_RATIO(BM_OptimizeGroup/100, BM_FixTjunctionsGroup/100);
+NORV_BENCH_RATIO(BM_OptimizeGroup/1000, BM_FixTjunctionsGroup/1000);

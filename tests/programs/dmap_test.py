@@ -3,7 +3,8 @@ shipped room "box" from its command line, reports the summary and the stage timi
 on to quit; a map that is not there is reported and the client carries on; the dedicated
 server has no such command. DmapProcTest: "box" and "tworooms" compile into render-world
 files an independent reader accepts, and into collision files. DmapLeakTest: a room with a hole in its wall leaks, and the line
-file drawn from the outside to the player goes through the hole; two rooms make two areas."""
+file drawn from the outside to the player goes through the hole; two rooms make two areas. DmapOptimizeTest: the optimiser on the box, verbosely, and
+every script map with and without it: the same surfaces, no more triangles, no cracks."""
 
 import importlib.util
 import os
@@ -92,11 +93,16 @@ def source_module(name, *path):
     return module
 
 
+def proc_reader(test):
+    """The render-world file's reader; skips the test without Xvfb."""
+    if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+        test.skipTest("no Xvfb")
+    return source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+
+
 class DmapProcTest(unittest.TestCase):
     def test_the_client_writes_the_render_world_and_collision_files(self):
-        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
-            self.skipTest("no Xvfb")
-        reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+        reader = proc_reader(self)
         with ScratchFolder() as save:
             result = client(save, "+dmap", "noAAS", "box", "+dmap", "noAAS", "tworooms", "+quit")
             out = result.stdout
@@ -170,6 +176,93 @@ class DmapProcTest(unittest.TestCase):
         # the points fall in both rooms and outside them
         self.assertGreater(inside, 20)
         self.assertLess(inside, 190)
+
+
+def compile_all(save, maps, *options):
+    """Each map through the client in one run; {name: parsed .proc} of those written."""
+    reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+    commands = []
+    for name in maps:
+        commands += ["+dmap"] + list(options) + ["noCM", "noAAS", name]
+    result = client(save, *(commands + ["+quit"]))
+    out = {}
+    for name in maps:
+        path = os.path.join(save, "base", "maps", name + ".proc")
+        if os.path.exists(path):
+            with open(path) as f:
+                out[name] = reader.parse(f.read())
+            os.remove(path)
+    return result, out
+
+
+# The script's material of surfaces the t-junction passes leave alone.
+DISCRETE = ("textures/base/discrete",)
+
+
+class DmapOptimizeTest(unittest.TestCase):
+    def test_the_client_optimises_the_box_verbosely(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            result = client(save, "+dmap", "v", "noCM", "noAAS", "box", "+quit")
+            out = result.stdout
+            self.assertEqual(result.returncode, 0, out + result.stderr)
+            results = out.find("----- OptimizeAreaGroups Results -----\n")
+            self.assertGreaterEqual(results, 0, out)
+            self.assertRegex(out[results:], r"^----- OptimizeAreaGroups Results -----\n *\d+ tris in\n"
+                                            r" *\d+ tris after edge removal optimization\n"
+                                            r" *\d+ tris after final t junction fixing\n")
+            for label in ("Optimize         ", "Fix T Junctions  "):
+                self.assertRegex(out, r"\n%s: \d+ \d+ \d+\.\d{6} \d+ 1\n" % re.escape(label))
+            with open(os.path.join(save, "base", "maps", "box.proc")) as f:
+                optimised = reader.parse(f.read())
+            plain = client(save, "+dmap", "noOpt", "noCM", "noAAS", "box", "+quit")
+            self.assertEqual(plain.returncode, 0, plain.stdout + plain.stderr)
+            with open(os.path.join(save, "base", "maps", "box.proc")) as f:
+                unoptimised = reader.parse(f.read())
+        count = lambda proc: sum(len(s["indexes"]) for s in proc["models"][0]["surfaces"])
+        area = lambda proc: sum(reader.triangle_area(s["verts"], s["indexes"]) for s in proc["models"][0]["surfaces"])
+        self.assertLessEqual(count(optimised), count(unoptimised))
+        self.assertAlmostEqual(area(optimised), 262144, delta=262144e-3)
+        self.assertAlmostEqual(area(unoptimised), 262144, delta=262144e-3)
+
+    def test_every_script_map_keeps_its_surfaces_with_fewer_triangles_and_no_cracks(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            base = os.path.join(save, "base")
+            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "scripts", "make-maps.py"),
+                            "--fixtures", base], check=True, stdout=subprocess.DEVNULL)
+            for root, dirs, files in os.walk(base):
+                for entry in dirs + files:
+                    os.chmod(os.path.join(root, entry), 0o777)
+            os.chmod(base, 0o777)
+            # the thousand doors end their run with an error, as its own test expects
+            maps = sorted(n[:-4] for n in os.listdir(os.path.join(base, "maps"))
+                          if n.endswith(".map") and n != "doors1025.map")
+            result, optimised = compile_all(save, maps)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            result, plain = compile_all(save, maps, "noOpt")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(sorted(optimised), sorted(plain))
+        self.assertIn("box", optimised)
+        self.assertGreater(len(optimised), 10)
+        rng = random.Random(50)
+        for name in sorted(optimised):
+            opt_areas = [m for m in optimised[name]["models"] if m["name"].startswith("_area")]
+            plain_areas = [m for m in plain[name]["models"] if m["name"].startswith("_area")]
+            self.assertEqual([m["name"] for m in opt_areas], [m["name"] for m in plain_areas], name)
+            for a, b in zip(opt_areas, plain_areas):
+                where = "%s %s" % (name, a["name"])
+                self.assertEqual(reader.tjunctions(a, discrete=DISCRETE), [], where)
+                self.assertEqual(reader.tjunctions(b, discrete=DISCRETE), [], where)
+                by_a, by_b = reader.surfaces_by_material(a), reader.surfaces_by_material(b)
+                self.assertEqual(sorted(by_a), sorted(by_b), where)
+                self.assertLessEqual(sum(len(t) for t in by_a.values()), sum(len(t) for t in by_b.values()), where)
+                for material in by_a:
+                    area_a = sum(reader.triangle_area([list(v) for v in t], [0, 1, 2]) for t in by_a[material])
+                    area_b = sum(reader.triangle_area([list(v) for v in t], [0, 1, 2]) for t in by_b[material])
+                    self.assertAlmostEqual(area_a, area_b, delta=max(area_b, 1.0) * 1e-3, msg="%s %s" % (where, material))
+                    self.assertEqual(reader.same_region(by_a[material], by_b[material], 500, rng), [],
+                                     "%s %s" % (where, material))
 
 
 def make_maps_module():

@@ -190,6 +190,124 @@ def triangle_area(verts, indexes):
     return total
 
 
+# [SECTION] Oracles of the optimiser: the same region, no cracks
+
+def _sub(a, b):
+    return [a[i] - b[i] for i in range(3)]
+
+
+def _cross(u, v):
+    return [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+
+
+def _dot(u, v):
+    return sum(u[i] * v[i] for i in range(3))
+
+
+def _length(u):
+    return math.sqrt(_dot(u, u))
+
+
+def triangles(surface):
+    """The corner triples of a surface."""
+    verts, indexes = surface["verts"], surface["indexes"]
+    return [tuple(verts[i][:3] for i in indexes[t:t + 3]) for t in range(0, len(indexes), 3)]
+
+
+def surfaces_by_material(model):
+    """{material: [triangles]} of an area model."""
+    out = {}
+    for s in model["surfaces"]:
+        out.setdefault(s["material"], []).extend(triangles(s))
+    return out
+
+
+def segment_distance(p, a, b):
+    d = _sub(b, a)
+    length2 = _dot(d, d)
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, _dot(_sub(p, a), d) / length2))
+    return _length(_sub(p, [a[i] + t * d[i] for i in range(3)]))
+
+
+def covers(tri, p, plane_epsilon=1e-3):
+    """The point lies on the triangle's plane and inside it (edges included)."""
+    a, b, c = tri
+    n = _cross(_sub(b, a), _sub(c, a))
+    length = _length(n)
+    if length == 0 or abs(_dot(n, _sub(p, a))) / length > plane_epsilon:
+        return False
+    for u, v in ((a, b), (b, c), (c, a)):
+        if _dot(_cross(_sub(v, u), _sub(p, u)), n) < -1e-9 * length * length:
+            return False
+    return True
+
+
+def sample(tris, count, rng):
+    """Points inside the triangles, by area."""
+    areas = [triangle_area([list(t[0]), list(t[1]), list(t[2])], [0, 1, 2]) for t in tris]
+    total = sum(areas)
+    points = []
+    if total == 0:
+        return points
+    for _ in range(count):
+        r = rng.uniform(0, total)
+        k = 0
+        while k + 1 < len(areas) and r > areas[k]:
+            r -= areas[k]
+            k += 1
+        u, v = rng.random(), rng.random()
+        if u + v > 1:
+            u, v = 1 - u, 1 - v
+        a, b, c = tris[k]
+        points.append([a[i] + u * (b[i] - a[i]) + v * (c[i] - a[i]) for i in range(3)])
+    return points
+
+
+def same_region(tris_a, tris_b, count, rng, margin=0.01):
+    """Faults where seeded points of either set, margin or more from every edge of both, lie
+    in one and not the other."""
+    faults = []
+    edges = [(t[i], t[(i + 1) % 3]) for t in tris_a + tris_b for i in range(3)]
+    for p in sample(tris_a, count // 2, rng) + sample(tris_b, count - count // 2, rng):
+        if any(segment_distance(p, a, b) < margin for a, b in edges):
+            continue
+        in_a = any(covers(t, p) for t in tris_a)
+        in_b = any(covers(t, p) for t in tris_b)
+        if in_a != in_b:
+            faults.append("point %s in %s" % (["%.3f" % c for c in p], "the first only" if in_a else "the second only"))
+    return faults
+
+
+def tjunctions(model, epsilon=0.01, discrete=()):
+    """Vertexes of the area within epsilon of the inside of another triangle's edge on the
+    same plane. Surfaces of the discrete materials are kept apart by the compiler, neither
+    splitting nor split, and are left out."""
+    tris = [t for s in model["surfaces"] if s["material"] not in discrete for t in triangles(s)]
+    planes = []
+    for t in tris:
+        n = _cross(_sub(t[1], t[0]), _sub(t[2], t[0]))
+        length = _length(n)
+        n = [c / length for c in n] if length > 0 else n
+        planes.append((n, _dot(n, t[0])))
+    verts = set(tuple(v) for t in tris for v in t)
+    faults = []
+    for t, (n, d) in zip(tris, planes):
+        on_plane = [v for v in verts if abs(_dot(n, v) - d) < epsilon]
+        for i in range(3):
+            a, b = t[i], t[(i + 1) % 3]
+            for v in on_plane:
+                if v == tuple(a) or v == tuple(b):
+                    continue
+                ab = _sub(b, a)
+                length2 = _dot(ab, ab)
+                if length2 == 0:
+                    continue
+                s = _dot(_sub(v, a), ab) / length2
+                if 0 < s < 1 and segment_distance(v, a, b) < epsilon:
+                    faults.append("%s: vertex %s on the edge %s %s" % (model["name"], v, a, b))
+    return faults
+
+
 def main(argv):
     with open(argv[1]) as f:
         proc = parse(f.read())

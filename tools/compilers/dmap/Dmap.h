@@ -337,6 +337,24 @@ int CountGroupListTris(const optimizeGroup_t *groups);
 // The shared vertex for the position, which is moved onto it.
 const hashVert_t *GetHashVert(zxVec3 &v);
 
+// [SECTION] Triangle-group optimisation
+
+const int MAX_OPT_VERTEXES = 0x10000;
+const int MAX_OPT_EDGES = 0x40000;
+// Filling a group tries every pair of its vertexes with edges; above this many the pairs alone
+// would take gigabytes, and the compile ends instead.
+const int MAX_INTERIOR_EDGE_VERTEXES = 8192;
+
+// Each group of the chain rebuilt with fewer triangles over the same region, then the chain's
+// t-junctions fixed and every triangle given its group's plane.
+void OptimizeGroupList(optimizeGroup_t *groupList);
+// OptimizeGroupList on every area's groups.
+void OptimizeEntity(uEntity_t *e);
+void SetGroupTriPlaneNums(optimizeGroup_t *groups);
+// Steps of OptimizeGroupList for the group being optimised.
+void SplitOriginalEdgesAtCrossings(optimizeGroup_t *opt);
+void AddEdgeIfNotAlready(optVertex_s *v1, optVertex_s *v2);
+
 // [SECTION] Output file
 
 class zxFile;

@@ -196,7 +196,9 @@ bool ProcessModel(uEntity_t *e, bool floodFill) {
 
 	// the optimiser fixes its own groups' t-junctions; without it each area is fixed alone
 	dmapGlobals.timingOptimize.Start();
-	if (dmapGlobals.noOptimize && !dmapGlobals.noTJunc) {
+	if (!dmapGlobals.noOptimize) {
+		OptimizeEntity(e);
+	} else if (!dmapGlobals.noTJunc) {
 		FixEntityTjunctions(e);
 	}
 	dmapGlobals.timingOptimize.Stop();
