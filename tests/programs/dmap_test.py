@@ -4,7 +4,9 @@ on to quit; a map that is not there is reported and the client carries on; the d
 server has no such command. DmapProcTest: "box" and "tworooms" compile into render-world
 files an independent reader accepts, and into collision files. DmapLeakTest: a room with a hole in its wall leaks, and the line
 file drawn from the outside to the player goes through the hole; two rooms make two areas. DmapOptimizeTest: the optimiser on the box, verbosely, and
-every script map with and without it: the same surfaces, no more triangles, no cracks."""
+every script map with and without it: the same surfaces, no more triangles, no cracks.
+DmapShadowTest: the lights' shadow models of "tworooms" at every level, closed, and in where
+the pillar blocks the light."""
 
 import importlib.util
 import os
@@ -263,6 +265,88 @@ class DmapOptimizeTest(unittest.TestCase):
                     self.assertAlmostEqual(area_a, area_b, delta=max(area_b, 1.0) * 1e-3, msg="%s %s" % (where, material))
                     self.assertEqual(reader.same_region(by_a[material], by_b[material], 500, rng), [],
                                      "%s %s" % (where, material))
+
+
+# Room A's pillar and the light over it.
+PILLAR = ((96, 112, 0), (128, 144, 96))
+LIGHT_1 = (200, 64, 112)
+
+
+class DmapShadowTest(unittest.TestCase):
+    def compile_tworooms(self, save, level):
+        """What the client printed compiling "tworooms" at the shadow level."""
+        result = client(save, "+dmap", "shadowOpt", level, "noCM", "noAAS", "tworooms", "+quit")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return result.stdout
+
+    def test_the_client_writes_the_lights_shadow_models(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            out = self.compile_tworooms(save, "3")
+            with open(os.path.join(save, "base", "maps", "tworooms.proc")) as f:
+                shadowed = reader.parse(f.read())
+            self.assertGreater(int(re.search(r"\n(\d+) total shadow triangles\n", out).group(1)), 0, out)
+            self.assertIn("ClipOccluders: ", out)
+            self.compile_tworooms(save, "0")
+            with open(os.path.join(save, "base", "maps", "tworooms.proc")) as f:
+                text = f.read()
+        self.assertEqual([s["name"] for s in shadowed["shadows"]], ["_prelight_light_1", "_prelight_light_2"])
+        self.assertNotIn("shadowModel", text)
+
+    def light_1_volumes(self, reader, levels):
+        """{level: light_1's shadow model} of "tworooms" compiled at each level in one run."""
+        with open(os.path.join(support.ARGS.source_root, "base", "maps", "tworooms.map")) as f:
+            text = f.read()
+        with ScratchFolder() as save:
+            maps = os.path.join(save, "base", "maps")
+            os.makedirs(maps)
+            commands = []
+            for level in levels:
+                with open(os.path.join(maps, "tworooms%d.map" % level), "w") as f:
+                    f.write(text)
+                commands += ["+dmap", "shadowOpt", str(level), "noCM", "noAAS", "tworooms%d" % level]
+            for root, dirs, files in os.walk(os.path.join(save, "base")):
+                for entry in dirs + files:
+                    os.chmod(os.path.join(root, entry), 0o777)
+            os.chmod(os.path.join(save, "base"), 0o777)
+            result = client(save, *(commands + ["+quit"]))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            volumes = {}
+            for level in levels:
+                with open(os.path.join(maps, "tworooms%d.proc" % level)) as f:
+                    (volumes[level],) = [s for s in reader.parse(f.read())["shadows"] if s["name"] == "_prelight_light_1"]
+        return volumes
+
+    def test_each_levels_volume_is_closed_and_holds_the_pillars_shadow(self):
+        reader = proc_reader(self)
+        volumes = self.light_1_volumes(reader, range(1, 6))
+        rng = random.Random(51)
+        lo, hi = PILLAR
+        points = []
+        while len(points) < 2000:
+            p = [rng.uniform(1, 247), rng.uniform(1, 255), rng.uniform(1, 127)]
+            if not all(lo[k] - 0.5 <= p[k] <= hi[k] + 0.5 for k in range(3)):
+                points.append(p)
+        shadowed = [reader.segment_hits_box(LIGHT_1, p, lo, hi) for p in points]
+        self.assertGreater(sum(shadowed), 50)
+        for level, volume in sorted(volumes.items()):
+            if level != 4:
+                self.assertEqual(reader.shadow_faults(volume), [], level)
+            wrong = [p for p, want in zip(points, shadowed)
+                     if reader.inside_volume(volume, p) != want and not reader.near_volume(volume, p, 0.5)]
+            self.assertEqual(wrong, [], "level %d" % level)
+        count = {level: len(v["indexes"]) for level, v in volumes.items()}
+        # cutting the silhouettes against each other makes more than the plain volume has here
+        for level in (2, 3):
+            self.assertLessEqual(count[level], count[1], count)
+        self.assertLessEqual(count[5], count[4], count)
+
+    @unittest.expectedFailure
+    def test_the_fragmented_silhouettes_close_without_merging(self):
+        # level 4 leaves a few edges of the cut silhouette quads unmatched; level 5 merges them
+        reader = proc_reader(self)
+        volumes = self.light_1_volumes(reader, [4])
+        self.assertEqual(reader.shadow_faults(volumes[4]), [])
 
 
 def make_maps_module():

@@ -84,6 +84,8 @@ protected:
 			const std::string path = std::string("materials/") + m + ".mtr";
 			fs->AddFile(path, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + path));
 		}
+		// glass that casts shadows, for the volumes of see-through casters
+		fs->AddFile("materials/dmaptest.mtr", "textures/test/shadowglass\n{\n\ttranslucent\n\tforceShadows\n\tdiffusemap\t_white\n}\n");
 		declManagerLocal.Init();
 		// the lights' volumes are triangle surfaces of the renderer
 		R_InitTriSurfData();
