@@ -17,6 +17,7 @@
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
+#include "tools/compilers/dmap/MapCompiler.h"
 #include "framework/DeclParse.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lexer.h"
@@ -94,6 +95,9 @@ void DebuggerServerShutdown() {
 
 optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
 										 const zxPlane &projectionPlane, const zxVec3 &projectionOrigin) {
+	if (mapCompiler != nullptr) {
+		return mapCompiler->SuperOptimizeOccluders(verts, indexes, numIndexes, projectionPlane, projectionOrigin);
+	}
 	optimizedShadow_t ret = {};
 	const int count = numIndexes > 0 ? numIndexes : 0;
 	ret.verts = static_cast<zxVec3 *>(Mem_Alloc(static_cast<int>(sizeof(zxVec3)) * (count > 0 ? count : 1)));
@@ -114,6 +118,9 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 }
 
 void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
+	if (mapCompiler != nullptr) {
+		mapCompiler->CleanupOptimizedShadowTris(tri);
+	}
 }
 
 // [SECTION] Calls of the entry-point stand-ins below

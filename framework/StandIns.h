@@ -157,7 +157,9 @@ void DebuggerServerInit();
 void DebuggerServerShutdown();
 
 // [SECTION] Map compiler
-// Replaced by the map compiler's shadow optimiser.
+// The renderer's offline shadow volumes call the map compiler's shadow optimiser through
+// these, which reach it as mapCompiler (tools/compilers/dmap/MapCompiler.h). Where no compiler
+// is installed (the dedicated server, the renderer's own tests) they stand in for it.
 
 // The shadow optimiser's result: verts and indexes come from Mem_Alloc and the caller frees
 // them with Mem_Free; indexes refer to verts, front caps first, then rear caps, then the
@@ -172,11 +174,12 @@ struct optimizedShadow_t {
 	int totalIndexes;
 };
 
-// Until the optimiser lands it passes the front caps through unchanged, with the vertices
-// they use.
+// The compiler's caps and silhouettes; without a compiler the front caps unchanged, with the
+// vertices they use.
 optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
 										 const zxPlane &projectionPlane, const zxVec3 &projectionOrigin);
-// Welds and removes degenerate triangles of an optimised shadow; until then, leaves it alone.
+// Welds and removes degenerate triangles of an optimised shadow; without a compiler, leaves
+// it alone.
 struct srfTriangles_t;
 void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 

@@ -243,6 +243,22 @@ void R_DeriveLight(derivedLight_t &light) {
 	light.frustumTris = light.light->frustumTris;
 }
 
+srfTriangles_t *R_CreateDerivedLightShadow(const derivedLight_t &light, srfTriangles_t *occluders, bool offline) {
+	R_CleanupTriangles(occluders, false, true, false);
+	zxRenderEntityLocal ent;
+	R_AxisToModelMatrix(mat3_identity, vec3_origin, ent.modelMatrix);
+	srfCullInfo_t cullInfo = {};
+	srfTriangles_t *volume = nullptr;
+	try {
+		volume = R_CreateShadowVolume(&ent, occluders, light.light, offline ? SG_OFFLINE : SG_STATIC, cullInfo);
+	} catch (...) {
+		R_FreeInteractionCullInfo(cullInfo);
+		throw;
+	}
+	R_FreeInteractionCullInfo(cullInfo);
+	return volume;
+}
+
 void R_FreeDerivedLight(derivedLight_t &light) {
 	if (light.light == nullptr) {
 		return;

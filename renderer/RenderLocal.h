@@ -865,9 +865,7 @@ const int MAX_SHADOW_INDEXES = 0x18000;
 const int MAX_CLIP_SIL_EDGES = 2048;
 
 void R_MakeShadowFrustums(zxRenderLightLocal *light);
-// Rows of the matrix that takes (p, 1) to the point where the ray from origin through p
-// meets the plane (in homogeneous form).
-void R_LightProjectionMatrix(const zxVec3 &origin, const zxPlane &rearPlane, zxVec4 mat[4]);
+// R_LightProjectionMatrix: renderer/RenderWorld.h.
 // A new static shadow surface, or null when the surface casts no shadow from this light.
 srfTriangles_t *R_CreateShadowVolume(const zxRenderEntityLocal *ent, const srfTriangles_t *tri,
 									 const zxRenderLightLocal *light, shadowGen_t optimize,

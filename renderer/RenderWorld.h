@@ -368,5 +368,12 @@ struct derivedLight_t {
 void R_DeriveLight(derivedLight_t &light);
 // Frees what R_DeriveLight made; nothing when it made nothing.
 void R_FreeDerivedLight(derivedLight_t &light);
+// The light's static shadow volume of the occluders as they are placed, null when they cast
+// none. The occluders get their silhouette edges first; offline, the volume goes through the
+// map compiler's optimiser.
+srfTriangles_t *R_CreateDerivedLightShadow(const derivedLight_t &light, srfTriangles_t *occluders, bool offline);
+// Rows of the matrix that takes (p, 1) to the point where the ray from origin through p
+// meets the plane (in homogeneous form).
+void R_LightProjectionMatrix(const zxVec3 &origin, const zxPlane &rearPlane, zxVec4 mat[4]);
 
 #endif

@@ -3,7 +3,10 @@ shipped room "box" from its command line, reports the summary and the stage timi
 on to quit; a map that is not there is reported and the client carries on; the dedicated
 server has no such command. DmapProcTest: "box" and "tworooms" compile into render-world
 files an independent reader accepts, and into collision files. DmapLeakTest: a room with a hole in its wall leaks, and the line
-file drawn from the outside to the player goes through the hole; two rooms make two areas."""
+file drawn from the outside to the player goes through the hole; two rooms make two areas. DmapOptimizeTest: the optimiser on the box, verbosely, and
+every script map with and without it: the same surfaces, no more triangles, no cracks.
+DmapShadowTest: the lights' shadow models of "tworooms" at every level, closed, and in where
+the pillar blocks the light."""
 
 import importlib.util
 import os
@@ -92,11 +95,16 @@ def source_module(name, *path):
     return module
 
 
+def proc_reader(test):
+    """The render-world file's reader; skips the test without Xvfb."""
+    if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+        test.skipTest("no Xvfb")
+    return source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+
+
 class DmapProcTest(unittest.TestCase):
     def test_the_client_writes_the_render_world_and_collision_files(self):
-        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
-            self.skipTest("no Xvfb")
-        reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+        reader = proc_reader(self)
         with ScratchFolder() as save:
             result = client(save, "+dmap", "noAAS", "box", "+dmap", "noAAS", "tworooms", "+quit")
             out = result.stdout
@@ -170,6 +178,175 @@ class DmapProcTest(unittest.TestCase):
         # the points fall in both rooms and outside them
         self.assertGreater(inside, 20)
         self.assertLess(inside, 190)
+
+
+def compile_all(save, maps, *options):
+    """Each map through the client in one run; {name: parsed .proc} of those written."""
+    reader = source_module("read_proc", "tests", "tools", "dmap", "read_proc.py")
+    commands = []
+    for name in maps:
+        commands += ["+dmap"] + list(options) + ["noCM", "noAAS", name]
+    result = client(save, *(commands + ["+quit"]))
+    out = {}
+    for name in maps:
+        path = os.path.join(save, "base", "maps", name + ".proc")
+        if os.path.exists(path):
+            with open(path) as f:
+                out[name] = reader.parse(f.read())
+            os.remove(path)
+    return result, out
+
+
+# The script's material of surfaces the t-junction passes leave alone.
+DISCRETE = ("textures/base/discrete",)
+
+
+class DmapOptimizeTest(unittest.TestCase):
+    def test_the_client_optimises_the_box_verbosely(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            result = client(save, "+dmap", "v", "noCM", "noAAS", "box", "+quit")
+            out = result.stdout
+            self.assertEqual(result.returncode, 0, out + result.stderr)
+            results = out.find("----- OptimizeAreaGroups Results -----\n")
+            self.assertGreaterEqual(results, 0, out)
+            self.assertRegex(out[results:], r"^----- OptimizeAreaGroups Results -----\n *\d+ tris in\n"
+                                            r" *\d+ tris after edge removal optimization\n"
+                                            r" *\d+ tris after final t junction fixing\n")
+            for label in ("Optimize         ", "Fix T Junctions  "):
+                self.assertRegex(out, r"\n%s: \d+ \d+ \d+\.\d{6} \d+ 1\n" % re.escape(label))
+            with open(os.path.join(save, "base", "maps", "box.proc")) as f:
+                optimised = reader.parse(f.read())
+            plain = client(save, "+dmap", "noOpt", "noCM", "noAAS", "box", "+quit")
+            self.assertEqual(plain.returncode, 0, plain.stdout + plain.stderr)
+            with open(os.path.join(save, "base", "maps", "box.proc")) as f:
+                unoptimised = reader.parse(f.read())
+        count = lambda proc: sum(len(s["indexes"]) for s in proc["models"][0]["surfaces"])
+        area = lambda proc: sum(reader.triangle_area(s["verts"], s["indexes"]) for s in proc["models"][0]["surfaces"])
+        self.assertLessEqual(count(optimised), count(unoptimised))
+        self.assertAlmostEqual(area(optimised), 262144, delta=262144e-3)
+        self.assertAlmostEqual(area(unoptimised), 262144, delta=262144e-3)
+
+    def test_every_script_map_keeps_its_surfaces_with_fewer_triangles_and_no_cracks(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            base = os.path.join(save, "base")
+            subprocess.run([sys.executable, os.path.join(support.ARGS.source_root, "scripts", "make-maps.py"),
+                            "--fixtures", base], check=True, stdout=subprocess.DEVNULL)
+            for root, dirs, files in os.walk(base):
+                for entry in dirs + files:
+                    os.chmod(os.path.join(root, entry), 0o777)
+            os.chmod(base, 0o777)
+            # the thousand doors end their run with an error, as its own test expects
+            maps = sorted(n[:-4] for n in os.listdir(os.path.join(base, "maps"))
+                          if n.endswith(".map") and n != "doors1025.map")
+            result, optimised = compile_all(save, maps)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            result, plain = compile_all(save, maps, "noOpt")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(sorted(optimised), sorted(plain))
+        self.assertIn("box", optimised)
+        self.assertGreater(len(optimised), 10)
+        rng = random.Random(50)
+        for name in sorted(optimised):
+            opt_areas = [m for m in optimised[name]["models"] if m["name"].startswith("_area")]
+            plain_areas = [m for m in plain[name]["models"] if m["name"].startswith("_area")]
+            self.assertEqual([m["name"] for m in opt_areas], [m["name"] for m in plain_areas], name)
+            for a, b in zip(opt_areas, plain_areas):
+                where = "%s %s" % (name, a["name"])
+                self.assertEqual(reader.tjunctions(a, discrete=DISCRETE), [], where)
+                self.assertEqual(reader.tjunctions(b, discrete=DISCRETE), [], where)
+                by_a, by_b = reader.surfaces_by_material(a), reader.surfaces_by_material(b)
+                self.assertEqual(sorted(by_a), sorted(by_b), where)
+                self.assertLessEqual(sum(len(t) for t in by_a.values()), sum(len(t) for t in by_b.values()), where)
+                for material in by_a:
+                    area_a = sum(reader.triangle_area([list(v) for v in t], [0, 1, 2]) for t in by_a[material])
+                    area_b = sum(reader.triangle_area([list(v) for v in t], [0, 1, 2]) for t in by_b[material])
+                    self.assertAlmostEqual(area_a, area_b, delta=max(area_b, 1.0) * 1e-3, msg="%s %s" % (where, material))
+                    self.assertEqual(reader.same_region(by_a[material], by_b[material], 500, rng), [],
+                                     "%s %s" % (where, material))
+
+
+# Room A's pillar and the light over it.
+PILLAR = ((96, 112, 0), (128, 144, 96))
+LIGHT_1 = (200, 64, 112)
+
+
+class DmapShadowTest(unittest.TestCase):
+    def compile_tworooms(self, save, level):
+        """What the client printed compiling "tworooms" at the shadow level."""
+        result = client(save, "+dmap", "shadowOpt", level, "noCM", "noAAS", "tworooms", "+quit")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return result.stdout
+
+    def test_the_client_writes_the_lights_shadow_models(self):
+        reader = proc_reader(self)
+        with ScratchFolder() as save:
+            out = self.compile_tworooms(save, "3")
+            with open(os.path.join(save, "base", "maps", "tworooms.proc")) as f:
+                shadowed = reader.parse(f.read())
+            self.assertGreater(int(re.search(r"\n(\d+) total shadow triangles\n", out).group(1)), 0, out)
+            self.assertIn("ClipOccluders: ", out)
+            self.compile_tworooms(save, "0")
+            with open(os.path.join(save, "base", "maps", "tworooms.proc")) as f:
+                text = f.read()
+        self.assertEqual([s["name"] for s in shadowed["shadows"]], ["_prelight_light_1", "_prelight_light_2"])
+        self.assertNotIn("shadowModel", text)
+
+    def light_1_volumes(self, reader, levels):
+        """{level: light_1's shadow model} of "tworooms" compiled at each level in one run."""
+        with open(os.path.join(support.ARGS.source_root, "base", "maps", "tworooms.map")) as f:
+            text = f.read()
+        with ScratchFolder() as save:
+            maps = os.path.join(save, "base", "maps")
+            os.makedirs(maps)
+            commands = []
+            for level in levels:
+                with open(os.path.join(maps, "tworooms%d.map" % level), "w") as f:
+                    f.write(text)
+                commands += ["+dmap", "shadowOpt", str(level), "noCM", "noAAS", "tworooms%d" % level]
+            for root, dirs, files in os.walk(os.path.join(save, "base")):
+                for entry in dirs + files:
+                    os.chmod(os.path.join(root, entry), 0o777)
+            os.chmod(os.path.join(save, "base"), 0o777)
+            result = client(save, *(commands + ["+quit"]))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            volumes = {}
+            for level in levels:
+                with open(os.path.join(maps, "tworooms%d.proc" % level)) as f:
+                    (volumes[level],) = [s for s in reader.parse(f.read())["shadows"] if s["name"] == "_prelight_light_1"]
+        return volumes
+
+    def test_each_levels_volume_is_closed_and_holds_the_pillars_shadow(self):
+        reader = proc_reader(self)
+        volumes = self.light_1_volumes(reader, range(1, 6))
+        rng = random.Random(51)
+        lo, hi = PILLAR
+        points = []
+        while len(points) < 2000:
+            p = [rng.uniform(1, 247), rng.uniform(1, 255), rng.uniform(1, 127)]
+            if not all(lo[k] - 0.5 <= p[k] <= hi[k] + 0.5 for k in range(3)):
+                points.append(p)
+        shadowed = [reader.segment_hits_box(LIGHT_1, p, lo, hi) for p in points]
+        self.assertGreater(sum(shadowed), 50)
+        for level, volume in sorted(volumes.items()):
+            if level != 4:
+                self.assertEqual(reader.shadow_faults(volume), [], level)
+            wrong = [p for p, want in zip(points, shadowed)
+                     if reader.inside_volume(volume, p) != want and not reader.near_volume(volume, p, 0.5)]
+            self.assertEqual(wrong, [], "level %d" % level)
+        count = {level: len(v["indexes"]) for level, v in volumes.items()}
+        # cutting the silhouettes against each other makes more than the plain volume has here
+        for level in (2, 3):
+            self.assertLessEqual(count[level], count[1], count)
+        self.assertLessEqual(count[5], count[4], count)
+
+    @unittest.expectedFailure
+    def test_the_fragmented_silhouettes_close_without_merging(self):
+        # level 4 leaves a few edges of the cut silhouette quads unmatched; level 5 merges them
+        reader = proc_reader(self)
+        volumes = self.light_1_volumes(reader, [4])
+        self.assertEqual(reader.shadow_faults(volumes[4]), [])
 
 
 def make_maps_module():

@@ -187,12 +187,17 @@ void DmapSurfaces::CheckWedge(const zxMaterial *discrete, const zxRenderModelSta
 	ASSERT_EQ(CountTriList(found->triList), 1);
 	const mapTri_t *tri = found->triList;
 	EXPECT_EQ(tri->mergeGroup, model->Surface(0));
-	// x turns into y about the origin key
+	// x turns into y about the origin key; the optimiser may start the triangle at another corner
 	const zxVec3 expected[3] = { zxVec3(128, 128, 32), zxVec3(128, 160, 32), zxVec3(112, 128, 32) };
+	int first = 0;
+	while (first < 2 && !tri->v[first].xyz.Compare(expected[0], 1e-3f)) {
+		first++;
+	}
 	for (int i = 0; i < 3; i++) {
-		EXPECT_TRUE(tri->v[i].xyz.Compare(expected[i], 1e-3f)) << i << " " << tri->v[i].xyz.ToString();
-		EXPECT_TRUE(tri->v[i].normal.Compare(zxVec3(0, 1, 0), 1e-5f)) << tri->v[i].normal.ToString();
-		EXPECT_TRUE(tri->v[i].st.Compare(zxVec2(static_cast<float>(i), 0.5f), 1e-5f));
+		const zxDrawVert &v = tri->v[(first + i) % 3];
+		EXPECT_TRUE(v.xyz.Compare(expected[i], 1e-3f)) << i << " " << v.xyz.ToString();
+		EXPECT_TRUE(v.normal.Compare(zxVec3(0, 1, 0), 1e-5f)) << v.normal.ToString();
+		EXPECT_TRUE(v.st.Compare(zxVec2(static_cast<float>(i), 0.5f), 1e-5f));
 	}
 }
 

@@ -13,47 +13,7 @@
 namespace dmaptest {
 namespace {
 
-class DmapTJunction : public DmapTest {
-protected:
-	void TearDown() override {
-		FreeTJunctionHash();
-		for (optimizeGroup_t *g : made) {
-			FreeTriList(g->triList);
-			Mem_Free(g);
-		}
-		made.clear();
-		DmapTest::TearDown();
-	}
-	// A group of triangles given as corner triples, chained in front of next.
-	optimizeGroup_t *Group(const std::vector<std::vector<zxVec3>> &tris, optimizeGroup_t *next = nullptr,
-		const zxMaterial *material = nullptr) {
-		optimizeGroup_t *g = static_cast<optimizeGroup_t *>(Mem_ClearedAlloc(sizeof(optimizeGroup_t)));
-		g->material = material;
-		g->nextGroup = next;
-		for (const std::vector<zxVec3> &corners : tris) {
-			mapTri_t *t = AllocTri();
-			t->material = material;
-			for (int i = 0; i < 3; i++) {
-				t->v[i].xyz = corners[i];
-				t->v[i].normal = zxVec3(0, 0, 1);
-			}
-			t->next = g->triList;
-			g->triList = t;
-		}
-		made.push_back(g);
-		return g;
-	}
-	static double Area(const optimizeGroup_t *groups) {
-		double area = 0;
-		for (const optimizeGroup_t *g = groups; g != nullptr; g = g->nextGroup) {
-			for (const mapTri_t *t = g->triList; t != nullptr; t = t->next) {
-				area += MapTriArea(t);
-			}
-		}
-		return area;
-	}
-	std::vector<optimizeGroup_t *> made;
-};
+using DmapTJunction = DmapGroupTest;
 
 // A long edge from the origin along +x, and below it the triangle whose corners may split it.
 const std::vector<zxVec3> LONG_EDGE = { zxVec3(0, 0, 0), zxVec3(64, 0, 0), zxVec3(0, 64, 0) };

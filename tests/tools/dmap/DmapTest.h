@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tools/compilers/dmap/Dmap.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 #include "zxlib/CmdArgs.h"
+#include "zxlib/Heap.h"
 
 namespace dmaptest {
 
@@ -49,6 +51,17 @@ public:
 		VPrintf(fmt, argptr);
 		va_end(argptr);
 	}
+	void VerboseWarning(const char *fmt, ...) override {
+		if (mapCompiler == nullptr || !mapCompiler->Verbose()) {
+			return;
+		}
+		char msg[1024];
+		va_list argptr;
+		va_start(argptr, fmt);
+		vsnprintf(msg, sizeof(msg), fmt, argptr);
+		va_end(argptr);
+		Warning("%s", msg);
+	}
 	bool refresh = false;
 };
 
@@ -71,6 +84,8 @@ protected:
 			const std::string path = std::string("materials/") + m + ".mtr";
 			fs->AddFile(path, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + path));
 		}
+		// glass that casts shadows, for the volumes of see-through casters
+		fs->AddFile("materials/dmaptest.mtr", "textures/test/shadowglass\n{\n\ttranslucent\n\tforceShadows\n\tdiffusemap\t_white\n}\n");
 		declManagerLocal.Init();
 		// the lights' volumes are triangle surfaces of the renderer
 		R_InitTriSurfData();
@@ -196,6 +211,52 @@ protected:
 	}
 
 	zxCommon *saved = nullptr;
+};
+
+
+// Optimize groups made by hand, freed at the end of the test.
+class DmapGroupTest : public DmapTest {
+protected:
+	void TearDown() override {
+		FreeTJunctionHash();
+		for (optimizeGroup_t *g : made) {
+			FreeTriList(g->triList);
+			FreeTriList(g->regeneratedTris);
+			Mem_Free(g);
+		}
+		made.clear();
+		DmapTest::TearDown();
+	}
+	// A group of triangles given as corner triples, chained in front of next.
+	optimizeGroup_t *Group(const std::vector<std::vector<zxVec3>> &tris, optimizeGroup_t *next = nullptr,
+		const zxMaterial *material = nullptr, int planeNum = 0) {
+		optimizeGroup_t *g = static_cast<optimizeGroup_t *>(Mem_ClearedAlloc(sizeof(optimizeGroup_t)));
+		g->material = material;
+		g->nextGroup = next;
+		g->planeNum = planeNum;
+		for (const std::vector<zxVec3> &corners : tris) {
+			mapTri_t *t = AllocTri();
+			t->material = material;
+			for (int i = 0; i < 3; i++) {
+				t->v[i].xyz = corners[i];
+				t->v[i].normal = zxVec3(0, 0, 1);
+			}
+			t->next = g->triList;
+			g->triList = t;
+		}
+		made.push_back(g);
+		return g;
+	}
+	static double Area(const optimizeGroup_t *groups) {
+		double area = 0;
+		for (const optimizeGroup_t *g = groups; g != nullptr; g = g->nextGroup) {
+			for (const mapTri_t *t = g->triList; t != nullptr; t = t->next) {
+				area += MapTriArea(t);
+			}
+		}
+		return area;
+	}
+	std::vector<optimizeGroup_t *> made;
 };
 
 } // namespace dmaptest

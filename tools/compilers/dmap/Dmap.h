@@ -23,6 +23,7 @@
 #include "zxlib/geometry/DrawVert.h"
 #include "zxlib/geometry/Winding.h"
 #include "zxlib/math/Plane.h"
+#include "zxlib/math/Simd.h"
 #include "zxlib/math/Vector.h"
 
 class zxCmdArgs;
@@ -30,6 +31,7 @@ class zxDict;
 class zxMat3;
 class zxMaterial;
 struct srfTriangles_t;
+struct optimizedShadow_t;
 
 // [SECTION] Build records
 
@@ -336,6 +338,47 @@ void FreeTJunctionHash();
 int CountGroupListTris(const optimizeGroup_t *groups);
 // The shared vertex for the position, which is moved onto it.
 const hashVert_t *GetHashVert(zxVec3 &v);
+
+// [SECTION] Triangle-group optimisation
+
+const int MAX_OPT_VERTEXES = 0x10000;
+const int MAX_OPT_EDGES = 0x40000;
+// Filling a group tries every pair of its vertexes with edges; above this many the pairs alone
+// would take gigabytes, and the compile ends instead.
+const int MAX_INTERIOR_EDGE_VERTEXES = 8192;
+
+// Each group of the chain rebuilt with fewer triangles over the same region, then the chain's
+// t-junctions fixed and every triangle given its group's plane.
+void OptimizeGroupList(optimizeGroup_t *groupList);
+// OptimizeGroupList on every area's groups.
+void OptimizeEntity(uEntity_t *e);
+void SetGroupTriPlaneNums(optimizeGroup_t *groups);
+// Steps of OptimizeGroupList for the group being optimised.
+void SplitOriginalEdgesAtCrossings(optimizeGroup_t *opt);
+void AddEdgeIfNotAlready(optVertex_s *v1, optVertex_s *v2);
+
+// [SECTION] Shadow volumes
+
+const int MAX_SHADOW_TRIS = 0x8000;
+const int MAX_SHADOW_SIL_EDGES = 0x18000;
+const int MAX_SHADOW_SIL_QUADS = 0x18000;
+
+// The light's static volume from the casters, which it optimises first; none when there are
+// no casters or they cast nothing.
+srfTriangles_t *CreateLightShadow(optimizeGroup_t *shadowerGroups, const mapLight_t *light);
+// The map compiler's side of the renderer's offline shadow path (framework/StandIns.h): the
+// parts of the front caps hidden from the light go, then caps and silhouettes are built
+// (welded vertexes 0 .. P - 1, their projections P + i, then points made cutting quads).
+// Reads shadowOptLevel and adds planes, so only while a compile runs.
+optimizedShadow_t DmapSuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
+	const zxPlane &projectionPlane, const zxVec3 &projectionOrigin);
+// Welds the joined volume's vertexes, drops silhouette quads matched by their opposite and
+// triangles with a repeated corner.
+void DmapCleanupOptimizedShadowTris(srfTriangles_t *tri);
+// The sort key of a silhouette edge from one welded vertex to another: the larger index above
+// the smaller, the lowest bit set when it runs from the smaller. The same edge both ways gives
+// two keys one apart; below 32 768 the keys order as 32-bit ones of 16 and 15 bits.
+uint64_t SilEdgeKey(int from, int to);
 
 // [SECTION] Output file
 

@@ -115,6 +115,11 @@ class zxMapCompilerLocal : public zxMapCompiler {
 public:
 	void Dmap_f(const zxCmdArgs &args) override { ::Dmap_f(args); }
 	bool Verbose() const override { return dmapGlobals.verbose; }
+	optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
+		const zxPlane &projectionPlane, const zxVec3 &projectionOrigin) override {
+		return DmapSuperOptimizeOccluders(verts, indexes, numIndexes, projectionPlane, projectionOrigin);
+	}
+	void CleanupOptimizedShadowTris(srfTriangles_t *tri) override { DmapCleanupOptimizedShadowTris(tri); }
 };
 
 zxMapCompilerLocal mapCompilerLocal;
@@ -196,7 +201,9 @@ bool ProcessModel(uEntity_t *e, bool floodFill) {
 
 	// the optimiser fixes its own groups' t-junctions; without it each area is fixed alone
 	dmapGlobals.timingOptimize.Start();
-	if (dmapGlobals.noOptimize && !dmapGlobals.noTJunc) {
+	if (!dmapGlobals.noOptimize) {
+		OptimizeEntity(e);
+	} else if (!dmapGlobals.noTJunc) {
 		FixEntityTjunctions(e);
 	}
 	dmapGlobals.timingOptimize.Stop();

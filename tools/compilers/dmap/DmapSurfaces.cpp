@@ -554,6 +554,74 @@ void CarveGroupsByLight(uEntity_t *e, const mapLight_t *light) {
 	}
 }
 
+// The parts of the world's surfaces that cast this light's shadow, one group per plane; *seeThrough
+// tells whether any of them is not opaque.
+optimizeGroup_t *ShadowingGroups(uEntity_t *e, const mapLight_t *light, bool *seeThrough) {
+	*seeThrough = false;
+	const zxMaterial *lightShader = light->def.lightShader;
+	if (light->def.parms.noShadows || (lightShader != nullptr && !lightShader->LightCastsShadows())) {
+		return nullptr;
+	}
+	zxBounds lightBounds;
+	lightBounds.Clear();
+	if (light->def.frustumTris != nullptr) {
+		lightBounds = light->def.frustumTris->bounds;
+	}
+	optimizeGroup_t *shadowers = nullptr;
+	for (int a = 0; a < e->numAreas; a++) {
+		for (const optimizeGroup_t *group = e->areas[a].groups; group != nullptr; group = group->nextGroup) {
+			if (!group->material->SurfaceCastsShadow() ||
+				dmapGlobals.mapPlanes[group->planeNum].Distance(light->def.globalLightOrigin) > 0.0f ||
+				!group->bounds.IntersectsBounds(lightBounds)) {
+				continue;
+			}
+			mapTri_t *inside = nullptr;
+			for (const mapTri_t *tri = group->triList; tri != nullptr; tri = tri->next) {
+				mapTri_t *in = nullptr;
+				mapTri_t *out = nullptr;
+				ClipTriByLight(light, tri, &in, &out);
+				FreeTriList(out);
+				inside = MergeTriLists(inside, in);
+			}
+			if (inside == nullptr) {
+				continue;
+			}
+			optimizeGroup_t *check = shadowers;
+			while (check != nullptr && check->planeNum != group->planeNum) {
+				check = check->nextGroup;
+			}
+			if (check == nullptr) {
+				check = CopyGroupWithout(group, nullptr);
+				check->nextGroup = shadowers;
+				shadowers = check;
+			}
+			check->triList = MergeTriLists(check->triList, inside);
+			if (group->material->Coverage() != MC_OPAQUE) {
+				*seeThrough = true;
+			}
+		}
+	}
+	return shadowers;
+}
+
+void BuildLightShadows(uEntity_t *e) {
+	for (int i = 0; i < dmapGlobals.mapLights.Num(); i++) {
+		mapLight_t *light = dmapGlobals.mapLights[i];
+		bool seeThrough = false;
+		optimizeGroup_t *shadowers = ShadowingGroups(e, light, &seeThrough);
+		struct groupsGuard { // freed on every way out
+			optimizeGroup_t *&groups;
+			~groupsGuard() { FreeOptimizeGroupList(groups); }
+		} guard{ shadowers };
+		light->shadowTris = CreateLightShadow(shadowers, light);
+		// faces seen through must not be culled
+		if (light->shadowTris != nullptr && seeThrough) {
+			light->shadowTris->numShadowIndexesNoCaps = light->shadowTris->numIndexes;
+			light->shadowTris->numShadowIndexesNoFrontCaps = light->shadowTris->numIndexes;
+		}
+	}
+}
+
 } // namespace
 
 void Prelight(uEntity_t *e) {
@@ -568,7 +636,7 @@ void Prelight(uEntity_t *e) {
 	if (dmapGlobals.shadowOptLevel != SO_NONE) {
 		common->VerbosePrintf("----- BuildLightShadows -----\n");
 		const int start = static_cast<int>(Sys_Milliseconds());
-		// shadow volumes are not precomputed yet: every light keeps none
+		BuildLightShadows(e);
 		const int end = static_cast<int>(Sys_Milliseconds());
 		common->VerbosePrintf("%5.1f seconds for BuildLightShadows\n", (end - start) * 0.001f);
 	}
