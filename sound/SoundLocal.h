@@ -301,7 +301,12 @@ public:
 	void SetMute(bool mute) override { muted = mute; }
 	int GetSoundDecoderInfo(int index, soundDecoderInfo_t &decoderInfo) override;
 	zxSoundWorld *AllocSoundWorld(zxRenderWorld *rw) override;
-	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override { currentSoundWorld = soundWorld; }
+	// The mixing thread reads the playing world inside critical section 0.
+	void SetPlayingSoundWorld(zxSoundWorld *soundWorld) override {
+		Sys_EnterCriticalSection();
+		currentSoundWorld = soundWorld;
+		Sys_LeaveCriticalSection();
+	}
 	zxSoundWorld *GetPlayingSoundWorld() override { return currentSoundWorld; }
 	void BeginLevelLoad() override;
 	void EndLevelLoad(const char *mapName) override;
