@@ -239,6 +239,10 @@ void zxBrushBSP::RemoveMultipleLeafNodeReferences_r(zxBrushBSPNode *node) {
 	while (!stack.empty()) {
 		zxBrushBSPNode *n = stack.back();
 		stack.pop_back();
+		// a leaf merged with its sibling and not yet pruned is linked twice by its parent
+		if (n->children[0] && n->children[0] == n->children[1]) {
+			n->children[1] = nullptr;
+		}
 		for (zxBrushBSPNode *&child : n->children) {
 			if (!child) {
 				continue;
@@ -574,16 +578,12 @@ void zxBrushBSP::PruneTree_r(zxBrushBSPNode *node, int contents) {
 	for (zxBrushBSPNode *child : node->children) {
 		while (child->portals) {
 			zxBrushBSPPortal *p = child->portals;
-			zxBrushBSPNode *front = p->nodes[0];
-			zxBrushBSPNode *back = p->nodes[1];
-			p->RemoveFromNode(front);
-			p->RemoveFromNode(back);
-			if ((front == c0 && back == c1) || (front == c1 && back == c0)) {
+			if (p->OtherOf(child) == (child == c0 ? c1 : c0)) {
+				p->RemoveFromNode(p->nodes[0]);
+				p->RemoveFromNode(p->nodes[1]);
 				delete p;
-			} else if (front == child) {
-				p->AddToNodes(node, back);
 			} else {
-				p->AddToNodes(front, node);
+				p->ReplaceNode(child, node);
 			}
 		}
 	}

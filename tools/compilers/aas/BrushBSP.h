@@ -35,6 +35,8 @@ public:
 	void AddToNodes(zxBrushBSPNode *front, zxBrushBSPNode *back);
 	void RemoveFromNode(zxBrushBSPNode *node);
 	void Flip();
+	// Unlinks from both nodes, then links again with newNode in oldNode's role.
+	void ReplaceNode(zxBrushBSPNode *oldNode, zxBrushBSPNode *newNode);
 	// New portals for the parts in front and behind; 3 for both, 0 for the front alone, 1 otherwise.
 	int Split(const zxPlane &splitPlane, zxBrushBSPPortal **front, zxBrushBSPPortal **back) const;
 

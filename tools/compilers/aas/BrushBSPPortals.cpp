@@ -95,6 +95,18 @@ void zxBrushBSPPortal::Flip() {
 	}
 }
 
+void zxBrushBSPPortal::ReplaceNode(zxBrushBSPNode *oldNode, zxBrushBSPNode *newNode) {
+	zxBrushBSPNode *front = nodes[0];
+	zxBrushBSPNode *back = nodes[1];
+	RemoveFromNode(front);
+	RemoveFromNode(back);
+	if (front == oldNode) {
+		AddToNodes(newNode, back);
+	} else {
+		AddToNodes(front, newNode);
+	}
+}
+
 int zxBrushBSPPortal::Split(const zxPlane &splitPlane, zxBrushBSPPortal **front, zxBrushBSPPortal **back) const {
 	*front = *back = nullptr;
 	zxWinding *pieces[2] = { nullptr, nullptr };
