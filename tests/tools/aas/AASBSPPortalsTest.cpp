@@ -223,6 +223,30 @@ TEST_F(AASBSPPortals, HoledRoomLeaksAndWritesThePathOut) {
 	EXPECT_EQ(written.substr(written.rfind('\n', written.size() - 2) + 1), "128.000000 128.000000 25.000000\r\n");
 }
 
+TEST_F(AASBSPPortals, ALeakFileThatCannotBeOpenedEndsTheCommand) {
+	// a file where the folder should be
+	std::ofstream(fs->Root() + "/plain") << "x";
+	const std::string devPath = DevPath();
+	cvarSystem->SetCVarString("fs_devpath", (fs->Root() + "/plain").c_str());
+	{
+		zxBrushBSP bsp;
+		BuildRoom(bsp, Room(true));
+		zxMapFile map;
+		AddEntities(map, "info_player_start", { ENTITY });
+		EXPECT_FALSE(bsp.RemoveOutside(&map, 1, Classes({ "info_player_start" })));
+		EXPECT_EQ(ErrorOf([&] { bsp.LeakFile("maps/hole"); }), "Couldn't open maps/hole.lin\n");
+	}
+	// the tree of the failed run is gone; the next one writes its file
+	cvarSystem->SetCVarString("fs_devpath", devPath.c_str());
+	zxBrushBSP bsp;
+	BuildRoom(bsp, Room(true));
+	zxMapFile map;
+	AddEntities(map, "info_player_start", { ENTITY });
+	EXPECT_FALSE(bsp.RemoveOutside(&map, 1, Classes({ "info_player_start" })));
+	bsp.LeakFile("maps/hole");
+	EXPECT_NE(DevFile("maps/hole.lin"), "");
+}
+
 TEST_F(AASBSPPortals, NoLeakFileWithoutALeak) {
 	zxBrushBSP bsp;
 	BuildRoom(bsp, Room(false));
