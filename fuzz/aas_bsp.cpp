@@ -36,7 +36,8 @@ private:
 };
 
 float GridCoord(int steps) {
-	const int held = steps < -256 ? -256 : steps > 256 ? 256 : steps;
+	const int held = steps < -256 ? -256 : steps > 256 ? 256
+													   : steps;
 	return 8.0f * static_cast<float>(held);
 }
 

@@ -110,14 +110,10 @@ TEST_F(AASBrushBSP, SplitterChoiceAndUndoneSplits) {
 	};
 	const std::vector<splitCase_t> cases = {
 		// x 64 and x 128 score alike: the first brush's side is met first
-		{ "equal values keep the first met", { Bounds(0, 0, 0, 64, 64, 64), Bounds(128, 0, 0, 192, 64, 64) },
-		  { 1, 1 }, 0, "x 64", 2, 0 },
-		{ "a split between two solid leaves is undone", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) },
-		  { 1, 1 }, 1, "leaf", 0, 1 },
-		{ "kept without skipped contents", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) },
-		  { 1, 1 }, 0, "x 64", 1, 0 },
-		{ "kept when one side is not skipped", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) },
-		  { 1, 2 }, 1, "x 64", 1, 0 },
+		{ "equal values keep the first met", { Bounds(0, 0, 0, 64, 64, 64), Bounds(128, 0, 0, 192, 64, 64) }, { 1, 1 }, 0, "x 64", 2, 0 },
+		{ "a split between two solid leaves is undone", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) }, { 1, 1 }, 1, "leaf", 0, 1 },
+		{ "kept without skipped contents", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) }, { 1, 1 }, 0, "x 64", 1, 0 },
+		{ "kept when one side is not skipped", { Bounds(0, 0, 0, 64, 64, 64), Bounds(64, 0, 0, 128, 64, 64) }, { 1, 2 }, 1, "x 64", 1, 0 },
 	};
 	for (const splitCase_t &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -230,8 +226,8 @@ TEST_F(AASBrushBSP, LeavesAreSolidExactlyInsideABrush) {
 			o[a] = 8.0f * std::uniform_int_distribution<int>(0, 100)(rng);
 		}
 		scattered.push_back(zxBounds(o, o + zxVec3(8.0f * std::uniform_int_distribution<int>(2, 40)(rng),
-												  8.0f * std::uniform_int_distribution<int>(2, 40)(rng),
-												  8.0f * std::uniform_int_distribution<int>(2, 40)(rng))));
+												   8.0f * std::uniform_int_distribution<int>(2, 40)(rng),
+												   8.0f * std::uniform_int_distribution<int>(2, 40)(rng))));
 	}
 	std::vector<zxBounds> sealed, holed;
 	RoomBoxes(sealed, zxVec3(0, 0, 0), false);
@@ -241,7 +237,9 @@ TEST_F(AASBrushBSP, LeavesAreSolidExactlyInsideABrush) {
 		std::vector<zxBounds> boxes;
 	};
 	const std::vector<oracleCase_t> cases = {
-		{ "sealed room", sealed }, { "holed room", holed }, { "rooms 4", RoomGridBoxes(4) },
+		{ "sealed room", sealed },
+		{ "holed room", holed },
+		{ "rooms 4", RoomGridBoxes(4) },
 		{ "overlapping boxes", scattered },
 	};
 	for (const oracleCase_t &c : cases) {

@@ -15,7 +15,7 @@ inline void RoomBoxes(std::vector<zxBounds> &boxes, const zxVec3 &o, bool hole) 
 	auto add = [&](float x0, float y0, float z0, float x1, float y1, float z1) {
 		boxes.push_back(zxBounds(o + zxVec3(x0, y0, z0), o + zxVec3(x1, y1, z1)));
 	};
-	add(-16, -16, -16, 272, 272, 0);  // floor
+	add(-16, -16, -16, 272, 272, 0);   // floor
 	add(-16, -16, 128, 272, 272, 144); // ceiling
 	add(-16, -16, 0, 0, 272, 128);     // -x wall
 	if (hole) {

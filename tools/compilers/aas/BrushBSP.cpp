@@ -366,7 +366,7 @@ void zxBrushBSP::ProcessGridCell(zxBrushBSPNode *node, int skipContents) {
 }
 
 zxBrushBSPNode *zxBrushBSP::BuildBrushBSP_r(zxBrushBSPNode *node, const zxPlaneSet &planeList, bool *testedPlanes,
-											 int skipContents) {
+											int skipContents) {
 	splitterStats_s stats;
 	const int planeNum = FindSplitter(node, planeList, testedPlanes, stats);
 
