@@ -226,3 +226,53 @@ BENCHMARK(BM_BrushListChop)->Arg(1024)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_BrushListMerge/1024, BM_BrushBoundsPairs/1024);
 
 } // namespace
+
+//
+// The navigation compiler's brush BSP: build, portals, outside fill, merge and melt of grids
+// of sealed rooms, one entity each; four times the rooms should take at most five times as
+// long, the grid keeping the splitter search per cell.
+//
+
+#include "tests/tools/aas/AASRooms.h"
+#include "tools/compilers/aas/BrushBSP.h"
+
+namespace {
+
+bool SameBrushContents(const zxBrush *b1, const zxBrush *b2) { return b1->GetContents() == b2->GetContents(); }
+
+void BM_BrushBSP(benchmark::State &state) {
+	QuietCompiler();
+	const int rooms = static_cast<int>(state.range(0));
+	const std::vector<zxBounds> boxes = RoomGridBoxes(rooms);
+	std::vector<zxVec3> origins;
+	for (int i = 0; i < rooms; i++) {
+		origins.push_back(RoomOrigin(rooms, i) + zxVec3(128, 128, 24));
+	}
+	zxMapFile map;
+	AddEntities(map, "info_player_start", origins);
+	zxStrList classes;
+	classes.Append("info_player_start");
+	int leaves = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		TestCommon().Reset();
+		zxBrushList list = BrushListOf(boxes);
+		state.ResumeTiming();
+		zxBrushBSP bsp;
+		bsp.Build(list, 1, SameBrushContents, SameBrushContents);
+		bsp.Portalize();
+		if (!bsp.RemoveOutside(&map, 1, classes)) {
+			state.SkipWithError("the rooms leak");
+			break;
+		}
+		bsp.MergePortals(1);
+		bsp.MeltPortals(1);
+		leaves = bsp.GetInsideLeafNodes();
+	}
+	state.counters["inside"] = leaves;
+}
+
+BENCHMARK(BM_BrushBSP)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_BrushBSP/400, BM_BrushBSP/100);
+
+} // namespace
