@@ -75,7 +75,10 @@ void Script_SetFocus(zxWindow *win, zxList<zxGSWinVar> *parms) {
 }
 
 void Script_EndGame(zxWindow *, zxList<zxGSWinVar> *) {
-	cvarSystem->SetCVarBool("g_nightmare", true);
+	// Set only where a game module registered it; a program without one gains no stray variable.
+	if (cvarSystem->Find("g_nightmare") != nullptr) {
+		cvarSystem->SetCVarBool("g_nightmare", true);
+	}
 	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "disconnect\n");
 }
 
@@ -151,7 +154,19 @@ void Script_EvalRegs(zxWindow *win, zxList<zxGSWinVar> *) {
 	win->EvalRegs(-1, true);
 }
 
+// Named events raised from named-event blocks, nested; a block that raises its own event
+// stops here instead of exhausting the stack.
+int namedEventDepth = 0;
+const int MAX_NAMED_EVENT_DEPTH = 16;
+
 void Script_NamedEvent(zxWindow *win, zxList<zxGSWinVar> *parms) {
+	if (namedEventDepth >= MAX_NAMED_EVENT_DEPTH) {
+		return;
+	}
+	struct Nesting {
+		Nesting() { namedEventDepth++; }
+		~Nesting() { namedEventDepth--; }
+	} nesting;
 	const zxStr event = Parm(parms, 0);
 	const char *sep = strstr(event.c_str(), "::");
 	zxUserInterfaceLocal *gui = win->GetGui();
@@ -302,7 +317,12 @@ bool zxGuiScript::Parse(zxParser *src) {
 }
 
 void zxGuiScript::FixupParms(zxWindow *win) {
+	// Only texts read from the file are resolved: a second fix-up leaves the found ones.
+	auto fromFile = [this](int i) { return parms[i].own && parms[i].var->Kind() == WVK_STR; };
 	if (handler == Script_Set) {
+		if (!fromFile(0)) {
+			return;
+		}
 		bool precacheBackground = false;
 		bool precacheSounds = false;
 		zxWinStr *str = static_cast<zxWinStr *>(parms[0].var);
@@ -314,6 +334,9 @@ void zxGuiScript::FixupParms(zxWindow *win) {
 			precacheSounds = str->data.Icmp("cmd") == 0;
 		}
 		for (int i = 1; i < parms.Num(); i++) {
+			if (!fromFile(i)) {
+				continue;
+			}
 			zxWinStr *p = static_cast<zxWinStr *>(parms[i].var);
 			if (p->data.Icmpn(VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0) {
 				zxWinStr *bound = new zxWinStr;
@@ -340,7 +363,9 @@ void zxGuiScript::FixupParms(zxWindow *win) {
 					}
 				}
 			} else if (precacheSounds && declManager != nullptr) {
-				zxParser parser(LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWMULTICHARLITERALS | LEXFL_ALLOWBACKSLASHSTRINGCONCAT);
+				// A stray character in a command text is a warning, never an error that ends the load.
+				zxParser parser(LEXFL_NOFATALERRORS | LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWMULTICHARLITERALS |
+								LEXFL_ALLOWBACKSLASHSTRINGCONCAT);
 				parser.LoadMemory(p->c_str(), static_cast<int>(strlen(p->c_str())), "command");
 				zxToken token;
 				while (parser.ReadToken(&token)) {
@@ -356,6 +381,9 @@ void zxGuiScript::FixupParms(zxWindow *win) {
 		return;
 	}
 	if (handler == Script_Transition) {
+		if (parms.Num() >= 3 && !fromFile(1)) {
+			return;
+		}
 		if (parms.Num() < 4) {
 			common->Warning("Window %s in gui %s has a bad transition definition", win->GetName(), GuiSource(win));
 		}
@@ -364,6 +392,9 @@ void zxGuiScript::FixupParms(zxWindow *win) {
 		}
 		// The lookup answers a window itself in one reused record: the destination's owner
 		// is copied before the source lookups.
+		if (!fromFile(0)) {
+			return;
+		}
 		drawWin_t *found = nullptr;
 		zxStr destName = parms[0].var->c_str();
 		zxWinVar *dest = win->GetWinVarByName(destName.c_str(), true, &found);
@@ -406,6 +437,9 @@ void zxGuiScript::FixupParms(zxWindow *win) {
 		return;
 	}
 	for (int i = 0; i < parms.Num(); i++) {
+		if (parms[i].var->GetDict() != nullptr) {
+			continue;
+		}
 		// Init reads its text before setting: copied, since Set replaces it.
 		const zxStr text = parms[i].var->c_str();
 		parms[i].var->Init(text.c_str(), win);

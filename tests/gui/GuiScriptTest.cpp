@@ -59,6 +59,8 @@ TEST_F(GuiScript, StatementsGiveTheirCommandsStateAndPrints) {
 		gui->SetStateString("count", "2");
 		gui->SetStateString("flag", "0");
 		gui->StateChanged(0);
+		// A second fix-up (as a reload's) leaves every resolved parameter as it is.
+		gui->GetDesktop()->FixupParms();
 		Clear();
 		EXPECT_EQ(Act(gui), c.command);
 		if (c.stateKey != nullptr) {
@@ -95,6 +97,12 @@ TEST_F(GuiScript, BrokenStatementsAreReportedAndKept) {
 	Clear();
 	uiManager->DeAlloc(LoadText("windowDef Desktop { onAction { set \"cmd\" \"a\"", "guis/cut.gui"));
 	EXPECT_NE(Printed().find("Unexpected end of file"), std::string::npos);
+	// A character the command reader does not know is warned about; the GUI loads.
+	Clear();
+	zxUserInterfaceLocal *odd = Statements("set \"cmd\" \"play \x7fthere\";");
+	ASSERT_NE(odd, nullptr);
+	EXPECT_NE(Printed().find("unknown punctuation"), std::string::npos) << Printed();
+	EXPECT_EQ(Act(odd), "play \x7fthere");
 	// At run time a transition without its destination warns and changes nothing.
 	zxUserInterfaceLocal *gui = Statements("transition \"nothing\" \"0 0 0 0\" \"1 1 1 1\" 100;");
 	Clear();
@@ -193,6 +201,27 @@ TEST_F(GuiScript, NamedEventsGoToTheirWindowOrTheGui) {
 		EXPECT_EQ(CountPrinted("GUI: Desktop: unknown window panel for named event open"), debug);
 	}
 	gui_debug.SetInteger(saved);
+
+	// A block raising its own event ends after a bounded nesting.
+	zxUserInterfaceLocal *loop = LoadText("windowDef Desktop { onNamedEvent again { inc \"gui::runs\" 1; namedevent \"again\"; } }\n",
+										  "guis/loop.gui");
+	ASSERT_NE(loop, nullptr);
+	loop->HandleNamedEvent("again");
+	EXPECT_EQ(loop->GetStateInt("runs"), 17);
+}
+
+TEST_F(GuiScript, ASetOf999ParametersIsTheLargest) {
+	std::string many = "set \"cmd\" \"go\"";
+	for (int i = 0; i < 997; i++) {
+		many += " p";
+	}
+	zxUserInterfaceLocal *gui = Statements(many + ";");
+	ASSERT_NE(gui, nullptr);
+	EXPECT_EQ(CountPrinted("incorrect number of parameters"), 0);
+	const std::string cmd = Act(gui);
+	EXPECT_EQ(cmd.size(), 2 + 997 * 4);
+	uiManager->DeAlloc(Statements(many + " p;"));
+	EXPECT_EQ(CountPrinted("incorrect number of parameters for script set"), 1);
 }
 
 TEST_F(GuiScript, TransitionsStartFromASiblingRectInTheDestinationsSpace) {
