@@ -51,6 +51,7 @@ struct Data {
 	zxUserInterfaceLocal *buttons = nullptr;
 	zxUserInterfaceLocal *bound = nullptr;
 	std::vector<float> xs, ys;
+	int time = 0;
 	Data() {
 		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-guieventbench-XXXXXX").string();
 		root = mkdtemp(&tmpl[0]);
@@ -64,10 +65,11 @@ struct Data {
 			bound->SetStateString(("t" + std::to_string(i)).c_str(), "text");
 			bound->SetStateString(("v" + std::to_string(i)).c_str(), "1");
 		}
-		// A walk over the grid: most motions stay on a button, every few change it.
+		// A sweep of small steps along rows of the grid, as a hand moves the mouse: the
+		// hovered button changes every few steps, now and then across a gap.
 		for (int i = 0; i < 1024; i++) {
-			xs.push_back(static_cast<float>((i * 7) % 640));
-			ys.push_back(static_cast<float>((i * 3) % 460));
+			xs.push_back(static_cast<float>((i * 3) % 640));
+			ys.push_back(static_cast<float>(((i * 3) / 640 * 23 + 11) % 460));
 		}
 		zxBench::AtShutdown([this] {
 			delete buttons;
@@ -95,7 +97,21 @@ Data &D() {
 	return data;
 }
 
+// The desktop's motion routing, laid out once as an event lays it out.
 void BM_RouteMouse(benchmark::State &state) {
+	Data &d = D();
+	zxWindow *desktop = d.buttons->GetDesktop();
+	desktop->CalcRects(0.0f, 0.0f);
+	size_t i = 0;
+	for (auto _ : state) {
+		d.buttons->SetCursor(d.xs[i & 1023], d.ys[i & 1023]);
+		benchmark::DoNotOptimize(desktop->RouteMouseCoords(1.0f, 1.0f));
+		i++;
+	}
+}
+
+// A whole motion event: the desktop's preparation lays out all 500 buttons first.
+void BM_MouseEvent(benchmark::State &state) {
 	Data &d = D();
 	sysEvent_t ev = {};
 	ev.evType = SE_MOUSE;
@@ -134,12 +150,12 @@ void BM_BareHitTest(benchmark::State &state) {
 
 void BM_RunTimeEvents(benchmark::State &state) {
 	Data &d = D();
-	int time = 0;
 	zxWindow *desktop = d.bound->GetDesktop();
 	for (auto _ : state) {
-		time += 16;
-		d.bound->SetTime(time);
-		benchmark::DoNotOptimize(desktop->RunTimeEvents(time));
+		// Kept across repetitions: every step is 16 ms after the last.
+		d.time += 16;
+		d.bound->SetTime(d.time);
+		benchmark::DoNotOptimize(desktop->RunTimeEvents(d.time));
 	}
 }
 
@@ -161,8 +177,10 @@ void BM_BareStateLookups(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_RouteMouse);
+BENCHMARK(BM_MouseEvent);
 BENCHMARK(BM_BareHitTest);
 BENCHMARK(BM_RunTimeEvents);
 BENCHMARK(BM_BareStateLookups);
 NORV_BENCH_RATIO(BM_RouteMouse, BM_BareHitTest);
+NORV_BENCH_RATIO(BM_MouseEvent, BM_BareHitTest);
 NORV_BENCH_RATIO(BM_RunTimeEvents, BM_BareStateLookups);
