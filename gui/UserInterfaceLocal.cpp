@@ -3,6 +3,7 @@
 
 #include "gui/UserInterfaceLocal.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "framework/CVarSystem.h"
@@ -10,9 +11,12 @@
 #include "framework/DeclManager.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
+#include "framework/KeyInput.h"
+#include "framework/UsercmdGen.h"
 #include "gui/ListGUIRows.h"
 #include "gui/Window.h"
 #include "renderer/Material.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/Parser.h"
@@ -49,16 +53,248 @@ const char *zxUserInterfaceLocal::Comment() const {
 	return desktop != nullptr ? desktop->GetComment() : "";
 }
 
+// [SECTION] Input, activation and state changes
+
+namespace {
+
+// The renderer's window size, 640 x 480 when unknown.
+void WindowSize(float &w, float &h) {
+	w = static_cast<float>(glConfig.winWidth);
+	h = static_cast<float>(glConfig.winHeight);
+	if (w <= 0.0f || h <= 0.0f) {
+		w = 640.0f;
+		h = 480.0f;
+	}
+}
+
+// The key a controller button stands for in menus.
+int MenuKeyOfButton(int key) {
+	if (zxKeyInput::GetUsercmdAction(key) == UB_ATTACK) {
+		return K_MOUSE1;
+	}
+	static const int map[][2] = { { K_JOY_BTN_SOUTH, K_MOUSE1 },	  { K_JOY_BTN_EAST, K_MOUSE2 },
+								  { K_JOY_DPAD_UP, K_UPARROW },		  { K_JOY_DPAD_DOWN, K_DOWNARROW },
+								  { K_JOY_DPAD_LEFT, K_LEFTARROW },	  { K_JOY_DPAD_RIGHT, K_RIGHTARROW },
+								  { K_JOY_TRIGGER1, K_ENTER } };
+	for (const auto &m : map) {
+		if (m[0] == key) {
+			return m[1];
+		}
+	}
+	return key;
+}
+
+} // namespace
+
 const char *zxUserInterfaceLocal::HandleEvent(const sysEvent_t *event, int t, bool *updateVisuals) {
 	time = t;
-	return "";
+	if (bindHandler != nullptr && event->evType == SE_KEY && event->evValue2 == 1) {
+		zxWindow *handler = bindHandler;
+		bindHandler = nullptr;
+		return handler->HandleEvent(event, updateVisuals);
+	}
+	sysEvent_t changed = *event;
+	if (event->evType == SE_MOUSE || event->evType == SE_MOUSE_ABS) {
+		const bool menu = desktop == nullptr || (desktop->GetFlags() & WIN_MENUGUI);
+		if (!menu && event->evType == SE_MOUSE) {
+			cursorX += event->evValue;
+			cursorY += event->evValue2;
+		} else if (menu) {
+			float W, H;
+			WindowSize(W, H);
+			float w = W, h = H;
+			if (desktop != nullptr && IsUserInterfaceScaledTo43(this)) {
+				const float r = W / H;
+				if (r > 1.4f) {
+					w = W * (4.0f / 3.0f) / r;
+				} else if (r < 1.24f) {
+					h = H * r / (4.0f / 3.0f);
+				}
+			}
+			if (event->evType == SE_MOUSE) {
+				cursorX += event->evValue * 640.0f / w;
+				cursorY += event->evValue2 * 480.0f / h;
+			} else {
+				cursorX = (event->evValue - (W - w) * 0.5f) * 640.0f / w;
+				cursorY = (event->evValue2 - (H - h) * 0.5f) * 480.0f / h;
+			}
+		} else {
+			// An absolute position over a game GUI is taken as it is.
+			cursorX = static_cast<float>(event->evValue);
+			cursorY = static_cast<float>(event->evValue2);
+		}
+		cursorX = cursorX < 0.0f ? 0.0f : cursorX;
+		cursorY = cursorY < 0.0f ? 0.0f : cursorY;
+	} else if (event->evType == SE_JOYSTICK) {
+		const int value = event->evValue2;
+		if (value != 0 && event->evValue >= 0 && event->evValue <= 3) {
+			float step = expf(fabsf(value * 0.03f)) * 0.5f;
+			step = value < 0 ? -step : step;
+			float &c = (event->evValue == 0 || event->evValue == 2) ? cursorX : cursorY;
+			c += step;
+			c = c < 0.0f ? 0.0f : c;
+			changed.evType = SE_MOUSE;
+			changed.evValue = 0;
+			changed.evValue2 = 0;
+		}
+	} else if (event->evType == SE_KEY && event->evValue >= K_FIRST_JOY && event->evValue <= K_LAST_JOY) {
+		changed.evValue = MenuKeyOfButton(event->evValue);
+	}
+	if (desktop == nullptr) {
+		return "";
+	}
+	return desktop->HandleEvent(&changed, updateVisuals);
+}
+
+void zxUserInterfaceLocal::AddPendingCommand(const char *c) {
+	if (pendingCmd.Length() > 0) {
+		pendingCmd += " ; ";
+	}
+	pendingCmd += c;
+}
+
+const char *zxUserInterfaceLocal::FinishEvent(const char *c) {
+	returnCmd = c;
+	if (pendingCmd.Length() > 0) {
+		returnCmd += " ; ";
+		returnCmd += pendingCmd;
+		pendingCmd.Clear();
+	}
+	return returnCmd.c_str();
+}
+
+void zxUserInterfaceLocal::HandleNamedEvent(const char *eventName) {
+	if (desktop != nullptr) {
+		desktop->RunNamedEvent(eventName);
+	}
+}
+
+void zxUserInterfaceLocal::Redraw(int t) {
+	if (loading || desktop == nullptr || cvarSystem->GetCVarInteger("r_skipGuiShaders") > 5) {
+		return;
+	}
+	if ((desktop->GetFlags() & WIN_MENUGUI) && MaybeSetAnchorWinRegs(false)) {
+		HandleNamedEvent("ScreenSizeChange");
+	}
+	time = t;
+	// Drawing the tree is not built yet; its time line runs as a draw would run it.
+	if (cvarSystem->GetCVarInteger("r_skipGuiShaders") != 3 && cvarSystem->GetCVarInteger("r_skipGuiShaders") != 1) {
+		desktop->RunTimeEvents(time);
+	}
+}
+
+void zxUserInterfaceLocal::StateChanged(int t, bool redraw) {
+	time = t;
+	if (desktop != nullptr) {
+		if (state.FindKey("scaleto43") != nullptr) {
+			const int scale = state.GetInt("scaleto43");
+			if (scale >= 1) {
+				desktop->SetFlag(WIN_SCALETO43);
+				desktop->ClearFlag(WIN_NO_SCALETO43);
+			} else if (scale == 0) {
+				desktop->ClearFlag(WIN_SCALETO43);
+				desktop->SetFlag(WIN_NO_SCALETO43);
+			}
+		}
+		desktop->StateChanged(redraw);
+	}
+	interactive = state.GetInt("noninteractive") != 0 ? false : desktop != nullptr && desktop->Interactive();
 }
 
 const char *zxUserInterfaceLocal::Activate(bool activate, int t) {
 	time = t;
 	active = activate;
 	activateStr.Clear();
+	if (desktop == nullptr) {
+		return activateStr.c_str();
+	}
+	if (interactive || !activate) {
+		Sys_SetInteractiveIngameGuiActive(activate, this);
+	}
+	if (desktop->GetFlags() & WIN_MENUGUI) {
+		MaybeSetAnchorWinRegs(true);
+	}
+	desktop->Activate(activate, activateStr);
 	return activateStr.c_str();
+}
+
+void zxUserInterfaceLocal::Trigger(int t) {
+	time = t;
+	if (desktop != nullptr) {
+		desktop->Trigger();
+	}
+}
+
+void zxUserInterfaceLocal::CallStartup() {
+	if (desktop != nullptr) {
+		desktop->RunScript(ON_STARTUP);
+	}
+}
+
+namespace {
+
+void RecurseSetKeyBindingNames(zxDict &state, zxWindow *win) {
+	zxWinVar *v = win->GetWinVarByName("bind");
+	if (v != nullptr) {
+		state.Set(v->GetName(), zxKeyInput::KeysFromBinding(v->GetName()));
+	}
+	for (int i = 0; i < win->GetChildCount(); i++) {
+		zxWindow *child = win->GetChild(i);
+		if (child != nullptr) {
+			RecurseSetKeyBindingNames(state, child);
+		}
+	}
+}
+
+} // namespace
+
+void zxUserInterfaceLocal::SetKeyBindingNames() {
+	if (desktop != nullptr) {
+		RecurseSetKeyBindingNames(state, desktop);
+	}
+}
+
+bool zxUserInterfaceLocal::IsUserInterfaceScaledTo43(const zxUserInterface *ui) {
+	const zxUserInterfaceLocal *gui = static_cast<const zxUserInterfaceLocal *>(ui);
+	if (gui == nullptr || gui->desktop == nullptr) {
+		return false;
+	}
+	const unsigned int f = gui->desktop->GetFlags();
+	if ((f & WIN_MENUGUI) && cvarSystem->GetCVarBool("r_scaleMenusTo43")) {
+		return (f & WIN_NO_SCALETO43) == 0;
+	}
+	return (f & WIN_SCALETO43) != 0;
+}
+
+bool zxUserInterfaceLocal::MaybeSetAnchorWinRegs(bool force) {
+	if (desktop == nullptr || renderSystem == nullptr) {
+		return false;
+	}
+	int w = 0, h = 0;
+	renderSystem->GetGLSettings(w, h);
+	if (w <= 0 || h <= 0 || (!force && w == lastGlWidth && h == lastGlHeight)) {
+		return false;
+	}
+	lastGlWidth = w;
+	lastGlHeight = h;
+	const float A = desktop->forceAspectWidth, B = desktop->forceAspectHeight;
+	const float r = static_cast<float>(w) / static_cast<float>(h);
+	float width, height, horPad = 0.0f, vertPad = 0.0f;
+	if (r >= 4.0f / 3.0f) {
+		width = B * r;
+		height = B;
+		horPad = (width - A) * 0.5f;
+	} else {
+		width = A;
+		height = A / r;
+		vertPad = (height - B) * 0.5f;
+	}
+	SetStateFloat("aspectRatio", r);
+	SetStateFloat("width", width);
+	SetStateFloat("height", height);
+	SetStateFloat("horPad", horPad);
+	SetStateFloat("vertPad", vertPad);
+	return true;
 }
 
 void zxUserInterfaceLocal::Translate(const char *fontName) {

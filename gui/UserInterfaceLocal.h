@@ -35,11 +35,13 @@ public:
 	void SetUniqued(bool b) override { uniqued = b; }
 	bool InitFromFile(const char *qpath, bool rebuild = true, bool cache = true) override;
 	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
-	void HandleNamedEvent(const char *eventName) override {}
-	void Redraw(int time) override {}
-	void StateChanged(int time, bool redraw = false) override { this->time = time; }
+	void HandleNamedEvent(const char *eventName) override;
+	void Redraw(int time) override;
+	void StateChanged(int time, bool redraw = false) override;
 	const char *Activate(bool activate, int time) override;
-	void SetKeyBindingNames() override {}
+	void Trigger(int time);
+	void CallStartup();
+	void SetKeyBindingNames() override;
 	void SetCursor(float x, float y) override {
 		cursorX = x;
 		cursorY = y;
@@ -67,6 +69,16 @@ public:
 	bool MayHaveWindowName(const char *name) const;
 	float CursorY() const { return cursorY; }
 
+	// A time-line command for the next event's answer.
+	void AddPendingCommand(const char *c);
+	// The desktop event's answer: its commands, then the pending ones.
+	const char *FinishEvent(const char *c);
+	// The window that takes the next key press whole (a key-binding window).
+	void SetBindHandler(zxWindow *win) { bindHandler = win; }
+	static bool IsUserInterfaceScaledTo43(const zxUserInterface *gui);
+	// Sets the aspect keys for the video size; false when it is unknown or unchanged.
+	bool MaybeSetAnchorWinRegs(bool force);
+
 private:
 	// Both loaders: parser is loaded when the text could be read.
 	bool Load(const char *qpath, zxParser &parser, bool rebuild);
@@ -78,6 +90,10 @@ private:
 	zxWindow *desktop = nullptr;
 	zxStr source;
 	zxStr activateStr;
+	zxStr pendingCmd;
+	zxStr returnCmd;
+	zxWindow *bindHandler = nullptr;
+	int lastGlWidth = 0, lastGlHeight = 0;
 	time_t timeStamp = 0;
 	float cursorX = 0.0f, cursorY = 0.0f;
 	int time = 0;

@@ -47,44 +47,6 @@ bool zxGuiParseDepth::Aborted() {
 	return parseAborted;
 }
 
-// [SECTION] Scripts (their statements are kept as words until the script commands exist)
-
-zxGuiScript::~zxGuiScript() {
-	delete ifList;
-	delete elseList;
-}
-
-bool zxGuiScript::Parse(zxParser *src) {
-	zxToken token;
-	while (src->ReadToken(&token)) {
-		if (token == ";") {
-			return true;
-		}
-		if (token == "}" || token == "{") {
-			src->UnreadToken(&token);
-			return true;
-		}
-		words.Append(token);
-	}
-	return false;
-}
-
-size_t zxGuiScript::Size() const {
-	size_t sz = sizeof(*this);
-	for (int i = 0; i < words.Num(); i++) {
-		sz += words[i].Size();
-	}
-	return sz + (ifList ? ifList->Size() : 0) + (elseList ? elseList->Size() : 0);
-}
-
-size_t zxGuiScriptList::Size() const {
-	size_t sz = sizeof(*this);
-	for (int i = 0; i < list.Num(); i++) {
-		sz += list[i]->Size();
-	}
-	return sz;
-}
-
 // [SECTION] Construction and clean-up
 
 zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
@@ -179,6 +141,7 @@ void zxWindow::CleanUp() {
 	children.DeleteContents(true);
 	definedVars.DeleteContents(true);
 	timeLineEvents.DeleteContents(true);
+	transitions.Clear();
 	for (int i = 0; i < SCRIPT_COUNT; i++) {
 		delete scripts[i];
 		scripts[i] = nullptr;

@@ -13,8 +13,10 @@
 #include "zxlib/containers/HashIndex.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
+#include "zxlib/math/Interpolate.h"
 
 class zxDeviceContext;
+struct sysEvent_t;
 class zxMaterial;
 class zxSimpleWindow;
 class zxUserInterfaceLocal;
@@ -157,19 +159,41 @@ extern const int NumRegisterVars;
 
 // [SECTION] Scripts and events
 
-// One statement of an event script, kept as its words until the script commands exist;
-// a conditional holds its condition register and its two lists.
+// One parameter of a statement: read from the file (owned) or a window's or the GUI's
+// variable the fix-up found (not owned).
+struct zxGSWinVar {
+	zxWinVar *var = nullptr;
+	bool own = false;
+};
+
 class zxGuiScriptList;
+typedef void (*guiCommand_t)(zxWindow *win, zxList<zxGSWinVar> *parms);
+
+// One statement of an event script: a command with its parameters, or a conditional
+// holding its condition register and its two lists.
 class zxGuiScript {
 public:
+	zxGuiScript() { parms.SetGranularity(2); }
 	~zxGuiScript();
+	zxGuiScript(const zxGuiScript &) = delete;
+	zxGuiScript &operator=(const zxGuiScript &) = delete;
 	// Reads one statement up to its ";" (or the block's "}", which is put back).
 	bool Parse(zxParser *src);
+	// Points the parameters at the variables they name, once the whole GUI is parsed.
+	void FixupParms(zxWindow *win);
+	void Execute(zxWindow *win) {
+		if (handler != nullptr) {
+			handler(win, &parms);
+		}
+	}
 	size_t Size() const;
-	zxStrList words;
+	// The command word as written; an unknown one has no handler.
+	zxStr word;
 	int conditionReg = -1;
 	zxGuiScriptList *ifList = nullptr;
 	zxGuiScriptList *elseList = nullptr;
+	zxList<zxGSWinVar> parms;
+	guiCommand_t handler = nullptr;
 };
 
 class zxGuiScriptList {
@@ -178,7 +202,8 @@ public:
 	void Append(zxGuiScript *s) { list.Append(s); }
 	int Num() const { return list.Num(); }
 	zxGuiScript *operator[](int i) const { return list[i]; }
-	void FixupParms(zxWindow *win) {}
+	void Execute(zxWindow *win);
+	void FixupParms(zxWindow *win);
 	size_t Size() const;
 	zxList<zxGuiScript *> list;
 };
@@ -194,6 +219,12 @@ struct kqNamedEvent {
 	~kqNamedEvent() { delete mEvent; }
 	zxStr mName;
 	zxGuiScriptList *mEvent = nullptr;
+};
+
+struct zxTransitionData {
+	zxWinVar *data = nullptr;
+	int offset = 0;
+	zxInterpolateAccelDecelLinear<zxVec4> interp;
 };
 
 struct drawWin_t {
@@ -262,6 +293,54 @@ public:
 	void ClearFlag(unsigned int f) { flags &= ~f; }
 	// The state set-up after a block: border and focus flags, the background material.
 	void SetupFromState();
+
+	// Layout.
+	void CalcClientRect(float xofs, float yofs);
+	void CalcRects(float x, float y);
+	void ScreenToClient(zxRectangle *r) const;
+	void ClientToScreen(zxRectangle *r) const;
+	virtual void SetVisible(bool on);
+	void UpdateWinVars();
+
+	// Events, focus and capture.
+	virtual const char *HandleEvent(const sysEvent_t *event, bool *updateVisuals);
+	virtual const char *RouteMouseCoords(float xd, float yd);
+	virtual void MouseEnter();
+	virtual void MouseExit();
+	virtual void GainFocus() {}
+	virtual void LoseFocus() {}
+	virtual void GainCapture() {}
+	virtual void LoseCapture() { flags &= ~WIN_CAPTURE; }
+	virtual int GetChildCount() const { return drawWindows.Num(); }
+	virtual zxWindow *GetChild(int index) const { return drawWindows[index].win; }
+	virtual int GetChildIndex(const zxWindow *win) const;
+	zxWindow *SetFocus(zxWindow *win, bool scripts = true);
+	zxWindow *SetCapture(zxWindow *win);
+	// Moves the desktop's focus within its top-level child, never wrapping round.
+	void CycleFocus(int direction);
+	zxWindow *GetFocusedChild() const { return (flags & WIN_DESKTOP) ? focusedChild : nullptr; }
+	zxWindow *GetCaptureChild() const { return (flags & WIN_DESKTOP) ? captureChild : nullptr; }
+	void BringToTop(zxWindow *win);
+	bool Contains(const zxRectangle &r, float x, float y) const;
+	bool Contains(float x, float y) const;
+
+	// Time line, transitions and named events.
+	virtual void Activate(bool activate, zxStr &act);
+	virtual void Trigger();
+	virtual void StateChanged(bool redraw);
+	virtual void RunNamedEvent(const char *eventName);
+	bool RunTimeEvents(int time);
+	void Time();
+	void Transition();
+	void ResetTime(int t);
+	void AddTransition(zxWinVar *dest, const zxVec4 &from, const zxVec4 &to, int time, float accelTime,
+					   float decelTime);
+	void StartTransition() { flags |= WIN_INTRANSITION; }
+	int NumTransitions() const;
+	void ResetCinematics();
+	bool RunScript(int n);
+	bool RunScriptList(zxGuiScriptList *list);
+	zxList<zxTransitionData> transitions;
 
 	// Members the parser fills; public so the window kinds and their tests reach them.
 	zxStr cmd;

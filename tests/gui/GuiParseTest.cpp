@@ -35,7 +35,7 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 			  EXPECT_EQ(panel->GetParent(), d);
 			  EXPECT_FALSE(panel->visible.data);
 			  ASSERT_NE(panel->scripts[ON_ACTION], nullptr);
-			  EXPECT_EQ(panel->scripts[ON_ACTION]->list[0]->words[0], "again");
+			  EXPECT_EQ(panel->scripts[ON_ACTION]->list[0]->word, "again");
 		  } },
 		{ "rereadself.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
@@ -56,7 +56,7 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
 			  ASSERT_NE(d->scripts[ON_ACTION], nullptr);
 			  ASSERT_EQ(d->scripts[ON_ACTION]->Num(), 1);
-			  EXPECT_EQ((*d->scripts[ON_ACTION])[0]->words[0], "replaced");
+			  EXPECT_EQ((*d->scripts[ON_ACTION])[0]->word, "replaced");
 			  ASSERT_EQ(d->namedEvents.Num(), 2);
 			  EXPECT_EQ(d->namedEvents[1]->mName, "go");
 			  ASSERT_EQ(d->timeLineEvents.Num(), 1);
@@ -67,16 +67,16 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 			  ASSERT_EQ(frame.Num(), 2);
 			  EXPECT_NE(frame[0]->ifList, nullptr);
 			  EXPECT_EQ(frame[0]->elseList, nullptr);
-			  EXPECT_EQ(frame[1]->words[0], "ELSE");
+			  EXPECT_EQ(frame[1]->word, "ELSE");
 			  // "else if" chains, and the block goes on after the chain.
 			  const zxGuiScriptList &activate = *d->scripts[ON_ACTIVATE];
 			  ASSERT_EQ(activate.Num(), 2);
 			  ASSERT_NE(activate[0]->elseList, nullptr);
 			  const zxGuiScript *elseIf = (*activate[0]->elseList)[0];
 			  ASSERT_NE(elseIf->elseList, nullptr);
-			  EXPECT_EQ((*elseIf->ifList)[0]->words[0], "b");
-			  EXPECT_EQ((*elseIf->elseList)[0]->words[0], "c");
-			  EXPECT_EQ(activate[1]->words[0], "after");
+			  EXPECT_EQ((*elseIf->ifList)[0]->word, "b");
+			  EXPECT_EQ((*elseIf->elseList)[0]->word, "c");
+			  EXPECT_EQ(activate[1]->word, "after");
 		  } },
 		{ "flags.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
