@@ -9,6 +9,7 @@
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "gui/KeywordTable.h"
 #include "gui/SimpleWindow.h"
 #include "gui/UserInterfaceLocal.h"
 #include "renderer/DeviceContext.h"
@@ -202,15 +203,17 @@ void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
 	// The temporary marks of this window's registers, kept per nesting level; the child's
 	// own parse can only disturb those of the registers this window already has.
 	const int count = expressionRegisters.Num();
-	std::unique_ptr<bool[]> saved(count > 0 ? new bool[count] : nullptr);
-	GUI_SaveExpressionParseState(saved.get(), count);
+	bool local[64];
+	std::unique_ptr<bool[]> heap(count > 64 ? new bool[count] : nullptr);
+	bool *const saved = count > 64 ? heap.get() : local;
+	GUI_SaveExpressionParseState(saved, count);
 	// A window read again keeps its place in the tree, which its clean-up forgets.
 	zxWindow *const keptParent = child->parent;
 	const int keptID = child->childID;
 	child->Parse(src, rebuild);
 	child->parent = keptParent;
 	child->childID = keptID;
-	GUI_RestoreExpressionParseState(saved.get(), count);
+	GUI_RestoreExpressionParseState(saved, count);
 }
 
 bool zxWindow::Parse(zxParser *src, bool rebuild) {
@@ -263,20 +266,32 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 }
 
 namespace {
-bool IsPlainChildKeyword(const zxStr &t) {
-	return t == "windowDef" || t == "animationDef" || t == "creditDef" || t == "splineDef";
-}
+// The item names matched with regard to case, in ranges: plain child blocks, the window
+// kinds' own blocks (each parses as a plain window until its kind exists), events and
+// defined variables.
+enum itemKeyword_t {
+	ITEM_WINDOWDEF,
+	ITEM_ANIMATIONDEF,
+	ITEM_CREDITDEF,
+	ITEM_SPLINEDEF,
+	ITEM_FIRST_TYPED,
+	ITEM_LAST_TYPED = ITEM_FIRST_TYPED + 11,
+	ITEM_ONNAMEDEVENT,
+	ITEM_ONTIME,
+	ITEM_DEFINEFLOAT,
+	ITEM_FLOAT,
+	ITEM_DEFINEVEC4,
+	ITEM_COUNT
+};
 
-// The window kinds' own blocks; each parses as a plain window until its kind exists.
-bool IsTypedChildKeyword(const zxStr &t) {
-	static const char *const kinds[] = { "editDef",	   "choiceDef", "sliderDef", "markerDef",		"bindDef",	 "listDef",
-										 "fieldDef",   "renderDef", "tabContainerDef", "tabDef", "buttonDef", "superWindowDef" };
-	for (const char *k : kinds) {
-		if (t == k) {
-			return true;
-		}
-	}
-	return false;
+int ItemKeyword(const char *t) {
+	static const char *const names[ITEM_COUNT] = {
+		"windowDef", "animationDef", "creditDef",	"splineDef",	   "editDef", "choiceDef",	"sliderDef",
+		"markerDef", "bindDef",		 "listDef",		"fieldDef",		   "renderDef", "tabContainerDef", "tabDef",
+		"buttonDef", "superWindowDef", "onNamedEvent", "onTime",	   "definefloat", "float",	  "definevec4"
+	};
+	static const zxKeywordTable table(names, ITEM_COUNT, false);
+	return table.Find(t);
 }
 
 void LowerName(zxStr &s) {
@@ -306,8 +321,9 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple) {
 }
 
 int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
-	if (IsPlainChildKeyword(token)) {
-		if (token == "animationDef") {
+	const int keyword = ItemKeyword(token.c_str());
+	if (keyword >= ITEM_WINDOWDEF && keyword <= ITEM_SPLINEDEF) {
+		if (keyword == ITEM_ANIMATIONDEF) {
 			visible = false;
 			rect = zxRectangle(0.0f, 0.0f, 0.0f, 0.0f);
 		}
@@ -327,11 +343,11 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		ParseNewChild(src, rebuild, true);
 		return 0;
 	}
-	if (IsTypedChildKeyword(token)) {
+	if (keyword >= ITEM_FIRST_TYPED && keyword <= ITEM_LAST_TYPED) {
 		ParseNewChild(src, rebuild, false);
 		return 0;
 	}
-	if (token == "onNamedEvent") {
+	if (keyword == ITEM_ONNAMEDEVENT) {
 		zxToken eventName;
 		if (!src->ReadToken(&eventName)) {
 			src->Error("Expected event name");
@@ -348,7 +364,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		namedEvents.Append(ev);
 		return 0;
 	}
-	if (token == "onTime") {
+	if (keyword == ITEM_ONTIME) {
 		zxToken timeToken;
 		if (!src->ReadToken(&timeToken)) {
 			src->Error("Unexpected end of file");
@@ -366,7 +382,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		timeLineEvents.Append(ev);
 		return 0;
 	}
-	if (token == "definefloat" || token == "float") {
+	if (keyword == ITEM_DEFINEFLOAT || keyword == ITEM_FLOAT) {
 		zxToken varName;
 		src->ReadToken(&varName);
 		LowerName(varName);
@@ -377,7 +393,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var);
 		return 0;
 	}
-	if (token == "definevec4") {
+	if (keyword == ITEM_DEFINEVEC4) {
 		zxToken varName;
 		src->ReadToken(&varName);
 		LowerName(varName);
@@ -399,15 +415,15 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 }
 
 bool zxWindow::ParseScriptEntry(const char *n, zxParser *src) {
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		if (zxStr::Icmp(n, ScriptNames[i]) == 0) {
-			delete scripts[i];
-			scripts[i] = new zxGuiScriptList;
-			scripts[i]->list.SetGranularity(4);
-			return ParseScript(src, *scripts[i]);
-		}
+	static const zxKeywordTable table(ScriptNames, SCRIPT_COUNT, true);
+	const int i = table.Find(n);
+	if (i < 0) {
+		return false;
 	}
-	return false;
+	delete scripts[i];
+	scripts[i] = new zxGuiScriptList;
+	scripts[i]->list.SetGranularity(4);
+	return ParseScript(src, *scripts[i]);
 }
 
 bool zxWindow::ParseScript(zxParser *src, zxGuiScriptList &list, int *timeParm, bool elseBlock) {
@@ -520,21 +536,28 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 													{ "bordersize", &zxWindow::borderSize },
 													{ "textalignx", &zxWindow::textAlignx },
 													{ "textaligny", &zxWindow::textAligny } };
-	for (const flagKeyword_t &k : flagKeywords) {
-		if (zxStr::Icmp(n, k.keyword) == 0) {
-			if (src->ParseBool()) {
-				flags |= k.flag;
-			}
-			return true;
+	static const zxKeywordTable flagTable(&flagKeywords[0].keyword, sizeof(flagKeywords) / sizeof(flagKeywords[0]), true,
+										  sizeof(flagKeywords[0]));
+	static const zxKeywordTable floatTable(&floatKeywords[0].keyword, sizeof(floatKeywords) / sizeof(floatKeywords[0]),
+										   true, sizeof(floatKeywords[0]));
+	enum { SCALETO43, SHADOW, TEXTALIGN, SHEAR, NAME, PLAY, COMMENT, FONT, NOCLIPBACKGROUND, OTHER_COUNT };
+	static const char *const otherNames[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		 "name",
+														 "play",	  "comment", "font",	  "noClipBackground" };
+	static const zxKeywordTable otherTable(otherNames, OTHER_COUNT, true);
+	const int flagIndex = flagTable.Find(n);
+	if (flagIndex >= 0) {
+		if (src->ParseBool()) {
+			flags |= flagKeywords[flagIndex].flag;
 		}
+		return true;
 	}
-	for (const floatKeyword_t &k : floatKeywords) {
-		if (zxStr::Icmp(n, k.keyword) == 0) {
-			this->*k.member = src->ParseFloat();
-			return true;
-		}
+	const int floatIndex = floatTable.Find(n);
+	if (floatIndex >= 0) {
+		this->*floatKeywords[floatIndex].member = src->ParseFloat();
+		return true;
 	}
-	if (zxStr::Icmp(n, "scaleto43") == 0) {
+	const int other = otherTable.Find(n);
+	if (other == SCALETO43) {
 		const int v = src->ParseInt();
 		if (v >= 1) {
 			flags |= WIN_SCALETO43;
@@ -543,40 +566,40 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 		}
 		return true;
 	}
-	if (zxStr::Icmp(n, "shadow") == 0) {
+	if (other == SHADOW) {
 		textShadow = static_cast<signed char>(src->ParseInt());
 		return true;
 	}
-	if (zxStr::Icmp(n, "textalign") == 0) {
+	if (other == TEXTALIGN) {
 		textAlign = static_cast<signed char>(src->ParseInt());
 		return true;
 	}
-	if (zxStr::Icmp(n, "shear") == 0) {
+	if (other == SHEAR) {
 		return ParseShear(src);
 	}
-	if (zxStr::Icmp(n, "name") == 0) {
+	if (other == NAME) {
 		ParseString(src, name);
 		if (gui != nullptr) {
 			gui->NoteWindowName(name.c_str());
 		}
 		return true;
 	}
-	if (zxStr::Icmp(n, "play") == 0) {
+	if (other == PLAY) {
 		zxStr ignored;
 		ParseString(src, ignored);
 		return true;
 	}
-	if (zxStr::Icmp(n, "comment") == 0) {
+	if (other == COMMENT) {
 		ParseString(src, comment);
 		return true;
 	}
-	if (zxStr::Icmp(n, "font") == 0) {
+	if (other == FONT) {
 		zxStr fontName;
 		ParseString(src, fontName);
 		fontNum = static_cast<unsigned char>(dc != nullptr ? dc->FindFont(fontName.c_str()) : 0);
 		return true;
 	}
-	if (zxStr::Icmp(n, "noClipBackground") == 0) {
+	if (other == NOCLIPBACKGROUND) {
 		noClipBackground = src->ParseBool();
 		return true;
 	}
@@ -588,11 +611,11 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 	LowerName(work);
 	zxWinVar *var = GetWinVarByName(work.c_str(), false);
 	if (var != nullptr) {
-		for (int i = 0; i < NumRegisterVars; i++) {
-			if (work.Icmp(RegisterVars[i].name) == 0) {
-				regList.AddReg(work.c_str(), RegisterVars[i].type, src, this, var);
-				return true;
-			}
+		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
+		const int i = registerTable.Find(work.c_str());
+		if (i >= 0) {
+			regList.AddReg(work.c_str(), RegisterVars[i].type, src, this, var);
+			return true;
 		}
 	}
 	zxToken token;
@@ -688,13 +711,10 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 		{ "splineIn", &splineIn },	   { "anchor", &anchor },			  { "anchorTo", &anchorTo },
 		{ "anchorFactor", &anchorFactor }
 	};
-	zxWinVar *ret = nullptr;
-	for (const auto &b : builtIns) {
-		if (zxStr::Icmp(n, b.first) == 0) {
-			ret = b.second;
-			break;
-		}
-	}
+	static const zxKeywordTable builtInTable(&builtIns[0].first, sizeof(builtIns) / sizeof(builtIns[0]), true,
+											 sizeof(builtIns[0]));
+	const int builtIn = builtInTable.Find(n);
+	zxWinVar *ret = builtIn >= 0 ? builtIns[builtIn].second : nullptr;
 	// A bound variable is found again by the "gui::" name it was made from.
 	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
 	for (int i = 0; i < definedVars.Num(); i++) {

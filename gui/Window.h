@@ -145,8 +145,10 @@ public:
 	zxRegister *operator[](int i) const { return regs[i]; }
 
 private:
+	static const int FEW_REGISTERS = 8;
 	zxList<zxRegister *> regs;
-	zxHashIndex regHash;
+	zxHashIndex regHash; // filled once the list holds more than FEW_REGISTERS
+
 };
 
 // The property names that become registers when the window has a variable of that name.
@@ -279,6 +281,8 @@ public:
 	int ParseEmitOp(zxParser *src, intptr_t a, wexpOpType_t opType, int priority, wexpOp_t **opp = nullptr);
 	int ParseTerm(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
 	int ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var = nullptr, intptr_t component = 0);
+	// One priority level; token is the one that ended the operand when hasToken is set.
+	int ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
 	void DisableRegister(const char *name);
 	void EvaluateRegisters(float *registers);
 	float EvalRegs(int test = -1, bool force = false);

@@ -175,6 +175,15 @@ void zxRegisterList::Reset() {
 }
 
 zxRegister *zxRegisterList::FindReg(const char *n) {
+	// Most windows hold a few registers: the hash is kept only for those with many.
+	if (regs.Num() <= FEW_REGISTERS) {
+		for (int i = 0; i < regs.Num(); i++) {
+			if (regs[i]->name.Icmp(n) == 0) {
+				return regs[i];
+			}
+		}
+		return nullptr;
+	}
 	const int key = regHash.GenerateKey(n, false);
 	for (int i = regHash.First(key); i != -1; i = regHash.Next(i)) {
 		if (regs[i]->name.Icmp(n) == 0) {
@@ -208,7 +217,14 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	}
 	if (fresh) {
 		const int index = regs.Append(reg);
-		regHash.Add(regHash.GenerateKey(n, false), index);
+		if (index == FEW_REGISTERS) {
+			for (int i = 0; i < index; i++) {
+				regHash.Add(regHash.GenerateKey(regs[i]->name.c_str(), false), i);
+			}
+		}
+		if (index >= FEW_REGISTERS) {
+			regHash.Add(regHash.GenerateKey(n, false), index);
+		}
 	}
 }
 
@@ -324,6 +340,20 @@ int zxWindow::ParseEmitOp(zxParser *src, intptr_t a, wexpOpType_t opType, int pr
 }
 
 int zxWindow::ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var, intptr_t component) {
+	zxToken next;
+	bool hasNext = false;
+	const int r = ParseLevel(src, priority, var, component, next, hasNext);
+	if (hasNext) {
+		src->UnreadToken(&next);
+	}
+	return r;
+}
+
+// Each level hands the token that ended its operand up to the level above instead of
+// putting it back, so the token after an operand is read once, not once per level.
+int zxWindow::ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token,
+						 bool &hasToken) {
+	hasToken = false;
 	if (priority == 0) {
 		return ParseTerm(src, var, component);
 	}
@@ -331,11 +361,19 @@ int zxWindow::ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var
 	if (zxGuiParseDepth::Aborted()) {
 		return 0;
 	}
-	const int a = ParseExpressionPriority(src, priority - 1, var, component);
-	zxToken token;
-	if (zxGuiParseDepth::Aborted() || !src->ReadToken(&token)) {
+	const int a = ParseLevel(src, priority - 1, var, component, token, hasToken);
+	if (zxGuiParseDepth::Aborted()) {
+		if (hasToken) {
+			src->UnreadToken(&token);
+			hasToken = false;
+		}
 		return a;
 	}
+	// Below, a read that failed is tried again at every level, as a put-back token would be.
+	if (!hasToken && !src->ReadToken(&token)) {
+		return a;
+	}
+	hasToken = false;
 	struct operator_t {
 		const char *text;
 		wexpOpType_t op;
@@ -349,22 +387,27 @@ int zxWindow::ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var
 		const operator_t *ops;
 		int count;
 	} levels[5] = { { nullptr, 0 }, { level1, 3 }, { level2, 2 }, { level3, 6 }, { level4, 2 } };
-	// Operators are one or two characters: longer tokens end the operand at once.
+	// Operators are one or two characters: longer tokens end the operand at once, and two
+	// characters decide the rest.
 	if (token.Length() <= 2) {
+		const char *t = token.c_str();
 		for (int i = 0; i < levels[priority].count; i++) {
-			if (token == levels[priority].ops[i].text) {
-				return ParseEmitOp(src, a, levels[priority].ops[i].op, priority);
+			const char *op = levels[priority].ops[i].text;
+			if (t[0] == op[0] && t[1] == op[1]) {
+				const int b = ParseLevel(src, priority, nullptr, 0, token, hasToken);
+				return EmitOp(a, b, levels[priority].ops[i].op);
 			}
 		}
 	}
 	if (priority == 4 && token == "?") {
-		const int first = ParseExpressionPriority(src, 4, var, component);
+		const int first = ParseLevel(src, 4, var, component, token, hasToken);
 		int otherwise = WEXP_REG_TIME;
-		if (src->ReadToken(&token)) {
+		if (hasToken || src->ReadToken(&token)) {
+			hasToken = false;
 			if (token == ":") {
-				otherwise = ParseExpressionPriority(src, 3, var, component);
+				otherwise = ParseLevel(src, 3, var, component, token, hasToken);
 			} else {
-				src->UnreadToken(&token);
+				hasToken = true;
 			}
 		}
 		wexpOp_t *op = nullptr;
@@ -374,7 +417,7 @@ int zxWindow::ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var
 		}
 		return r;
 	}
-	src->UnreadToken(&token);
+	hasToken = true;
 	return a;
 }
 

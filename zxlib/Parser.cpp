@@ -129,6 +129,9 @@ void zxParser::Init(int flags) {
 	skip = 0;
 	marker_p = nullptr;
 	expandedTokens = 0;
+	spareTokens = nullptr;
+	numSpareTokens = 0;
+	numHashedDefines = 0;
 }
 
 zxParser::zxParser() {
@@ -151,6 +154,7 @@ zxParser::zxParser(const char *ptr, int length, const char *name, int flags) {
 
 zxParser::~zxParser() {
 	FreeSource(false);
+	FreeTokenList(spareTokens);
 }
 
 int zxParser::LoadFile(const char *filename, bool OSPath) {
@@ -237,6 +241,7 @@ void zxParser::FreeSource(bool keepDefines) {
 		defines = nullptr;
 		delete[] definehash;
 		definehash = nullptr;
+		numHashedDefines = 0;
 	}
 	loaded = 0;
 }
@@ -410,12 +415,31 @@ int zxParser::ReadSourceToken(zxToken *token) {
 	zxToken *t = tokens;
 	*token = *t;
 	tokens = t->next;
-	delete t;
+	RecycleToken(t);
 	return 1;
 }
 
+// Read tokens are kept for the next put-back, so reading ahead and putting back (which
+// every expression does) costs no heap traffic; a handful covers any reader.
+void zxParser::RecycleToken(zxToken *t) {
+	if (numSpareTokens >= MAX_SPARE_TOKENS) {
+		delete t;
+		return;
+	}
+	t->next = spareTokens;
+	spareTokens = t;
+	numSpareTokens++;
+}
+
 int zxParser::UnreadSourceToken(zxToken *token) {
-	zxToken *t = new zxToken(*token);
+	zxToken *t = spareTokens;
+	if (t != nullptr) {
+		spareTokens = t->next;
+		numSpareTokens--;
+		*t = *token;
+	} else {
+		t = new zxToken(*token);
+	}
 	t->next = tokens;
 	tokens = t;
 	return 1;
@@ -441,7 +465,8 @@ int zxParser::ReadLine(zxToken *token) {
 // [SECTION] Defines
 
 define_t *zxParser::FindHashedDefine(define_t **definehash, const char *name) {
-	if (!definehash) {
+	// Most sources define nothing: every name read would hash for no hit.
+	if (!definehash || (definehash == this->definehash && numHashedDefines == 0)) {
 		return nullptr;
 	}
 	for (define_t *d = definehash[PC_NameHash(name)]; d; d = d->hashnext) {
@@ -473,6 +498,9 @@ int zxParser::FindDefineParm(define_t *define, const char *name) {
 }
 
 void zxParser::AddDefineToHash(define_t *define, define_t **definehash) {
+	if (definehash == this->definehash) {
+		numHashedDefines++;
+	}
 	int hash = PC_NameHash(define->name);
 	define->hashnext = definehash[hash];
 	definehash[hash] = define;

@@ -134,6 +134,12 @@ private:
 
 	// what the current top-level expansion has made so far, in tokens (bounded)
 	int expandedTokens;
+	// read tokens kept for the next put-back
+	zxToken *spareTokens;
+	int numSpareTokens;
+	static const int MAX_SPARE_TOKENS = 16;
+	// defines ever added to definehash; 0 spares the lookup of every name read
+	int numHashedDefines;
 
 	static define_t *globaldefines;
 
@@ -146,6 +152,7 @@ private:
 	int ReadLine(zxToken *token);
 	int ReadPreprocessedToken(zxToken *token);
 	int UnreadSourceToken(zxToken *token);
+	void RecycleToken(zxToken *t);
 	int ReadDefineParms(define_t *define, zxToken **parms, int maxparms);
 	int StringizeTokens(zxToken *tokens, zxToken *token);
 	int SpendExpansion(const zxToken *t);

@@ -213,6 +213,37 @@ TEST_F(GuiParse, CommandsJoinAndWindowsKnowTheirFlags) {
 	EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
 }
 
+TEST_F(GuiParse, PropertyNamesMatchInAnyCaseAndBlockNamesOnlyAsWritten) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop {\n"
+										 " NOWRAP 1\n"
+										 " BorderSize 2\n"
+										 " ForceAspectHeight 240\n"
+										 " SHADOW 3\n"
+										 " OnAction { }\n"
+										 " ONESC { }\n"
+										 " ForeColor 1, 0.5, 0.25, 1\n"
+										 " WindowDef notachild\n"
+										 " windowDef a { }\n"
+										 " choiceDef b { }\n"
+										 "}\n");
+	zxWindow *d = gui->GetDesktop();
+	EXPECT_NE(d->GetFlags() & WIN_NOWRAP, 0u);
+	EXPECT_NE(d->GetFlags() & WIN_BORDER, 0u);
+	EXPECT_EQ(d->forceAspectHeight, 240.0f);
+	EXPECT_EQ(d->textShadow, 3);
+	EXPECT_NE(d->scripts[ON_ACTION], nullptr);
+	EXPECT_NE(d->scripts[ON_ESC], nullptr);
+	ASSERT_NE(d->regList.FindReg("forecolor"), nullptr);
+	EXPECT_EQ(d->foreColor.data.z, 0.25f);
+	// A block keyword in another case is a plain entry with its value.
+	zxWinVar *entry = DefinedVar(d, "windowdef");
+	ASSERT_NE(entry, nullptr);
+	EXPECT_STREQ(entry->c_str(), "notachild");
+	EXPECT_NE(SimpleChild(d, "a"), nullptr);
+	EXPECT_NE(FullChild(d, "b"), nullptr);
+	EXPECT_EQ(d->drawWindows.Num(), 2);
+}
+
 TEST_F(GuiParse, TheGuiEditorKeepsEveryWindowFull) {
 	com_editors = EDITOR_GUI;
 	zxUserInterfaceLocal *gui = LoadFixture("simple.gui");

@@ -117,4 +117,48 @@ TEST_F(GuiRegisters, NestedWindowsKeepTheirParentsConstants) {
 	EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(w40, "v"))->data, 45.0f);
 }
 
+// A desktop of many defined floats, each a register over its own constant, then one
+// temporary; a child block of as many constants; then entries read after the child.
+std::string ManyRegisters(const std::string &after) {
+	std::string text = "windowDef Desktop {\n";
+	for (int i = 0; i < 70; i++) {
+		text += " definefloat k" + std::to_string(i) + " " + std::to_string(100 + i) + "\n";
+	}
+	text += " definefloat t time + 1000\n windowDef child {\n";
+	for (int i = 0; i < 80; i++) {
+		text += "  definefloat c" + std::to_string(i) + " " + std::to_string(500 + i) + "\n";
+	}
+	return text + " }\n" + after + "}\n";
+}
+
+TEST_F(GuiRegisters, EveryRegisterOfAManyRegisterWindowIsFoundAndReadAgainInPlace) {
+	zxUserInterfaceLocal *gui = LoadText(ManyRegisters(" definefloat K3 time\n definefloat k69 1\n"));
+	zxWindow *d = gui->GetDesktop();
+	ASSERT_EQ(d->regList.Num(), 71);
+	for (int i = 0; i < 70; i++) {
+		const std::string name = "K" + std::to_string(i);
+		zxRegister *reg = d->regList.FindReg(name.c_str());
+		ASSERT_NE(reg, nullptr) << name;
+		EXPECT_EQ(reg, d->regList[i]) << name;
+	}
+	EXPECT_EQ(d->regList.FindReg("k70"), nullptr);
+	EXPECT_NE(d->regList.FindReg("T"), nullptr);
+	gui->SetTime(9);
+	d->EvalRegs(-1, true);
+	EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(d, "k2"))->data, 102.0f);
+	EXPECT_EQ(static_cast<zxWinFloat *>(d->regList.FindReg("k3")->var)->data, 9.0f);
+	EXPECT_EQ(static_cast<zxWinFloat *>(d->regList.FindReg("k69")->var)->data, 1.0f);
+}
+
+TEST_F(GuiRegisters, AChildBlockLeavesTheMarksOfAManyRegisterParent) {
+	// The child's constants land on the indexes of the parent's temporary; a zero read
+	// after the child must still make its own constant, not reuse the temporary.
+	zxUserInterfaceLocal *gui = LoadText(ManyRegisters(" definefloat z 0 * 1\n"));
+	zxWindow *d = gui->GetDesktop();
+	gui->SetTime(5);
+	d->EvalRegs(-1, true);
+	EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(d, "t"))->data, 1005.0f);
+	EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(d, "z"))->data, 0.0f);
+}
+
 } // namespace

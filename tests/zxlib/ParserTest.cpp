@@ -601,6 +601,44 @@ TEST_F(ParserTest, ReadingInterface) {
 	EXPECT_STREQ(rest.ParseRestOfLine(out), " a");
 }
 
+TEST_F(ParserTest, PutBackTokensComeBackWholeAndInOrder) {
+	// More tokens put back at once than the parser keeps spare, one longer than a short
+	// string holds, and a name put back before a define of it exists.
+	std::string text = "late";
+	for (int i = 0; i < 24; i++) {
+		text += " t" + std::to_string(i);
+	}
+	text += "\n\"a string put back whose text is long\" 0x1F 2.5";
+	source = text;
+	zxParser parser;
+	parser.LoadMemory(source.c_str(), static_cast<int>(source.size()), "test");
+	std::vector<zxToken> read;
+	zxToken t;
+	while (parser.ReadToken(&t)) {
+		read.push_back(t);
+	}
+	ASSERT_EQ(read.size(), 28u);
+	for (int round = 0; round < 2; round++) {
+		for (size_t i = read.size(); i-- > 0;) {
+			parser.UnreadToken(&read[i]);
+		}
+		for (const zxToken &want : read) {
+			ASSERT_TRUE(parser.ReadToken(&t));
+			EXPECT_EQ(Tok({ t.type, t.subtype, t.c_str() }), Tok({ want.type, want.subtype, want.c_str() }));
+			EXPECT_EQ(t.line, want.line);
+			EXPECT_EQ(t.linesCrossed, want.linesCrossed);
+		}
+		EXPECT_FALSE(parser.ReadToken(&t));
+	}
+	EXPECT_EQ(read[25].line, 2);
+	EXPECT_EQ(read[26].GetIntValue(), 31);
+
+	// A define added after reads that met none still expands the names read from then on.
+	parser.UnreadToken(&read[0]);
+	ASSERT_TRUE(parser.AddDefine("late 7 8"));
+	EXPECT_EQ(Texts(parser), "7 8");
+}
+
 TEST_F(ParserTest, MarkedText) {
 	source = "skip /* c */ one  two three";
 	zxParser parser;
