@@ -1,8 +1,9 @@
 // Game portals. Input: the bytes of a ".map" file's entity text, read by zxMapFile from the
 // in-memory file system and handed to RegisterGamePortals of a world of two areas joined by
-// one door, with entity classes of the portal spawn class. Afterwards every handle past the
-// map's portal is a game portal whose source and destination answer, floods skip them and
-// freeing the world releases them: a crash, a read outside an array or a leak is a fault.
+// one door, with entity classes of the portal spawn class; a reported error of the reader is
+// a correct answer. Afterwards every handle past the map's portal is a game portal whose
+// source and destination answer, floods skip them and freeing the world releases them: a
+// crash, a read outside an array or a leak is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	fs.AddFile("maps/fuzz.map", std::string(reinterpret_cast<const char *>(data), size));
 	zxMapFile map;
-	if (!map.Parse("maps/fuzz.map", true)) {
-		return 0;
+	try {
+		if (!map.Parse("maps/fuzz.map", true)) {
+			return 0;
+		}
+	} catch (const zxException &) {
+		return 0; // a reported error is a correct answer
 	}
 	zxRenderWorldLocal *world = static_cast<zxRenderWorldLocal *>(tr.AllocRenderWorld());
 	Check(world->InitFromMap("maps/rooms"));

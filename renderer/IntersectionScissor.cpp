@@ -5,6 +5,7 @@
 #include "renderer/IntersectionScissor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "framework/Common.h"
@@ -327,14 +328,19 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 	bounds.Clear();
 	for (int i = 0; i < clipped.size(); i++) {
 		const zxVec4 clip = world_to_hclip(viewDef, clipped[i]);
-		if (clip.w <= 0.0f) {
+		const float x = clip.x / clip.w;
+		const float y = clip.y / clip.w;
+		// Behind the eye, or degenerate boxes' points that are no number.
+		if (!(clip.w > 0.0f) || !std::isfinite(x) || !std::isfinite(y)) {
 			return lightScissor;
 		}
-		bounds.AddPoint(zxVec3(clip.x / clip.w, clip.y / clip.w, 0.0f));
+		bounds.AddPoint(zxVec3(x, y, 0.0f));
 	}
+	// Both ends onto the screen, so that the conversion to pixels stays in range.
 	for (int j = 0; j < 2; j++) {
-		bounds[0][j] = std::max(bounds[0][j], -1.0f);
-		bounds[1][j] = std::min(bounds[1][j], 1.0f);
+		for (int k = 0; k < 2; k++) {
+			bounds[k][j] = std::min(std::max(bounds[k][j], -1.0f), 1.0f);
+		}
 	}
 	const zxScreenRect &vp = viewDef->viewport;
 	const float w2 = static_cast<float>(vp.x2 - vp.x1 + 1) * 0.5f;
