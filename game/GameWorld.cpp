@@ -125,6 +125,10 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		ent->origin = IsFinite(origin) ? origin : vec3_origin;
 		entities.Append(ent);
 	}
+	// The render world, loaded by now, takes the portals the map places with entities.
+	if (renderWorld != nullptr) {
+		renderWorld->RegisterGamePortals(&map);
+	}
 	worldBottom = 0.0f;
 	if (collisionModelManager) {
 		collisionModelManager->LoadMap(&map);

@@ -228,15 +228,7 @@ void zxGuiModel::EmitFullScreen() {
 		viewDef->viewport.y2 = static_cast<short>(rv.y + rv.height);
 		viewDef->scissor = tr.viewDef->scissor;
 	} else {
-		viewDef->renderView.x = 0;
-		viewDef->renderView.y = 0;
-		viewDef->renderView.width = SCREEN_WIDTH;
-		viewDef->renderView.height = SCREEN_HEIGHT;
-		tr.RenderViewToViewport(&viewDef->renderView, &viewDef->viewport);
-		viewDef->scissor.x1 = 0;
-		viewDef->scissor.y1 = 0;
-		viewDef->scissor.x2 = static_cast<short>(viewDef->viewport.x2 - viewDef->viewport.x1);
-		viewDef->scissor.y2 = static_cast<short>(viewDef->viewport.y2 - viewDef->viewport.y1);
+		R_SetVirtualScreenViewport(viewDef);
 	}
 	viewDef->floatTime = tr.frameShaderTime;
 

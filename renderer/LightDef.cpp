@@ -325,7 +325,7 @@ void R_CreateLightDefFogPortals(zxRenderLightLocal *light) {
 		for (const portal_t *prt = lref->area->portals; prt != nullptr; prt = prt->next) {
 			doublePortal_t *dp = prt->doublePortal;
 			// The first fog light that holds a portal closes it.
-			if (dp == nullptr || dp->fogLight != nullptr || prt->w == nullptr) {
+			if (dp == nullptr || prt->isGamePortal || dp->fogLight != nullptr || prt->w == nullptr) {
 				continue;
 			}
 			bool inside = true;

@@ -13,6 +13,8 @@
 //   [SECTION] ARB programs and the light loop (ARBPrograms.cpp)
 //   [SECTION] Stencil shadows, fog and blend lights (BackEndShadowFog.cpp)
 //   [SECTION] Stand-ins (RenderStandIns.cpp)
+//   [SECTION] Subviews (Subview.cpp)
+//   [SECTION] Shadow scissors (IntersectionScissor.cpp)
 //   [SECTION] Interactions (Interaction.cpp)
 //   [SECTION] View lights (ViewLights.cpp)
 //   [SECTION] Stencil shadow volumes (ShadowVolume.cpp)
@@ -354,6 +356,8 @@ bool R_CullLocalBox(const zxBounds &bounds, const float modelMatrix[16], int num
 void R_SetViewMatrix(viewDef_t *viewDef);
 void R_SetupProjection(viewDef_t *viewDef);
 void R_SetupViewFrustum(viewDef_t *viewDef);
+// The whole 640 x 480 screen in the crop in force, as viewport and scissor.
+void R_SetVirtualScreenViewport(viewDef_t *viewDef);
 void R_RenderView(viewDef_t *parms);
 int R_QsortSurfaces(const void *a, const void *b);
 
@@ -730,20 +734,32 @@ int R_WindingFromTriangles(const srfTriangles_t *tri, glIndex_t indexes[16]);
 // The smallest forms of the renderer's parts not built yet, each under the name it will
 // have; each says what replaces it.
 
-// Replaced by the subviews: every surface may be seen; ndcBounds is left as it is.
-bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
-
-
-// Replaced by the light and shadow scissors: an interaction's shadows take its light's scissor.
-zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
-									   const viewDef_t *viewDef);
-
 // The seams of the view pipeline that later parts fill; a test may hook them.
 extern std::vector<const char *> renderSeamTrace;
 extern void (*renderSeamHook)(const char *seam);
-// True when it rendered a subview.
+void R_SeamReached(const char *name);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Subviews (Subview.cpp)
+//-----------------------------------------------------------------------------
+
+// True when the surface cannot be seen from the current view; otherwise ndcBounds holds the
+// normalized device bounds of its visible part.
+bool R_PreciseCullSurface(const drawSurf_t *drawSurf, zxBounds &ndcBounds);
+// A frame-memory view mirrored in the surface's plane; null when its first triangle has no
+// area.
+viewDef_t *R_MirrorViewBySurface(const drawSurf_t *drawSurf);
+// Renders the subviews of the current view's surfaces; true when it rendered any.
 bool R_GenerateSubViews();
-extern bool generatedSubviewsStandIn;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shadow scissors (IntersectionScissor.cpp)
+//-----------------------------------------------------------------------------
+
+// The screen rectangle where the light's box meets the shadow the entity's box casts from
+// the light; the light's scissor when part of it lies behind the eye, empty when none.
+zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const zxRenderEntityLocal *entityDef,
+									   const viewDef_t *viewDef);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Interactions (Interaction.cpp)
@@ -966,6 +982,8 @@ viewLight_t *R_SetLightDefViewLight(zxRenderLightLocal *light);
 struct gamePortalInfo_t {
 	qhandle_t handle;
 	zxStr name;
+	int srcArea; // of the portal entity's origin
+	int dstArea; // of its camera target's
 	zxVec3 src;
 	zxVec3 dst;
 };
@@ -1072,6 +1090,7 @@ public:
 	bool IsGamePortal(qhandle_t handle) override;
 	zxVec3 GetGamePortalSrc(qhandle_t handle) override;
 	zxVec3 GetGamePortalDst(qhandle_t handle) override;
+	void ClearGamePortalInfos();
 	int NumSoundPortalsInArea(int areaNum) override { return 0; }
 	int NumGamePortalsInArea(int areaNum) override { return 0; }
 	exitPortal_t GetSoundPortal(int areaNum, int portalNum) override { return exitPortal_t{}; }
@@ -1167,6 +1186,8 @@ public:
 
 	// The empty world and its freeing.
 	void FreeWorld();
+	// The info of a game portal handle; an error names the asking operation otherwise.
+	const gamePortalInfo_t *GamePortalInfo(qhandle_t handle, const char *what);
 	void ClearWorld();
 	void FreeDefs();
 	void SetupAreaRefs();

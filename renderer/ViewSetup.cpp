@@ -403,6 +403,18 @@ void R_ConstrainViewFrustum() {
 }
 } // namespace
 
+void R_SetVirtualScreenViewport(viewDef_t *viewDef) {
+	viewDef->renderView.x = 0;
+	viewDef->renderView.y = 0;
+	viewDef->renderView.width = SCREEN_WIDTH;
+	viewDef->renderView.height = SCREEN_HEIGHT;
+	tr.RenderViewToViewport(&viewDef->renderView, &viewDef->viewport);
+	viewDef->scissor.x1 = 0;
+	viewDef->scissor.y1 = 0;
+	viewDef->scissor.x2 = static_cast<short>(viewDef->viewport.x2 - viewDef->viewport.x1);
+	viewDef->scissor.y2 = static_cast<short>(viewDef->viewport.y2 - viewDef->viewport.y1);
+}
+
 void R_RenderView(viewDef_t *parms) {
 	if (parms->renderView.width <= 0 || parms->renderView.height <= 0) {
 		return;

@@ -499,11 +499,19 @@ TEST_F(InteractionsTest, ScissorModes) {
 	ASSERT_FALSE(lightRect.IsEmpty());
 	const zxFrustum &vf = tr.viewDef->viewFrustum;
 
-	// Before the frustum exists, and in mode 0 or below, the light's own.
-	for (const char *mode : { "0", "-1", "1", "2" }) {
+	// Before the frustum exists, and in mode 0, the light's own.
+	for (const char *mode : { "0", "1", "2" }) {
 		Set(r_useInteractionScissors, mode);
 		EXPECT_TRUE(inter->CalcInteractionScissorRectangle(vf).Equals(lightRect)) << mode;
 	}
+	// Below 0 the shadow's precise rectangle, within the light's.
+	Set(r_useInteractionScissors, "-1");
+	const zxScreenRect precise = inter->CalcInteractionScissorRectangle(vf);
+	ASSERT_FALSE(precise.IsEmpty());
+	EXPECT_GE(precise.x1, lightRect.x1);
+	EXPECT_LE(precise.x2, lightRect.x2);
+	EXPECT_GE(precise.y1, lightRect.y1);
+	EXPECT_LE(precise.y2, lightRect.y2);
 	ASSERT_FALSE(inter->CullInteractionByViewFrustum(vf));
 	Set(r_useInteractionScissors, "1");
 	const zxScreenRect one = inter->CalcInteractionScissorRectangle(vf);

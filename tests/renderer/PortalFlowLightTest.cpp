@@ -14,34 +14,6 @@
 
 namespace {
 
-// A door of a corridor: the rectangle y0..y1, z0..z1 across x.
-struct door_t {
-	float x, y0, y1, z0, z1;
-};
-
-// A corridor of one area more than doors along x; area i lies before door i, area i + 1 after.
-// Each door is written as copies portals.
-std::string Corridor(const std::vector<door_t> &doors, int copies = 1) {
-	const int count = static_cast<int>(doors.size()) + 1;
-	std::string text = va("mapProcFile003\ninterAreaPortals { %i %i\n", count, copies * (count - 1));
-	for (int i = 0; i + 1 < count; i++) {
-		const door_t &d = doors[i];
-		for (int copy = 0; copy < copies; copy++) {
-			text += va("4 %i %i ( %g %g %g ) ( %g %g %g ) ( %g %g %g ) ( %g %g %g )\n", i, i + 1, d.x, d.y0, d.z0,
-					   d.x, d.y1, d.z0, d.x, d.y1, d.z1, d.x, d.y0, d.z1);
-		}
-	}
-	text += va("}\nnodes { %i\n", count - 1);
-	for (int i = 0; i + 1 < count; i++) {
-		text += va("( -1 0 0 %g ) %i %i\n", doors[i].x, -1 - i, i + 2 < count ? i + 1 : -count);
-	}
-	text += "}\n";
-	for (int i = 0; i < count; i++) {
-		text += va("model { \"_area%i\" 0 }\n", i);
-	}
-	return text;
-}
-
 // count areas 10 units apart, each seen through all the doors before it.
 std::string DeepCorridor(int count = 300, int copies = 1) {
 	std::vector<door_t> doors;

@@ -56,6 +56,21 @@ public:
 	}
 };
 
+// A 640 x 480 view of the world in frame memory, 90 by 73.74 degrees, looking down +x from
+// the origin, with the whole screen as viewport and scissor.
+inline viewDef_t *zxNewTestView(zxRenderWorldLocal *world) {
+	viewDef_t *v = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
+	v->renderView.width = 640;
+	v->renderView.height = 480;
+	v->renderView.fov_x = 90;
+	v->renderView.fov_y = 73.74f;
+	v->renderView.viewaxis.Identity();
+	v->viewport.x2 = v->scissor.x2 = 639;
+	v->viewport.y2 = v->scissor.y2 = 479;
+	v->renderWorld = world;
+	return v;
+}
+
 class zxRendererTest : public ::testing::Test {
 protected:
 	// The declaration files of the fixture: the built-in material file, and more in fixtures
@@ -72,7 +87,6 @@ protected:
 		qgl.Clear();
 		renderSeamTrace.clear();
 		renderSeamHook = nullptr;
-		generatedSubviewsStandIn = false;
 		// Settings start out modified; their once-a-frame effects are tested on purpose.
 		for (zxCVar *cvar : { &r_gamma, &r_brightness, &r_gammaInShader, &r_swapInterval, &r_windowResizable,
 							  &r_lockSurfaces }) {

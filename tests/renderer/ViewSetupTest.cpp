@@ -245,7 +245,8 @@ protected:
 		zxDeclFiles files = zxDefaultMaterialFiles();
 		files["materials/renderview.mtr"] = "rv/decal { sort decal { map _white } }\n"
 											"rv/far { sort far { map _white } }\n"
-											"rv/medium { sort medium { map _white } }\n";
+											"rv/medium { sort medium { map _white } }\n"
+											"rv/mirror { mirror { map _white } }\n";
 		return files;
 	}
 
@@ -375,21 +376,27 @@ TEST_F(RenderViewTest, RunsThePipelineInOrderSortsAndQueuesOneView) {
 }
 
 TEST_F(RenderViewTest, SubviewOnlyKeepsTheViewOutOfTheChain) {
-	generatedSubviewsStandIn = true;
+	world->InitFromMap("");
+	AddTriangleEntity(declManager->FindMaterial("rv/mirror"), 0.0f);
+	view->scissor = view->viewport;
 	Set(r_subviewOnly, "1");
 	R_RenderView(view);
-	EXPECT_TRUE(QueuedViews().empty());
+	// Only the view through the mirror is queued.
+	ASSERT_EQ(QueuedViews().size(), 1u);
+	EXPECT_NE(QueuedViews()[0], view);
 	EXPECT_EQ(tr.viewDef, nullptr);
 
 	Set(r_subviewOnly, "0");
 	R_RenderView(view);
-	EXPECT_EQ(QueuedViews().size(), 1u);
+	ASSERT_EQ(QueuedViews().size(), 3u);
+	EXPECT_EQ(QueuedViews()[2], view);
 
 	// Without subviews the setting changes nothing.
-	generatedSubviewsStandIn = false;
+	Set(r_skipSubviews, "1");
 	Set(r_subviewOnly, "1");
 	R_RenderView(view);
-	EXPECT_EQ(QueuedViews().size(), 2u);
+	ASSERT_EQ(QueuedViews().size(), 4u);
+	EXPECT_EQ(QueuedViews()[3], view);
 }
 
 TEST_F(RenderViewTest, FarDistanceSettingAndSurfaceReport) {
