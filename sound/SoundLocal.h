@@ -448,8 +448,8 @@ public:
 	static void OverrideParms(const soundShaderParms_t *base, const soundShaderParms_t *over,
 							  soundShaderParms_t *out);
 	void CheckForCompletion(int current44kHzTime);
-	// Distances to the listener (metres) and the point the sound is heard from; straight,
-	// without walking the portals.
+	// Distances to the listener (metres) and the point the sound is heard from, through the
+	// render world's portals when the emitter stands in another area.
 	void Spatialize(const zxVec3 &listenerPos, int listenerArea, zxRenderWorld *renderWorld);
 
 	zxSoundWorldLocal *soundWorld = nullptr;
@@ -469,6 +469,15 @@ public:
 	int ampTime = 0;
 	float amplitude = 0.0f;
 };
+
+// The areas already on the portal walk's path, newest first.
+struct soundPortalTrace_t {
+	int portalArea;
+	const soundPortalTrace_t *prevStack;
+};
+
+// Sound crosses at most this many portals on its way to the listener.
+const int MAX_PORTAL_DEPTH = 10;
 
 class zxSoundWorldLocal : public zxSoundWorld {
 public:
@@ -511,6 +520,22 @@ public:
 								float *finalMixBuffer);
 	// The sound time a start or fade is scheduled from: one block after now.
 	int ScheduleTime() const;
+	// One step of the walk from the emitter's area towards the listener's: keeps in the
+	// emitter's distance (world units here) and apparent origin the shortest path found.
+	// The software mixer's part of a channel: its next block into the mix buffer with the
+	// speakers' gains ramping from the last block's.
+	void MixSoftware(zxSoundChannel *chan, int current44kHz, int numSpeakers,
+					 float *finalMixBuffer, float volume, bool omni, const zxVec3 &position, float spatialize);
+	// The software mixer's gains of the six speakers (two used with stereo output).
+	static void CalcEars(int numSpeakers, const zxVec3 &spatializedOrigin, const zxVec3 &listenerPos,
+						 const zxMat3 &listenerAxis, float ears[6], float spatialize);
+	// The amplitude (0 to 2) of an emitter's sound over 512 samples from localTime; without a
+	// listener position, unattenuated.
+	float FindAmplitude(zxSoundEmitterLocal *sound, int localTime, const zxVec3 *listenerPosition, int channel,
+						bool shakesOnly);
+	float CurrentShakeAmplitudeForPosition(const int time, const zxVec3 &listenerPosition) override;
+	void ResolveOrigin(int stackDepth, const soundPortalTrace_t *prevStack, int soundArea, float dist,
+					   const zxVec3 &soundOrigin, zxSoundEmitterLocal *def);
 
 	zxRenderWorld *rw = nullptr;
 	zxDemoFile *writeDemo = nullptr;

@@ -19,6 +19,8 @@
 #include "sound/SoundShader.h"
 #include "sys/Sys.h"
 #include "zxlib/bv/Bounds.h"
+#include "zxlib/geometry/Winding.h"
+#include "zxlib/math/Simd.h"
 
 namespace {
 // Metres per world unit, and back.
@@ -579,8 +581,16 @@ float zxSoundEmitterLocal::CurrentAmplitude() {
 	if (s_constantAmplitude.GetFloat() >= 0.0f) {
 		return s_constantAmplitude.GetFloat();
 	}
-	// Amplitudes are measured by the software mixer, which is not built yet.
-	return 0.0f;
+	if (removeStatus == REMOVE_STATUS_SAMPLEFINISHED) {
+		return 0.0f;
+	}
+	const int now = soundSystemLocal.GetCurrent44kHzTime();
+	if (now == ampTime) {
+		return amplitude;
+	}
+	ampTime = now;
+	amplitude = soundWorld->FindAmplitude(this, now, nullptr, SCHANNEL_ANY, false);
+	return amplitude;
 }
 
 void zxSoundEmitterLocal::Spatialize(const zxVec3 &listenerPos, int listenerArea, zxRenderWorld *renderWorld) {
@@ -599,18 +609,93 @@ void zxSoundEmitterLocal::Spatialize(const zxVec3 &listenerPos, int listenerArea
 	if (listenerArea == -1) {
 		return;
 	}
-	if (renderWorld) {
-		int area = renderWorld->PointInArea(origin);
-		if (area == -1) {
-			area = lastValidPortalArea;
-		}
-		if (area != -1) {
-			lastValidPortalArea = area;
+	if (!renderWorld) {
+		distance = realDistance;
+		spatializedOrigin = origin;
+		return;
+	}
+	int area = renderWorld->PointInArea(origin);
+	if (area == -1) {
+		area = lastValidPortalArea;
+	}
+	if (area != -1) {
+		lastValidPortalArea = area;
+		if (area != listenerArea && soundWorld) {
+			// Without a path the sound stays at the bound and keeps its last apparent origin.
+			soundWorld->ResolveOrigin(0, nullptr, area, 0.0f, origin, this);
+			distance *= METRES_PER_UNIT;
+			return;
 		}
 	}
-	// Heard straight from its origin: sound does not yet travel the portals between areas.
 	distance = realDistance;
 	spatializedOrigin = origin;
+}
+
+void zxSoundWorldLocal::ResolveOrigin(const int stackDepth, const soundPortalTrace_t *prevStack, const int soundArea,
+									  const float dist, const zxVec3 &soundOrigin, zxSoundEmitterLocal *def) {
+	if (dist >= def->distance) {
+		return;
+	}
+	if (soundArea == listenerArea) {
+		const float d = dist + (soundOrigin - listenerQU).LengthFast();
+		if (d < def->distance) {
+			def->distance = d;
+			def->spatializedOrigin = soundOrigin;
+		}
+		return;
+	}
+	if (stackDepth == MAX_PORTAL_DEPTH) {
+		return;
+	}
+	const soundPortalTrace_t here = { soundArea, prevStack };
+	const int numPortals = rw->NumPortalsInArea(soundArea);
+	for (int i = 0; i < numPortals; i++) {
+		const exitPortal_t portal = rw->GetPortal(soundArea, i);
+		if (!portal.w || portal.w->GetNumPoints() < 3) {
+			continue;
+		}
+		const float occlusionDistance =
+			(portal.blockingBits & (PS_BLOCK_VIEW | PS_BLOCK_AIR)) ? s_doorDistanceAdd.GetFloat() : 0.0f;
+		const int otherArea = portal.areas[0] == soundArea ? portal.areas[1] : portal.areas[0];
+		bool onPath = false;
+		for (const soundPortalTrace_t *p = prevStack; p; p = p->prevStack) {
+			if (p->portalArea == otherArea) {
+				onPath = true;
+				break;
+			}
+		}
+		if (onPath) {
+			continue;
+		}
+		const zxWinding &w = *portal.w;
+		zxPlane plane;
+		w.GetPlane(plane);
+		const zxVec3 normal = plane.Normal();
+		const zxVec3 dir = listenerQU - soundOrigin;
+		const float den = normal * dir;
+		zxVec3 source;
+		if (den != 0.0f) {
+			// Where the straight line to the listener meets the portal, pulled into the
+			// opening one edge at a time.
+			const float t = -plane.Distance(soundOrigin) / den;
+			source = soundOrigin + dir * t;
+			const int n = w.GetNumPoints();
+			for (int j = 0; j < n; j++) {
+				const zxVec3 a = w[j].ToVec3();
+				const zxVec3 b = w[(j + 1) % n].ToVec3();
+				const zxVec3 edgeNormal = normal.Cross(b - a);
+				const float s = (source - b) * edgeNormal;
+				if (s > 0.0f) {
+					const float inv = zxMath::InvSqrt(edgeNormal.LengthSqr());
+					source -= edgeNormal * (s * inv) * inv;
+				}
+			}
+		} else {
+			source = w.GetCenter();
+		}
+		ResolveOrigin(stackDepth + 1, &here, otherArea, dist + (source - soundOrigin).LengthFast() + occlusionDistance,
+					  source, def);
+	}
 }
 
 // [SECTION] Worlds
@@ -1000,6 +1085,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 				   system.dB2Scale(soundClassFade[soundClass].FadeDbAt44kHz(current44kHz));
 
 	zxVec3 position(0.0f, 0.0f, 0.0f);
+	float spatialize = 1.0f;
 	if (!global) {
 		const float dlen = noOcclusion ? sound->realDistance : sound->distance;
 		position = (noOcclusion ? sound->origin : sound->spatializedOrigin) * METRES_PER_UNIT;
@@ -1009,6 +1095,8 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 			float f = 1.0f - (dlen - minD) / (maxD - minD);
 			f = std::max(0.0f, std::min(1.0f, f));
 			volume *= s_quadraticFalloff.GetBool() ? f * f : f;
+		} else if (minD > 0.0f) {
+			spatialize = dlen / minD;
 		}
 	}
 
@@ -1032,6 +1120,10 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	chan->lastVolume = volume;
 
 	if (sound->removeStatus != REMOVE_STATUS_ALIVE && sound->removeStatus != REMOVE_STATUS_WAITSAMPLEFINISHED) {
+		if (cvarSystem->GetCVarInteger("com_asyncSound") == 2) {
+			MixSoftware(chan, current44kHz, numSpeakers, finalMixBuffer, volume, omni || global, position,
+						global ? 1.0f : spatialize);
+		}
 		soundSystemLocal.soundStats.activeSounds++;
 		return;
 	}
@@ -1129,4 +1221,171 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 		chan->triggered = false;
 	}
 	soundSystemLocal.soundStats.activeSounds++;
+}
+
+void zxSoundWorldLocal::MixSoftware(zxSoundChannel *chan, int current44kHz,
+									int numSpeakers, float *finalMixBuffer, float volume, bool omni,
+									const zxVec3 &position, float spatialize) {
+	const zxSoundSample *sample = chan->leadinSample;
+	const bool stereo = sample->objectInfo.nChannels == 2;
+	const int offset = ClampToInt(static_cast<double>(current44kHz) - chan->trigger44kHzTime);
+	alignas(16) float input[2 * MIXBUFFER_SAMPLES];
+	chan->GatherChannelSamples(stereo ? ClampToInt(offset * 2.0) : offset,
+							   stereo ? 2 * MIXBUFFER_SAMPLES : MIXBUFFER_SAMPLES, input);
+
+	float ears[6];
+	if (omni) {
+		for (float &ear : ears) {
+			ear = volume * s_globalFraction.GetFloat();
+		}
+		ears[3] = volume * s_subFraction.GetFloat();
+	} else {
+		CalcEars(numSpeakers, position, listenerPos, listenerAxis, ears, spatialize);
+		for (float &ear : ears) {
+			ear *= volume;
+		}
+	}
+	const int mask = chan->soundShader->speakerMask ? chan->soundShader->speakerMask : 255;
+	for (int i = 0; i < 6; i++) {
+		if (!(mask & (1 << i))) {
+			ears[i] = 0.0f;
+		}
+		if (s_clipVolumes.GetBool() && !(chan->parms.soundShaderFlags & SSF_UNCLAMPED)) {
+			ears[i] = std::min(ears[i], 1.0f);
+		}
+	}
+	if (current44kHz == chan->trigger44kHzTime) {
+		memcpy(chan->lastV, ears, sizeof(ears));
+	}
+	typedef void (zxSIMDProcessor::*mixer_t)(float *, const float *, const int, const float *, const float *);
+	const mixer_t mix = numSpeakers == 6 ? (stereo ? &zxSIMDProcessor::MixSoundSixSpeakerStereo
+												   : &zxSIMDProcessor::MixSoundSixSpeakerMono)
+										 : (stereo ? &zxSIMDProcessor::MixSoundTwoSpeakerStereo
+												   : &zxSIMDProcessor::MixSoundTwoSpeakerMono);
+	(SIMDProcessor->*mix)(finalMixBuffer, input, MIXBUFFER_SAMPLES, chan->lastV, ears);
+	memcpy(chan->lastV, ears, sizeof(ears));
+}
+
+namespace {
+// Directions of the six speakers in listener space; the low-frequency one has its own gain.
+const zxVec3 speakerVector[6] = { zxVec3(0.707f, 0.707f, 0.0f),	  zxVec3(0.707f, -0.707f, 0.0f),
+								  zxVec3(0.707f, 0.0f, 0.0f),	  zxVec3(0.0f, 0.0f, 0.0f),
+								  zxVec3(-0.707f, 0.707f, 0.0f), zxVec3(-0.707f, -0.707f, 0.0f) };
+} // namespace
+
+void zxSoundWorldLocal::CalcEars(int numSpeakers, const zxVec3 &spatializedOrigin, const zxVec3 &listenerPos,
+								 const zxMat3 &listenerAxis, float ears[6], float spatialize) {
+	const zxVec3 svec = spatializedOrigin - listenerPos;
+	zxVec3 v(svec * listenerAxis[0], svec * listenerAxis[1], svec * listenerAxis[2]);
+	const float lengthSqr = v.LengthSqr();
+	if (lengthSqr > 0.0f) {
+		v *= zxMath::InvSqrt(lengthSqr);
+	} else {
+		// A sound at the listener is heard straight ahead, not as not-a-number gains.
+		v.Set(1.0f, 0.0f, 0.0f);
+	}
+	if (numSpeakers != 6) {
+		const float b = s_dotbias2.GetFloat();
+		const float divisor = (s_spatializationDecay.GetFloat() - b) * (1.0f - spatialize) + b + 1.0f;
+		ears[0] = std::max(s_minVolume2.GetFloat(), (b + v.y) / divisor);
+		ears[1] = std::max(s_minVolume2.GetFloat(), (b - v.y) / divisor);
+		ears[2] = ears[3] = ears[4] = ears[5] = 0.0f;
+		return;
+	}
+	const float b = s_dotbias6.GetFloat();
+	for (int i = 0; i < 6; i++) {
+		if (i == 3) {
+			ears[i] = s_subFraction.GetFloat();
+			continue;
+		}
+		ears[i] = std::max(s_minVolume6.GetFloat(), (speakerVector[i] * v + b) / (b + 1.0f));
+	}
+}
+
+float zxSoundWorldLocal::FindAmplitude(zxSoundEmitterLocal *sound, const int localTime, const zxVec3 *listenerPosition,
+									   const int channel, bool shakesOnly) {
+	if (!sound->playing) {
+		return 0.0f;
+	}
+	const float dlen = listenerPosition ? (sound->origin - *listenerPosition).LengthFast() * METRES_PER_UNIT : 1.0f;
+	const int AMPLITUDE_SAMPLES = 512;
+	float sum[AMPLITUDE_SAMPLES];
+	float block[AMPLITUDE_SAMPLES];
+	bool counted = false;
+	for (const zxSoundChannel &chan : sound->channels) {
+		if (!chan.triggerState || (channel != SCHANNEL_ANY && chan.triggerChannel != channel) ||
+			(shakesOnly && chan.parms.shakes <= 0.0f)) {
+			continue;
+		}
+		const int flags = chan.parms.soundShaderFlags;
+		float volume = 1.0f;
+		bool flicker = true;
+		if (!listenerPosition) {
+			flicker = !(flags & SSF_NO_FLICKER);
+		} else {
+			volume = soundSystemLocal.dB2Scale(chan.parms.volume);
+			if (shakesOnly) {
+				volume *= chan.parms.shakes;
+			}
+			if (!(flags & SSF_GLOBAL)) {
+				const float minD = chan.parms.minDistance, maxD = chan.parms.maxDistance;
+				if (dlen >= maxD) {
+					continue;
+				}
+				if (dlen > minD) {
+					const float f = 1.0f - (dlen - minD) / (maxD - minD);
+					if (f < 0.0f) {
+						continue;
+					}
+					volume *= s_quadraticFalloff.GetBool() ? f * f : f;
+				}
+			}
+			if (volume <= 0.0f) {
+				continue;
+			}
+		}
+		if (flicker) {
+			const bool looping = flags & SSF_LOOPING;
+			const zxSoundSample *toPlay =
+				looping ? (chan.soundShader && chan.soundShader->numEntries > 0 ? chan.soundShader->entries[0] : nullptr)
+						: chan.leadinSample;
+			if (!toPlay) {
+				continue;
+			}
+			chan.GatherChannelSamples(ClampToInt(static_cast<double>(localTime) - chan.trigger44kHzTime),
+									  AMPLITUDE_SAMPLES, block);
+		} else {
+			for (int j = 0; j < AMPLITUDE_SAMPLES; j++) {
+				block[j] = (j & 1) ? 32767.0f : -32767.0f;
+			}
+		}
+		for (int j = 0; j < AMPLITUDE_SAMPLES; j++) {
+			sum[j] = counted ? sum[j] + block[j] * volume : block[j] * volume;
+		}
+		counted = true;
+	}
+	if (!counted) {
+		return 0.0f;
+	}
+	float high = -32767.0f, low = 32767.0f;
+	for (const float v : sum) {
+		high = std::max(high, v);
+		low = std::min(low, v);
+	}
+	return atanf((high - low) / 32767.0f) / DEG2RAD(45.0f);
+}
+
+float zxSoundWorldLocal::CurrentShakeAmplitudeForPosition(const int time, const zxVec3 &listenerPosition) {
+	if (s_constantAmplitude.GetFloat() >= 0.0f) {
+		return 0.0f;
+	}
+	float amp = 0.0f;
+	const int now = soundSystemLocal.GetCurrent44kHzTime();
+	for (int i = 1; i < emitters.Num(); i++) {
+		zxSoundEmitterLocal *sound = emitters[i];
+		if (sound->hasShakes) {
+			amp += FindAmplitude(sound, now, &listenerPosition, SCHANNEL_ANY, true);
+		}
+	}
+	return amp;
 }

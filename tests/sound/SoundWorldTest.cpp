@@ -13,6 +13,8 @@
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/sound/SoundTest.h"
 #include "tests/support/NullRenderWorld.h"
+#include "tests/support/PortalRenderWorld.h"
+#include "zxlib/math/Random.h"
 
 namespace {
 const char *const shaders =
@@ -26,12 +28,19 @@ const char *const shaders =
 	"test/near { volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
 	"test/private { private volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
 	"test/anti { antiPrivate volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
-	"test/ramp { looping leadin sound/rampin.wav sound/ramploop.wav }\n";
+	"test/ramp { looping leadin sound/rampin.wav sound/ramploop.wav }\n"
+	"test/far { minDistance 1 maxDistance 100 sound/tone.wav }\n"
+	"test/flicker { no_flicker sound/tone.wav }\n"
+	"test/shake { shakes 0.5 volume 0 minDistance 1 maxDistance 11 sound/tone.wav }\n"
+	"test/front { volume 0 minDistance 1 maxDistance 11 mask_left sound/tone.wav }\n";
 
 // The settings these tests change, with their defaults.
 const std::map<std::string, const char *> defaults = { { "s_showStartSound", "0" },	  { "s_singleEmitter", "0" },
 														 { "s_quadraticFalloff", "1" }, { "s_scaleDownAndClamp", "1" },
-														 { "s_volume_dB", "0" }, { "s_drawSounds", "0" } };
+														 { "s_volume_dB", "0" }, { "s_drawSounds", "0" },
+														 { "s_doorDistanceAdd", "150" },
+														 { "s_constantAmplitude", "-1" },
+														 { "com_asyncSound", "1" } };
 
 class zxSoundWorldTest : public zxSoundTest {
 protected:
@@ -117,6 +126,30 @@ class SoundEmitter : public zxSoundWorldTest {};
 class SoundChannel : public zxSoundWorldTest {};
 class SoundFade : public zxSoundWorldTest {};
 class SoundSource : public zxSoundWorldTest {};
+
+// A world on a grid of rooms (tests/support/PortalRenderWorld.h), its listener in room 0 at
+// (128, 0, 0).
+class SoundSoftwareMix : public zxSoundWorldTest {};
+class SoundAmplitude : public zxSoundWorldTest {};
+
+class SoundPortals : public zxSoundWorldTest {
+protected:
+	zxPortalRenderWorld rooms;
+
+	void StartRooms(int columns, int rows, float lo = -32.0f, float hi = 32.0f) {
+		StartWorld();
+		delete world;
+		world = static_cast<zxSoundWorldLocal *>(soundSystemLocal.AllocSoundWorld(&rooms));
+		soundSystemLocal.SetPlayingSoundWorld(world);
+		Rebuild(columns, rows, lo, hi);
+	}
+	// The same sound world on a new grid.
+	void Rebuild(int columns, int rows, float lo = -32.0f, float hi = 32.0f) {
+		rooms = zxPortalRenderWorld();
+		rooms.Grid(columns, rows, lo, hi);
+		world->PlaceListener(zxVec3(128, 0, 0), mat3_identity, 7, 0, "");
+	}
+};
 } // namespace
 
 // [SECTION] Worlds
@@ -737,4 +770,296 @@ TEST_F(SoundSource, TheDecoderReportWalksTheDecodingChannels) {
 	EXPECT_NE(out.find("  0 waiting WAV: sound/tone.wav\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("  1 decoding  50% WAV: sound/tone.wav\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("3 decoders\n1 waiting decoders\n2 active decoders\n"), std::string::npos) << out;
+}
+
+// [SECTION] Portals
+
+TEST_F(SoundPortals, SoundsAreHeardFromTheLastOpeningOfTheShortestPath) {
+	const float bound = -1.0f; // the distance stays at the emitter's maximum
+	const zxVec3 kept(-1, -1, -1);
+	const auto len = [](const zxVec3 &a, const zxVec3 &b) { return (a - b).Length(); };
+	const zxVec3 ear(128, 0, 0);
+	const struct {
+		const char *what;
+		int columns, rows;
+		std::vector<std::pair<const char *, const char *>> settings;
+		int door0Bits; // of the door between rooms 0 and 1
+		const char *shader;
+		std::vector<zxVec3> origins; // the emitter is placed at each in turn
+		zxVec3 heardFrom;			 // kept: the apparent origin is left as it was
+		float units;				 // bound: maxDistance; 0: the straight distance in metres
+	} cases[] = {
+		{ "same area", 12, 1, {}, 0, "test/far", { zxVec3(64, 50, 10) }, zxVec3(64, 50, 10), 0 },
+		{ "one open door", 12, 1, {}, 0, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 256 },
+		{ "the line misses the opening",
+		  12,
+		  1,
+		  {},
+		  0,
+		  "test/far",
+		  { zxVec3(384, 100, 0) },
+		  zxVec3(256, 32, 0),
+		  len(zxVec3(384, 100, 0), zxVec3(256, 32, 0)) + len(zxVec3(256, 32, 0), ear) },
+		{ "view blocked", 12, 1, {}, PS_BLOCK_VIEW, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 406 },
+		{ "air blocked", 12, 1, {}, PS_BLOCK_AIR, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 406 },
+		{ "all blocked, one penalty", 12, 1, {}, PS_BLOCK_ALL, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 406 },
+		{ "sound blocked alone", 12, 1, {}, PS_BLOCK_SOUND, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 256 },
+		{ "ten doors", 12, 1, {}, 0, "test/far", { zxVec3(2688, 0, 0) }, zxVec3(256, 0, 0), 2560 },
+		{ "eleven doors", 12, 1, {}, 0, "test/far", { zxVec3(2944, 0, 0) }, kept, bound },
+		{ "beyond the maximum, not walked", 12, 1, {}, 0, "test/near", { zxVec3(2688, 0, 0) }, kept, 0 },
+		{ "outside, the last area", 12, 1, {}, 0, "test/far", { zxVec3(384, 0, 0), zxVec3(384, 200, 0) },
+		  zxVec3(256, 32, 0), len(zxVec3(384, 200, 0), zxVec3(256, 32, 0)) + len(zxVec3(256, 32, 0), ear) },
+		{ "outside, no area known", 12, 1, {}, 0, "test/far", { zxVec3(384, 200, 0) }, zxVec3(384, 200, 0), 0 },
+		// The way round through rooms 3 and 2 (555.7 units) against the closed door.
+		{ "closed door nearer", 2, 2, {}, PS_BLOCK_VIEW, "test/far", { zxVec3(384, 0, 0) }, zxVec3(256, 0, 0), 406 },
+		{ "the way round nearer",
+		  2,
+		  2,
+		  { { "s_doorDistanceAdd", "400" } },
+		  PS_BLOCK_VIEW,
+		  "test/far",
+		  { zxVec3(384, 0, 0) },
+		  zxVec3(160, 128, 0),
+		  128 + 160 + len(zxVec3(256, 224, 0), zxVec3(160, 128, 0)) + len(zxVec3(160, 128, 0), ear) },
+	};
+	StartRooms(1, 1);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		Rebuild(c.columns, c.rows);
+		for (const auto &s : c.settings) {
+			Set(s.first, s.second);
+		}
+		rooms.SetPortalState(1, c.door0Bits);
+		zxSoundEmitterLocal *e = Emitter(c.origins[0]);
+		e->StartSound(Shader(c.shader), 1);
+		for (const zxVec3 &o : c.origins) {
+			soundShaderParms_t none = {};
+			e->UpdateEmitter(o, 0, &none);
+			e->spatializedOrigin = kept;
+			e->Spatialize(world->listenerPos, world->listenerArea, &rooms);
+		}
+		const zxVec3 o = c.origins.back();
+		const float straight = (world->listenerPos - o * 0.0254f).Length();
+		EXPECT_NEAR(e->realDistance, straight, straight * 0.002f);
+		// The walk's lengths are the library's quick square roots, within 0.2 %.
+		const float want = c.units == bound ? e->maxDistance : c.units == 0 ? straight : c.units * 0.0254f;
+		EXPECT_NEAR(e->distance, want, want * 0.002f);
+		EXPECT_NEAR((e->spatializedOrigin - c.heardFrom).Length(), 0.0f, 0.01f);
+		for (const auto &s : c.settings) {
+			Set(s.first, defaults.at(s.first));
+		}
+		e->Free(true);
+	}
+}
+
+TEST_F(SoundPortals, PortalsToAreasTheWorldDoesNotHoldLeadNowhere) {
+	StartRooms(3, 1);
+	EXPECT_EQ(rooms.NumPortalsInArea(-1), 0);
+	EXPECT_EQ(rooms.GetPortal(1, 5, false).w, nullptr);
+	// Room 1's first way out leads to area 99, its second has no winding.
+	rooms.portals.insert(rooms.portals.begin(), zxPortalRenderWorld::Portal{ { 1, 99 }, nullptr, 0 });
+	rooms.AddDoor(1, 99, 300, -32, 32);
+	zxSoundEmitterLocal *e = Emitter(zxVec3(384, 0, 0));
+	e->StartSound(Shader("test/far"), 1);
+	EXPECT_NEAR(e->distance, 256 * 0.0254f, 256 * 0.0254f * 0.002f); // quick square roots
+	EXPECT_NEAR((e->spatializedOrigin - zxVec3(256, 0, 0)).Length(), 0.0f, 0.01f);
+}
+
+// [SECTION] Software mixing
+
+TEST_F(SoundSoftwareMix, EarsFollowTheDirectionInListenerSpace) {
+	zxMat3 turned; // yawed 90 degrees: the engine's +y is straight ahead
+	turned[0] = zxVec3(0, 1, 0);
+	turned[1] = zxVec3(-1, 0, 0);
+	turned[2] = zxVec3(0, 0, 1);
+	const float ahead6 = (0.707f + 0.8f) / 1.8f, behind6 = (-0.707f + 0.8f) / 1.8f;
+	const struct {
+		const char *what;
+		int speakers;
+		zxVec3 at;
+		zxMat3 axis;
+		float spatialize;
+		std::vector<float> ears;
+	} cases[] = {
+		{ "left, far", 2, zxVec3(0, 5, 0), mat3_identity, 1.0f, { 1.0f, 0.25f, 0, 0, 0, 0 } },
+		{ "right, far", 2, zxVec3(0, -5, 0), mat3_identity, 1.0f, { 0.25f, 1.0f, 0, 0, 0, 0 } },
+		{ "left, within the minimum", 2, zxVec3(0, 5, 0), mat3_identity, 0.0f, { 0.7f, 0.25f, 0, 0, 0, 0 } },
+		{ "ahead", 2, zxVec3(3, 0, 0), mat3_identity, 1.0f, { 1.1f / 2.1f, 1.1f / 2.1f, 0, 0, 0, 0 } },
+		{ "at the listener", 2, zxVec3(0, 0, 0), mat3_identity, 1.0f, { 1.1f / 2.1f, 1.1f / 2.1f, 0, 0, 0, 0 } },
+		{ "turned listener", 2, zxVec3(0, 5, 0), turned, 1.0f, { 1.1f / 2.1f, 1.1f / 2.1f, 0, 0, 0, 0 } },
+		{ "ahead, six", 6, zxVec3(3, 0, 0), mat3_identity, 1.0f, { ahead6, ahead6, ahead6, 0.75f, behind6, behind6 } },
+		{ "at the listener, six", 6, zxVec3(0, 0, 0), mat3_identity, 1.0f,
+		  { ahead6, ahead6, ahead6, 0.75f, behind6, behind6 } },
+		{ "behind left, six",
+		  6,
+		  zxVec3(-1, 1, 0),
+		  mat3_identity,
+		  1.0f,
+		  { 0.8f / 1.8f, 0.0f, (-0.5f + 0.8f) / 1.8f, 0.75f, (1.0f + 0.8f) / 1.8f, 0.8f / 1.8f } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		float ears[6];
+		zxSoundWorldLocal::CalcEars(c.speakers, c.at, zxVec3(0, 0, 0), c.axis, ears, c.spatialize);
+		for (int i = 0; i < 6; i++) {
+			EXPECT_NEAR(ears[i], c.ears[i], 2e-3f) << "speaker " << i;
+		}
+	}
+}
+
+TEST_F(SoundSoftwareMix, TheSoftwarePathIsAPlainGainRampOfTheSamples) {
+	StartWorld();
+	Set("com_asyncSound", "2");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+	const struct {
+		const char *what;
+		const char *shader;
+		int speakers;
+	} cases[] = {
+		{ "mono, two speakers", "test/near", 2 },
+		{ "mono, six speakers", "test/near", 6 },
+		{ "stereo, two speakers", "test/stereo", 2 },
+		{ "stereo, six speakers", "test/stereo", 6 },
+		{ "speaker mask", "test/front", 6 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		zxSoundEmitterLocal *e = Emitter(zxVec3(0, 100, 0));
+		SetTime(0);
+		e->StartSound(Shader(c.shader), 1);
+		e->removeStatus = REMOVE_STATUS_SAMPLEFINISHED; // only such emitters go the software way
+		zxSoundChannel &chan = e->channels[0];
+		const bool stereo = chan.leadinSample->objectInfo.nChannels == 2;
+		const int frames = MIXBUFFER_SAMPLES;
+		std::vector<float> last(6), mix(6 * frames);
+		for (int block = 0; block < 2; block++) {
+			const int now = chan.trigger44kHzTime + block * frames;
+			if (block == 1) { // moved to the right: the gains ramp over the block
+				soundShaderParms_t none = {};
+				e->UpdateEmitter(zxVec3(0, -100, 0), 0, &none);
+				e->Spatialize(world->listenerPos, world->listenerArea, nullptr);
+			}
+			std::fill(mix.begin(), mix.end(), 0.0f);
+			world->AddChannelContribution(e, &chan, now, c.speakers, mix.data());
+
+			std::vector<float> in(2 * frames);
+			chan.GatherChannelSamples(stereo ? 2 * (now - chan.trigger44kHzTime) : now - chan.trigger44kHzTime,
+									  stereo ? 2 * frames : frames, in.data());
+			float ears[6];
+			const float volume = chan.lastVolume;
+			if (stereo) {
+				for (float &ear : ears) {
+					ear = volume * 0.8f;
+				}
+				ears[3] = volume * 0.75f;
+			} else {
+				zxSoundWorldLocal::CalcEars(c.speakers, e->origin * 0.0254f, world->listenerPos, mat3_identity, ears,
+											1.0f);
+				for (float &ear : ears) {
+					ear *= volume;
+				}
+			}
+			if (chan.soundShader->speakerMask) {
+				for (int i = 0; i < 6; i++) {
+					ears[i] = (chan.soundShader->speakerMask & (1 << i)) ? ears[i] : 0.0f;
+				}
+			}
+			if (block == 0) {
+				last.assign(ears, ears + 6);
+			}
+			const int outs = c.speakers == 6 ? 6 : 2;
+			double worst = 0;
+			for (int j = 0; j < frames; j++) {
+				for (int k = 0; k < outs; k++) {
+					const float gain = last[k] + (ears[k] - last[k]) * j / frames;
+					const float value = stereo ? in[2 * j + (c.speakers == 6 ? (k == 1 || k == 5 ? 1 : 0) : k)] : in[j];
+					worst = std::max(worst, std::fabs(double(mix[j * outs + k]) - value * gain));
+				}
+			}
+			EXPECT_LT(worst, 0.5) << "block " << block; // of sample values up to 32767
+			EXPECT_GT(volume, 0.0f);
+			last.assign(ears, ears + 6);
+		}
+		e->Free(true);
+	}
+}
+
+// [SECTION] Amplitudes
+
+TEST_F(SoundAmplitude, AmplitudesOfScheduledFlickerlessShakingAndDistantSounds) {
+	StartWorld();
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+	SetTime(1000);
+	zxSoundEmitterLocal *flicker = Emitter();
+	flicker->StartSound(Shader("test/flicker"), 1);
+	EXPECT_NEAR(world->FindAmplitude(flicker, 0, nullptr, SCHANNEL_ANY, false), atanf(2.0f) / (zxMath::PI / 4), 1e-4f);
+
+	zxSoundEmitterLocal *tone = Emitter();
+	tone->StartSound(Shader("test/tone"), 1);
+	const int start = tone->channels[0].trigger44kHzTime;
+	EXPECT_EQ(world->FindAmplitude(tone, start - 600, nullptr, SCHANNEL_ANY, false), 0.0f); // scheduled
+	EXPECT_GT(world->FindAmplitude(tone, start + 1000, nullptr, SCHANNEL_ANY, false), 0.1f);
+	EXPECT_EQ(world->FindAmplitude(tone, start + 1000, nullptr, 5, false), 0.0f); // another channel
+	EXPECT_EQ(world->FindAmplitude(tone, start + 1000, nullptr, SCHANNEL_ANY, true), 0.0f); // no shakes
+
+	zxSoundEmitterLocal *shake = Emitter(zxVec3(100, 0, 0));
+	shake->StartSound(Shader("test/shake"), 1);
+	SetTime(shake->channels[0].trigger44kHzTime + 1000);
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime()); // notes the shaking channel
+	const zxVec3 near(0, 0, 0), far(1000, 0, 0);
+	const float close = world->CurrentShakeAmplitudeForPosition(0, near);
+	EXPECT_GT(close, 0.0f);
+	EXPECT_EQ(world->CurrentShakeAmplitudeForPosition(0, far), 0.0f); // beyond its maximum distance
+	Set("s_constantAmplitude", "0.5");
+	EXPECT_EQ(world->CurrentShakeAmplitudeForPosition(0, near), 0.0f);
+	EXPECT_EQ(tone->CurrentAmplitude(), 0.5f);
+	Set("s_constantAmplitude", "-1");
+	const float now = tone->CurrentAmplitude();
+	EXPECT_EQ(now, world->FindAmplitude(tone, soundSystemLocal.GetCurrent44kHzTime(), nullptr, SCHANNEL_ANY, false));
+	tone->Free(true);
+	EXPECT_EQ(tone->CurrentAmplitude(), 0.0f);
+}
+
+TEST_F(SoundPortals, APlainWalkAgreesOnARoomGrid) {
+	StartRooms(3, 3);
+	const std::string file = OpenALWaveFile() + ".walk.txt";
+	std::ofstream out(file);
+	out.precision(9);
+	out << "3 3 -32 32\n";
+	struct Case {
+		zxVec3 emitter, listener;
+	};
+	std::vector<Case> cases;
+	zxRandom random(68);
+	const auto inGrid = [&random]() {
+		return zxVec3(random.RandomFloat() * 768.0f, random.RandomFloat() * 768.0f - 128.0f,
+					  random.CRandomFloat() * 120.0f);
+	};
+	for (int i = 0; i < 200; i++) {
+		cases.push_back({ inGrid(), inGrid() });
+		out << cases.back().emitter.x << " " << cases.back().emitter.y << " " << cases.back().emitter.z << " "
+			<< cases.back().listener.x << " " << cases.back().listener.y << " " << cases.back().listener.z << " "
+			<< 100.0f / 0.0254f << "\n";
+	}
+	out.close();
+	std::istringstream plain(CommandOutput("python3 sound/portal_walk.py " + file));
+	int walked = 0;
+	for (const Case &c : cases) {
+		world->PlaceListener(c.listener, mat3_identity, 7, 0, "");
+		zxSoundEmitterLocal *e = Emitter(c.emitter);
+		e->StartSound(Shader("test/far"), 1);
+		std::string line;
+		ASSERT_TRUE(std::getline(plain, line));
+		SCOPED_TRACE(line);
+		std::istringstream fields(line);
+		float units = 0;
+		zxVec3 from;
+		fields >> units >> from.x >> from.y >> from.z;
+		ASSERT_GE(units, 0.0f); // every room of the grid is within reach
+		EXPECT_NEAR(e->distance / 0.0254f, units, 0.01f);
+		EXPECT_NEAR((e->spatializedOrigin - from).Length(), 0.0f, 0.01f);
+		walked += rooms.PointInArea(c.emitter) != rooms.PointInArea(c.listener) ? 1 : 0;
+		e->Free(true);
+	}
+	EXPECT_GT(walked, 150);
 }
