@@ -18,6 +18,7 @@
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
 #include "gui/UserInterface.h"
+#include "renderer/Cinematic.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
@@ -48,6 +49,7 @@ zxImageManager *globalImages = nullptr;
 zxImageBuildList *imageBuildList = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 glconfig_t glConfig;
+void (*R_GiveSoundWindow)(const zxMaterial *material) = nullptr;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;

@@ -61,6 +61,12 @@ public:
 	bool showWaveform;
 };
 
+// Gives the first stage of a material that has no cinematic a sound window (waveform display
+// off), for the sound system's level meter, which cannot reach the renderer's classes itself.
+// Set by R_InstallServices; null in programs without the renderer.
+class zxMaterial;
+extern void (*R_GiveSoundWindow)(const zxMaterial *material);
+
 // The colour of one luma and chroma triple: the bytes R, G, B, 0 as one little-endian word.
 unsigned int yuv_to_rgb24(int y, int u, int v);
 

@@ -6,6 +6,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclParse.h"
+#include "renderer/Cinematic.h"
 #include "zxlib/Heap.h"
 
 // Material declarations: the parse driver, the global keywords and surface parameters, the
@@ -29,6 +30,15 @@ void R_InstallMaterialType() {
 	declMaterialAllocator = zxDeclAllocator<zxMaterial>;
 	declMaterialIsDrawn = [](const zxMaterial *material) { return material->IsDrawn(); };
 	declMaterialReloadImages = [](const zxMaterial *material, bool force) { material->ReloadImages(force); };
+	R_GiveSoundWindow = [](const zxMaterial *material) {
+		if (material->GetNumStages() < 1) {
+			return;
+		}
+		zxCinematic *&cinematic = const_cast<shaderStage_t *>(material->GetStage(0))->texture.cinematic;
+		if (!cinematic) {
+			cinematic = new zxSndWindow;
+		}
+	};
 }
 
 //-----------------------------------------------------------------------------

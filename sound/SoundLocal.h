@@ -513,6 +513,10 @@ public:
 	void Init(zxRenderWorld *renderWorld);
 	void Shutdown();
 	void ForegroundUpdate(int current44kHzTime);
+	// ForegroundUpdate's halves: completion, placing and debug drawing inside the section; the
+	// level meter's picture outside it.
+	void SpatializeEmitters(int current44kHzTime);
+	void ShowLevelMeter();
 	void OffsetSoundTime(int offset44kHz);
 	zxSoundEmitterLocal *AllocLocalSoundEmitter();
 	void MixLoop(int current44kHz, int numSpeakers, float *finalMixBuffer);

@@ -912,6 +912,22 @@ void zxSoundWorldLocal::ForegroundUpdate(int current44kHzTime) {
 	if (!soundSystemLocal.isInitialized) {
 		return;
 	}
+	SpatializeEmitters(current44kHzTime);
+	if (s_showLevelMeter.GetBool()) {
+		ShowLevelMeter();
+	}
+}
+
+// The level meter's GUI material pictures the output through a sound window on its first
+// stage, made once.
+void zxSoundWorldLocal::ShowLevelMeter() {
+	const zxMaterial *gui = declManager->FindMaterial("guis/assets/soundmeter/audiobg", false);
+	if (gui && R_GiveSoundWindow) {
+		R_GiveSoundWindow(gui);
+	}
+}
+
+void zxSoundWorldLocal::SpatializeEmitters(int current44kHzTime) {
 	zxSoundLock lock;
 	const int draw = s_drawSounds.GetInteger();
 	for (int i = 1; i < emitters.Num(); i++) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "renderer/Cinematic.h"
 #include "renderer/Material.h"
 #include "tests/renderer/RoQTestSupport.h"
 #include "tests/framework/support/DeclTestSupport.h"
@@ -582,6 +583,29 @@ TEST_F(MaterialTest, MaterialServicesAndPurge) {
 	declManagerLocal.EndLevelLoad();
 	Run("reloadDecls\n");
 	EXPECT_EQ(M("textures/v/a")->GetNumStages(), 2);
+}
+
+// The sound system's level meter hands its GUI material over: a first stage without a
+// cinematic gets one waveform-less sound window, once; one with its own keeps it.
+TEST_F(MaterialTest, TheLevelMeterHookGivesAFirstStageOneSoundWindow) {
+	Start("guis/assets/soundmeter/audiobg { { blend add map x } }\n"
+		  "textures/v/video { { videomap loop video/a.roq } }\n"
+		  "textures/v/none { }\n");
+	ASSERT_NE(R_GiveSoundWindow, nullptr);
+	const zxMaterial *meter = M("guis/assets/soundmeter/audiobg");
+	R_GiveSoundWindow(meter);
+	const zxSndWindow *window = dynamic_cast<zxSndWindow *>(meter->GetStage(0)->texture.cinematic);
+	ASSERT_NE(window, nullptr);
+	EXPECT_FALSE(window->showWaveform);
+	R_GiveSoundWindow(meter);
+	EXPECT_EQ(meter->GetStage(0)->texture.cinematic, window);
+	const zxMaterial *video = M("textures/v/video");
+	zxCinematic *own = video->GetStage(0)->texture.cinematic;
+	R_GiveSoundWindow(video);
+	EXPECT_EQ(video->GetStage(0)->texture.cinematic, own);
+	const zxMaterial *none = M("textures/v/none");
+	R_GiveSoundWindow(none);
+	EXPECT_EQ(none->GetNumStages(), 0);
 }
 
 TEST_F(MaterialTest, MaterialExpressionRulesAndFolding) {

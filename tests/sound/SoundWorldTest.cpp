@@ -71,6 +71,7 @@ protected:
 			{ "sound/long.ogg", ReadFixture("ogg_mono_10s.ogg") },
 			{ "sound/rampin.wav", ReadFixture("ramp_leadin.wav") },
 			{ "sound/ramploop.wav", ReadFixture("ramp_loop.wav") },
+			{ "materials/meter.mtr", "guis/assets/soundmeter/audiobg { }\n" },
 		});
 		Start();
 		soundSystemLocal.CurrentSoundTime = 0;
@@ -186,6 +187,26 @@ TEST_F(SoundWorld, EmittersAreAppendedRecycledAndLookedUpByIndex) {
 	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
 	EXPECT_EQ(one->removeStatus, REMOVE_STATUS_SAMPLEFINISHED);
 	EXPECT_EQ(world->AllocLocalSoundEmitter(), one);
+}
+
+// The level meter asks the renderer for its picture on the meter's GUI material, only while
+// it is shown and only when the material exists.
+TEST_F(SoundWorld, TheLevelMeterHandsItsMaterialToTheRenderer) {
+	StartWorld();
+	static std::vector<const zxMaterial *> given;
+	given.clear();
+	auto saved = R_GiveSoundWindow;
+	R_GiveSoundWindow = [](const zxMaterial *material) { given.push_back(material); };
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
+	EXPECT_TRUE(given.empty());
+	Set("s_showLevelMeter", "1");
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
+	ASSERT_EQ(given.size(), 1u);
+	EXPECT_EQ(given[0], declManager->FindMaterial("guis/assets/soundmeter/audiobg", false));
+	R_GiveSoundWindow = nullptr;
+	world->ForegroundUpdate(soundSystemLocal.GetCurrent44kHzTime());
+	R_GiveSoundWindow = saved;
+	EXPECT_EQ(given.size(), 1u);
 }
 
 TEST_F(SoundWorld, PauseHoldsTheSourcesAndMovesTheStartTimes) {
