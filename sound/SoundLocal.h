@@ -12,6 +12,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
 #include "sound/OpenAL.h"
+#include "sound/Reverb.h"
 #include "sound/Sound.h"
 #include "sound/SoundShader.h"
 #include "sys/Sys.h"
@@ -313,6 +314,10 @@ public:
 	int AsyncMix(int soundTime, float *mixBuffer) override;
 	void PrintMemInfo(MemInfo_t *mi) override;
 	int IsEFXAvailable() override;
+	const char *GetReverbName(int reverb) override;
+	int GetNumAreas() override { return mapReverb.Num(); }
+	int GetReverb(int area) override { return mapReverb.GetAreaIndex(area); }
+	bool SetReverb(int area, const char *reverbName, const char *fileName) override;
 	bool CheckOpenALDeviceAndRecoverIfNeeded() override;
 
 	int GetCurrent44kHzTime() const;
@@ -376,6 +381,9 @@ public:
 	int resetRetryCount = 0;
 	unsigned lastCheckTime = 0;
 	bool efxloaded = false;
+	// The map's reverb effects and its area table, both emptied before every level.
+	zxEFXFile EFXDatabase;
+	zxMapReverb mapReverb;
 	int worldsMade = 0;
 
 	static bool useEFXReverb;
@@ -520,6 +528,8 @@ public:
 	void OffsetSoundTime(int offset44kHz);
 	zxSoundEmitterLocal *AllocLocalSoundEmitter();
 	void MixLoop(int current44kHz, int numSpeakers, float *finalMixBuffer);
+	// Puts the effect of the listener's area into the listener's slot; none found keeps the last.
+	void SetListenerReverb();
 	void AddChannelContribution(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz, int numSpeakers,
 								float *finalMixBuffer);
 	// The sound time a start or fade is scheduled from: one block after now.

@@ -425,6 +425,8 @@ void zxSoundSystemLocal::SetAlcAttrList(ALCint attrList[6]) const {
 
 void zxSoundSystemLocal::Shutdown() {
 	ShutdownHW();
+	EFXDatabase.Clear();
+	mapReverb.Clear();
 	efxloaded = false;
 	if (openalDevice) {
 		openalSourceCount += OPENAL_RESERVED_SOURCES;
@@ -772,7 +774,11 @@ void zxSoundSystemLocal::BeginLevelLoad() {
 		return;
 	}
 	soundCache->BeginLevelLoad();
-	efxloaded = false;
+	if (efxloaded) {
+		EFXDatabase.Clear();
+		efxloaded = false;
+	}
+	mapReverb.Clear();
 }
 
 void zxSoundSystemLocal::EndLevelLoad(const char *mapName) {
@@ -783,14 +789,43 @@ void zxSoundSystemLocal::EndLevelLoad(const char *mapName) {
 	if (!useEFXReverb) {
 		return;
 	}
-	// The reverb database loads nothing yet: every map is without its file.
 	zxStr efxName = "efxs/";
 	zxStr map = mapName;
 	map.StripPath();
 	map.SetFileExtension(".efx");
 	efxName += map;
-	common->Printf("sound: missing %s\n", efxName.c_str());
-	efxloaded = false;
+	efxloaded = EFXDatabase.LoadFile(efxName.c_str());
+	if (efxloaded) {
+		common->Printf("sound: found %s\n", efxName.c_str());
+	} else {
+		efxloaded = EFXDatabase.LoadFile("efxs/default.efx");
+		if (efxloaded) {
+			common->Printf("sound: found %s\n", "efxs/default.efx");
+		} else {
+			common->Printf("sound: missing %s\n", efxName.c_str());
+		}
+	}
+	if (!efxloaded) {
+		return;
+	}
+	const int count = mapReverb.LoadMap(mapName);
+	const zxStr tableName = zxMapReverb::GetMapFileName(mapName);
+	if (count < 0) {
+		common->Warning("Unable load reverb file '%s'!", tableName.c_str());
+	} else {
+		common->Printf("Loaded reverb file '%s', total %d\n", tableName.c_str(), count);
+	}
+}
+
+const char *zxSoundSystemLocal::GetReverbName(int reverb) {
+	return reverb >= 0 && reverb < mapReverb.Num() ? mapReverb[reverb].efxName.c_str() : "";
+}
+
+bool zxSoundSystemLocal::SetReverb(int area, const char *reverbName, const char *fileName) {
+	if (zxStr::Icmp(fileName ? fileName : "", mapReverb.GetName()) != 0) {
+		return false;
+	}
+	return mapReverb.Append(area, reverbName, false);
 }
 
 void zxSoundSystemLocal::PrintMemInfo(MemInfo_t *mi) {

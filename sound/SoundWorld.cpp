@@ -1052,6 +1052,7 @@ void zxSoundWorldLocal::MixLoop(int current44kHz, int numSpeakers, float *finalM
 	ToOpenAL(listenerAxis[0], orientation);
 	ToOpenAL(listenerAxis[2], orientation + 3);
 	openal.alListenerfv(AL_ORIENTATION, orientation);
+	SetListenerReverb();
 
 	const int single = s_singleEmitter.GetInteger();
 	const bool one = single > 0 && single < emitters.Num();
@@ -1067,6 +1068,31 @@ void zxSoundWorldLocal::MixLoop(int current44kHz, int numSpeakers, float *finalM
 				chan.ALStop();
 			}
 		}
+	}
+}
+
+void zxSoundWorldLocal::SetListenerReverb() {
+	zxSoundSystemLocal &s = soundSystemLocal;
+	if (!zxSoundSystemLocal::useEFXReverb || !s.efxloaded || !s.alAuxiliaryEffectSlotf) {
+		return;
+	}
+	if (s_alReverbGain.GetFloat() != listenerSlotReverbGain) {
+		listenerSlotReverbGain = s_alReverbGain.GetFloat();
+		s.alAuxiliaryEffectSlotf(listenerSlot, AL_EFFECTSLOT_GAIN, listenerSlotReverbGain);
+	}
+	// The area's number names the effect first, then the location, then the map's default,
+	// then the map's table.
+	ALuint effect = 0;
+	bool found = s.EFXDatabase.FindEffect(va("%d", listenerArea), &effect) ||
+				 s.EFXDatabase.FindEffect(listenerAreaName, &effect) || s.EFXDatabase.FindEffect("default", &effect);
+	if (!found) {
+		const int index = s.mapReverb.GetAreaIndex(listenerArea);
+		found = index >= 0 && !s.mapReverb[index].efxName.IsEmpty() &&
+				s.EFXDatabase.FindEffect(s.mapReverb[index].efxName, &effect);
+	}
+	if (found && effect != listenerEffect) {
+		listenerEffect = effect;
+		s.alAuxiliaryEffectSloti(listenerSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
 	}
 }
 
