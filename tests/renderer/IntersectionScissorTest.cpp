@@ -112,24 +112,7 @@ protected:
 	}
 	void Place(const zxVec3 &origin) { R_AxisToModelMatrix(mat3_identity, origin, entity.modelMatrix); }
 
-	// The rectangle of the corners' projections, as the scissor rounds and widens it.
-	zxScreenRect RectOfBox(const zxBounds &b) const {
-		zxBounds ndc;
-		ndc.Clear();
-		for (int i = 0; i < 8; i++) {
-			const zxVec3 p((i & 1) ? b[1].x : b[0].x, (i & 2) ? b[1].y : b[0].y, (i & 4) ? b[1].z : b[0].z);
-			zxVec3 n;
-			R_GlobalToNormalizedDeviceCoordinates(p, n);
-			ndc.AddPoint(n);
-		}
-		zxScreenRect r;
-		r.x1 = static_cast<short>((std::max(ndc[0].x, -1.0f) + 1) * 320);
-		r.x2 = static_cast<short>((std::min(ndc[1].x, 1.0f) + 1) * 320);
-		r.y1 = static_cast<short>((std::max(ndc[0].y, -1.0f) + 1) * 240);
-		r.y2 = static_cast<short>((std::min(ndc[1].y, 1.0f) + 1) * 240);
-		r.Expand();
-		return r;
-	}
+	zxScreenRect RectOfBox(const zxBounds &b) const { return zxRectOfBox(b); }
 
 	int LinesOf(const zxVec4 &color) const {
 		int n = 0;

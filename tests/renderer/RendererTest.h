@@ -20,6 +20,7 @@
 #include "tests/support/CountingQgl.h"
 #include "tests/support/HeadlessRenderer.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestView.h"
 
 // The built-in material file as the game data has it.
 inline zxDeclFiles zxDefaultMaterialFiles() {
@@ -55,21 +56,6 @@ public:
 		return out;
 	}
 };
-
-// A 640 x 480 view of the world in frame memory, 90 by 73.74 degrees, looking down +x from
-// the origin, with the whole screen as viewport and scissor.
-inline viewDef_t *zxNewTestView(zxRenderWorldLocal *world) {
-	viewDef_t *v = static_cast<viewDef_t *>(R_ClearedFrameAlloc(sizeof(viewDef_t)));
-	v->renderView.width = 640;
-	v->renderView.height = 480;
-	v->renderView.fov_x = 90;
-	v->renderView.fov_y = 73.74f;
-	v->renderView.viewaxis.Identity();
-	v->viewport.x2 = v->scissor.x2 = 639;
-	v->viewport.y2 = v->scissor.y2 = 479;
-	v->renderWorld = world;
-	return v;
-}
 
 class zxRendererTest : public ::testing::Test {
 protected:
