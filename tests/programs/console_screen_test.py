@@ -33,15 +33,7 @@ def channel_maxima(image, geometry):
 
 
 # Presses and releases the key left of "1" on the display, over the pointer's window.
-CONSOLE_KEY = """
-import ctypes, time
-x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XStringToKeysym.restype = ctypes.c_ulong
-d = ctypes.c_void_p(x.XOpenDisplay(None))
-t.XTestFakeMotionEvent(d, -1, 640, 512, 0)
-x.XFlush(d)
-time.sleep(0.5)
+CONSOLE_KEY = support.XTEST_PRELUDE + """
 code = x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(b"grave")))
 for down in (1, 0):
     t.XTestFakeKeyEvent(d, code, down, 0)

@@ -23,15 +23,7 @@ KEYS_GUI = """windowDef Desktop {
 """
 
 # Return, Shift+Tab, Return, Escape, Return over the client's window.
-PRESS_KEYS = """
-import ctypes, time
-x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XStringToKeysym.restype = ctypes.c_ulong
-d = ctypes.c_void_p(x.XOpenDisplay(None))
-t.XTestFakeMotionEvent(d, -1, 640, 512, 0)
-x.XFlush(d)
-time.sleep(0.5)
+PRESS_KEYS = support.XTEST_PRELUDE + """
 def code(name):
     return x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(name)))
 def key(c, down):

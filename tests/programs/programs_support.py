@@ -166,3 +166,16 @@ class FieldReader:
 
     def dictionary(self):
         return dict((self.zero_ended(), self.zero_ended()) for _ in range(self.int()))
+
+
+# The start of a script that presses keys through the XTest extension on the display in
+# DISPLAY: the libraries, the display as d, the pointer moved over the client's window.
+XTEST_PRELUDE = """import ctypes, time
+x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XStringToKeysym.restype = ctypes.c_ulong
+d = ctypes.c_void_p(x.XOpenDisplay(None))
+t.XTestFakeMotionEvent(d, -1, 640, 512, 0)
+x.XFlush(d)
+time.sleep(0.5)
+"""
