@@ -3,6 +3,7 @@
 // md5_oracle.py beside this file, snapshots, skins, the skeleton lines and the nearest joint.
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@ protected:
 		files["materials/md5.mtr"] = "models/test/arm_upper { { map _white } }\n"
 									 "models/test/arm_lower { { map _white } }\n"
 									 "md5/invisible { noShadows }\n"
+									 "md5/gui { guisurf entity { map _white } }\n"
 									 "skin md5/hideLower { models/test/arm_lower md5/invisible }\n";
 		return files;
 	}
@@ -408,6 +410,43 @@ TEST_F(MD5Skin, NearestJointIsTheHeaviestWeightButTheLast) {
 	}
 	// A surface number past the meshes is an error.
 	EXPECT_THROW(m->NearestJoint(2, 0, 0, 0), zxException);
+}
+
+TEST_F(MD5Skin, TracesUseTheSnapshotAndNameTheNearestJoint) {
+	// A square facing up: its left corners on the root, its right ones on a joint at x = 8.
+	const std::string text = Md5Text("10", JOINTS2,
+									 "4\nvert 0 ( 0 1 ) 0 1\nvert 1 ( 0 0 ) 1 1\nvert 2 ( 1 0 ) 2 1\nvert 3 ( 1 1 ) 3 1\n",
+									 "2\ntri 0 0 1 2\ntri 1 2 3 0\n",
+									 "4\nweight 0 0 1 ( -8 -8 0 )\nweight 1 0 1 ( -8 8 0 )\nweight 2 1 1 ( 0 8 0 )\n"
+									 "weight 3 1 1 ( 0 -8 0 )\n");
+	std::string square = text;
+	square.replace(square.find("models/test/arm_upper"), strlen("models/test/arm_upper"), "md5/gui");
+	std::unique_ptr<zxRenderModelMD5> m = LoadText("models/test/square.md5mesh", square);
+	ASSERT_FALSE(m->IsDefaultModel());
+	std::vector<zxJointMat> joints(2);
+	for (int i = 0; i < 2; i++) {
+		joints[i].SetRotation(mat3_identity);
+		joints[i].SetTranslation(zxVec3(8.0f * i, 0, 0));
+	}
+	zxRenderWorldLocal world;
+	world.InitFromMap("");
+	renderEntity_t re = Entity(joints);
+	re.hModel = m.get();
+	const qhandle_t h = world.AddEntityDef(&re);
+	// No snapshot yet: nothing to trace.
+	EXPECT_EQ(world.GuiTrace(h, zxVec3(-4, 4, 10), zxVec3(-4, 4, -10)).guiId, 0);
+	ASSERT_NE(R_EntityDefDynamicModel(world.entityDefs[h]), nullptr);
+	const guiPoint_t pt = world.GuiTrace(h, zxVec3(-4, 4, 10), zxVec3(-4, 4, -10));
+	EXPECT_EQ(pt.guiId, 1);
+	EXPECT_GE(pt.x, 0.0f);
+	EXPECT_LE(pt.x, 1.0f);
+	// The triangle whose first corner is on the second joint, and the one on the root.
+	modelTrace_t trace;
+	ASSERT_TRUE(world.ModelTrace(trace, h, zxVec3(6, -6, 10), zxVec3(6, -6, -10), 0));
+	EXPECT_EQ(trace.jointNumber, 1);
+	ASSERT_TRUE(world.ModelTrace(trace, h, zxVec3(-6, 6, 10), zxVec3(-6, 6, -10), 0));
+	EXPECT_EQ(trace.jointNumber, 0);
+	world.FreeEntityDef(h);
 }
 
 } // namespace
