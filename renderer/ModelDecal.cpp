@@ -131,6 +131,7 @@ void zxRenderModelDecal::GlobalProjectionInfoToLocal(decalProjectionInfo_t &loca
 }
 
 void zxRenderModelDecal::CreateDecal(const zxRenderModel *model, const decalProjectionInfo_t &localInfo) {
+	zxRenderModelDecal *first = this;
 	std::vector<byte> cullBits;
 	const zxPlane &windingPlane = localInfo.boundingPlanes[NUM_DECAL_BOUNDING_PLANES - 2];
 	const zxPlane &farPlane = localInfo.boundingPlanes[NUM_DECAL_BOUNDING_PLANES - 1];
@@ -180,32 +181,42 @@ void zxRenderModelDecal::CreateDecal(const zxRenderModel *model, const decalProj
 			if (fw.GetNumPoints() == 0) {
 				continue;
 			}
-			AddDepthFadedWinding(fw, localInfo.material, localInfo.fadePlanes, localInfo.fadeDepth,
+			AddDepthFadedWinding(first, fw, localInfo.material, localInfo.fadePlanes, localInfo.fadeDepth,
 								 localInfo.startTime);
 		}
 	}
 }
 
-void zxRenderModelDecal::AddDepthFadedWinding(const zxWinding &w, const zxMaterial *decalMaterial,
-											  const zxPlane fadePlanes[2], float fadeDepth, int startTime) {
+void zxRenderModelDecal::AddDepthFadedWinding(zxRenderModelDecal *&first, const zxWinding &w,
+											  const zxMaterial *decalMaterial, const zxPlane fadePlanes[2],
+											  float fadeDepth, int startTime) {
 	zxFixedWinding front(w);
 	zxFixedWinding back;
 	for (int k = 0; k < 2; k++) {
 		if (front.Split(&back, fadePlanes[k], DECAL_CLIP_EPSILON) == PLANESIDE_CROSS) {
-			AddWinding(back, decalMaterial, fadePlanes, fadeDepth, startTime);
+			AddWinding(first, back, decalMaterial, fadePlanes, fadeDepth, startTime);
 		}
 	}
-	AddWinding(front, decalMaterial, fadePlanes, fadeDepth, startTime);
+	AddWinding(first, front, decalMaterial, fadePlanes, fadeDepth, startTime);
 }
 
-void zxRenderModelDecal::AddWinding(const zxWinding &w, const zxMaterial *decalMaterial, const zxPlane fadePlanes[2],
-									float fadeDepth, int startTime) {
+bool zxRenderModelDecal::TakesNothingOf(const zxMaterial *decalMaterial) const {
+	return (material && material != decalMaterial) || tri.numVerts + 3 >= MAX_DECAL_VERTS ||
+		   tri.numIndexes + 3 >= MAX_DECAL_INDEXES;
+}
+
+void zxRenderModelDecal::AddWinding(zxRenderModelDecal *&first, const zxWinding &w, const zxMaterial *decalMaterial,
+									const zxPlane fadePlanes[2], float fadeDepth, int startTime) {
 	const int n = w.GetNumPoints();
 	// Nothing that fits no empty node is ever made: a clipped triangle has at most nine corners.
 	if (n < 3 || n >= MAX_DECAL_VERTS || (n - 2) * 3 >= MAX_DECAL_INDEXES) {
 		return;
 	}
-	zxRenderModelDecal *decal = this;
+	// First fit along the chain; what can take no piece at all is not walked again.
+	while (first->nextDecal && first->TakesNothingOf(decalMaterial)) {
+		first = first->nextDecal;
+	}
+	zxRenderModelDecal *decal = first;
 	while ((decal->material && decal->material != decalMaterial) || decal->tri.numVerts + n >= MAX_DECAL_VERTS ||
 		   decal->tri.numIndexes + (n - 2) * 3 >= MAX_DECAL_INDEXES) {
 		if (!decal->nextDecal) {
@@ -215,7 +226,7 @@ void zxRenderModelDecal::AddWinding(const zxWinding &w, const zxMaterial *decalM
 	}
 	decal->material = decalMaterial;
 	const decalInfo_t info = decalMaterial->GetDecalInfo();
-	const int first = decal->tri.numVerts;
+	const int base = decal->tri.numVerts;
 	for (int i = 0; i < n; i++) {
 		float fade = fadeDepth != 0.0f ? -fadePlanes[0].Distance(w[i].ToVec3()) / fadeDepth : 0.0f;
 		if (fade < 0.0f && fadeDepth != 0.0f) {
@@ -229,18 +240,18 @@ void zxRenderModelDecal::AddWinding(const zxWinding &w, const zxMaterial *decalM
 		} else {
 			depthFade = 1.0f - fade;
 		}
-		zxDrawVert &dv = decal->verts[first + i];
+		zxDrawVert &dv = decal->verts[base + i];
 		dv.Clear();
 		dv.xyz = w[i].ToVec3();
 		dv.st.Set(w[i].s, w[i].t);
 		for (int k = 0; k < 4; k++) {
 			dv.color[k] = ColorByte(info.start[k] * depthFade);
 		}
-		decal->vertDepthFade[first + i] = depthFade;
+		decal->vertDepthFade[base + i] = depthFade;
 	}
 	decal->tri.numVerts += n;
 	for (int i = 2; i < n; i++) {
-		const glIndex_t fan[3] = { first, first + i - 1, first + i };
+		const glIndex_t fan[3] = { base, base + i - 1, base + i };
 		for (const glIndex_t index : fan) {
 			decal->indexStartTime[decal->tri.numIndexes] = startTime;
 			decal->indexes[decal->tri.numIndexes++] = index;

@@ -65,10 +65,13 @@ public:
 	void WriteToDemoFile(zxDemoFile *f) const {}
 
 private:
-	void AddWinding(const zxWinding &w, const zxMaterial *decalMaterial, const zxPlane fadePlanes[2], float fadeDepth,
-					int startTime);
-	void AddDepthFadedWinding(const zxWinding &w, const zxMaterial *decalMaterial, const zxPlane fadePlanes[2],
-							  float fadeDepth, int startTime);
+	// first: the first node of the chain that may still take a piece of this decal; the
+	// nodes before it are full or hold another material.
+	static void AddWinding(zxRenderModelDecal *&first, const zxWinding &w, const zxMaterial *decalMaterial,
+						   const zxPlane fadePlanes[2], float fadeDepth, int startTime);
+	static void AddDepthFadedWinding(zxRenderModelDecal *&first, const zxWinding &w, const zxMaterial *decalMaterial,
+									 const zxPlane fadePlanes[2], float fadeDepth, int startTime);
+	bool TakesNothingOf(const zxMaterial *decalMaterial) const;
 
 	const zxMaterial *material;
 	srfTriangles_t tri;

@@ -394,4 +394,50 @@ TEST_F(Decal, TheRenderWorldProjectsOntoStaticEntitiesOnly) {
 	}
 }
 
+TEST_F(Decal, OntoTheWorldEachStaticEntityInTheAreasGetsItOnce) {
+	// Two rooms split by the plane x = 100.
+	decls->fs.Add("maps/two.proc", "mapProcFile003\ninterAreaPortals { 2 1\n"
+								   "4 0 1 ( 100 -10 -10 ) ( 100 10 -10 ) ( 100 10 10 ) ( 100 -10 10 )\n}\n"
+								   "nodes { 1\n( -1 0 0 100 ) -1 -2\n}\n"
+								   "model { \"_area0\" 0 }\nmodel { \"_area1\" 0 }\n");
+	zxRenderWorldLocal world;
+	ASSERT_TRUE(world.InitFromMap("maps/two"));
+	std::unique_ptr<zxRenderModelStatic> model = Model({ { "surf/open", Sheet() } });
+	auto place = [&](const zxVec3 &origin, const zxMaterial *customShader) {
+		renderEntity_t re = {};
+		re.axis.Identity();
+		re.origin = origin;
+		re.hModel = model.get();
+		re.bounds = model->Bounds();
+		re.customShader = customShader;
+		return world.AddEntityDef(&re);
+	};
+	const qhandle_t across = place(zxVec3(100, 0, 0), nullptr);
+	const qhandle_t beside = place(zxVec3(140, 0, 0), nullptr);
+	const qhandle_t refusing = place(zxVec3(100, 0, 0), M("surf/closed"));
+	const qhandle_t single = place(zxVec3(100, 0, 0), nullptr);
+	zxFixedWinding w = Rectangle();
+	for (int i = 0; i < 4; i++) {
+		w[i].x += 100;
+	}
+	world.ProjectDecal(single, w, zxVec3(100, 0, 8), true, 2.5f, M("decal/a"), 0);
+	auto vertices = [&](qhandle_t h) {
+		int n = 0;
+		for (const zxRenderModelDecal *d = world.entityDefs[h]->decals; d != nullptr; d = d->Next()) {
+			n += d->Tri().numVerts;
+		}
+		return n;
+	};
+	const int once = vertices(single);
+	ASSERT_GT(once, 0);
+	world.ProjectDecalOntoWorld(w, zxVec3(100, 0, 8), true, 2.5f, M("decal/a"), 0);
+	EXPECT_EQ(vertices(across), once);
+	EXPECT_EQ(vertices(single), 2 * once);
+	EXPECT_EQ(world.entityDefs[beside]->decals, nullptr);
+	EXPECT_EQ(world.entityDefs[refusing]->decals, nullptr);
+	for (qhandle_t h : { across, beside, refusing, single }) {
+		world.FreeEntityDef(h);
+	}
+}
+
 } // namespace
