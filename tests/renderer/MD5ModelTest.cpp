@@ -304,6 +304,29 @@ TEST_F(MD5Skin, ASnapshotIsReusedWithItsVertexArrays) {
 	delete again;
 }
 
+TEST_F(MD5Skin, APurgedModelReloadsAndCachingCanBeTurnedOff) {
+	std::unique_ptr<zxRenderModelMD5> m = Load(Script());
+	oracle_t o = Oracle("--bend 20");
+	renderEntity_t ent = Entity(o.joints);
+	m->PurgeModel();
+	EXPECT_FALSE(m->IsLoaded());
+	EXPECT_EQ(m->NumJoints(), 0);
+	TestCommon().Reset();
+	zxRenderModel *snap = m->InstantiateDynamicModel(&ent, nullptr, nullptr);
+	ASSERT_NE(snap, nullptr);
+	EXPECT_TRUE(m->IsLoaded());
+	ASSERT_EQ(TestCommon().dwarnings.size(), 1u);
+	EXPECT_EQ(TestCommon().dwarnings[0], std::string("model ") + ARM + " instantiated while purged");
+	ExpectSkinned(snap, o);
+	// Without cached models the one handed back is deleted and a new one made.
+	r_useCachedDynamicModels.SetBool(false);
+	zxRenderModel *fresh = m->InstantiateDynamicModel(&ent, nullptr, snap);
+	r_useCachedDynamicModels.SetBool(true);
+	ASSERT_NE(fresh, nullptr);
+	ExpectSkinned(fresh, o);
+	delete fresh;
+}
+
 TEST_F(MD5Skin, JointsMissingOrMiscountedGiveNoSnapshot) {
 	std::unique_ptr<zxRenderModelMD5> m = Load(Script());
 	oracle_t o = Oracle("");
