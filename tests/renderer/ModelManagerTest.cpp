@@ -249,7 +249,7 @@ TEST_F(ModelManagerTest, ModelsAreFoundByNameOrMadeByFileType) {
 		{ false, "models/bare", nullptr, false, "" },
 		{ true, "models/bare", "models/bare", true, "" },
 		{ false, "models/thing.md5mesh", nullptr, false, "unknown model type 'models/thing.md5mesh'\n" },
-		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "unknown model type 'models/thing.md3'\n" },
+		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "" },
 		{ false, "", nullptr, false, "" },
 		{ true, nullptr, nullptr, false, "" },
 	};
