@@ -283,6 +283,8 @@ void BM_MD3Instantiate(benchmark::State &state) {
 	for (auto _ : state) {
 		snap = model->InstantiateDynamicModel(&entity, nullptr, snap);
 		benchmark::DoNotOptimize(snap->Surface(0)->geometry->verts);
+		// The end of a frame: the snapshot replaced is really freed, as the front end's are.
+		R_FreeDeferredTriSurfs(frameData);
 	}
 	delete snap;
 	state.SetItemsProcessed(state.iterations() * n);

@@ -268,27 +268,31 @@ void zxRenderModelMD3::LerpMeshVertexes(srfTriangles_t *tri, const md3Surface_t 
 										int oldframe) const {
 	const md3XyzNormal_t *all = MD3_At<md3XyzNormal_t>(surface, surface->ofsXyzNormals);
 	const md3XyzNormal_t *now = all + frame * surface->numVerts;
-	const float newScale = (1.0f - backlerp) * MD3_XYZ_SCALE;
 	const md3St_t *st = MD3_At<md3St_t>(surface, surface->ofsSt);
+	const float newScale = (1.0f - backlerp) * MD3_XYZ_SCALE;
+	const int numVerts = surface->numVerts;
+	// Written through a local pointer: stores to the vertices cannot move the surface's fields.
+	zxDrawVert *out = tri->verts + tri->numVerts;
 	if (backlerp == 0.0f) {
-		for (int i = 0; i < surface->numVerts; i++) {
-			zxDrawVert &v = tri->verts[tri->numVerts++];
+		for (int i = 0; i < numVerts; i++) {
+			zxDrawVert &v = out[i];
 			v.Clear();
 			v.xyz.Set(now[i].xyz[0] * newScale, now[i].xyz[1] * newScale, now[i].xyz[2] * newScale);
 			v.st.Set(st[i].st[0], st[i].st[1]);
 		}
-		return;
-	}
-	const md3XyzNormal_t *old = all + oldframe * surface->numVerts;
-	const float oldScale = backlerp * MD3_XYZ_SCALE;
-	for (int i = 0; i < surface->numVerts; i++) {
-		zxDrawVert &v = tri->verts[tri->numVerts++];
-		v.Clear();
-		for (int k = 0; k < 3; k++) {
-			v.xyz[k] = old[i].xyz[k] * oldScale + now[i].xyz[k] * newScale;
+	} else {
+		const md3XyzNormal_t *old = all + oldframe * numVerts;
+		const float oldScale = backlerp * MD3_XYZ_SCALE;
+		for (int i = 0; i < numVerts; i++) {
+			zxDrawVert &v = out[i];
+			v.Clear();
+			v.xyz.Set(old[i].xyz[0] * oldScale + now[i].xyz[0] * newScale,
+					  old[i].xyz[1] * oldScale + now[i].xyz[1] * newScale,
+					  old[i].xyz[2] * oldScale + now[i].xyz[2] * newScale);
+			v.st.Set(st[i].st[0], st[i].st[1]);
 		}
-		v.st.Set(st[i].st[0], st[i].st[1]);
 	}
+	tri->numVerts += numVerts;
 }
 
 namespace {
