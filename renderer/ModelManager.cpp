@@ -21,6 +21,7 @@
 #include "framework/FileSystem.h"
 #include "framework/MemInfo.h"
 #include "framework/Session.h"
+#include "renderer/ModelMD3.h"
 #include "renderer/ModelMD5.h"
 #include "renderer/ModelProcedural.h"
 #include "renderer/ModelStatic.h"
@@ -161,11 +162,12 @@ zxRenderModel *zxRenderModelManagerLocal::GetModel(const char *modelName, bool c
 	canonical.ExtractFileExtension(extension);
 	// Owned here until listed: a loader's error must not leak it.
 	std::unique_ptr<zxRenderModel> model;
-	// "md3" is an unknown type until its model exists.
 	if (extension == "ase" || extension == "lwo" || extension == "flt") {
 		model.reset(new zxRenderModelStatic);
 	} else if (extension == "md5mesh") {
 		model.reset(new zxRenderModelMD5);
+	} else if (extension == "md3") {
+		model.reset(new zxRenderModelMD3);
 	} else if (extension == "prt") {
 		model.reset(new zxRenderModelPrt);
 	} else if (extension == "liquid") {

@@ -70,7 +70,7 @@ public:
 	// The importers (ModelImport.cpp); a false result leaves the default cube to the caller.
 	bool LoadASE(const char *fileName);
 	bool LoadLWO(const char *fileName) { return false; }
-	bool LoadFLT(const char *fileName) { return false; }
+	bool LoadFLT(const char *fileName);
 	bool ConvertASEToModelSurfaces(const aseModel_t *ase);
 
 	zxList<modelSurface_t> surfaces;

@@ -250,7 +250,7 @@ TEST_F(ModelManagerTest, ModelsAreFoundByNameOrMadeByFileType) {
 		{ true, "models/bare", "models/bare", true, "" },
 		// A skeletal mesh that is not there is the default cube, which a check does not give.
 		{ false, "models/thing.md5mesh", nullptr, false, "" },
-		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "unknown model type 'models/thing.md3'\n" },
+		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "" },
 		{ false, "", nullptr, false, "" },
 		{ true, nullptr, nullptr, false, "" },
 	};
