@@ -144,15 +144,10 @@ void zxWindow::UpdateWinVars() {
 
 // [SECTION] Hit tests, focus and capture
 
-bool zxWindow::Contains(const zxRectangle &sr, float x, float y) const {
-	zxRectangle r = sr;
-	r.x += actualX - drawRect.x;
-	r.y += actualY - drawRect.y;
-	if (anchor.data != -1 && dc != nullptr) {
-		zxVec2 scale, offset;
-		if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
-			r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
-		}
+bool zxWindow::AnchoredContains(zxRectangle r, float x, float y) const {
+	zxVec2 scale, offset;
+	if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
+		r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
 	}
 	if (r.w == 0.0f && r.h == 0.0f) {
 		return false;
