@@ -88,20 +88,8 @@ public:
 	// The first storage's size; later growth doubles.
 	void SetGranularity(int g) { granularity = g > 0 ? g : 1; }
 	size_t Allocated() const { return static_cast<size_t>(size) * sizeof(type); }
-	const type &operator[](int index) const {
-		zxAssert(index >= 0 && index < num);
-		return list[index];
-	}
-	type &operator[](int index) {
-		zxAssert(index >= 0 && index < num);
-		return list[index];
-	}
-	type *Ptr() { return list; }
-	const type *Ptr() const { return list; }
-	type *begin() { return list; }
-	type *end() { return list + num; }
-	const type *begin() const { return list; }
-	const type *end() const { return list + num; }
+	const type &operator[](int index) const { return list[Checked(index)]; }
+	type &operator[](int index) { return list[Checked(index)]; }
 
 	int Append(const type &obj) {
 		if (num == size) {
@@ -152,6 +140,10 @@ public:
 	}
 
 private:
+	int Checked(int index) const {
+		zxAssert(index >= 0 && index < num);
+		return index;
+	}
 	void Grow() {
 		const int newSize = size == 0 ? granularity : size * 2;
 		const bool loading = GUI_Loading();

@@ -102,11 +102,12 @@ void zxWindow::CommonInit() {
 
 void zxWindow::FreeOps() {
 	// Deferred reads own a copy of their variable's name until the fix-up.
-	for (int i = 0; i < ops.Num(); i++) {
+	for (int i = 0; deferredOps > 0 && i < ops.Num(); i++) {
 		if (ops[i].b == -2) {
 			GUI_Free(reinterpret_cast<char *>(ops[i].a));
 		}
 	}
+	deferredOps = 0;
 	ops.Clear();
 }
 
@@ -529,19 +530,20 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 	static const char *const otherNames[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		 "name",
 														 "play",	  "comment", "font",	  "noClipBackground" };
 	static const zxKeywordTable otherTable(otherNames, OTHER_COUNT, true);
-	const int flagIndex = flagTable.Find(n);
+	const size_t hash = zxKeywordTable::HashOf(n, true);
+	const int flagIndex = flagTable.Find(n, hash);
 	if (flagIndex >= 0) {
 		if (src->ParseBool()) {
 			flags |= flagKeywords[flagIndex].flag;
 		}
 		return true;
 	}
-	const int floatIndex = floatTable.Find(n);
+	const int floatIndex = floatTable.Find(n, hash);
 	if (floatIndex >= 0) {
 		this->*floatKeywords[floatIndex].member = src->ParseFloat();
 		return true;
 	}
-	const int other = otherTable.Find(n);
+	const int other = otherTable.Find(n, hash);
 	if (other == SCALETO43) {
 		const int v = src->ParseInt();
 		if (v >= 1) {
@@ -848,7 +850,7 @@ void zxWindow::FixupParms() {
 	for (int i = 0; i < namedEvents.Num(); i++) {
 		namedEvents[i]->mEvent->FixupParms(this);
 	}
-	for (int i = 0; i < ops.Num(); i++) {
+	for (int i = 0; deferredOps > 0 && i < ops.Num(); i++) {
 		if (ops[i].b == -2) {
 			char *copy = reinterpret_cast<char *>(ops[i].a);
 			zxWinVar *var = GetWinVarByName(copy, true);
@@ -857,6 +859,7 @@ void zxWindow::FixupParms() {
 			ops[i].b = -1;
 		}
 	}
+	deferredOps = 0;
 	if (flags & WIN_DESKTOP) {
 		drawRect = rect.data;
 		clientRect = drawRect;

@@ -337,7 +337,7 @@ public:
 		if (anchor.data != -1 && dc != nullptr) {
 			return AnchoredContains(r, x, y);
 		}
-		return (r.w != 0.0f || r.h != 0.0f) && x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
+		return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h && (r.w != 0.0f || r.h != 0.0f);
 	}
 	bool Contains(float x, float y) const;
 
@@ -359,8 +359,8 @@ public:
 	bool RunScriptList(zxGuiScriptList *list);
 
 	// Members the parser fills; public so the window kinds and their tests reach them.
-	// What a hit test reads comes first: with the window 64-byte aligned it spans the
-	// first two cache lines, so that routing across many children stays in few lines.
+	// What a hit test reads comes first: with the window 64-byte aligned the rectangle
+	// test reads only the first cache line, the visibility flags the second.
 	float actualX, actualY;
 	zxRectangle drawRect;
 	zxWinInt anchor;
@@ -418,6 +418,9 @@ public:
 	bool noClipBackground;
 
 protected:
+	// Operations still holding a variable's name for the fix-up: most windows have none,
+	// and their fix-up and clean-up skip the walk over the operations.
+	int deferredOps = 0;
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();

@@ -244,7 +244,8 @@ const char *zxWindow::RouteMouseCoords(float xd, float yd) {
 	const float cy = gui != nullptr ? gui->CursorY() : 0.0f;
 	for (int i = children.Num() - 1; i >= 0; i--) {
 		zxWindow *child = children[i];
-		if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+		// The rectangle first: most children miss, and it reads only their first line.
+		if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 			continue;
 		}
 		if (dc != nullptr) {
@@ -310,7 +311,7 @@ const char *zxWindow::HandleEvent(const sysEvent_t *event, bool *updateVisuals) 
 			}
 			// A child under the cursor, raised and focused by a press.
 			auto pressed = [&](zxWindow *child) {
-				if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+				if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 					return false;
 				}
 				if (down) {

@@ -208,11 +208,22 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			var->Init(lang != nullptr ? lang->GetString(token.c_str()) : token.c_str(), win);
 		}
 	} else {
+		// The token that ends a component is the comma before the next one (checked as
+		// ExpectTokenString would, without putting it back and reading it again).
+		zxToken next;
+		bool hasNext = false;
 		for (int i = 0; i < reg->regCount; i++) {
 			if (i > 0) {
-				src->ExpectTokenString(",");
+				if (!hasNext) {
+					src->ExpectTokenString(",");
+				} else if (next != ",") {
+					src->Error("expected '%s' but found '%s'", ",", next.c_str());
+				}
 			}
-			reg->regs[i] = static_cast<unsigned short>(win->ParseExpression(src, nullptr, 0));
+			reg->regs[i] = static_cast<unsigned short>(win->ParseLevel(src, 4, nullptr, 0, next, hasNext));
+		}
+		if (hasNext) {
+			src->UnreadToken(&next);
 		}
 	}
 	if (fresh) {
@@ -492,6 +503,8 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 		const int r = EmitOp(reinterpret_cast<intptr_t>(copy), -2, WOP_TYPE_VAR, &op);
 		if (op == nullptr) {
 			GUI_Free(copy);
+		} else {
+			deferredOps++;
 		}
 		return r;
 	}
