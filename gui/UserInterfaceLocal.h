@@ -6,9 +6,10 @@
 // drawing and activation answer nothing yet; loading, state and sharing are complete.
 
 #include <ctime>
-#include <string>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
+#include "gui/GuiArena.h"
 #include "gui/UserInterface.h"
 #include "renderer/DeviceContext.h"
 #include "zxlib/containers/List.h"
@@ -87,6 +88,8 @@ private:
 	bool loading = false;
 	bool interactive = false;
 	bool uniqued = false;
+	// Holds the parsed tree; outlives the desktop, which the destructor deletes first.
+	zxGuiArena arena;
 	zxWindow *desktop = nullptr;
 	zxStr source;
 	zxStr activateStr;
@@ -99,7 +102,10 @@ private:
 	int time = 0;
 	int refs = 1;
 	int translateFont = -1;
-	std::unordered_set<std::string> windowNames;
+	// Hashes of the lowered names, open addressing; 0 marks a free slot. A hash shared by
+	// two names only makes a search that finds nothing.
+	std::vector<uint64_t> windowNames;
+	int numWindowNames = 0;
 };
 
 class zxUserInterfaceManagerLocal : public zxUserInterfaceManager {

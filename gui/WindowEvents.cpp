@@ -144,15 +144,10 @@ void zxWindow::UpdateWinVars() {
 
 // [SECTION] Hit tests, focus and capture
 
-bool zxWindow::Contains(const zxRectangle &sr, float x, float y) const {
-	zxRectangle r = sr;
-	r.x += actualX - drawRect.x;
-	r.y += actualY - drawRect.y;
-	if (anchor.data != -1 && dc != nullptr) {
-		zxVec2 scale, offset;
-		if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
-			r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
-		}
+bool zxWindow::AnchoredContains(zxRectangle r, float x, float y) const {
+	zxVec2 scale, offset;
+	if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
+		r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
 	}
 	if (r.w == 0.0f && r.h == 0.0f) {
 		return false;
@@ -249,7 +244,8 @@ const char *zxWindow::RouteMouseCoords(float xd, float yd) {
 	const float cy = gui != nullptr ? gui->CursorY() : 0.0f;
 	for (int i = children.Num() - 1; i >= 0; i--) {
 		zxWindow *child = children[i];
-		if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+		// The rectangle first: most children miss, and it reads only their first line.
+		if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 			continue;
 		}
 		if (dc != nullptr) {
@@ -315,7 +311,7 @@ const char *zxWindow::HandleEvent(const sysEvent_t *event, bool *updateVisuals) 
 			}
 			// A child under the cursor, raised and focused by a press.
 			auto pressed = [&](zxWindow *child) {
-				if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+				if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 					return false;
 				}
 				if (down) {
