@@ -70,9 +70,18 @@ def oracle(*words):
 
 def upright(tga, *operations):
     """The shot as a PNG whose rows run from the top, as the crops count them."""
-    path = "%s%s.png" % (tga[:-4], "".join(operations))
+    path = os.path.join(KEPT, "upright-%d.png" % len(os.listdir(KEPT)))
     subprocess.run(["convert", tga, "-auto-orient"] + list(operations) + [path], check=True)
     return path
+
+
+def mirror_pixels(view):
+    """The first and past-the-last pixel columns and rows of the mirror in the view."""
+    origin, yaw, fov = view
+    bounds = oracle("ndc", *(origin + sum(axes(yaw), ()) + (fov, FOV_Y, 4) + sum(MIRROR_CORNERS, ())))[0]
+    x0, x1 = [int(math.ceil((v + 1) / 2 * WIDTH)) for v in bounds[0::2]]
+    y0, y1 = [int(math.ceil((1 - v) / 2 * HEIGHT)) for v in (bounds[3], bounds[1])]
+    return x0, y0, x1, y1
 
 
 def axes(yaw):
@@ -135,9 +144,7 @@ class SubviewsTest(PictureCase):
             self.assertAlmostEqual(have, -want)
         self.assertEqual(up2, [0.0, 0.0, 1.0])
 
-        bounds = oracle("ndc", *(origin + forward + left + up + (fov, FOV_Y, 4) + sum(MIRROR_CORNERS, ())))[0]
-        x0, x1 = [int(math.ceil((v + 1) / 2 * WIDTH)) for v in bounds[0::2]]
-        y0, y1 = [int(math.ceil((1 - v) / 2 * HEIGHT)) for v in (bounds[3], bounds[1])]
+        x0, y0, x1, y1 = mirror_pixels(MIRROR_VIEW)
         # a margin for the mirror's edge pixels
         x0, y0, x1, y1 = x0 + 2, y0 + 2, x1 - 3, y1 - 3
         self.assertGreater((x1 - x0) * (y1 - y0), WIDTH * HEIGHT // 3)
@@ -152,6 +159,17 @@ class SubviewsTest(PictureCase):
         plain = upright(self.shot(MIRROR_VIEW)[0])
         self.assertGreater(changed_pixels(seen + crop, plain + crop), area // 5)
         self.assertNotIn("why am I here?", out)
+
+    def test_a_mirror_leaves_the_rest_of_the_view_as_it_was(self):
+        # Further back, past the pillar: the mirror a rectangle in the middle of the view.
+        view = ((128, 230, 64), -90, 90)
+        x0, y0, x1, y1 = mirror_pixels(view)
+        self.assertLess((x1 - x0) * (y1 - y0), WIDTH * HEIGHT // 2)
+        # the mirror and a margin for its edge pixels blacked out in both
+        box = "rectangle %d,%d %d,%d" % (x0 - 3, y0 - 3, x1 + 2, y1 + 2)
+        seen = upright(self.shot(view, mirror=True)[0], "-fill", "black", "-draw", box)
+        plain = upright(self.shot(view)[0], "-fill", "black", "-draw", box)
+        self.assertLessEqual(changed_pixels(seen, plain), WIDTH * HEIGHT // 1000)
 
 
 if __name__ == "__main__":
