@@ -1,5 +1,7 @@
 // The GUI object's frame: the tree drawn inside the manager's screen clip, the placeholder
-// of a file that did not load, and a GUI without a desktop.
+// of a file that did not load, a file nested too deep, and a GUI without a desktop.
+
+#include <string>
 
 #include "tests/gui/GuiDrawTest.h"
 
@@ -30,6 +32,19 @@ TEST_F(GuiObjectDraw, FileThatDidNotLoadShowsItsName) {
 	EXPECT_QUAD(Quads(zxVec4(0, 0, 0, 1))[0], 0, 0, 640, 480);
 	EXPECT_EQ(Text(WHITE), "InvalidGUI:guis/missing.gui");
 	delete gui;
+}
+
+TEST_F(GuiObjectDraw, DeeplyNestedFileDrawsOnlyTheTreeTheParserKept) {
+	std::string text;
+	const int depth = 10000;
+	for (int i = 0; i < depth; i++) {
+		text += "windowDef w" + std::to_string(i) + " { rect 0, 0, 10, 10 backcolor 1, 0, 0, 1 onAction { }\n";
+	}
+	text += std::string(depth, '}');
+	zxUserInterfaceLocal *gui = Draw(text);
+	ASSERT_NE(gui, nullptr);
+	EXPECT_LE(Quads(RED).size(), static_cast<size_t>(MAX_GUI_PARSE_DEPTH));
+	EXPECT_EQ(DC()->NumClipRects(), 0);
 }
 
 TEST_F(GuiObjectDraw, NothingWithoutADesktop) {

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, user_command
+from programs_support import ScratchFolder, make_tree, user_command
 
 # Every child lies inside its parent's client area, so nothing is clipped.
 NESTED_GUI = """windowDef Desktop {
@@ -138,13 +138,7 @@ class GuiWindowsProgramTest(unittest.TestCase):
         # The game data has no font: the made-up family of the GUI tests.
         subprocess.run(["python3", os.path.join(support.ARGS.source_root, "scripts", "make-test-font.py"),
                         os.path.join(save, "base")], check=True)
-        if gui_text is not None:
-            with open(os.path.join(save, "base", gui_name), "w") as f:
-                f.write(gui_text)
-        for folder, _, names in os.walk(home):
-            os.chmod(folder, 0o777)
-            for name in names:
-                os.chmod(os.path.join(folder, name), 0o666)
+        make_tree(home, {os.path.join("save", "base", gui_name): gui_text} if gui_text is not None else {}, 0o666, 0o777)
         with open(os.path.join(work, "key.py"), "w") as f:
             f.write(XDOTOOL_RETURN)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save] + args, env=env, window=True)
