@@ -454,6 +454,9 @@ void GUI_ForgetEvaluated(const zxWindow *win);
 
 // [SECTION] Layout and drawing shared with simple windows
 
+// Truncation toward zero that stays defined for any float (NaN gives 0).
+int GUI_TruncToInt(float v);
+
 // The outer, inner and text rectangles and the pivot of a window's rect. centreIn is the
 // parent's rect for the centring flags (null: no centring).
 void GUI_LayoutRects(const zxRectangle &rect, unsigned int flags, const zxRectangle *centreIn, float borderSize,

@@ -237,9 +237,9 @@ void zxWindow::Draw(int, float, float) {
 	if (gui_edit.GetBool()) {
 		const zxRectangle &rc = rect.data;
 		dc->EnableClipping(false);
-		DrawNote(dc, va("x: %i  y: %i", static_cast<int>(rc.x), static_cast<int>(rc.y)), 0.25f,
+		DrawNote(dc, va("x: %i  y: %i", GUI_TruncToInt(rc.x), GUI_TruncToInt(rc.y)), 0.25f,
 				 zxRectangle(rc.x, rc.y - 15.0f, 100.0f, 20.0f));
-		DrawNote(dc, va("w: %i  h: %i", static_cast<int>(rc.w), static_cast<int>(rc.h)), 0.25f,
+		DrawNote(dc, va("w: %i  h: %i", GUI_TruncToInt(rc.w), GUI_TruncToInt(rc.h)), 0.25f,
 				 zxRectangle(rc.x + rc.w, rc.y + rc.h + 5.0f, 100.0f, 20.0f));
 		dc->EnableClipping(true);
 	}
@@ -313,8 +313,8 @@ void zxWindow::Redraw(float x, float y) {
 		const float cx = gui != nullptr ? gui->CursorX() : 0.0f;
 		const float cy = gui != nullptr ? gui->CursorY() : 0.0f;
 		DrawNote(dc,
-				 va("x: %i y: %i  cursorx: %i cursory: %i", static_cast<int>(rect.data.x), static_cast<int>(rect.data.y),
-					static_cast<int>(cx), static_cast<int>(cy)),
+				 va("x: %i y: %i  cursorx: %i cursory: %i", GUI_TruncToInt(rect.data.x), GUI_TruncToInt(rect.data.y),
+					GUI_TruncToInt(cx), GUI_TruncToInt(cy)),
 				 0.25f, zxRectangle(0.0f, 0.0f, 100.0f, 20.0f));
 		dc->EnableClipping(true);
 	}

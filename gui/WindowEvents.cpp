@@ -79,8 +79,8 @@ void WindowOffset(const zxWindow *win, int &x, int &y) {
 	x = 0;
 	y = 0;
 	for (const zxWindow *w = win; w != nullptr; w = w->GetParent()) {
-		x = static_cast<int>(x + w->rect.data.x);
-		y = static_cast<int>(y + w->rect.data.y);
+		x = GUI_TruncToInt(x + w->rect.data.x);
+		y = GUI_TruncToInt(y + w->rect.data.y);
 	}
 }
 
