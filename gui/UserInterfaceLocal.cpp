@@ -177,10 +177,23 @@ void zxUserInterfaceLocal::Redraw(int t) {
 		HandleNamedEvent("ScreenSizeChange");
 	}
 	time = t;
-	// Drawing the tree is not built yet; its time line runs as a draw would run it.
-	if (cvarSystem->GetCVarInteger("r_skipGuiShaders") != 3 && cvarSystem->GetCVarInteger("r_skipGuiShaders") != 1) {
-		desktop->RunTimeEvents(time);
+	const bool translated = translateFont >= 0;
+	if (translated) {
+		desktop->Translate(translateFont);
 	}
+	zxDeviceContext *dc = uiManagerLocal.GetDC();
+	dc->PushClipRect(uiManagerLocal.ScreenRect());
+	desktop->Redraw(0.0f, 0.0f);
+	dc->PopClipRect();
+	if (translated) {
+		translateFont = -1;
+		desktop->Translate(-1);
+	}
+}
+
+void zxUserInterfaceLocal::DrawCursor() {
+	const bool menu = desktop == nullptr || (desktop->GetFlags() & WIN_MENUGUI) != 0;
+	uiManagerLocal.GetDC()->DrawCursor(&cursorX, &cursorY, menu ? 15.0f : 64.0f);
 }
 
 void zxUserInterfaceLocal::StateChanged(int t, bool redraw) {

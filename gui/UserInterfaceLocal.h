@@ -2,8 +2,7 @@
 #define NORV_GUI_USERINTERFACELOCAL_H
 
 // The GUI object (one loaded .gui file: its desktop window, state, clock and cursor) and the
-// manager that owns every GUI object and the device context they draw with. Events,
-// drawing and activation answer nothing yet; loading, state and sharing are complete.
+// manager that owns every GUI object and the device context they draw with.
 
 #include <ctime>
 #include <cstdint>
@@ -38,6 +37,8 @@ public:
 	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
 	void HandleNamedEvent(const char *eventName) override;
 	void Redraw(int time) override;
+	// The cursor at its position, small over menus.
+	void DrawCursor();
 	void StateChanged(int time, bool redraw = false) override;
 	const char *Activate(bool activate, int time) override;
 	void Trigger(int time);

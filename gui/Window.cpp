@@ -172,14 +172,18 @@ void zxWindow::SetDefaults() {
 }
 
 void zxWindow::SetupFromState() {
+	background = nullptr;
+	SetupBackground();
 	if (borderSize != 0.0f) {
 		flags |= WIN_BORDER;
 	}
+	if (regList.FindReg("rotate") != nullptr || regList.FindReg("shear") != nullptr) {
+		flags |= WIN_TRANSFORM;
+	}
+	CalcClientRect(0.0f, 0.0f);
 	if (scripts[ON_ACTION] != nullptr) {
 		flags |= WIN_CANFOCUS;
-	}
-	if (backGroundName.bgName.Length() > 0 && declManager != nullptr) {
-		background = declManager->FindMaterial(backGroundName.bgName.c_str(), true);
+		cursor = zxDeviceContext::CURSOR_HAND;
 	}
 }
 

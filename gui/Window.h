@@ -291,7 +291,6 @@ public:
 	void EvaluateRegisters(float *registers);
 	float EvalRegs(int test = -1, bool force = false);
 
-	void SetDC(zxDeviceContext *d) { dc = d; }
 	zxUserInterfaceLocal *GetGui() const { return gui; }
 	zxWindow *GetParent() const { return parent; }
 	const char *GetName() const { return name.c_str(); }
@@ -340,6 +339,25 @@ public:
 		return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h && (r.w != 0.0f || r.h != 0.0f);
 	}
 	bool Contains(float x, float y) const;
+
+	// Drawing: once a frame the desktop lays itself out, draws and asks each child to redraw
+	// at its client origin (WindowDraw.cpp).
+	virtual void Redraw(float x, float y);
+	virtual void Draw(int time, float x, float y);
+	virtual void DrawBackground(const zxRectangle &drawRect);
+	void SetupTransforms(float x, float y);
+	void DrawBorderAndCaption(const zxRectangle &drawRect);
+	void DebugDraw(int time, float x, float y);
+	void SetupBackground();
+	// Gives the context to the whole subtree.
+	void SetDC(zxDeviceContext *d);
+	void SetFont();
+	float GetMaxCharHeight();
+	float GetMaxCharWidth();
+	// The language font for the subtree; -1 goes back to the parsed one.
+	void Translate(int fontNum);
+	void Move(float x, float y);
+	void Size(float x, float y, float w, float h);
 
 	// Time line, transitions and named events.
 	virtual void Activate(bool activate, zxStr &act);
@@ -472,6 +490,25 @@ void GUI_SaveExpressionParseState(bool *saved, int count);
 void GUI_RestoreExpressionParseState(const bool *saved, int count);
 // A destroyed window must not answer from the shared evaluation buffer.
 void GUI_ForgetEvaluated(const zxWindow *win);
+
+// [SECTION] Layout and drawing shared with simple windows
+
+// Truncation toward zero that stays defined for any float (NaN gives 0).
+int GUI_TruncToInt(float v);
+
+// The outer, inner and text rectangles and the pivot of a window's rect. centreIn is the
+// parent's rect for the centring flags (null: no centring).
+void GUI_LayoutRects(const zxRectangle &rect, unsigned int flags, const zxRectangle *centreIn, float borderSize,
+					 float textAlignx, float textAligny, float xofs, float yofs, zxRectangle &drawRect,
+					 zxRectangle &clientRect, zxRectangle &textRect, zxVec2 &origin);
+// Rotation about the pivot, then shear; handed to the context only when not the identity.
+void GUI_SetupTransforms(zxDeviceContext *dc, const zxVec2 &pivot, float rotate, const zxVec2 &shear);
+// A background material over the rectangle, scaled by its image size with WIN_NATURALMAT.
+void GUI_DrawBackgroundMaterial(zxDeviceContext *dc, const zxRectangle &r, const zxMaterial *mat, const zxVec4 &color,
+								unsigned int flags, float matScalex, float matScaley);
+// A window's text: an optional black, colour-stripped shadow, then the text itself.
+void GUI_DrawWindowText(zxDeviceContext *dc, const char *text, int textShadow, const zxRectangle &textRect,
+						float textScale, int textAlign, const zxVec4 &color, bool wrap);
 
 // The editor bit of com_editors keeps every window full; parsing tests set it off.
 bool GUI_EditorKeepsWindowsFull();

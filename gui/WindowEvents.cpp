@@ -49,35 +49,8 @@ const char *Answer(zxWindow *w, const sysEvent_t *event, bool *updateVisuals) {
 // [SECTION] Layout
 
 void zxWindow::CalcClientRect(float xofs, float yofs) {
-	drawRect = rect.data;
-	if (flags & WIN_INVERTRECT) {
-		drawRect.x = rect.data.x - rect.data.w;
-		drawRect.y = rect.data.y - rect.data.h;
-	}
-	if ((flags & (WIN_HCENTER | WIN_VCENTER)) && parent != nullptr) {
-		if (flags & WIN_HCENTER) {
-			drawRect.x = (parent->rect.data.w - rect.data.w) * 0.5f;
-		} else {
-			drawRect.y = (parent->rect.data.h - rect.data.h) * 0.5f;
-		}
-	}
-	drawRect.x += xofs;
-	drawRect.y += yofs;
-	clientRect = drawRect;
-	if (rect.data.h > 0.0f && rect.data.w > 0.0f) {
-		if ((flags & WIN_BORDER) && borderSize != 0.0f) {
-			clientRect.x += borderSize;
-			clientRect.y += borderSize;
-			clientRect.w -= borderSize;
-			clientRect.h -= borderSize;
-		}
-		textRect = clientRect;
-		textRect.x += 2.0f + textAlignx;
-		textRect.y += 2.0f + textAligny;
-		textRect.w -= 2.0f;
-		textRect.h -= 2.0f;
-	}
-	origin.Set(rect.data.x + rect.data.w * 0.5f, rect.data.y + rect.data.h * 0.5f);
+	GUI_LayoutRects(rect.data, flags, parent != nullptr ? &parent->rect.data : nullptr, borderSize, textAlignx,
+					textAligny, xofs, yofs, drawRect, clientRect, textRect, origin);
 }
 
 void zxWindow::CalcRects(float x, float y) {
@@ -106,8 +79,8 @@ void WindowOffset(const zxWindow *win, int &x, int &y) {
 	x = 0;
 	y = 0;
 	for (const zxWindow *w = win; w != nullptr; w = w->GetParent()) {
-		x = static_cast<int>(x + w->rect.data.x);
-		y = static_cast<int>(y + w->rect.data.y);
+		x = GUI_TruncToInt(x + w->rect.data.x);
+		y = GUI_TruncToInt(y + w->rect.data.y);
 	}
 }
 

@@ -42,6 +42,10 @@ int TruncToInt(float v) {
 }
 } // namespace
 
+int GUI_TruncToInt(float v) {
+	return TruncToInt(v);
+}
+
 void GUI_SaveExpressionParseState(bool *saved, int count) {
 	if (count > 0) {
 		memcpy(saved, registerIsTemporary, static_cast<size_t>(count) * sizeof(bool));
