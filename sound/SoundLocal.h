@@ -448,6 +448,8 @@ public:
 	// The map's reverb effects and its area table, both emptied before every level.
 	zxEFXFile EFXDatabase;
 	zxMapReverb mapReverb;
+	// Counts the level loads that emptied the effects.
+	int efxGeneration = 0;
 	int worldsMade = 0;
 
 	static bool useEFXReverb;
@@ -630,6 +632,7 @@ public:
 	int listenerArea = 0;
 	zxStr listenerAreaName;
 	ALuint listenerEffect = 0;
+	int listenerEffectGeneration = 0;
 	ALuint listenerSlot = 0;
 	bool listenerAreFiltersInitialized = false;
 	ALuint listenerFilters[2] = {};

@@ -1100,6 +1100,10 @@ void zxSoundWorldLocal::SetListenerReverb() {
 		found = index >= 0 && !s.mapReverb[index].efxName.IsEmpty() &&
 				s.EFXDatabase.FindEffect(s.mapReverb[index].efxName, &effect);
 	}
+	if (listenerEffectGeneration != s.efxGeneration) {
+		listenerEffectGeneration = s.efxGeneration;
+		listenerEffect = 0;
+	}
 	if (found && effect != listenerEffect) {
 		listenerEffect = effect;
 		s.alAuxiliaryEffectSloti(listenerSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
