@@ -622,6 +622,12 @@ public:
 	float CurrentShakeAmplitudeForPosition(const int time, const zxVec3 &listenerPosition) override;
 	void ResolveOrigin(int stackDepth, const soundPortalTrace_t *prevStack, int soundArea, float dist,
 					   const zxVec3 &soundOrigin, zxSoundEmitterLocal *def);
+	// The fewest portals from each area to the listener's, counted before a walk (above the
+	// walk's depth when there are more): a path that cannot reach the listener with the
+	// portals it has left is not followed.
+	void CountPortalsToListener();
+	std::vector<int> portalsToListener;
+	std::vector<int> portalQueue;
 
 	zxRenderWorld *rw = nullptr;
 	zxDemoFile *writeDemo = nullptr;

@@ -632,6 +632,7 @@ void zxSoundEmitterLocal::Spatialize(const zxVec3 &listenerPos, int listenerArea
 		lastValidPortalArea = area;
 		if (area != listenerArea && soundWorld) {
 			// Without a path the sound stays at the bound and keeps its last apparent origin.
+			soundWorld->CountPortalsToListener();
 			soundWorld->ResolveOrigin(0, nullptr, area, 0.0f, origin, this);
 			distance *= METRES_PER_UNIT;
 			return;
@@ -655,6 +656,10 @@ void zxSoundWorldLocal::ResolveOrigin(const int stackDepth, const soundPortalTra
 		return;
 	}
 	if (stackDepth == MAX_PORTAL_DEPTH) {
+		return;
+	}
+	if (soundArea >= 0 && soundArea < static_cast<int>(portalsToListener.size()) &&
+		portalsToListener[static_cast<size_t>(soundArea)] > MAX_PORTAL_DEPTH - stackDepth) {
 		return;
 	}
 	const soundPortalTrace_t here = { soundArea, prevStack };
@@ -705,6 +710,38 @@ void zxSoundWorldLocal::ResolveOrigin(const int stackDepth, const soundPortalTra
 		}
 		ResolveOrigin(stackDepth + 1, &here, otherArea, dist + (source - soundOrigin).LengthFast() + occlusionDistance,
 					  source, def);
+	}
+}
+
+void zxSoundWorldLocal::CountPortalsToListener() {
+	const int areas = std::max(0, rw ? rw->NumAreas() : 0);
+	portalsToListener.assign(static_cast<size_t>(areas), MAX_PORTAL_DEPTH + 1);
+	if (listenerArea < 0 || listenerArea >= areas) {
+		return;
+	}
+	// Breadth first from the listener, over the portals the walk may cross (each is listed
+	// in both of its areas).
+	portalQueue.clear();
+	portalsToListener[static_cast<size_t>(listenerArea)] = 0;
+	portalQueue.push_back(listenerArea);
+	for (size_t head = 0; head < portalQueue.size(); head++) {
+		const int area = portalQueue[head];
+		const int portals = portalsToListener[static_cast<size_t>(area)] + 1;
+		if (portals > MAX_PORTAL_DEPTH) {
+			continue;
+		}
+		const int numPortals = rw->NumPortalsInArea(area);
+		for (int i = 0; i < numPortals; i++) {
+			const exitPortal_t portal = rw->GetPortal(area, i);
+			if (!portal.w || portal.w->GetNumPoints() < 3) {
+				continue;
+			}
+			const int other = portal.areas[0] == area ? portal.areas[1] : portal.areas[0];
+			if (other >= 0 && other < areas && portalsToListener[static_cast<size_t>(other)] > portals) {
+				portalsToListener[static_cast<size_t>(other)] = portals;
+				portalQueue.push_back(other);
+			}
+		}
 	}
 }
 
