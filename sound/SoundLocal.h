@@ -143,8 +143,9 @@ public:
 	float freq = 0.0f, res = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, b1 = 0.0f, b2 = 0.0f;
 };
 
-// The slowest and fastest a slowed sound plays; a speed of 0 or below (or not a number)
-// would stop or reverse the resampler and is no OpenAL pitch, so it plays at normal speed.
+// The fastest a slowed sound plays, which the resampler's buffers are sized for. A speed of
+// 0 or below (or not a number) would stop or reverse the resampler and is no OpenAL pitch: it
+// plays at normal speed.
 const float SLOWMO_MAX_SPEED = 4.0f;
 float Snd_SlowmoSpeed(float speed);
 // The resampler's cutoff: 15 kHz times the speed, kept well below half the output rate.
@@ -448,8 +449,8 @@ public:
 	// The map's reverb effects and its area table, both emptied before every level.
 	zxEFXFile EFXDatabase;
 	zxMapReverb mapReverb;
-	// Counts the level loads that emptied the effects.
-	int efxGeneration = 0;
+	// Counts the level loads that emptied the effects; the mixing thread reads it.
+	std::atomic<int> efxGeneration{ 0 };
 	int worldsMade = 0;
 
 	static bool useEFXReverb;

@@ -1137,8 +1137,9 @@ void zxSoundWorldLocal::SetListenerReverb() {
 		found = index >= 0 && !s.mapReverb[index].efxName.IsEmpty() &&
 				s.EFXDatabase.FindEffect(s.mapReverb[index].efxName, &effect);
 	}
-	if (listenerEffectGeneration != s.efxGeneration) {
-		listenerEffectGeneration = s.efxGeneration;
+	const int generation = s.efxGeneration;
+	if (listenerEffectGeneration != generation) {
+		listenerEffectGeneration = generation;
 		listenerEffect = 0;
 	}
 	if (found && effect != listenerEffect) {
