@@ -5,13 +5,18 @@ its +x wall); every shipped navigation map compiles through dmap into a file wit
 the player starts. The file passes the text tool's check, and a descent of its tree read by the tool's own
 reader finds a floor area where the player starts and solid space above the reach of a
 standing body; the holed room leaks: its line file is written and no navigation file. Each
-navigation map's file holds the floor the map script computes from the map's brushes."""
+navigation map's file holds the floor the map script computes from the map's brushes, and the
+engine's own lookup (through the navigation test program) finds the area the tool's descent finds
+for seeded points."""
 
 import importlib.util
 import os
+import random
 import re
 import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 import programs_support as support
@@ -20,6 +25,7 @@ from programs_support import ScratchFolder
 
 AREA_FLOOR = 1
 FACE_FLOOR = 4
+POINTS = 2000
 
 
 def script(name, file_name):
@@ -55,6 +61,21 @@ def floor_area(sections):
     return total
 
 
+def seeded_points(sections, ceiling, seed):
+    """Points around the map's inside, from below its lowest floor to above the highest place
+    a body's origin reaches, none within 0.01 of a node's plane, where single and double
+    precision could part."""
+    planes = [sections["planes"][int(plane)] for plane, _, _ in sections["nodes"][1:]]
+    rng = random.Random(seed)
+    points = []
+    while len(points) < POINTS:
+        # written with three decimals, as the engine reads them
+        p = tuple(round(rng.uniform(lo, hi), 3) for lo, hi in ((-32, 544), (-32, 288), (-160, ceiling - 64)))
+        if all(abs(a * p[0] + b * p[1] + c * p[2] - d) >= 0.01 for a, b, c, d in planes):
+            points.append(p)
+    return points
+
+
 def point_area(sections, point):
     """The area the point descends to, 0 in solid: children >= 0 of a plane's front."""
     planes, nodes = sections["planes"], sections["nodes"]
@@ -83,7 +104,10 @@ class AASCompileTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, out + result.stderr)
             tool = aas_tool()
             maps_script = script("make_maps", "make-maps.py")
-            for name in NAVIGATION_MAPS:
+            listed = tempfile.mkdtemp(prefix="norv-aas-points-")
+            self.addCleanup(shutil.rmtree, listed)
+            descended = {}
+            for seed, name in enumerate(NAVIGATION_MAPS):
                 with self.subTest(name):
                     self.assertIn("writing maps/%s.aas48\n" % name, out)
                     path = os.path.join(save, "base", "maps", name + ".aas48")
@@ -100,6 +124,26 @@ class AASCompileTest(unittest.TestCase):
                     expected = maps_script.map_floor(os.path.join(support.ARGS.source_root, "base", "maps",
                                                                   name + ".map"), ceiling)
                     self.assertAlmostEqual(floor_area(sections), expected, delta=expected * 0.01)
+
+                    points = seeded_points(sections, ceiling, seed)
+                    shutil.copy(path, listed)
+                    with open(os.path.join(listed, name + ".points"), "w") as f:
+                        f.write("".join("%.3f %.3f %.3f\n" % p for p in points))
+                    descended[name] = [point_area(sections, p) for p in points]
+            if not support.ARGS.child:
+                self.skipTest("no navigation test program")
+            run = subprocess.run([support.ARGS.child, "--gtest_filter=AASPointList.*"],
+                                 env=dict(os.environ, NORV_AAS_POINTS=listed), capture_output=True, text=True,
+                                 timeout=240)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            for name, areas in descended.items():
+                with self.subTest(name):
+                    with open(os.path.join(listed, name + ".areas")) as f:
+                        found = [int(line) for line in f]
+                    self.assertEqual(found, areas)
+                    # the points reach into several areas and into solid
+                    self.assertGreater(len(set(areas)), 2)
+                    self.assertIn(0, areas)
 
     def test_the_client_compiles_two_rooms_and_reports_the_leaking_one(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
