@@ -10,7 +10,7 @@
 // An error raised by a step ends the command: whatever the build holds is freed by Shutdown,
 // which the build's destructor runs too.
 
-#include "aas/AASFileEdit.h"
+#include "aas/AASFileLocal.h"
 #include "tools/compilers/aas/BrushBSP.h"
 #include "zxlib/containers/HashIndex.h"
 
