@@ -8,7 +8,8 @@ file or target, on:
   - a library named twice on one link line;
   - LINK_INTERFACE_MULTIPLICITY, --undefined= or whole-archive options in a CMake file;
   - an include of another folder's *Local.h (or *_local.h) from code of the same or a lower
-    layer, or of a stand-in header from code of a lower layer.
+    layer (but for the few folders ALLOWED_LOCAL_INCLUDES names), or of a stand-in header
+    from code of a lower layer.
 Layers, by top folder: zxlib < sys < framework < the subsystems (renderer, cm, sound, gui, ui, aas,
 and tools/: norv_dmap, the map compiler, over the renderer and the collision model) < programs
 (game, tests, fuzz, bench), which may include and link anything.
@@ -34,6 +35,11 @@ FORBIDDEN_OPTIONS = [
     (re.compile(r"--undefined\b|-Wl,-u\b|LINKER:-u\b"), "an --undefined= option"),
     (re.compile(r"whole-archive|WHOLE_ARCHIVE|-force_load"), "a whole-archive option"),
 ]
+# (folder, private header) pairs a folder may include although both lie in one layer, each
+# for a library built directly on the header's own:
+# - the navigation compiler (norv_aas_compiler, linking norv_aas) makes and fills the file's
+#   implementation class, which no reader of the file needs to see.
+ALLOWED_LOCAL_INCLUDES = {("tools/compilers/aas", "aas/AASFileLocal.h")}
 LIBRARY_SHAPES = {"octagon", "doubleoctagon", "tripleoctagon", "pentagon", "hexagon"}
 
 
@@ -74,7 +80,8 @@ def check_includes(source, problems):
                 header_layer, header_folder = layer_of(header)
                 if header_folder == folder or "/" not in header:
                     continue
-                if is_local_header(header) and layer <= header_layer:
+                if (is_local_header(header) and layer <= header_layer
+                        and (os.path.dirname(rel), header) not in ALLOWED_LOCAL_INCLUDES):
                     problems.append("%s:%d: includes %s, another folder's private header"
                                     % (rel, number, header))
                 elif is_stand_in_header(header) and layer < header_layer:

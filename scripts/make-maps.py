@@ -12,6 +12,11 @@
                                       brush or outside the map's open space
     make-maps.py --fixture NAME [N] OUTDIR
                                       one fixture ("rooms" takes the room count N)
+    make-maps.py --floor MAPFILE CEILING
+                                      prints the floor a standing body (32 x 32 x 72) walks on
+                                      in a navigation map whose inside reaches up to CEILING:
+                                      the area of every solid brush's top grown by the body,
+                                      where no grown solid covers the body standing on it
     make-maps.py --planes MAPFILE     prints the number of planes the compiler keeps for the
                                       map: every side plane, made axial when nearly so, kept
                                       once within 0.01 units and 0.00001 of normal, two
@@ -230,6 +235,9 @@ def patchramp_map():
 
 NAVIGATION_MAPS = {"gap": gap_map, "stairs": stairs_map, "ledge": ledge_map, "barrier": barrier_map,
                    "pool": pool_map, "obstacle": obstacle_map, "patchramp": patchramp_map}
+# the height of each navigation map's inside (its x and y span 0-512 and 0-256)
+NAVIGATION_CEILINGS = {"gap": 128, "stairs": 192, "ledge": 192, "barrier": 128, "pool": 128, "obstacle": 128,
+                       "patchramp": 192}
 
 
 # [SECTION] Fixtures
@@ -456,6 +464,162 @@ def oracle_points(path, interiors, count, seed):
     return "".join(points)
 
 
+# [SECTION] Walkable floor
+
+BODY_HALF, BODY_HEIGHT = 16, 72  # the body's half width and its height above its origin
+FLOOR_COS = 0.7
+SOLID = (WALL,)  # the materials of the navigation maps that block a body
+FLOOR_CELL = 2  # cells centred on odd coordinates never end on a wall, which all lie on even ones
+
+
+def brush_corners(sides):
+    """The brush's corners, and its edges as pairs of corner numbers (two sides in common)."""
+    corners, on = [], []
+    for i in range(len(sides)):
+        for j in range(i + 1, len(sides)):
+            for k in range(j + 1, len(sides)):
+                a, b, c = sides[i], sides[j], sides[k]
+                det = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                       a[2] * (b[0] * c[1] - b[1] * c[0]))
+                if abs(det) < 1e-9:
+                    continue
+                # Cramer's rule for a . p = -d of the three sides
+                r = (-a[3], -b[3], -c[3])
+                p = tuple((r[0] * (b[(m + 1) % 3] * c[(m + 2) % 3] - b[(m + 2) % 3] * c[(m + 1) % 3]) +
+                           r[1] * (c[(m + 1) % 3] * a[(m + 2) % 3] - c[(m + 2) % 3] * a[(m + 1) % 3]) +
+                           r[2] * (a[(m + 1) % 3] * b[(m + 2) % 3] - a[(m + 2) % 3] * b[(m + 1) % 3])) / det
+                          for m in range(3))
+                if all(s[0] * p[0] + s[1] * p[1] + s[2] * p[2] + s[3] <= 0.01 for s in sides):
+                    touching = frozenset(n for n, s in enumerate(sides)
+                                         if abs(s[0] * p[0] + s[1] * p[1] + s[2] * p[2] + s[3]) <= 0.01)
+                    if not any(max(abs(p[m] - q[m]) for m in range(3)) < 0.01 for q in corners):
+                        corners.append(p)
+                        on.append(touching)
+    edges = [(i, j) for i in range(len(corners)) for j in range(i + 1, len(corners)) if len(on[i] & on[j]) >= 2]
+    return corners, edges
+
+
+class FloorBrush:
+    """A convex brush and the heights it spans over the square a body's footprint covers."""
+
+    def __init__(self, sides):
+        self.sides = sides
+        self.corners, self.edges = brush_corners(sides)
+        self.lo = [min(p[m] for p in self.corners) for m in range(3)]
+        self.hi = [max(p[m] for p in self.corners) for m in range(3)]
+        self.axial = all(sum(1 for v in s[:3] if v != 0) == 1 for s in sides)
+
+    def span(self, x, y):
+        """(lowest, highest) z of the brush over the open square of the footprint at (x, y),
+        None when the square misses it."""
+        h = BODY_HALF
+        if not (x - h < self.hi[0] and x + h > self.lo[0] and y - h < self.hi[1] and y + h > self.lo[1]):
+            return None
+        if self.axial:
+            return self.lo[2], self.hi[2]
+        zs = [p[2] for p in self.corners if abs(p[0] - x) <= h and abs(p[1] - y) <= h]
+        for i, j in self.edges:
+            p, q = self.corners[i], self.corners[j]
+            for axis, other in ((0, 1), (1, 0)):
+                for wall in ((x, y)[axis] - h, (x, y)[axis] + h):
+                    if p[axis] == q[axis]:
+                        continue
+                    t = (wall - p[axis]) / (q[axis] - p[axis])
+                    if 0 <= t <= 1 and abs(p[other] + t * (q[other] - p[other]) - (x, y)[other]) <= h:
+                        zs.append(p[2] + t * (q[2] - p[2]))
+        for u in (x - h, x + h):
+            for v in (y - h, y + h):
+                top, bottom = 1e30, -1e30
+                for a, b, c, d in self.sides:
+                    w = a * u + b * v + d
+                    if c > 0:
+                        top = min(top, -w / c)
+                    elif c < 0:
+                        bottom = max(bottom, -w / c)
+                    elif w > 0.01:
+                        top, bottom = -1e30, 1e30
+                if bottom <= top:
+                    zs += [bottom, top]
+        return (min(zs), max(zs)) if zs else None
+
+
+def navigation_brushes(path):
+    """The sides of each solid brush of the world and of the obstacles, placed by their
+    entity's "origin" and turned by its "angle" (a yaw in degrees)."""
+    brushes, entity_sides, keys, sides, solid, depth, entities = [], [], {}, None, True, 0, 0
+    with open(path) as f:
+        for line in f:
+            t = line.strip()
+            if t == "{":
+                depth += 1
+                if depth == 1:
+                    keys, entity_sides = {}, []
+            elif t == "}":
+                depth -= 1
+                if depth == 2 and sides:
+                    if solid:
+                        entity_sides.append(sides)
+                    sides = None
+                elif depth == 0:
+                    entities += 1
+                    if entities > 1 and keys.get("classname", "").lower() != "func_aas_obstacle":
+                        continue
+                    origin = [float(v) for v in keys.get("origin", "0 0 0").split()]
+                    yaw = math.radians(float(keys.get("angle", "0")))
+                    cos, sin = math.cos(yaw), math.sin(yaw)
+                    for local in entity_sides:
+                        placed = []
+                        for a, b, c, d in local:
+                            n = (round(cos * a - sin * b, 9), round(sin * a + cos * b, 9), c)
+                            placed.append(n + (d - sum(n[m] * origin[m] for m in range(3)),))
+                        brushes.append(placed)
+            elif depth == 1 and t.startswith('"'):
+                parts = t.split('"')
+                keys[parts[1]] = parts[3]
+            elif t == "brushDef3":
+                sides, solid = [], True
+            elif t.startswith("patchDef"):
+                sides = None
+            elif sides is not None and t.startswith("( "):
+                nums = t[2:t.index(")")].split()
+                sides.append(tuple(float(v) for v in nums[:4]))
+                solid = solid and t.split('"')[1] in SOLID
+    return brushes
+
+
+def map_floor(path, ceiling):
+    """The floor's area: each column of cells holds the tops of the grown solid brushes below
+    the ceiling that no grown solid covers (a body standing there would be stuck), counted once
+    per height and weighted by the slope of the top."""
+    brushes = [FloorBrush(sides) for sides in navigation_brushes(path)]
+    total = 0.0
+    cell = FLOOR_CELL
+    for ix in range(0, 512, cell):
+        x = ix + cell / 2
+        for iy in range(0, 256, cell):
+            y = iy + cell / 2
+            spans = [(b, b.span(x, y)) for b in brushes]
+            spans = [(b, s) for b, s in spans if s]
+            heights = []
+            for b, (_, top) in spans:
+                if top >= ceiling or any(abs(top - z) < 0.01 for z, _ in heights):
+                    continue
+                if any(lo - BODY_HEIGHT < top + 0.01 < hi for _, (lo, hi) in spans):
+                    continue
+                slope = 1.0
+                if not b.axial:
+                    # the top's gradient from its heights half a unit either side
+                    grad = []
+                    for dx, dy in ((0.5, 0), (0, 0.5)):
+                        ahead, behind = b.span(x + dx, y + dy), b.span(x - dx, y - dy)
+                        grad.append((ahead[1] - behind[1]) if ahead and behind else 0.0)
+                    slope = (1 + grad[0] ** 2 + grad[1] ** 2) ** 0.5
+                if 1 / slope > FLOOR_COS:
+                    heights.append((top, slope))
+            total += sum(slope for _, slope in heights) * cell * cell
+    return total
+
+
 # [SECTION] Plane count
 
 MAX_BUILD_SIDES = 300  # a brush of more sides is dropped before its planes are read
@@ -517,6 +681,9 @@ def count_planes(path):
 
 
 def main(argv):
+    if len(argv) == 3 and argv[0] == "--floor":
+        print("%.1f" % map_floor(argv[1], float(argv[2])))
+        return 0
     if len(argv) >= 2 and argv[0] == "--planes":
         print(count_planes(argv[1]))
         return 0

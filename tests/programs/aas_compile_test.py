@@ -4,13 +4,19 @@ quits (a body is taller than the fixture's hole, so the holed room that leaks is
 its +x wall); every shipped navigation map compiles through dmap into a file with a floor area where
 the player starts. The file passes the text tool's check, and a descent of its tree read by the tool's own
 reader finds a floor area where the player starts and solid space above the reach of a
-standing body; the holed room leaks: its line file is written and no navigation file."""
+standing body; the holed room leaks: its line file is written and no navigation file. Each
+navigation map's file holds the floor the map script computes from the map's brushes, and the
+engine's own lookup (through the navigation test program) finds the area the tool's descent finds
+for seeded points."""
 
 import importlib.util
 import os
+import random
 import re
 import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 import programs_support as support
@@ -18,14 +24,56 @@ from dmap_test import client, make_fixture
 from programs_support import ScratchFolder
 
 AREA_FLOOR = 1
+FACE_FLOOR = 4
+POINTS = 2000
 
 
-def aas_tool():
-    found = importlib.util.spec_from_file_location("aas_tool", os.path.join(support.ARGS.source_root, "scripts",
-                                                                            "aas_tool.py"))
+def script(name, file_name):
+    found = importlib.util.spec_from_file_location(name, os.path.join(support.ARGS.source_root, "scripts", file_name))
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module
+
+
+def aas_tool():
+    return script("aas_tool", "aas_tool.py")
+
+
+def floor_area(sections):
+    """The summed area of the floor faces, each a polygon of its edges in order."""
+    vertices, edges, edge_index = sections["vertices"], sections["edges"], sections["edgeIndex"]
+    total = 0.0
+    for _plane, flags, _a0, _a1, first, count in sections["faces"][1:]:
+        if not int(flags) & FACE_FLOOR:
+            continue
+        points = []
+        for (ref,) in edge_index[int(first):int(first + count)]:
+            edge = edges[abs(int(ref))]
+            points.append(vertices[int(edge[1] if ref < 0 else edge[0])])
+        # Newell's normal: its length is twice the polygon's area
+        n = [0.0, 0.0, 0.0]
+        for i, p in enumerate(points):
+            q = points[(i + 1) % len(points)]
+            n[0] += (p[1] - q[1]) * (p[2] + q[2])
+            n[1] += (p[2] - q[2]) * (p[0] + q[0])
+            n[2] += (p[0] - q[0]) * (p[1] + q[1])
+        total += 0.5 * (n[0] ** 2 + n[1] ** 2 + n[2] ** 2) ** 0.5
+    return total
+
+
+def seeded_points(sections, ceiling, seed):
+    """Points around the map's inside, from below its lowest floor to above the highest place
+    a body's origin reaches, none within 0.01 of a node's plane, where single and double
+    precision could part."""
+    planes = [sections["planes"][int(plane)] for plane, _, _ in sections["nodes"][1:]]
+    rng = random.Random(seed)
+    points = []
+    while len(points) < POINTS:
+        # written with three decimals, as the engine reads them
+        p = tuple(round(rng.uniform(lo, hi), 3) for lo, hi in ((-32, 544), (-32, 288), (-160, ceiling - 64)))
+        if all(abs(a * p[0] + b * p[1] + c * p[2] - d) >= 0.01 for a, b, c, d in planes):
+            points.append(p)
+    return points
 
 
 def point_area(sections, point):
@@ -55,10 +103,15 @@ class AASCompileTest(unittest.TestCase):
             out = result.stdout
             self.assertEqual(result.returncode, 0, out + result.stderr)
             tool = aas_tool()
-            for name in NAVIGATION_MAPS:
+            maps_script = script("make_maps", "make-maps.py")
+            listed = tempfile.mkdtemp(prefix="norv-aas-points-")
+            self.addCleanup(shutil.rmtree, listed)
+            descended = {}
+            for seed, name in enumerate(NAVIGATION_MAPS):
                 with self.subTest(name):
                     self.assertIn("writing maps/%s.aas48\n" % name, out)
-                    with open(os.path.join(save, "base", "maps", name + ".aas48")) as f:
+                    path = os.path.join(save, "base", "maps", name + ".aas48")
+                    with open(path) as f:
                         text = f.read()
                     tool.check(text)
                     _, sections = tool.read(text)
@@ -67,6 +120,30 @@ class AASCompileTest(unittest.TestCase):
                     start = point_area(sections, (64, 128, 1))
                     self.assertGreater(start, 0)
                     self.assertTrue(int(sections["areas"][start][0]) & AREA_FLOOR, sections["areas"][start])
+                    ceiling = maps_script.NAVIGATION_CEILINGS[name]
+                    expected = maps_script.map_floor(os.path.join(support.ARGS.source_root, "base", "maps",
+                                                                  name + ".map"), ceiling)
+                    self.assertAlmostEqual(floor_area(sections), expected, delta=expected * 0.01)
+
+                    points = seeded_points(sections, ceiling, seed)
+                    shutil.copy(path, listed)
+                    with open(os.path.join(listed, name + ".points"), "w") as f:
+                        f.write("".join("%.3f %.3f %.3f\n" % p for p in points))
+                    descended[name] = [point_area(sections, p) for p in points]
+            if not support.ARGS.child:
+                self.skipTest("no navigation test program")
+            run = subprocess.run([support.ARGS.child, "--gtest_filter=AASPointList.*"],
+                                 env=dict(os.environ, NORV_AAS_POINTS=listed), capture_output=True, text=True,
+                                 timeout=240)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            for name, areas in descended.items():
+                with self.subTest(name):
+                    with open(os.path.join(listed, name + ".areas")) as f:
+                        found = [int(line) for line in f]
+                    self.assertEqual(found, areas)
+                    # the points reach into several areas and into solid
+                    self.assertGreater(len(set(areas)), 2)
+                    self.assertIn(0, areas)
 
     def test_the_client_compiles_two_rooms_and_reports_the_leaking_one(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):

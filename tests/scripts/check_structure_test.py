@@ -61,6 +61,18 @@ CASES = [
      ["renderer/r.cpp:2: includes cm/CollisionModel_local.h, another folder's private header"]),
     ("stand-in header from below", {"zxlib/core.cpp": '#include "framework/StandIns.h"\n'},
      ["zxlib/core.cpp:1: includes the stand-in header framework/StandIns.h of a higher layer"]),
+    # the navigation compiler alone builds the navigation file's implementation
+    ("navigation compiler on the file's private header",
+     {"tools/compilers/aas/build.cpp": '#include "aas/AASFileLocal.h"\n'}, []),
+    ("that allowance elsewhere",
+     {"tools/compilers/aas/sub/b.cpp": '#include "aas/AASFileLocal.h"\n',
+      "tools/dmap/d.cpp": '#include "aas/AASFileLocal.h"\n',
+      "renderer/r.cpp": '#include "aas/AASFileLocal.h"\n',
+      "tools/compilers/aas/build.cpp": '#include "cm/CollisionModel_local.h"\n'},
+     ["tools/compilers/aas/sub/b.cpp:1: includes aas/AASFileLocal.h, another folder's private header",
+      "tools/dmap/d.cpp:1: includes aas/AASFileLocal.h, another folder's private header",
+      "renderer/r.cpp:1: includes aas/AASFileLocal.h, another folder's private header",
+      "tools/compilers/aas/build.cpp:1: includes cm/CollisionModel_local.h, another folder's private header"]),
 ]
 
 

@@ -294,4 +294,57 @@ TEST_F(AASBuildDriver, TwoBoxesExpandTheirOwnCopiesIntoOneTree) {
 	EXPECT_NEAR(free[1].z, 56, 0.01);
 }
 
+// The contents of the leaf of the tree holding the point.
+int LeafContents(const zxBrushBSPNode *node, const zxVec3 &p) {
+	while (node->GetChild(0) != nullptr) {
+		node = node->GetChild(node->GetPlane().Distance(p) >= 0.0f ? 0 : 1);
+	}
+	return node->GetContents();
+}
+
+// The union of the contents of the solid leaves (solid) and of the others (open).
+void LeafContentsUnion(const zxBrushBSPNode *node, int &solid, int &open) {
+	if (node->GetChild(0) != nullptr) {
+		LeafContentsUnion(node->GetChild(0), solid, open);
+		LeafContentsUnion(node->GetChild(1), solid, open);
+	} else {
+		(node->GetContents() & AREACONTENTS_SOLID ? solid : open) |= node->GetContents();
+	}
+}
+
+TEST_F(AASBuildDriver, TwoBoxesMarkTheirSolidLeavesWithTheirOwnBitsInTheStoredTree) {
+	AddMap("room", MapText(RoomBrushes(0, 0, 0, 256, 256, 128), PlayerStart(128, 128, 24)));
+	zxAASSettings settings;
+	settings.fileExtension = "aastwo";
+	settings.playerFlood = true;
+	settings.numBoundingBoxes = 2;
+	settings.boundingBoxes[0] = zxBounds(zxVec3(-16, -16, 0), zxVec3(16, 16, 72));
+	settings.boundingBoxes[1] = zxBounds(zxVec3(-48, -48, 0), zxVec3(48, 48, 32));
+	static std::vector<int> contents;
+	static int solid, open;
+	contents.clear();
+	solid = open = 0;
+	zxAASBuild::SetTreeInspector([](const zxBrushBSP &bsp) {
+		// inside a wall; within 48 of it; above 56 (a tall body meets the ceiling); free
+		for (const zxVec3 &p : { zxVec3(-8, 128, 64), zxVec3(32, 128, 24), zxVec3(128, 128, 80), zxVec3(128, 128, 24) }) {
+			contents.push_back(LeafContents(bsp.GetRootNode(), p));
+		}
+		LeafContentsUnion(bsp.GetRootNode(), solid, open);
+	});
+	zxAASBuild build;
+	const bool built = build.Build("maps/room", &settings);
+	zxAASBuild::SetTreeInspector(nullptr);
+	ASSERT_TRUE(built) << host.printed;
+	const int small = 1 << AREACONTENTS_BBOX_BIT;
+	const int wide = 1 << (AREACONTENTS_BBOX_BIT + 1);
+	ASSERT_EQ(contents.size(), 4u);
+	EXPECT_EQ(contents[0], AREACONTENTS_SOLID | small | wide);
+	// solid leaves that meet are one leaf of both their contents, so the wall's bits may come along
+	EXPECT_EQ(contents[1] & (AREACONTENTS_SOLID | wide), AREACONTENTS_SOLID | wide);
+	EXPECT_EQ(contents[2] & (AREACONTENTS_SOLID | small), AREACONTENTS_SOLID | small);
+	EXPECT_EQ(contents[3], 0);
+	EXPECT_EQ(solid, AREACONTENTS_SOLID | small | wide);
+	EXPECT_EQ(open & ~0xffff, 0);
+}
+
 } // namespace

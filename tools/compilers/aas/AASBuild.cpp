@@ -312,6 +312,12 @@ static std::unique_ptr<zxMapFile> AAS_LoadMap(const zxStr &fileName, zxStr &mapN
 	return mapFile;
 }
 
+static zxAASBuild::treeInspector_t treeInspector = nullptr;
+
+void zxAASBuild::SetTreeInspector(treeInspector_t inspect) {
+	treeInspector = inspect;
+}
+
 bool zxAASBuild::Build(const zxStr &fileName, const zxAASSettings *settings) {
 	const unsigned int startTime = Sys_Milliseconds();
 	Shutdown();
@@ -383,6 +389,9 @@ bool zxAASBuild::Build(const zxStr &fileName, const zxAASSettings *settings) {
 	bsp.MergePortals(AREACONTENTS_SOLID);
 	bsp.MeltPortals(AREACONTENTS_SOLID);
 
+	if (treeInspector) {
+		treeInspector(bsp);
+	}
 	StoreFile(bsp);
 	file->settings = *settings;
 

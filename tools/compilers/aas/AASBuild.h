@@ -10,7 +10,7 @@
 // An error raised by a step ends the command: whatever the build holds is freed by Shutdown,
 // which the build's destructor runs too.
 
-#include "aas/AASFileEdit.h"
+#include "aas/AASFileLocal.h"
 #include "tools/compilers/aas/BrushBSP.h"
 #include "zxlib/containers/HashIndex.h"
 
@@ -102,6 +102,10 @@ public:
 	bool GetEdge(const zxVec3 &v1, const zxVec3 &v2, int *edgeNum, int v1num);
 	// The store's vertex and edge lookups as plain searches of the lists, for comparison.
 	static void SetStoreLinearSearch(bool linear);
+	// Shown each finished tree just before it is stored: the contents of its leaves hold the
+	// bounding-box bits the file has no room for. Null shows nothing.
+	typedef void (*treeInspector_t)(const zxBrushBSP &bsp);
+	static void SetTreeInspector(treeInspector_t inspect);
 	// Takes the file the store made (the caller deletes it).
 	zxAASFileLocal *TakeFile();
 

@@ -2,7 +2,7 @@
 
 #include "tools/compilers/aas/AASReach.h"
 
-#include "aas/AASFileEdit.h"
+#include "aas/AASFileLocal.h"
 
 bool zxAASReach::Build(const zxMapFile *, zxAASFileLocal *file) {
 	file->DeleteReachabilities();
