@@ -1,0 +1,161 @@
+// Ledges: which floor edges become ledges, how collinear ones merge, the volume a ledge
+// splits by, the leaves flagged along it and the debug ledge map.
+
+#include <string>
+
+#include "tests/tools/aas/AASCompiled.h"
+#include "tests/tools/aas/AASRooms.h"
+#include "tests/tools/aas/AASBSPChecks.h"
+
+namespace {
+
+using namespace aastest;
+
+class AASLedges : public AASBuildTest {
+protected:
+	// Compiles maps/NAME from text; the build keeps its ledges and file.
+	void Compile(zxAASBuild &build, const std::string &name, const std::string &text,
+				 const zxAASSettings &settings) {
+		AddMap(name, text);
+		host.printed.clear();
+		ASSERT_TRUE(build.Build(zxStr(("maps/" + name).c_str()), &settings)) << host.printed;
+		ASSERT_NE(build.GetFile(), nullptr);
+	}
+};
+
+TEST_F(AASLedges, ADropDeeperThanAStepIsALedgeAndExactlyAStepIsNot) {
+	const struct {
+		float height;
+		int ledges;
+	} cases[] = { { 8, 0 }, { 14, 0 }, { 15, 1 }, { 48, 1 } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.height);
+		zxAASBuild build;
+		const zxAASSettings settings = PlayerSettings();
+		Compile(build, "platform", PlatformMap(c.height), settings);
+		EXPECT_EQ(build.GetLedges().Num(), c.ledges) << "collinear rim pieces merge into one ledge";
+		EXPECT_NE(host.printed.find("[Ledge Subdivision]\n"), std::string::npos);
+		const std::vector<int> ledgeAreas = AreasWithFlag(*build.GetFile(), AREA_LEDGE);
+		EXPECT_EQ(ledgeAreas.empty(), c.ledges == 0);
+		for (const int a : ledgeAreas) {
+			// the strip of platform within the box's reach of the rim (the rim at x 240 once
+			// the platform is widened by the box)
+			const zxBounds &b = build.GetFile()->GetArea(a).bounds;
+			EXPECT_GE(b[0].x, 240 - 0.5f) << BoxText(b);
+			EXPECT_LE(b[1].x, 256 + 0.5f) << BoxText(b);
+			EXPECT_NEAR(b[0].z, c.height, 0.5f) << BoxText(b);
+		}
+	}
+}
+
+TEST_F(AASLedges, ATreeWithoutFloorPortalsFindsNothingAndStaysAsItWas) {
+	zxBrushBSP bsp;
+	std::vector<zxBounds> room;
+	RoomBoxes(room, zxVec3(0, 0, 0), false);
+	ASSERT_TRUE(BuildFloodedTree(bsp, BrushListOf(room), zxVec3(128, 128, 64)));
+	const size_t leaves = TreeLeaves(bsp).size();
+	zxAASBuild build;
+	const zxAASSettings settings = PlayerSettings();
+	build.SetSettings(&settings);
+	host.printed.clear();
+	build.LedgeSubdivision(bsp);
+	EXPECT_NE(host.printed.find("[Ledge Subdivision]\n\r     0 ledges\n\r     0 subdivisions\n"), std::string::npos)
+		<< host.printed;
+	EXPECT_EQ(TreeLeaves(bsp).size(), leaves);
+	EXPECT_EQ(build.GetNumLedgeSubdivisions(), 0);
+}
+
+TEST_F(AASLedges, TheLedgeMapHoldsOneBrushPerLedge) {
+	zxAASBuild build;
+	zxAASSettings settings = PlayerSettings();
+	settings.writeBrushMap = true;
+	Compile(build, "ledgemap", PlatformMap(48), settings);
+	build.Shutdown(); // closes the map
+	const std::string map = fs->DiskFile("maps/ledgemap_aas48_ledge.map");
+	ASSERT_FALSE(map.empty());
+	size_t brushes = 0;
+	for (size_t at = map.find("brushDef3"); at != std::string::npos; at = map.find("brushDef3", at + 1)) {
+		brushes++;
+	}
+	EXPECT_EQ(brushes, 1u);
+	EXPECT_NE(map.find("textures/base_trim/bluetex4q_ed"), std::string::npos);
+}
+
+TEST(AASLedge, BevelsGiveSixPlanesToAnAxialLedgeAndEightToASlantedOne) {
+	const struct {
+		zxVec3 start, end;
+		int expanded, split, planes;
+	} cases[] = {
+		{ zxVec3(0, 0, 0), zxVec3(0, 100, 0), 3, 4, 6 },
+		{ zxVec3(0, 0, 0), zxVec3(0.005f, 100, 0), 3, 4, 6 },
+		{ zxVec3(0, 0, 0), zxVec3(50, 100, 0), 5, 6, 8 },
+	};
+	const zxVec3 down(0, 0, -1);
+	for (const auto &c : cases) {
+		zxLedge ledge(c.start, c.end, down, nullptr);
+		EXPECT_EQ(ledge.numPlanes, 4);
+		ledge.CreateBevels(down);
+		EXPECT_EQ(ledge.numExpandedPlanes, c.expanded);
+		EXPECT_EQ(ledge.numSplitPlanes, c.split);
+		EXPECT_EQ(ledge.numPlanes, c.planes);
+		ledge.Expand(zxBounds(zxVec3(-16, -16, 0), zxVec3(16, 16, 72)), 14);
+		// the volume: the floor side of the line within the box's reach, 1 below to 14 above
+		const zxVec3 mid = (c.start + c.end) * 0.5f;
+		const zxVec3 across = ledge.planes[c.expanded].Normal(); // away from the floor
+		const auto inside = [&](const zxVec3 &p) {
+			for (int i = 0; i < ledge.numPlanes; i++) {
+				if (ledge.planes[i].Distance(p) > 0.01f) {
+					return false;
+				}
+			}
+			return true;
+		};
+		EXPECT_TRUE(inside(mid - across * 8 + zxVec3(0, 0, 10)));
+		EXPECT_FALSE(inside(mid + across * 1));
+		EXPECT_FALSE(inside(mid - across * 40));
+		EXPECT_FALSE(inside(mid + zxVec3(0, 0, 15)));
+		EXPECT_FALSE(inside(mid + zxVec3(0, 0, -2)));
+	}
+}
+
+TEST(AASLedge, PointsAddedOnlyLengthenTheLineAndChoppingKeepsWhatIsInside) {
+	const zxVec3 down(0, 0, -1);
+	zxLedge ledge(zxVec3(0, 0, 0), zxVec3(0, 64, 0), down, nullptr);
+	EXPECT_TRUE(ledge.PointBetweenBounds(zxVec3(0, 32, 0)));
+	EXPECT_TRUE(ledge.PointBetweenBounds(zxVec3(0, 64.05f, 0)));
+	EXPECT_FALSE(ledge.PointBetweenBounds(zxVec3(0, 65, 0)));
+	ledge.AddPoint(zxVec3(0, 32, 0));
+	EXPECT_EQ(ledge.start, zxVec3(0, 0, 0));
+	EXPECT_EQ(ledge.end, zxVec3(0, 64, 0));
+	ledge.AddPoint(zxVec3(0, 96, 0));
+	ledge.AddPoint(zxVec3(0, -32, 0));
+	EXPECT_EQ(ledge.start, zxVec3(0, -32, 0));
+	EXPECT_EQ(ledge.end, zxVec3(0, 96, 0));
+
+	ledge.CreateBevels(down);
+	ledge.Expand(zxBounds(zxVec3(-16, -16, 0), zxVec3(16, 16, 72)), 14);
+	zxWinding far(4);
+	far.SetNumPoints(0);
+	for (const zxVec3 &p : { zxVec3(100, 0, 0), zxVec3(200, 0, 0), zxVec3(200, 64, 0), zxVec3(100, 64, 0) }) {
+		far.AddPoint(p);
+	}
+	EXPECT_EQ(ledge.ChopWinding(&far), nullptr);
+	zxWinding floor(4);
+	floor.SetNumPoints(0);
+	for (const zxVec3 &p : { zxVec3(-100, -100, 0), zxVec3(100, -100, 0), zxVec3(100, 200, 0), zxVec3(-100, 200, 0) }) {
+		floor.AddPoint(p);
+	}
+	zxWinding *chopped = ledge.ChopWinding(&floor);
+	ASSERT_NE(chopped, nullptr);
+	zxBounds b;
+	chopped->GetBounds(b);
+	delete chopped;
+	// 16 to one side of the line, along it and 16 past both ends
+	const float side = ledge.planes[0].Normal().x > 0 ? 1.0f : -1.0f;
+	EXPECT_NEAR(side > 0 ? b[1].x : -b[0].x, 16, 0.01f) << BoxText(b);
+	EXPECT_NEAR(side > 0 ? b[0].x : -b[1].x, 0, 0.01f) << BoxText(b);
+	EXPECT_NEAR(b[0].y, -48, 0.01f);
+	EXPECT_NEAR(b[1].y, 112, 0.01f);
+}
+
+} // namespace
