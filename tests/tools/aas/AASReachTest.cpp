@@ -227,4 +227,45 @@ TEST_F(AASReach, FlyingLinksEveryFaceBetweenTwoAreas) {
 	}
 }
 
+TEST_F(AASReach, WaterFromALoadedFileGivesWaterJumpsOutAndSwimsWithin) {
+	std::unique_ptr<zxAASFileLocal> compiled(Compile("pool", PlayerSettings()));
+	ASSERT_TRUE(compiled);
+	const struct {
+		bool liquid;
+		bool swim;
+	} cases[] = { { true, true }, { false, false } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "liquid " << c.liquid << " swim " << c.swim);
+		// a reloaded file may carry the liquid flag the compiler never sets
+		zxAASTestFile file;
+		ASSERT_TRUE(file.Load("maps/pool.aas48", 0)) << host.printed;
+		int water = 0;
+		for (int i = 1; i < file.Areas().Num(); i++) {
+			if (file.Areas()[i].contents & AREACONTENTS_WATER) {
+				water++;
+				if (c.liquid) {
+					file.Areas()[i].flags |= AREA_LIQUID;
+				}
+			}
+		}
+		ASSERT_GT(water, 0);
+		file.Settings().allowSwimReachabilities = c.swim;
+		zxAASReach reach;
+		reach.Build(nullptr, &file);
+		const auto jumps = ReachesOfType(file, TFL_WATERJUMP);
+		EXPECT_EQ(!jumps.empty(), c.liquid);
+		for (const zxReachability *r : jumps) {
+			EXPECT_TRUE(file.GetArea(r->fromAreaNum).contents & AREACONTENTS_WATER);
+			EXPECT_FALSE(file.GetArea(r->toAreaNum).contents & AREACONTENTS_WATER);
+			EXPECT_EQ(r->travelTime, 100);
+		}
+		const auto swims = ReachesOfType(file, TFL_SWIM);
+		EXPECT_EQ(!swims.empty(), c.swim && water > 1);
+		for (const zxReachability *r : swims) {
+			EXPECT_TRUE(file.GetArea(r->fromAreaNum).contents & AREACONTENTS_WATER);
+			EXPECT_TRUE(file.GetArea(r->toAreaNum).contents & AREACONTENTS_WATER);
+		}
+	}
+}
+
 } // namespace
