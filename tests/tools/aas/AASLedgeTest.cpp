@@ -2,6 +2,8 @@
 // splits by, the leaves flagged along it and the debug ledge map.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/tools/aas/AASCompiled.h"
 #include "tests/tools/aas/AASRooms.h"
@@ -79,6 +81,40 @@ TEST_F(AASLedges, TheLedgeMapHoldsOneBrushPerLedge) {
 	}
 	EXPECT_EQ(brushes, 1u);
 	EXPECT_NE(map.find("textures/base_trim/bluetex4q_ed"), std::string::npos);
+}
+
+TEST_F(AASLedges, CollinearEdgesThatTouchMergeAndABridgeJoinsTwoLedges) {
+	const struct {
+		const char *name;
+		std::vector<std::pair<zxVec3, zxVec3>> edges;
+		std::vector<std::pair<zxVec3, zxVec3>> ledges;
+	} cases[] = {
+		{ "touching", { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 64, 0), zxVec3(0, 128, 0) } },
+		  { { zxVec3(0, 0, 0), zxVec3(0, 128, 0) } } },
+		{ "overlapping", { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 32, 0), zxVec3(0, 96, 0) } },
+		  { { zxVec3(0, 0, 0), zxVec3(0, 96, 0) } } },
+		{ "apart on one line", { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 65, 0), zxVec3(0, 128, 0) } },
+		  { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 65, 0), zxVec3(0, 128, 0) } } },
+		{ "a step higher", { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 64, 1), zxVec3(0, 128, 1) } },
+		  { { zxVec3(0, 0, 0), zxVec3(0, 64, 0) }, { zxVec3(0, 64, 1), zxVec3(0, 128, 1) } } },
+		{ "a bridge", { { zxVec3(0, 0, 0), zxVec3(0, 32, 0) }, { zxVec3(0, 64, 0), zxVec3(0, 96, 0) },
+						{ zxVec3(0, 32, 0), zxVec3(0, 64, 0) } },
+		  { { zxVec3(0, 0, 0), zxVec3(0, 96, 0) } } },
+	};
+	const zxAASSettings settings = PlayerSettings();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		zxAASBuild build;
+		build.SetSettings(&settings);
+		for (const auto &e : c.edges) {
+			build.AddLedge(e.first, e.second, nullptr);
+		}
+		ASSERT_EQ(build.GetLedges().Num(), static_cast<int>(c.ledges.size()));
+		for (int i = 0; i < build.GetLedges().Num(); i++) {
+			EXPECT_EQ(build.GetLedges()[i].start, c.ledges[static_cast<size_t>(i)].first);
+			EXPECT_EQ(build.GetLedges()[i].end, c.ledges[static_cast<size_t>(i)].second);
+		}
+	}
 }
 
 TEST(AASLedge, BevelsGiveSixPlanesToAnAxialLedgeAndEightToASlantedOne) {

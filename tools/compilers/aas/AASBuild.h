@@ -82,6 +82,8 @@ public:
 	void LedgeSubdivision(zxBrushBSP &bsp);
 	void WriteLedgeMap(const zxStr &fileName, const zxStr &ext);
 	const zxList<zxLedge> &GetLedges() const { return ledgeList; }
+	// Merges the edge into the collinear ledges it touches, or starts a ledge.
+	void AddLedge(const zxVec3 &v1, const zxVec3 &v2, zxBrushBSPNode *node);
 	int GetNumLedgeSubdivisions() const { return numLedgeSubdivisions; }
 	// Whether some part of the strip w (around origin within radius) that lies in an empty
 	// leaf reaches in front of plane.
@@ -113,7 +115,6 @@ private:
 
 	void FindLedges_r(zxBrushBSPNode *root, zxBrushBSPNode *node);
 	void FindLeafNodeLedges(zxBrushBSPNode *root, zxBrushBSPNode *node);
-	void AddLedge(const zxVec3 &v1, const zxVec3 &v2, zxBrushBSPNode *node);
 	void LedgeSubdiv(zxBrushBSPNode *root);
 	void LedgeSubdivLeafNodes_r(zxBrushBSPNode *node, const zxLedge &ledge);
 	// One leaf's turn: splits it by the ledge or queues its neighbours on todo.
