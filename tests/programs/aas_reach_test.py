@@ -84,6 +84,8 @@ class AASReachTest(unittest.TestCase):
         with ScratchFolder() as save:
             result = client(save, "+dmap", "noCM", "tworooms", "+runAAS", "ledge", "+runAAS", "barrier", "+quit")
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            for text in ("[Ledge Subdivision]\n", "[Reachability]\n", "[Clustering]\n"):
+                self.assertIn(text, result.stdout)
             before = read_map_file(save, "tworooms")
             result = client(save, "+runReach", "tworooms", "+map", "tworooms", "+wait", "5", "+quit")
             out = result.stdout

@@ -35,7 +35,7 @@ public:
 			refs[static_cast<size_t>(j.first)].push_back(face);
 			refs[static_cast<size_t>(j.second)].push_back(-face);
 		}
-		for (int i = 1; i < Areas().Num(); i++) {
+		for (int i = 0; i < Areas().Num(); i++) {
 			aasArea_t &area = Areas()[i];
 			area.firstFace = FaceIndexes().Num();
 			area.numFaces = static_cast<int>(refs[static_cast<size_t>(i)].size());
@@ -80,6 +80,17 @@ void ExpectNumbered(const zxAASFile &file) {
 			EXPECT_EQ(*reachable.rbegin(), cluster.numReachableAreas - 1);
 		}
 	}
+}
+
+// The error a cluster build raises, empty when none.
+std::string BuildError(zxAASFileLocal &file) {
+	try {
+		zxAASCluster cluster;
+		cluster.Build(&file);
+	} catch (const zxException &e) {
+		return e.error;
+	}
+	return "";
 }
 
 TEST_F(AASClusters, WithoutPortalsEachLinkedGroupIsACluster) {
@@ -172,15 +183,20 @@ TEST_F(AASClusters, ALinkIntoAnotherClusterWithoutItsReverseIsAnError) {
 	zxClusterFile file;
 	const int a = file.Area(), b = file.Area();
 	file.AddReach(b, a); // the reversed lists are never threaded
-	zxAASCluster cluster;
-	std::string error;
-	try {
-		cluster.Build(&file);
-	} catch (const zxException &e) {
-		error = e.error;
-	}
-	EXPECT_EQ(error, "cluster 2 touched cluster 1 at area 1\r\n");
+	EXPECT_EQ(BuildError(file), "cluster 2 touched cluster 1 at area 1\r\n");
 	(void)a;
+}
+
+TEST_F(AASClusters, APortalAreaWithoutAPortalRecordIsAnError) {
+	// portal records are made from area 1 on: the dummy area, marked as a portal between
+	// two areas of a loaded file, has none
+	zxClusterFile file;
+	const int a = file.Area(), b = file.Area();
+	file.Join(0, a);
+	file.Join(0, b);
+	file.Finish();
+	file.Areas()[0].contents |= AREACONTENTS_CLUSTERPORTAL;
+	EXPECT_EQ(BuildError(file), "no portal for area 0");
 }
 
 TEST_F(AASClusters, ASingleClusterHoldsEveryAreaWithTheReachableOnesFirst) {
@@ -201,6 +217,58 @@ TEST_F(AASClusters, ASingleClusterHoldsEveryAreaWithTheReachableOnesFirst) {
 	EXPECT_EQ(file.GetArea(0).clusterAreaNum, 2);
 	EXPECT_EQ(file.GetArea(a).clusterAreaNum, 3);
 	EXPECT_NE(host.printed.find("     1 portals\n     2 clusters\n"), std::string::npos) << host.printed;
+}
+
+// The portal areas in the order a depth-first recursion through the links first reaches
+// them from the area given, each cluster's flood stopping at portals.
+void RecursiveOrder(const zxAASFile &file, int areaNum, std::set<int> &seen, std::vector<int> &portals) {
+	if (seen.count(areaNum)) {
+		return;
+	}
+	seen.insert(areaNum);
+	if (file.GetArea(areaNum).contents & AREACONTENTS_CLUSTERPORTAL) {
+		portals.push_back(areaNum);
+		return;
+	}
+	for (const zxReachability *r = file.GetArea(areaNum).reach; r; r = r->next) {
+		RecursiveOrder(file, r->toAreaNum, seen, portals);
+	}
+	for (const zxReachability *r = file.GetArea(areaNum).rev_reach; r; r = r->rev_next) {
+		RecursiveOrder(file, r->fromAreaNum, seen, portals);
+	}
+}
+
+TEST_F(AASClusters, TheFloodReachesPortalsInTheOrderOfARecursion) {
+	// a1 leads on to a2 and to portal pB; a2 leads on to portal pA: depth first meets pA
+	// first, breadth first would meet pB first
+	zxClusterFile file;
+	const int a1 = file.Area(), a2 = file.Area();
+	const int pA = file.Area(WALK, AREACONTENTS_CLUSTERPORTAL), pB = file.Area(WALK, AREACONTENTS_CLUSTERPORTAL);
+	const int b1 = file.Area(), b2 = file.Area();
+	file.Join(pB, b2);
+	file.Join(pA, b1);
+	file.Join(a2, pA);
+	file.Join(a1, pB);
+	file.Join(a1, a2);
+	file.Finish();
+	std::set<int> seen;
+	std::vector<int> expected;
+	RecursiveOrder(file, a1, seen, expected);
+	ASSERT_EQ(expected, (std::vector<int>{ pA, pB }));
+
+	zxAASCluster cluster;
+	ASSERT_TRUE(cluster.Build(&file));
+	ASSERT_EQ(file.GetNumPortals(), 3);
+	const aasCluster_t &first = file.GetCluster(1);
+	ASSERT_EQ(first.numPortals, 2);
+	std::vector<int> order;
+	for (int i = 0; i < first.numPortals; i++) {
+		order.push_back(file.GetPortal(file.GetPortalIndex(first.firstPortal + i)).areaNum);
+	}
+	EXPECT_EQ(order, expected);
+	EXPECT_EQ(file.GetArea(b1).cluster, 2);
+	EXPECT_EQ(file.GetArea(b2).cluster, 3);
+	ExpectNumbered(file);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "aas/AASFileEdit.h"
+#include "aas/AASFileLocal.h"
 #include "tests/tools/aas/AASBuildTest.h"
 
 namespace aastest {

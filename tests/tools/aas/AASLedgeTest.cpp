@@ -1,6 +1,7 @@
 // Ledges: which floor edges become ledges, how collinear ones merge, the volume a ledge
 // splits by, the leaves flagged along it and the debug ledge map.
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ TEST_F(AASLedges, ADropDeeperThanAStepIsALedgeAndExactlyAStepIsNot) {
 	const struct {
 		float height;
 		int ledges;
-	} cases[] = { { 8, 0 }, { 14, 0 }, { 15, 1 }, { 48, 1 } };
+	} cases[] = { { 0, 0 }, { 8, 0 }, { 14, 0 }, { 15, 1 }, { 48, 1 } }; // 0: every strip hangs into a wall
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.height);
 		zxAASBuild build;
@@ -50,6 +51,81 @@ TEST_F(AASLedges, ADropDeeperThanAStepIsALedgeAndExactlyAStepIsNot) {
 	}
 }
 
+// A pillar 48 high in the middle of a room, its +x +y corner cut off by chamfer (the cut's
+// edge on top is chamfer * sqrt(2) long, and stays so when the box widens the pillar).
+std::string ChamferedPillarMap(float chamfer) {
+	const float x1 = 320, y1 = 192;
+	char cut[256];
+	snprintf(cut, sizeof(cut), " ( 0.70710678 0.70710678 0 %.6f ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/base/wall\" 0 0 0\n",
+			 -(x1 + y1 - chamfer) * 0.70710678);
+	std::string pillar = BoxBrush(192, 64, 0, x1, y1, 48);
+	pillar.insert(pillar.find("\n ( 1 0 0 -") + 1, cut);
+	return MapText(RoomBrushes(0, 0, 0, 512, 256, 192) + pillar, PlayerStart(64, 128, 24));
+}
+
+TEST_F(AASLedges, AnEdgeShorterThanHalfAUnitIsNeverALedge) {
+	const struct {
+		float chamfer;
+		int ledges;
+	} cases[] = { { 0.3f, 4 }, { 1.0f, 5 } }; // cut edges of 0.42 and 1.41
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.chamfer);
+		zxAASBuild build;
+		Compile(build, "pillar", ChamferedPillarMap(c.chamfer), PlayerSettings());
+		EXPECT_EQ(build.GetLedges().Num(), c.ledges);
+	}
+}
+
+TEST_F(AASLedges, ThePlatformRimOfTheLedgeMapIsFlaggedWithinTheBoxsReach) {
+	zxAASBuild build;
+	Compile(build, "ledge", ReadDisk(NORV_SOURCE_ROOT "base/maps/ledge.map"), PlayerSettings());
+	int onRim = 0;
+	for (const int a : AreasWithFlag(*build.GetFile(), AREA_LEDGE)) {
+		const zxBounds &b = build.GetFile()->GetArea(a).bounds;
+		if (zxMath::Fabs(b[0].z - 48) > 0.5f) {
+			continue; // along the ramp's side
+		}
+		// the rim at x 240 once the platform is widened, the box reaching 16 onto it
+		EXPECT_GE(b[0].x, 240 - 0.5f) << BoxText(b);
+		EXPECT_LE(b[1].x, 256 + 0.5f) << BoxText(b);
+		onRim++;
+	}
+	EXPECT_GT(onRim, 0);
+}
+
+TEST_F(AASLedges, AStripSplitPastTheFixedWindingsSizeWarnsAndIsNoLedge) {
+	zxBrushBSP bsp;
+	std::vector<zxBounds> room;
+	RoomBoxes(room, zxVec3(0, 0, 0), false);
+	ASSERT_TRUE(BuildFloodedTree(bsp, BrushListOf(room), zxVec3(128, 128, 64)));
+	zxBrushBSPNode *root = bsp.GetRootNode();
+	ASSERT_TRUE(root->GetChild(0) && root->GetChild(1));
+	// a polygon of the most points a fixed winding holds, in a plane holding the root plane's
+	// normal, with only its first point in front: the back part would need one point more
+	const zxPlane &split = root->GetPlane();
+	const zxVec3 n = split.Normal();
+	zxVec3 side = n.Cross(zxVec3(0, 0, 1));
+	if (side.Normalize() < 0.5f) {
+		side = zxVec3(1, 0, 0);
+	}
+	const float radius = 1000;
+	const zxVec3 centre = n * (split.Dist() - radius + 0.5f);
+	zxFixedWinding strip;
+	for (int i = 0; i < MAX_POINTS_ON_WINDING; i++) {
+		const float a = 2.0f * zxMath::PI * static_cast<float>(i) / MAX_POINTS_ON_WINDING;
+		strip += centre + n * (radius * cosf(a)) + side * (radius * sinf(a));
+	}
+	zxAASBuild build;
+	const zxAASSettings settings = PlayerSettings();
+	build.SetSettings(&settings);
+	// every point of the strip counts as reaching below the floor
+	const zxPlane below(zxVec3(0, 0, 1), -1e6f);
+	host.warnings.clear();
+	EXPECT_FALSE(build.IsLedgeSide_r(root, &strip, below, n, centre, radius + 1));
+	ASSERT_FALSE(Warnings().empty());
+	EXPECT_NE(Warnings()[0].find("MAX_POINTS_ON_WINDING overflowed"), std::string::npos) << Warnings()[0];
+}
+
 TEST_F(AASLedges, ATreeWithoutFloorPortalsFindsNothingAndStaysAsItWas) {
 	zxBrushBSP bsp;
 	std::vector<zxBounds> room;
@@ -65,6 +141,35 @@ TEST_F(AASLedges, ATreeWithoutFloorPortalsFindsNothingAndStaysAsItWas) {
 		<< host.printed;
 	EXPECT_EQ(TreeLeaves(bsp).size(), leaves);
 	EXPECT_EQ(build.GetNumLedgeSubdivisions(), 0);
+}
+
+TEST_F(AASLedges, LeavesAlreadyFlaggedAsLedgesAreFloodedThroughButNotSplit) {
+	for (const bool flagged : { false, true }) {
+		SCOPED_TRACE(flagged);
+		// the room with a platform 48 high over its +x half
+		std::vector<zxBounds> boxes;
+		RoomBoxes(boxes, zxVec3(0, 0, 0), false);
+		boxes.push_back(zxBounds(zxVec3(128, 0, 0), zxVec3(256, 256, 48)));
+		zxBrushBSP bsp;
+		ASSERT_TRUE(BuildFloodedTree(bsp, BrushListOf(boxes), zxVec3(64, 128, 64)));
+		zxAASBuild build;
+		const zxAASSettings settings = PlayerSettings();
+		build.SetSettings(&settings);
+		build.GravitationalSubdivision(bsp);
+		std::vector<zxBrushBSPNode *> leaves = TreeLeaves(bsp);
+		if (flagged) {
+			for (zxBrushBSPNode *leaf : leaves) {
+				leaf->SetFlag(AREA_LEDGE);
+			}
+		}
+		build.LedgeSubdivision(bsp);
+		EXPECT_EQ(build.GetLedges().Num(), 1);
+		EXPECT_EQ(build.GetNumLedgeSubdivisions() == 0, flagged);
+		EXPECT_EQ(TreeLeaves(bsp).size() == leaves.size(), flagged);
+		for (zxBrushBSPNode *leaf : TreeLeaves(bsp)) {
+			EXPECT_FALSE(leaf->GetFlags() & NODE_VISITED) << "the flood's marks are cleared";
+		}
+	}
 }
 
 TEST_F(AASLedges, TheLedgeMapHoldsOneBrushPerLedge) {

@@ -65,15 +65,17 @@ TEST_F(AASReach, TheHeightOfAStepDecidesBetweenWalkAndBarrierJump) {
 		int flags2;
 		int travelType; // 0: no link up
 		int time;
+		int downType; // the way back down; 0: none (a drop of a step or more needs a clear landing)
+		int downTime;
 	} cases[] = {
-		{ 0, 0, TFL_WALK, 0 },
-		{ 8, 0, TFL_WALK, 0 },
-		{ 13.9f, 0, TFL_WALK, 0 },
-		{ 14, 0, TFL_BARRIERJUMP, 100 },
-		{ 31, 0, TFL_BARRIERJUMP, 100 },
-		{ 32, 0, 0, 0 },
-		{ 8, AREA_CROUCH, TFL_WALK, 100 },
-		{ 14, AREA_CROUCH, 0, 0 },
+		{ 0, 0, TFL_WALK, 0, TFL_WALK, 0 },
+		{ 8, 0, TFL_WALK, 0, TFL_WALK, 1 },
+		{ 13.9f, 0, TFL_WALK, 0, TFL_WALK, 1 },
+		{ 14, 0, TFL_BARRIERJUMP, 100, 0, 0 },
+		{ 31, 0, TFL_BARRIERJUMP, 100, 0, 0 },
+		{ 32, 0, 0, 0, 0, 0 },
+		{ 8, AREA_CROUCH, TFL_WALK, 100, TFL_WALK, 1 },
+		{ 14, AREA_CROUCH, 0, 0, 0, 0 },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.rise << " crouch " << (c.flags2 != 0));
@@ -81,6 +83,16 @@ TEST_F(AASReach, TheHeightOfAStepDecidesBetweenWalkAndBarrierJump) {
 		zxAASReach reach;
 		reach.Build(nullptr, &file);
 		const zxReachability *up = file.GetArea(1).reach;
+		const zxReachability *down = file.GetArea(2).reach;
+		if (c.downType == 0) {
+			EXPECT_EQ(down, nullptr);
+		} else if (down != nullptr) {
+			EXPECT_EQ(down->travelType, c.downType);
+			EXPECT_EQ(down->toAreaNum, 1);
+			EXPECT_EQ(down->travelTime, c.downTime);
+		} else {
+			ADD_FAILURE() << "no way down";
+		}
 		if (c.travelType == 0) {
 			EXPECT_EQ(up, nullptr);
 			continue;
@@ -181,6 +193,33 @@ TEST_F(AASReach, ABlockIsABarrierJumpAndAPlatformAWalkOffItsLedge) {
 		for (const zxReachability *r : falls) {
 			EXPECT_EQ(r->travelTime, 102) << "100 + 48 * 50 / 1066";
 			EXPECT_NEAR(r->start.z - r->end.z, 48, 0.5f);
+		}
+	}
+}
+
+TEST_F(AASReach, AWalkOffALedgeWhoseLandingPassesAClusterPortalIsNotMade) {
+	std::unique_ptr<zxAASFileLocal> compiled(Compile("ledge", PlayerSettings()));
+	ASSERT_TRUE(compiled);
+	const auto falls = ReachesOfType(*compiled, TFL_WALKOFFLEDGE);
+	ASSERT_FALSE(falls.empty());
+	const int from = falls[0]->fromAreaNum, to = falls[0]->toAreaNum;
+	const int links = compiled->NumReachabilities();
+	for (const bool portal : { false, true }) {
+		SCOPED_TRACE(portal);
+		zxAASTestFile file;
+		ASSERT_TRUE(file.Load("maps/ledge.aas48", 0)) << host.printed;
+		if (portal) {
+			file.Areas()[to].contents |= AREACONTENTS_CLUSTERPORTAL;
+		}
+		zxAASReach reach;
+		reach.Build(nullptr, &file);
+		bool fallsThere = false;
+		for (const zxReachability *r = file.GetArea(from).reach; r; r = r->next) {
+			fallsThere |= r->travelType == TFL_WALKOFFLEDGE && r->toAreaNum == to;
+		}
+		EXPECT_EQ(fallsThere, !portal);
+		if (!portal) {
+			EXPECT_EQ(file.NumReachabilities(), links) << "the reloaded file links as compiled";
 		}
 	}
 }
