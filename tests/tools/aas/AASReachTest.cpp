@@ -141,6 +141,11 @@ TEST_F(AASReach, FloorsSharingAnEdgeWalkBothWaysAtTimeOne) {
 		if (r->travelType != TFL_WALK || r->travelTime != 1) {
 			continue;
 		}
+		int same = 0;
+		for (const zxReachability *o = file->GetArea(r->fromAreaNum).reach; o; o = o->next) {
+			same += o->toAreaNum == r->toAreaNum;
+		}
+		EXPECT_EQ(same, 1) << "the edge pass adds nothing beside the walk";
 		for (const zxReachability *back = file->GetArea(r->toAreaNum).reach; back; back = back->next) {
 			if (back->toAreaNum == r->fromAreaNum) {
 				EXPECT_EQ(back->travelType, TFL_WALK);

@@ -448,7 +448,9 @@ bool zxAASReach::Build(const zxMapFile *map, zxAASFileLocal *f) {
 		for (int i = 1; i < n; i++) {
 			if (file->areas[i].flags & AREA_REACHABLE_WALK) {
 				for (int j = 0; j < n; j++) {
-					if (j == i || !(file->areas[j].flags & AREA_REACHABLE_WALK) || ReachabilityExists(i, j)) {
+					// the bounds test first: it rejects most pairs without walking a list
+					if (j == i || !(file->areas[j].flags & AREA_REACHABLE_WALK) || AreasApart(i, j) ||
+						ReachabilityExists(i, j)) {
 						continue;
 					}
 					Reachability_Step_Barrier_WaterJump_WalkOffLedge(i, j);
