@@ -76,6 +76,8 @@ public:
 private:
 	// The navigation compiler fills the lists.
 	friend class zxAASBuild;
+	friend class zxAASReach;
+	friend class zxAASCluster;
 
 	// Every number read names an element that exists, node children come after their
 	// parent; false, with a lexer error naming the element, otherwise.

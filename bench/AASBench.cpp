@@ -405,3 +405,161 @@ BENCHMARK(BM_AASStoreLinear)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_AASStoreHashed, BM_AASStoreLinear);
 
 } // namespace
+
+//
+// The navigation compiler's whole build, map text to written file, of grids of rooms (each
+// sealed but for doors of area-portal brushes to its neighbours, one player start in the
+// first): brushes, the tree grown by the player's box, its flood, the subdivisions, the store,
+// the links and the clusters. Four times the rooms should take at most five times as long:
+// the 2-unit bounds test keeps the quadratic pair loop of the links cheap, and that loop with
+// only the test is reported beside it.
+//
+
+#include "framework/DeclManagerLocal.h"
+#include "renderer/Image.h"
+#include "tools/compilers/aas/AASReach.h"
+
+namespace {
+
+const char *const DOOR_SIDE = "textures/editor/nodraw";
+const char *const DOOR_PORTAL = "textures/editor/areaportal";
+
+// n rooms 256 x 256 x 128 on a square grid with 16-unit walls between them; every inner wall
+// has a door 64 wide and 96 high in the middle of each room's side, filled by a brush whose
+// face towards the first room is the area portal.
+std::string RoomsMap(int n) {
+	const int side = static_cast<int>(sqrtf(static_cast<float>(n)));
+	const float step = 272, inside = 256, t = 16;
+	const float size = side * step - t;
+	std::string brushes = BoxBrush(-t, -t, -t, size + t, size + t, 0) + BoxBrush(-t, -t, 128, size + t, size + t, 128 + t);
+	for (int line = 0; line <= side; line++) {
+		const float w0 = line * step - t, w1 = line * step;
+		for (int cell = 0; cell < side; cell++) {
+			const float c0 = cell * step - (cell == 0 ? t : 0), c1 = cell * step + inside;
+			const float d0 = cell * step + 96, d1 = cell * step + 160;
+			const bool inner = line > 0 && line < side;
+			// the wall across x (at x w0..w1) along this cell's y span, and the one across y
+			if (!inner) {
+				brushes += BoxBrush(w0, c0, 0, w1, c1 + t, 128) + BoxBrush(c0, w0, 0, c1 + t, w1, 128);
+				continue;
+			}
+			brushes += BoxBrush(w0, c0, 0, w1, d0, 128) + BoxBrush(w0, d1, 0, w1, c1 + t, 128) +
+					   BoxBrush(w0, d0, 96, w1, d1, 128);
+			brushes += BoxBrush(w0, d0, 0, w1, d1, 96, { DOOR_PORTAL, DOOR_SIDE, DOOR_SIDE, DOOR_SIDE, DOOR_SIDE, DOOR_SIDE });
+			brushes += BoxBrush(c0, w0, 0, d0, w1, 128) + BoxBrush(d1, w0, 0, c1 + t, w1, 128) +
+					   BoxBrush(d0, w0, 96, d1, w1, 128);
+			brushes += BoxBrush(d0, w0, 0, d1, w1, 96, { DOOR_SIDE, DOOR_SIDE, DOOR_PORTAL, DOOR_SIDE, DOOR_SIDE, DOOR_SIDE });
+		}
+	}
+	return MapText(brushes, "{\n\"classname\" \"info_player_start\"\n\"origin\" \"128 128 24\"\n}\n");
+}
+
+// The materials the build reads contents from, and the rooms' maps, once for the run.
+void RoomsSetup() {
+	static const bool ready = [] {
+		QuietCompiler();
+		fileSystem = &TestFileSystem();
+		zxLib::fileSystem = &TestFileSystem();
+		for (const char *m : { "default", "maps" }) {
+			const std::string path = std::string("materials/") + m + ".mtr";
+			TestFileSystem().AddFile(path, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + path));
+		}
+		declManagerLocal.Init();
+		zxBench::AtShutdown([] {
+			declManagerLocal.Shutdown();
+			globalImages->Shutdown();
+		});
+		for (const int n : { 100, 400 }) {
+			TestFileSystem().AddFile("maps/rooms" + std::to_string(n) + ".map", RoomsMap(n));
+		}
+		return true;
+	}();
+	(void)ready;
+}
+
+zxAASSettings RoomSettings() {
+	zxAASSettings settings;
+	settings.playerFlood = true;
+	settings.numBoundingBoxes = 1;
+	settings.boundingBoxes[0] = zxBounds(zxVec3(-16, -16, 0), zxVec3(16, 16, 72));
+	return settings;
+}
+
+// The rooms' map built and written; the file, or null when the build failed.
+std::unique_ptr<zxAASFileLocal> BuildRooms(int rooms, const zxAASSettings &settings) {
+	zxAASBuild build;
+	if (!build.Build(zxStr(("maps/rooms" + std::to_string(rooms)).c_str()), &settings)) {
+		return nullptr;
+	}
+	return std::unique_ptr<zxAASFileLocal>(build.TakeFile());
+}
+
+void BM_RunAAS(benchmark::State &state) {
+	RoomsSetup();
+	const zxAASSettings settings = RoomSettings();
+	const int rooms = static_cast<int>(state.range(0));
+	int areas = 0;
+	int clusters = 0;
+	int portals = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		TestCommon().Reset();
+		state.ResumeTiming();
+		std::unique_ptr<zxAASFileLocal> file = BuildRooms(rooms, settings);
+		state.PauseTiming();
+		if (!file) {
+			state.SkipWithError("the rooms did not build");
+			break;
+		}
+		areas = file->GetNumAreas();
+		clusters = file->GetNumClusters();
+		portals = file->GetNumPortals();
+		file.reset();
+		state.ResumeTiming();
+	}
+	if (clusters != rooms + 1) {
+		state.SkipWithError("the doors do not part the rooms into clusters");
+	}
+	state.counters["areas"] = areas;
+	state.counters["clusters"] = clusters;
+	state.counters["portals"] = portals;
+}
+
+// The pair loop of the links over the 400 rooms' file with nothing but the bounds test.
+void BM_ReachPairsBoxOnly(benchmark::State &state) {
+	RoomsSetup();
+	static zxAASFileLocal *file = [] {
+		zxAASFileLocal *made = BuildRooms(400, RoomSettings()).release();
+		zxBench::AtShutdown([made] { delete made; });
+		return made;
+	}();
+	if (file == nullptr) {
+		state.SkipWithError("the rooms did not build");
+		return;
+	}
+	zxAASReach reach;
+	reach.FlagReachableAreas(file);
+	const int n = file->GetNumAreas();
+	int near = 0;
+	for (auto _ : state) {
+		near = 0;
+		for (int i = 1; i < n; i++) {
+			if (!(file->GetArea(i).flags & AREA_REACHABLE_WALK)) {
+				continue;
+			}
+			for (int j = 0; j < n; j++) {
+				if (j != i && (file->GetArea(j).flags & AREA_REACHABLE_WALK) && !reach.AreasApart(i, j)) {
+					near++;
+				}
+			}
+		}
+		benchmark::DoNotOptimize(near);
+	}
+	state.counters["near pairs"] = near;
+}
+
+BENCHMARK(BM_RunAAS)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReachPairsBoxOnly)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_RunAAS/400, BM_RunAAS/100);
+
+} // namespace

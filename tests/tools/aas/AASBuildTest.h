@@ -19,6 +19,7 @@
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/tools/aas/AASRooms.h"
 #include "tools/compilers/aas/AASBuild.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/Dmap.h"
@@ -160,32 +161,6 @@ protected:
 
 	zxCommon *saved = nullptr;
 };
-
-// A map of the world's brushes given as text (brushDef3 blocks), then the entities given as
-// complete blocks.
-inline std::string MapText(const std::string &worldBrushes, const std::string &entities = "") {
-	return "Version 2\n{\n\"classname\" \"worldspawn\"\n" + worldBrushes + "}\n" + entities;
-}
-
-// A brushDef3 of an axial box with one material on every side, or the materials given per
-// side in the order -x, +x, -y, +y, -z, +z.
-inline std::string BoxBrush(float x0, float y0, float z0, float x1, float y1, float z1,
-							const std::vector<std::string> &materials = { "textures/base/wall" }) {
-	auto m = [&](int i) { return materials[materials.size() == 1 ? 0 : static_cast<size_t>(i)]; };
-	char text[1024];
-	snprintf(text, sizeof(text),
-			 "{\nbrushDef3\n{\n"
-			 " ( -1 0 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 " ( 1 0 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 " ( 0 -1 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 " ( 0 1 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 " ( 0 0 -1 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 " ( 0 0 1 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
-			 "}\n}\n",
-			 x0, m(0).c_str(), -x1, m(1).c_str(), y0, m(2).c_str(), -y1, m(3).c_str(), z0, m(4).c_str(), -z1,
-			 m(5).c_str());
-	return text;
-}
 
 inline std::string EntityText(const std::string &keys, const std::string &brushes = "") {
 	return "{\n" + keys + "\n" + brushes + "}\n";

@@ -6,6 +6,8 @@
 // and grids of such rooms; the entities that stand in them.
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/compilers/aas/Brush.h"
@@ -79,6 +81,32 @@ inline void AddEntities(zxMapFile &map, const char *className, const std::vector
 		e->epairs.Set("origin", text);
 		map.AddEntity(e);
 	}
+}
+
+// A map of the world's brushes given as text (brushDef3 blocks), then the entities given as
+// complete blocks.
+inline std::string MapText(const std::string &worldBrushes, const std::string &entities = "") {
+	return "Version 2\n{\n\"classname\" \"worldspawn\"\n" + worldBrushes + "}\n" + entities;
+}
+
+// A brushDef3 of an axial box with one material on every side, or the materials given per
+// side in the order -x, +x, -y, +y, -z, +z.
+inline std::string BoxBrush(float x0, float y0, float z0, float x1, float y1, float z1,
+							const std::vector<std::string> &materials = { "textures/base/wall" }) {
+	auto m = [&](int i) { return materials[materials.size() == 1 ? 0 : static_cast<size_t>(i)]; };
+	char text[1024];
+	snprintf(text, sizeof(text),
+			 "{\nbrushDef3\n{\n"
+			 " ( -1 0 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 " ( 1 0 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 " ( 0 -1 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 " ( 0 1 0 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 " ( 0 0 -1 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 " ( 0 0 1 %g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"%s\" 0 0 0\n"
+			 "}\n}\n",
+			 x0, m(0).c_str(), -x1, m(1).c_str(), y0, m(2).c_str(), -y1, m(3).c_str(), z0, m(4).c_str(), -z1,
+			 m(5).c_str());
+	return text;
 }
 
 #endif

@@ -11,6 +11,7 @@
 // which the build's destructor runs too.
 
 #include "aas/AASFileLocal.h"
+#include "tools/compilers/aas/AASLedge.h"
 #include "tools/compilers/aas/BrushBSP.h"
 #include "zxlib/containers/HashIndex.h"
 
@@ -25,18 +26,6 @@ class zxMapPatch;
 struct aasProcNode_t {
 	zxPlane plane;
 	int children[2];
-};
-
-// A ledge found by the ledge subdivision (not built yet: the list stays empty).
-class zxLedge {
-public:
-	zxVec3 start;
-	zxVec3 end;
-	zxBrushBSPNode *node;
-	int numExpandedPlanes;
-	int numSplitPlanes;
-	int numPlanes;
-	zxPlane planes[8];
 };
 
 // What the store step counts before it allocates.
@@ -92,6 +81,14 @@ public:
 
 	void LedgeSubdivision(zxBrushBSP &bsp);
 	void WriteLedgeMap(const zxStr &fileName, const zxStr &ext);
+	const zxList<zxLedge> &GetLedges() const { return ledgeList; }
+	// Merges the edge into the collinear ledges it touches, or starts a ledge.
+	void AddLedge(const zxVec3 &v1, const zxVec3 &v2, zxBrushBSPNode *node);
+	int GetNumLedgeSubdivisions() const { return numLedgeSubdivisions; }
+	// Whether some part of the strip w (around origin within radius) that lies in an empty
+	// leaf reaches in front of plane.
+	bool IsLedgeSide_r(zxBrushBSPNode *node, zxFixedWinding *w, const zxPlane &plane, const zxVec3 &normal,
+					   const zxVec3 &origin, const float radius);
 
 	bool StoreFile(const zxBrushBSP &bsp);
 	// The store's first part: the hashes over the tree's bounds and a new file holding its
@@ -119,6 +116,13 @@ private:
 	int numLedgeSubdivisions;
 	zxList<zxLedge> ledgeList;
 	zxBrushMap *ledgeMap;
+
+	void FindLedges_r(zxBrushBSPNode *root, zxBrushBSPNode *node);
+	void FindLeafNodeLedges(zxBrushBSPNode *root, zxBrushBSPNode *node);
+	void LedgeSubdiv(zxBrushBSPNode *root);
+	void LedgeSubdivLeafNodes_r(zxBrushBSPNode *node, const zxLedge &ledge);
+	// One leaf's turn: splits it by the ledge or queues its neighbours on todo.
+	void LedgeSubdivFlood(zxBrushBSPNode *node, const zxLedge &ledge, zxList<zxBrushBSPNode *> &todo);
 
 	bool ParseProcNodes(zxLexer *src);
 	// False, with a warning, when the nodes cannot be walked safely.
