@@ -6,6 +6,8 @@
 
 #include "renderer/Model.h"
 
+struct aseModel_t;
+
 // Fixed geometry: a list of surfaces. The base of every other model type.
 class zxRenderModelStatic : public zxRenderModel {
 public:
@@ -65,10 +67,11 @@ public:
 	void DeleteSurfacesWithNegativeId();
 	bool FindSurfaceWithId(int id, int &surfaceNum) const;
 
-	// The importers; none is built in yet, so these files load as the default cube.
-	bool LoadASE(const char *fileName) { return false; }
+	// The importers (ModelImport.cpp); a false result leaves the default cube to the caller.
+	bool LoadASE(const char *fileName);
 	bool LoadLWO(const char *fileName) { return false; }
 	bool LoadFLT(const char *fileName) { return false; }
+	bool ConvertASEToModelSurfaces(const aseModel_t *ase);
 
 	zxList<modelSurface_t> surfaces;
 	zxBounds bounds;

@@ -424,12 +424,13 @@ TEST_F(ModelManagerTest, ReloadingReadsOnlyFilesNewerThanTheirModels) {
 		time_t modelStamp;
 		time_t fileStamp; // 0: no file
 		bool changed;
+		bool loads; // an ASE text without objects loads, empty
 	} cases[] = {
-		{ "models/newer.ase", 100, 200, true },
-		{ "models/same.ase", 200, 200, false },
-		{ "models/older.lwo", 300, 200, false },
+		{ "models/newer.ase", 100, 200, true, true },
+		{ "models/same.ase", 200, 200, false, true },
+		{ "models/older.lwo", 300, 200, false, false },
 		// A file that is gone reads as newest: the model is tried again.
-		{ "models/gone.flt", 100, 0, true },
+		{ "models/gone.flt", 100, 0, true, false },
 	};
 	for (const auto &c : cases) {
 		zxRenderModelStatic *model = dynamic_cast<zxRenderModelStatic *>(renderModelManager->FindModel(c.name));
@@ -458,7 +459,9 @@ TEST_F(ModelManagerTest, ReloadingReadsOnlyFilesNewerThanTheirModels) {
 		std::string expected = forceAll ? "Reloading all model files...\n" : "Checking for changed model files...\n";
 		std::string warnings;
 		for (const auto &c : cases) {
-			if (forceAll || c.changed) {
+			if ((forceAll || c.changed) && c.loads) {
+				expected += std::string("reloading ") + c.name + ".\n";
+			} else if (forceAll || c.changed) {
 				expected += std::string("reloading ") + c.name + ".\nWARNING: Couldn't load model: '" + c.name + "'\n";
 				warnings += std::string("Couldn't load model: '") + c.name + "'\n";
 			}

@@ -1,0 +1,273 @@
+// Imported models to surfaces: the shared welding, emission and merging, and the ASE
+// conversion.
+//
+// Index of this file
+//   [SECTION] Shared conversion
+//   [SECTION] ASE models
+
+#include "renderer/ModelImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "renderer/Material.h"
+#include "renderer/ModelASE.h"
+#include "renderer/ModelStatic.h"
+#include "renderer/RenderLocal.h"
+#include "zxlib/containers/VectorSet.h"
+
+// [SECTION] Shared conversion
+
+int R_ImportSurfaceForMaterial(zxRenderModelStatic *model, const zxMaterial *material) {
+	if (r_mergeModelSurfaces.GetBool() && !material->IsDiscrete()) {
+		for (int i = 0; i < model->surfaces.Num(); i++) {
+			if (model->surfaces[i].shader == material) {
+				return i;
+			}
+		}
+	}
+	const int id = model->surfaces.Num();
+	model->surfaces.Append(modelSurface_t{ id, material, nullptr });
+	return id;
+}
+
+namespace {
+
+// 32 cells an axis over the entries' bounds, widened so that nothing sits on the border.
+template<class type, int dimension>
+void R_WeldImportVectors(const type *vectors, int num, bool fastLoad, float epsilon, std::vector<int> &remap) {
+	remap.resize(static_cast<size_t>(std::max(num, 0)));
+	if (fastLoad || num <= 0) {
+		for (int j = 0; j < num; j++) {
+			remap[j] = j;
+		}
+		return;
+	}
+	type mins;
+	type maxs;
+	SIMDProcessor->MinMax(mins, maxs, vectors, num);
+	const float expand = 2.0f * 32.0f * epsilon;
+	for (int k = 0; k < dimension; k++) {
+		mins[k] -= expand;
+		maxs[k] += expand;
+	}
+	zxVectorSubset<type, dimension> subset;
+	subset.Init(mins, maxs, 32, 1024);
+	for (int j = 0; j < num; j++) {
+		remap[j] = subset.FindVector(vectors, j, epsilon);
+	}
+}
+
+} // namespace
+
+void R_WeldImportPositions(const zxVec3 *positions, int numPositions, bool fastLoad, std::vector<int> &remap) {
+	R_WeldImportVectors<zxVec3, 3>(positions, numPositions, fastLoad, r_slopVertex.GetFloat(), remap);
+}
+
+void R_WeldImportTexCoords(const zxVec2 *texCoords, int numTexCoords, bool fastLoad, std::vector<int> &remap) {
+	R_WeldImportVectors<zxVec2, 2>(texCoords, numTexCoords, fastLoad, r_slopTexCoord.GetFloat(), remap);
+}
+
+zxImportTriangles::zxImportTriangles(int numPositions, int numTriangles, bool useNormals, float normalEpsilon)
+	: tri(R_AllocStaticTriSurf()), table(static_cast<size_t>(numTriangles) * 3),
+	  hash(static_cast<size_t>(std::max(numPositions, 0)), nullptr), numVerts(0), useNormals(useNormals),
+	  normalEpsilon(normalEpsilon) {
+	R_AllocStaticTriSurfIndexes(tri, numTriangles * 3);
+	tri->generateNormals = !useNormals;
+}
+
+zxImportTriangles::~zxImportTriangles() {
+	// Left over only when an error ended the part before it was finished.
+	R_FreeStaticTriSurf(tri);
+}
+
+int zxImportTriangles::NumIndexes() const {
+	return tri ? tri->numIndexes : 0;
+}
+
+void zxImportTriangles::AddCorner(int v, int tv, const byte color[4], const zxVec3 &normal) {
+	matchVert_t *last = nullptr;
+	for (matchVert_t *mv = hash[v]; mv != nullptr; mv = mv->next) {
+		last = mv;
+		if (mv->tv != tv || memcmp(mv->color, color, 4) != 0) {
+			continue;
+		}
+		if (useNormals && mv->normal * normal <= normalEpsilon) {
+			continue;
+		}
+		tri->indexes[tri->numIndexes++] = static_cast<glIndex_t>(mv - table.data());
+		return;
+	}
+	matchVert_t &added = table[numVerts];
+	added.next = nullptr;
+	added.v = v;
+	added.tv = tv;
+	memcpy(added.color, color, 4);
+	added.normal = normal;
+	if (last != nullptr) {
+		last->next = &added;
+	} else {
+		hash[v] = &added;
+	}
+	tri->indexes[tri->numIndexes++] = static_cast<glIndex_t>(numVerts);
+	numVerts++;
+}
+
+srfTriangles_t *zxImportTriangles::Finish(const zxVec3 *positions) {
+	R_AllocStaticTriSurfVerts(tri, numVerts);
+	tri->numVerts = numVerts;
+	for (int n = 0; n < numVerts; n++) {
+		const matchVert_t &mv = table[n];
+		zxDrawVert &dv = tri->verts[n];
+		dv.Clear();
+		dv.xyz = positions[mv.v];
+		dv.normal = mv.normal;
+		memcpy(dv.color, mv.color, 4);
+	}
+	srfTriangles_t *finished = tri;
+	tri = nullptr;
+	return finished;
+}
+
+void R_MergeImportTriangles(zxRenderModelStatic *model, int surfaceNum, srfTriangles_t *tri) {
+	modelSurface_t &surf = model->surfaces[surfaceNum];
+	if (surf.geometry == nullptr) {
+		surf.geometry = tri;
+		return;
+	}
+	srfTriangles_t *merged = R_MergeTriangles(surf.geometry, tri);
+	// A part without normals of its own still needs them made after the merge.
+	merged->generateNormals = surf.geometry->generateNormals || tri->generateNormals;
+	R_FreeStaticTriSurf(surf.geometry);
+	R_FreeStaticTriSurf(tri);
+	surf.geometry = merged;
+}
+
+// [SECTION] ASE models
+
+namespace {
+
+// An object's material, or null for a reference outside the list.
+const aseMaterial_t *ASE_ObjectMaterial(const aseModel_t *ase, const aseObject_t *object) {
+	if (object->materialRef < 0 || object->materialRef >= ase->materials.Num()) {
+		return nullptr;
+	}
+	return ase->materials[object->materialRef];
+}
+
+} // namespace
+
+bool zxRenderModelStatic::LoadASE(const char *fileName) {
+	aseModel_t *ase = ASE_Load(fileName);
+	if (ase == nullptr) {
+		return false;
+	}
+	try {
+		ConvertASEToModelSurfaces(ase);
+	} catch (...) {
+		ASE_Free(ase);
+		throw;
+	}
+	ASE_Free(ase);
+	return true;
+}
+
+bool zxRenderModelStatic::ConvertASEToModelSurfaces(const aseModel_t *ase) {
+	if (ase == nullptr || ase->objects.Num() < 1) {
+		return false;
+	}
+	timeStamp = ase->timeStamp;
+
+	// Which model surface receives each object. An object whose material reference lies
+	// outside the list joins the default material's surface.
+	std::vector<int> mergeTo(static_cast<size_t>(ase->objects.Num()));
+	if (ase->materials.Num() == 0) {
+		surfaces.Append(modelSurface_t{ 0, tr.defaultMaterial, nullptr });
+	} else {
+		for (int i = 0; i < ase->objects.Num(); i++) {
+			const aseMaterial_t *material = ASE_ObjectMaterial(ase, ase->objects[i]);
+			mergeTo[i] = R_ImportSurfaceForMaterial(
+				this, material ? declManager->FindMaterial(material->name, true) : tr.defaultMaterial);
+		}
+	}
+
+	std::vector<int> vRemap;
+	std::vector<int> tvRemap;
+	for (int objectNum = 0; objectNum < ase->objects.Num(); objectNum++) {
+		const aseObject_t *object = ase->objects[objectNum];
+		const aseMesh_t *mesh = &object->mesh;
+		const aseMaterial_t *aseMaterial = ASE_ObjectMaterial(ase, object);
+		const zxMaterial *bumpTest = declManager->FindMaterial(aseMaterial ? aseMaterial->name : nullptr, true);
+
+		// An array never read stands for no entries at all.
+		const int numVertexes = mesh->vertexes ? mesh->numVertexes : 0;
+		const int numTVertexes = mesh->tvertexes ? mesh->numTVertexes : 0;
+		const int numFaces = mesh->faces ? mesh->numFaces : 0;
+		const bool normalsParsed = mesh->normalsParsed && !(bumpTest && bumpTest->GetRenderBump()[0] != '\0');
+		const bool texCoords = mesh->numTVFaces == mesh->numFaces && numTVertexes > 0;
+
+		R_WeldImportPositions(mesh->vertexes, numVertexes, fastLoad, vRemap);
+		R_WeldImportTexCoords(mesh->tvertexes, numTVertexes, fastLoad, tvRemap);
+
+		zxImportTriangles part(numVertexes, numFaces, normalsParsed, 1.0f - r_slopNormal.GetFloat());
+		int tv = 0;
+		zxVec3 normal(0.0f, 0.0f, 0.0f);
+		static const byte white[4] = { 255, 255, 255, 255 };
+		for (int f = 0; f < numFaces; f++) {
+			const aseFace_t &face = mesh->faces[f];
+			for (int k = 0; k < 3; k++) {
+				const int vertex = face.vertexNum[k];
+				if (vertex < 0 || vertex >= numVertexes) {
+					common->Error("ConvertASEToModelSurfaces: bad vertex index in ASE file %s", name.c_str());
+				}
+				if (texCoords) {
+					const int texCoord = face.tVertexNum[k];
+					if (texCoord < 0 || texCoord >= numTVertexes) {
+						common->Error("ConvertASEToModelSurfaces: bad tex coord index in ASE file %s", name.c_str());
+					}
+					tv = tvRemap[texCoord];
+				}
+				if (normalsParsed) {
+					normal = face.vertexNormals[k];
+				}
+				part.AddCorner(vRemap[vertex], tv, mesh->colorsParsed ? face.vertexColors[k] : white, normal);
+			}
+		}
+		if (part.NumIndexes() > numFaces * 3) {
+			common->Error("ConvertASEToModelSurfaces: index miscount in ASE file %s", name.c_str());
+		}
+		if (part.NumVerts() > numFaces * 3) {
+			common->Error("ConvertASEToModelSurfaces: vertex miscount in ASE file %s", name.c_str());
+		}
+
+		float uOffset = 0.0f;
+		float vOffset = 0.0f;
+		float uTiling = 1.0f;
+		float vTiling = 1.0f;
+		float textureSin = 0.0f;
+		float textureCos = 1.0f;
+		if (aseMaterial != nullptr) {
+			uOffset = -aseMaterial->uOffset;
+			vOffset = aseMaterial->vOffset;
+			uTiling = aseMaterial->uTiling;
+			vTiling = aseMaterial->vTiling;
+			textureSin = sinf(aseMaterial->angle);
+			textureCos = cosf(aseMaterial->angle);
+		}
+
+		srfTriangles_t *tri = part.Finish(mesh->vertexes);
+		if (texCoords) {
+			for (int n = 0; n < tri->numVerts; n++) {
+				const zxVec2 &uv = mesh->tvertexes[part.Vert(n).tv];
+				const float u = uv.x * uTiling + uOffset;
+				const float v = uv.y * vTiling + vOffset;
+				tri->verts[n].st.Set(u * textureCos + v * textureSin, -u * textureSin + v * textureCos);
+			}
+		}
+		R_MergeImportTriangles(this, mergeTo[objectNum], tri);
+	}
+	return true;
+}
