@@ -86,25 +86,35 @@ struct Data {
 		declManagerLocal.Init();
 		R_InitTriSurfData();
 	}
-	~Data() {
-		std::error_code ec;
-		std::filesystem::remove_all(root, ec);
-	}
 };
 
+// Made once; the materials and surface pools it started are released before the library
+// shuts down.
 Data &D() {
-	static Data data;
-	return data;
+	static Data *data = [] {
+		Data *made = new Data;
+		zxBench::AtShutdown([made] {
+			R_ShutdownTriSurfData();
+			declManagerLocal.Shutdown();
+			std::error_code ec;
+			std::filesystem::remove_all(made->root, ec);
+			delete made;
+		});
+		return made;
+	}();
+	return *data;
 }
 
 void BM_LWOLoad(benchmark::State &state) {
 	D();
 	const std::string name = GridName(static_cast<int>(state.range(0)));
+	int64_t points = 0;
 	for (auto _ : state) {
 		lwObject *obj = lwGetObject(name.c_str(), nullptr, nullptr);
-		benchmark::DoNotOptimize(obj);
+		points += obj ? obj->layer->point.count : -1;
 		lwFreeObject(obj);
 	}
+	benchmark::DoNotOptimize(points);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -189,12 +199,14 @@ struct Loaded {
 void BM_ConvertLWO(benchmark::State &state) {
 	D();
 	Loaded loaded(static_cast<int>(state.range(0)));
+	int64_t indexes = 0;
 	for (auto _ : state) {
 		zxRenderModelStatic model;
 		model.InitEmpty("models/bench/convert.lwo");
 		model.ConvertLWOToModelSurfaces(loaded.obj);
-		benchmark::DoNotOptimize(model.surfaces[0].geometry);
+		indexes += model.surfaces[0].geometry->numIndexes;
 	}
+	benchmark::DoNotOptimize(indexes);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

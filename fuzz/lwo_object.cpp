@@ -10,7 +10,7 @@
 #include "zxlib/Heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	zxTestFileSystem &fs = FuzzStartRenderer("materials/fuzz.mtr", "models/fuzz0 { { map _white } }\n");
+	zxTestFileSystem &fs = FuzzStartRenderer("materials/fuzz.mtr", "_default { { map _default } }\nmodels/fuzz1 { deform sprite }\n");
 	fs.AddFile("models/fuzz.lwo", std::string(reinterpret_cast<const char *>(data), size));
 	unsigned int failID = 0;
 	int failpos = 0;

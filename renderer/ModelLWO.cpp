@@ -444,8 +444,13 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 		return 0;
 	}
 	const int np = cksize / 12;
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return 0;
+	}
 	lwPoint *pt = static_cast<lwPoint *>(ClearedAlloc((point->count + np) * static_cast<int>(sizeof(lwPoint))));
 	if (!pt) {
+		Mem_Free(buf);
 		return 0;
 	}
 	if (point->pt) {
@@ -455,13 +460,16 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	point->pt = pt;
 	point->offset = point->count;
 	point->count += np;
+	const int saved = flen;
+	unsigned char *bp = buf;
 	for (int i = 0; i < np; i++) {
 		for (int j = 0; j < 3; j++) {
-			pt[point->offset + i].pos[j] = getF4(fp);
+			pt[point->offset + i].pos[j] = sgetF4(&bp);
 		}
 	}
-	skipbytes(fp, cksize - np * 12);
-	return flen != FLEN_ERROR;
+	flen = saved;
+	Mem_Free(buf);
+	return 1;
 }
 
 void lwGetBoundingBox(lwPointList *point, float bbox[]) {
@@ -683,22 +691,33 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 }
 
 int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
-	set_flen(0);
-	const unsigned int type = getU4(fp);
-	int rlen = get_flen();
-	if (rlen < 0) {
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
 		return 0;
 	}
+	const unsigned char *end = buf + cksize;
+	unsigned char *bp = buf;
+	const int saved = flen;
+	const unsigned int type = Fits(bp, end, 4) ? sgetU4(&bp) : 0;
 	if (type != ID_SURF && type != ID_PART && type != ID_SMGP) {
-		skipbytes(fp, cksize - 4);
-		return flen != FLEN_ERROR;
+		flen = saved;
+		Mem_Free(buf);
+		return cksize >= 4;
 	}
-	while (rlen < cksize) {
-		const int i = getVX(fp) + plist->offset;
-		const int j = getVX(fp) + tlist->offset;
-		rlen = get_flen();
-		if (rlen < 0 || rlen > cksize || i < 0 || i >= plist->count) {
-			return 0;
+	int ok = 1;
+	while (bp < end) {
+		// A pair that overruns the chunk, or names a polygon that is not there, fails it.
+		const int sizeI = VXSize(bp, end);
+		const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
+		if (sizeJ == 0) {
+			ok = 0;
+			break;
+		}
+		const int i = sgetVX(&bp) + plist->offset;
+		const int j = sgetVX(&bp) + tlist->offset;
+		if (i < 0 || i >= plist->count) {
+			ok = 0;
+			break;
 		}
 		switch (type) {
 		case ID_SURF:
@@ -712,7 +731,9 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 			break;
 		}
 	}
-	return 1;
+	flen = saved;
+	Mem_Free(buf);
+	return ok;
 }
 
 void lwFreeVMap(lwVMap *vmap) {
