@@ -1045,6 +1045,11 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 			if (!pol->surf || pol->surf->smooth <= 0.0f) {
 				continue;
 			}
+			// The angle between two unit normals is at most the smoothing angle exactly when
+			// their dot product is at least its cosine; at pi or more every angle is.
+			const float smooth = pol->surf->smooth;
+			const float minDot = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+			bool summed = false;
 			const lwPoint *pt = &point->pt[pv->index];
 			for (int g = 0; g < pt->npols; g++) {
 				const int h = pt->pol[g];
@@ -1057,15 +1062,18 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 				}
 				const float d =
 					pol->norm[0] * other->norm[0] + pol->norm[1] * other->norm[1] + pol->norm[2] * other->norm[2];
-				const float a = d <= -1.0f ? zxMath::PI : (d >= 1.0f ? 0.0f : acosf(d));
-				if (a > pol->surf->smooth) {
+				if (d < minDot) {
 					continue;
 				}
 				for (int k = 0; k < 3; k++) {
 					pv->norm[k] += other->norm[k];
 				}
+				summed = true;
 			}
-			Normalize(pv->norm);
+			// The face normal alone is already of unit length.
+			if (summed) {
+				Normalize(pv->norm);
+			}
 		}
 	}
 }
