@@ -74,6 +74,9 @@ public:
 	static void FreeReachability(zxReachability *reach);
 
 private:
+	// The navigation compiler fills the lists.
+	friend class zxAASBuild;
+
 	// Every number read names an element that exists, node children come after their
 	// parent; false, with a lexer error naming the element, otherwise.
 	bool CheckReferences(zxLexer &src) const;

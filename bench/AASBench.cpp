@@ -276,3 +276,132 @@ BENCHMARK(BM_BrushBSP)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 NORV_BENCH_RATIO(BM_BrushBSP/400, BM_BrushBSP/100);
 
 } // namespace
+
+//
+// The navigation compiler's store of the 400 rooms' tree into a file: vertices found through
+// the grid over x and y and edges through the sum of their vertices, against plain searches of
+// the vertex and edge lists; both make the same file, which is checked first.
+//
+
+#include "tools/compilers/aas/AASBuild.h"
+
+namespace {
+
+struct StoreSetup {
+	zxBrushBSP bsp;
+	bool sealed = false;
+
+	StoreSetup() {
+		QuietCompiler();
+		const int rooms = 400;
+		std::vector<zxVec3> origins;
+		for (int i = 0; i < rooms; i++) {
+			origins.push_back(RoomOrigin(rooms, i) + zxVec3(128, 128, 24));
+		}
+		zxMapFile map;
+		AddEntities(map, "info_player_start", origins);
+		zxStrList classes;
+		classes.Append("info_player_start");
+		bsp.Build(BrushListOf(RoomGridBoxes(rooms)), 1, SameBrushContents, SameBrushContents);
+		bsp.Portalize();
+		sealed = bsp.RemoveOutside(&map, 1, classes);
+		bsp.MergePortals(1);
+		bsp.MeltPortals(1);
+	}
+
+	// A store marks the tree's portals and leaves with the file's numbers: cleared for the next.
+	void Unmark() { Unmark_r(bsp.GetRootNode()); }
+	static void Unmark_r(zxBrushBSPNode *node) {
+		if (node == nullptr) {
+			return;
+		}
+		node->SetAreaNum(0);
+		for (zxBrushBSPPortal *p = node->GetPortals(); p != nullptr; p = p->NextOf(node)) {
+			p->SetFaceNum(0);
+		}
+		Unmark_r(node->GetChild(0));
+		Unmark_r(node->GetChild(1));
+	}
+
+	std::unique_ptr<zxAASFileLocal> Store(bool linear) {
+		Unmark();
+		zxAASBuild::SetStoreLinearSearch(linear);
+		zxAASBuild build;
+		build.StoreFile(bsp);
+		zxAASBuild::SetStoreLinearSearch(false);
+		return std::unique_ptr<zxAASFileLocal>(build.TakeFile());
+	}
+};
+
+StoreSetup &TheStoreSetup() {
+	static StoreSetup *setup = [] {
+		StoreSetup *made = new StoreSetup;
+		zxBench::AtShutdown([made] { delete made; });
+		return made;
+	}();
+	return *setup;
+}
+
+bool SameFiles(const zxAASFileLocal &a, const zxAASFileLocal &b) {
+	if (a.GetNumVertices() != b.GetNumVertices() || a.GetNumEdges() != b.GetNumEdges() ||
+		a.GetNumEdgeIndexes() != b.GetNumEdgeIndexes() || a.GetNumFaces() != b.GetNumFaces() ||
+		a.GetNumAreas() != b.GetNumAreas() || a.GetNumNodes() != b.GetNumNodes()) {
+		return false;
+	}
+	for (int i = 0; i < a.GetNumVertices(); i++) {
+		if (a.GetVertex(i) != b.GetVertex(i)) {
+			return false;
+		}
+	}
+	for (int i = 0; i < a.GetNumEdges(); i++) {
+		if (a.GetEdge(i).vertexNum[0] != b.GetEdge(i).vertexNum[0] || a.GetEdge(i).vertexNum[1] != b.GetEdge(i).vertexNum[1]) {
+			return false;
+		}
+	}
+	for (int i = 0; i < a.GetNumEdgeIndexes(); i++) {
+		if (a.GetEdgeIndex(i) != b.GetEdgeIndex(i)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void StoreBench(benchmark::State &state, bool linear) {
+	StoreSetup &setup = TheStoreSetup();
+	if (!setup.sealed) {
+		state.SkipWithError("the rooms leak");
+		return;
+	}
+	static const bool same = SameFiles(*setup.Store(false), *setup.Store(true));
+	if (!same) {
+		state.SkipWithError("the two stores make different files");
+		return;
+	}
+	int areas = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		TestCommon().Reset();
+		setup.Unmark();
+		zxAASBuild::SetStoreLinearSearch(linear);
+		state.ResumeTiming();
+		zxAASBuild build;
+		build.StoreFile(setup.bsp);
+		areas = build.GetFile()->GetNumAreas();
+	}
+	zxAASBuild::SetStoreLinearSearch(false);
+	state.counters["areas"] = areas;
+}
+
+void BM_AASStoreHashed(benchmark::State &state) {
+	StoreBench(state, false);
+}
+
+void BM_AASStoreLinear(benchmark::State &state) {
+	StoreBench(state, true);
+}
+
+BENCHMARK(BM_AASStoreHashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AASStoreLinear)->Unit(benchmark::kMillisecond);
+NORV_BENCH_RATIO(BM_AASStoreHashed, BM_AASStoreLinear);
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchFileSystem.h"
+#include "bench/BenchGuiModel.h"
 #include "bench/BenchSupport.h"
 #include "framework/DeclManagerLocal.h"
 #include "renderer/DeviceContext.h"
@@ -28,26 +29,15 @@ struct Data {
 	Data() {
 		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-dcbench-XXXXXX").string();
 		root = mkdtemp(&tmpl[0]);
-		std::filesystem::create_directories(root + "/base/fonts/english");
 		std::filesystem::create_directories(root + "/base/materials");
 		std::ofstream(root + "/base/default.cfg") << "// defaults\n";
 		std::ofstream(root + "/base/materials/fonts.mtr")
 			<< "_default { { map _default } }\nfonts/english/page { { blend blend map _white colored } }\n";
-		for (int size : { 12, 24, 48 }) {
-			std::ofstream(root + "/base/fonts/english/fontImage_" + std::to_string(size) + ".dat", std::ios::binary)
-				<< zxTestFontFile(size);
-		}
+		zxBench::WriteTestFonts(root + "/base");
 		zxBench::StartFileSystem(root);
 		zxImageManager::image_preload.SetBool(false); // no OpenGL: pictures stay unloaded
 		declManagerLocal.Init();
-		// A GUI model of its own without OpenGL or the rest of the render system: 2D drawing
-		// only batches.
-		tr.guiModel = new zxGuiModel;
-		tr.guiModel->Clear();
-		glConfig.vidWidth = 640;
-		glConfig.vidHeight = 480;
-		glConfig.isInitialized = true;
-		cvarSystem->SetCVarString("sys_lang", "english");
+		zxBench::StartGuiModelAlone();
 		dc.Init();
 		if (dc.ActiveFont() == nullptr || dc.ActiveFont()->maxWidthSmall == 0) {
 			abort();

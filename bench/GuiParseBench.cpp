@@ -48,6 +48,8 @@ void operator delete(void *p, size_t) noexcept {
 
 namespace {
 
+const int WINDOWS = 5000;
+
 const int GUI_FLAGS =
 	LEXFL_NOFATALERRORS | LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWMULTICHARLITERALS | LEXFL_ALLOWBACKSLASHSTRINGCONCAT;
 
@@ -101,7 +103,7 @@ struct Data {
 		std::ofstream(root + "/base/default.cfg") << "// defaults\n";
 		zxBench::StartFileSystem(root);
 		declManagerLocal.Init();
-		tree = Tree(static_cast<int>(5000));
+		tree = Tree(WINDOWS);
 		zxBench::AtShutdown([] { uiManagerLocal.Shutdown(); });
 	}
 	~Data() {
@@ -115,7 +117,8 @@ Data &D() {
 	return data;
 }
 
-void ParseTree(benchmark::State &state, const std::string &text) {
+void ParseTree(benchmark::State &state, const std::string &text, int windows) {
+	const long long before = allocations.load();
 	for (auto _ : state) {
 		zxUserInterfaceLocal *gui = new zxUserInterfaceLocal;
 		if (!gui->InitFromMemory("guis/bench.gui", text.c_str(), static_cast<int>(text.size()))) {
@@ -124,17 +127,19 @@ void ParseTree(benchmark::State &state, const std::string &text) {
 		delete gui;
 	}
 	state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
+	const double made = static_cast<double>(allocations.load() - before);
+	state.counters["allocs/window"] = made / static_cast<double>(state.iterations()) / windows;
 }
 
 void BM_ParseGui(benchmark::State &state) {
-	ParseTree(state, D().tree);
+	ParseTree(state, D().tree, WINDOWS);
 }
 
 // Twice the windows: the time per byte stays flat.
 void BM_ParseGuiTwice(benchmark::State &state) {
-	static const std::string twice = Tree(10000);
+	static const std::string twice = Tree(2 * WINDOWS);
 	D();
-	ParseTree(state, twice);
+	ParseTree(state, twice, 2 * WINDOWS);
 }
 
 void BM_LexGuiTokens(benchmark::State &state) {

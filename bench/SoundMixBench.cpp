@@ -4,59 +4,13 @@
 // sources are brought up to date, against the same OpenAL source calls in a bare loop.
 // bytes_per_second counts the 16-bit audio the streams deliver.
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "sound/SoundLocal.h"
+#include "bench/SoundBench.h"
 #include "sound/SoundShader.h"
-#include "sys/Sys.h"
-#include "tests/support/TestHost.h"
 
 namespace {
-const int SECONDS = 10;
-
-// The sound system on the wave device, started once.
-void StartSound() {
-	static bool started = false;
-	if (started) {
-		return;
-	}
-	started = true;
-	const std::string folder = (std::filesystem::temp_directory_path() / "norv-sound-mix-bench").string();
-	std::filesystem::create_directories(folder);
-	const std::string conf = folder + "/alsoft.conf";
-	std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = /dev/null\n";
-	setenv("ALSOFT_CONF", conf.c_str(), 1);
-	setenv("ALSOFT_DRIVERS", "wave", 1);
-	Sys_InitThreads();
-	cmdSystem->Init();
-	cvarSystem->Init();
-	zxCVar::RegisterStaticVars();
-	soundSystemLocal.Init();
-	soundSystemLocal.InitHW();
-	zxBench::AtShutdown([] { soundSystemLocal.Shutdown(); });
-}
-
-// Ten seconds of mono PCM at 44.1 kHz, each value different.
-const std::vector<short> &Pcm() {
-	static std::vector<short> values;
-	if (values.empty()) {
-		values.resize(SECONDS * PRIMARYFREQ);
-		for (size_t i = 0; i < values.size(); i++) {
-			values[i] = static_cast<short>((i * 37) % 30000 - 15000);
-		}
-	}
-	return values;
-}
-
-// A world of emitters each playing one channel of a shader over the PCM above; streamed, or
+// A world of emitters each playing one channel of a shader over the benchmarks' PCM; streamed, or
 // from an OpenAL buffer (looping, so that it keeps playing).
 struct zxMixScene {
 	zxSoundSample sample{ "sound/bench.wav" };
@@ -65,15 +19,9 @@ struct zxMixScene {
 	std::vector<zxSoundEmitterLocal *> emitters;
 
 	zxMixScene(int count, bool inBuffer) {
-		StartSound();
-		const std::vector<short> &values = Pcm();
-		sample.objectInfo.wFormatTag = WAVE_FORMAT_TAG_PCM;
-		sample.objectInfo.nChannels = 1;
-		sample.objectInfo.nSamplesPerSec = PRIMARYFREQ;
-		sample.objectInfo.wBitsPerSample = 16;
-		sample.objectSize = static_cast<int>(values.size());
-		sample.objectMemSize = sample.objectSize * 2;
-		sample.nonCacheData = reinterpret_cast<unsigned char *>(const_cast<short *>(values.data()));
+		StartBenchSound("norv-sound-mix-bench");
+		const std::vector<short> &values = BenchPcm();
+		UseBenchPcm(sample);
 		if (inBuffer) {
 			openal.alGenBuffers(1, &sample.openalBuffer);
 			openal.alBufferData(sample.openalBuffer, AL_FORMAT_MONO16, values.data(), sample.objectMemSize, PRIMARYFREQ);
@@ -124,7 +72,7 @@ void BM_MixLoopStreaming(benchmark::State &state) {
 BENCHMARK(BM_MixLoopStreaming)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainMixLoop(benchmark::State &state) {
-	const std::vector<short> &values = Pcm();
+	const std::vector<short> &values = BenchPcm();
 	const int values3 = 3 * MIXBUFFER_SAMPLES;
 	std::vector<float> mix(values3);
 	std::vector<float> gains(state.range(0));

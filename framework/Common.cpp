@@ -33,6 +33,7 @@
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
+#include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Heap.h"
@@ -1335,6 +1336,27 @@ static void Com_FinishBuild_f(const zxCmdArgs &args) {
 
 #if !defined(NORV_DEDICATED)
 // A program built without the map compiler (the framework's own tests) says so.
+// The navigation compiler's commands, where the program has the compiler.
+static void Com_RunNavigationCommand(const zxCmdArgs &args, void (zxAASCompiler::*handler)(const zxCmdArgs &)) {
+	if (aasCompiler == nullptr) {
+		common->Printf("%s: this program has no navigation compiler\n", args.Argv(0));
+		return;
+	}
+	(aasCompiler->*handler)(args);
+}
+
+static void Com_RunAAS_f(const zxCmdArgs &args) {
+	Com_RunNavigationCommand(args, &zxAASCompiler::RunAAS_f);
+}
+
+static void Com_RunAASDir_f(const zxCmdArgs &args) {
+	Com_RunNavigationCommand(args, &zxAASCompiler::RunAASDir_f);
+}
+
+static void Com_RunReach_f(const zxCmdArgs &args) {
+	Com_RunNavigationCommand(args, &zxAASCompiler::RunReach_f);
+}
+
 static void Com_Dmap_f(const zxCmdArgs &args) {
 	if (mapCompiler == nullptr) {
 		common->Printf("dmap: this program has no map compiler\n");
@@ -1458,10 +1480,10 @@ void zxCommonLocal::InitCommands() {
 	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlat_f, T, "renders a flat bump map",
 						  zxCmdSystem::ArgCompletion_ModelName);
-	cmdSystem->AddCommand("runAAS", RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);
-	cmdSystem->AddCommand("runAASDir", RunAASDir_f, T, "compiles AAS files for all maps in a folder",
+	cmdSystem->AddCommand("runAAS", Com_RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);
+	cmdSystem->AddCommand("runAASDir", Com_RunAASDir_f, T, "compiles AAS files for all maps in a folder",
 						  zxCmdSystem::ArgCompletion_MapName);
-	cmdSystem->AddCommand("runReach", RunReach_f, T, "calculates reachability for an AAS file",
+	cmdSystem->AddCommand("runReach", Com_RunReach_f, T, "calculates reachability for an AAS file",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("roq", RoQFileEncode_f, T, "encodes a roq file");
 	cmdSystem->AddCommand("MatbuildDir", MatBuildDir_f, T, "builds interaction materials for a given directory.",

@@ -130,6 +130,16 @@ public:
 
 struct renderLight_s;
 typedef struct renderLight_s renderLight_t;
+struct renderEntity_s;
+typedef struct renderEntity_s renderEntity_t;
+struct refSound_s;
+typedef struct refSound_s refSound_t;
+class zxVec3;
+class zxMat3;
+class zxRenderModel;
+class zxMD5Anim;
+class zxJointMat;
+class zxEntity;
 
 // The tools' (map compiler, editors, script debugger) view of the game: the destructor, then
 // the operations in slot order. Only the first slots exist so far; the others are added
@@ -139,6 +149,70 @@ public:
 	virtual ~zxGameEdit() {}
 	// The light a spawned entity of these spawn arguments would make.
 	virtual void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) = 0;
+	// Slots whose tools are not built yet: our module answers them with null or nothing.
+	virtual void ParseSpawnArgsToRenderEntity(const zxDict *args, renderEntity_t *renderEntity) = 0;
+	virtual void ParseSpawnArgsToRefSound(const zxDict *args, refSound_t *refSound) = 0;
+	virtual const char *ANIM_GetModelFromEntityDef(const char *classname) = 0;
+	virtual const zxVec3 *ANIM_GetModelOffsetFromEntityDef(const char *classname) = 0;
+	virtual zxRenderModel *ANIM_GetModelFromEntityDef(const zxDict *args) = 0;
+	virtual zxRenderModel *ANIM_GetModelFromName(const char *modelName) = 0;
+	virtual const zxMD5Anim *ANIM_GetAnimFromEntityDef(const char *classname, const char *animname) = 0;
+	virtual int ANIM_GetNumAnimsFromEntityDef(const zxDict *args) = 0;
+	virtual const char *ANIM_GetAnimNameFromEntityDef(const zxDict *args, int animNum) = 0;
+	virtual const zxMD5Anim *ANIM_GetAnim(const char *fileName) = 0;
+	virtual int ANIM_GetLength(const zxMD5Anim *anim) = 0;
+	virtual int ANIM_GetNumFrames(const zxMD5Anim *anim) = 0;
+	virtual void ANIM_CreateAnimFrame(const zxRenderModel *model, const zxMD5Anim *anim, int numJoints,
+									  zxJointMat *frame, int time, const zxVec3 &offset, bool removeOriginOffset) = 0;
+	virtual zxRenderModel *ANIM_CreateMeshForAnim(zxRenderModel *model, const char *classname, const char *animname,
+												  int frame, bool removeOriginOffset) = 0;
+	virtual const zxMD5Anim *ANIM_GetAnimFromArgs(const zxDict *args) = 0;
+	virtual bool AF_SpawnEntity(const char *fileName) = 0;
+	virtual void AF_UpdateEntities(const char *fileName) = 0;
+	virtual void AF_UndoChanges() = 0;
+	virtual zxRenderModel *AF_CreateMesh(const zxDict &args, zxVec3 &meshOrigin, zxMat3 &meshAxis,
+										 bool &poseIsSet) = 0;
+	virtual void ClearEntitySelection() = 0;
+	virtual int GetSelectedEntities(zxEntity *list[], int max) = 0;
+	virtual void AddSelectedEntity(zxEntity *ent) = 0;
+	virtual void TriggerSelected() = 0;
+	// The dictionary of the entityDef name, or null when there is none (or, with
+	// makeDefault, a defaulted one).
+	virtual const zxDict *FindEntityDefDict(const char *name, bool makeDefault = true) = 0;
+};
+
+// The tools' view answered with null or nothing in every slot: modules (ours, the tests') build
+// on it and override what they have.
+class zxGameEditNone : public zxGameEdit {
+public:
+	void ParseSpawnArgsToRenderLight(const zxDict *, renderLight_t *) override {}
+	void ParseSpawnArgsToRenderEntity(const zxDict *, renderEntity_t *) override {}
+	void ParseSpawnArgsToRefSound(const zxDict *, refSound_t *) override {}
+	const char *ANIM_GetModelFromEntityDef(const char *) override { return nullptr; }
+	const zxVec3 *ANIM_GetModelOffsetFromEntityDef(const char *) override { return nullptr; }
+	zxRenderModel *ANIM_GetModelFromEntityDef(const zxDict *) override { return nullptr; }
+	zxRenderModel *ANIM_GetModelFromName(const char *) override { return nullptr; }
+	const zxMD5Anim *ANIM_GetAnimFromEntityDef(const char *, const char *) override { return nullptr; }
+	int ANIM_GetNumAnimsFromEntityDef(const zxDict *) override { return 0; }
+	const char *ANIM_GetAnimNameFromEntityDef(const zxDict *, int) override { return nullptr; }
+	const zxMD5Anim *ANIM_GetAnim(const char *) override { return nullptr; }
+	int ANIM_GetLength(const zxMD5Anim *) override { return 0; }
+	int ANIM_GetNumFrames(const zxMD5Anim *) override { return 0; }
+	void ANIM_CreateAnimFrame(const zxRenderModel *, const zxMD5Anim *, int, zxJointMat *, int, const zxVec3 &,
+							  bool) override {}
+	zxRenderModel *ANIM_CreateMeshForAnim(zxRenderModel *, const char *, const char *, int, bool) override {
+		return nullptr;
+	}
+	const zxMD5Anim *ANIM_GetAnimFromArgs(const zxDict *) override { return nullptr; }
+	bool AF_SpawnEntity(const char *) override { return false; }
+	void AF_UpdateEntities(const char *) override {}
+	void AF_UndoChanges() override {}
+	zxRenderModel *AF_CreateMesh(const zxDict &, zxVec3 &, zxMat3 &, bool &) override { return nullptr; }
+	void ClearEntitySelection() override {}
+	int GetSelectedEntities(zxEntity *[], int) override { return 0; }
+	void AddSelectedEntity(zxEntity *) override {}
+	void TriggerSelected() override {}
+	const zxDict *FindEntityDefDict(const char *, bool) override { return nullptr; }
 };
 
 // The engine's interfaces as the module receives them: the process-wide pointers of the

@@ -23,6 +23,7 @@
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
+#include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 
 // Platform (Sys_InstallServices).
@@ -59,6 +60,9 @@ zxMapCompiler *mapCompiler = nullptr;
 
 // Navigation files (AAS_InstallServices).
 zxAASFileManager *AASFileManager = nullptr;
+
+// Navigation compiler (AASCompiler_InstallServices).
+zxAASCompiler *aasCompiler = nullptr;
 
 // The session (Framework_InstallServices).
 zxSession *session = nullptr;

@@ -13,6 +13,7 @@
 //   CM_InstallServices()         cm/CollisionModel.h
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
 //   AAS_InstallServices()        aas/AASFileManager.h
+//   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 // A new subsystem adds its pointer to Services.cpp, its install function beside its
 // objects, and a call to the roots that link it; nothing on any link line below it.
 

@@ -200,20 +200,6 @@ void MatBuildDir_f(const zxCmdArgs &args) {
 	RecordCommand("MatBuildDir_f", args);
 }
 
-// [SECTION] AAS compiler commands
-
-void RunAAS_f(const zxCmdArgs &args) {
-	RecordCommand("RunAAS_f", args);
-}
-
-void RunAASDir_f(const zxCmdArgs &args) {
-	RecordCommand("RunAASDir_f", args);
-}
-
-void RunReach_f(const zxCmdArgs &args) {
-	RecordCommand("RunReach_f", args);
-}
-
 // [SECTION] In-game editors
 
 void ImGuiTools::LightEditorInit(const zxDict *dict) {

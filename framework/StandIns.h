@@ -209,13 +209,6 @@ void RenderBumpFlat_f(const zxCmdArgs &args);
 void RoQFileEncode_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
 
-// [SECTION] AAS compiler commands
-// Replaced by the navigation-file compiler.
-
-void RunAAS_f(const zxCmdArgs &args);
-void RunAASDir_f(const zxCmdArgs &args);
-void RunReach_f(const zxCmdArgs &args);
-
 // [SECTION] In-game editors
 // Replaced by the ImGui editor framework and its editors: each opens its editor for the
 // entity whose spawn arguments it is given (or none).

@@ -12,31 +12,6 @@
 #include "sound/SoundShader.h"
 
 namespace {
-class zxCallReader {
-public:
-	zxCallReader(const uint8_t *data, size_t size) : data(data), size(size) {}
-	bool More() const { return at < size; }
-	uint8_t Byte() { return at < size ? data[at++] : 0; }
-	int Int() {
-		uint32_t v = 0;
-		for (int i = 0; i < 4; i++) {
-			v |= static_cast<uint32_t>(Byte()) << (8 * i);
-		}
-		return static_cast<int>(v);
-	}
-	float Float() {
-		const uint32_t v = static_cast<uint32_t>(Int());
-		float f;
-		memcpy(&f, &v, sizeof(f));
-		return f;
-	}
-
-private:
-	const uint8_t *data;
-	size_t size;
-	size_t at = 0;
-};
-
 struct zxFuzzShaders {
 	zxSoundSample oneShot{ "sound/fuzz_one.wav" };
 	zxSoundSample streamed{ "sound/fuzz_stream.wav" };

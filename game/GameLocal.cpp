@@ -6,6 +6,8 @@
 #include "game/GameDecls.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "aas/AASFileManager.h"
@@ -67,6 +69,8 @@ void zxGameLocal::Init() {
 
 // The engine keeps its records of our variables after the unload; the completion functions
 // in them would point into the unmapped library.
+static void FreeEntityDefDicts();
+
 void zxGameLocal::Shutdown() {
 	FreeAASFiles();
 	// What holds the library's pooled strings lets go of them before the pools go.
@@ -78,6 +82,7 @@ void zxGameLocal::Shutdown() {
 		persistentInfo[i].Clear();
 	}
 	persistentReply.Clear();
+	FreeEntityDefDicts();
 	cmdSystem->RemoveFlaggedCommands(CMD_FL_GAME);
 	cvarSystem->RemoveFlaggedAutoCompletion(CVAR_GAME);
 	zxLib::ShutDown();
@@ -130,7 +135,7 @@ void zxGameLocal::MapShutdown() {
 
 // The key/value pairs of an entity definition, read from its text: the engine's class of the
 // declaration is not the module's to cast to.
-static bool EntityDefDict(const char *name, zxDict &dict) {
+bool Game_EntityDefDict(const char *name, zxDict &dict) {
 	const zxDecl *decl = declManager->FindType(DECL_ENTITYDEF, name, false);
 	if (decl == nullptr) {
 		return false;
@@ -156,14 +161,14 @@ static bool EntityDefDict(const char *name, zxDict &dict) {
 void zxGameLocal::LoadAASFiles(const char *mapName) {
 	FreeAASFiles();
 	zxDict types;
-	if (AASFileManager == nullptr || declManager == nullptr || !EntityDefDict("aas_types", types)) {
+	if (AASFileManager == nullptr || declManager == nullptr || !Game_EntityDefDict("aas_types", types)) {
 		return;
 	}
 	zxStr base = mapName;
 	base.StripFileExtension();
 	for (const zxKeyValue *kv = types.MatchPrefix("type"); kv != nullptr; kv = types.MatchPrefix("type", kv)) {
 		zxDict type;
-		if (!EntityDefDict(kv->GetValue().c_str(), type)) {
+		if (!Game_EntityDefDict(kv->GetValue().c_str(), type)) {
 			common->Warning("aas_types: no entityDef '%s'", kv->GetValue().c_str());
 			continue;
 		}
@@ -173,6 +178,35 @@ void zxGameLocal::LoadAASFiles(const char *mapName) {
 			aasFiles.Append(file);
 		}
 	}
+}
+
+// The dictionaries FindEntityDefDict handed out, by lower-case name; they go at shutdown,
+// before the string pools they hold.
+static std::map<std::string, zxDict> *entityDefDicts = nullptr;
+
+static void FreeEntityDefDicts() {
+	delete entityDefDicts;
+	entityDefDicts = nullptr;
+}
+
+const zxDict *zxGameEditLocal::FindEntityDefDict(const char *name, bool) {
+	if (name == nullptr || declManager == nullptr) {
+		return nullptr;
+	}
+	if (entityDefDicts == nullptr) {
+		entityDefDicts = new std::map<std::string, zxDict>;
+	}
+	zxStr key = name;
+	key.ToLower();
+	// Read afresh each time, so a reloaded definition is seen; the dictionary handed out
+	// stays where it is.
+	zxDict &dict = (*entityDefDicts)[key.c_str()];
+	dict.Clear();
+	if (!Game_EntityDefDict(name, dict)) {
+		entityDefDicts->erase(key.c_str());
+		return nullptr;
+	}
+	return &dict;
 }
 
 void zxGameLocal::FreeAASFiles() {

@@ -94,12 +94,16 @@ private:
 	zxDict persistentReply;
 };
 
+// The key/value pairs of the entity definition name; false when there is none.
+bool Game_EntityDefDict(const char *name, zxDict &dict);
+
 // What the tools ask of our game.
-class zxGameEditLocal : public zxGameEdit {
+class zxGameEditLocal : public zxGameEditNone {
 public:
 	void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) override {
 		Game_ParseSpawnArgsToRenderLight(*args, *renderLight);
 	}
+	const zxDict *FindEntityDefDict(const char *name, bool makeDefault) override;
 };
 
 #endif

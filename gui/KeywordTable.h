@@ -4,6 +4,8 @@
 // A fixed set of names found by hash instead of by comparing against each in turn: every
 // item of a .gui file is matched against some hundred property and block names.
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "zxlib/Str.h"
@@ -28,7 +30,7 @@ public:
 			if (Find(name) != -1) {
 				continue;
 			}
-			size_t s = Hash(name) & (size - 1);
+			size_t s = HashOf(name, ignoreCase) & (size - 1);
 			while (slots[s] != -1) {
 				s = (s + 1) & (size - 1);
 			}
@@ -37,9 +39,11 @@ public:
 	}
 
 	// The index of name in the list, or -1.
-	int Find(const char *name) const {
+	int Find(const char *name) const { return Find(name, HashOf(name, ignoreCase)); }
+	// With the name's hash made once for several tables of the same case rule.
+	int Find(const char *name, size_t hash) const {
 		const size_t mask = slots.size() - 1;
-		for (size_t s = Hash(name) & mask; slots[s] != -1; s = (s + 1) & mask) {
+		for (size_t s = hash & mask; slots[s] != -1; s = (s + 1) & mask) {
 			const char *entry = entries[static_cast<size_t>(slots[s])];
 			if ((ignoreCase ? zxStr::Icmp(entry, name) : zxStr::Cmp(entry, name)) == 0) {
 				return slots[s];
@@ -48,19 +52,27 @@ public:
 		return -1;
 	}
 
-private:
-	size_t Hash(const char *name) const {
-		size_t h = 2166136261u;
-		for (const char *p = name; *p != '\0'; p++) {
-			int c = static_cast<signed char>(*p);
-			if (ignoreCase && c >= 'A' && c <= 'Z') {
-				c += 'a' - 'A';
-			}
-			h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+	// Eight bytes a step. Ignoring case sets bit 5 of every byte: names equal but for the
+	// case of A-Z stay equal (a few others may meet, which the comparison sorts out).
+	static size_t HashOf(const char *name, bool ignoreCase) {
+		const uint64_t fold = ignoreCase ? 0x2020202020202020ull : 0;
+		size_t left = strlen(name);
+		uint64_t h = 0x9e3779b97f4a7c15ull ^ left;
+		while (left > 0) {
+			const size_t step = left < 8 ? left : 8;
+			uint64_t w = 0;
+			memcpy(&w, name, step);
+			// Only the bytes of the name take the fold, not the zeros after its end.
+			const uint64_t bytes = step == 8 ? ~0ull : (1ull << (step * 8)) - 1;
+			h = (h ^ (w | (fold & bytes))) * 0xff51afd7ed558ccdull;
+			h ^= h >> 32;
+			name += step;
+			left -= step;
 		}
-		return h;
+		return static_cast<size_t>(h);
 	}
 
+private:
 	bool ignoreCase;
 	std::vector<int> slots;
 	std::vector<const char *> entries;

@@ -15,6 +15,15 @@ public:
 	size_t Size();
 	zxWindow *GetParent() const { return mParent; }
 
+	// Drawing at the parent's client origin (SimpleWindowDraw.cpp).
+	void Redraw(float x, float y);
+	void StateChanged(bool redraw);
+	void Translate(int fontNum) { translateFontNum = fontNum; }
+	void CalcClientRect(float xofs, float yofs);
+	void SetupTransforms(float x, float y);
+	void DrawBackground(const zxRectangle &drawRect);
+	void DrawBorderAndCaption(const zxRectangle &drawRect);
+
 	zxStr name;
 	zxUserInterfaceLocal *gui;
 	zxDeviceContext *dc;

@@ -177,10 +177,23 @@ void zxUserInterfaceLocal::Redraw(int t) {
 		HandleNamedEvent("ScreenSizeChange");
 	}
 	time = t;
-	// Drawing the tree is not built yet; its time line runs as a draw would run it.
-	if (cvarSystem->GetCVarInteger("r_skipGuiShaders") != 3 && cvarSystem->GetCVarInteger("r_skipGuiShaders") != 1) {
-		desktop->RunTimeEvents(time);
+	const bool translated = translateFont >= 0;
+	if (translated) {
+		desktop->Translate(translateFont);
 	}
+	zxDeviceContext *dc = uiManagerLocal.GetDC();
+	dc->PushClipRect(uiManagerLocal.ScreenRect());
+	desktop->Redraw(0.0f, 0.0f);
+	dc->PopClipRect();
+	if (translated) {
+		translateFont = -1;
+		desktop->Translate(-1);
+	}
+}
+
+void zxUserInterfaceLocal::DrawCursor() {
+	const bool menu = desktop == nullptr || (desktop->GetFlags() & WIN_MENUGUI) != 0;
+	uiManagerLocal.GetDC()->DrawCursor(&cursorX, &cursorY, menu ? 15.0f : 64.0f);
 }
 
 void zxUserInterfaceLocal::StateChanged(int t, bool redraw) {
@@ -339,9 +352,14 @@ bool zxUserInterfaceLocal::Load(const char *qpath, zxParser &parser, bool rebuil
 	loading = true;
 	if (rebuild) {
 		delete desktop;
+		desktop = nullptr;
+		arena.Reset();
 		windowNames.clear();
-		desktop = new zxWindow(this);
-	} else if (desktop == nullptr) {
+		numWindowNames = 0;
+	}
+	// Everything the parse makes lives in the arena until the tree is rebuilt.
+	zxGuiArenaScope scope(&arena);
+	if (desktop == nullptr) {
 		desktop = new zxWindow(this);
 	}
 	source = qpath;
@@ -386,23 +404,59 @@ bool zxUserInterfaceLocal::Load(const char *qpath, zxParser &parser, bool rebuil
 }
 
 namespace {
-std::string LowerKey(const char *name) {
-	std::string key(name);
-	for (char &c : key) {
-		if (c >= 'A' && c <= 'Z') {
-			c = static_cast<char>(c + 32);
-		}
+// FNV-1a over the name with A-Z lowered; never 0.
+uint64_t NameHash(const char *name) {
+	uint64_t h = 14695981039346656037ull;
+	for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p != '\0'; p++) {
+		const unsigned char c = (*p >= 'A' && *p <= 'Z') ? static_cast<unsigned char>(*p + 32) : *p;
+		h = (h ^ c) * 1099511628211ull;
 	}
-	return key;
+	return h != 0 ? h : 1;
 }
 } // namespace
 
 void zxUserInterfaceLocal::NoteWindowName(const char *name) {
-	windowNames.insert(LowerKey(name));
+	const uint64_t h = NameHash(name);
+	if (static_cast<size_t>(numWindowNames + 1) * 2 > windowNames.size()) {
+		std::vector<uint64_t> old;
+		old.swap(windowNames);
+		windowNames.assign(old.empty() ? 64 : old.size() * 2, 0);
+		const size_t mask = windowNames.size() - 1;
+		for (const uint64_t k : old) {
+			if (k != 0) {
+				size_t i = static_cast<size_t>(k) & mask;
+				while (windowNames[i] != 0) {
+					i = (i + 1) & mask;
+				}
+				windowNames[i] = k;
+			}
+		}
+	}
+	const size_t mask = windowNames.size() - 1;
+	for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+		if (windowNames[i] == h) {
+			return;
+		}
+		if (windowNames[i] == 0) {
+			windowNames[i] = h;
+			numWindowNames++;
+			return;
+		}
+	}
 }
 
 bool zxUserInterfaceLocal::MayHaveWindowName(const char *name) const {
-	return windowNames.count(LowerKey(name)) != 0;
+	if (windowNames.empty()) {
+		return false;
+	}
+	const uint64_t h = NameHash(name);
+	const size_t mask = windowNames.size() - 1;
+	for (size_t i = static_cast<size_t>(h) & mask; windowNames[i] != 0; i = (i + 1) & mask) {
+		if (windowNames[i] == h) {
+			return true;
+		}
+	}
+	return false;
 }
 
 size_t zxUserInterfaceLocal::Size() {

@@ -2,13 +2,13 @@
 #define NORV_GUI_USERINTERFACELOCAL_H
 
 // The GUI object (one loaded .gui file: its desktop window, state, clock and cursor) and the
-// manager that owns every GUI object and the device context they draw with. Events,
-// drawing and activation answer nothing yet; loading, state and sharing are complete.
+// manager that owns every GUI object and the device context they draw with.
 
 #include <ctime>
-#include <string>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
+#include "gui/GuiArena.h"
 #include "gui/UserInterface.h"
 #include "renderer/DeviceContext.h"
 #include "zxlib/containers/List.h"
@@ -37,6 +37,8 @@ public:
 	const char *HandleEvent(const sysEvent_t *event, int time, bool *updateVisuals = nullptr) override;
 	void HandleNamedEvent(const char *eventName) override;
 	void Redraw(int time) override;
+	// The cursor at its position, small over menus.
+	void DrawCursor();
 	void StateChanged(int time, bool redraw = false) override;
 	const char *Activate(bool activate, int time) override;
 	void Trigger(int time);
@@ -87,6 +89,8 @@ private:
 	bool loading = false;
 	bool interactive = false;
 	bool uniqued = false;
+	// Holds the parsed tree; outlives the desktop, which the destructor deletes first.
+	zxGuiArena arena;
 	zxWindow *desktop = nullptr;
 	zxStr source;
 	zxStr activateStr;
@@ -99,7 +103,10 @@ private:
 	int time = 0;
 	int refs = 1;
 	int translateFont = -1;
-	std::unordered_set<std::string> windowNames;
+	// Hashes of the lowered names, open addressing; 0 marks a free slot. A hash shared by
+	// two names only makes a search that finds nothing.
+	std::vector<uint64_t> windowNames;
+	int numWindowNames = 0;
 };
 
 class zxUserInterfaceManagerLocal : public zxUserInterfaceManager {

@@ -7,22 +7,13 @@
 #include <cstring>
 
 #include "framework/DeclManager.h"
+#include "gui/GuiArena.h"
 #include "gui/UserInterfaceLocal.h"
 #include "gui/Window.h"
 
 const char *VAR_GUIPREFIX = "gui::";
 
 namespace {
-char *CopyText(const char *text) {
-	if (text == nullptr) {
-		return nullptr;
-	}
-	const size_t n = strlen(text) + 1;
-	char *copy = new char[n];
-	memcpy(copy, text, n);
-	return copy;
-}
-
 // "%f,%f,..." when the text holds a comma, else blank-separated; unreached components stay.
 void ScanFloats(const char *text, float *out, int count, bool allowComma) {
 	const bool comma = allowComma && strchr(text, ',') != nullptr;
@@ -36,13 +27,9 @@ void ScanFloats(const char *text, float *out, int count, bool allowComma) {
 }
 } // namespace
 
-zxWinVar::~zxWinVar() {
-	delete[] name;
-}
-
 void zxWinVar::SetName(const char *n) {
-	delete[] name;
-	name = CopyText(n);
+	GUI_Free(name);
+	name = GUI_CopyText(n);
 }
 
 void zxWinVar::SetGuiInfo(zxDict *dict, const char *n) {

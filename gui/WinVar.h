@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "gui/GuiArena.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Str.h"
 #include "zxlib/math/Rectangle.h"
@@ -20,12 +21,17 @@ class zxMaterial;
 extern const char *VAR_GUIPREFIX;
 const int VAR_GUIPREFIX_LEN = 5;
 
-enum winVarKind_t { WVK_BOOL, WVK_INT, WVK_FLOAT, WVK_VEC2, WVK_VEC4, WVK_RECTANGLE, WVK_STR, WVK_BACKGROUND };
+enum winVarKind_t : unsigned char { WVK_BOOL, WVK_INT, WVK_FLOAT, WVK_VEC2, WVK_VEC4, WVK_RECTANGLE, WVK_STR, WVK_BACKGROUND };
 
 class zxWinVar {
 public:
+	NORV_GUI_ARENA_OBJECT
 	explicit zxWinVar(winVarKind_t kind) : kind(kind) {}
-	virtual ~zxWinVar();
+	virtual ~zxWinVar() {
+		if (name != nullptr) {
+			GUI_Free(name);
+		}
+	}
 	zxWinVar(const zxWinVar &) = delete;
 
 	// Binds a "gui:" name to the state of win's GUI (reading the value from it), or else

@@ -24,28 +24,9 @@ bool GUI_EditorKeepsWindowsFull() {
 
 // [SECTION] Nesting limit
 
-namespace {
-int parseDepth = 0;
-bool parseAborted = false;
-} // namespace
-
-zxGuiParseDepth::zxGuiParseDepth(zxParser *src) {
-	if (parseDepth == 0) {
-		parseAborted = false;
-	}
-	parseDepth++;
-	if (parseDepth > MAX_GUI_PARSE_DEPTH && !parseAborted) {
-		parseAborted = true;
-		src->Warning("gui nested deeper than %d levels", MAX_GUI_PARSE_DEPTH);
-	}
-}
-
-zxGuiParseDepth::~zxGuiParseDepth() {
-	parseDepth--;
-}
-
-bool zxGuiParseDepth::Aborted() {
-	return parseAborted;
+void zxGuiParseDepth::Abort(zxParser *src) {
+	aborted = true;
+	src->Warning("gui nested deeper than %d levels", MAX_GUI_PARSE_DEPTH);
 }
 
 // [SECTION] Construction and clean-up
@@ -74,7 +55,7 @@ zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui
 }
 
 zxWindow::~zxWindow() {
-	CleanUp();
+	FreeContents();
 	GUI_ForgetEvaluated(this);
 }
 
@@ -121,15 +102,21 @@ void zxWindow::CommonInit() {
 
 void zxWindow::FreeOps() {
 	// Deferred reads own a copy of their variable's name until the fix-up.
-	for (int i = 0; i < ops.Num(); i++) {
+	for (int i = 0; deferredOps > 0 && i < ops.Num(); i++) {
 		if (ops[i].b == -2) {
-			delete[] reinterpret_cast<char *>(ops[i].a);
+			GUI_Free(reinterpret_cast<char *>(ops[i].a));
 		}
 	}
+	deferredOps = 0;
 	ops.Clear();
 }
 
 void zxWindow::CleanUp() {
+	FreeContents();
+	CommonInit();
+}
+
+void zxWindow::FreeContents() {
 	for (int i = 0; i < drawWindows.Num(); i++) {
 		delete drawWindows[i].simp;
 	}
@@ -147,7 +134,6 @@ void zxWindow::CleanUp() {
 		delete scripts[i];
 		scripts[i] = nullptr;
 	}
-	CommonInit();
 }
 
 void zxWindow::SetInitialState(const char *n) {
@@ -186,14 +172,18 @@ void zxWindow::SetDefaults() {
 }
 
 void zxWindow::SetupFromState() {
+	background = nullptr;
+	SetupBackground();
 	if (borderSize != 0.0f) {
 		flags |= WIN_BORDER;
 	}
+	if (regList.FindReg("rotate") != nullptr || regList.FindReg("shear") != nullptr) {
+		flags |= WIN_TRANSFORM;
+	}
+	CalcClientRect(0.0f, 0.0f);
 	if (scripts[ON_ACTION] != nullptr) {
 		flags |= WIN_CANFOCUS;
-	}
-	if (backGroundName.bgName.Length() > 0 && declManager != nullptr) {
-		background = declManager->FindMaterial(backGroundName.bgName.c_str(), true);
+		cursor = zxDeviceContext::CURSOR_HAND;
 	}
 }
 
@@ -544,19 +534,20 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 	static const char *const otherNames[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		 "name",
 														 "play",	  "comment", "font",	  "noClipBackground" };
 	static const zxKeywordTable otherTable(otherNames, OTHER_COUNT, true);
-	const int flagIndex = flagTable.Find(n);
+	const size_t hash = zxKeywordTable::HashOf(n, true);
+	const int flagIndex = flagTable.Find(n, hash);
 	if (flagIndex >= 0) {
 		if (src->ParseBool()) {
 			flags |= flagKeywords[flagIndex].flag;
 		}
 		return true;
 	}
-	const int floatIndex = floatTable.Find(n);
+	const int floatIndex = floatTable.Find(n, hash);
 	if (floatIndex >= 0) {
 		this->*floatKeywords[floatIndex].member = src->ParseFloat();
 		return true;
 	}
-	const int other = otherTable.Find(n);
+	const int other = otherTable.Find(n, hash);
 	if (other == SCALETO43) {
 		const int v = src->ParseInt();
 		if (v >= 1) {
@@ -701,20 +692,23 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	if (owner != nullptr) {
 		*owner = nullptr;
 	}
-	const std::pair<const char *, zxWinVar *> builtIns[] = {
-		{ "notime", &noTime },		   { "background", &backGroundName }, { "visible", &visible },
-		{ "rect", &rect },			   { "backColor", &backColor },		  { "matColor", &matColor },
-		{ "foreColor", &foreColor },   { "hoverColor", &hoverColor },	  { "borderColor", &borderColor },
-		{ "textScale", &textScale },   { "rotate", &rotate },			  { "noEvents", &noEvents },
-		{ "text", &text },			   { "backGroundName", &backGroundName }, { "hidecursor", &hideCursor },
-		{ "hoverMatColor", &hoverMatColor }, { "focusColor", &focusColor }, { "trailOffset", &trailOffset },
-		{ "splineIn", &splineIn },	   { "anchor", &anchor },			  { "anchorTo", &anchorTo },
-		{ "anchorFactor", &anchorFactor }
-	};
-	static const zxKeywordTable builtInTable(&builtIns[0].first, sizeof(builtIns) / sizeof(builtIns[0]), true,
-											 sizeof(builtIns[0]));
+	// Names only: the table is built once, the member picked by index.
+	static const char *const builtInNames[] = { "notime",		 "background",	  "visible",	   "rect",
+												"backColor",	 "matColor",	  "foreColor",	   "hoverColor",
+												"borderColor",	 "textScale",	  "rotate",		   "noEvents",
+												"text",			 "backGroundName", "hidecursor",   "hoverMatColor",
+												"focusColor",	 "trailOffset",	  "splineIn",	   "anchor",
+												"anchorTo",		 "anchorFactor" };
+	static const zxKeywordTable builtInTable(builtInNames, sizeof(builtInNames) / sizeof(builtInNames[0]), true);
+	zxWinVar *const builtIns[] = { &noTime,		&backGroundName, &visible,		 &rect,		   &backColor,
+								   &matColor,	&foreColor,		 &hoverColor,	 &borderColor, &textScale,
+								   &rotate,		&noEvents,		 &text,			 &backGroundName, &hideCursor,
+								   &hoverMatColor, &focusColor,	 &trailOffset,	 &splineIn,	   &anchor,
+								   &anchorTo,	&anchorFactor };
+	static_assert(sizeof(builtIns) / sizeof(builtIns[0]) == sizeof(builtInNames) / sizeof(builtInNames[0]),
+				  "a member for every built-in name");
 	const int builtIn = builtInTable.Find(n);
-	zxWinVar *ret = builtIn >= 0 ? builtIns[builtIn].second : nullptr;
+	zxWinVar *ret = builtIn >= 0 ? builtIns[builtIn] : nullptr;
 	// A bound variable is found again by the "gui::" name it was made from.
 	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
 	for (int i = 0; i < definedVars.Num(); i++) {
@@ -860,15 +854,16 @@ void zxWindow::FixupParms() {
 	for (int i = 0; i < namedEvents.Num(); i++) {
 		namedEvents[i]->mEvent->FixupParms(this);
 	}
-	for (int i = 0; i < ops.Num(); i++) {
+	for (int i = 0; deferredOps > 0 && i < ops.Num(); i++) {
 		if (ops[i].b == -2) {
 			char *copy = reinterpret_cast<char *>(ops[i].a);
 			zxWinVar *var = GetWinVarByName(copy, true);
-			delete[] copy;
+			GUI_Free(copy);
 			ops[i].a = reinterpret_cast<intptr_t>(var);
 			ops[i].b = -1;
 		}
 	}
+	deferredOps = 0;
 	if (flags & WIN_DESKTOP) {
 		drawRect = rect.data;
 		clientRect = drawRect;

@@ -109,6 +109,7 @@ const int MAX_WINDOW_EXPRESSION_REGISTERS = 4096;
 
 class zxRegister {
 public:
+	NORV_GUI_ARENA_OBJECT
 	enum REGTYPE { VEC4 = 0, FLOAT, BOOL, INT, STRING, VEC2, VEC3, RECTANGLE, NUMTYPES };
 	static const int REGCOUNT[NUMTYPES];
 
@@ -146,7 +147,7 @@ public:
 
 private:
 	static const int FEW_REGISTERS = 8;
-	zxList<zxRegister *> regs;
+	zxGuiList<zxRegister *> regs;
 	zxHashIndex regHash; // filled once the list holds more than FEW_REGISTERS
 
 };
@@ -238,6 +239,9 @@ struct drawWin_t {
 
 class zxWindow {
 public:
+	// From the loading GUI's arena, on a cache line's start (see the hit-test members).
+	static void *operator new(size_t size) { return GUI_Alloc(size, 64); }
+	static void operator delete(void *p) { GUI_Free(p); }
 	explicit zxWindow(zxUserInterfaceLocal *gui);
 	zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui);
 	virtual ~zxWindow();
@@ -287,7 +291,6 @@ public:
 	void EvaluateRegisters(float *registers);
 	float EvalRegs(int test = -1, bool force = false);
 
-	void SetDC(zxDeviceContext *d) { dc = d; }
 	zxUserInterfaceLocal *GetGui() const { return gui; }
 	zxWindow *GetParent() const { return parent; }
 	const char *GetName() const { return name.c_str(); }
@@ -325,8 +328,36 @@ public:
 	zxWindow *GetFocusedChild() const { return (flags & WIN_DESKTOP) ? focusedChild : nullptr; }
 	zxWindow *GetCaptureChild() const { return (flags & WIN_DESKTOP) ? captureChild : nullptr; }
 	void BringToTop(zxWindow *win);
-	bool Contains(const zxRectangle &r, float x, float y) const;
+	// Inline: routing tests every child; an anchored window's test is out of line.
+	bool Contains(const zxRectangle &sr, float x, float y) const {
+		zxRectangle r = sr;
+		r.x += actualX - drawRect.x;
+		r.y += actualY - drawRect.y;
+		if (anchor.data != -1 && dc != nullptr) {
+			return AnchoredContains(r, x, y);
+		}
+		return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h && (r.w != 0.0f || r.h != 0.0f);
+	}
 	bool Contains(float x, float y) const;
+
+	// Drawing: once a frame the desktop lays itself out, draws and asks each child to redraw
+	// at its client origin (WindowDraw.cpp).
+	virtual void Redraw(float x, float y);
+	virtual void Draw(int time, float x, float y);
+	virtual void DrawBackground(const zxRectangle &drawRect);
+	void SetupTransforms(float x, float y);
+	void DrawBorderAndCaption(const zxRectangle &drawRect);
+	void DebugDraw(int time, float x, float y);
+	void SetupBackground();
+	// Gives the context to the whole subtree.
+	void SetDC(zxDeviceContext *d);
+	void SetFont();
+	float GetMaxCharHeight();
+	float GetMaxCharWidth();
+	// The language font for the subtree; -1 goes back to the parsed one.
+	void Translate(int fontNum);
+	void Move(float x, float y);
+	void Size(float x, float y, float w, float h);
 
 	// Time line, transitions and named events.
 	virtual void Activate(bool activate, zxStr &act);
@@ -344,16 +375,21 @@ public:
 	void ResetCinematics();
 	bool RunScript(int n);
 	bool RunScriptList(zxGuiScriptList *list);
-	zxList<zxTransitionData> transitions;
 
 	// Members the parser fills; public so the window kinds and their tests reach them.
+	// What a hit test reads comes first: with the window 64-byte aligned the rectangle
+	// test reads only the first cache line, the visibility flags the second.
+	float actualX, actualY;
+	zxRectangle drawRect;
+	zxWinInt anchor;
+	zxWinBool visible, noEvents;
+	zxList<zxTransitionData> transitions;
 	zxStr cmd;
 	int translateFontNum;
-	float actualX, actualY;
 	int childID;
 	unsigned int flags;
 	int lastTimeRun;
-	zxRectangle drawRect, clientRect;
+	zxRectangle clientRect;
 	zxVec2 origin;
 	int timeLine;
 	float xOffset, yOffset;
@@ -368,7 +404,7 @@ public:
 	unsigned char fontNum;
 	unsigned char cursor;
 	signed char textAlign;
-	zxWinBool noTime, visible, noEvents;
+	zxWinBool noTime;
 	zxWinRectangle rect;
 	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
 	zxWinFloat textScale, rotate;
@@ -377,13 +413,13 @@ public:
 	zxWinVec4 hoverMatColor, focusColor;
 	zxWinFloat trailOffset;
 	zxWinInt splineIn;
-	zxList<zxWinVar *> definedVars;
-	zxList<zxWinVar *> updateVars;
+	zxGuiList<zxWinVar *> definedVars;
+	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;
 	const zxMaterial *background;
 	zxWindow *parent;
-	zxList<zxWindow *> children;
-	zxList<drawWin_t> drawWindows;
+	zxGuiList<zxWindow *> children;
+	zxGuiList<drawWin_t> drawWindows;
 	zxWindow *focusedChild, *captureChild, *overChild;
 	bool hover;
 	zxDeviceContext *dc;
@@ -391,16 +427,23 @@ public:
 	zxGuiScriptList *scripts[SCRIPT_COUNT];
 	zxList<zxTimeLineEvent *> timeLineEvents;
 	zxList<kqNamedEvent *> namedEvents;
-	zxList<wexpOp_t> ops;
-	zxList<float> expressionRegisters;
+	zxGuiList<wexpOp_t> ops;
+	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
 	zxWinBool hideCursor;
-	zxWinInt anchor, anchorTo;
+	zxWinInt anchorTo;
 	zxWinFloat anchorFactor;
 	bool noClipBackground;
 
 protected:
+	// Operations still holding a variable's name for the fix-up: most windows have none,
+	// and their fix-up and clean-up skip the walk over the operations.
+	int deferredOps = 0;
 	void CommonInit();
+	// Everything the window owns goes; the plain members keep their values.
+	void FreeContents();
+	// The rest of Contains for a window anchored to the screen's edges.
+	bool AnchoredContains(zxRectangle r, float x, float y) const;
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.
 	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
 	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
@@ -419,12 +462,26 @@ protected:
 const int MAX_GUI_PARSE_DEPTH = 256;
 
 // One level of parse nesting, held while a block, a script or a bracket is read.
+// Inline: every operator level of every expression term takes one.
 class zxGuiParseDepth {
 public:
-	explicit zxGuiParseDepth(zxParser *src);
-	~zxGuiParseDepth();
+	explicit zxGuiParseDepth(zxParser *src) {
+		if (depth == 0) {
+			aborted = false;
+		}
+		if (++depth > MAX_GUI_PARSE_DEPTH && !aborted) {
+			Abort(src);
+		}
+	}
+	~zxGuiParseDepth() { depth--; }
 	zxGuiParseDepth(const zxGuiParseDepth &) = delete;
-	static bool Aborted();
+	static bool Aborted() { return aborted; }
+
+private:
+	static void Abort(zxParser *src);
+	// Main thread only, as the parse is.
+	static inline int depth = 0;
+	static inline bool aborted = false;
 };
 
 // The process-wide temporary-register marks of the window being parsed, the first count
@@ -433,6 +490,25 @@ void GUI_SaveExpressionParseState(bool *saved, int count);
 void GUI_RestoreExpressionParseState(const bool *saved, int count);
 // A destroyed window must not answer from the shared evaluation buffer.
 void GUI_ForgetEvaluated(const zxWindow *win);
+
+// [SECTION] Layout and drawing shared with simple windows
+
+// Truncation toward zero that stays defined for any float (NaN gives 0).
+int GUI_TruncToInt(float v);
+
+// The outer, inner and text rectangles and the pivot of a window's rect. centreIn is the
+// parent's rect for the centring flags (null: no centring).
+void GUI_LayoutRects(const zxRectangle &rect, unsigned int flags, const zxRectangle *centreIn, float borderSize,
+					 float textAlignx, float textAligny, float xofs, float yofs, zxRectangle &drawRect,
+					 zxRectangle &clientRect, zxRectangle &textRect, zxVec2 &origin);
+// Rotation about the pivot, then shear; handed to the context only when not the identity.
+void GUI_SetupTransforms(zxDeviceContext *dc, const zxVec2 &pivot, float rotate, const zxVec2 &shear);
+// A background material over the rectangle, scaled by its image size with WIN_NATURALMAT.
+void GUI_DrawBackgroundMaterial(zxDeviceContext *dc, const zxRectangle &r, const zxMaterial *mat, const zxVec4 &color,
+								unsigned int flags, float matScalex, float matScaley);
+// A window's text: an optional black, colour-stripped shadow, then the text itself.
+void GUI_DrawWindowText(zxDeviceContext *dc, const char *text, int textShadow, const zxRectangle &textRect,
+						float textScale, int textAlign, const zxVec4 &color, bool wrap);
 
 // The editor bit of com_editors keeps every window full; parsing tests set it off.
 bool GUI_EditorKeepsWindowsFull();

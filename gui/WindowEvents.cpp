@@ -49,35 +49,8 @@ const char *Answer(zxWindow *w, const sysEvent_t *event, bool *updateVisuals) {
 // [SECTION] Layout
 
 void zxWindow::CalcClientRect(float xofs, float yofs) {
-	drawRect = rect.data;
-	if (flags & WIN_INVERTRECT) {
-		drawRect.x = rect.data.x - rect.data.w;
-		drawRect.y = rect.data.y - rect.data.h;
-	}
-	if ((flags & (WIN_HCENTER | WIN_VCENTER)) && parent != nullptr) {
-		if (flags & WIN_HCENTER) {
-			drawRect.x = (parent->rect.data.w - rect.data.w) * 0.5f;
-		} else {
-			drawRect.y = (parent->rect.data.h - rect.data.h) * 0.5f;
-		}
-	}
-	drawRect.x += xofs;
-	drawRect.y += yofs;
-	clientRect = drawRect;
-	if (rect.data.h > 0.0f && rect.data.w > 0.0f) {
-		if ((flags & WIN_BORDER) && borderSize != 0.0f) {
-			clientRect.x += borderSize;
-			clientRect.y += borderSize;
-			clientRect.w -= borderSize;
-			clientRect.h -= borderSize;
-		}
-		textRect = clientRect;
-		textRect.x += 2.0f + textAlignx;
-		textRect.y += 2.0f + textAligny;
-		textRect.w -= 2.0f;
-		textRect.h -= 2.0f;
-	}
-	origin.Set(rect.data.x + rect.data.w * 0.5f, rect.data.y + rect.data.h * 0.5f);
+	GUI_LayoutRects(rect.data, flags, parent != nullptr ? &parent->rect.data : nullptr, borderSize, textAlignx,
+					textAligny, xofs, yofs, drawRect, clientRect, textRect, origin);
 }
 
 void zxWindow::CalcRects(float x, float y) {
@@ -106,8 +79,8 @@ void WindowOffset(const zxWindow *win, int &x, int &y) {
 	x = 0;
 	y = 0;
 	for (const zxWindow *w = win; w != nullptr; w = w->GetParent()) {
-		x = static_cast<int>(x + w->rect.data.x);
-		y = static_cast<int>(y + w->rect.data.y);
+		x = GUI_TruncToInt(x + w->rect.data.x);
+		y = GUI_TruncToInt(y + w->rect.data.y);
 	}
 }
 
@@ -144,15 +117,10 @@ void zxWindow::UpdateWinVars() {
 
 // [SECTION] Hit tests, focus and capture
 
-bool zxWindow::Contains(const zxRectangle &sr, float x, float y) const {
-	zxRectangle r = sr;
-	r.x += actualX - drawRect.x;
-	r.y += actualY - drawRect.y;
-	if (anchor.data != -1 && dc != nullptr) {
-		zxVec2 scale, offset;
-		if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
-			r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
-		}
+bool zxWindow::AnchoredContains(zxRectangle r, float x, float y) const {
+	zxVec2 scale, offset;
+	if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
+		r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
 	}
 	if (r.w == 0.0f && r.h == 0.0f) {
 		return false;
@@ -249,7 +217,8 @@ const char *zxWindow::RouteMouseCoords(float xd, float yd) {
 	const float cy = gui != nullptr ? gui->CursorY() : 0.0f;
 	for (int i = children.Num() - 1; i >= 0; i--) {
 		zxWindow *child = children[i];
-		if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+		// The rectangle first: most children miss, and it reads only their first line.
+		if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 			continue;
 		}
 		if (dc != nullptr) {
@@ -315,7 +284,7 @@ const char *zxWindow::HandleEvent(const sysEvent_t *event, bool *updateVisuals) 
 			}
 			// A child under the cursor, raised and focused by a press.
 			auto pressed = [&](zxWindow *child) {
-				if (!TakesEvents(child) || !child->Contains(child->drawRect, cx, cy)) {
+				if (!child->Contains(child->drawRect, cx, cy) || !TakesEvents(child)) {
 					return false;
 				}
 				if (down) {

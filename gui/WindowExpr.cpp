@@ -42,6 +42,10 @@ int TruncToInt(float v) {
 }
 } // namespace
 
+int GUI_TruncToInt(float v) {
+	return TruncToInt(v);
+}
+
 void GUI_SaveExpressionParseState(bool *saved, int count) {
 	if (count > 0) {
 		memcpy(saved, registerIsTemporary, static_cast<size_t>(count) * sizeof(bool));
@@ -208,11 +212,22 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			var->Init(lang != nullptr ? lang->GetString(token.c_str()) : token.c_str(), win);
 		}
 	} else {
+		// The token that ends a component is the comma before the next one (checked as
+		// ExpectTokenString would, without putting it back and reading it again).
+		zxToken next;
+		bool hasNext = false;
 		for (int i = 0; i < reg->regCount; i++) {
 			if (i > 0) {
-				src->ExpectTokenString(",");
+				if (!hasNext) {
+					src->ExpectTokenString(",");
+				} else if (next != ",") {
+					src->Error("expected '%s' but found '%s'", ",", next.c_str());
+				}
 			}
-			reg->regs[i] = static_cast<unsigned short>(win->ParseExpression(src, nullptr, 0));
+			reg->regs[i] = static_cast<unsigned short>(win->ParseLevel(src, 4, nullptr, 0, next, hasNext));
+		}
+		if (hasNext) {
+			src->UnreadToken(&next);
 		}
 	}
 	if (fresh) {
@@ -349,19 +364,42 @@ int zxWindow::ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var
 	return r;
 }
 
+namespace {
+
+struct operator_t {
+	const char *text;
+	wexpOpType_t op;
+};
+const operator_t level1[] = { { "*", WOP_TYPE_MULTIPLY }, { "/", WOP_TYPE_DIVIDE }, { "%", WOP_TYPE_MOD } };
+const operator_t level2[] = { { "+", WOP_TYPE_ADD }, { "-", WOP_TYPE_SUBTRACT } };
+const operator_t level3[] = { { ">", WOP_TYPE_GT },	 { ">=", WOP_TYPE_GE }, { "<", WOP_TYPE_LT },
+							  { "<=", WOP_TYPE_LE }, { "==", WOP_TYPE_EQ }, { "!=", WOP_TYPE_NE } };
+const operator_t level4[] = { { "&&", WOP_TYPE_AND }, { "||", WOP_TYPE_OR } };
+const struct {
+	const operator_t *ops;
+	int count;
+} levels[5] = { { nullptr, 0 }, { level1, 3 }, { level2, 2 }, { level3, 6 }, { level4, 2 } };
+
 // Each level hands the token that ended its operand up to the level above instead of
-// putting it back, so the token after an operand is read once, not once per level.
-int zxWindow::ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token,
-						 bool &hasToken) {
+// putting it back, so the token after an operand is read once, not once per level. One
+// instance per level, so that the descent to a term is one call rather than four.
+template<int P>
+int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
+
+template<>
+int ParseLevelAt<0>(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &, bool &hasToken) {
 	hasToken = false;
-	if (priority == 0) {
-		return ParseTerm(src, var, component);
-	}
+	return win->ParseTerm(src, var, component);
+}
+
+template<int P>
+int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+	hasToken = false;
 	zxGuiParseDepth depth(src);
 	if (zxGuiParseDepth::Aborted()) {
 		return 0;
 	}
-	const int a = ParseLevel(src, priority - 1, var, component, token, hasToken);
+	const int a = ParseLevelAt<P - 1>(win, src, var, component, token, hasToken);
 	if (zxGuiParseDepth::Aborted()) {
 		if (hasToken) {
 			src->UnreadToken(&token);
@@ -374,51 +412,58 @@ int zxWindow::ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t co
 		return a;
 	}
 	hasToken = false;
-	struct operator_t {
-		const char *text;
-		wexpOpType_t op;
-	};
-	static const operator_t level1[] = { { "*", WOP_TYPE_MULTIPLY }, { "/", WOP_TYPE_DIVIDE }, { "%", WOP_TYPE_MOD } };
-	static const operator_t level2[] = { { "+", WOP_TYPE_ADD }, { "-", WOP_TYPE_SUBTRACT } };
-	static const operator_t level3[] = { { ">", WOP_TYPE_GT },	 { ">=", WOP_TYPE_GE }, { "<", WOP_TYPE_LT },
-										 { "<=", WOP_TYPE_LE }, { "==", WOP_TYPE_EQ }, { "!=", WOP_TYPE_NE } };
-	static const operator_t level4[] = { { "&&", WOP_TYPE_AND }, { "||", WOP_TYPE_OR } };
-	static const struct {
-		const operator_t *ops;
-		int count;
-	} levels[5] = { { nullptr, 0 }, { level1, 3 }, { level2, 2 }, { level3, 6 }, { level4, 2 } };
 	// Operators are one or two characters: longer tokens end the operand at once, and two
 	// characters decide the rest.
 	if (token.Length() <= 2) {
 		const char *t = token.c_str();
-		for (int i = 0; i < levels[priority].count; i++) {
-			const char *op = levels[priority].ops[i].text;
+		for (int i = 0; i < levels[P].count; i++) {
+			const char *op = levels[P].ops[i].text;
 			if (t[0] == op[0] && t[1] == op[1]) {
-				const int b = ParseLevel(src, priority, nullptr, 0, token, hasToken);
-				return EmitOp(a, b, levels[priority].ops[i].op);
+				const int b = ParseLevelAt<P>(win, src, nullptr, 0, token, hasToken);
+				return win->EmitOp(a, b, levels[P].ops[i].op);
 			}
 		}
 	}
-	if (priority == 4 && token == "?") {
-		const int first = ParseLevel(src, 4, var, component, token, hasToken);
-		int otherwise = WEXP_REG_TIME;
-		if (hasToken || src->ReadToken(&token)) {
-			hasToken = false;
-			if (token == ":") {
-				otherwise = ParseLevel(src, 3, var, component, token, hasToken);
-			} else {
-				hasToken = true;
+	if constexpr (P == 4) {
+		if (token == "?") {
+			const int first = ParseLevelAt<4>(win, src, var, component, token, hasToken);
+			int otherwise = WEXP_REG_TIME;
+			if (hasToken || src->ReadToken(&token)) {
+				hasToken = false;
+				if (token == ":") {
+					otherwise = ParseLevelAt<3>(win, src, var, component, token, hasToken);
+				} else {
+					hasToken = true;
+				}
 			}
+			wexpOp_t *op = nullptr;
+			const int r = win->EmitOp(a, first, WOP_TYPE_COND, &op);
+			if (op != nullptr) {
+				op->d = otherwise;
+			}
+			return r;
 		}
-		wexpOp_t *op = nullptr;
-		const int r = EmitOp(a, first, WOP_TYPE_COND, &op);
-		if (op != nullptr) {
-			op->d = otherwise;
-		}
-		return r;
 	}
 	hasToken = true;
 	return a;
+}
+
+} // namespace
+
+int zxWindow::ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token,
+						 bool &hasToken) {
+	switch (priority) {
+	case 0:
+		return ParseLevelAt<0>(this, src, var, component, token, hasToken);
+	case 1:
+		return ParseLevelAt<1>(this, src, var, component, token, hasToken);
+	case 2:
+		return ParseLevelAt<2>(this, src, var, component, token, hasToken);
+	case 3:
+		return ParseLevelAt<3>(this, src, var, component, token, hasToken);
+	default:
+		return ParseLevelAt<4>(this, src, var, component, token, hasToken);
+	}
 }
 
 int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
@@ -457,12 +502,13 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	zxWinVar *v = var != nullptr ? var : GetWinVarByName(token.c_str(), true);
 	if (v == nullptr) {
 		// Resolved by FixupParms once the whole tree exists.
-		char *copy = new char[token.Length() + 1];
-		memcpy(copy, token.c_str(), static_cast<size_t>(token.Length()) + 1);
+		char *copy = GUI_CopyText(token.c_str());
 		wexpOp_t *op = nullptr;
 		const int r = EmitOp(reinterpret_cast<intptr_t>(copy), -2, WOP_TYPE_VAR, &op);
 		if (op == nullptr) {
-			delete[] copy;
+			GUI_Free(copy);
+		} else {
+			deferredOps++;
 		}
 		return r;
 	}

@@ -7,53 +7,85 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <emmintrin.h>
+#include <limits>
 
 #include "framework/Common.h"
 #include "renderer/RenderLocal.h"
 
 // [SECTION] Homogeneous geometry
 
-zxVec3 homogeneous_difference(const zxVec4 &a, const zxVec4 &b) {
+namespace {
+// Inline, with the points by reference: passing them by value through the call costs more
+// than the arithmetic.
+inline zxVec3 Difference(const zxVec4 &a, const zxVec4 &b) {
 	return zxVec3(b.x * a.w - a.x * b.w, b.y * a.w - a.y * b.w, b.z * a.w - a.z * b.w);
 }
 
-zxVec4 compute_homogeneous_plane(zxVec4 a, zxVec4 b, zxVec4 c) {
+inline zxVec4 PlaneThrough(const zxVec4 &p0, const zxVec4 &p1, const zxVec4 &p2) {
 	// The plane's distance is taken at a finite point.
-	for (int turn = 0; turn < 2 && a.w == 0.0f; turn++) {
-		const zxVec4 t = a;
+	const zxVec4 *a = &p0, *b = &p1, *c = &p2;
+	for (int turn = 0; turn < 2 && a->w == 0.0f; turn++) {
+		const zxVec4 *t = a;
 		a = b;
 		b = c;
 		c = t;
 	}
-	const zxVec3 vb = homogeneous_difference(a, b);
-	const zxVec3 vc = homogeneous_difference(a, c);
+	const zxVec3 vb = Difference(*a, *b);
+	const zxVec3 vc = Difference(*a, *c);
 	zxVec3 n = vb.Cross(vc);
 	const float lengthSqr = n.LengthSqr();
 	if (lengthSqr > 0.0f) {
 		n *= zxMath::InvSqrt(lengthSqr);
 	}
-	const float d = a.w != 0.0f ? -(n * a.ToVec3()) / a.w : 0.0f;
+	const float d = a->w != 0.0f ? -(n * a->ToVec3()) / a->w : 0.0f;
 	return zxVec4(n.x, n.y, n.z, d);
 }
 
+inline void FacePlane(const zxFixedArray<zxVec4, 16> &v, hpoly_t &f) {
+	f.plane = PlaneThrough(v[f.vi[0]], v[f.vi[1]], v[f.vi[2]]);
+}
+} // namespace
+
+zxVec3 homogeneous_difference(const zxVec4 &a, const zxVec4 &b) { return Difference(a, b); }
+
+zxVec4 compute_homogeneous_plane(zxVec4 a, zxVec4 b, zxVec4 c) { return PlaneThrough(a, b, c); }
+
 namespace {
 float Dot4(const zxVec4 &a, const zxVec4 &b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+void LoadColumns(const float m[16], __m128 columns[4]) {
+	for (int j = 0; j < 4; j++) {
+		columns[j] = _mm_loadu_ps(m + 4 * j);
+	}
+}
+
+// A point times a column-major matrix, a column a register: each lane sums the same products
+// in the same order as one component at a time would.
+__m128 ByColumns(const __m128 m[4], __m128 p) {
+	__m128 r = _mm_mul_ps(_mm_shuffle_ps(p, p, 0x00), m[0]);
+	r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(p, p, 0x55), m[1]));
+	r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(p, p, 0xaa), m[2]));
+	return _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(p, p, 0xff), m[3]));
+}
 } // namespace
 
 void zxPolyhedron::recompute_planes() {
 	for (int i = 0; i < p.size(); i++) {
-		hpoly_t &f = p[i];
-		f.plane = compute_homogeneous_plane(v[f.vi[0]], v[f.vi[1]], v[f.vi[2]]);
+		FacePlane(v, p[i]);
+	}
+}
+
+void zxPolyhedron::transform_vertices(const float m[16]) {
+	__m128 columns[4];
+	LoadColumns(m, columns);
+	for (int i = 0; i < v.size(); i++) {
+		_mm_storeu_ps(&v[i].x, ByColumns(columns, _mm_loadu_ps(&v[i].x)));
 	}
 }
 
 void zxPolyhedron::transform(const float m[16]) {
-	for (int i = 0; i < v.size(); i++) {
-		const zxVec4 in = v[i];
-		for (int j = 0; j < 4; j++) {
-			v[i][j] = in.x * m[j] + in.y * m[4 + j] + in.z * m[8 + j] + in.w * m[12 + j];
-		}
-	}
+	transform_vertices(m);
 	recompute_planes();
 }
 
@@ -110,7 +142,7 @@ const zxPolyhedron &UnitCubeTopology() {
 		const int faces[6][4] = { { 0, 1, 2, 3 }, { 7, 6, 5, 4 }, { 1, 0, 4, 5 },
 								  { 2, 1, 5, 6 }, { 3, 2, 6, 7 }, { 0, 3, 7, 4 } };
 		for (const int *f : faces) {
-			hpoly_t face;
+			hpoly_t face = {};
 			for (int i = 0; i < 4; i++) {
 				face.vi.push(f[i]);
 				face.ni.push(-1);
@@ -125,7 +157,9 @@ const zxPolyhedron &UnitCubeTopology() {
 	return cube;
 }
 
-zxPolyhedron PolyhedronFromBounds(const zxBounds &b) {
+namespace {
+// The corners in the order of the unit cube's vertices; planes left as they were.
+zxPolyhedron BoxWithoutPlanes(const zxBounds &b) {
 	zxPolyhedron out = UnitCubeTopology();
 	const zxVec3 &lo = b[0];
 	const zxVec3 &hi = b[1];
@@ -137,6 +171,12 @@ zxPolyhedron PolyhedronFromBounds(const zxBounds &b) {
 	out.v.push(zxVec4(hi.x, lo.y, lo.z, 1));
 	out.v.push(zxVec4(hi.x, hi.y, lo.z, 1));
 	out.v.push(zxVec4(lo.x, hi.y, lo.z, 1));
+	return out;
+}
+} // namespace
+
+zxPolyhedron PolyhedronFromBounds(const zxBounds &b) {
+	zxPolyhedron out = BoxWithoutPlanes(b);
 	out.recompute_planes();
 	return out;
 }
@@ -149,7 +189,7 @@ void AddShadowVertices(zxPolyhedron &sv, const zxPolyhedron &occluder, const zxV
 		sv.v.push(occluder.v[j]);
 	}
 	for (int j = 0; j < occluder.v.size(); j++) {
-		const zxVec3 d = homogeneous_difference(light, occluder.v[j]);
+		const zxVec3 d = Difference(light, occluder.v[j]);
 		sv.v.push(zxVec4(d.x, d.y, d.z, 0.0f));
 	}
 }
@@ -177,7 +217,7 @@ zxPolyhedron BuildShadowTopology(int mask) {
 			}
 			const int a = face.vi[(j + 1) % n];
 			const int b = face.vi[j];
-			hpoly_t quad;
+			hpoly_t quad = {};
 			for (int k : { a, b, b + V, a + V }) {
 				quad.vi.push(k);
 				quad.ni.push(-1);
@@ -213,7 +253,16 @@ zxPolyhedron make_sv(const zxPolyhedron &occluder, const zxVec4 &light) {
 		return sv;
 	}
 	AddShadowVertices(sv, occluder, light);
-	sv.recompute_planes();
+	// The lit faces come first, through the same vertices as the occluder's: same planes.
+	int k = 0;
+	for (int i = 0; i < 6; i++) {
+		if (mask & (1 << i)) {
+			sv.p[k++].plane = occluder.p[i].plane;
+		}
+	}
+	for (; k < sv.p.size(); k++) {
+		FacePlane(sv.v, sv.p[k]);
+	}
 	return sv;
 }
 
@@ -231,24 +280,51 @@ bool polyhedron_edges(zxPolyhedron &a, zxSegmentList &out) {
 	return true;
 }
 
+namespace {
+// False when the list is full.
+bool ClipSegment(const zxPolyhedron &ph, const zxVec4 &from, const zxVec4 &to, zxSegmentList &out) {
+	__m128 a = _mm_loadu_ps(&from.x);
+	__m128 b = _mm_loadu_ps(&to.x);
+	for (int j = 0; j < ph.p.size(); j++) {
+		// Both ends' distances at once, each summed x, y, z, w in turn as one dot product would.
+		const __m128 plane = _mm_loadu_ps(&ph.p[j].plane.x);
+		const __m128 pa = _mm_mul_ps(a, plane);
+		const __m128 pb = _mm_mul_ps(b, plane);
+		const __m128 xy = _mm_unpacklo_ps(pa, pb);
+		const __m128 zw = _mm_unpackhi_ps(pa, pb);
+		const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(xy, _mm_movehl_ps(xy, xy)), zw), _mm_movehl_ps(zw, zw));
+		const float da = _mm_cvtss_f32(sum);
+		const float db = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, 0x55));
+		if (da > 0.0f && db > 0.0f) {
+			return true;
+		}
+		if (da > 0.0f || db > 0.0f) {
+			const __m128 cut = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-db), a), _mm_mul_ps(_mm_set1_ps(da), b)),
+										  _mm_set1_ps(1.0f / (da - db)));
+			(da > 0.0f ? a : b) = cut;
+		}
+	}
+	zxVec4 ra, rb;
+	_mm_storeu_ps(&ra.x, a);
+	_mm_storeu_ps(&rb.x, b);
+	return out.push(ra) && out.push(rb);
+}
+
+// The edges of one polyhedron, whose neighbours are known, clipped by another.
+bool ClipEdges(const zxPolyhedron &edgesOf, const zxPolyhedron &by, zxSegmentList &out) {
+	for (int i = 0; i < edgesOf.e.size(); i++) {
+		const hedge_t &edge = edgesOf.e[i];
+		if (!ClipSegment(by, edgesOf.v[edge.vi[0]], edgesOf.v[edge.vi[1]], out)) {
+			return false;
+		}
+	}
+	return true;
+}
+} // namespace
+
 bool clip_segments(const zxPolyhedron &ph, const zxSegmentList &in, zxSegmentList &out) {
 	for (int i = 0; i + 1 < in.size(); i += 2) {
-		zxVec4 a = in[i];
-		zxVec4 b = in[i + 1];
-		bool discard = false;
-		for (int j = 0; j < ph.p.size() && !discard; j++) {
-			const zxVec4 &plane = ph.p[j].plane;
-			const float da = Dot4(a, plane);
-			const float db = Dot4(b, plane);
-			if (da > 0.0f && db > 0.0f) {
-				discard = true;
-			} else if (da > 0.0f) {
-				a = (-db * a + da * b) / (da - db);
-			} else if (db > 0.0f) {
-				b = (-db * a + da * b) / (da - db);
-			}
-		}
-		if (!discard && (!out.push(a) || !out.push(b))) {
+		if (!ClipSegment(ph, in[i], in[i + 1], out)) {
 			return false;
 		}
 	}
@@ -258,18 +334,45 @@ bool clip_segments(const zxPolyhedron &ph, const zxSegmentList &in, zxSegmentLis
 // [SECTION] The scissor
 
 namespace {
-zxVec4 world_to_hclip(const viewDef_t *view, const zxVec4 &global) {
-	zxVec4 eye, clip;
-	const float *mv = view->worldSpace.modelViewMatrix;
-	const float *pm = view->projectionMatrix;
-	for (int i = 0; i < 4; i++) {
-		eye[i] = global.x * mv[i] + global.y * mv[4 + i] + global.z * mv[8 + i] + global.w * mv[12 + i];
+// The view's model-view and projection matrices, a column a register.
+struct zxClipTransform {
+	explicit zxClipTransform(const viewDef_t *view) {
+		LoadColumns(view->worldSpace.modelViewMatrix, mv);
+		LoadColumns(view->projectionMatrix, pm);
 	}
-	for (int i = 0; i < 4; i++) {
-		clip[i] = eye.x * pm[i] + eye.y * pm[4 + i] + eye.z * pm[8 + i] + eye.w * pm[12 + i];
+	// The x and y bounds on screen of the points, each divided by its w (one division for all
+	// lanes, each exact); false for a point behind the eye, or a degenerate box's point that is
+	// no number.
+	bool ScreenBounds(const zxSegmentList &points, float lo[2], float hi[2]) const {
+		const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+		const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+		__m128 low = _mm_set1_ps(1e30f);
+		__m128 high = _mm_set1_ps(-1e30f);
+		for (int i = 0; i < points.size(); i++) {
+			const __m128 clip = ByColumns(pm, ByColumns(mv, _mm_loadu_ps(&points[i].x)));
+			const __m128 w = _mm_shuffle_ps(clip, clip, 0xff);
+			if (!(_mm_cvtss_f32(w) > 0.0f)) {
+				return false;
+			}
+			const __m128 ndc = _mm_div_ps(clip, w);
+			if ((_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(ndc, magnitude), infinity)) & 3) != 3) {
+				return false;
+			}
+			low = _mm_min_ps(ndc, low);
+			high = _mm_max_ps(ndc, high);
+		}
+		float l[4], h[4];
+		_mm_storeu_ps(l, low);
+		_mm_storeu_ps(h, high);
+		lo[0] = l[0];
+		lo[1] = l[1];
+		hi[0] = h[0];
+		hi[1] = h[1];
+		return true;
 	}
-	return clip;
-}
+	__m128 mv[4];
+	__m128 pm[4];
+};
 
 void DrawSegment(const viewDef_t *view, const zxVec4 &a, const zxVec4 &b, const zxVec4 &color) {
 	if (a.w <= 0.0f || b.w <= 0.0f) {
@@ -299,7 +402,7 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 	const bool draw = r_useInteractionScissors.GetInteger() == -2;
 
 	zxPolyhedron lightBox = PolyhedronFromBounds(lightDef->frustumTris->bounds);
-	zxPolyhedron object = PolyhedronFromBounds(entityDef->referenceBounds);
+	zxPolyhedron object = BoxWithoutPlanes(entityDef->referenceBounds);
 	object.transform(entityDef->modelMatrix);
 	if (draw) {
 		draw_polyhedron(viewDef, lightBox, zxVec4(1, 0, 0, 1));
@@ -308,11 +411,9 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 	const zxVec3 &o = lightDef->globalLightOrigin;
 	zxPolyhedron sv = make_sv(object, zxVec4(o.x, o.y, o.z, 1.0f));
 
-	zxSegmentList edges, clipped;
-	bool fits = polyhedron_edges(sv, edges) && clip_segments(lightBox, edges, clipped);
-	edges.empty();
-	fits = fits && polyhedron_edges(lightBox, edges) && clip_segments(sv, edges, clipped);
-	if (!fits) {
+	// Both topologies came with their edges.
+	zxSegmentList clipped;
+	if (!ClipEdges(sv, lightBox, clipped) || !ClipEdges(lightBox, sv, clipped)) {
 		return lightScissor;
 	}
 	if (draw) {
@@ -324,31 +425,22 @@ zxScreenRect R_CalcIntersectionScissor(const zxRenderLightLocal *lightDef, const
 	if (clipped.size() == 0) {
 		return rect; // nothing of the light is shadowed: no shadow to draw
 	}
-	zxBounds bounds;
-	bounds.Clear();
-	for (int i = 0; i < clipped.size(); i++) {
-		const zxVec4 clip = world_to_hclip(viewDef, clipped[i]);
-		const float x = clip.x / clip.w;
-		const float y = clip.y / clip.w;
-		// Behind the eye, or degenerate boxes' points that are no number.
-		if (!(clip.w > 0.0f) || !std::isfinite(x) || !std::isfinite(y)) {
-			return lightScissor;
-		}
-		bounds.AddPoint(zxVec3(x, y, 0.0f));
+	float lo[2], hi[2];
+	if (!zxClipTransform(viewDef).ScreenBounds(clipped, lo, hi)) {
+		return lightScissor;
 	}
 	// Both ends onto the screen, so that the conversion to pixels stays in range.
 	for (int j = 0; j < 2; j++) {
-		for (int k = 0; k < 2; k++) {
-			bounds[k][j] = std::min(std::max(bounds[k][j], -1.0f), 1.0f);
-		}
+		lo[j] = std::min(std::max(lo[j], -1.0f), 1.0f);
+		hi[j] = std::min(std::max(hi[j], -1.0f), 1.0f);
 	}
 	const zxScreenRect &vp = viewDef->viewport;
 	const float w2 = static_cast<float>(vp.x2 - vp.x1 + 1) * 0.5f;
 	const float h2 = static_cast<float>(vp.y2 - vp.y1 + 1) * 0.5f;
-	rect.x1 = static_cast<short>(bounds[0].x * w2 + w2 + vp.x1);
-	rect.x2 = static_cast<short>(bounds[1].x * w2 + w2 + vp.x1);
-	rect.y1 = static_cast<short>(bounds[0].y * h2 + h2 + vp.y1);
-	rect.y2 = static_cast<short>(bounds[1].y * h2 + h2 + vp.y1);
+	rect.x1 = static_cast<short>(lo[0] * w2 + w2 + vp.x1);
+	rect.x2 = static_cast<short>(hi[0] * w2 + w2 + vp.x1);
+	rect.y1 = static_cast<short>(lo[1] * h2 + h2 + vp.y1);
+	rect.y2 = static_cast<short>(hi[1] * h2 + h2 + vp.y1);
 	rect.Expand();
 	rect.Intersect(lightScissor);
 	if (draw && !rect.IsEmpty()) {

@@ -5,6 +5,8 @@
 // rectangle of where a light's box and the shadow an entity's box casts in it meet. Face
 // planes face out: x is inside when x . plane <= 0 for every face.
 
+#include <cstring>
+
 #include "zxlib/math/Vector.h"
 
 class zxBounds;
@@ -13,6 +15,22 @@ class zxBounds;
 template <typename T, int N> struct zxFixedArray {
 	T items[N];
 	int s = 0;
+
+	zxFixedArray() = default;
+	zxFixedArray(const zxFixedArray &o) { *this = o; }
+	// Small arrays whole, in one fixed-size move; of large ones, whose room mostly stays
+	// unused, only the items in use.
+	zxFixedArray &operator=(const zxFixedArray &o) {
+		s = o.s;
+		if (sizeof(items) <= 64) {
+			std::memcpy(static_cast<void *>(items), static_cast<const void *>(o.items), sizeof(items));
+		} else {
+			for (int i = 0; i < s; i++) {
+				items[i] = o.items[i];
+			}
+		}
+		return *this;
+	}
 	bool push(const T &t) {
 		if (s >= N) {
 			return false;
@@ -45,6 +63,7 @@ struct zxPolyhedron {
 
 	void compute_neighbors();
 	void recompute_planes();
+	void transform_vertices(const float m[16]);
 	void transform(const float m[16]);
 };
 

@@ -8,6 +8,8 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "renderer/Material.h"
+#include "renderer/ModelDecal.h"
+#include "renderer/ModelOverlay.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/geometry/Winding.h"
@@ -408,15 +410,20 @@ void R_ClearEntityDefDynamicModel(zxRenderEntityLocal *def) {
 	def->dynamicModel = nullptr;
 }
 
-// No decals or overlays are made yet, so an entity never holds any.
 void R_FreeEntityDefDecals(zxRenderEntityLocal *def) {
-	def->decals = nullptr;
+	while (def->decals != nullptr) {
+		zxRenderModelDecal *next = def->decals->Next();
+		zxRenderModelDecal::Free(def->decals);
+		def->decals = next;
+	}
 }
 
 void R_FreeEntityDefFadedDecals(zxRenderEntityLocal *def, int time) {
+	def->decals = zxRenderModelDecal::RemoveFadedDecals(def->decals, time);
 }
 
 void R_FreeEntityDefOverlay(zxRenderEntityLocal *def) {
+	zxRenderModelOverlay::Free(def->overlay);
 	def->overlay = nullptr;
 }
 

@@ -1,9 +1,10 @@
-// Imported models to surfaces: the shared welding, emission and merging, and the ASE
-// conversion.
+// Imported models to surfaces: the shared welding, emission and merging, the ASE conversion
+// and the FLT height field.
 //
 // Index of this file
 //   [SECTION] Shared conversion
 //   [SECTION] ASE models
+//   [SECTION] Height fields
 
 #include "renderer/ModelImport.h"
 
@@ -13,6 +14,8 @@
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/FileSystem.h"
+#include "renderer/Image.h"
 #include "renderer/Material.h"
 #include "renderer/ModelASE.h"
 #include "renderer/ModelStatic.h"
@@ -269,5 +272,142 @@ bool zxRenderModelStatic::ConvertASEToModelSurfaces(const aseModel_t *ase) {
 		}
 		R_MergeImportTriangles(this, mergeTo[objectNum], tri);
 	}
+	return true;
+}
+
+// [SECTION] Height fields
+
+namespace {
+
+// (value - low) / range as a byte; undefined or far-off values are held to 0..255.
+byte FLT_Grey(float value, float low, float range) {
+	if (!(range > 0.0f)) {
+		return 0;
+	}
+	const float grey = (value - low) / range * 255.0f;
+	if (!(grey > 0.0f)) {
+		return 0;
+	}
+	return static_cast<byte>(grey >= 255.0f ? 255 : static_cast<int>(grey));
+}
+
+} // namespace
+
+bool zxRenderModelStatic::LoadFLT(const char *fileName) {
+	void *buffer = nullptr;
+	const int length = fileSystem->ReadFile(fileName, &buffer);
+	if (length <= 0 || buffer == nullptr) {
+		if (buffer != nullptr) {
+			fileSystem->FreeFile(buffer);
+		}
+		return false;
+	}
+	// The samples, whole ones only; a short tail is dropped.
+	const int numSamples = length / 4;
+	if (numSamples == 0) {
+		fileSystem->FreeFile(buffer);
+		return false;
+	}
+	std::vector<float> data(static_cast<size_t>(numSamples));
+	memcpy(data.data(), buffer, static_cast<size_t>(numSamples) * 4);
+	fileSystem->FreeFile(buffer);
+
+	float low = 9999999.0f;
+	float high = -9999999.0f;
+	for (float &sample : data) {
+		sample = BigFloat(sample);
+		if (sample == -9999.0f) {
+			sample = 0.0f;
+		}
+		low = std::min(low, sample);
+		high = std::max(high, sample);
+	}
+
+	const int size = static_cast<int>(sqrt(static_cast<double>(numSamples)));
+	std::vector<byte> image(static_cast<size_t>(numSamples) * 4);
+	for (int i = 0; i < numSamples; i++) {
+		const byte grey = FLT_Grey(data[i], low, high - low);
+		image[i * 4 + 0] = grey;
+		image[i * 4 + 1] = grey;
+		image[i * 4 + 2] = grey;
+		image[i * 4 + 3] = 255;
+	}
+	zxStr tgaName = fileName;
+	tgaName.StripFileExtension();
+	tgaName += ".tga";
+	R_WriteTGA(tgaName.c_str(), image.data(), size, size, false, "fs_savepath");
+
+	// The island: the rows and columns holding every sample above 1.
+	auto sample = [&](int row, int column) { return data[static_cast<size_t>(row) * size + column]; };
+	auto columnHolds = [&](int column) {
+		for (int row = 0; row < size; row++) {
+			if (sample(row, column) > 1.0f) {
+				return true;
+			}
+		}
+		return false;
+	};
+	auto rowHolds = [&](int row) {
+		for (int column = 0; column < size; column++) {
+			if (sample(row, column) > 1.0f) {
+				return true;
+			}
+		}
+		return false;
+	};
+	int minX = 0;
+	while (minX < size && !columnHolds(minX)) {
+		minX++;
+	}
+	int maxX = size - 1;
+	while (maxX > 0 && !columnHolds(maxX)) {
+		maxX--;
+	}
+	int minY = 0;
+	while (minY < size && !rowHolds(minY)) {
+		minY++;
+	}
+	int maxY = size - 1;
+	while (maxY > 0 && !rowHolds(maxY)) {
+		maxY--;
+	}
+	// Nothing stands above the sea: there is no surface to make.
+	if (minX >= size || minY >= size) {
+		return false;
+	}
+	const int width = maxX - minX + 1;
+	const int height = maxY - minY + 1;
+	// Counts past these would not fit the surface's int sizes.
+	if (static_cast<long long>(width) * height * 6 > (1LL << 28)) {
+		common->Warning("LoadFLT: %s has an island too large to draw (%i x %i)", fileName, width, height);
+		return false;
+	}
+
+	srfTriangles_t *tri = R_AllocStaticTriSurf();
+	R_AllocStaticTriSurfVerts(tri, width * height);
+	R_AllocStaticTriSurfIndexes(tri, (width - 1) * (height - 1) * 6);
+	fastLoad = true;
+	// A one-column or one-row island has no span to spread its texture over.
+	const float sSpan = width > 1 ? static_cast<float>(width - 1) : 1.0f;
+	const float tSpan = height > 1 ? static_cast<float>(height - 1) : 1.0f;
+	for (int i = 0; i < height; i++) {
+		for (int j = 0; j < width; j++) {
+			zxDrawVert &v = tri->verts[i * width + j];
+			v.Clear();
+			v.xyz.Set(10.0f * static_cast<float>(j), -10.0f * static_cast<float>(i), sample(minY + i, minX + j));
+			v.st.Set(static_cast<float>(j) / sSpan, 1.0f - static_cast<float>(i) / tSpan);
+		}
+	}
+	tri->numVerts = width * height;
+	for (int i = 0; i < height - 1; i++) {
+		for (int j = 0; j < width - 1; j++) {
+			const int n = i * width + j;
+			const glIndex_t cell[6] = { n, n + 1, n + width + 1, n, n + width + 1, n + width };
+			for (glIndex_t index : cell) {
+				tri->indexes[tri->numIndexes++] = index;
+			}
+		}
+	}
+	AddSurface(modelSurface_t{ 0, tr.defaultMaterial, tri });
 	return true;
 }

@@ -293,24 +293,8 @@ modelSurface_t zxRenderModelLiquid::GenerateSurface(float lerp) {
 	for (int i = 0; i < numVerts; i++) {
 		verts[i].xyz.z = page1[i] * lerp + page2[i] * (1.0f - lerp);
 	}
-	tr.pc.c_deformedSurfaces++;
-	tr.pc.c_deformedVerts += deformInfo->numOutputVerts;
-	tr.pc.c_deformedIndexes += deformInfo->numIndexes;
-
 	srfTriangles_t *tri = R_AllocStaticTriSurf();
-	tri->deformedSurface = true;
-	tri->numIndexes = deformInfo->numIndexes;
-	tri->indexes = deformInfo->indexes;
-	tri->silIndexes = deformInfo->silIndexes;
-	tri->numMirroredVerts = deformInfo->numMirroredVerts;
-	tri->mirroredVerts = deformInfo->mirroredVerts;
-	tri->numDupVerts = deformInfo->numDupVerts;
-	tri->dupVerts = deformInfo->dupVerts;
-	tri->numSilEdges = deformInfo->numSilEdges;
-	tri->silEdges = deformInfo->silEdges;
-	tri->dominantTris = deformInfo->dominantTris;
-
-	tri->numVerts = deformInfo->numOutputVerts;
+	R_UseDeformInfo(tri, deformInfo);
 	R_AllocStaticTriSurfVerts(tri, tri->numVerts);
 	SIMDProcessor->Memcpy(tri->verts, verts.Ptr(), deformInfo->numSourceVerts * static_cast<int>(sizeof(zxDrawVert)));
 	for (int i = 0; i < deformInfo->numMirroredVerts; i++) {

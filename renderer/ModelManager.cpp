@@ -21,6 +21,8 @@
 #include "framework/FileSystem.h"
 #include "framework/MemInfo.h"
 #include "framework/Session.h"
+#include "renderer/ModelMD3.h"
+#include "renderer/ModelMD5.h"
 #include "renderer/ModelProcedural.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
@@ -160,9 +162,12 @@ zxRenderModel *zxRenderModelManagerLocal::GetModel(const char *modelName, bool c
 	canonical.ExtractFileExtension(extension);
 	// Owned here until listed: a loader's error must not leak it.
 	std::unique_ptr<zxRenderModel> model;
-	// "md5mesh" and "md3" are unknown types until their models exist.
 	if (extension == "ase" || extension == "lwo" || extension == "flt") {
 		model.reset(new zxRenderModelStatic);
+	} else if (extension == "md5mesh") {
+		model.reset(new zxRenderModelMD5);
+	} else if (extension == "md3") {
+		model.reset(new zxRenderModelMD3);
 	} else if (extension == "prt") {
 		model.reset(new zxRenderModelPrt);
 	} else if (extension == "liquid") {

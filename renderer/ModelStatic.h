@@ -71,7 +71,7 @@ public:
 	// The importers (ModelImport.cpp); a false result leaves the default cube to the caller.
 	bool LoadASE(const char *fileName);
 	bool LoadLWO(const char *fileName);
-	bool LoadFLT(const char *fileName) { return false; }
+	bool LoadFLT(const char *fileName);
 	bool ConvertASEToModelSurfaces(const aseModel_t *ase);
 	// LightWave objects (ModelLWOConvert.cpp): the first layer becomes the model's surfaces;
 	// ConvertLWOToASE makes ASE records of an object for the caller to free with ASE_Free.

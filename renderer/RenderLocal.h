@@ -126,6 +126,8 @@ void R_FreeStaticTriSurf(srfTriangles_t *tri);
 void R_ReallyFreeStaticTriSurf(srfTriangles_t *tri);
 void R_FreeDeferredTriSurfs(frameData_t *frame);
 void R_FreeDeformInfo(deformInfo_t *deformInfo);
+// Points a deformed surface at the topology its instances share, and counts it.
+void R_UseDeformInfo(srfTriangles_t *tri, const deformInfo_t *deformInfo);
 
 srfTriangles_t *R_CopyStaticTriSurf(const srfTriangles_t *tri);
 srfTriangles_t *R_MergeSurfaceList(const srfTriangles_t **surfaces, int numSurfaces);

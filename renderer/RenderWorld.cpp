@@ -1,7 +1,9 @@
 // The render world: entity and light definitions by handle, the interaction table, the
 // scene draw, the empty world and the definition listings.
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -11,6 +13,8 @@
 #include "framework/StandIns.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
+#include "renderer/ModelDecal.h"
+#include "renderer/ModelOverlay.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Sys.h"
 #include "zxlib/Lexer.h"
@@ -381,11 +385,56 @@ void zxRenderWorldLocal::FreeInteractions() {
 
 // [SECTION] Decals and overlays
 
-// No model takes decals or overlays yet: only the handles are checked.
+namespace {
+
+// The projection carried into one entity's space and clipped onto its model.
+void AddDecalToEntity(zxRenderEntityLocal *def, const decalProjectionInfo_t &info) {
+	zxBounds bounds;
+	bounds.FromTransformedBounds(def->parms.hModel->Bounds(&def->parms), def->parms.origin, def->parms.axis);
+	if (!bounds.IntersectsBounds(info.projectionBounds)) {
+		return;
+	}
+	decalProjectionInfo_t localInfo;
+	zxRenderModelDecal::GlobalProjectionInfoToLocal(localInfo, info, def->parms.origin, def->parms.axis);
+	localInfo.force = def->parms.customShader != nullptr;
+	if (def->decals == nullptr) {
+		def->decals = zxRenderModelDecal::Alloc();
+	}
+	def->decals->CreateDecal(def->parms.hModel, localInfo);
+}
+
+} // namespace
 
 void zxRenderWorldLocal::ProjectDecalOntoWorld(const zxFixedWinding &winding, const zxVec3 &projectionOrigin,
 											   const bool parallel, const float fadeDepth, const zxMaterial *material,
 											   const int startTime) {
+	decalProjectionInfo_t info;
+	if (!zxRenderModelDecal::CreateProjectionInfo(info, winding, projectionOrigin, parallel, fadeDepth, material,
+												  startTime)) {
+		return;
+	}
+	int areas[10];
+	const int numAreas = BoundsInAreas(info.projectionBounds, areas, 10);
+	// An entity in several of the areas gets the decal once.
+	std::vector<const zxRenderEntityLocal *> done;
+	for (int i = 0; i < numAreas; i++) {
+		const areaReference_t *head = &portalAreas[areas[i]].entityRefs;
+		for (const areaReference_t *ref = head->areaNext; ref != head; ref = ref->areaNext) {
+			zxRenderEntityLocal *def = ref->entity;
+			if (std::find(done.begin(), done.end(), def) != done.end()) {
+				continue;
+			}
+			done.push_back(def);
+			const zxRenderModel *model = def->parms.hModel;
+			if (model == nullptr || model->IsDynamicModel() != DM_STATIC || def->parms.callback != nullptr) {
+				continue;
+			}
+			if (def->parms.customShader != nullptr && !def->parms.customShader->AllowOverlays()) {
+				continue;
+			}
+			AddDecalToEntity(def, info);
+		}
+	}
 }
 
 void zxRenderWorldLocal::ProjectDecal(qhandle_t entityHandle, const zxFixedWinding &winding,
@@ -394,6 +443,17 @@ void zxRenderWorldLocal::ProjectDecal(qhandle_t entityHandle, const zxFixedWindi
 	if (entityHandle < 0 || entityHandle >= entityDefs.Num()) {
 		common->Error("zxRenderWorld::ProjectDecal: index = %i", entityHandle);
 	}
+	zxRenderEntityLocal *def = entityDefs[entityHandle];
+	if (def == nullptr || def->parms.hModel == nullptr || def->parms.hModel->IsDynamicModel() != DM_STATIC ||
+		def->parms.callback != nullptr) {
+		return;
+	}
+	decalProjectionInfo_t info;
+	if (!zxRenderModelDecal::CreateProjectionInfo(info, winding, projectionOrigin, parallel, fadeDepth, material,
+												  startTime)) {
+		return;
+	}
+	AddDecalToEntity(def, info);
 }
 
 void zxRenderWorldLocal::ProjectOverlay(qhandle_t entityHandle, const zxPlane localTextureAxis[2],
@@ -401,6 +461,18 @@ void zxRenderWorldLocal::ProjectOverlay(qhandle_t entityHandle, const zxPlane lo
 	if (entityHandle < 0 || entityHandle >= entityDefs.Num()) {
 		common->Error("zxRenderWorld::ProjectOverlay: index = %i", entityHandle);
 	}
+	zxRenderEntityLocal *def = entityDefs[entityHandle];
+	if (def == nullptr || def->parms.hModel == nullptr || def->parms.hModel->IsDynamicModel() != DM_CACHED) {
+		return;
+	}
+	const zxRenderModel *model = R_EntityDefDynamicModel(def);
+	if (model == nullptr) {
+		return;
+	}
+	if (def->overlay == nullptr) {
+		def->overlay = zxRenderModelOverlay::Alloc();
+	}
+	def->overlay->CreateOverlay(model, localTextureAxis, material);
 }
 
 void zxRenderWorldLocal::RemoveDecals(qhandle_t entityHandle) {

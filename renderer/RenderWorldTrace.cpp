@@ -8,6 +8,7 @@
 
 #include "framework/Common.h"
 #include "renderer/Material.h"
+#include "renderer/ModelMD5.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/math/Simd.h"
 
@@ -175,7 +176,13 @@ void RecordHit(modelTrace_t &trace, const localTrace_t &local, const zxRenderEnt
 	trace.normal = local.normal * def->parms.axis;
 	trace.material = material;
 	trace.entity = &def->parms;
-	trace.jointNumber = model->NearestJoint(surfNum, local.indexes[0], local.indexes[1], local.indexes[2]);
+	// A skinned model knows which of its meshes made each base surface of its snapshot.
+	const zxRenderModel *source = model;
+	if (def->parms.hModel != nullptr && def->parms.hModel->IsDynamicModel() == DM_CACHED &&
+		surfNum < model->NumBaseSurfaces()) {
+		source = def->parms.hModel;
+	}
+	trace.jointNumber = source->NearestJoint(surfNum, local.indexes[0], local.indexes[1], local.indexes[2]);
 }
 
 } // namespace
@@ -378,9 +385,13 @@ guiPoint_t zxRenderWorldLocal::GuiTrace(qhandle_t entityHandle, const zxVec3 sta
 		(def->parms.callback != nullptr && model->IsDynamicModel() == DM_STATIC)) {
 		return pt;
 	}
-	// Cached (skeletal) models trace their static instance, which they do not have yet.
+	// A skeletal model traces the snapshot it made last.
 	if (model->IsDynamicModel() == DM_CACHED) {
-		return pt;
+		const zxRenderModelMD5 *md5 = dynamic_cast<const zxRenderModelMD5 *>(model);
+		if (md5 == nullptr || md5->StaticModelInstance() == nullptr) {
+			return pt;
+		}
+		model = md5->StaticModelInstance();
 	}
 	zxVec3 localStart, localEnd;
 	R_GlobalPointToLocal(def->modelMatrix, start, localStart);

@@ -41,6 +41,10 @@ zxVec3 R_MirrorVector(const zxVec3 &in, const orientation_t &surface, const orie
 viewDef_t *R_CopySubview(bool isMirror) {
 	viewDef_t *parms = static_cast<viewDef_t *>(R_FrameAlloc(sizeof(viewDef_t)));
 	*parms = *tr.viewDef;
+	// Its surfaces are its own: sharing the array, its sort would reorder the parent's.
+	parms->drawSurfs = nullptr;
+	parms->numDrawSurfs = 0;
+	parms->maxDrawSurfs = 0;
 	parms->renderView.viewID = 0;
 	parms->isSubview = true;
 	parms->isMirror = isMirror;

@@ -249,6 +249,24 @@ void R_FreeDeferredTriSurfs(frameData_t *frame) {
 	frame->lastDeferredFreeTriSurf = nullptr;
 }
 
+void R_UseDeformInfo(srfTriangles_t *tri, const deformInfo_t *deformInfo) {
+	tr.pc.c_deformedSurfaces++;
+	tr.pc.c_deformedVerts += deformInfo->numOutputVerts;
+	tr.pc.c_deformedIndexes += deformInfo->numIndexes;
+	tri->deformedSurface = true;
+	tri->numIndexes = deformInfo->numIndexes;
+	tri->indexes = deformInfo->indexes;
+	tri->silIndexes = deformInfo->silIndexes;
+	tri->numMirroredVerts = deformInfo->numMirroredVerts;
+	tri->mirroredVerts = deformInfo->mirroredVerts;
+	tri->numDupVerts = deformInfo->numDupVerts;
+	tri->dupVerts = deformInfo->dupVerts;
+	tri->numSilEdges = deformInfo->numSilEdges;
+	tri->silEdges = deformInfo->silEdges;
+	tri->dominantTris = deformInfo->dominantTris;
+	tri->numVerts = deformInfo->numOutputVerts;
+}
+
 void R_FreeDeformInfo(deformInfo_t *deformInfo) {
 	triIndexAllocator.Free(deformInfo->indexes);
 	triSilIndexAllocator.Free(deformInfo->silIndexes);

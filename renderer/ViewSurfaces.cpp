@@ -6,6 +6,8 @@
 #include "framework/GameInterface.h"
 #include "renderer/GuiModel.h"
 #include "renderer/Material.h"
+#include "renderer/ModelDecal.h"
+#include "renderer/ModelOverlay.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "zxlib/bv/Box.h"
@@ -39,16 +41,6 @@ void CheckSurfaceBounds(const zxRenderEntityLocal *def, const zxRenderModel *mod
 			return;
 		}
 	}
-}
-
-// Entities have no overlays yet: a snapshot keeps none from an earlier instantiation.
-void RemoveOverlaySurfaces(zxRenderModel *model) {
-	if (model->IsDynamicModel() != DM_STATIC) {
-		return;
-	}
-	zxRenderModelStatic *snapshot = static_cast<zxRenderModelStatic *>(model);
-	snapshot->DeleteSurfacesWithNegativeId();
-	snapshot->overlaysAdded = 0;
 }
 
 // The ambient surfaces of one entity; a full vertex cache ends them.
@@ -93,7 +85,9 @@ void AddAmbientSurfaces(viewEntity_t *vEntity, zxRenderModel *model) {
 		R_AddDrawSurf(tri, vEntity, &def->parms, shader, vEntity->scissorRect);
 		tri->ambientViewCount = tr.viewCount;
 	}
-	// Decals come with their own code; no entity holds any yet.
+	for (zxRenderModelDecal *decal = def->decals; decal != nullptr; decal = decal->Next()) {
+		decal->AddDecalDrawSurf(vEntity);
+	}
 }
 
 void AddEntitySurfaces(viewEntity_t *vEntity) {
@@ -198,7 +192,11 @@ zxRenderModel *R_EntityDefDynamicModel(zxRenderEntityLocal *def) {
 			// Nothing to draw this frame; the next one tries again.
 			return nullptr;
 		}
-		RemoveOverlaySurfaces(def->cachedDynamicModel);
+		if (def->overlay != nullptr && !r_skipOverlays.GetBool()) {
+			def->overlay->AddOverlaySurfacesToModel(def->cachedDynamicModel);
+		} else {
+			zxRenderModelOverlay::RemoveOverlaySurfacesFromModel(def->cachedDynamicModel);
+		}
 		if (r_checkBounds.GetBool() &&
 			ReachesBeyond(def->referenceBounds, def->cachedDynamicModel->Bounds(&def->parms))) {
 			common->Printf("entity %i dynamic model exceeded reference bounds\n", def->index);

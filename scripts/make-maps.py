@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the project's maps and the map compiler's fixtures, and counts a map's planes.
 
-    make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map and tworooms.map
-                                      (BASEDIR defaults to the source tree's base/)
+    make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map, tworooms.map and
+                                      the navigation maps gap, stairs, ledge, barrier, pool,
+                                      obstacle and patchramp (BASEDIR defaults to the source
+                                      tree's base/)
     make-maps.py --fixtures OUTDIR    every fixture and the shipped maps into OUTDIR/maps/, their
                                       plane counts (below) into OUTDIR/planes.txt, and for each
                                       sealed map 2000 seeded points into OUTDIR/points/NAME.txt,
@@ -138,6 +140,96 @@ def tworooms_map():
     brushes.append(box((96, 112, 0), (128, 144, 96)))  # the pillar of room A
     return map_text([world(brushes), player((32, 128, 24)), light("light_1", (200, 64, 112), 400),
                      light("light_2", (384, 128, 112), 300)])
+
+
+# [SECTION] The navigation maps: each a room the navigation compiler cuts by floor, gaps, steps,
+# ledges, water and obstacles, with the player standing at (64 128 24).
+
+WATER = "textures/base/water"
+
+
+def walls(mins, maxs, floor=True):
+    """The shell of the inside mins-maxs, without its floor when floor is False."""
+    brushes = shell(mins, maxs)
+    return brushes if floor else brushes[:4] + brushes[5:]
+
+
+def nav_map(brushes, extra=()):
+    return map_text([world(brushes), player((64, 128, 24))] + list(extra))
+
+
+def gap_map():
+    """A 512 x 256 room whose floor has a 64 x 64 hole over a lower room."""
+    brushes = walls((0, 0, 0), (512, 256, 128), floor=False)
+    brushes += [box((-THICK, -THICK, -THICK), (224, 256 + THICK, 0)), box((288, -THICK, -THICK), (512 + THICK, 256 + THICK, 0)),
+                box((224, -THICK, -THICK), (288, 96, 0)), box((224, 160, -THICK), (288, 256 + THICK, 0))]
+    # the room below, x 192..320, y 64..192, z -144..-16
+    brushes += [box((176, 48, -160), (336, 208, -144)), box((176, 48, -144), (192, 208, -THICK)),
+                box((320, 48, -144), (336, 208, -THICK)), box((192, 48, -144), (320, 64, -THICK)),
+                box((192, 192, -144), (320, 208, -THICK))]
+    return nav_map(brushes)
+
+
+def stairs_map():
+    """Six 8-unit steps, 32 deep, up to a 48-unit landing."""
+    brushes = walls((0, 0, 0), (512, 256, 192))
+    brushes += [box((128 + 32 * i, 0, 0), (512, 256, 8 * (i + 1))) for i in range(6)]
+    return nav_map(brushes)
+
+
+def ramp(x0, x1, y0, y1, z1):
+    """A wedge rising from the floor at x0 to z1 at x1."""
+    run = float(x1 - x0)
+    length = math.hypot(run, z1)
+    n = (-z1 / length, 0.0, run / length)
+    return brush([side(n, n[0] * x0, WALL), side((1, 0, 0), x1, WALL), side((0, 1, 0), y1, WALL),
+                  side((0, -1, 0), -y0, WALL), side((0, 0, -1), 0, WALL)])
+
+
+def ledge_map():
+    """A 48-unit platform over half the room, a ramp up to it along one side."""
+    brushes = walls((0, 0, 0), (512, 256, 192))
+    brushes += [box((256, 0, 0), (512, 256, 48)), ramp(128, 256, 0, 96, 48)]
+    return nav_map(brushes)
+
+
+def barrier_map():
+    """A 24-unit block across the room."""
+    return nav_map(walls((0, 0, 0), (512, 256, 128)) + [box((240, 0, 0), (272, 256, 24))])
+
+
+def pool_map():
+    """A pit 64 deep in the floor, full of water."""
+    brushes = walls((0, 0, 0), (512, 256, 128), floor=False)
+    brushes += [box((-THICK, -THICK, -THICK), (192, 256 + THICK, 0)), box((320, -THICK, -THICK), (512 + THICK, 256 + THICK, 0)),
+                box((192, -THICK, -THICK), (320, 64, 0)), box((192, 192, -THICK), (320, 256 + THICK, 0)),
+                box((176, 48, -64 - THICK), (336, 208, -64)), box((176, 48, -64), (192, 208, 0)),
+                box((320, 48, -64), (336, 208, 0)), box((192, 48, -64), (320, 64, 0)), box((192, 192, -64), (320, 208, 0)),
+                box((192, 64, -64), (320, 192, 0), WATER)]
+    return nav_map(brushes)
+
+
+def obstacle_map():
+    """A box bodies walk around, turned a quarter about its own middle (an entity's brushes are
+    written relative to its origin)."""
+    obstacle = entity([("classname", "func_aas_obstacle"), ("name", "obstacle_1"), ("origin", "256 128 32"),
+                       ("angle", "90")], [box((-32, -32, -32), (32, 32, 32))])
+    return nav_map(walls((0, 0, 0), (512, 256, 128)), [obstacle])
+
+
+def patchramp_map():
+    """A platform with a patch sloping up to it."""
+    rows = []
+    for i in range(3):
+        pts = ["( %s %s %s %s %s )" % (fmt(128 + 64 * i), fmt(128 * j), fmt(24 * i), fmt(i / 2), fmt(j / 2))
+               for j in range(3)]
+        rows.append("( " + " ".join(pts) + " )\n")
+    ramp_patch = "{\npatchDef2\n{\n\"%s\"\n( 3 3 0 0 0 )\n(\n%s)\n}\n}\n" % (WALL, "".join(rows))
+    return nav_map(walls((0, 0, 0), (512, 256, 192)) + [box((256, 0, 0), (512, 256, 48)), ramp_patch])
+
+
+NAVIGATION_MAPS = {"gap": gap_map, "stairs": stairs_map, "ledge": ledge_map, "barrier": barrier_map,
+                   "pool": pool_map, "obstacle": obstacle_map, "patchramp": patchramp_map}
 
 
 # [SECTION] Fixtures
@@ -463,6 +555,8 @@ def main(argv):
     base = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "base")
     write(os.path.join(base, "maps", "box.map"), box_map())
     write(os.path.join(base, "maps", "tworooms.map"), tworooms_map())
+    for name, make in NAVIGATION_MAPS.items():
+        write(os.path.join(base, "maps", name + ".map"), make())
     return 0
 
 

@@ -115,6 +115,71 @@ public:
 	bool disallowSlow = false;
 };
 
+// [SECTION] Slow motion
+
+// A read position with a fractional part.
+struct zxFracTime {
+	int time = 0;
+	float frac = 0.0f;
+	void Set(int value) {
+		time = value;
+		frac = 0.0f;
+	}
+};
+
+// The two-pole low-pass the slow-motion resampler runs its output through; the coefficients
+// are for 44.1 kHz.
+class SoundFX_LowpassFast {
+public:
+	void SetParms(float cutoff, float resonance);
+	void Clear() { freq = res = a1 = a2 = a3 = b1 = b2 = 0.0f; }
+	// in and out point at the current sample; the two entries before each are its history.
+	void ProcessSample(const float *in, float *out) const {
+		out[0] = a1 * in[0] + a2 * in[-1] + a3 * in[-2] - b1 * out[-1] - b2 * out[-2];
+	}
+
+	// The last two inputs and the last two outputs, newest first, carried across blocks.
+	float continuitySamples[4] = {};
+	float freq = 0.0f, res = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+};
+
+// The fastest a slowed sound plays, which the resampler's buffers are sized for. A speed of
+// 0 or below (or not a number) would stop or reverse the resampler and is no OpenAL pitch: it
+// plays at normal speed.
+const float SLOWMO_MAX_SPEED = 4.0f;
+float Snd_SlowmoSpeed(float speed);
+// The resampler's cutoff: 15 kHz times the speed, kept well below half the output rate.
+float Snd_SlowmoCutoff(float speed);
+
+// Resamples one channel at the playing world's slow-motion speed for the software mixer: the
+// source read at half rate and the speed's pace, low-passed, each frame doubled back to
+// 44.1 kHz. Positions are half-rate frames.
+class zxSlowChannel {
+public:
+	void Reset();
+	void AttachSoundChannel(const zxSoundChannel *channel) { chan = channel; }
+	// The playing world's speed, 0 without one.
+	static float GetSlowmoSpeed();
+	// sampleCount44k values from sampleOffset44k; asking for a block that is not the next one
+	// starts again from its offset.
+	void GatherChannelSamples(int sampleOffset44k, int sampleCount44k, float *dest);
+	bool IsActive() const { return active; }
+	const zxFracTime &GetCurrentPosition() const { return curPosition; }
+
+	// The most values one block may ask for.
+	static constexpr int MAX_BLOCK = MIXBUFFER_SAMPLES;
+
+private:
+	void GenerateSlowChannel(zxFracTime &playPos, int sampleCount44k, float *finalBuffer);
+
+	bool active = false;
+	const zxSoundChannel *chan = nullptr;
+	zxFracTime newPosition;
+	zxFracTime curPosition;
+	int curSampleOffset = -10000;
+	SoundFX_LowpassFast lowpass;
+};
+
 struct openalSource_t {
 	ALuint handle;
 	int startTime; // platform milliseconds when handed out, 0 when free
@@ -384,6 +449,8 @@ public:
 	// The map's reverb effects and its area table, both emptied before every level.
 	zxEFXFile EFXDatabase;
 	zxMapReverb mapReverb;
+	// Counts the level loads that emptied the effects; the mixing thread reads it.
+	std::atomic<int> efxGeneration{ 0 };
 	int worldsMade = 0;
 
 	static bool useEFXReverb;
@@ -456,6 +523,10 @@ public:
 	static void OverrideParms(const soundShaderParms_t *base, const soundShaderParms_t *over,
 							  soundShaderParms_t *out);
 	void CheckForCompletion(int current44kHzTime);
+	// The slow-motion state of a channel by its index among the eight.
+	zxSlowChannel GetSlowChannel(const zxSoundChannel *chan) const { return slowChannels[chan - channels]; }
+	void SetSlowChannel(const zxSoundChannel *chan, const zxSlowChannel &slow) { slowChannels[chan - channels] = slow; }
+	void ResetSlowChannel(const zxSoundChannel *chan) { slowChannels[chan - channels].Reset(); }
 	// Distances to the listener (metres) and the point the sound is heard from, through the
 	// render world's portals when the emitter stands in another area.
 	void Spatialize(const zxVec3 &listenerPos, int listenerArea, zxRenderWorld *renderWorld);
@@ -474,6 +545,8 @@ public:
 	float realDistance = 0.0f;
 	float distance = 0.0f;
 	zxSoundChannel channels[SOUND_MAX_CHANNELS];
+	// The slow-motion state of the channel with the same index.
+	zxSlowChannel slowChannels[SOUND_MAX_CHANNELS];
 	int ampTime = 0;
 	float amplitude = 0.0f;
 };
@@ -538,7 +611,7 @@ public:
 	// emitter's distance (world units here) and apparent origin the shortest path found.
 	// The software mixer's part of a channel: its next block into the mix buffer with the
 	// speakers' gains ramping from the last block's.
-	void MixSoftware(zxSoundChannel *chan, int current44kHz, int numSpeakers,
+	void MixSoftware(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz, int numSpeakers,
 					 float *finalMixBuffer, float volume, bool omni, const zxVec3 &position, float spatialize);
 	// The software mixer's gains of the six speakers (two used with stereo output).
 	static void CalcEars(int numSpeakers, const zxVec3 &spatializedOrigin, const zxVec3 &listenerPos,
@@ -550,6 +623,12 @@ public:
 	float CurrentShakeAmplitudeForPosition(const int time, const zxVec3 &listenerPosition) override;
 	void ResolveOrigin(int stackDepth, const soundPortalTrace_t *prevStack, int soundArea, float dist,
 					   const zxVec3 &soundOrigin, zxSoundEmitterLocal *def);
+	// The fewest portals from each area to the listener's, counted before a walk (above the
+	// walk's depth when there are more): a path that cannot reach the listener with the
+	// portals it has left is not followed.
+	void CountPortalsToListener();
+	std::vector<int> portalsToListener;
+	std::vector<int> portalQueue;
 
 	zxRenderWorld *rw = nullptr;
 	zxDemoFile *writeDemo = nullptr;
@@ -560,6 +639,7 @@ public:
 	int listenerArea = 0;
 	zxStr listenerAreaName;
 	ALuint listenerEffect = 0;
+	int listenerEffectGeneration = 0;
 	ALuint listenerSlot = 0;
 	bool listenerAreFiltersInitialized = false;
 	ALuint listenerFilters[2] = {};

@@ -778,6 +778,9 @@ void zxSoundSystemLocal::BeginLevelLoad() {
 		EFXDatabase.Clear();
 		efxloaded = false;
 	}
+	// The next level's effects may come back under the names just freed: the worlds' slots
+	// are filled again whatever they last held.
+	efxGeneration++;
 	mapReverb.Clear();
 }
 

@@ -418,6 +418,7 @@ int zxSoundEmitterLocal::StartSound(const zxSoundShader *shader, const int chann
 		common->Printf("'%s'\n", sample->name.c_str());
 	}
 	chan->disallowSlow = s_skipVantrelFX.GetBool() ? true : !allowSlow;
+	ResetSlowChannel(chan);
 	chan->triggered = true;
 	chan->openalStreamingOffset = 0;
 	chan->trigger44kHzTime = start;
@@ -531,7 +532,16 @@ void zxSoundEmitterLocal::CheckForCompletion(int current44kHzTime) {
 			active = true;
 			if (!(chan.parms.soundShaderFlags & SSF_LOOPING)) {
 				const int length = chan.leadinSample ? chan.leadinSample->LengthIn44kHzSamples() : 0;
-				if (static_cast<long long>(chan.trigger44kHzTime) + length < current44kHzTime || chan.stopped) {
+				const zxSlowChannel &slow = slowChannels[&chan - channels];
+				if (soundWorld && soundWorld->slowmoActive && slow.IsActive()) {
+					// A slowed sound has played out when its half-rate position passes the end.
+					if (slow.GetCurrentPosition().time >= length / 2) {
+						chan.Stop();
+						if (chan.leadinSample && chan.leadinSample->onDemand) {
+							chan.leadinSample->PurgeSoundSample();
+						}
+					}
+				} else if (static_cast<long long>(chan.trigger44kHzTime) + length < current44kHzTime || chan.stopped) {
 					chan.Stop();
 					chan.ALStop();
 					if (chan.leadinSample && chan.leadinSample->onDemand) {
@@ -622,6 +632,7 @@ void zxSoundEmitterLocal::Spatialize(const zxVec3 &listenerPos, int listenerArea
 		lastValidPortalArea = area;
 		if (area != listenerArea && soundWorld) {
 			// Without a path the sound stays at the bound and keeps its last apparent origin.
+			soundWorld->CountPortalsToListener();
 			soundWorld->ResolveOrigin(0, nullptr, area, 0.0f, origin, this);
 			distance *= METRES_PER_UNIT;
 			return;
@@ -645,6 +656,10 @@ void zxSoundWorldLocal::ResolveOrigin(const int stackDepth, const soundPortalTra
 		return;
 	}
 	if (stackDepth == MAX_PORTAL_DEPTH) {
+		return;
+	}
+	if (soundArea >= 0 && soundArea < static_cast<int>(portalsToListener.size()) &&
+		portalsToListener[static_cast<size_t>(soundArea)] > MAX_PORTAL_DEPTH - stackDepth) {
 		return;
 	}
 	const soundPortalTrace_t here = { soundArea, prevStack };
@@ -695,6 +710,38 @@ void zxSoundWorldLocal::ResolveOrigin(const int stackDepth, const soundPortalTra
 		}
 		ResolveOrigin(stackDepth + 1, &here, otherArea, dist + (source - soundOrigin).LengthFast() + occlusionDistance,
 					  source, def);
+	}
+}
+
+void zxSoundWorldLocal::CountPortalsToListener() {
+	const int areas = std::max(0, rw ? rw->NumAreas() : 0);
+	portalsToListener.assign(static_cast<size_t>(areas), MAX_PORTAL_DEPTH + 1);
+	if (listenerArea < 0 || listenerArea >= areas) {
+		return;
+	}
+	// Breadth first from the listener, over the portals the walk may cross (each is listed
+	// in both of its areas).
+	portalQueue.clear();
+	portalsToListener[static_cast<size_t>(listenerArea)] = 0;
+	portalQueue.push_back(listenerArea);
+	for (size_t head = 0; head < portalQueue.size(); head++) {
+		const int area = portalQueue[head];
+		const int portals = portalsToListener[static_cast<size_t>(area)] + 1;
+		if (portals > MAX_PORTAL_DEPTH) {
+			continue;
+		}
+		const int numPortals = rw->NumPortalsInArea(area);
+		for (int i = 0; i < numPortals; i++) {
+			const exitPortal_t portal = rw->GetPortal(area, i);
+			if (!portal.w || portal.w->GetNumPoints() < 3) {
+				continue;
+			}
+			const int other = portal.areas[0] == area ? portal.areas[1] : portal.areas[0];
+			if (other >= 0 && other < areas && portalsToListener[static_cast<size_t>(other)] > portals) {
+				portalsToListener[static_cast<size_t>(other)] = portals;
+				portalQueue.push_back(other);
+			}
+		}
 	}
 }
 
@@ -1090,6 +1137,11 @@ void zxSoundWorldLocal::SetListenerReverb() {
 		found = index >= 0 && !s.mapReverb[index].efxName.IsEmpty() &&
 				s.EFXDatabase.FindEffect(s.mapReverb[index].efxName, &effect);
 	}
+	const int generation = s.efxGeneration;
+	if (listenerEffectGeneration != generation) {
+		listenerEffectGeneration = generation;
+		listenerEffect = 0;
+	}
 	if (found && effect != listenerEffect) {
 		listenerEffect = effect;
 		s.alAuxiliaryEffectSloti(listenerSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
@@ -1108,8 +1160,9 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	const int flags = chan->parms.soundShaderFlags;
 	const bool noOcclusion = (flags & SSF_NO_OCCLUSION) || !s_useOcclusion.GetBool();
 	const bool slowed = slowmoActive && !chan->disallowSlow;
+	const float speed = Snd_SlowmoSpeed(slowmoSpeed);
 	if (s_slowAttenuate.GetBool() && slowed) {
-		maxD *= slowmoSpeed;
+		maxD *= speed;
 	}
 	const bool stereo = sample->objectInfo.nChannels == 2;
 	const bool omni = stereo || (flags & SSF_OMNIDIRECTIONAL);
@@ -1163,7 +1216,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 
 	if (sound->removeStatus != REMOVE_STATUS_ALIVE && sound->removeStatus != REMOVE_STATUS_WAITSAMPLEFINISHED) {
 		if (cvarSystem->GetCVarInteger("com_asyncSound") == 2) {
-			MixSoftware(chan, current44kHz, numSpeakers, finalMixBuffer, volume, omni || global, position,
+			MixSoftware(sound, chan, current44kHz, numSpeakers, finalMixBuffer, volume, omni || global, position,
 						global ? 1.0f : spatialize);
 		}
 		soundSystemLocal.soundStats.activeSounds++;
@@ -1199,7 +1252,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	openal.alSourcei(source, AL_LOOPING, staticLoop ? AL_TRUE : AL_FALSE);
 	openal.alSourcef(source, AL_REFERENCE_DISTANCE, minD);
 	openal.alSourcef(source, AL_MAX_DISTANCE, maxD);
-	openal.alSourcef(source, AL_PITCH, slowed ? slowmoSpeed : 1.0f);
+	openal.alSourcef(source, AL_PITCH, slowed ? speed : 1.0f);
 	if (zxSoundSystemLocal::useEFXReverb) {
 		if (enviroSuitActive) {
 			openal.alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(listenerFilters[0]));
@@ -1265,15 +1318,28 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	soundSystemLocal.soundStats.activeSounds++;
 }
 
-void zxSoundWorldLocal::MixSoftware(zxSoundChannel *chan, int current44kHz,
+void zxSoundWorldLocal::MixSoftware(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz,
 									int numSpeakers, float *finalMixBuffer, float volume, bool omni,
 									const zxVec3 &position, float spatialize) {
 	const zxSoundSample *sample = chan->leadinSample;
 	const bool stereo = sample->objectInfo.nChannels == 2;
 	const int offset = ClampToInt(static_cast<double>(current44kHz) - chan->trigger44kHzTime);
 	alignas(16) float input[2 * MIXBUFFER_SAMPLES];
-	chan->GatherChannelSamples(stereo ? ClampToInt(offset * 2.0) : offset,
-							   stereo ? 2 * MIXBUFFER_SAMPLES : MIXBUFFER_SAMPLES, input);
+	if (!slowmoActive || chan->disallowSlow) {
+		sound->ResetSlowChannel(chan);
+		chan->GatherChannelSamples(stereo ? ClampToInt(offset * 2.0) : offset,
+								   stereo ? 2 * MIXBUFFER_SAMPLES : MIXBUFFER_SAMPLES, input);
+	} else {
+		// The mixer slows mono sounds only.
+		zxSlowChannel slow = sound->GetSlowChannel(chan);
+		slow.AttachSoundChannel(chan);
+		if (stereo) {
+			std::fill(input, input + 2 * MIXBUFFER_SAMPLES, 0.0f);
+		} else {
+			slow.GatherChannelSamples(offset, MIXBUFFER_SAMPLES, input);
+		}
+		sound->SetSlowChannel(chan, slow);
+	}
 
 	float ears[6];
 	if (omni) {

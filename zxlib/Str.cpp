@@ -233,10 +233,6 @@ zxStr::zxStr(const float f) {
 	*this = text;
 }
 
-zxStr::~zxStr() {
-	FreeData();
-}
-
 zxStr &zxStr::operator=(const zxStr &text) {
 	if (&text == this) {
 		return *this;

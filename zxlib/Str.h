@@ -45,7 +45,12 @@ public:
 	explicit zxStr(const int i);
 	explicit zxStr(const unsigned u);
 	explicit zxStr(const float f);
-	~zxStr();
+	// Inline: most strings never leave the inline buffer.
+	~zxStr() {
+		if (data != baseBuffer) {
+			FreeData();
+		}
+	}
 
 	size_t Size() const { return sizeof(*this) + Allocated(); }
 	// Heap bytes held; 0 while the text lives in the inline buffer.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -44,5 +45,32 @@ inline void FuzzSoundFile(const char *name, const uint8_t *data, size_t size) {
 	zxTestFileSystem &fs = FuzzInputAsFile(name, data, size);
 	fileSystem = &fs;
 }
+
+// Reads an input as little-endian values; past its end every byte is 0.
+class zxCallReader {
+public:
+	zxCallReader(const uint8_t *data, size_t size) : data(data), size(size) {}
+	// Whether bytes more are left (one by default).
+	bool More(size_t bytes = 1) const { return at + bytes <= size; }
+	uint8_t Byte() { return at < size ? data[at++] : 0; }
+	int Int() {
+		uint32_t v = 0;
+		for (int i = 0; i < 4; i++) {
+			v |= static_cast<uint32_t>(Byte()) << (8 * i);
+		}
+		return static_cast<int>(v);
+	}
+	float Float() {
+		const uint32_t v = static_cast<uint32_t>(Int());
+		float f;
+		memcpy(&f, &v, sizeof(f));
+		return f;
+	}
+
+private:
+	const uint8_t *data;
+	size_t size;
+	size_t at = 0;
+};
 
 #endif

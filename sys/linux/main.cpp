@@ -15,6 +15,7 @@
 #include "sound/Sound.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 
 int main(int argc, char **argv) {
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
 	Dmap_InstallServices();
 	S_InstallServices();
 	AAS_InstallServices();
+	AASCompiler_InstallServices();
 
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");

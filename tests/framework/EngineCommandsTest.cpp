@@ -20,6 +20,7 @@
 #include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/AASCompilerDouble.h"
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ScratchFileSystem.h"
@@ -308,12 +309,25 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "telvo3Settings", { "Com_Telvo3Settings_f" }, -1 },
 		{ "serverbrowser", { "Com_Telvo3ServerBrowser_f" }, -1 },
 	};
+	aasCompiler = &aasCompilerDouble;
 	for (const auto &c : cases) {
 		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
 		StandInCalls_Clear();
 		RunTableCommand(c.command);
 		EXPECT_EQ(Calls(), c.calls) << c.command;
 		EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), c.editMode < 0 ? 77 : c.editMode) << c.command;
+	}
+	aasCompiler = nullptr;
+}
+
+TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {
+	ASSERT_EQ(aasCompiler, nullptr);
+	for (const char *command : { "runAAS", "runAASDir", "runReach" }) {
+		StandInCalls_Clear();
+		Clear();
+		RunTableCommand(std::string(command) + " e1");
+		EXPECT_TRUE(Calls().empty()) << command;
+		EXPECT_EQ(Printed(), std::string(command) + ": this program has no navigation compiler\n");
 	}
 }
 

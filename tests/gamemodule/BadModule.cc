@@ -20,10 +20,7 @@ EXPORTED gameExport_t *GetGameAPI(gameImport_t *) {
 
 #else
 
-class zxGameEditOnly : public zxGameEdit {
-	void ParseSpawnArgsToRenderLight(const zxDict *, renderLight_t *) override {}
-};
-static zxGameEditOnly gameEditOnly;
+static zxGameEditNone gameEditOnly;
 static gameExport_t answer;
 
 EXPORTED gameExport_t *GetGameAPI(gameImport_t *) {

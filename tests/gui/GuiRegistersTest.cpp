@@ -161,4 +161,35 @@ TEST_F(GuiRegisters, AChildBlockLeavesTheMarksOfAManyRegisterParent) {
 	EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(d, "z"))->data, 0.0f);
 }
 
+// Components are separated by commas: anything else in that place is an error naming the
+// file, the line and what came instead (it is taken in the comma's place), and a file that
+// ends there says so; the components read still count.
+TEST_F(GuiRegisters, AComponentNotFollowedByACommaIsAnErrorNamingWhatCame) {
+	const struct {
+		const char *text;
+		const char *message; // nullptr: none
+		float x, w;
+	} cases[] = {
+		{ "windowDef Desktop {\n rect 1, 2 * 3, 4 + time, 5\n}\n", nullptr, 1.0f, 4.0f },
+		{ "windowDef Desktop {\n rect 1, 2; 3, 4\n}\n", "line 2: expected ',' but found ';'", 1.0f, 3.0f },
+		{ "windowDef Desktop {\n rect 7 ] 3, 4, 5\n}\n", "line 2: expected ',' but found ']'", 7.0f, 4.0f },
+		{ "windowDef Desktop {\n rect 9, 2", "couldn't find expected ','", 9.0f, 0.0f },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		Clear();
+		zxUserInterfaceLocal *gui = LoadText(c.text);
+		ASSERT_NE(gui, nullptr);
+		if (c.message == nullptr) {
+			EXPECT_EQ(Printed().find("expected"), std::string::npos) << Printed();
+		} else {
+			EXPECT_NE(Printed().find(c.message), std::string::npos) << Printed();
+		}
+		gui->SetTime(0);
+		gui->GetDesktop()->EvalRegs(-1, true);
+		EXPECT_EQ(gui->GetDesktop()->rect.data.x, c.x);
+		EXPECT_EQ(gui->GetDesktop()->rect.data.w, c.w);
+	}
+}
+
 } // namespace

@@ -197,7 +197,9 @@ def changed_pixels(a, b):
     return int(float(cmp.stderr.split()[0]))
 
 
-class LitRoomTest(unittest.TestCase):
+class PictureCase(unittest.TestCase):
+    """Shots kept for the whole class; skipped without Xvfb or ImageMagick."""
+
     @classmethod
     def setUpClass(cls):
         cls.shots = {}
@@ -208,6 +210,8 @@ class LitRoomTest(unittest.TestCase):
         if not shutil.which("compare"):
             self.skipTest("no ImageMagick")
 
+
+class LitRoomTest(PictureCase):
     def shot(self, view, settings=()):
         key = (view, tuple(settings))
         if key not in self.shots:

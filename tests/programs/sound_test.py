@@ -120,8 +120,9 @@ class SoundSamplesTest(unittest.TestCase):
 
 
 def read_wave(path):
-    """The left and right channels of a stereo wave file, as sox gives them in 16 bits."""
-    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-c", "2", "-"],
+    """The left and right channels of a stereo wave file, as sox gives them in 16 bits (not
+    dithered: silence stays silent)."""
+    raw = subprocess.run(["sox", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-c", "2", "-"],
                          capture_output=True, check=True).stdout
     values = array.array("h", raw)
     return values[0::2], values[1::2]
@@ -263,6 +264,154 @@ class SoundWorldTest(unittest.TestCase):
             self.assertAlmostEqual(heard["-6"][side] - heard["0"][side], -6.0, delta=0.3, msg=heard)
         self.assertAlmostEqual(heard["0"][0], heard["0"][1], delta=0.1)
 
+
+def goertzel_db(values, frequency, rate=44100):
+    """The level of one frequency in the values, in dB of a full-scale sine's."""
+    k = 2 * math.cos(2 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for v in values:
+        s1, s2 = v + k * s1 - s2, s1
+    power = s1 * s1 + s2 * s2 - k * s1 * s2
+    amplitude = 2 * math.sqrt(max(power, 0.0)) / len(values)
+    return 20 * math.log10(amplitude / 32767) if amplitude > 0 else -200.0
+
+
+ROOM_SHADERS = ("test/room { volume 0 minDistance 1 maxDistance 20 sound/test/tone.wav }\n"
+                "test/roomloop { looping volume 0 minDistance 1 maxDistance 20 sound/test/tone.wav }\n"
+                "test/far { volume 0 minDistance 1 maxDistance 100 sound/test/tone.wav }\n"
+                "test/hf { looping volume 0 minDistance 1 maxDistance 20 sound/test/hf.wav }\n")
+ROOM_SOUNDS = {"tone.wav": ["1", "sine", "440", "vol", "0.5"],
+               # Two tones at a quarter of full scale each, mixed into one channel.
+               "hf.wav": ["3", "sine", "440", "sine", "8000", "vol", "0.25", "remix", "-m", "1,2"]}
+# The map's reverb: a long, loud hall in both of its areas.
+ROOM_EFX = "Version 1\nreverb hall {\n\t\"decay time\" 5\n\troom 0\n\treverb 1000\n}\n"
+ROOM_REVERB = "reverb_table room\n{\n { 0 hall }\n { 1 hall }\n}\n"
+
+
+class SoundRoomsTest(unittest.TestCase):
+    """Sound through the rooms of a portal world, slowed, muffled and echoing, as sox and
+    Python measure it in OpenAL's wave file."""
+
+    def setUp(self):
+        if not shutil.which("sox") or not support.ARGS.sound_scene:
+            self.skipTest("no sox or sound_scene")
+
+    def scene(self, lines, extra=()):
+        """The wave file's channels and what the program printed."""
+        with ScratchFolder() as home, ScratchFolder() as save:
+            folder = os.path.join(save, "base/sound/test")
+            os.makedirs(folder)
+            for name, synth in ROOM_SOUNDS.items():
+                subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(folder, name),
+                                "synth"] + synth, check=True)
+            with open(os.path.join(save, "base/sound/test.sndshd"), "w") as f:
+                f.write(ROOM_SHADERS)
+            os.makedirs(os.path.join(save, "base/efxs"))
+            with open(os.path.join(save, "base/efxs/room.efx"), "w") as f:
+                f.write(ROOM_EFX)
+            os.makedirs(os.path.join(save, "base/maps/test"))
+            with open(os.path.join(save, "base/maps/test/room.reverb"), "w") as f:
+                f.write(ROOM_REVERB)
+            open_to_user(save)
+            script = os.path.join(home, "rooms.txt")
+            with open(script, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            os.chmod(script, 0o644)
+            wave_file = os.path.join(home, "out.wav")
+            result = run_as_user([support.ARGS.sound_scene, script, "+set", "fs_savepath", save] + list(extra),
+                                 env=wave_driver(home, wave_file), timeout=240)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertNotIn("sound_scene:", result.stdout)
+            left, right = read_wave(wave_file)
+            return left, right, result.stdout
+
+    def level(self, lines, extra=()):
+        """The left and right levels (dB) of the middle of what sounded."""
+        left, right, _ = self.scene(lines, extra)
+        span = sounding(left, 30) or sounding(right, 30)
+        self.assertIsNotNone(span, lines)
+        return rms_db(middle(left, span)), rms_db(middle(right, span))
+
+    def test_doors_and_openings_set_the_level_and_side(self):
+        through = ["listener 128 0 0 0", "emitter 1 384 0 0", "start 1 test/room 1", "wait 1300"]
+        open_door = self.level(["rooms 2"] + through)
+        closed = self.level(["rooms 2", "portal 0 1"] + through)
+        # 256 units through the open door, 406 round the closed one.
+        for side in (0, 1):
+            self.assertAlmostEqual(closed[side] - open_door[side], -5.76, delta=0.3, msg=(open_door, closed))
+        # Only air shuts a door to sound: blocking sound alone leaves it open.
+        sound_only = self.level(["rooms 2", "portal 0 8"] + through)
+        self.assertAlmostEqual(sound_only[0], open_door[0], delta=0.3)
+
+        # The line to the emitter passes beside the opening: the sound comes from its edge,
+        # on the right; heard straight, from the left.
+        aside = ["rooms 2 -128 -64", "listener 128 0 0 0", "emitter 1 384 100 0", "start 1 test/room 1",
+                 "wait 1300"]
+        left, right = self.level(aside)
+        self.assertGreaterEqual(right - left, 3.0, (left, right))
+        left, right = self.level(aside, ["+set", "s_useOcclusion", "0"])
+        self.assertGreaterEqual(left - right, 3.0, (left, right))
+
+    def test_ten_doors_are_heard_and_eleven_are_not(self):
+        heard = {}
+        for doors in (10, 11):
+            left, _, _ = self.scene(["rooms 12", "listener 128 0 0 0", "emitter 1 %d 0 0" % (128 + 256 * doors),
+                                     "start 1 test/far 1", "wait 1300"])
+            heard[doors] = sounding(left, 30)
+        self.assertIsNotNone(heard[10])
+        self.assertIsNone(heard[11])
+
+    def test_slow_motion_lowers_a_loop(self):
+        left, _, _ = self.scene(["listener 0 0 0 0", "emitter 1 39.37 0 0", "slowmo 0.5", "start 1 test/roomloop 1",
+                                 "wait 1500", "stop 1 1", "wait 200"])
+        span = sounding(left)
+        self.assertIsNotNone(span)
+        self.assertAlmostEqual(rough_frequency(left, span), 220.0, delta=3.0)
+
+    def test_the_environment_suit_muffles_high_tones_most(self):
+        tones = {}
+        for suit in ("0", "1"):
+            left, _, _ = self.scene(["listener 0 0 0 0", "emitter 1 39.37 0 0", "suit " + suit, "start 1 test/hf 1",
+                                     "wait 1500", "stop 1 1", "wait 200"])
+            span = sounding(left)
+            self.assertIsNotNone(span)
+            window = middle(left, span)
+            tones[suit] = (goertzel_db(window, 440), goertzel_db(window, 8000))
+        low = tones["1"][0] - tones["0"][0]
+        high = tones["1"][1] - tones["0"][1]
+        self.assertAlmostEqual(low, -2.9, delta=0.5, msg=tones)
+        self.assertLessEqual(high, low - 6.0, tones)
+
+    def test_the_levels_reverb_leaves_a_tail(self):
+        lines = ["level test/room", "listener 128 0 0 0", "emitter 1 167 0 0", "start 1 test/room 1", "wait 2000"]
+        tails = {}
+        for reverb in ("1", "0"):
+            left, _, said = self.scene(lines, ["+set", "s_useEAXReverb", reverb])
+            span = sounding(left)
+            self.assertIsNotNone(span)
+            end = span[0] + 44100
+            tone = rms_db(left[span[0] + 4410:end - 4410])
+            tails[reverb] = rms_db(left[end + 4410:end + 6 * 4410]) - tone
+            if reverb == "1":
+                self.assertIn("sound: found efxs/room.efx\n", said)
+                self.assertIn("Loaded reverb file 'maps/test/room.reverb', total 2\n", said)
+        self.assertGreater(tails["1"], -50.0, tails)
+        self.assertLess(tails["0"], -80.0, tails)
+
+    def test_a_new_user_hears_the_next_room(self):
+        through = ["listener 128 0 0 0", "emitter 1 384 0 0", "start 1 test/room 1", "wait 1300"]
+        left, right, _ = self.scene(["rooms 2"] + through)
+        span = sounding(left)
+        self.assertIsNotNone(span)
+        # The run ends 300 ms after the tone would: a late start under load may cut its end.
+        length = (span[1] - span[0]) / 44100.0
+        self.assertGreaterEqual(length, 0.95)
+        self.assertLessEqual(length, 1.1)
+        self.assertAlmostEqual(rough_frequency(left, span), 440.0, delta=3.0)
+        # As loud as the same 256 units with no walls at all.
+        straight = self.level(through)
+        self.assertAlmostEqual(rms_db(middle(left, span)), straight[0], delta=0.3)
+        self.assertAlmostEqual(rms_db(middle(right, span)), straight[1], delta=0.3)
 
 if __name__ == "__main__":
     support.main()

@@ -3,10 +3,13 @@
 // a light inside the box, a point behind the eye and a shadow that misses the light, with
 // the debug construction of the setting's -2.
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "renderer/IntersectionScissor.h"
+#include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/RendererTest.h"
 
 namespace {
@@ -79,6 +82,89 @@ TEST(IntersectionScissor, SegmentsAreClippedToTheInside) {
 		ASSERT_GT(out[i].w, 0.0f) << i;
 		EXPECT_TRUE((out[i].ToVec3() / out[i].w).Compare(want[i], 1e-4f)) << i;
 	}
+}
+
+// The same cuts in double precision by subview_oracle.py: against a box, the shadow volume
+// a box casts (planes through points at infinity) and unnormalised hand-made planes, each
+// with segments through, half in, out to infinity, between two points at infinity, of w
+// other than 1, and outside.
+TEST(IntersectionScissor, SegmentClippingAgreesWithTheOracle) {
+	const zxPolyhedron box = PolyhedronFromBounds(zxBounds(zxVec3(-1, -2, -3), zxVec3(4, 5, 6)));
+	const zxPolyhedron shadow =
+		make_sv(PolyhedronFromBounds(zxBounds(zxVec3(2, -1, -1), zxVec3(4, 1, 1))), zxVec4(0, 0, 0, 1));
+	// The face towards the light and four sides out to infinity.
+	ASSERT_EQ(shadow.p.size(), 5);
+	zxPolyhedron planes;
+	for (const zxVec4 &plane : { zxVec4(1, 1, 0, -2), zxVec4(0, -1, 2, -3), zxVec4(-1, 0, 0, -0.5f),
+								 zxVec4(0, 0, -3, -10) }) {
+		hpoly_t face = {};
+		face.plane = plane;
+		planes.p.push(face);
+	}
+	const zxVec4 segments[][2] = {
+		{ { -50, -40, -30, 1 }, { 60, 50, 40, 1 } },
+		{ { 1, 0.5f, 0.25f, 1 }, { 30, -5, 2, 1 } },
+		{ { 1, 0.5f, 0.25f, 1 }, { 1, 0.2f, 0.1f, 0 } },
+		{ { 3, 0.1f, 0, 1 }, { 1, 0.3f, -0.2f, 0 } },
+		{ { 1, 0, 0, 0 }, { 0, 1, 0.5f, 0 } },
+		{ { 2, 2, 2, 2 }, { -8, 3, 1, 0.5f } },
+		{ { 7, -3, 9, 3 }, { 0.5f, 2, -1, 0.25f } },
+		{ { 100, 100, 100, 1 }, { 120, 100, 100, 1 } },
+	};
+	const int numSegments = static_cast<int>(sizeof(segments) / sizeof(segments[0]));
+	const struct {
+		const char *what;
+		const zxPolyhedron &ph;
+	} sets[] = { { "box", box }, { "shadow", shadow }, { "planes", planes } };
+	int kept = 0, dropped = 0;
+	for (const auto &set : sets) {
+		std::ostringstream args;
+		args.precision(9);
+		args << "clip " << set.ph.p.size();
+		for (int i = 0; i < set.ph.p.size(); i++) {
+			for (int c = 0; c < 4; c++) {
+				args << " " << set.ph.p[i].plane[c];
+			}
+		}
+		for (const auto &segment : segments) {
+			for (const zxVec4 &end : segment) {
+				for (int c = 0; c < 4; c++) {
+					args << " " << end[c];
+				}
+			}
+		}
+		int status = -1;
+		std::istringstream oracle(
+			RunCommand("/usr/bin/python3 " NORV_SOURCE_ROOT "tests/renderer/subview_oracle.py " + args.str(), &status));
+		ASSERT_EQ(status, 0) << set.what;
+		for (int i = 0; i < numSegments; i++) {
+			std::string line;
+			ASSERT_TRUE(std::getline(oracle, line)) << set.what << " segment " << i;
+			zxSegmentList in, out;
+			in.push(segments[i][0]);
+			in.push(segments[i][1]);
+			ASSERT_TRUE(clip_segments(set.ph, in, out));
+			if (line == "drop") {
+				EXPECT_EQ(out.size(), 0) << set.what << " segment " << i;
+				dropped++;
+				continue;
+			}
+			ASSERT_EQ(out.size(), 2) << set.what << " segment " << i << ": " << line;
+			kept++;
+			std::istringstream want(line);
+			for (int e = 0; e < 2; e++) {
+				for (int c = 0; c < 4; c++) {
+					double w = 0;
+					want >> w;
+					EXPECT_NEAR(out[e][c], w, 1e-4 * std::max(1.0, std::fabs(w)))
+						<< set.what << " segment " << i << " end " << e << " component " << c;
+				}
+			}
+		}
+	}
+	// Both outcomes occur.
+	EXPECT_GE(kept, 9);
+	EXPECT_GE(dropped, 3);
 }
 
 class IntersectionScissorView : public zxRendererTest {

@@ -248,8 +248,9 @@ TEST_F(ModelManagerTest, ModelsAreFoundByNameOrMadeByFileType) {
 		{ false, "models/NONE.ase", "models/none.ase", false, "" },
 		{ false, "models/bare", nullptr, false, "" },
 		{ true, "models/bare", "models/bare", true, "" },
-		{ false, "models/thing.md5mesh", nullptr, false, "unknown model type 'models/thing.md5mesh'\n" },
-		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "unknown model type 'models/thing.md3'\n" },
+		// A skeletal mesh that is not there is the default cube, which a check does not give.
+		{ false, "models/thing.md5mesh", nullptr, false, "" },
+		{ true, "Models/Thing.MD3", "Models/Thing.MD3", true, "" },
 		{ false, "", nullptr, false, "" },
 		{ true, nullptr, nullptr, false, "" },
 	};

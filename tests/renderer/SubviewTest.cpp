@@ -240,6 +240,27 @@ TEST_F(Subview, FacingMirrorsRenderEachOtherOnceAndFlipTwice) {
 	EXPECT_EQ(tr.viewDef, nullptr);
 }
 
+TEST_F(Subview, EveryViewDrawsOnlyItsOwnSurfaces) {
+	AddQuad("sv/mirror", zxVec3(100, 0, 0));
+	AddQuad("sv/mirror", zxVec3(-100, 0, 0), Yaw(180));
+	R_RenderView(view);
+	// Nested views sort their surfaces while the view they are seen in is still to be drawn;
+	// the main view sees A alone, B is behind it.
+	const std::vector<viewDef_t *> views = QueuedViews();
+	ASSERT_EQ(views.size(), 3u);
+	EXPECT_EQ(view->numDrawSurfs, 1);
+	for (const viewDef_t *v : views) {
+		ASSERT_GT(v->numDrawSurfs, 0);
+		for (int i = 0; i < v->numDrawSurfs; i++) {
+			bool own = false;
+			for (const viewEntity_t *e = v->viewEntitys; e != nullptr && !own; e = e->next) {
+				own = v->drawSurfs[i]->space == e;
+			}
+			EXPECT_TRUE(own) << "view " << v << " surface " << i;
+		}
+	}
+}
+
 TEST_F(Subview, MirrorCameraAgainstTheOracle) {
 	const zxMat3 axis = Yaw(30);
 	const zxVec3 origin(120, 40, 8);

@@ -99,14 +99,20 @@ def chain(lo, hi, area, first):
     return [(p, first + i + 1 if i < 5 else -1 - area, 0) for i, p in enumerate(planes)]
 
 
-def proc_text():
+def proc_text(mirror=None):
+    """With mirror, a material name: room A's wall at y = 0 is a surface of its own in it."""
     room_a = box((0, 0, 0), (ROOM, ROOM, HEIGHT), 1, skip={(0, 1)}) + door_wall(-1)
     pillar = box(PILLAR[0], PILLAR[1], -1)
     room_b = box((ROOM, 0, 0), (2 * ROOM, ROOM, HEIGHT), 1, skip={(0, 0)}) + door_wall(1)
     floor_b = [f for f in room_b if f[1] == (0, 0, 1)]
     rest_b = [f for f in room_b if f[1] != (0, 0, 1)]
     text = "mapProcFile003\n"
-    text += 'model { "_area0" 1\n%s}\n' % surface("lit/roomA", room_a + pillar)
+    if mirror:
+        wall = [f for f in room_a if f[1] == (0, 1, 0)]
+        rest_a = [f for f in room_a if f[1] != (0, 1, 0)]
+        text += 'model { "_area0" 2\n%s%s}\n' % (surface("lit/roomA", rest_a + pillar), surface(mirror, wall))
+    else:
+        text += 'model { "_area0" 1\n%s}\n' % surface("lit/roomA", room_a + pillar)
     text += 'model { "_area1" 2\n%s%s}\n' % (surface("lit/floorB", floor_b), surface("lit/roomB", rest_b))
     y0, y1 = DOOR_Y
     # the portal's plane faces its first area, room A (-x)

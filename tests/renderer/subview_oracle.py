@@ -8,6 +8,10 @@ mirror P0(3) P1(3) P2(3) ORIGIN(3) FORWARD(3) LEFT(3) UP(3)
 ndc ORIGIN(3) FORWARD(3) LEFT(3) UP(3) FOVX FOVY NV X Y Z ...
   The polygon (in front of the eye) projected with the field of view and clipped to the
   screen square: prints "minx miny maxx maxy", or "empty".
+clip NP PLANE(4)... SEGMENT(8)...
+  Each segment between two homogeneous points (x, y, z, w; w 0 at infinity) cut to where
+  p . plane <= 0 for every plane, as the parameter interval along the segment: prints the
+  two ends, homogeneous and not divided, one segment a line, or "drop".
 """
 import sys
 
@@ -65,6 +69,28 @@ def ndc(a):
     print("%.9g %.9g %.9g %.9g" % (pts[:, 0].min(), pts[:, 1].min(), pts[:, 0].max(), pts[:, 1].max()))
 
 
+def clip_segments(a):
+    n = int(a[0])
+    planes = np.array(a[1:1 + 4 * n]).reshape(n, 4)
+    segments = np.array(a[1 + 4 * n:]).reshape(-1, 2, 4)
+    for p, q in segments:
+        # p + t (q - p) for t in [lo, hi]; each plane bounds t from one side.
+        lo, hi = 0.0, 1.0
+        for plane in planes:
+            dp, dq = np.dot(p, plane), np.dot(q, plane)
+            if dp > 0 and dq > 0:
+                lo, hi = 1.0, 0.0
+            elif dp > 0:
+                lo = max(lo, dp / (dp - dq))
+            elif dq > 0:
+                hi = min(hi, dp / (dp - dq))
+        if lo > hi:
+            print("drop")
+            continue
+        ends = (p + lo * (q - p), p + hi * (q - p))
+        print(" ".join("%.9g" % x for e in ends for x in e))
+
+
 if __name__ == "__main__":
     args = [float(x) for x in sys.argv[2:]]
-    {"mirror": mirror, "ndc": ndc}[sys.argv[1]](args)
+    {"mirror": mirror, "ndc": ndc, "clip": clip_segments}[sys.argv[1]](args)

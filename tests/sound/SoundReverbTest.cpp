@@ -8,6 +8,16 @@
 #include "tests/sound/SoundTest.h"
 
 namespace {
+// The effect last put into an effect slot.
+ALint slotEffect = -1;
+LPALAUXILIARYEFFECTSLOTI realSloti = nullptr;
+void RecordingSloti(ALuint slot, ALenum param, ALint value) {
+	if (param == AL_EFFECTSLOT_EFFECT) {
+		slotEffect = value;
+	}
+	realSloti(slot, param, value);
+}
+
 // Every effect the sound system generates, so a test can see that none outlives its file.
 std::set<ALuint> madeEffects;
 LPALGENEFFECTS realGenEffects = nullptr;
@@ -268,4 +278,57 @@ TEST_F(SoundReverb, LevelLoadFindsTheMapsReverb) {
 	EXPECT_EQ(said.find("reverb file"), std::string::npos) << said;
 	EXPECT_FALSE(soundSystemLocal.efxloaded);
 	EXPECT_EQ(soundSystemLocal.EFXDatabase.Num(), 0);
+}
+
+// The listener's effect at each mix: the effect named by its area's number, else by its
+// location, else the map's "default", else the one the map's table gives the area; none of
+// them keeps the effect it had.
+TEST_F(SoundReverb, TheMixPutsTheListenersAreaEffectIntoItsSlot) {
+	zxSoundWorldLocal *world = static_cast<zxSoundWorldLocal *>(soundSystemLocal.AllocSoundWorld(nullptr));
+	soundSystemLocal.SetPlayingSoundWorld(world);
+	realSloti = soundSystemLocal.alAuxiliaryEffectSloti;
+	soundSystemLocal.alAuxiliaryEffectSloti = RecordingSloti;
+	const auto effect = [](const char *name) {
+		ALuint e = 0;
+		EXPECT_TRUE(soundSystemLocal.EFXDatabase.FindEffect(name, &e)) << name;
+		return static_cast<ALint>(e);
+	};
+	const auto place = [world](int area, const char *location) {
+		world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 1, 0, location);
+		world->listenerArea = area;
+		world->SetListenerReverb();
+		return slotEffect;
+	};
+	fs.AddFile("efxs/lookup.efx", "Version 1\nreverb 3 {\n}\nreverb kitchen {\n}\nreverb cave {\n}\n");
+	fs.AddFile("maps/lookup.reverb", "{\n { 1 cave }\n { 2 missing }\n { 3 cave }\n}\n");
+	soundSystemLocal.BeginLevelLoad();
+	soundSystemLocal.EndLevelLoad("lookup");
+	ASSERT_TRUE(soundSystemLocal.efxloaded);
+	const struct {
+		int area;
+		const char *location, *effect;
+	} steps[] = {
+		{ 3, "kitchen", "3" },	  // the area's number before its location and its table entry
+		{ 1, "Kitchen", "kitchen" }, // the location, lower-cased, before the table
+		{ 1, "hall", "cave" },	  // the table
+		{ 3, "hall", "3" },
+		{ 2, "hall", "3" },		  // the table names an effect the file lacks: the last one kept
+		{ 9, "", "3" },			  // nothing for the area at all
+	};
+	for (const auto &step : steps) {
+		SCOPED_TRACE(std::to_string(step.area) + " " + step.location);
+		EXPECT_EQ(place(step.area, step.location), effect(step.effect));
+	}
+
+	// The map's default comes before its table; the next level's effects reach the slot also
+	// when they reuse the names of the last one's.
+	fs.AddFile("efxs/lookup.efx", "Version 1\nreverb default {\n}\nreverb cave {\n}\n");
+	soundSystemLocal.BeginLevelLoad();
+	soundSystemLocal.EndLevelLoad("lookup");
+	slotEffect = -1;
+	EXPECT_EQ(place(1, "hall"), effect("default"));
+	EXPECT_EQ(place(2, "cave"), effect("cave"));
+	soundSystemLocal.alAuxiliaryEffectSloti = realSloti;
+	soundSystemLocal.SetPlayingSoundWorld(nullptr);
+	delete world;
 }

@@ -40,7 +40,9 @@ const std::map<std::string, const char *> defaults = { { "s_showStartSound", "0"
 														 { "s_volume_dB", "0" }, { "s_drawSounds", "0" },
 														 { "s_doorDistanceAdd", "150" },
 														 { "s_constantAmplitude", "-1" },
-														 { "com_asyncSound", "1" } };
+														 { "com_asyncSound", "1" },
+														 { "s_skipVantrelFX", "0" }, { "s_slowAttenuate", "1" },
+														 { "s_enviroSuitCutoffFreq", "2000" }, { "s_reverbTime", "1000" } };
 
 class zxSoundWorldTest : public zxSoundTest {
 protected:
@@ -132,6 +134,38 @@ class SoundSource : public zxSoundWorldTest {};
 // (128, 0, 0).
 class SoundSoftwareMix : public zxSoundWorldTest {};
 class SoundAmplitude : public zxSoundWorldTest {};
+
+// The slow-motion resampler on a playing world in slow motion, its output against a plain
+// stepping of the source through a biquad worked in doubles.
+class SlowChannel : public zxSoundWorldTest {
+protected:
+	// The samples a slowed channel should give for blocks of 4096 from the start at speed:
+	// every second source value, stepped at the speed, low-passed at 15000 Hz × speed, two
+	// half-rate frames late and each doubled.
+	static std::vector<float> Plain(const zxSoundChannel &chan, float speed, int blocks) {
+		const int frames = blocks * MIXBUFFER_SAMPLES / 2;
+		std::vector<float> src(static_cast<size_t>(2 * frames * speed) + 16);
+		chan.GatherChannelSamples(0, static_cast<int>(src.size()), src.data());
+		const double c = 1.0 / tan(M_PI * 15000.0 * speed / 44100.0), r = 1.2;
+		const double a = 1.0 / (1.0 + r * c + c * c), b1 = 2.0 * (1.0 - c * c) * a, b2 = (1.0 - r * c + c * c) * a;
+		double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+		std::vector<double> y;
+		for (int k = 0; k < frames; k++) {
+			const double x = src[2 * static_cast<size_t>(k * speed)];
+			const double out = a * (x + 2 * x1 + x2) - b1 * y1 - b2 * y2;
+			x2 = x1;
+			x1 = x;
+			y2 = y1;
+			y1 = out;
+			y.push_back(out);
+		}
+		std::vector<float> expected(2 * static_cast<size_t>(frames));
+		for (int k = 0; k < frames; k++) {
+			expected[2 * k] = expected[2 * k + 1] = k >= 2 ? static_cast<float>(y[k - 2]) : 0.0f;
+		}
+		return expected;
+	}
+};
 
 class SoundPortals : public zxSoundWorldTest {
 protected:
@@ -749,6 +783,59 @@ TEST_F(SoundSource, PositionsBuffersPitchAndDistances) {
 	EXPECT_EQ(SourceInt(st, AL_BUFFERS_QUEUED), 0);
 }
 
+namespace {
+// The filters last put on each source's direct path and reverb send.
+std::map<ALuint, std::pair<ALint, ALint>> sourceFilters;
+void (*realSourcei)(ALuint, ALenum, ALint) = nullptr;
+void (*realSource3i)(ALuint, ALenum, ALint, ALint, ALint) = nullptr;
+void RecordingSourcei(ALuint source, ALenum param, ALint value) {
+	if (param == AL_DIRECT_FILTER) {
+		sourceFilters[source].first = value;
+	}
+	realSourcei(source, param, value);
+}
+void RecordingSource3i(ALuint source, ALenum param, ALint x, ALint y, ALint z) {
+	if (param == AL_AUXILIARY_SEND_FILTER) {
+		sourceFilters[source].second = z;
+	}
+	realSource3i(source, param, x, y, z);
+}
+} // namespace
+
+TEST_F(SoundSource, TheEnvironmentSuitMufflesTheDirectPathAndTheReverbSend) {
+	StartWorld();
+	realSourcei = openal.alSourcei;
+	realSource3i = openal.alSource3i;
+	openal.alSourcei = RecordingSourcei;
+	openal.alSource3i = RecordingSource3i;
+	sourceFilters.clear();
+	zxSoundEmitterLocal *e = Emitter(zxVec3(0, 40, 0));
+	e->StartSound(Shader("test/loop"), 1);
+	const ALint direct = static_cast<ALint>(world->listenerFilters[0]);
+	const ALint send = static_cast<ALint>(world->listenerFilters[1]);
+	ASSERT_NE(direct, 0);
+	ASSERT_NE(send, 0);
+	const auto getFilterf = reinterpret_cast<LPALGETFILTERF>(alGetProcAddress("alGetFilterf"));
+	const struct {
+		bool suit;
+		ALint direct, send;
+	} steps[] = { { false, 0, 0 }, { true, direct, send }, { true, direct, send }, { false, 0, 0 } };
+	for (const auto &step : steps) {
+		world->SetEnviroSuit(step.suit);
+		Mix();
+		const ALuint source = e->channels[0].openalSource;
+		ASSERT_EQ(sourceFilters.count(source), 1u);
+		EXPECT_EQ(sourceFilters[source].first, step.direct) << "suit " << step.suit;
+		EXPECT_EQ(sourceFilters[source].second, step.send) << "suit " << step.suit;
+		// The suit's settings of the unused software filters change none of them.
+		Set("s_enviroSuitCutoffFreq", "100");
+		Set("s_reverbTime", "10");
+		ALfloat hf = 0.0f;
+		getFilterf(world->listenerFilters[0], AL_LOWPASS_GAINHF, &hf);
+		EXPECT_FLOAT_EQ(hf, 0.266073f);
+	}
+}
+
 TEST_F(SoundSource, WithoutAFreeVoiceAChannelWaitsForTheNextMix) {
 	StartWorld();
 	zxSoundEmitterLocal *e = Emitter();
@@ -1083,4 +1170,203 @@ TEST_F(SoundPortals, APlainWalkAgreesOnARoomGrid) {
 		e->Free(true);
 	}
 	EXPECT_GT(walked, 150);
+}
+
+// [SECTION] Slow motion
+
+TEST_F(SlowChannel, TheLowPassHasTheResponseOfItsBiquad) {
+	const struct {
+		float cutoff, resonance, frequency;
+	} cases[] = {
+		{ 15000, 1.2f, 0 },		{ 15000, 1.2f, 440 },  { 15000, 1.2f, 15000 }, { 15000, 1.2f, 20000 },
+		{ 7500, 1.2f, 7500 },	{ 2000, 2.0f, 2000 },  { 2000, 2.0f, 8000 },	 { 22000, 1.2f, 11025 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.cutoff) + " Hz cutoff, " + std::to_string(c.frequency) + " Hz");
+		SoundFX_LowpassFast lowpass;
+		lowpass.SetParms(c.cutoff, c.resonance);
+		// The bilinear transform's gain: the analogue prototype at the prewarped frequency.
+		const double w = tan(M_PI * c.frequency / 44100.0) / tan(M_PI * c.cutoff / 44100.0);
+		const double expected = 1.0 / std::sqrt((1 - w * w) * (1 - w * w) + c.resonance * c.resonance * w * w);
+		const int n = 8192;
+		std::vector<float> in(n + 2), out(n + 2);
+		for (int i = 0; i < n; i++) {
+			in[i + 2] = cosf(2.0f * zxMath::PI * c.frequency * i / 44100.0f);
+		}
+		for (int i = 0; i < n; i++) {
+			lowpass.ProcessSample(&in[i + 2], &out[i + 2]);
+		}
+		// The settled half: its peak against the formula (a cosine's peaks fall on samples).
+		float peak = 0.0f;
+		for (int i = n / 2; i < n; i++) {
+			peak = std::max(peak, std::fabs(out[i + 2]));
+		}
+		EXPECT_NEAR(peak, expected, 0.01 + 0.01 * expected);
+	}
+}
+
+TEST_F(SlowChannel, BlocksFollowTheSpeedAtHalfRateThroughTheLowPass) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/long"), 1);
+	const zxSoundChannel &chan = e->channels[0];
+	world->SetSlowmo(true);
+	const struct {
+		const char *what;
+		float speed;
+		float played; // the source speed the blocks show
+	} cases[] = {
+		{ "normal speed", 1.0f, 1.0f },
+		{ "half speed", 0.5f, 0.5f },
+		{ "quarter speed", 0.25f, 0.25f },
+		{ "three quarters", 0.75f, 0.75f },
+		{ "no speed plays at normal speed", 0.0f, 1.0f },
+		{ "a negative speed too", -0.5f, 1.0f },
+		{ "not a number too", std::numeric_limits<float>::quiet_NaN(), 1.0f },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		world->SetSlowmoSpeed(c.speed);
+		zxSlowChannel slow;
+		slow.Reset();
+		slow.AttachSoundChannel(&chan);
+		EXPECT_FALSE(slow.IsActive());
+		const int blocks = 3;
+		const std::vector<float> expected = Plain(chan, c.played, blocks);
+		std::vector<float> got(blocks * MIXBUFFER_SAMPLES);
+		for (int b = 0; b < blocks; b++) {
+			slow.GatherChannelSamples(b * MIXBUFFER_SAMPLES, MIXBUFFER_SAMPLES, &got[b * MIXBUFFER_SAMPLES]);
+			EXPECT_EQ(slow.GetCurrentPosition().time, static_cast<int>((b + 1) * 2048 * c.played)) << "block " << b;
+		}
+		EXPECT_TRUE(slow.IsActive());
+		double worst = 0, loudest = 0;
+		for (size_t i = 0; i < got.size(); i++) {
+			worst = std::max(worst, std::fabs(double(got[i]) - expected[i]));
+			loudest = std::max(loudest, std::fabs(double(got[i])));
+		}
+		EXPECT_LT(worst, 0.5); // of values up to 32767
+		EXPECT_GT(loudest, 10000.0);
+	}
+}
+
+TEST_F(SlowChannel, ABlockAskedForAgainIsMadeAnewFromItsOffset) {
+	StartWorld();
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/long"), 1);
+	world->SetSlowmo(true);
+	world->SetSlowmoSpeed(0.5f);
+	zxSlowChannel slow;
+	slow.Reset();
+	slow.AttachSoundChannel(&e->channels[0]);
+	std::vector<float> first(MIXBUFFER_SAMPLES), again(MIXBUFFER_SAMPLES);
+	slow.GatherChannelSamples(0, MIXBUFFER_SAMPLES, first.data());
+	slow.GatherChannelSamples(MIXBUFFER_SAMPLES, MIXBUFFER_SAMPLES, first.data());
+	EXPECT_EQ(slow.GetCurrentPosition().time, 2048);
+	for (int i = 0; i < 2; i++) { // the same offset: from half-rate frame 2048, going no further
+		slow.GatherChannelSamples(MIXBUFFER_SAMPLES, MIXBUFFER_SAMPLES, again.data());
+		EXPECT_EQ(slow.GetCurrentPosition().time, 2048);
+		EXPECT_EQ(slow.GetCurrentPosition().frac, 0.0f);
+	}
+	slow.GatherChannelSamples(0, MIXBUFFER_SAMPLES, again.data()); // an earlier one
+	EXPECT_EQ(slow.GetCurrentPosition().time, 0);
+	slow.GatherChannelSamples(2 * MIXBUFFER_SAMPLES, MIXBUFFER_SAMPLES, again.data()); // then on from there
+	EXPECT_EQ(slow.GetCurrentPosition().time, 1024);
+
+	// Faster than the resampler reads it plays at its fastest, the filter's cutoff kept below
+	// the half-rate limit.
+	world->SetSlowmoSpeed(100.0f);
+	slow.Reset();
+	slow.GatherChannelSamples(0, MIXBUFFER_SAMPLES, again.data());
+	EXPECT_EQ(slow.GetCurrentPosition().time, static_cast<int>(2048 * SLOWMO_MAX_SPEED));
+	for (const float v : again) {
+		ASSERT_TRUE(std::isfinite(v));
+		ASSERT_LT(std::fabs(v), 131072.0f); // a stable filter, whatever its start
+	}
+}
+
+TEST_F(SlowChannel, SlowedSoundsPlayLowerOverAShorterDistanceUnlessExempt) {
+	StartWorld();
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+	const struct {
+		const char *what;
+		float speed;
+		bool allowSlow;
+		const char *skip;
+		bool attenuate;
+		float pitch, maxDistance;
+	} cases[] = {
+		{ "slowed", 0.5f, true, "0", true, 0.5f, 5.5f },
+		{ "slowed, full distance", 0.5f, true, "0", false, 0.5f, 11.0f },
+		{ "not allowed to slow", 0.5f, false, "0", true, 1.0f, 11.0f },
+		{ "every sound exempt", 0.5f, true, "1", true, 1.0f, 11.0f },
+		{ "no speed", 0.0f, true, "0", true, 1.0f, 11.0f },
+		{ "a negative speed", -2.0f, true, "0", true, 1.0f, 11.0f },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		Set("s_skipVantrelFX", c.skip);
+		Set("s_slowAttenuate", c.attenuate ? "1" : "0");
+		world->SetSlowmo(true);
+		world->SetSlowmoSpeed(c.speed);
+		zxSoundEmitterLocal *e = Emitter(zxVec3(0, 40, 0));
+		e->StartSound(Shader("test/near"), 1, 0.0f, 0, c.allowSlow);
+		Mix();
+		const ALuint source = e->channels[0].openalSource;
+		EXPECT_FLOAT_EQ(SourceFloat(source, AL_PITCH), c.pitch);
+		EXPECT_FLOAT_EQ(SourceFloat(source, AL_MAX_DISTANCE), c.maxDistance);
+		e->Free(true);
+	}
+}
+
+TEST_F(SlowChannel, TheSoftwareMixerSlowsMonoChannelsAndEndsThemAtTheirSlowedEnd) {
+	StartWorld();
+	Set("com_asyncSound", "2");
+	world->PlaceListener(zxVec3(0, 0, 0), mat3_identity, 7, 0, "");
+	world->SetSlowmo(true);
+	world->SetSlowmoSpeed(0.5f);
+	zxSoundEmitterLocal *mono = Emitter(zxVec3(0, 100, 0));
+	zxSoundEmitterLocal *stereo = Emitter(zxVec3(0, 100, 0));
+	SetTime(0);
+	mono->StartSound(Shader("test/tone"), 1);
+	stereo->StartSound(Shader("test/stereo"), 1);
+	mono->removeStatus = stereo->removeStatus = REMOVE_STATUS_SAMPLEFINISHED; // the software way
+	zxSoundChannel &chan = mono->channels[0];
+	int start = chan.trigger44kHzTime;
+	std::vector<float> mix(2 * MIXBUFFER_SAMPLES);
+	const auto block = [&](zxSoundEmitterLocal *e, int b) {
+		std::fill(mix.begin(), mix.end(), 0.0f);
+		world->AddChannelContribution(e, &e->channels[0], start + b * MIXBUFFER_SAMPLES, 2, mix.data());
+		float loudest = 0.0f;
+		for (const float v : mix) {
+			loudest = std::max(loudest, std::fabs(v));
+		}
+		return loudest;
+	};
+	EXPECT_GT(block(mono, 0), 100.0f);
+	EXPECT_TRUE(mono->slowChannels[0].IsActive());
+	EXPECT_EQ(mono->slowChannels[0].GetCurrentPosition().time, 1024);
+	EXPECT_EQ(block(stereo, 0), 0.0f); // stereo sounds fall silent in slow motion
+
+	// One second of sound is 22050 half-rate frames: at half speed it ends after 44100 of
+	// them, however little sound time has gone by.
+	SetTime(start + 1000);
+	int b = 1;
+	for (; mono->slowChannels[0].GetCurrentPosition().time < 22050; b++) {
+		mono->CheckForCompletion(soundSystemLocal.GetCurrent44kHzTime());
+		ASSERT_TRUE(chan.triggerState) << "block " << b;
+		block(mono, b);
+	}
+	EXPECT_EQ(b, 22);
+	mono->CheckForCompletion(soundSystemLocal.GetCurrent44kHzTime());
+	EXPECT_FALSE(chan.triggerState);
+
+	// Out of slow motion the software mixer forgets the slowed position.
+	mono->StartSound(Shader("test/tone"), 1);
+	mono->removeStatus = REMOVE_STATUS_SAMPLEFINISHED;
+	start = chan.trigger44kHzTime;
+	block(mono, 0);
+	ASSERT_TRUE(mono->slowChannels[0].IsActive());
+	world->SetSlowmo(false);
+	EXPECT_GT(block(mono, 1), 100.0f);
+	EXPECT_FALSE(mono->slowChannels[0].IsActive());
 }

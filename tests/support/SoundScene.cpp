@@ -1,7 +1,13 @@
 // sound_scene SCRIPT [+set NAME VALUE]...: the engine started as norv starts it but without
 // a window (the output is started as the window would), one sound world playing, and a
 // script of sound calls, one a line (positions in world units, yaw in degrees):
-//   listener X Y Z YAW [ID]               the listener placed every game frame (ID 1)
+//   rooms N [Y0 Y1]                       a row of N rooms 256 units long on x, 256 wide
+//                                         and high, centred on y = z = 0, joined by doors
+//                                         open over y Y0..Y1 (-32..32), z -64..64; before
+//                                         any emitter
+//   portal K BITS                         the blocking bits of the door after room K
+//   listener X Y Z YAW [ID [LOCATION]]    the listener placed every game frame (ID 1), in
+//                                         the named location (none)
 //   emitter N X Y Z [ID]                  emitter N (made on first use) moved there (ID 0)
 //   start N SHADER CHANNEL [DIVERSITY]    StartSound on emitter N
 //   stop N CHANNEL                        StopSound
@@ -9,6 +15,9 @@
 //   classfade CLASS DB SECONDS            FadeSoundClasses
 //   free N 0|1                            Free, immediate or not
 //   pause, unpause                        the world's
+//   slowmo SPEED|off                      slow motion at that speed, or none
+//   suit 0|1                              the environment suit off or on
+//   level MAP                             a level load of the map's reverb
 //   wait MS                               16 ms game frames, the listener placed each one
 //   cmd TEXT                              a console command, run at once
 // A line it cannot read is named with the file and line and skipped; the program then ends
@@ -16,12 +25,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +44,7 @@
 #include "sound/Sound.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
+#include "tests/support/PortalRenderWorld.h"
 #include "tests/support/ProgramServices.h"
 #include "tests/support/ScriptWords.h"
 #include "zxlib/math/Angles.h"
@@ -69,7 +82,7 @@ private:
 		for (int t = 0; t < msec; t += FRAME_MSEC) {
 			gameTime += FRAME_MSEC;
 			Sys_EnterCriticalSection();
-			world->PlaceListener(listenerOrigin, axis, listenerId, gameTime, "");
+			world->PlaceListener(listenerOrigin, axis, listenerId, gameTime, location.c_str());
 			Sys_LeaveCriticalSection();
 			std::this_thread::sleep_until(clockStart + std::chrono::milliseconds(gameTime));
 		}
@@ -78,10 +91,45 @@ private:
 	bool RunLine(const words_t &args) override {
 		const std::string op = args.Argv(0);
 		float v[5];
-		if (op == "listener" && (args.Argc() == 5 || args.Argc() == 6) && Numbers(args, 1, args.Argc() - 1, v)) {
+		if (op == "listener" && args.Argc() >= 5 && args.Argc() <= 7 && Numbers(args, 1, std::min(args.Argc() - 1, 5), v)) {
 			listenerOrigin = zxVec3(v[0], v[1], v[2]);
 			axis = zxAngles(0.0f, v[3], 0.0f).ToMat3();
-			listenerId = args.Argc() == 6 ? static_cast<int>(v[4]) : 1;
+			listenerId = args.Argc() >= 6 ? static_cast<int>(v[4]) : 1;
+			location = args.Argc() == 7 ? args.Argv(6) : "";
+		} else if (op == "rooms" && (args.Argc() == 2 || args.Argc() == 4) && Numbers(args, 1, args.Argc() - 1, v) &&
+				   v[0] >= 1 && v[0] <= 64) {
+			if (!emitters.empty()) {
+				return Bad("rooms come before the emitters");
+			}
+			rooms = std::make_unique<zxPortalRenderWorld>();
+			if (args.Argc() == 4) {
+				rooms->Grid(static_cast<int>(v[0]), 1, v[1], v[2]);
+			} else {
+				rooms->Grid(static_cast<int>(v[0]), 1);
+			}
+			// The world is made anew on the rooms.
+			soundSystem->SetPlayingSoundWorld(nullptr);
+			delete world;
+			world = soundSystem->AllocSoundWorld(rooms.get());
+			soundSystem->SetPlayingSoundWorld(world);
+		} else if (op == "portal" && args.Argc() == 3 && Numbers(args, 1, 2, v)) {
+			if (!rooms || v[0] < 0 || v[0] >= rooms->NumPortals()) {
+				return Bad("no such door");
+			}
+			Sys_EnterCriticalSection();
+			rooms->SetPortalState(static_cast<int>(v[0]) + 1, static_cast<int>(v[1]));
+			Sys_LeaveCriticalSection();
+		} else if (op == "slowmo" && args.Argc() == 2 && (!strcmp(args.Argv(1), "off") || Numbers(args, 1, 1, v))) {
+			const bool on = strcmp(args.Argv(1), "off") != 0;
+			if (on) {
+				world->SetSlowmoSpeed(v[0]);
+			}
+			world->SetSlowmo(on);
+		} else if (op == "suit" && args.Argc() == 2 && Numbers(args, 1, 1, v) && (v[0] == 0 || v[0] == 1)) {
+			world->SetEnviroSuit(v[0] != 0);
+		} else if (op == "level" && args.Argc() == 2) {
+			soundSystem->BeginLevelLoad();
+			soundSystem->EndLevelLoad(args.Argv(1));
 		} else if (op == "emitter" && (args.Argc() == 5 || args.Argc() == 6) && Numbers(args, 2, args.Argc() - 2, v)) {
 			soundShaderParms_t parms = {};
 			Emitter(args.Argv(1))->UpdateEmitter(zxVec3(v[0], v[1], v[2]), args.Argc() == 6 ? static_cast<int>(v[3]) : 0,
@@ -112,7 +160,9 @@ private:
 		return true;
 	}
 
+	std::unique_ptr<zxPortalRenderWorld> rooms;
 	zxSoundWorld *world;
+	std::string location;
 	std::map<std::string, zxSoundEmitter *> emitters;
 	zxVec3 listenerOrigin = zxVec3(0.0f, 0.0f, 0.0f);
 	zxMat3 axis;

@@ -8,9 +8,37 @@
 #include <string>
 #include <vector>
 
+#include "aas/AASFile.h"
 #include "tools/compilers/aas/BrushBSP.h"
+#include "zxlib/MapFile.h"
 
 inline bool IsLeaf(const zxBrushBSPNode *n) { return !n->GetChild(0) && !n->GetChild(1); }
+
+// Settings with up along +z and the usual floor slope.
+inline zxAASSettings UpSettings() {
+	zxAASSettings settings;
+	settings.invGravityDir = zxVec3(0, 0, 1);
+	settings.minFloorCos = 0.7f;
+	return settings;
+}
+
+// The tree of the brushes (contents compared whole), portalised and without its outside, the
+// flood starting from a player at origin; false on a leak.
+inline bool BuildFloodedTree(zxBrushBSP &bsp, zxBrushList brushes, const zxVec3 &origin) {
+	const auto same = [](const zxBrush *b1, const zxBrush *b2) { return b1->GetContents() == b2->GetContents(); };
+	bsp.Build(brushes, AREACONTENTS_SOLID, same, same);
+	bsp.Portalize();
+	zxMapFile map;
+	map.AddEntity(new zxMapEntity);
+	map.GetEntity(0)->epairs.Set("classname", "worldspawn");
+	zxMapEntity *player = new zxMapEntity;
+	player->epairs.Set("classname", "info_player_start");
+	player->epairs.SetVector("origin", origin);
+	map.AddEntity(player);
+	zxStrList classes;
+	classes.Append("info_player_start");
+	return bsp.RemoveOutside(&map, AREACONTENTS_SOLID, classes);
+}
 
 // Leaves in tree order, each once.
 inline std::vector<zxBrushBSPNode *> TreeLeaves(const zxBrushBSP &bsp) {

@@ -56,6 +56,16 @@ inline zxBrushList BrushListOf(const std::vector<zxBounds> &boxes, int contents 
 	return list;
 }
 
+// A room three grid cells long (x 0..1536, y 0..256, z 0..128): the tree cuts it at x 512
+// and 1024 into leaves that merge.
+inline std::vector<zxBounds> LongRoomBoxes() {
+	const auto b = [](float x0, float y0, float z0, float x1, float y1, float z1) {
+		return zxBounds(zxVec3(x0, y0, z0), zxVec3(x1, y1, z1));
+	};
+	return { b(-16, -16, -16, 1552, 272, 0), b(-16, -16, 128, 1552, 272, 144), b(-16, -16, 0, 0, 272, 128),
+			 b(1536, -16, 0, 1552, 272, 128), b(0, -16, 0, 1536, 0, 128),		b(0, 256, 0, 1536, 272, 128) };
+}
+
 // A map of a world entity and one entity of className at each origin.
 inline void AddEntities(zxMapFile &map, const char *className, const std::vector<zxVec3> &origins) {
 	zxMapEntity *world = new zxMapEntity;

@@ -18,6 +18,7 @@
 #include "framework/GameInterface.h"
 #include "framework/StandIns.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/AASCompilerDouble.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
@@ -113,12 +114,14 @@ protected:
 		host.refresh = false;
 		fs->removed.clear();
 		StandInCalls_Clear();
+		aasCompiler = &aasCompilerDouble;
 		com_editorCMDActive = false;
 		for (const char *m : { "box", "tworooms" }) {
 			fs->AddFile(std::string("maps/") + m + ".map", ReadDisk(std::string(NORV_SOURCE_ROOT "base/maps/") + m + ".map"));
 		}
 	}
 	void TearDown() override {
+		aasCompiler = nullptr;
 		common = saved;
 		gameEdit = edit;
 		// a test that loaded without the driver leaves its build data

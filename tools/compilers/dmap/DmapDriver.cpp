@@ -11,6 +11,7 @@
 #include "framework/FileSystem.h"
 #include "framework/StandIns.h"
 #include "sys/Sys.h"
+#include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/Dmap.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 #include "zxlib/CmdArgs.h"
@@ -346,8 +347,8 @@ void Dmap(const zxCmdArgs &args) {
 			common->Printf("-------------------------------------\n");
 			common->Printf("%5.0f seconds to create collision map\n", (cmEnd - cmStart) * 0.001f);
 		}
-		if (!dmapGlobals.noAAS && !region) {
-			RunAAS_f(args);
+		if (!dmapGlobals.noAAS && !region && aasCompiler != nullptr) {
+			aasCompiler->RunAAS_f(args);
 		}
 	}
 

@@ -1,0 +1,173 @@
+// The GUI arena: bump allocation from blocks, a header before every allocation naming its
+// source, and sanitizer poisoning so that a dead arena object still traps when read.
+
+#include "gui/GuiArena.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define GUI_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define GUI_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+// A poisoned gap after every arena allocation catches overruns into the next one.
+const size_t GAP = 16;
+#else
+#define GUI_POISON(p, n) ((void)(p), (void)(n))
+#define GUI_UNPOISON(p, n) ((void)(p), (void)(n))
+const size_t GAP = 0;
+#endif
+
+namespace {
+
+zxGuiArena *current = nullptr;
+
+// Blocks of trees already gone, kept for the next load (a level load frees and reads back
+// the same GUIs): fresh memory from the system costs a page fault per page. Bounded, and
+// reachable from here, so never a leak.
+const size_t MAX_SPARE_BLOCKS = 256;
+std::mutex spareLock;
+void *spareBlocks[MAX_SPARE_BLOCKS];
+size_t numSpareBlocks = 0;
+
+void *TakeSpareBlock() {
+	std::lock_guard<std::mutex> lock(spareLock);
+	return numSpareBlocks > 0 ? spareBlocks[--numSpareBlocks] : nullptr;
+}
+
+bool KeepSpareBlock(void *b) {
+	std::lock_guard<std::mutex> lock(spareLock);
+	if (numSpareBlocks == MAX_SPARE_BLOCKS) {
+		return false;
+	}
+	spareBlocks[numSpareBlocks++] = b;
+	return true;
+}
+
+// Right before the payload; 16 bytes, so a 16-aligned block gives a 16-aligned payload.
+struct alignas(16) header_t {
+	void *raw;
+	uint32_t size;
+	bool fromArena;
+};
+static_assert(sizeof(header_t) == 16, "the allocation header");
+
+size_t RoundUp(size_t n) {
+	return (n + 15) & ~static_cast<size_t>(15);
+}
+
+} // namespace
+
+void *zxGuiArena::Alloc(size_t size) {
+	const size_t need = RoundUp(size) + GAP;
+	if (cursor == nullptr || static_cast<size_t>(limit - cursor) < need) {
+		const size_t payload = need > BLOCK_SIZE / 4 ? need : BLOCK_SIZE;
+		const size_t head = RoundUp(sizeof(block_t));
+		void *spare = payload == BLOCK_SIZE ? TakeSpareBlock() : nullptr;
+		if (spare != nullptr) {
+			GUI_UNPOISON(spare, head);
+		}
+		block_t *b = static_cast<block_t *>(spare != nullptr ? spare : malloc(head + payload));
+		if (b == nullptr) {
+			throw std::bad_alloc();
+		}
+		b->size = head + payload;
+		char *start = reinterpret_cast<char *>(b) + head;
+		GUI_POISON(start, payload);
+		if (payload != BLOCK_SIZE) {
+			// A large request gets a block of its own; the current block stays in use.
+			b->next = blocks != nullptr ? blocks->next : nullptr;
+			if (blocks != nullptr) {
+				blocks->next = b;
+			} else {
+				blocks = b;
+			}
+			allocated += b->size;
+			GUI_UNPOISON(start, size);
+			return start;
+		}
+		b->next = blocks;
+		blocks = b;
+		cursor = start;
+		limit = start + payload;
+		allocated += b->size;
+	}
+	char *p = cursor;
+	cursor += need;
+	GUI_UNPOISON(p, size);
+	return p;
+}
+
+void zxGuiArena::Reset() {
+	while (blocks != nullptr) {
+		block_t *next = blocks->next;
+		const bool whole = blocks->size == RoundUp(sizeof(block_t)) + BLOCK_SIZE;
+		if (whole) {
+			GUI_POISON(blocks, blocks->size);
+		} else {
+			GUI_UNPOISON(blocks, blocks->size);
+		}
+		if (!whole || !KeepSpareBlock(blocks)) {
+			GUI_UNPOISON(blocks, blocks->size);
+			free(blocks);
+		}
+		blocks = next;
+	}
+	cursor = limit = nullptr;
+	allocated = 0;
+}
+
+zxGuiArenaScope::zxGuiArenaScope(zxGuiArena *arena) : previous(current) {
+	current = arena;
+}
+
+zxGuiArenaScope::~zxGuiArenaScope() {
+	current = previous;
+}
+
+bool GUI_Loading() {
+	return current != nullptr;
+}
+
+void *GUI_Alloc(size_t size, size_t align) {
+	if (size > 0xffffffffu - 128) {
+		throw std::bad_alloc();
+	}
+	// Both sources give 16-byte alignment: a larger one costs at most align - 16 more.
+	const size_t total = sizeof(header_t) + size + (align - 16);
+	void *raw = current != nullptr ? current->Alloc(total) : malloc(total);
+	if (raw == nullptr) {
+		throw std::bad_alloc();
+	}
+	const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(header_t) + align - 1) & ~(align - 1);
+	header_t *h = reinterpret_cast<header_t *>(at) - 1;
+	h->raw = raw;
+	h->size = static_cast<uint32_t>(size);
+	h->fromArena = current != nullptr;
+	return h + 1;
+}
+
+void GUI_Free(void *p) {
+	if (p == nullptr) {
+		return;
+	}
+	header_t *h = static_cast<header_t *>(p) - 1;
+	if (!h->fromArena) {
+		free(h->raw);
+		return;
+	}
+	GUI_POISON(h, sizeof(header_t) + h->size);
+}
+
+char *GUI_CopyText(const char *text) {
+	if (text == nullptr) {
+		return nullptr;
+	}
+	const size_t n = strlen(text) + 1;
+	char *copy = static_cast<char *>(GUI_Alloc(n));
+	memcpy(copy, text, n);
+	return copy;
+}

@@ -1,0 +1,153 @@
+// The memory a GUI's parse takes from its own blocks: alignment, the heap for objects made
+// outside a load, reloads and re-read windows, the window-name filter, and the hit-test
+// fields kept together at the front of a window.
+
+#include <string>
+#include <vector>
+
+#include "gui/GuiArena.h"
+#include "tests/gui/GuiTest.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+bool Aligned(const void *p, size_t align) {
+	return reinterpret_cast<uintptr_t>(p) % align == 0;
+}
+
+TEST(GuiArenaMemory, AllocationsAreAlignedWritableAndFreedFromEitherSource) {
+	struct allocCase_t {
+		size_t size;
+		size_t align;
+	};
+	// Tiny, a window's size, past a quarter block (a block of its own), past a whole block.
+	const allocCase_t cases[] = { { 1, 16 }, { 24, 16 }, { 1672, 64 }, { 20000, 16 }, { 300000, 64 } };
+	zxGuiArena arena;
+	for (const bool inArena : { false, true }) {
+		std::vector<void *> made;
+		{
+			std::unique_ptr<zxGuiArenaScope> scope(inArena ? new zxGuiArenaScope(&arena) : nullptr);
+			for (const allocCase_t &c : cases) {
+				SCOPED_TRACE(c.size);
+				char *p = static_cast<char *>(GUI_Alloc(c.size, c.align));
+				EXPECT_TRUE(Aligned(p, c.align));
+				// Every byte is the caller's (the sanitizer build checks the bounds).
+				memset(p, 0x5a, c.size);
+				made.push_back(p);
+			}
+			char *text = GUI_CopyText("windowName");
+			EXPECT_STREQ(text, "windowName");
+			made.push_back(text);
+		}
+		EXPECT_EQ(arena.Allocated() > 300000, inArena);
+		// Freed after the load ended: each goes back the way it came, and a dead arena
+		// object traps when read, as a freed heap one does.
+		for (void *p : made) {
+			GUI_Free(p);
+#if defined(__SANITIZE_ADDRESS__)
+			EXPECT_TRUE(__asan_address_is_poisoned(p));
+#endif
+		}
+	}
+	GUI_Free(nullptr);
+	arena.Reset();
+	EXPECT_EQ(arena.Allocated(), 0u);
+}
+
+TEST(GuiArenaMemory, NestedLoadsUseTheirOwnArena) {
+	zxGuiArena outer, inner;
+	zxGuiArenaScope outerScope(&outer);
+	GUI_Free(GUI_Alloc(100));
+	const size_t outerBefore = outer.Allocated();
+	{
+		zxGuiArenaScope innerScope(&inner);
+		GUI_Free(GUI_Alloc(100));
+	}
+	EXPECT_EQ(outer.Allocated(), outerBefore);
+	EXPECT_GT(inner.Allocated(), 0u);
+	// Back to the outer one once the inner load ends.
+	GUI_Free(GUI_Alloc(64 * 1024));
+	EXPECT_GT(outer.Allocated(), outerBefore);
+}
+
+class GuiArena : public zxGuiTest {};
+
+// Reloads rebuild the tree in fresh memory; a block read twice cleans up its window in
+// place; variables made after the load (bound names a script looks up) live on the heap
+// and go with the tree all the same.
+TEST_F(GuiArena, ReloadsReReadWindowsAndLateVariablesKeepTheirValues) {
+	const std::string text = "windowDef Desktop { rect 0, 0, 640, 480\n"
+							 "  windowDef Panel { rect 10, 20, 30, 40 text \"first\" onAction { set \"text\" \"x\"; } }\n"
+							 "  windowDef Panel { rect 1, 2, 3 + 4, 5 text \"again\" onAction { } }\n"
+							 "  definefloat f time * 2\n"
+							 "}\n";
+	zxUserInterfaceLocal *gui = LoadText(text);
+	ASSERT_NE(gui, nullptr);
+	for (int round = 0; round < 3; round++) {
+		SCOPED_TRACE(round);
+		ASSERT_TRUE(gui->InitFromMemory("guis/test.gui", text.c_str(), static_cast<int>(text.size())));
+		zxWindow *panel = FullChild(gui->GetDesktop(), "Panel");
+		ASSERT_NE(panel, nullptr);
+		EXPECT_EQ(gui->GetDesktop()->children.Num(), 1);
+		EXPECT_STREQ(panel->text.c_str(), "again");
+		const zxRectangle &r = panel->rect.data;
+		EXPECT_EQ(r.x, 1.0f);
+		EXPECT_EQ(r.y, 2.0f);
+		EXPECT_EQ(r.w, 7.0f);
+		EXPECT_EQ(r.h, 5.0f);
+		zxWinVar *late = panel->GetWinVarByName("gui::late", false);
+		ASSERT_NE(late, nullptr);
+		EXPECT_EQ(DefinedVar(panel, "late"), late);
+		gui->SetStateString("late", "7");
+		late->Update();
+		EXPECT_STREQ(late->c_str(), "7");
+	}
+}
+
+// The filter that spares the tree search for new names: every name given out is found
+// again in any case, across the table's growth; names never given are not.
+TEST_F(GuiArena, BlocksNamedAgainInAnyCaseReadTheirWindowAgain) {
+	const int windows = 300;
+	std::string text = "windowDef Desktop { rect 0, 0, 640, 480\n";
+	for (int i = 0; i < windows; i++) {
+		text += "windowDef Button" + std::to_string(i) + " { rect 0, 0, 1, 1 text \"a\" onAction { } }\n";
+	}
+	for (int i = 0; i < windows; i++) {
+		text += "windowDef BUTTON" + std::to_string(i) + " { text \"b" + std::to_string(i) + "\" }\n";
+	}
+	zxUserInterfaceLocal *gui = LoadText(text + "}\n");
+	ASSERT_NE(gui, nullptr);
+	EXPECT_EQ(gui->GetDesktop()->children.Num(), windows);
+	for (int i = 0; i < windows; i += 37) {
+		const std::string name = "button" + std::to_string(i);
+		EXPECT_TRUE(gui->MayHaveWindowName(name.c_str()));
+		zxWindow *w = FullChild(gui->GetDesktop(), name.c_str());
+		ASSERT_NE(w, nullptr);
+		EXPECT_EQ(w->text.data, ("b" + std::to_string(i)).c_str());
+	}
+	for (const char *never : { "button300", "Button-1", "", "desktop2" }) {
+		EXPECT_FALSE(gui->MayHaveWindowName(never)) << never;
+	}
+	EXPECT_TRUE(gui->MayHaveWindowName("DESKTOP"));
+}
+
+// Routing tests these fields of every child: a parsed window keeps them within its first
+// two cache lines (a member added in front of them would spread them again).
+TEST_F(GuiArena, HitTestFieldsShareAParsedWindowsFirstTwoCacheLines) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { windowDef a { rect 1, 1, 2, 2 onAction { } } }\n");
+	ASSERT_NE(gui, nullptr);
+	zxWindow *w = FullChild(gui->GetDesktop(), "a");
+	ASSERT_NE(w, nullptr);
+	EXPECT_TRUE(Aligned(w, 64));
+	const char *base = reinterpret_cast<const char *>(w);
+	const void *fields[] = { &w->actualX, &w->actualY, &w->drawRect, &w->anchor.data, &w->visible.data,
+							 &w->noEvents.data };
+	for (const void *f : fields) {
+		EXPECT_LT(static_cast<const char *>(f) - base, 128);
+	}
+}
+
+} // namespace
