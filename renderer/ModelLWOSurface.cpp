@@ -1485,10 +1485,10 @@ static bool Outside(int behavior, lwKey *skey, lwKey *ekey, lwKey *end, float &t
 		return false;
 	case BEH_OSCILLATE:
 		time = Range(time, skey->time, ekey->time, &noff);
-		// Odd ranges run backwards: mirrored within the keys' range, which for a first key
-		// at time 0 is the range's length less the time.
+		// Odd ranges run backwards as the range's length less the mapped time; keys that
+		// start after time 0 are then read outside their range.
 		if (noff % 2) {
-			time = ekey->time + skey->time - time;
+			time = ekey->time - skey->time - time;
 		}
 		return false;
 	case BEH_OFFSET:

@@ -451,8 +451,8 @@ def evaluate(keys, before, after, time):
         if beh == 2:
             time = m
         elif beh == 3:
-            # Odd ranges mirrored within the range (the length less the time for a first key at 0).
-            time = ek['time'] + sk['time'] - m if n % 2 else m
+            # Odd ranges run backwards: the range's length less the mapped time.
+            time = ek['time'] - sk['time'] - m if n % 2 else m
         else:
             time = m
             offset = n * (ek['value'] - sk['value'])

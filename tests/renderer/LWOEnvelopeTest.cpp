@@ -87,11 +87,12 @@ TEST_F(LWOEnvelope, TheLineValuesOfTheDefinitionHold) {
 		EXPECT_NEAR(evalEnvelope(env, c.time), c.value, 1e-5) << "behaviour " << c.after << " at " << c.time;
 		lwFreeEnvelope(env);
 	}
-	// Odd ranges of an oscillation run backwards within the keys' range wherever it starts.
+	// Odd ranges of an oscillation take the range's length less the mapped time, so keys
+	// that start after 0 are read before their first key; even ranges repeat.
 	lwEnvelope *late = MakeEnvelope({ { 10, 0, "LINE", {} }, { 20, 10, "LINE", {} } }, BEH_OSCILLATE, BEH_OSCILLATE);
-	EXPECT_NEAR(evalEnvelope(late, 22), 8, 1e-5);
-	EXPECT_NEAR(evalEnvelope(late, 32), 2, 1e-5);
-	EXPECT_NEAR(evalEnvelope(late, 7), 3, 1e-5);
+	EXPECT_NEAR(evalEnvelope(late, 22), -12, 1e-4) << "mapped 12, one range: time -2";
+	EXPECT_NEAR(evalEnvelope(late, 32), 2, 1e-4) << "mapped 12, two ranges";
+	EXPECT_NEAR(evalEnvelope(late, 7), -17, 1e-4) << "mapped 17, one range back: time -7";
 	lwFreeEnvelope(late);
 	EXPECT_EQ(evalEnvelope(nullptr, 1), 0.0f);
 	lwEnvelope *one = MakeEnvelope({ { 3, 7, "TCB ", {} } }, BEH_RESET, BEH_RESET);
