@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "framework/File.h"
 #include "framework/FileSystem.h"
@@ -48,6 +49,15 @@ static int flen;
 // Mem_ClearedAlloc that also serves empty requests, so a zero count is never a failure.
 static void *ClearedAlloc(int size) {
 	return Mem_ClearedAlloc(size > 0 ? size : 1);
+}
+
+// A zero-filled array of count records, or null when its size does not fit the allocator's
+// int: the counts come from the file.
+static void *ClearedArray(long count, size_t size) {
+	if (count < 0 || count > 0x7FFFFFFFL / static_cast<long>(size)) {
+		return nullptr;
+	}
+	return ClearedAlloc(static_cast<int>(count * static_cast<long>(size)));
 }
 
 // [SECTION] Value readers
@@ -321,6 +331,29 @@ char *sgetS0(unsigned char **bp) {
 	return copy;
 }
 
+// Decoders for the bulk loops over a chunk held in memory, whose bounds were checked by a
+// first pass; they leave the running count alone.
+static inline unsigned int TakeU2(unsigned char *&bp) {
+	const unsigned int v = (bp[0] << 8) | bp[1];
+	bp += 2;
+	return v;
+}
+
+static inline int TakeVX(unsigned char *&bp) {
+	if (bp[0] != 0xFF) {
+		return static_cast<int>(TakeU2(bp));
+	}
+	const int v = (bp[1] << 16) | (bp[2] << 8) | bp[3];
+	bp += 4;
+	return v;
+}
+
+static inline float TakeF4(unsigned char *&bp) {
+	const unsigned int bits = (static_cast<unsigned int>(bp[0]) << 24) | (bp[1] << 16) | (bp[2] << 8) | bp[3];
+	bp += 4;
+	return FloatFromBits(bits);
+}
+
 // Bounds of a memory buffer: whether n bytes, an index or a padded string lie before end.
 static bool Fits(const unsigned char *bp, const unsigned char *end, int n) {
 	return n >= 0 && end - bp >= n;
@@ -403,6 +436,32 @@ void lwListInsert(void **vlist, void *vitem, int (*compare)(void *, void *)) {
 	}
 }
 
+// Gives every record with a count its array of that many entries, carved in record order
+// from one zero-filled block, and sets the counts back to 0 for the caller to fill them
+// again. Records without a count keep a null array. False when the block cannot be made.
+template <typename Rec, typename Entry>
+static bool CarveBlock(Rec *recs, int n, int Rec::*count, Entry *Rec::*array) {
+	long total = 0;
+	for (int i = 0; i < n; i++) {
+		total += recs[i].*count;
+	}
+	if (total == 0) {
+		return true;
+	}
+	Entry *block = static_cast<Entry *>(ClearedArray(total, sizeof(Entry)));
+	if (!block) {
+		return false;
+	}
+	for (int i = 0; i < n; i++) {
+		if (recs[i].*count) {
+			recs[i].*array = block;
+			block += recs[i].*count;
+			recs[i].*count = 0;
+		}
+	}
+	return true;
+}
+
 // [SECTION] Points and polygons
 
 void lwFreePoints(lwPointList *point) {
@@ -410,9 +469,18 @@ void lwFreePoints(lwPointList *point) {
 		return;
 	}
 	if (point->pt) {
-		for (int i = 0; i < point->count; i++) {
-			Mem_Free(point->pt[i].pol);
-			Mem_Free(point->pt[i].vm);
+		// Each kind of per-point array is carved from one block in point order: the first
+		// point that has one holds the block.
+		bool pol = false, vm = false;
+		for (int i = 0; i < point->count && !(pol && vm); i++) {
+			if (!pol && point->pt[i].pol) {
+				Mem_Free(point->pt[i].pol);
+				pol = true;
+			}
+			if (!vm && point->pt[i].vm) {
+				Mem_Free(point->pt[i].vm);
+				vm = true;
+			}
 		}
 		Mem_Free(point->pt);
 	}
@@ -424,12 +492,15 @@ void lwFreePolygons(lwPolygonList *plist) {
 		return;
 	}
 	if (plist->pol && plist->count > 0) {
-		for (int i = 0; i < plist->count; i++) {
-			for (int j = 0; j < plist->pol[i].nverts; j++) {
-				Mem_Free(plist->pol[i].v[j].vm);
+		// The vertices' map entries are one block too, held by the first vertex that has any.
+		lwPolVert *v = plist->pol[0].v;
+		for (int i = 0; i < plist->vcount; i++) {
+			if (v[i].vm) {
+				Mem_Free(v[i].vm);
+				break;
 			}
 		}
-		Mem_Free(plist->pol[0].v);
+		Mem_Free(v);
 	}
 	Mem_Free(plist->pol);
 	memset(plist, 0, sizeof(*plist));
@@ -448,7 +519,7 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	if (!buf) {
 		return 0;
 	}
-	lwPoint *pt = static_cast<lwPoint *>(ClearedAlloc((point->count + np) * static_cast<int>(sizeof(lwPoint))));
+	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
 	if (!pt) {
 		Mem_Free(buf);
 		return 0;
@@ -464,7 +535,7 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	unsigned char *bp = buf;
 	for (int i = 0; i < np; i++) {
 		for (int j = 0; j < 3; j++) {
-			pt[point->offset + i].pos[j] = sgetF4(&bp);
+			pt[point->offset + i].pos[j] = TakeF4(bp);
 		}
 	}
 	flen = saved;
@@ -499,15 +570,15 @@ int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
 	if (npols < 0 || nverts < 0) {
 		return 0;
 	}
-	plist->offset = plist->count;
-	plist->voffset = plist->vcount;
-	lwPolygon *pol = static_cast<lwPolygon *>(ClearedAlloc((plist->count + npols) * static_cast<int>(sizeof(lwPolygon))));
-	lwPolVert *v = static_cast<lwPolVert *>(ClearedAlloc((plist->vcount + nverts) * static_cast<int>(sizeof(lwPolVert))));
+	lwPolygon *pol = static_cast<lwPolygon *>(ClearedArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon)));
+	lwPolVert *v = static_cast<lwPolVert *>(ClearedArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert)));
 	if (!pol || !v) {
 		Mem_Free(pol);
 		Mem_Free(v);
 		return 0;
 	}
+	plist->offset = plist->count;
+	plist->voffset = plist->vcount;
 	if (plist->pol) {
 		memcpy(pol, plist->pol, plist->count * sizeof(lwPolygon));
 		memcpy(v, plist->pol[0].v, plist->vcount * sizeof(lwPolVert));
@@ -596,24 +667,24 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	lwPolVert *pv = plist->pol[0].v + plist->voffset;
 	for (int i = 0; i < npols; i++) {
 		lwPolygon *pp = &plist->pol[plist->offset + i];
-		const int word = sgetU2(&bp);
+		const int word = static_cast<int>(TakeU2(bp));
 		pp->type = type;
 		pp->v = pv;
 		if (!lwob) {
 			pp->nverts = word & 0x03FF;
 			pp->flags = word & 0xFC00;
 			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = sgetVX(&bp) + ptoffset;
+				pv[j].index = TakeVX(bp) + ptoffset;
 			}
 		} else {
 			pp->nverts = word;
 			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = sgetU2(&bp) + ptoffset;
+				pv[j].index = static_cast<int>(TakeU2(bp)) + ptoffset;
 			}
-			int s = sgetI2(&bp);
+			int s = static_cast<short>(TakeU2(bp));
 			if (s < 0) {
 				s = -s;
-				sgetI2(&bp); // the detail polygons follow as ordinary ones
+				TakeU2(bp); // the detail polygons follow as ordinary ones
 			}
 			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
 		}
@@ -666,7 +737,7 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 		bp += len;
 		ntags++;
 	}
-	char **tag = static_cast<char **>(ClearedAlloc((tlist->count + ntags) * static_cast<int>(sizeof(char *))));
+	char **tag = static_cast<char **>(ClearedArray(static_cast<long>(tlist->count) + ntags, sizeof(char *)));
 	if (!tag) {
 		Mem_Free(buf);
 		return 0;
@@ -713,8 +784,8 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 			ok = 0;
 			break;
 		}
-		const int i = sgetVX(&bp) + plist->offset;
-		const int j = sgetVX(&bp) + tlist->offset;
+		const int i = TakeVX(bp) + plist->offset;
+		const int j = TakeVX(bp) + tlist->offset;
 		if (i < 0 || i >= plist->count) {
 			ok = 0;
 			break;
@@ -820,13 +891,13 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	vmap->val[0] = block;
 	bp = first;
 	for (int i = 0; i < npts; i++) {
-		vmap->vindex[i] = sgetVX(&bp);
+		vmap->vindex[i] = TakeVX(bp);
 		if (perpoly) {
-			vmap->pindex[i] = sgetVX(&bp);
+			vmap->pindex[i] = TakeVX(bp);
 		}
 		vmap->val[i] = block + i * vmap->dim;
 		for (int j = 0; j < vmap->dim; j++) {
-			vmap->val[i][j] = sgetF4(&bp);
+			vmap->val[i][j] = TakeF4(bp);
 		}
 	}
 	(void)ptoffset;
@@ -848,14 +919,8 @@ int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
 			point->pt[vm->vindex[i]].nvmaps++;
 		}
 	}
-	for (int i = 0; i < point->count; i++) {
-		if (point->pt[i].nvmaps) {
-			point->pt[i].vm = static_cast<lwVMapPt *>(ClearedAlloc(point->pt[i].nvmaps * static_cast<int>(sizeof(lwVMapPt))));
-			if (!point->pt[i].vm) {
-				return 0;
-			}
-			point->pt[i].nvmaps = 0;
-		}
+	if (!CarveBlock(point->pt, point->count, &lwPoint::nvmaps, &lwPoint::vm)) {
+		return 0;
 	}
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
@@ -914,17 +979,8 @@ int lwGetPolyVMaps(lwPolygonList *polygon, lwVMap *vmap) {
 		if (pass == 1) {
 			break;
 		}
-		for (int i = 0; i < polygon->count; i++) {
-			for (int j = 0; j < polygon->pol[i].nverts; j++) {
-				lwPolVert *pv = &polygon->pol[i].v[j];
-				if (pv->nvmaps) {
-					pv->vm = static_cast<lwVMapPt *>(ClearedAlloc(pv->nvmaps * static_cast<int>(sizeof(lwVMapPt))));
-					if (!pv->vm) {
-						return 0;
-					}
-					pv->nvmaps = 0;
-				}
-			}
+		if (polygon->count > 0 && !CarveBlock(polygon->pol[0].v, polygon->vcount, &lwPolVert::nvmaps, &lwPolVert::vm)) {
+			return 0;
 		}
 	}
 	return 1;
@@ -932,7 +988,7 @@ int lwGetPolyVMaps(lwPolygonList *polygon, lwVMap *vmap) {
 
 // [SECTION] Normals and surfaces of the polygons
 
-static void Normalize(float v[3]) {
+static inline void Normalize(float v[3]) {
 	const float r = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
 	if (r > 0.0f) {
 		const float inv = zxMath::InvSqrt(r);
@@ -973,15 +1029,8 @@ int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
 			point->pt[k].npols++;
 		}
 	}
-	for (int i = 0; i < point->count; i++) {
-		if (point->pt[i].npols == 0) {
-			continue;
-		}
-		point->pt[i].pol = static_cast<int *>(ClearedAlloc(point->pt[i].npols * static_cast<int>(sizeof(int))));
-		if (!point->pt[i].pol) {
-			return 0;
-		}
-		point->pt[i].npols = 0;
+	if (!CarveBlock(point->pt, point->count, &lwPoint::npols, &lwPoint::pol)) {
+		return 0;
 	}
 	for (int i = 0; i < polygon->count; i++) {
 		for (int j = 0; j < polygon->pol[i].nverts; j++) {
@@ -1035,44 +1084,78 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 }
 
 void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
+	// Every vertex starts as its face normal. A polygon whose surface smooths takes, per
+	// vertex, the least dot product a neighbour's normal needs: the angle between two unit
+	// normals is at most the smoothing angle exactly when their dot product is at least its
+	// cosine, and at pi or more every angle is.
+	std::vector<float> minDot(static_cast<size_t>(polygon->count));
+	std::vector<char> smooths(static_cast<size_t>(polygon->count));
+	const lwSurface *lastSurf = nullptr;
+	float lastMin = 0.0f;
 	for (int j = 0; j < polygon->count; j++) {
 		lwPolygon *pol = &polygon->pol[j];
 		for (int n = 0; n < pol->nverts; n++) {
-			lwPolVert *pv = &pol->v[n];
-			for (int k = 0; k < 3; k++) {
-				pv->norm[k] = pol->norm[k];
-			}
-			if (!pol->surf || pol->surf->smooth <= 0.0f) {
+			memcpy(pol->v[n].norm, pol->norm, sizeof(pol->norm));
+		}
+		const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
+		if (!(smooth > 0.0f)) {
+			continue;
+		}
+		if (pol->surf != lastSurf) {
+			lastSurf = pol->surf;
+			lastMin = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+		}
+		smooths[j] = 1;
+		minDot[j] = lastMin;
+	}
+	// Then point by point: the normals of the polygons there are gathered once, and each
+	// smoothing polygon sums, in the point's polygon order, the others of its group close
+	// enough to its own.
+	std::vector<float> norms;
+	std::vector<int> groups;
+	for (int p = 0; p < point->count; p++) {
+		const lwPoint *pt = &point->pt[p];
+		const int k = pt->npols;
+		if (k < 2) {
+			continue;
+		}
+		norms.resize(static_cast<size_t>(k) * 3);
+		groups.resize(static_cast<size_t>(k));
+		for (int g = 0; g < k; g++) {
+			const lwPolygon *other = &polygon->pol[pt->pol[g]];
+			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
+			groups[g] = other->smoothgrp;
+		}
+		for (int g = 0; g < k; g++) {
+			const int j = pt->pol[g];
+			// A polygon that stands on the point twice is listed twice in a row.
+			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
 				continue;
 			}
-			// The angle between two unit normals is at most the smoothing angle exactly when
-			// their dot product is at least its cosine; at pi or more every angle is.
-			const float smooth = pol->surf->smooth;
-			const float minDot = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+			const float *own = &norms[static_cast<size_t>(g) * 3];
+			const float limit = minDot[j];
+			const int group = groups[g];
+			float sum[3] = { own[0], own[1], own[2] };
 			bool summed = false;
-			const lwPoint *pt = &point->pt[pv->index];
-			for (int g = 0; g < pt->npols; g++) {
-				const int h = pt->pol[g];
-				if (h == j) {
-					continue;
-				}
-				const lwPolygon *other = &polygon->pol[h];
-				if (pol->smoothgrp != other->smoothgrp) {
-					continue;
-				}
-				const float d =
-					pol->norm[0] * other->norm[0] + pol->norm[1] * other->norm[1] + pol->norm[2] * other->norm[2];
-				if (d < minDot) {
-					continue;
-				}
-				for (int k = 0; k < 3; k++) {
-					pv->norm[k] += other->norm[k];
-				}
-				summed = true;
+			for (int h = 0; h < k; h++) {
+				const float *o = &norms[static_cast<size_t>(h) * 3];
+				const bool take = pt->pol[h] != j && groups[h] == group &&
+								  !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				sum[0] += take ? o[0] : 0.0f;
+				sum[1] += take ? o[1] : 0.0f;
+				sum[2] += take ? o[2] : 0.0f;
+				summed = summed || take;
 			}
 			// The face normal alone is already of unit length.
-			if (summed) {
-				Normalize(pv->norm);
+			if (!summed) {
+				continue;
+			}
+			Normalize(sum);
+			lwPolygon *pol = &polygon->pol[j];
+			for (int n = 0; n < pol->nverts; n++) {
+				if (pol->v[n].index == p) {
+					memcpy(pol->v[n].norm, sum, sizeof(sum));
+				}
 			}
 		}
 	}

@@ -392,4 +392,28 @@ TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
 	EXPECT_EQ(order, "14023");
 }
 
+TEST_F(LWOReader, PolygonArraysGrowAndRefuseCountsPastTheAllocator) {
+	lwPolygonList plist = {};
+	ASSERT_TRUE(lwAllocPolygons(&plist, 2, 5));
+	plist.pol[0].nverts = 3;
+	plist.pol[1].nverts = 2;
+	plist.pol[1].v = plist.pol[0].v + 3;
+	plist.pol[1].v[1].index = 42;
+	ASSERT_TRUE(lwAllocPolygons(&plist, 1, 4));
+	EXPECT_EQ(plist.count, 3);
+	EXPECT_EQ(plist.offset, 2);
+	EXPECT_EQ(plist.voffset, 5);
+	EXPECT_EQ(plist.pol[1].v[1].index, 42) << "old vertices kept, polygons re-pointed";
+	EXPECT_EQ(plist.pol[2].v, plist.pol[0].v + 5);
+	// Counts whose bytes pass what one allocation holds (a long run of empty polygons in a
+	// large chunk) fail and leave the list as it was.
+	EXPECT_FALSE(lwAllocPolygons(&plist, 50000000, 0));
+	EXPECT_FALSE(lwAllocPolygons(&plist, 0, 70000000));
+	EXPECT_EQ(plist.count, 3);
+	EXPECT_EQ(plist.offset, 2);
+	EXPECT_EQ(plist.pol[1].v[1].index, 42);
+	lwFreePolygons(&plist);
+	EXPECT_EQ(plist.pol, nullptr);
+}
+
 } // namespace
