@@ -7,6 +7,7 @@
 #include "renderer/Model.h"
 
 struct aseModel_t;
+struct lwObject;
 
 // Fixed geometry: a list of surfaces. The base of every other model type.
 class zxRenderModelStatic : public zxRenderModel {
@@ -69,9 +70,13 @@ public:
 
 	// The importers (ModelImport.cpp); a false result leaves the default cube to the caller.
 	bool LoadASE(const char *fileName);
-	bool LoadLWO(const char *fileName) { return false; }
+	bool LoadLWO(const char *fileName);
 	bool LoadFLT(const char *fileName);
 	bool ConvertASEToModelSurfaces(const aseModel_t *ase);
+	// LightWave objects (ModelLWOConvert.cpp): the first layer becomes the model's surfaces;
+	// ConvertLWOToASE makes ASE records of an object for the caller to free with ASE_Free.
+	bool ConvertLWOToModelSurfaces(const lwObject *lwo);
+	aseModel_t *ConvertLWOToASE(const lwObject *obj, const char *fileName);
 
 	zxList<modelSurface_t> surfaces;
 	zxBounds bounds;

@@ -1,0 +1,1428 @@
+// LightWave objects: the IFF framing, the big-endian value readers, layers, points,
+// polygons, tags and vertex maps, the normals and the freeing. Surfaces, textures, clips and
+// envelopes are in ModelLWOSurface.cpp.
+//
+// Index of this file:
+// [SECTION] Value readers
+// [SECTION] Lists
+// [SECTION] Points and polygons
+// [SECTION] Tags and vertex maps
+// [SECTION] Normals and surfaces of the polygons
+// [SECTION] Objects
+
+#include "renderer/ModelLWO.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "framework/File.h"
+#include "framework/FileSystem.h"
+#include "zxlib/Heap.h"
+#include "zxlib/math/Math.h"
+
+static const int FLEN_ERROR = -9999;
+
+// The running count of bytes read; FLEN_ERROR once a read failed.
+static int flen;
+
+#define ID_FORM LWID_('F', 'O', 'R', 'M')
+#define ID_LWO2 LWID_('L', 'W', 'O', '2')
+#define ID_LWOB LWID_('L', 'W', 'O', 'B')
+#define ID_LAYR LWID_('L', 'A', 'Y', 'R')
+#define ID_PNTS LWID_('P', 'N', 'T', 'S')
+#define ID_POLS LWID_('P', 'O', 'L', 'S')
+#define ID_VMAP LWID_('V', 'M', 'A', 'P')
+#define ID_VMAD LWID_('V', 'M', 'A', 'D')
+#define ID_PTAG LWID_('P', 'T', 'A', 'G')
+#define ID_BBOX LWID_('B', 'B', 'O', 'X')
+#define ID_TAGS LWID_('T', 'A', 'G', 'S')
+#define ID_ENVL LWID_('E', 'N', 'V', 'L')
+#define ID_CLIP LWID_('C', 'L', 'I', 'P')
+#define ID_SURF LWID_('S', 'U', 'R', 'F')
+#define ID_SRFS LWID_('S', 'R', 'F', 'S')
+#define ID_PART LWID_('P', 'A', 'R', 'T')
+#define ID_SMGP LWID_('S', 'M', 'G', 'P')
+#define ID_FACE LWID_('F', 'A', 'C', 'E')
+
+// Mem_ClearedAlloc that also serves empty requests, so a zero count is never a failure.
+static void *ClearedAlloc(int size) {
+	return Mem_ClearedAlloc(size > 0 ? size : 1);
+}
+
+// A zero-filled array of count records, or null when its size does not fit the allocator's
+// int: the counts come from the file.
+static void *ClearedArray(long count, size_t size) {
+	if (count < 0 || count > 0x7FFFFFFFL / static_cast<long>(size)) {
+		return nullptr;
+	}
+	return ClearedAlloc(static_cast<int>(count * static_cast<long>(size)));
+}
+
+// [SECTION] Value readers
+
+void set_flen(int i) {
+	flen = i;
+}
+
+int get_flen() {
+	return flen;
+}
+
+int lwBytesLeft(zxFile *fp) {
+	const int left = fp->Length() - fp->Tell();
+	return left > 0 ? left : 0;
+}
+
+// Reads len bytes or marks the error.
+static bool ReadExact(zxFile *fp, void *buffer, int len) {
+	if (flen == FLEN_ERROR) {
+		return false;
+	}
+	if (fp->Read(buffer, len) != len) {
+		flen = FLEN_ERROR;
+		return false;
+	}
+	flen += len;
+	return true;
+}
+
+void *getbytes(zxFile *fp, int size) {
+	if (flen == FLEN_ERROR) {
+		return nullptr;
+	}
+	// A size past the file's end is refused before anything is allocated.
+	if (size < 0 || size > lwBytesLeft(fp)) {
+		flen = FLEN_ERROR;
+		return nullptr;
+	}
+	void *data = ClearedAlloc(size);
+	if (!data) {
+		flen = FLEN_ERROR;
+		return nullptr;
+	}
+	if (size > 0 && !ReadExact(fp, data, size)) {
+		Mem_Free(data);
+		return nullptr;
+	}
+	return data;
+}
+
+void skipbytes(zxFile *fp, int n) {
+	if (flen == FLEN_ERROR) {
+		return;
+	}
+	if (n < 0 || n > lwBytesLeft(fp) || fp->Seek(n, FS_SEEK_CUR) != 0) {
+		flen = FLEN_ERROR;
+	} else {
+		flen += n;
+	}
+}
+
+int getI1(zxFile *fp) {
+	unsigned char c = 0;
+	if (!ReadExact(fp, &c, 1)) {
+		return 0;
+	}
+	return c > 127 ? c - 256 : c;
+}
+
+unsigned char getU1(zxFile *fp) {
+	unsigned char c = 0;
+	return ReadExact(fp, &c, 1) ? c : 0;
+}
+
+unsigned short getU2(zxFile *fp) {
+	unsigned char b[2];
+	if (!ReadExact(fp, b, 2)) {
+		return 0;
+	}
+	return static_cast<unsigned short>((b[0] << 8) | b[1]);
+}
+
+short getI2(zxFile *fp) {
+	return static_cast<short>(getU2(fp));
+}
+
+unsigned int getU4(zxFile *fp) {
+	unsigned char b[4];
+	if (!ReadExact(fp, b, 4)) {
+		return 0;
+	}
+	return (static_cast<unsigned int>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+}
+
+int getI4(zxFile *fp) {
+	return static_cast<int>(getU4(fp));
+}
+
+// A float from its big-endian bits; a denormal reads as 0.
+static float FloatFromBits(unsigned int bits) {
+	if ((bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0) {
+		return 0.0f;
+	}
+	float f;
+	memcpy(&f, &bits, sizeof(f));
+	return f;
+}
+
+float getF4(zxFile *fp) {
+	if (flen == FLEN_ERROR) {
+		return 0.0f;
+	}
+	return FloatFromBits(getU4(fp));
+}
+
+int getVX(zxFile *fp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	// A file that ends inside an index marks the error too: the callers' loops count on the
+	// running count to move.
+	unsigned char c = 0;
+	if (!ReadExact(fp, &c, 1)) {
+		return 0;
+	}
+	if (c != 0xFF) {
+		unsigned char lo = 0;
+		if (!ReadExact(fp, &lo, 1)) {
+			return 0;
+		}
+		return (c << 8) | lo;
+	}
+	unsigned char b[3];
+	if (!ReadExact(fp, b, 3)) {
+		return 0;
+	}
+	return (b[0] << 16) | (b[1] << 8) | b[2];
+}
+
+char *getS0(zxFile *fp) {
+	if (flen == FLEN_ERROR) {
+		return nullptr;
+	}
+	const int pos = fp->Tell();
+	int len = 0;
+	unsigned char c = 1;
+	while (c != 0) {
+		if (fp->Read(&c, 1) != 1) {
+			flen = FLEN_ERROR;
+			return nullptr;
+		}
+		len++;
+	}
+	if (len == 1) {
+		// The empty string's pad byte.
+		if (fp->Read(&c, 1) != 1) {
+			flen = FLEN_ERROR;
+			return nullptr;
+		}
+		flen += 2;
+		return nullptr;
+	}
+	len += len & 1;
+	if (fp->Seek(pos, FS_SEEK_SET) != 0) {
+		flen = FLEN_ERROR;
+		return nullptr;
+	}
+	char *s = static_cast<char *>(ClearedAlloc(len));
+	if (!s) {
+		flen = FLEN_ERROR;
+		return nullptr;
+	}
+	if (!ReadExact(fp, s, len)) {
+		Mem_Free(s);
+		return nullptr;
+	}
+	return s;
+}
+
+int sgetI1(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	const int i = **bp;
+	flen += 1;
+	*bp += 1;
+	return i > 127 ? i - 256 : i;
+}
+
+unsigned char sgetU1(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	const unsigned char c = **bp;
+	flen += 1;
+	*bp += 1;
+	return c;
+}
+
+unsigned short sgetU2(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	const unsigned char *b = *bp;
+	flen += 2;
+	*bp += 2;
+	return static_cast<unsigned short>((b[0] << 8) | b[1]);
+}
+
+short sgetI2(unsigned char **bp) {
+	return static_cast<short>(sgetU2(bp));
+}
+
+unsigned int sgetU4(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	const unsigned char *b = *bp;
+	flen += 4;
+	*bp += 4;
+	return (static_cast<unsigned int>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+}
+
+int sgetI4(unsigned char **bp) {
+	return static_cast<int>(sgetU4(bp));
+}
+
+float sgetF4(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0.0f;
+	}
+	return FloatFromBits(sgetU4(bp));
+}
+
+int sgetVX(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return 0;
+	}
+	const unsigned char *b = *bp;
+	if (b[0] != 0xFF) {
+		flen += 2;
+		*bp += 2;
+		return (b[0] << 8) | b[1];
+	}
+	flen += 4;
+	*bp += 4;
+	return (b[1] << 16) | (b[2] << 8) | b[3];
+}
+
+char *sgetS0(unsigned char **bp) {
+	if (flen == FLEN_ERROR) {
+		return nullptr;
+	}
+	const char *s = reinterpret_cast<const char *>(*bp);
+	int len = static_cast<int>(strlen(s)) + 1;
+	if (len == 1) {
+		flen += 2;
+		*bp += 2;
+		return nullptr;
+	}
+	len += len & 1;
+	char *copy = static_cast<char *>(ClearedAlloc(len));
+	if (!copy) {
+		flen = FLEN_ERROR;
+		return nullptr;
+	}
+	memcpy(copy, s, len - 1);
+	flen += len;
+	*bp += len;
+	return copy;
+}
+
+// Decoders for the bulk loops over a chunk held in memory, whose bounds were checked by a
+// first pass; they leave the running count alone.
+static inline unsigned int TakeU2(unsigned char *&bp) {
+	const unsigned int v = (bp[0] << 8) | bp[1];
+	bp += 2;
+	return v;
+}
+
+static inline int TakeVX(unsigned char *&bp) {
+	if (bp[0] != 0xFF) {
+		return static_cast<int>(TakeU2(bp));
+	}
+	const int v = (bp[1] << 16) | (bp[2] << 8) | bp[3];
+	bp += 4;
+	return v;
+}
+
+static inline float TakeF4(unsigned char *&bp) {
+	const unsigned int bits = (static_cast<unsigned int>(bp[0]) << 24) | (bp[1] << 16) | (bp[2] << 8) | bp[3];
+	bp += 4;
+	return FloatFromBits(bits);
+}
+
+// Bounds of a memory buffer: whether n bytes, an index or a padded string lie before end.
+static bool Fits(const unsigned char *bp, const unsigned char *end, int n) {
+	return n >= 0 && end - bp >= n;
+}
+
+static int VXSize(const unsigned char *bp, const unsigned char *end) {
+	if (!Fits(bp, end, 2)) {
+		return 0;
+	}
+	if (bp[0] != 0xFF) {
+		return 2;
+	}
+	return Fits(bp, end, 4) ? 4 : 0;
+}
+
+static int S0Size(const unsigned char *bp, const unsigned char *end) {
+	const void *zero = end > bp ? memchr(bp, 0, static_cast<size_t>(end - bp)) : nullptr;
+	if (!zero) {
+		return 0;
+	}
+	int len = static_cast<int>(static_cast<const unsigned char *>(zero) - bp) + 1;
+	len += len & 1;
+	return Fits(bp, end, len) ? len : 0;
+}
+
+// [SECTION] Lists
+
+void lwListFree(void *list, void (*freeNode)(void *)) {
+	lwNode *node = static_cast<lwNode *>(list);
+	while (node) {
+		lwNode *next = node->next;
+		freeNode(node);
+		node = next;
+	}
+}
+
+void lwListAdd(void **list, void *node) {
+	lwNode *n = static_cast<lwNode *>(node);
+	lwNode *head = static_cast<lwNode *>(*list);
+	if (!head) {
+		*list = n;
+		return;
+	}
+	lwNode *tail = head;
+	while (tail->next) {
+		tail = tail->next;
+	}
+	tail->next = n;
+	n->prev = tail;
+}
+
+void lwListInsert(void **vlist, void *vitem, int (*compare)(void *, void *)) {
+	lwNode **list = reinterpret_cast<lwNode **>(vlist);
+	lwNode *item = static_cast<lwNode *>(vitem);
+	if (*list == nullptr) {
+		*list = item;
+		return;
+	}
+	lwNode *node = *list;
+	lwNode *prev = nullptr;
+	while (node) {
+		if (compare(node, item) > 0) {
+			break;
+		}
+		prev = node;
+		node = node->next;
+	}
+	if (!prev) {
+		*list = item;
+		node->prev = item;
+		item->next = node;
+	} else if (!node) {
+		prev->next = item;
+		item->prev = prev;
+	} else {
+		item->next = node;
+		item->prev = prev;
+		prev->next = item;
+		node->prev = item;
+	}
+}
+
+// Gives every record with a count its array of that many entries, carved in record order
+// from one zero-filled block, and sets the counts back to 0 for the caller to fill them
+// again. Records without a count keep a null array. False when the block cannot be made.
+template <typename Rec, typename Entry>
+static bool CarveBlock(Rec *recs, int n, int Rec::*count, Entry *Rec::*array) {
+	long total = 0;
+	for (int i = 0; i < n; i++) {
+		total += recs[i].*count;
+	}
+	if (total == 0) {
+		return true;
+	}
+	Entry *block = static_cast<Entry *>(ClearedArray(total, sizeof(Entry)));
+	if (!block) {
+		return false;
+	}
+	for (int i = 0; i < n; i++) {
+		if (recs[i].*count) {
+			recs[i].*array = block;
+			block += recs[i].*count;
+			recs[i].*count = 0;
+		}
+	}
+	return true;
+}
+
+// [SECTION] Points and polygons
+
+void lwFreePoints(lwPointList *point) {
+	if (!point) {
+		return;
+	}
+	if (point->pt) {
+		// Each kind of per-point array is carved from one block in point order: the first
+		// point that has one holds the block.
+		bool pol = false, vm = false;
+		for (int i = 0; i < point->count && !(pol && vm); i++) {
+			if (!pol && point->pt[i].pol) {
+				Mem_Free(point->pt[i].pol);
+				pol = true;
+			}
+			if (!vm && point->pt[i].vm) {
+				Mem_Free(point->pt[i].vm);
+				vm = true;
+			}
+		}
+		Mem_Free(point->pt);
+	}
+	memset(point, 0, sizeof(*point));
+}
+
+void lwFreePolygons(lwPolygonList *plist) {
+	if (!plist) {
+		return;
+	}
+	if (plist->pol && plist->count > 0) {
+		// The vertices' map entries are one block too, held by the first vertex that has any.
+		lwPolVert *v = plist->pol[0].v;
+		for (int i = 0; i < plist->vcount; i++) {
+			if (v[i].vm) {
+				Mem_Free(v[i].vm);
+				break;
+			}
+		}
+		Mem_Free(v);
+	}
+	Mem_Free(plist->pol);
+	memset(plist, 0, sizeof(*plist));
+}
+
+int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
+	if (cksize == 1) {
+		skipbytes(fp, 1);
+		return 1;
+	}
+	if (cksize < 0 || cksize > lwBytesLeft(fp)) {
+		return 0;
+	}
+	const int np = cksize / 12;
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return 0;
+	}
+	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
+	if (!pt) {
+		Mem_Free(buf);
+		return 0;
+	}
+	if (point->pt) {
+		memcpy(pt, point->pt, point->count * sizeof(lwPoint));
+		Mem_Free(point->pt);
+	}
+	point->pt = pt;
+	point->offset = point->count;
+	point->count += np;
+	const int saved = flen;
+	unsigned char *bp = buf;
+	for (int i = 0; i < np; i++) {
+		for (int j = 0; j < 3; j++) {
+			pt[point->offset + i].pos[j] = TakeF4(bp);
+		}
+	}
+	flen = saved;
+	Mem_Free(buf);
+	return 1;
+}
+
+void lwGetBoundingBox(lwPointList *point, float bbox[]) {
+	if (point->count == 0) {
+		return;
+	}
+	for (int i = 0; i < 6; i++) {
+		if (bbox[i] != 0.0f) {
+			return;
+		}
+	}
+	bbox[0] = bbox[1] = bbox[2] = 1e20f;
+	bbox[3] = bbox[4] = bbox[5] = -1e20f;
+	for (int i = 0; i < point->count; i++) {
+		for (int j = 0; j < 3; j++) {
+			if (bbox[j] > point->pt[i].pos[j]) {
+				bbox[j] = point->pt[i].pos[j];
+			}
+			if (bbox[j + 3] < point->pt[i].pos[j]) {
+				bbox[j + 3] = point->pt[i].pos[j];
+			}
+		}
+	}
+}
+
+int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
+	if (npols < 0 || nverts < 0) {
+		return 0;
+	}
+	lwPolygon *pol = static_cast<lwPolygon *>(ClearedArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon)));
+	lwPolVert *v = static_cast<lwPolVert *>(ClearedArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert)));
+	if (!pol || !v) {
+		Mem_Free(pol);
+		Mem_Free(v);
+		return 0;
+	}
+	plist->offset = plist->count;
+	plist->voffset = plist->vcount;
+	if (plist->pol) {
+		memcpy(pol, plist->pol, plist->count * sizeof(lwPolygon));
+		memcpy(v, plist->pol[0].v, plist->vcount * sizeof(lwPolVert));
+		Mem_Free(plist->pol[0].v);
+		Mem_Free(plist->pol);
+	}
+	plist->pol = pol;
+	plist->count += npols;
+	plist->vcount += nverts;
+	// Polygon i's vertices follow polygon i - 1's; the new ones have none yet.
+	lwPolVert *next = v;
+	for (int i = 0; i < plist->count; i++) {
+		pol[i].v = next;
+		next += pol[i].nverts;
+	}
+	return 1;
+}
+
+// The number of polygons and their vertices in buf up to end, or false when the last
+// polygon overruns it. LWOB polygons are a U2 count, U2 indexes and a surface number.
+static bool CountPolygons(const unsigned char *bp, const unsigned char *end, bool lwob, int &npols, int &nverts) {
+	npols = nverts = 0;
+	while (bp < end) {
+		if (!Fits(bp, end, 2)) {
+			return false;
+		}
+		int nv = (bp[0] << 8) | bp[1];
+		bp += 2;
+		if (!lwob) {
+			nv &= 0x03FF;
+			for (int i = 0; i < nv; i++) {
+				const int size = VXSize(bp, end);
+				if (size == 0) {
+					return false;
+				}
+				bp += size;
+			}
+		} else {
+			if (!Fits(bp, end, nv * 2 + 2)) {
+				return false;
+			}
+			bp += nv * 2;
+			const short s = static_cast<short>((bp[0] << 8) | bp[1]);
+			bp += 2;
+			if (s < 0) {
+				if (!Fits(bp, end, 2)) {
+					return false;
+				}
+				bp += 2;
+			}
+		}
+		npols++;
+		nverts += nv;
+	}
+	return true;
+}
+
+static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
+	if (cksize == 0) {
+		return 1;
+	}
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return 0;
+	}
+	const unsigned char *end = buf + cksize;
+	unsigned char *bp = buf;
+	unsigned int type = ID_FACE;
+	if (!lwob) {
+		if (cksize < 4) {
+			Mem_Free(buf);
+			return 0;
+		}
+		type = sgetU4(&bp);
+	}
+	int npols, nverts;
+	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !lwAllocPolygons(plist, npols, nverts))) {
+		Mem_Free(buf);
+		return 0;
+	}
+	if (npols == 0) {
+		Mem_Free(buf);
+		return 1;
+	}
+	const int saved = flen;
+	lwPolVert *pv = plist->pol[0].v + plist->voffset;
+	for (int i = 0; i < npols; i++) {
+		lwPolygon *pp = &plist->pol[plist->offset + i];
+		const int word = static_cast<int>(TakeU2(bp));
+		pp->type = type;
+		pp->v = pv;
+		if (!lwob) {
+			pp->nverts = word & 0x03FF;
+			pp->flags = word & 0xFC00;
+			for (int j = 0; j < pp->nverts; j++) {
+				pv[j].index = TakeVX(bp) + ptoffset;
+			}
+		} else {
+			pp->nverts = word;
+			for (int j = 0; j < pp->nverts; j++) {
+				pv[j].index = static_cast<int>(TakeU2(bp)) + ptoffset;
+			}
+			int s = static_cast<short>(TakeU2(bp));
+			if (s < 0) {
+				s = -s;
+				TakeU2(bp); // the detail polygons follow as ordinary ones
+			}
+			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
+		}
+		pv += pp->nverts;
+	}
+	flen = saved;
+	Mem_Free(buf);
+	return 1;
+}
+
+int lwGetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset) {
+	return GetPolygons(fp, cksize, plist, ptoffset, false);
+}
+
+int lwGetPolygons5(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset) {
+	return GetPolygons(fp, cksize, plist, ptoffset, true);
+}
+
+// [SECTION] Tags and vertex maps
+
+void lwFreeTags(lwTagList *tlist) {
+	if (!tlist) {
+		return;
+	}
+	if (tlist->tag) {
+		for (int i = 0; i < tlist->count; i++) {
+			Mem_Free(tlist->tag[i]);
+		}
+		Mem_Free(tlist->tag);
+	}
+	memset(tlist, 0, sizeof(*tlist));
+}
+
+int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
+	if (cksize == 0) {
+		return 1;
+	}
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return 0;
+	}
+	const unsigned char *end = buf + cksize;
+	int ntags = 0;
+	for (unsigned char *bp = buf; bp < end;) {
+		const int len = S0Size(bp, end);
+		if (len == 0) {
+			Mem_Free(buf);
+			return 0;
+		}
+		bp += len;
+		ntags++;
+	}
+	char **tag = static_cast<char **>(ClearedArray(static_cast<long>(tlist->count) + ntags, sizeof(char *)));
+	if (!tag) {
+		Mem_Free(buf);
+		return 0;
+	}
+	if (tlist->tag) {
+		memcpy(tag, tlist->tag, tlist->count * sizeof(char *));
+		Mem_Free(tlist->tag);
+	}
+	tlist->tag = tag;
+	tlist->offset = tlist->count;
+	tlist->count += ntags;
+	const int saved = flen;
+	unsigned char *bp = buf;
+	for (int i = 0; i < ntags; i++) {
+		char *s = sgetS0(&bp);
+		// An empty name is kept as "", so every tag can be compared and copied.
+		tag[tlist->offset + i] = s ? s : static_cast<char *>(ClearedAlloc(1));
+	}
+	flen = saved;
+	Mem_Free(buf);
+	return 1;
+}
+
+int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return 0;
+	}
+	const unsigned char *end = buf + cksize;
+	unsigned char *bp = buf;
+	const int saved = flen;
+	const unsigned int type = Fits(bp, end, 4) ? sgetU4(&bp) : 0;
+	if (type != ID_SURF && type != ID_PART && type != ID_SMGP) {
+		flen = saved;
+		Mem_Free(buf);
+		return cksize >= 4;
+	}
+	int ok = 1;
+	while (bp < end) {
+		// A pair that overruns the chunk, or names a polygon that is not there, fails it.
+		const int sizeI = VXSize(bp, end);
+		const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
+		if (sizeJ == 0) {
+			ok = 0;
+			break;
+		}
+		const int i = TakeVX(bp) + plist->offset;
+		const int j = TakeVX(bp) + tlist->offset;
+		if (i < 0 || i >= plist->count) {
+			ok = 0;
+			break;
+		}
+		switch (type) {
+		case ID_SURF:
+			plist->pol[i].surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(j));
+			break;
+		case ID_PART:
+			plist->pol[i].part = j;
+			break;
+		default:
+			plist->pol[i].smoothgrp = j;
+			break;
+		}
+	}
+	flen = saved;
+	Mem_Free(buf);
+	return ok;
+}
+
+void lwFreeVMap(lwVMap *vmap) {
+	if (!vmap) {
+		return;
+	}
+	Mem_Free(vmap->name);
+	Mem_Free(vmap->vindex);
+	Mem_Free(vmap->pindex);
+	if (vmap->val) {
+		Mem_Free(vmap->val[0]);
+		Mem_Free(vmap->val);
+	}
+	Mem_Free(vmap);
+}
+
+lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpoly) {
+	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	if (!buf) {
+		return nullptr;
+	}
+	const unsigned char *end = buf + cksize;
+	lwVMap *vmap = static_cast<lwVMap *>(ClearedAlloc(sizeof(lwVMap)));
+	if (!vmap) {
+		Mem_Free(buf);
+		return nullptr;
+	}
+	const int saved = flen;
+	unsigned char *bp = buf;
+	if (!Fits(bp, end, 6) || S0Size(bp + 6, end) == 0) {
+		flen = saved;
+		Mem_Free(buf);
+		lwFreeVMap(vmap);
+		return nullptr;
+	}
+	vmap->perpoly = perpoly;
+	vmap->type = sgetU4(&bp);
+	vmap->dim = sgetU2(&bp);
+	vmap->name = sgetS0(&bp);
+
+	// The entries: a point, a polygon for per-polygon maps, dim values.
+	unsigned char *first = bp;
+	int npts = 0;
+	while (bp < end) {
+		int size = VXSize(bp, end);
+		if (size == 0) {
+			break;
+		}
+		bp += size;
+		if (perpoly) {
+			size = VXSize(bp, end);
+			if (size == 0) {
+				break;
+			}
+			bp += size;
+		}
+		if (!Fits(bp, end, vmap->dim * 4)) {
+			break;
+		}
+		bp += vmap->dim * 4;
+		npts++;
+	}
+	if (bp != end) {
+		flen = saved;
+		Mem_Free(buf);
+		lwFreeVMap(vmap);
+		return nullptr;
+	}
+	vmap->nverts = npts;
+	vmap->vindex = static_cast<int *>(ClearedAlloc(npts * static_cast<int>(sizeof(int))));
+	if (perpoly) {
+		vmap->pindex = static_cast<int *>(ClearedAlloc(npts * static_cast<int>(sizeof(int))));
+	}
+	// At least one pointer: the value block hangs from the first.
+	vmap->val = static_cast<float **>(ClearedAlloc((npts > 0 ? npts : 1) * static_cast<int>(sizeof(float *))));
+	float *block = static_cast<float *>(ClearedAlloc(npts * vmap->dim * static_cast<int>(sizeof(float))));
+	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
+		Mem_Free(block);
+		flen = saved;
+		Mem_Free(buf);
+		lwFreeVMap(vmap);
+		return nullptr;
+	}
+	vmap->val[0] = block;
+	bp = first;
+	for (int i = 0; i < npts; i++) {
+		vmap->vindex[i] = TakeVX(bp);
+		if (perpoly) {
+			vmap->pindex[i] = TakeVX(bp);
+		}
+		vmap->val[i] = block + i * vmap->dim;
+		for (int j = 0; j < vmap->dim; j++) {
+			vmap->val[i][j] = TakeF4(bp);
+		}
+	}
+	(void)ptoffset;
+	(void)poloffset;
+	flen = saved;
+	Mem_Free(buf);
+	return vmap;
+}
+
+int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
+	for (lwVMap *vm = vmap; vm; vm = vm->next) {
+		if (vm->perpoly) {
+			continue;
+		}
+		for (int i = 0; i < vm->nverts; i++) {
+			if (vm->vindex[i] < 0 || vm->vindex[i] >= point->count) {
+				return 0;
+			}
+			point->pt[vm->vindex[i]].nvmaps++;
+		}
+	}
+	if (!CarveBlock(point->pt, point->count, &lwPoint::nvmaps, &lwPoint::vm)) {
+		return 0;
+	}
+	for (lwVMap *vm = vmap; vm; vm = vm->next) {
+		if (vm->perpoly) {
+			continue;
+		}
+		for (int i = 0; i < vm->nverts; i++) {
+			lwPoint *pt = &point->pt[vm->vindex[i]];
+			pt->vm[pt->nvmaps].vmap = vm;
+			pt->vm[pt->nvmaps].index = i;
+			pt->nvmaps++;
+		}
+	}
+	return 1;
+}
+
+// The first vertex of polygon entry i of a per-polygon map that stands on the entry's point,
+// or null; false when the entry's polygon is not in the list.
+static bool PolyVMapVertex(lwPolygonList *polygon, const lwVMap *vm, int i, lwPolVert *&pv) {
+	pv = nullptr;
+	if (vm->pindex[i] < 0 || vm->pindex[i] >= polygon->count) {
+		return false;
+	}
+	lwPolygon *pol = &polygon->pol[vm->pindex[i]];
+	for (int j = 0; j < pol->nverts; j++) {
+		if (pol->v[j].index == vm->vindex[i]) {
+			pv = &pol->v[j];
+			break;
+		}
+	}
+	return true;
+}
+
+int lwGetPolyVMaps(lwPolygonList *polygon, lwVMap *vmap) {
+	for (int pass = 0; pass < 2; pass++) {
+		for (lwVMap *vm = vmap; vm; vm = vm->next) {
+			if (!vm->perpoly) {
+				continue;
+			}
+			for (int i = 0; i < vm->nverts; i++) {
+				lwPolVert *pv;
+				if (!PolyVMapVertex(polygon, vm, i, pv)) {
+					return 0;
+				}
+				if (!pv) {
+					continue;
+				}
+				if (pass == 0) {
+					pv->nvmaps++;
+				} else {
+					pv->vm[pv->nvmaps].vmap = vm;
+					pv->vm[pv->nvmaps].index = i;
+					pv->nvmaps++;
+				}
+			}
+		}
+		if (pass == 1) {
+			break;
+		}
+		if (polygon->count > 0 && !CarveBlock(polygon->pol[0].v, polygon->vcount, &lwPolVert::nvmaps, &lwPolVert::vm)) {
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// [SECTION] Normals and surfaces of the polygons
+
+static inline void Normalize(float v[3]) {
+	const float r = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+	if (r > 0.0f) {
+		const float inv = zxMath::InvSqrt(r);
+		v[0] *= inv;
+		v[1] *= inv;
+		v[2] *= inv;
+	}
+}
+
+void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
+	for (int i = 0; i < polygon->count; i++) {
+		lwPolygon *pol = &polygon->pol[i];
+		if (pol->nverts < 3) {
+			continue;
+		}
+		const float *p1 = point->pt[pol->v[0].index].pos;
+		const float *p2 = point->pt[pol->v[1].index].pos;
+		const float *pn = point->pt[pol->v[pol->nverts - 1].index].pos;
+		float v1[3], v2[3];
+		for (int j = 0; j < 3; j++) {
+			v1[j] = p2[j] - p1[j];
+			v2[j] = pn[j] - p1[j];
+		}
+		pol->norm[0] = v1[1] * v2[2] - v1[2] * v2[1];
+		pol->norm[1] = v1[2] * v2[0] - v1[0] * v2[2];
+		pol->norm[2] = v1[0] * v2[1] - v1[1] * v2[0];
+		Normalize(pol->norm);
+	}
+}
+
+int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
+	for (int i = 0; i < polygon->count; i++) {
+		for (int j = 0; j < polygon->pol[i].nverts; j++) {
+			const int k = polygon->pol[i].v[j].index;
+			if (k < 0 || k >= point->count) {
+				return 0;
+			}
+			point->pt[k].npols++;
+		}
+	}
+	if (!CarveBlock(point->pt, point->count, &lwPoint::npols, &lwPoint::pol)) {
+		return 0;
+	}
+	for (int i = 0; i < polygon->count; i++) {
+		for (int j = 0; j < polygon->pol[i].nverts; j++) {
+			lwPoint *pt = &point->pt[polygon->pol[i].v[j].index];
+			pt->pol[pt->npols++] = i;
+		}
+	}
+	return 1;
+}
+
+int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **surf, int *nsurfs) {
+	if (tlist->count == 0) {
+		// Without tags there is nothing to name a surface: no polygon keeps a tag index.
+		for (int i = 0; i < polygon->count; i++) {
+			polygon->pol[i].surf = nullptr;
+		}
+		return 1;
+	}
+	lwSurface **s = static_cast<lwSurface **>(ClearedAlloc(tlist->count * static_cast<int>(sizeof(lwSurface *))));
+	if (!s) {
+		return 0;
+	}
+	for (int i = 0; i < tlist->count; i++) {
+		for (lwSurface *st = *surf; st; st = st->next) {
+			if (st->name && strcmp(st->name, tlist->tag[i]) == 0) {
+				s[i] = st;
+				break;
+			}
+		}
+	}
+	for (int i = 0; i < polygon->count; i++) {
+		const intptr_t index = reinterpret_cast<intptr_t>(polygon->pol[i].surf);
+		if (index < 0 || index >= tlist->count) {
+			Mem_Free(s);
+			return 0;
+		}
+		if (!s[index]) {
+			s[index] = lwDefaultSurface();
+			if (!s[index]) {
+				Mem_Free(s);
+				return 0;
+			}
+			s[index]->name = Mem_CopyString(tlist->tag[index]);
+			lwListAdd(reinterpret_cast<void **>(surf), s[index]);
+			(*nsurfs)++;
+		}
+		polygon->pol[i].surf = s[index];
+	}
+	Mem_Free(s);
+	return 1;
+}
+
+void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
+	// Every vertex starts as its face normal. A polygon whose surface smooths takes, per
+	// vertex, the least dot product a neighbour's normal needs: the angle between two unit
+	// normals is at most the smoothing angle exactly when their dot product is at least its
+	// cosine, and at pi or more every angle is.
+	std::vector<float> minDot(static_cast<size_t>(polygon->count));
+	std::vector<char> smooths(static_cast<size_t>(polygon->count));
+	const lwSurface *lastSurf = nullptr;
+	float lastMin = 0.0f;
+	for (int j = 0; j < polygon->count; j++) {
+		lwPolygon *pol = &polygon->pol[j];
+		for (int n = 0; n < pol->nverts; n++) {
+			memcpy(pol->v[n].norm, pol->norm, sizeof(pol->norm));
+		}
+		const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
+		if (!(smooth > 0.0f)) {
+			continue;
+		}
+		if (pol->surf != lastSurf) {
+			lastSurf = pol->surf;
+			lastMin = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+		}
+		smooths[j] = 1;
+		minDot[j] = lastMin;
+	}
+	// Then point by point: the normals of the polygons there are gathered once, and each
+	// smoothing polygon sums, in the point's polygon order, the others of its group close
+	// enough to its own.
+	std::vector<float> norms;
+	std::vector<int> groups;
+	for (int p = 0; p < point->count; p++) {
+		const lwPoint *pt = &point->pt[p];
+		const int k = pt->npols;
+		if (k < 2) {
+			continue;
+		}
+		norms.resize(static_cast<size_t>(k) * 3);
+		groups.resize(static_cast<size_t>(k));
+		for (int g = 0; g < k; g++) {
+			const lwPolygon *other = &polygon->pol[pt->pol[g]];
+			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
+			groups[g] = other->smoothgrp;
+		}
+		for (int g = 0; g < k; g++) {
+			const int j = pt->pol[g];
+			// A polygon that stands on the point twice is listed twice in a row.
+			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
+				continue;
+			}
+			const float *own = &norms[static_cast<size_t>(g) * 3];
+			const float limit = minDot[j];
+			const int group = groups[g];
+			float sum[3] = { own[0], own[1], own[2] };
+			bool summed = false;
+			for (int h = 0; h < k; h++) {
+				const float *o = &norms[static_cast<size_t>(h) * 3];
+				const bool take = pt->pol[h] != j && groups[h] == group &&
+								  !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				sum[0] += take ? o[0] : 0.0f;
+				sum[1] += take ? o[1] : 0.0f;
+				sum[2] += take ? o[2] : 0.0f;
+				summed = summed || take;
+			}
+			// The face normal alone is already of unit length.
+			if (!summed) {
+				continue;
+			}
+			Normalize(sum);
+			lwPolygon *pol = &polygon->pol[j];
+			for (int n = 0; n < pol->nverts; n++) {
+				if (pol->v[n].index == p) {
+					memcpy(pol->v[n].norm, sum, sizeof(sum));
+				}
+			}
+		}
+	}
+}
+
+// [SECTION] Objects
+
+void lwFreeLayer(lwLayer *layer) {
+	if (!layer) {
+		return;
+	}
+	Mem_Free(layer->name);
+	lwFreePoints(&layer->point);
+	lwFreePolygons(&layer->polygon);
+	lwListFree(layer->vmap, [](void *node) { lwFreeVMap(static_cast<lwVMap *>(node)); });
+	Mem_Free(layer);
+}
+
+void lwFreeObject(lwObject *object) {
+	if (!object) {
+		return;
+	}
+	lwListFree(object->layer, [](void *node) { lwFreeLayer(static_cast<lwLayer *>(node)); });
+	lwListFree(object->env, [](void *node) { lwFreeEnvelope(static_cast<lwEnvelope *>(node)); });
+	lwListFree(object->clip, [](void *node) { lwFreeClip(static_cast<lwClip *>(node)); });
+	lwListFree(object->surf, [](void *node) { lwFreeSurface(static_cast<lwSurface *>(node)); });
+	lwFreeTags(&object->taglist);
+	Mem_Free(object);
+}
+
+// Every polygon vertex stands on a point of its layer; the normals read through them.
+static bool PolygonPointsInRange(const lwLayer *layer) {
+	const lwPolygonList &pl = layer->polygon;
+	for (int i = 0; i < pl.count; i++) {
+		for (int j = 0; j < pl.pol[i].nverts; j++) {
+			if (pl.pol[i].v[j].index < 0 || pl.pol[i].v[j].index >= layer->point.count) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+// Boxes, normals, the polygons of each point, surfaces and (LWO2) vertex maps of every layer.
+static bool PostProcess(lwObject *object, bool vmaps) {
+	for (lwLayer *layer = object->layer; layer; layer = layer->next) {
+		lwGetBoundingBox(&layer->point, layer->bbox);
+		if (!PolygonPointsInRange(layer)) {
+			return false;
+		}
+		lwGetPolyNormals(&layer->point, &layer->polygon);
+		if (!lwGetPointPolygons(&layer->point, &layer->polygon)) {
+			return false;
+		}
+		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs)) {
+			return false;
+		}
+		lwGetVertNormals(&layer->point, &layer->polygon);
+		if (vmaps && (!lwGetPointVMaps(&layer->point, layer->vmap) || !lwGetPolyVMaps(&layer->polygon, layer->vmap))) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// Reads the form header; 1 with the form's size and type, 0 for a short header, -1 for
+// a header of another kind.
+static int ReadForm(zxFile *fp, unsigned int &formsize, unsigned int &type) {
+	set_flen(0);
+	const unsigned int id = getU4(fp);
+	formsize = getU4(fp);
+	type = getU4(fp);
+	if (get_flen() != 12) {
+		return 0;
+	}
+	return id == ID_FORM ? 1 : -1;
+}
+
+// Whether the form holds another chunk: the form's size or the file's end stops it.
+static bool FormHasMore(zxFile *fp, unsigned int formsize) {
+	const long pos = fp->Tell();
+	return static_cast<long>(formsize) > pos - 8 && lwBytesLeft(fp) > 0;
+}
+
+// Skips a chunk of no interest.
+static bool SkipChunk(zxFile *fp, int cksize) {
+	set_flen(0);
+	skipbytes(fp, cksize);
+	return get_flen() != FLEN_ERROR;
+}
+
+// Reads a fixed layout of values into a chunk and skips its rest; false when the values run
+// past the chunk.
+template <typename ReadFn>
+static bool ReadFixedChunk(zxFile *fp, int cksize, ReadFn read) {
+	set_flen(0);
+	read();
+	const int rlen = get_flen();
+	if (rlen < 0 || rlen > cksize) {
+		return false;
+	}
+	if (rlen < cksize) {
+		skipbytes(fp, cksize - rlen);
+	}
+	return get_flen() != FLEN_ERROR;
+}
+
+static bool ReadLWO2Chunk(zxFile *fp, lwObject *object, lwLayer *&layer, unsigned int id, int cksize) {
+	switch (id) {
+	case ID_LAYR:
+		if (object->nlayers > 0) {
+			lwLayer *made = static_cast<lwLayer *>(ClearedAlloc(sizeof(lwLayer)));
+			if (!made) {
+				return false;
+			}
+			lwListAdd(reinterpret_cast<void **>(&object->layer), made);
+			layer = made;
+		}
+		object->nlayers++;
+		return ReadFixedChunk(fp, cksize, [&] {
+			layer->index = getU2(fp);
+			layer->flags = getU2(fp);
+			layer->pivot[0] = getF4(fp);
+			layer->pivot[1] = getF4(fp);
+			layer->pivot[2] = getF4(fp);
+			layer->name = getS0(fp);
+			const int rlen = get_flen();
+			if (rlen >= 0 && rlen <= cksize - 2) {
+				layer->parent = getU2(fp);
+			}
+		});
+	case ID_PNTS:
+		return lwGetPoints(fp, cksize, &layer->point);
+	case ID_POLS:
+		return lwGetPolygons(fp, cksize, &layer->polygon, layer->point.offset);
+	case ID_VMAP:
+	case ID_VMAD: {
+		return lwAppendNode(layer->vmap, layer->nvmaps,
+							lwGetVMap(fp, cksize, layer->point.offset, layer->polygon.offset, id == ID_VMAD));
+	}
+	case ID_PTAG:
+		return lwGetPolygonTags(fp, cksize, &object->taglist, &layer->polygon);
+	case ID_BBOX:
+		return ReadFixedChunk(fp, cksize, [&] {
+			for (int i = 0; i < 6; i++) {
+				layer->bbox[i] = getF4(fp);
+			}
+		});
+	case ID_TAGS:
+		return lwGetTags(fp, cksize, &object->taglist);
+	case ID_ENVL:
+		return lwAppendNode(object->env, object->nenvs, lwGetEnvelope(fp, cksize));
+	case ID_CLIP:
+		return lwAppendNode(object->clip, object->nclips, lwGetClip(fp, cksize));
+	case ID_SURF:
+		return lwAppendNode(object->surf, object->nsurfs, lwGetSurface(fp, cksize));
+	default:
+		return SkipChunk(fp, cksize);
+	}
+}
+
+static bool ReadLWOBChunk(zxFile *fp, lwObject *object, lwLayer *layer, unsigned int id, int cksize) {
+	switch (id) {
+	case ID_PNTS:
+		return lwGetPoints(fp, cksize, &layer->point);
+	case ID_POLS:
+		return lwGetPolygons5(fp, cksize, &layer->polygon, layer->point.offset);
+	case ID_SRFS:
+		return lwGetTags(fp, cksize, &object->taglist);
+	case ID_SURF:
+		return lwAppendNode(object->surf, object->nsurfs, lwGetSurface5(fp, cksize, object));
+	default:
+		return SkipChunk(fp, cksize);
+	}
+}
+
+// Reads the chunks of an open form into a new object, the file closed on every path;
+// null with failID and failpos on failure.
+static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsigned int *failID, int *failpos) {
+	unsigned int id = ID_FORM;
+	lwObject *object = static_cast<lwObject *>(ClearedAlloc(sizeof(lwObject)));
+	lwLayer *layer = object ? static_cast<lwLayer *>(ClearedAlloc(sizeof(lwLayer))) : nullptr;
+	bool ok = layer != nullptr;
+	if (ok) {
+		object->layer = layer;
+		if (lwo2) {
+			object->timeStamp = fp->Timestamp();
+		} else {
+			object->nlayers = 1;
+		}
+		set_flen(0);
+		id = getU4(fp);
+		int cksize = static_cast<int>(getU4(fp));
+		ok = get_flen() == 8;
+		while (ok) {
+			// A size past the file's end is refused before any reader allocates for it.
+			if (cksize < 0 || cksize > lwBytesLeft(fp)) {
+				ok = false;
+				break;
+			}
+			cksize += cksize & 1;
+			ok = lwo2 ? ReadLWO2Chunk(fp, object, layer, id, cksize) : ReadLWOBChunk(fp, object, layer, id, cksize);
+			if (!ok || get_flen() == FLEN_ERROR) {
+				ok = false;
+				break;
+			}
+			if (!FormHasMore(fp, formsize)) {
+				break;
+			}
+			set_flen(0);
+			id = getU4(fp);
+			cksize = static_cast<int>(getU4(fp));
+			ok = get_flen() == 8;
+		}
+	}
+	if (!ok) {
+		if (failID) {
+			*failID = id;
+		}
+		if (failpos) {
+			*failpos = fp->Tell();
+		}
+		fileSystem->CloseFile(fp);
+		lwFreeObject(object);
+		return nullptr;
+	}
+	fileSystem->CloseFile(fp);
+	if (object->nlayers == 0) {
+		object->nlayers = 1;
+	}
+	if (!PostProcess(object, lwo2)) {
+		if (failID) {
+			*failID = id;
+		}
+		lwFreeObject(object);
+		return nullptr;
+	}
+	return object;
+}
+
+static lwObject *ReadObject(const char *filename, bool lwo2, unsigned int *failID, int *failpos) {
+	zxFile *fp = fileSystem->OpenFileRead(filename);
+	if (!fp) {
+		return nullptr;
+	}
+	unsigned int formsize, type;
+	const int form = ReadForm(fp, formsize, type);
+	if (form > 0 && type == (lwo2 ? ID_LWO2 : ID_LWOB)) {
+		return ReadChunks(fp, lwo2, formsize, failID, failpos);
+	}
+	fileSystem->CloseFile(fp);
+	if (form == 0) {
+		return nullptr;
+	}
+	if (lwo2 && form > 0 && type == ID_LWOB) {
+		return lwGetObject5(filename, failID, failpos);
+	}
+	if (failpos) {
+		*failpos = 12;
+	}
+	return nullptr;
+}
+
+lwObject *lwGetObject(const char *filename, unsigned int *failID, int *failpos) {
+	return ReadObject(filename, true, failID, failpos);
+}
+
+lwObject *lwGetObject5(const char *filename, unsigned int *failID, int *failpos) {
+	return ReadObject(filename, false, failID, failpos);
+}

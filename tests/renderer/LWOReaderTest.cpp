@@ -1,0 +1,419 @@
+// The LightWave object reader: the value readers, the IFF framing and its failures, the
+// layers, points, polygons, tags and vertex maps of the script's objects, and their boxes
+// and normals against the script's own reading of the same bytes.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tests/renderer/LWOTestSupport.h"
+
+namespace {
+
+using namespace lwotest;
+
+class LWOReader : public zxLWOTest {};
+
+enum readerKind_t { I1, U1R, I2, U2R, I4, U4R, VXR, F4R };
+
+TEST_F(LWOReader, ValueReadersReadBigEndianValuesAndCountTheirBytes) {
+	const struct {
+		readerKind_t kind;
+		std::string bytes;
+		double value;
+		int used;
+	} cases[] = {
+		{ I1, "\xFF", -1, 1 },
+		{ U1R, "\xFF", 255, 1 },
+		{ I2, "\xFF\xFE", -2, 2 },
+		{ U2R, "\xFF\xFE", 65534, 2 },
+		{ I4, "\xFF\xFF\xFF\xFD", -3, 4 },
+		{ U4R, "\x12\x34\x56\x78", 0x12345678, 4 },
+		{ VXR, "\x12\x34", 0x1234, 2 },
+		{ VXR, std::string("\xFF\x01\x02\x03", 4), 0x010203, 4 },
+		{ F4R, F4(1.5f), 1.5, 4 },
+		{ F4R, std::string("\x00\x00\x00\x01", 4), 0, 4 },  // a denormal
+		{ F4R, std::string("\x80\x7F\xFF\xFF", 4), 0, 4 },  // a negative denormal
+		{ F4R, std::string("\x00\x80\x00\x00", 4), 1.17549435e-38, 4 }, // the smallest normal stays
+	};
+	for (const auto &c : cases) {
+		const std::string bytes = c.bytes + "tail";
+		memFile_t m(bytes);
+		set_flen(0);
+		double v = 0;
+		switch (c.kind) {
+		case I1: v = getI1(&m.file); break;
+		case U1R: v = getU1(&m.file); break;
+		case I2: v = getI2(&m.file); break;
+		case U2R: v = getU2(&m.file); break;
+		case I4: v = getI4(&m.file); break;
+		case U4R: v = getU4(&m.file); break;
+		case VXR: v = getVX(&m.file); break;
+		case F4R: v = getF4(&m.file); break;
+		}
+		EXPECT_FLOAT_EQ(static_cast<float>(v), static_cast<float>(c.value)) << "file reader, case " << &c - cases;
+		EXPECT_EQ(get_flen(), c.used) << &c - cases;
+		EXPECT_EQ(m.file.Tell(), c.used) << &c - cases;
+
+		std::string copy = bytes;
+		unsigned char *bp = reinterpret_cast<unsigned char *>(&copy[0]);
+		set_flen(0);
+		switch (c.kind) {
+		case I1: v = sgetI1(&bp); break;
+		case U1R: v = sgetU1(&bp); break;
+		case I2: v = sgetI2(&bp); break;
+		case U2R: v = sgetU2(&bp); break;
+		case I4: v = sgetI4(&bp); break;
+		case U4R: v = sgetU4(&bp); break;
+		case VXR: v = sgetVX(&bp); break;
+		case F4R: v = sgetF4(&bp); break;
+		}
+		EXPECT_FLOAT_EQ(static_cast<float>(v), static_cast<float>(c.value)) << "buffer reader, case " << &c - cases;
+		EXPECT_EQ(get_flen(), c.used) << &c - cases;
+		EXPECT_EQ(bp - reinterpret_cast<unsigned char *>(&copy[0]), c.used) << &c - cases;
+	}
+}
+
+TEST_F(LWOReader, StringsArePaddedToEvenLengthsAndEmptyOnesReadAsNull) {
+	const struct {
+		std::string bytes;
+		const char *text;
+		int used;
+	} cases[] = {
+		{ std::string("ab\0\0", 4), "ab", 4 },
+		{ std::string("abc\0", 4), "abc", 4 },
+		{ std::string("\0\0", 2), nullptr, 2 },
+	};
+	for (const auto &c : cases) {
+		const auto expect = [&](char *s, int used, int flen, const char *reader) {
+			EXPECT_EQ(used, c.used) << reader << " " << c.used;
+			EXPECT_EQ(flen, c.used) << reader << " " << c.used;
+			if (c.text) {
+				EXPECT_STREQ(s, c.text) << reader;
+			} else {
+				EXPECT_EQ(s, nullptr) << reader;
+			}
+			Mem_Free(s);
+		};
+		memFile_t m(c.bytes + "next");
+		set_flen(0);
+		char *s = getS0(&m.file);
+		expect(s, m.file.Tell(), get_flen(), "file");
+
+		std::string copy = c.bytes + "next";
+		unsigned char *bp = reinterpret_cast<unsigned char *>(&copy[0]);
+		set_flen(0);
+		s = sgetS0(&bp);
+		expect(s, static_cast<int>(bp - reinterpret_cast<unsigned char *>(&copy[0])), get_flen(), "buffer");
+	}
+}
+
+TEST_F(LWOReader, AReadPastTheEndMarksTheErrorAndLaterReadsReadNothing) {
+	// A short value, an index cut after its first byte, a string without its terminator,
+	// bytes and a skip past the end.
+	const std::string shorts[] = { std::string("\x01", 1), std::string("\xFF\x01", 2), "abc" };
+	for (int i = 0; i < 3; i++) {
+		memFile_t m(shorts[i]);
+		set_flen(0);
+		if (i == 0) {
+			EXPECT_EQ(getU2(&m.file), 0);
+		} else if (i == 1) {
+			EXPECT_EQ(getVX(&m.file), 0);
+		} else {
+			EXPECT_EQ(getS0(&m.file), nullptr);
+		}
+		EXPECT_EQ(get_flen(), -9999) << i;
+	}
+	memFile_t m(std::string("\x01\x02\x03\x04", 4));
+	set_flen(0);
+	EXPECT_EQ(getbytes(&m.file, 5), nullptr);
+	EXPECT_EQ(get_flen(), -9999);
+	EXPECT_EQ(getU1(&m.file), 0) << "nothing is read after an error";
+	EXPECT_EQ(m.file.Tell(), 0);
+	set_flen(0);
+	skipbytes(&m.file, 5);
+	EXPECT_EQ(get_flen(), -9999);
+	set_flen(0);
+	EXPECT_EQ(getbytes(&m.file, -1), nullptr);
+	EXPECT_EQ(get_flen(), -9999);
+}
+
+TEST_F(LWOReader, HeaderFailuresSayWhereTheReadStopped) {
+	const std::string lwo = Chunk("PNTS", F4s({ 0, 0, 0 }));
+	const struct {
+		std::string bytes;
+		int failpos; // -1: left alone
+	} cases[] = {
+		{ Fixture("bad-short.lwo"), -1 },
+		{ Fixture("bad-notlwo.lwo"), 12 },
+		{ "FORX" + U4(16) + "LWO2" + lwo, 12 },
+		{ "FORM" + U4(16) + "LWO3" + lwo, 12 },
+		// A chunk header cut short.
+		{ Form("LWO2", lwo + "PT"), 34 },
+	};
+	for (const auto &c : cases) {
+		unsigned int failID = 7;
+		int failpos = -1;
+		EXPECT_EQ(Load(c.bytes, &failID, &failpos), nullptr) << &c - cases;
+		EXPECT_EQ(failpos, c.failpos) << &c - cases;
+	}
+	unsigned int failID = 7;
+	int failpos = -1;
+	EXPECT_EQ(lwGetObject("models/test/missing.lwo", &failID, &failpos), nullptr);
+	EXPECT_EQ(failID, 7u);
+	EXPECT_EQ(failpos, -1);
+}
+
+TEST_F(LWOReader, BrokenObjectsFailWithTheChunkBeingRead) {
+	const struct {
+		const char *file;
+		const char *failID;
+	} cases[] = {
+		{ "bad-overrun.lwo", "PNTS" },       // a chunk size past the file's end
+		{ "bad-point-index.lwo", "SURF" },   // a polygon on a point that is not there
+		{ "bad-tag-index.lwo", "SURF" },     // a tag index equal to the tag count
+		{ "bad-ptag-polygon.lwo", "PTAG" },  // a tag for a polygon past the list
+		{ "bad-vmap-point.lwo", "SURF" },    // a vertex-map entry past the points
+		{ "bad-vmad-polygon.lwo", "SURF" },  // a per-polygon entry past the polygons
+		{ "bad-span-first.lwo", "ENVL" },    // a curve before any key
+		{ "bad-odd-vx.lwo", "POLS" },        // an index cut inside its polygon list
+		{ "bad-subchunk-overrun.lwo", "SURF" }, // a colour read past its sub-chunk
+	};
+	for (const auto &c : cases) {
+		unsigned int failID = 0;
+		int failpos = -1;
+		EXPECT_EQ(Load(Fixture(c.file), &failID, &failpos), nullptr) << c.file;
+		EXPECT_EQ(failID, Id(c.failID)) << c.file;
+	}
+	// A chunk failure gives the file position; a post-processing one leaves it.
+	int failpos = -1;
+	const std::string overrun = Fixture("bad-overrun.lwo");
+	EXPECT_EQ(Load(overrun, nullptr, &failpos), nullptr);
+	EXPECT_EQ(failpos, static_cast<int>(overrun.find("PNTS") + 8)) << "just after the chunk's header";
+	failpos = -1;
+	EXPECT_EQ(Load(Fixture("bad-tag-index.lwo"), nullptr, &failpos), nullptr);
+	EXPECT_EQ(failpos, -1);
+}
+
+// Expects the box, polygon normals and vertex normals of every layer to match the oracle.
+void ExpectGeometryMatchesOracle(const lwObject *obj, const std::string &fixture) {
+	std::vector<const lwLayer *> layers;
+	for (const lwLayer *l = obj->layer; l; l = l->next) {
+		layers.push_back(l);
+	}
+	int checked = 0;
+	for (const auto &w : Oracle(fixture)) {
+		if (w.empty() || w[0] == "env") {
+			continue;
+		}
+		const size_t li = std::stoul(w[1]);
+		ASSERT_LT(li, layers.size()) << fixture;
+		const lwLayer *layer = layers[li];
+		if (w[0] == "bbox") {
+			for (int i = 0; i < 6; i++) {
+				EXPECT_NEAR(layer->bbox[i], std::stof(w[2 + i]), 1e-5) << fixture << " layer " << li;
+			}
+		} else if (w[0] == "pol") {
+			const int p = std::stoi(w[2]);
+			ASSERT_LT(p, layer->polygon.count);
+			for (int i = 0; i < 3; i++) {
+				EXPECT_NEAR(layer->polygon.pol[p].norm[i], std::stof(w[3 + i]), 1e-4) << fixture << " polygon " << p;
+			}
+		} else if (w[0] == "vert") {
+			const int p = std::stoi(w[2]), v = std::stoi(w[3]);
+			ASSERT_LT(v, layer->polygon.pol[p].nverts);
+			for (int i = 0; i < 3; i++) {
+				EXPECT_NEAR(layer->polygon.pol[p].v[v].norm[i], std::stof(w[4 + i]), 1e-4)
+					<< fixture << " polygon " << p << " vertex " << v;
+			}
+		}
+		checked++;
+	}
+	EXPECT_GT(checked, 10) << "the oracle said nothing for " << fixture;
+}
+
+TEST_F(LWOReader, TheTwoLayerObjectReadsWhole) {
+	lwObject *obj = Load(Fixture("panel.lwo"), nullptr, nullptr, 1234567);
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->timeStamp, 1234567);
+	EXPECT_EQ(obj->nlayers, 2);
+	EXPECT_EQ(obj->nenvs, 1);
+	EXPECT_EQ(obj->nclips, 1);
+	ASSERT_EQ(obj->taglist.count, 2);
+	EXPECT_STREQ(obj->taglist.tag[1], "models/other");
+
+	const lwLayer *first = obj->layer;
+	ASSERT_NE(first->next, nullptr);
+	const lwLayer *second = first->next;
+	EXPECT_STREQ(first->name, "panel");
+	EXPECT_STREQ(second->name, "second");
+	EXPECT_EQ(second->index, 1);
+	EXPECT_FLOAT_EQ(second->pivot[0], 10.0f);
+	EXPECT_EQ(first->point.count, 6);
+	EXPECT_EQ(second->point.count, 3);
+	EXPECT_FLOAT_EQ(first->point.pt[5].pos[1], 1.5f);
+
+	// The odd-sized chunk before the polygons was padded: all four polygons read.
+	ASSERT_EQ(first->polygon.count, 4);
+	const lwPolygon &last = first->polygon.pol[3];
+	EXPECT_EQ(last.type, Id("FACE"));
+	EXPECT_EQ(last.nverts, 3) << "0x8003 is three vertices";
+	EXPECT_EQ(last.flags, 0x8000);
+	EXPECT_EQ(last.v[1].index, 5) << "the long index form";
+	EXPECT_EQ(last.smoothgrp, 1);
+	EXPECT_EQ(first->polygon.pol[0].flags, 0);
+	EXPECT_EQ(first->polygon.pol[1].v, first->polygon.pol[0].v + 3) << "the vertices follow each other";
+
+	// Surfaces: the one read, then a default one for the tag without a SURF chunk.
+	EXPECT_EQ(obj->nsurfs, 2);
+	ASSERT_NE(first->polygon.pol[0].surf, nullptr);
+	EXPECT_STREQ(first->polygon.pol[0].surf->name, "models/panel");
+	EXPECT_STREQ(first->polygon.pol[2].surf->name, "models/other");
+	EXPECT_EQ(first->polygon.pol[2].surf, obj->surf->next);
+	EXPECT_FLOAT_EQ(obj->surf->next->diffuse.val, 1.0f);
+	EXPECT_EQ(second->polygon.pol[0].surf, obj->surf) << "a polygon without a tag takes tag 0";
+
+	// Vertex maps: a TXUV on every point, and a per-polygon one on polygon 1's point 4.
+	ASSERT_EQ(first->nvmaps, 2);
+	const lwVMap *txuv = first->vmap;
+	const lwVMap *vmad = txuv->next;
+	EXPECT_EQ(txuv->type, Id("TXUV"));
+	EXPECT_STREQ(txuv->name, "uv");
+	EXPECT_EQ(txuv->dim, 2);
+	EXPECT_EQ(txuv->nverts, 6);
+	EXPECT_EQ(txuv->perpoly, 0);
+	EXPECT_EQ(vmad->perpoly, 1);
+	EXPECT_EQ(vmad->nverts, 1);
+	EXPECT_EQ(vmad->pindex[0], 1);
+	EXPECT_FLOAT_EQ(vmad->val[0][1], 0.8f);
+	EXPECT_FLOAT_EQ(txuv->val[4][0], 0.5f);
+	for (int i = 0; i < 6; i++) {
+		ASSERT_EQ(first->point.pt[i].nvmaps, 1) << i;
+		EXPECT_EQ(first->point.pt[i].vm[0].vmap, txuv);
+		EXPECT_EQ(first->point.pt[i].vm[0].index, i);
+	}
+	// Polygon 1 is (0, 4, 3): its second vertex stands on point 4.
+	const lwPolygon &p1 = first->polygon.pol[1];
+	EXPECT_EQ(p1.v[0].nvmaps, 0);
+	ASSERT_EQ(p1.v[1].nvmaps, 1);
+	EXPECT_EQ(p1.v[1].vm[0].vmap, vmad);
+	EXPECT_EQ(first->polygon.pol[0].v[2].nvmaps, 0) << "the entry names polygon 1 only";
+
+	// The polygons of each point, in polygon order.
+	ASSERT_EQ(first->point.pt[4].npols, 3);
+	EXPECT_EQ(first->point.pt[4].pol[0], 0);
+	EXPECT_EQ(first->point.pt[4].pol[1], 1);
+	EXPECT_EQ(first->point.pt[4].pol[2], 3);
+
+	ExpectGeometryMatchesOracle(obj, "panel.lwo");
+	lwFreeObject(obj);
+}
+
+TEST_F(LWOReader, TheOldFormatReadsOneLayerWithSurfaceNumbersAndDetails) {
+	lwObject *obj = Load(Fixture("old.lwo"), nullptr, nullptr, 99);
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->timeStamp, 0) << "old objects keep no time";
+	EXPECT_EQ(obj->nlayers, 1);
+	EXPECT_EQ(obj->layer->next, nullptr);
+	const lwPolygonList &pl = obj->layer->polygon;
+	ASSERT_EQ(pl.count, 3) << "the detail polygon follows as an ordinary one";
+	EXPECT_EQ(pl.pol[0].type, Id("FACE"));
+	EXPECT_STREQ(pl.pol[0].surf->name, "old_a");
+	EXPECT_STREQ(pl.pol[1].surf->name, "old_b") << "surface -2 is the second";
+	EXPECT_STREQ(pl.pol[2].surf->name, "old_b");
+	EXPECT_EQ(pl.pol[2].v[0].index, 1);
+	EXPECT_EQ(obj->nsurfs, 2);
+	ExpectGeometryMatchesOracle(obj, "old.lwo");
+	lwFreeObject(obj);
+}
+
+TEST_F(LWOReader, AFormSizePastTheFileEndsTheReadAtTheFilesEnd) {
+	lwObject *obj = Load(Fixture("bad-formsize.lwo"));
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->nlayers, 2);
+	EXPECT_EQ(obj->nsurfs, 2);
+	lwFreeObject(obj);
+}
+
+TEST_F(LWOReader, SmoothingSumsOnlyNeighboursBelowTheAngleInTheSameGroup) {
+	// Two triangles folded by 90 degrees along the edge (0, 1): with an angle above 90 degrees
+	// the shared vertices take the normalised sum, with 0 or another group the face normals.
+	const std::string pts = Chunk("PNTS", F4s({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+	const std::string pols =
+		Chunk("POLS", "FACE" + U2(3) + VX(0) + VX(1) + VX(2) + U2(3) + VX(1) + VX(0) + VX(3));
+	const struct {
+		float angle;
+		int group1;
+		bool summed;
+	} cases[] = {
+		{ 1.6f, 0, true },
+		{ 1.5f, 0, false },
+		{ 0.0f, 0, false },
+		{ 1.6f, 1, false },
+	};
+	for (const auto &c : cases) {
+		const std::string bytes =
+			Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) + pts + pols +
+							 Chunk("PTAG", "SMGP" + VX(1) + VX(c.group1)) +
+							 Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(c.angle))));
+		lwObject *obj = Load(bytes);
+		ASSERT_NE(obj, nullptr);
+		const lwPolygon &a = obj->layer->polygon.pol[0];
+		const float r = 1.0f / std::sqrt(2.0f);
+		// Polygon 0 faces +z, polygon 1 faces +y; vertex 0 stands on the shared point 0,
+		// vertex 2 on point 2, which only polygon 0 uses.
+		EXPECT_NEAR(a.norm[2], 1.0f, 1e-6);
+		EXPECT_NEAR(a.v[0].norm[1], c.summed ? r : 0.0f, 1e-5) << c.angle << " " << c.group1;
+		EXPECT_NEAR(a.v[0].norm[2], c.summed ? r : 1.0f, 1e-5) << c.angle << " " << c.group1;
+		EXPECT_NEAR(a.v[2].norm[2], 1.0f, 1e-5);
+		lwFreeObject(obj);
+	}
+}
+
+TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
+	struct node_t {
+		node_t *next, *prev;
+		int key, tag;
+	};
+	node_t nodes[5] = { { nullptr, nullptr, 5, 0 }, { nullptr, nullptr, 1, 1 }, { nullptr, nullptr, 5, 2 },
+						{ nullptr, nullptr, 9, 3 }, { nullptr, nullptr, 3, 4 } };
+	void *list = nullptr;
+	for (node_t &n : nodes) {
+		lwListInsert(&list, &n, [](void *a, void *b) {
+			return static_cast<node_t *>(a)->key > static_cast<node_t *>(b)->key ? 1 : 0;
+		});
+	}
+	std::string order;
+	const node_t *prev = nullptr;
+	for (node_t *n = static_cast<node_t *>(list); n; n = n->next) {
+		EXPECT_EQ(n->prev, prev);
+		order += std::to_string(n->tag);
+		prev = n;
+	}
+	EXPECT_EQ(order, "14023");
+}
+
+TEST_F(LWOReader, PolygonArraysGrowAndRefuseCountsPastTheAllocator) {
+	lwPolygonList plist = {};
+	ASSERT_TRUE(lwAllocPolygons(&plist, 2, 5));
+	plist.pol[0].nverts = 3;
+	plist.pol[1].nverts = 2;
+	plist.pol[1].v = plist.pol[0].v + 3;
+	plist.pol[1].v[1].index = 42;
+	ASSERT_TRUE(lwAllocPolygons(&plist, 1, 4));
+	EXPECT_EQ(plist.count, 3);
+	EXPECT_EQ(plist.offset, 2);
+	EXPECT_EQ(plist.voffset, 5);
+	EXPECT_EQ(plist.pol[1].v[1].index, 42) << "old vertices kept, polygons re-pointed";
+	EXPECT_EQ(plist.pol[2].v, plist.pol[0].v + 5);
+	// Counts whose bytes pass what one allocation holds (a long run of empty polygons in a
+	// large chunk) fail and leave the list as it was.
+	EXPECT_FALSE(lwAllocPolygons(&plist, 50000000, 0));
+	EXPECT_FALSE(lwAllocPolygons(&plist, 0, 70000000));
+	EXPECT_EQ(plist.count, 3);
+	EXPECT_EQ(plist.offset, 2);
+	EXPECT_EQ(plist.pol[1].v[1].index, 42);
+	lwFreePolygons(&plist);
+	EXPECT_EQ(plist.pol, nullptr);
+}
+
+} // namespace
