@@ -217,16 +217,16 @@ Mix &X() {
 	return *m;
 }
 
-SIMD_BENCH_PORTABLE(MixTwoSpeakerMono, MIXBUFFER_SAMPLES,
-					p.MixSoundTwoSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
-SIMD_BENCH_PORTABLE(MixTwoSpeakerStereo, MIXBUFFER_SAMPLES,
-					p.MixSoundTwoSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
-											   X().currentV));
-SIMD_BENCH_PORTABLE(MixSixSpeakerMono, MIXBUFFER_SAMPLES,
-					p.MixSoundSixSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
-SIMD_BENCH_PORTABLE(MixSixSpeakerStereo, MIXBUFFER_SAMPLES,
-					p.MixSoundSixSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
-											   X().currentV));
+SIMD_BENCH(MixTwoSpeakerMono, MIXBUFFER_SAMPLES,
+		   p.MixSoundTwoSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
+SIMD_BENCH(MixTwoSpeakerStereo, MIXBUFFER_SAMPLES,
+		   p.MixSoundTwoSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
+									  X().currentV));
+SIMD_BENCH(MixSixSpeakerMono, MIXBUFFER_SAMPLES,
+		   p.MixSoundSixSpeakerMono(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV, X().currentV));
+SIMD_BENCH(MixSixSpeakerStereo, MIXBUFFER_SAMPLES,
+		   p.MixSoundSixSpeakerStereo(X().buffer.data(), X().samples.data(), MIXBUFFER_SAMPLES, X().lastV,
+									  X().currentV));
 SIMD_BENCH_PORTABLE(MixedSoundToSamples, MIXBUFFER_SAMPLES * 6,
 					p.MixedSoundToSamples(X().out.data(), X().buffer.data(), MIXBUFFER_SAMPLES * 6));
 

@@ -11,6 +11,7 @@
 #include "bench/SoundBench.h"
 #include "sound/SoundShader.h"
 #include "tests/support/PortalRenderWorld.h"
+#include "zxlib/math/Simd_SSE3.h"
 
 namespace {
 // The rooms with each area's doors listed once, as a render world holds them, rather than
@@ -147,8 +148,13 @@ void BM_GridDijkstra(benchmark::State &state) {
 }
 BENCHMARK(BM_GridDijkstra)->Arg(GRID_COLUMNS * GRID_ROWS)->Unit(benchmark::kMicrosecond);
 
-// Channels of emitters that are being removed go the software way, one block each.
+// Channels of emitters that are being removed go the software way, one block each. The
+// engine mixes with the SIMD code it chose for the processor, the SSE3 class on any x86-64
+// this runs on; the benchmark main leaves the portable code in place, so it is switched here.
 void BM_SoftwareMix(benchmark::State &state) {
+	zxSIMD_SSE3 vector;
+	zxSIMDProcessor *const portable = SIMDProcessor;
+	SIMDProcessor = &vector;
 	cvarSystem->SetCVarString("com_asyncSound", "2");
 	zxSpatialScene scene(false);
 	std::vector<zxSoundEmitterLocal *> emitters;
@@ -169,6 +175,7 @@ void BM_SoftwareMix(benchmark::State &state) {
 		benchmark::DoNotOptimize(mix.data());
 	}
 	cvarSystem->SetCVarString("com_asyncSound", "1");
+	SIMDProcessor = portable;
 }
 BENCHMARK(BM_SoftwareMix)->Arg(64)->Unit(benchmark::kMicrosecond);
 

@@ -1202,72 +1202,44 @@ void zxSIMD_Generic::UpSampleOGGTo44kHz(float *dest, const float *const *ogg, co
 	}
 }
 
-void zxSIMD_Generic::MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int numSamples,
-											const float *lastV, const float *currentV) {
-	const float inc0 = (currentV[0] - lastV[0]) / MIXBUFFER_SAMPLES;
-	const float inc1 = (currentV[1] - lastV[1]) / MIXBUFFER_SAMPLES;
-	float v0 = lastV[0];
-	float v1 = lastV[1];
-	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		mixBuffer[j * 2 + 0] += samples[j] * v0;
-		mixBuffer[j * 2 + 1] += samples[j] * v1;
-		v0 += inc0;
-		v1 += inc1;
-	}
-}
-
-void zxSIMD_Generic::MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples,
-											  const float *lastV, const float *currentV) {
-	const float inc0 = (currentV[0] - lastV[0]) / MIXBUFFER_SAMPLES;
-	const float inc1 = (currentV[1] - lastV[1]) / MIXBUFFER_SAMPLES;
-	float v0 = lastV[0];
-	float v1 = lastV[1];
-	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		mixBuffer[j * 2 + 0] += samples[j * 2 + 0] * v0;
-		mixBuffer[j * 2 + 1] += samples[j * 2 + 1] * v1;
-		v0 += inc0;
-		v1 += inc1;
-	}
-}
-
-void zxSIMD_Generic::MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int numSamples,
-											const float *lastV, const float *currentV) {
-	float inc[6];
-	float v[6];
-	for (int k = 0; k < 6; k++) {
-		inc[k] = (currentV[k] - lastV[k]) / MIXBUFFER_SAMPLES;
-		v[k] = lastV[k];
+// Frame j of a block gets the gain lastV + j * step, each frame's on its own rather than a
+// running sum: the straight ramp to within a rounding, and the same in every lane of a
+// vector version, which a one-addition-per-frame chain could not be split into.
+template<int speakers, class SampleOf>
+static void MixRamp(float *mixBuffer, const float *lastV, const float *currentV, const SampleOf &sampleOf) {
+	float step[speakers];
+	for (int k = 0; k < speakers; k++) {
+		step[k] = (currentV[k] - lastV[k]) / MIXBUFFER_SAMPLES;
 	}
 	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		const float s = samples[j];
-		for (int k = 0; k < 6; k++) {
-			mixBuffer[j * 6 + k] += s * v[k];
-		}
-		for (int k = 0; k < 6; k++) {
-			v[k] += inc[k];
+		const float frame = static_cast<float>(j);
+		for (int k = 0; k < speakers; k++) {
+			mixBuffer[j * speakers + k] += sampleOf(j, k) * (lastV[k] + frame * step[k]);
 		}
 	}
 }
 
-void zxSIMD_Generic::MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples,
-											  const float *lastV, const float *currentV) {
+void zxSIMD_Generic::MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int, const float *lastV,
+											const float *currentV) {
+	MixRamp<2>(mixBuffer, lastV, currentV, [samples](const int j, const int) { return samples[j]; });
+}
+
+void zxSIMD_Generic::MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int, const float *lastV,
+											  const float *currentV) {
+	MixRamp<2>(mixBuffer, lastV, currentV, [samples](const int j, const int k) { return samples[j * 2 + k]; });
+}
+
+void zxSIMD_Generic::MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int, const float *lastV,
+											const float *currentV) {
+	MixRamp<6>(mixBuffer, lastV, currentV, [samples](const int j, const int) { return samples[j]; });
+}
+
+void zxSIMD_Generic::MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int, const float *lastV,
+											  const float *currentV) {
 	// speakers 0, 2, 3 and 4 take the left value, 1 and 5 the right one
 	static const int channelOf[6] = { 0, 1, 0, 0, 0, 1 };
-	float inc[6];
-	float v[6];
-	for (int k = 0; k < 6; k++) {
-		inc[k] = (currentV[k] - lastV[k]) / MIXBUFFER_SAMPLES;
-		v[k] = lastV[k];
-	}
-	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		const float *frame = samples + j * 2;
-		for (int k = 0; k < 6; k++) {
-			mixBuffer[j * 6 + k] += frame[channelOf[k]] * v[k];
-		}
-		for (int k = 0; k < 6; k++) {
-			v[k] += inc[k];
-		}
-	}
+	MixRamp<6>(mixBuffer, lastV, currentV,
+			   [samples](const int j, const int k) { return samples[j * 2 + channelOf[k]]; });
 }
 
 void zxSIMD_Generic::MixedSoundToSamples(short *samples, const float *mixBuffer, const int numSamples) {

@@ -258,6 +258,122 @@ void zxSIMD_SSE::TransformVerts(zxDrawVert *verts, const int numVerts, const zxJ
 	}
 }
 
+namespace {
+
+// Per-frame gain steps of the speakers, as the portable mixers compute them.
+inline void GainSteps(const float *lastV, const float *currentV, const int speakers, float *step) {
+	for (int k = 0; k < speakers; k++) {
+		step[k] = (currentV[k] - lastV[k]) / MIXBUFFER_SAMPLES;
+	}
+}
+
+// Four lanes of a ramp, lane i belonging to speaker k_i: the gain at frame f is
+// start + f * step, f exact in a float for every frame of a block.
+struct GainLanes {
+	__m128 start, step;
+	GainLanes(const float *lastV, const float *steps, const int k0, const int k1, const int k2, const int k3)
+		: start(_mm_setr_ps(lastV[k0], lastV[k1], lastV[k2], lastV[k3])),
+		  step(_mm_setr_ps(steps[k0], steps[k1], steps[k2], steps[k3])) {}
+	__m128 At(const __m128 frames) const { return _mm_add_ps(start, _mm_mul_ps(frames, step)); }
+};
+
+// mix += value * gain in the portable order; no fused multiply-add.
+inline void MixFour(float *mix, const __m128 values, const __m128 gains) {
+	_mm_storeu_ps(mix, _mm_add_ps(_mm_loadu_ps(mix), _mm_mul_ps(values, gains)));
+}
+
+// Two speakers, four frames a step: frames j, j+1 in the first vector, j+2, j+3 in the
+// second; valuesOf(j, first, second) gives the samples in the same lanes.
+template<class Values>
+inline void MixTwoSpeakers(float *mixBuffer, const float *lastV, const float *currentV, const Values &valuesOf) {
+	float steps[2];
+	GainSteps(lastV, currentV, 2, steps);
+	const GainLanes ramp(lastV, steps, 0, 1, 0, 1);
+	const __m128 four = _mm_set1_ps(4.0f);
+	__m128 first = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+	__m128 second = _mm_setr_ps(2.0f, 2.0f, 3.0f, 3.0f);
+	for (int j = 0; j < MIXBUFFER_SAMPLES; j += 4) {
+		__m128 a, b;
+		valuesOf(j, a, b);
+		float *mix = mixBuffer + j * 2;
+		MixFour(mix, a, ramp.At(first));
+		MixFour(mix + 4, b, ramp.At(second));
+		first = _mm_add_ps(first, four);
+		second = _mm_add_ps(second, four);
+	}
+}
+
+// Six speakers, two frames (twelve mix values) a step: speakers 0-3 of frame j, 4-5 of j
+// and 0-1 of j+1, 2-5 of j+1; valuesOf(j, a, b, c) gives the samples in the same lanes.
+template<class Values>
+inline void MixSixSpeakers(float *mixBuffer, const float *lastV, const float *currentV, const Values &valuesOf) {
+	float steps[6];
+	GainSteps(lastV, currentV, 6, steps);
+	const GainLanes rampA(lastV, steps, 0, 1, 2, 3);
+	const GainLanes rampB(lastV, steps, 4, 5, 0, 1);
+	const GainLanes rampC(lastV, steps, 2, 3, 4, 5);
+	const __m128 two = _mm_set1_ps(2.0f);
+	__m128 framesA = _mm_setzero_ps();
+	__m128 framesB = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+	__m128 framesC = _mm_set1_ps(1.0f);
+	for (int j = 0; j < MIXBUFFER_SAMPLES; j += 2) {
+		__m128 a, b, c;
+		valuesOf(j, a, b, c);
+		float *mix = mixBuffer + j * 6;
+		MixFour(mix, a, rampA.At(framesA));
+		MixFour(mix + 4, b, rampB.At(framesB));
+		MixFour(mix + 8, c, rampC.At(framesC));
+		framesA = _mm_add_ps(framesA, two);
+		framesB = _mm_add_ps(framesB, two);
+		framesC = _mm_add_ps(framesC, two);
+	}
+}
+
+// Samples j and j+1 in the two low lanes.
+inline __m128 LoadPair(const float *p) {
+	return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(p));
+}
+
+} // namespace
+
+void zxSIMD_SSE::MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int, const float *lastV,
+										const float *currentV) {
+	MixTwoSpeakers(mixBuffer, lastV, currentV, [samples](const int j, __m128 &a, __m128 &b) {
+		const __m128 s = _mm_loadu_ps(samples + j);
+		a = _mm_unpacklo_ps(s, s);
+		b = _mm_unpackhi_ps(s, s);
+	});
+}
+
+void zxSIMD_SSE::MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int, const float *lastV,
+										  const float *currentV) {
+	MixTwoSpeakers(mixBuffer, lastV, currentV, [samples](const int j, __m128 &a, __m128 &b) {
+		a = _mm_loadu_ps(samples + j * 2);
+		b = _mm_loadu_ps(samples + j * 2 + 4);
+	});
+}
+
+void zxSIMD_SSE::MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int, const float *lastV,
+										const float *currentV) {
+	MixSixSpeakers(mixBuffer, lastV, currentV, [samples](const int j, __m128 &a, __m128 &b, __m128 &c) {
+		const __m128 s = LoadPair(samples + j);
+		a = _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0));
+		b = _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 0, 0));
+		c = _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1));
+	});
+}
+
+// Speakers 0, 2, 3 and 4 take the left value, 1 and 5 the right one.
+void zxSIMD_SSE::MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int, const float *lastV,
+										  const float *currentV) {
+	MixSixSpeakers(mixBuffer, lastV, currentV, [samples](const int j, __m128 &a, __m128 &b, __m128 &c) {
+		const __m128 s = _mm_loadu_ps(samples + j * 2); // left j, right j, left j+1, right j+1
+		a = _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 1, 0));
+		b = s;
+		c = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 2, 2, 2));
+	});
+}
+
 #else
 
 void zxSIMD_SSE::Dot(float *dst, const zxPlane &constant, const zxDrawVert *src, const int count) {
@@ -295,6 +411,26 @@ void zxSIMD_SSE::MinMax(zxVec3 &min, zxVec3 &max, const zxDrawVert *src, const i
 void zxSIMD_SSE::TransformVerts(zxDrawVert *verts, const int numVerts, const zxJointMat *joints,
 								const zxVec4 *weights, const int *index, int numWeights) {
 	zxSIMD_MMX::TransformVerts(verts, numVerts, joints, weights, index, numWeights);
+}
+
+void zxSIMD_SSE::MixSoundTwoSpeakerMono(float *mixBuffer, const float *samples, const int numSamples,
+										const float *lastV, const float *currentV) {
+	zxSIMD_MMX::MixSoundTwoSpeakerMono(mixBuffer, samples, numSamples, lastV, currentV);
+}
+
+void zxSIMD_SSE::MixSoundTwoSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples,
+										  const float *lastV, const float *currentV) {
+	zxSIMD_MMX::MixSoundTwoSpeakerStereo(mixBuffer, samples, numSamples, lastV, currentV);
+}
+
+void zxSIMD_SSE::MixSoundSixSpeakerMono(float *mixBuffer, const float *samples, const int numSamples,
+										const float *lastV, const float *currentV) {
+	zxSIMD_MMX::MixSoundSixSpeakerMono(mixBuffer, samples, numSamples, lastV, currentV);
+}
+
+void zxSIMD_SSE::MixSoundSixSpeakerStereo(float *mixBuffer, const float *samples, const int numSamples,
+										  const float *lastV, const float *currentV) {
+	zxSIMD_MMX::MixSoundSixSpeakerStereo(mixBuffer, samples, numSamples, lastV, currentV);
 }
 
 #endif

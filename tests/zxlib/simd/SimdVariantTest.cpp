@@ -1,7 +1,7 @@
 // Every processor-specific implementation against the portable one: one sweep over the
 // operations of the element-wise, dot, compare, bounds, clamp, memory and skinning
 // families, every count from 0 to 67 and every start offset of the inputs, outputs
-// compared with guards.
+// compared with guards; and the sound mixers over their whole block.
 
 #include <gtest/gtest.h>
 
@@ -597,6 +597,97 @@ TEST(SIMDVariants, ReplacementsKeepTheEdgeCasesOfThePortableCode) {
 	memset(genericBits, 0x01, sizeof(genericBits));
 	generic.CmpLT(genericBits, 3, values, 0.0f, 8);
 	EXPECT_EQ(memcmp(bits, genericBits, 8), 0);
+}
+
+typedef void (zxSIMDProcessor::*MixOp)(float *, const float *, const int, const float *, const float *);
+
+struct Mixer {
+	const char *name;
+	MixOp op;
+	int speakers;
+};
+
+const Mixer kMixers[] = {
+	{ "two speakers, mono", &zxSIMDProcessor::MixSoundTwoSpeakerMono, 2 },
+	{ "two speakers, stereo", &zxSIMDProcessor::MixSoundTwoSpeakerStereo, 2 },
+	{ "six speakers, mono", &zxSIMDProcessor::MixSoundSixSpeakerMono, 6 },
+	{ "six speakers, stereo", &zxSIMDProcessor::MixSoundSixSpeakerStereo, 6 },
+};
+
+// The mixers of every processor class against the portable ones, bit for bit over the whole
+// block: ramps with exact and inexact steps, through zero and above 1, with the samples and
+// the mix off every 16-byte boundary, and counts that say nothing of the block's length
+// (the mixers always take a whole block).
+TEST(SIMDVariants, MixersMatchThePortableMixOverTheWholeBlock) {
+	const struct {
+		const char *name;
+		float lastV[6], currentV[6];
+	} ramps[] = {
+		{ "steady", { 0.5f, -2.0f, 1.0f, 0.3f, 0.0f, 0.7f }, { 0.5f, -2.0f, 1.0f, 0.3f, 0.0f, 0.7f } },
+		{ "0 to 1", { 0, 0, 0, 0, 0, 0 }, { 1, 1, 1, 1, 1, 1 } },
+		{ "the benchmark's", { 0.2f, 0.1f, 0.3f, 0.4f, 0.5f, 0.6f }, { 0.25f, 0.05f, 0.4f, 0.3f, 0.2f, 0.1f } },
+		{ "through zero", { -0.3f, 0.7f, -1.0f, 0.9f, 0.01f, -0.01f }, { 0.7f, -0.3f, 1.0f, -0.9f, -0.01f, 0.01f } },
+		{ "unclamped", { 0.0f, 7.5f, 3.1f, 0.6f, 12.0f, 0.1f }, { 8.25f, 0.2f, 3.3f, 11.0f, 0.0f, 9.9f } },
+	};
+	// floats past a 16-byte boundary for the samples and the mix, and the count passed
+	const struct {
+		int samplesAt, mixAt, numSamples;
+	} layouts[] = {
+		{ 0, 0, MIXBUFFER_SAMPLES },
+		{ 1, 0, 0 },
+		{ 0, 3, 1 },
+		{ 2, 1, 7 },
+		{ 3, 2, MIXBUFFER_SAMPLES - 1 },
+		{ 1, 1, 3 * MIXBUFFER_SAMPLES + 1 },
+	};
+	const int guard = 4;
+
+	uint32_t seed = 777;
+	auto next = [&seed]() {
+		seed = seed * 69069u + 1u;
+		return static_cast<int>(seed >> 16);
+	};
+	std::vector<float> samplesStore(MIXBUFFER_SAMPLES * 2 + 4), startStore(MIXBUFFER_SAMPLES * 6 + 2 * guard + 4);
+	for (float &f : samplesStore) {
+		f = static_cast<float>(next() % 65536 - 32768);
+	}
+	for (float &f : startStore) {
+		f = static_cast<float>(next() % 2001 - 1000) / 8.0f;
+	}
+
+	zxSIMD_Generic generic;
+	for (const Variant &variant : kVariants) {
+		std::unique_ptr<zxSIMDProcessor> tested(variant.make());
+		for (const Mixer &m : kMixers) {
+			const size_t values = static_cast<size_t>(MIXBUFFER_SAMPLES * m.speakers);
+			for (const auto &r : ramps) {
+				for (const auto &l : layouts) {
+					SCOPED_TRACE(std::string(variant.name) + ", " + m.name + ", " + r.name + ", samples at " +
+								 std::to_string(l.samplesAt) + ", mix at " + std::to_string(l.mixAt) + ", count " +
+								 std::to_string(l.numSamples));
+					const float *samples = samplesStore.data() + l.samplesAt;
+					const size_t at = static_cast<size_t>(guard + l.mixAt);
+					std::vector<float> expected(startStore), actual(startStore);
+					(generic.*m.op)(expected.data() + at, samples, l.numSamples, r.lastV, r.currentV);
+					(tested.get()->*m.op)(actual.data() + at, samples, l.numSamples, r.lastV, r.currentV);
+					int failures = 0;
+					for (size_t i = 0; i < startStore.size() && failures < 3; i++) {
+						const bool inBlock = i >= at && i < at + values;
+						if (!inBlock && Bits(expected[i]) != Bits(startStore[i])) {
+							failures++;
+							ADD_FAILURE() << "the portable mix wrote outside the block at " << i;
+						}
+						if (Bits(actual[i]) != Bits(expected[i])) {
+							failures++;
+							ADD_FAILURE() << (inBlock ? "frame " : "outside the block, value ")
+										  << (inBlock ? (i - at) / static_cast<size_t>(m.speakers) : i) << ": "
+										  << actual[i] << ", portable " << expected[i];
+						}
+					}
+				}
+			}
+		}
+	}
 }
 
 } // namespace
