@@ -9,7 +9,7 @@
 #include "zxlib/math/Plane.h"
 
 class zxFixedWinding;
-class zxWinding;
+class zxVec5;
 class zxMat3;
 struct viewEntity_t;
 
@@ -65,12 +65,16 @@ public:
 	void WriteToDemoFile(zxDemoFile *f) const {}
 
 private:
+	// What the clipping of one decal needs again for each piece.
+	struct build_t;
 	// first: the first node of the chain that may still take a piece of this decal; the
-	// nodes before it are full or hold another material.
-	static void AddWinding(zxRenderModelDecal *&first, const zxWinding &w, const zxMaterial *decalMaterial,
-						   const zxPlane fadePlanes[2], float fadeDepth, int startTime);
-	static void AddDepthFadedWinding(zxRenderModelDecal *&first, const zxWinding &w, const zxMaterial *decalMaterial,
-									 const zxPlane fadePlanes[2], float fadeDepth, int startTime);
+	// nodes before it are full or hold another material. The node that takes n more points,
+	// fanned into triangles from base; null when no node could ever hold them.
+	static zxRenderModelDecal *TakePiece(zxRenderModelDecal *&first, const build_t &b, int n, int &base);
+	// dist0 and dist1 are the points' distances to the two fade planes.
+	static void AddPiece(zxRenderModelDecal *&first, const build_t &b, const zxVec5 *points, const float *dist0,
+						 const float *dist1, int n);
+	static void AddDepthFadedPiece(zxRenderModelDecal *&first, const build_t &b, const zxVec5 *points, int n);
 	bool TakesNothingOf(const zxMaterial *decalMaterial) const;
 
 	const zxMaterial *material;

@@ -263,9 +263,27 @@ void R_IdentifySilEdges(srfTriangles_t *tri, bool omitCoplanarEdges) {
 		common->DWarning("%i duplicated edge directions, %i tripled edges", c_duplicatedEdges, c_tripledEdges);
 	}
 	c_totalSilEdges += numSilEdges;
-	std::stable_sort(silEdges, silEdges + numSilEdges, [](const silEdge_t &a, const silEdge_t &b) {
+	const auto before = [](const silEdge_t &a, const silEdge_t &b) {
 		return a.p1 != b.p1 ? a.p1 < b.p1 : a.p2 < b.p2;
-	});
+	};
+	// Edges are made in triangle order, so p1 never falls and only the few edges of one
+	// triangle may stand out of order: a stable insertion pass orders them in linear time.
+	bool madeInOrder = true;
+	for (int i = 1; i < numSilEdges && madeInOrder; i++) {
+		madeInOrder = silEdges[i - 1].p1 <= silEdges[i].p1;
+	}
+	if (madeInOrder) {
+		for (int i = 1; i < numSilEdges; i++) {
+			const silEdge_t edge = silEdges[i];
+			int j = i;
+			for (; j > 0 && before(edge, silEdges[j - 1]); j--) {
+				silEdges[j] = silEdges[j - 1];
+			}
+			silEdges[j] = edge;
+		}
+	} else {
+		std::stable_sort(silEdges, silEdges + numSilEdges, before);
+	}
 
 	tri->perfectHull = true;
 	for (int i = 0; i < numSilEdges; i++) {

@@ -994,7 +994,8 @@ int zxLexer::ExpectTokenString(const char *string) {
 		Error("couldn't find expected '%s'", string);
 		return 0;
 	}
-	if (tok != string) {
+	// the C library's compare: the same equality, in fewer steps than one byte at a time
+	if (!string || strcmp(tok.c_str(), string) != 0) {
 		Error("expected '%s' but found '%s'", string, tok.c_str());
 		return 0;
 	}

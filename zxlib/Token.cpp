@@ -30,26 +30,28 @@ static const char *SkipPrefix(const char *p, int n) {
 
 void zxToken::NumberValue() {
 	const char *p = c_str();
-	floatvalue = 0;
-	intvalue = 0;
+	// Kept in locals: stores into the token could alias its own text and hold every digit
+	// up behind a reload.
+	double fv = 0;
+	unsigned int iv = 0;
 
 	if (subtype & NUMBER_FLOAT) {
 		if (subtype & NUMBER_INFINITE) {
-			floatvalue = HUGE_VAL;
-			intvalue = 0xFFFFFFFFu;
+			fv = HUGE_VAL;
+			iv = 0xFFFFFFFFu;
 		} else if (subtype & NUMBER_INDEFINITE) {
-			floatvalue = DoubleFromBits(0xFFF8000000000000ull);
+			fv = DoubleFromBits(0xFFF8000000000000ull);
 		} else if (subtype & NUMBER_NAN) {
-			floatvalue = DoubleFromBits(0x7FF8000000000000ull);
+			fv = DoubleFromBits(0x7FF8000000000000ull);
 		} else {
 			while (*p && *p != '.' && *p != 'e') {
-				floatvalue = floatvalue * 10.0 + static_cast<double>(*p - '0');
+				fv = fv * 10.0 + static_cast<double>(*p - '0');
 				p++;
 			}
 			if (*p == '.') {
 				p++;
 				for (double m = 0.1; *p && *p != 'e'; p++) {
-					floatvalue = floatvalue + static_cast<double>(*p - '0') * m;
+					fv = fv + static_cast<double>(*p - '0') * m;
 					m *= 0.1;
 				}
 			}
@@ -80,47 +82,47 @@ void zxToken::NumberValue() {
 					m *= 10.0;
 				}
 				if (div) {
-					floatvalue /= m;
+					fv /= m;
 				} else {
-					floatvalue *= m;
+					fv *= m;
 				}
 			}
-			intvalue = TruncateToUnsigned(floatvalue);
+			iv = TruncateToUnsigned(fv);
 		}
 	} else if (subtype & NUMBER_DECIMAL) {
 		while (*p) {
-			intvalue = intvalue * 10 + static_cast<unsigned int>(*p - '0');
+			iv = iv * 10 + static_cast<unsigned int>(*p - '0');
 			p++;
 		}
-		floatvalue = intvalue;
+		fv = iv;
 	} else if (subtype & NUMBER_IPADDRESS) {
 		// Each dot-separated group counts as three digits.
 		int c = 0;
 		while (*p && *p != ':') {
 			if (*p == '.') {
 				while (c < 3) {
-					intvalue = intvalue * 10;
+					iv = iv * 10;
 					c++;
 				}
 				c = 0;
 			} else {
-				intvalue = intvalue * 10 + static_cast<unsigned int>(*p - '0');
+				iv = iv * 10 + static_cast<unsigned int>(*p - '0');
 				c++;
 			}
 			p++;
 		}
 		while (c < 3) {
-			intvalue = intvalue * 10;
+			iv = iv * 10;
 			c++;
 		}
-		floatvalue = intvalue;
+		fv = iv;
 	} else if (subtype & NUMBER_OCTAL) {
 		p = SkipPrefix(p, 1);
 		while (*p) {
-			intvalue = (intvalue << 3) + static_cast<unsigned int>(*p - '0');
+			iv = (iv << 3) + static_cast<unsigned int>(*p - '0');
 			p++;
 		}
-		floatvalue = intvalue;
+		fv = iv;
 	} else if (subtype & NUMBER_HEX) {
 		p = SkipPrefix(p, 2);
 		while (*p) {
@@ -132,17 +134,19 @@ void zxToken::NumberValue() {
 			} else {
 				d = static_cast<unsigned int>(*p - '0');
 			}
-			intvalue = (intvalue << 4) + d;
+			iv = (iv << 4) + d;
 			p++;
 		}
-		floatvalue = intvalue;
+		fv = iv;
 	} else if (subtype & NUMBER_BINARY) {
 		p = SkipPrefix(p, 2);
 		while (*p) {
-			intvalue = (intvalue << 1) + static_cast<unsigned int>(*p - '0');
+			iv = (iv << 1) + static_cast<unsigned int>(*p - '0');
 			p++;
 		}
-		floatvalue = intvalue;
+		fv = iv;
 	}
+	floatvalue = fv;
+	intvalue = iv;
 	subtype |= NUMBER_VALUESVALID;
 }
