@@ -114,12 +114,16 @@ public:
 	static const int REGCOUNT[NUMTYPES];
 
 	zxRegister(const char *name, int type);
+	~zxRegister() { GUI_Free(name); }
+	zxRegister(const zxRegister &) = delete;
+	zxRegister &operator=(const zxRegister &) = delete;
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
 
 	bool enabled;
 	short type;
-	zxStr name;
+	// Lives as long as the register (in the loading GUI's arena while it loads).
+	char *name;
 	int regCount;
 	unsigned short regs[4];
 	zxWinVar *var;
@@ -148,7 +152,10 @@ public:
 private:
 	static const int FEW_REGISTERS = 8;
 	zxGuiList<zxRegister *> regs;
-	zxHashIndex regHash; // filled once the list holds more than FEW_REGISTERS
+	// Made once the list holds more than FEW_REGISTERS.
+	zxHashIndex *regHash = nullptr;
+	// Registers made outside a load are freed one by one; those of a load go with its arena.
+	bool heapRegs = false;
 
 };
 
@@ -228,6 +235,28 @@ struct zxTransitionData {
 	zxWinVar *data = nullptr;
 	int offset = 0;
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
+};
+
+// What few windows have: event scripts, timed and named events and the rarely set
+// variables. Made on first use, from the loading GUI's arena while it loads, so that a
+// plain window stays small and its construction, fix-up and clean-up skip all of it.
+struct zxWindowRare {
+	NORV_GUI_ARENA_OBJECT
+	zxWindowRare();
+	~zxWindowRare();
+	zxWindowRare(const zxWindowRare &) = delete;
+	zxWindowRare &operator=(const zxWindowRare &) = delete;
+	// Scripts and events go; the variables keep their values.
+	void FreeEvents();
+	// The timed and named events only (a block read again makes its own).
+	void FreeTimedAndNamed();
+	zxGuiScriptList *scripts[SCRIPT_COUNT] = {};
+	zxList<zxTimeLineEvent *> timeLineEvents;
+	zxList<kqNamedEvent *> namedEvents;
+	zxWinVec4 hoverMatColor, focusColor;
+	zxWinFloat trailOffset;
+	zxWinInt splineIn;
+	zxWinBool hideCursor;
 };
 
 struct drawWin_t {
@@ -371,6 +400,11 @@ public:
 	void AddTransition(zxWinVar *dest, const zxVec4 &from, const zxVec4 &to, int time, float accelTime,
 					   float decelTime);
 	void StartTransition() { flags |= WIN_INTRANSITION; }
+	// The rarely used part: null until something is parsed or looked up in it.
+	zxWindowRare *Rare() const { return rare; }
+	zxWindowRare &MakeRare();
+	zxGuiScriptList *Script(int n) const { return rare != nullptr ? rare->scripts[n] : nullptr; }
+	bool HidesCursor() const { return rare != nullptr && rare->hideCursor.data; }
 	int NumTransitions() const;
 	void ResetCinematics();
 	bool RunScript(int n);
@@ -410,9 +444,6 @@ public:
 	zxWinFloat textScale, rotate;
 	zxWinStr text;
 	zxWinBackground backGroundName;
-	zxWinVec4 hoverMatColor, focusColor;
-	zxWinFloat trailOffset;
-	zxWinInt splineIn;
 	zxGuiList<zxWinVar *> definedVars;
 	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;
@@ -424,13 +455,9 @@ public:
 	bool hover;
 	zxDeviceContext *dc;
 	zxUserInterfaceLocal *gui;
-	zxGuiScriptList *scripts[SCRIPT_COUNT];
-	zxList<zxTimeLineEvent *> timeLineEvents;
-	zxList<kqNamedEvent *> namedEvents;
 	zxGuiList<wexpOp_t> ops;
 	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
-	zxWinBool hideCursor;
 	zxWinInt anchorTo;
 	zxWinFloat anchorFactor;
 	bool noClipBackground;
@@ -439,9 +466,18 @@ protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
 	// and their fix-up and clean-up skip the walk over the operations.
 	int deferredOps = 0;
+	zxWindowRare *rare = nullptr;
+	// Some window below has scripts, events or deferred reads: the fix-up and the
+	// interactive test walk only such subtrees.
+	bool childFixups = false;
+	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();
+	// Any event script, timed or named event.
+	bool HasEvents() const;
+	// The variable of the built-in name at index in the lookup's table.
+	zxWinVar *BuiltInVar(int index);
 	// The rest of Contains for a window anchored to the screen's edges.
 	bool AnchoredContains(zxRectangle r, float x, float y) const;
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.

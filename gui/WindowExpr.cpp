@@ -87,7 +87,7 @@ const int NumRegisterVars = static_cast<int>(sizeof(RegisterVars) / sizeof(Regis
 
 const int zxRegister::REGCOUNT[NUMTYPES] = { 4, 1, 1, 1, 0, 2, 3, 4 };
 
-zxRegister::zxRegister(const char *n, int t) : name(n), var(nullptr) {
+zxRegister::zxRegister(const char *n, int t) : name(GUI_CopyText(n)), var(nullptr) {
 	type = static_cast<short>(t);
 	enabled = type != STRING;
 	regCount = REGCOUNT[type];
@@ -168,29 +168,34 @@ void zxRegister::GetFromRegs(const float *registers) {
 	}
 }
 
-zxRegisterList::zxRegisterList() : regHash(32, 4) {
+zxRegisterList::zxRegisterList() {
 	regs.SetGranularity(4);
-	regHash.SetGranularity(4);
 }
 
 void zxRegisterList::Reset() {
-	regs.DeleteContents(true);
-	regHash.Clear();
+	if (heapRegs || GUI_FREE_ARENA_MEMORY) {
+		regs.DeleteContents(true);
+	} else {
+		regs.Clear();
+	}
+	heapRegs = false;
+	delete regHash;
+	regHash = nullptr;
 }
 
 zxRegister *zxRegisterList::FindReg(const char *n) {
 	// Most windows hold a few registers: the hash is kept only for those with many.
 	if (regs.Num() <= FEW_REGISTERS) {
 		for (int i = 0; i < regs.Num(); i++) {
-			if (regs[i]->name.Icmp(n) == 0) {
+			if (zxStr::Icmp(regs[i]->name, n) == 0) {
 				return regs[i];
 			}
 		}
 		return nullptr;
 	}
-	const int key = regHash.GenerateKey(n, false);
-	for (int i = regHash.First(key); i != -1; i = regHash.Next(i)) {
-		if (regs[i]->name.Icmp(n) == 0) {
+	const int key = regHash->GenerateKey(n, false);
+	for (int i = regHash->First(key); i != -1; i = regHash->Next(i)) {
+		if (zxStr::Icmp(regs[i]->name, n) == 0) {
 			return regs[i];
 		}
 	}
@@ -202,6 +207,7 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	const bool fresh = reg == nullptr;
 	if (fresh) {
 		reg = new zxRegister(n, type);
+		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
 	if (reg->type == zxRegister::STRING) {
@@ -233,12 +239,14 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	if (fresh) {
 		const int index = regs.Append(reg);
 		if (index == FEW_REGISTERS) {
+			regHash = new zxHashIndex(32, 4);
+			regHash->SetGranularity(4);
 			for (int i = 0; i < index; i++) {
-				regHash.Add(regHash.GenerateKey(regs[i]->name.c_str(), false), i);
+				regHash->Add(regHash->GenerateKey(regs[i]->name, false), i);
 			}
 		}
 		if (index >= FEW_REGISTERS) {
-			regHash.Add(regHash.GenerateKey(n, false), index);
+			regHash->Add(regHash->GenerateKey(n, false), index);
 		}
 	}
 }
