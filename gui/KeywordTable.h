@@ -81,4 +81,10 @@ private:
 	std::vector<const char *> entries;
 };
 
+// The one-character text c, as text == "c" compares, without the call: the parser tests
+// every token after an item or an operand against braces, commas and operators.
+inline bool GUI_IsChar(const zxStr &text, char c) {
+	return text.Length() == 1 && text[0] == c;
+}
+
 #endif

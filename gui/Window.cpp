@@ -134,7 +134,25 @@ void zxWindow::CleanUp() {
 	CommonInit();
 }
 
+namespace {
+// The lines of a window about to be freed, with its allocation header just before it.
+void PrefetchWindow(const zxWindow *win) {
+	const char *at = reinterpret_cast<const char *>(win) - 64;
+	for (size_t i = 0; i < sizeof(zxWindow) + 64; i += 64) {
+		__builtin_prefetch(at + i);
+	}
+}
+} // namespace
+
 void zxWindow::FreeContents() {
+	// A tree's windows are cold when it goes: what is freed next is fetched ahead, the
+	// next child while this one's subtree goes.
+	if (children.Num() > 0) {
+		__builtin_prefetch(&children[0]);
+	}
+	if (definedVars.Num() > 0) {
+		__builtin_prefetch(&definedVars[0]);
+	}
 	for (int i = 0; i < drawWindows.Num(); i++) {
 		delete drawWindows[i].simp;
 	}
@@ -143,12 +161,15 @@ void zxWindow::FreeContents() {
 	expressionRegisters.Clear();
 	updateVars.Clear();
 	drawWindows.Clear();
-	// A tree's windows are cold when it goes: the next child's lists are fetched while
-	// this one's subtree is freed.
+	if (children.Num() > 0) {
+		PrefetchWindow(children[0]);
+	}
+	for (int i = 0; i < definedVars.Num(); i++) {
+		__builtin_prefetch(definedVars[i]);
+	}
 	for (int i = 0; i < children.Num(); i++) {
 		if (i + 1 < children.Num()) {
-			__builtin_prefetch(children[i + 1]);
-			__builtin_prefetch(&children[i + 1]->children);
+			PrefetchWindow(children[i + 1]);
 		}
 		delete children[i];
 	}
@@ -262,7 +283,7 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 		token = "";
 	}
 	bool ret = true;
-	while (token != "}") {
+	while (!GUI_IsChar(token, '}')) {
 		src->SetMarker();
 		const int item = ParseItem(src, token, rebuild);
 		if (item == 2) {

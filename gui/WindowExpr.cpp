@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/DeclTable.h"
+#include "gui/KeywordTable.h"
 #include "gui/UserInterfaceLocal.h"
 #include "gui/Window.h"
 #include "zxlib/LangDict.h"
@@ -226,7 +227,7 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			if (i > 0) {
 				if (!hasNext) {
 					src->ExpectTokenString(",");
-				} else if (next != ",") {
+				} else if (!GUI_IsChar(next, ',')) {
 					src->Error("expected '%s' but found '%s'", ",", next.c_str());
 				}
 			}
@@ -388,6 +389,30 @@ const struct {
 	int count;
 } levels[5] = { { nullptr, 0 }, { level1, 3 }, { level2, 2 }, { level3, 6 }, { level4, 2 } };
 
+// Bit P is set for the first character of one of level P's operators: most tokens after
+// an operand start no operator, and are passed up without a comparison.
+constexpr unsigned OperatorLevels(char c) {
+	switch (c) {
+	case '*':
+	case '/':
+	case '%':
+		return 1u << 1;
+	case '+':
+	case '-':
+		return 1u << 2;
+	case '>':
+	case '<':
+	case '=':
+	case '!':
+		return 1u << 3;
+	case '&':
+	case '|':
+		return 1u << 4;
+	default:
+		return 0;
+	}
+}
+
 // Each level hands the token that ended its operand up to the level above instead of
 // putting it back, so the token after an operand is read once, not once per level. One
 // instance per level, so that the descent to a term is one call rather than four.
@@ -422,7 +447,7 @@ int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component
 	hasToken = false;
 	// Operators are one or two characters: longer tokens end the operand at once, and two
 	// characters decide the rest.
-	if (token.Length() <= 2) {
+	if (token.Length() <= 2 && (OperatorLevels(token[0]) & (1u << P)) != 0) {
 		const char *t = token.c_str();
 		for (int i = 0; i < levels[P].count; i++) {
 			const char *op = levels[P].ops[i].text;
@@ -433,12 +458,12 @@ int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component
 		}
 	}
 	if constexpr (P == 4) {
-		if (token == "?") {
+		if (GUI_IsChar(token, '?')) {
 			const int first = ParseLevelAt<4>(win, src, var, component, token, hasToken);
 			int otherwise = WEXP_REG_TIME;
 			if (hasToken || src->ReadToken(&token)) {
 				hasToken = false;
-				if (token == ":") {
+				if (GUI_IsChar(token, ':')) {
 					otherwise = ParseLevelAt<3>(win, src, var, component, token, hasToken);
 				} else {
 					hasToken = true;
@@ -479,25 +504,25 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (!src->ExpectAnyToken(&token)) {
 		return 0;
 	}
-	if (token == "(") {
+	if (GUI_IsChar(token, '(')) {
 		const int r = ParseExpressionPriority(src, 4, var, component);
 		if (!zxGuiParseDepth::Aborted()) {
 			src->ExpectTokenString(")");
 		}
 		return r;
 	}
-	if (token.Icmp("time") == 0) {
+	if (token.Length() == 4 && token.Icmp("time") == 0) {
 		return WEXP_REG_TIME;
 	}
-	if (token == "-") {
+	if (GUI_IsChar(token, '-')) {
 		src->ReadToken(&token);
-		if (token.type == TOKEN_NUMBER || token == ".") {
+		if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 			return ExpressionConstant(token.type == TOKEN_NUMBER ? -token.GetFloatValue() : 0.0f);
 		}
 		src->Warning("Bad negative number '%s'", token.c_str());
 		return 0;
 	}
-	if (token.type == TOKEN_NUMBER || token == ".") {
+	if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 		return ExpressionConstant(token.type == TOKEN_NUMBER ? token.GetFloatValue() : 0.0f);
 	}
 	const zxDecl *table = declManager != nullptr ? declManager->FindType(DECL_TABLE, token.c_str(), false) : nullptr;
