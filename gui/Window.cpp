@@ -102,7 +102,10 @@ void zxWindow::CommonInit() {
 	borderColor.data.Zero();
 	textScale.data = 0.35f;
 	rotate.data = 0.0f;
-	backGroundName.bgName.Clear();
+	// A new window's name is empty already: the call is for a window cleaned up.
+	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
+		backGroundName.bgName.Clear();
+	}
 	backGroundName.SetMaterialPtr(&background);
 	background = nullptr;
 	parent = nullptr;
@@ -687,7 +690,8 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
 		const int i = registerTable.Find(work.c_str(), ItemHash(work.c_str()));
 		if (i >= 0) {
-			regList.AddReg(work.c_str(), RegisterVars[i].type, src, this, var);
+			// The table's name matches without regard to case, as register lookups do.
+			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
 			return true;
 		}
 	}

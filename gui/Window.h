@@ -97,9 +97,12 @@ enum wexpOpType_t {
 };
 
 struct wexpOp_t {
+	// A register, a variable, a table's declaration index, or a name copy (b == -2).
+	intptr_t a;
 	wexpOpType_t opType;
-	// a: a register, a variable, a table's declaration index, or a name copy (b == -2).
-	intptr_t a, b, c, d;
+	// Registers; for a variable, b is its component or index register (-1: none, -2: a
+	// holds a name for the fix-up). Four bytes each: a parse writes thousands of them.
+	int32_t b, c, d;
 };
 
 const int WEXP_REG_TIME = 0;
@@ -113,20 +116,26 @@ public:
 	enum REGTYPE { VEC4 = 0, FLOAT, BOOL, INT, STRING, VEC2, VEC3, RECTANGLE, NUMTYPES };
 	static const int REGCOUNT[NUMTYPES];
 
-	zxRegister(const char *name, int type);
-	~zxRegister() { GUI_Free(name); }
+	// A lasting name (a static text) is kept as it is; any other is copied.
+	zxRegister(const char *name, int type, bool lastingName = false);
+	~zxRegister() {
+		if (ownsName) {
+			GUI_Free(const_cast<char *>(name));
+		}
+	}
 	zxRegister(const zxRegister &) = delete;
 	zxRegister &operator=(const zxRegister &) = delete;
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
 
-	bool enabled;
-	short type;
-	// Lives as long as the register (in the loading GUI's arena while it loads).
-	char *name;
+	// Lives as long as the register (a copy in the loading GUI's arena while it loads).
+	const char *name;
+	zxWinVar *var;
 	int regCount;
 	unsigned short regs[4];
-	zxWinVar *var;
+	signed char type;
+	bool enabled;
+	bool ownsName;
 
 	// A variable of another kind than the register's (an entry first made as a plain
 	// variable of that name) is never read or written through the register.
@@ -141,7 +150,8 @@ class zxRegisterList {
 public:
 	zxRegisterList();
 	~zxRegisterList() { Reset(); }
-	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var);
+	// lastingName: name is a static text, kept by a new register without a copy.
+	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false);
 	zxRegister *FindReg(const char *name);
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
@@ -438,6 +448,8 @@ public:
 	unsigned char fontNum;
 	unsigned char cursor;
 	signed char textAlign;
+	bool hover;
+	bool noClipBackground;
 	zxWinBool noTime;
 	zxWinRectangle rect;
 	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
@@ -452,7 +464,6 @@ public:
 	zxGuiList<zxWindow *> children;
 	zxGuiList<drawWin_t> drawWindows;
 	zxWindow *focusedChild, *captureChild, *overChild;
-	bool hover;
 	zxDeviceContext *dc;
 	zxUserInterfaceLocal *gui;
 	zxGuiList<wexpOp_t> ops;
@@ -460,16 +471,15 @@ public:
 	zxRegisterList regList;
 	zxWinInt anchorTo;
 	zxWinFloat anchorFactor;
-	bool noClipBackground;
 
 protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
 	// and their fix-up and clean-up skip the walk over the operations.
 	int deferredOps = 0;
-	zxWindowRare *rare = nullptr;
 	// Some window below has scripts, events or deferred reads: the fix-up and the
 	// interactive test walk only such subtrees.
 	bool childFixups = false;
+	zxWindowRare *rare = nullptr;
 	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.

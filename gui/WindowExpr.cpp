@@ -88,8 +88,9 @@ const int NumRegisterVars = static_cast<int>(sizeof(RegisterVars) / sizeof(Regis
 
 const int zxRegister::REGCOUNT[NUMTYPES] = { 4, 1, 1, 1, 0, 2, 3, 4 };
 
-zxRegister::zxRegister(const char *n, int t) : name(GUI_CopyText(n)), var(nullptr) {
-	type = static_cast<short>(t);
+zxRegister::zxRegister(const char *n, int t, bool lastingName)
+	: name(lastingName ? n : GUI_CopyText(n)), var(nullptr), ownsName(!lastingName) {
+	type = static_cast<signed char>(t);
 	enabled = type != STRING;
 	regCount = REGCOUNT[type];
 	regs[0] = regs[1] = regs[2] = regs[3] = 0;
@@ -203,11 +204,11 @@ zxRegister *zxRegisterList::FindReg(const char *n) {
 	return nullptr;
 }
 
-void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var) {
+void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName) {
 	zxRegister *reg = FindReg(n);
 	const bool fresh = reg == nullptr;
 	if (fresh) {
-		reg = new zxRegister(n, type);
+		reg = new zxRegister(n, type, lastingName);
 		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
@@ -324,7 +325,8 @@ int zxWindow::EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp
 	}
 	op->opType = opType;
 	op->a = a;
-	op->b = b;
+	// Operands are registers below the limit, components and the two marks.
+	op->b = static_cast<int32_t>(b);
 	op->c = ExpressionTemporary();
 	if (opp != nullptr) {
 		*opp = op;
@@ -334,7 +336,7 @@ int zxWindow::EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp
 
 void zxWindow::CheckOperands() {
 	const intptr_t n = expressionRegisters.Num();
-	auto clamp = [n](intptr_t &r) {
+	auto clamp = [n](auto &r) {
 		if (r < 0 || r >= n) {
 			r = 0;
 		}
