@@ -23,8 +23,6 @@ const size_t GAP = 0;
 
 namespace {
 
-zxGuiArena *current = nullptr;
-
 // Blocks of trees already gone, kept for the next load (a level load frees and reads back
 // the same GUIs): fresh memory from the system costs a page fault per page. Bounded, and
 // reachable from here, so never a leak.
@@ -47,13 +45,7 @@ bool KeepSpareBlock(void *b) {
 	return true;
 }
 
-// Right before the payload; 16 bytes, so a 16-aligned block gives a 16-aligned payload.
-struct alignas(16) header_t {
-	void *raw;
-	uint32_t size;
-	bool fromArena;
-};
-static_assert(sizeof(header_t) == 16, "the allocation header");
+typedef guiAllocHeader_t header_t;
 
 size_t RoundUp(size_t n) {
 	return (n + 15) & ~static_cast<size_t>(15);
@@ -61,7 +53,9 @@ size_t RoundUp(size_t n) {
 
 } // namespace
 
-void *zxGuiArena::Alloc(size_t size) {
+zxGuiArena *guiLoadingArena = nullptr;
+
+void *zxGuiArena::AllocFromNewBlock(size_t size) {
 	const size_t need = RoundUp(size) + GAP;
 	if (cursor == nullptr || static_cast<size_t>(limit - cursor) < need) {
 		const size_t payload = need > BLOCK_SIZE / 4 ? need : BLOCK_SIZE;
@@ -120,34 +114,24 @@ void zxGuiArena::Reset() {
 	allocated = 0;
 }
 
-zxGuiArenaScope::zxGuiArenaScope(zxGuiArena *arena) : previous(current) {
-	current = arena;
+zxGuiArenaScope::zxGuiArenaScope(zxGuiArena *arena) : previous(guiLoadingArena) {
+	guiLoadingArena = arena;
 }
 
 zxGuiArenaScope::~zxGuiArenaScope() {
-	current = previous;
+	guiLoadingArena = previous;
 }
 
-bool GUI_Loading() {
-	return current != nullptr;
-}
-
-void *GUI_Alloc(size_t size, size_t align) {
+void *GUI_AllocFromHeap(size_t size, size_t align) {
 	if (size > 0xffffffffu - 128) {
 		throw std::bad_alloc();
 	}
-	// Both sources give 16-byte alignment: a larger one costs at most align - 16 more.
-	const size_t total = sizeof(header_t) + size + (align - 16);
-	void *raw = current != nullptr ? current->Alloc(total) : malloc(total);
+	// malloc gives 16-byte alignment: a larger one costs at most align - 16 more.
+	void *raw = malloc(sizeof(header_t) + size + (align - 16));
 	if (raw == nullptr) {
 		throw std::bad_alloc();
 	}
-	const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(header_t) + align - 1) & ~(align - 1);
-	header_t *h = reinterpret_cast<header_t *>(at) - 1;
-	h->raw = raw;
-	h->size = static_cast<uint32_t>(size);
-	h->fromArena = current != nullptr;
-	return h + 1;
+	return GUI_PlaceAllocation(raw, size, align, false);
 }
 
 void GUI_Free(void *p) {

@@ -8,6 +8,7 @@
 // which, so one delete serves both.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -20,13 +21,25 @@ public:
 	zxGuiArena(const zxGuiArena &) = delete;
 	zxGuiArena &operator=(const zxGuiArena &) = delete;
 
-	// 16-byte aligned.
-	void *Alloc(size_t size);
+	// 16-byte aligned. Inline: a parse makes some twenty allocations per window.
+	void *Alloc(size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+		const size_t need = (size + 15) & ~static_cast<size_t>(15);
+		if (static_cast<size_t>(limit - cursor) >= need && cursor != nullptr) {
+			char *p = cursor;
+			cursor += need;
+			return p;
+		}
+#endif
+		return AllocFromNewBlock(size);
+	}
 	// Every block goes; nothing allocated from them may be used after.
 	void Reset();
 	size_t Allocated() const { return allocated; }
 
 private:
+	// Also every allocation of the sanitizer builds, which poison around each.
+	void *AllocFromNewBlock(size_t size);
 	struct block_t {
 		block_t *next;
 		size_t size;
@@ -50,12 +63,47 @@ private:
 	zxGuiArena *previous;
 };
 
+// The arena that allocations go to now (main thread only); null outside a load.
+extern zxGuiArena *guiLoadingArena;
+
+// Right before every payload of GUI_Alloc; 16 bytes, so a 16-aligned source gives a
+// 16-aligned payload.
+struct alignas(16) guiAllocHeader_t {
+	void *raw;
+	uint32_t size;
+	bool fromArena;
+};
+static_assert(sizeof(guiAllocHeader_t) == 16, "the allocation header");
+
+// The heap's part of GUI_Alloc, and the check of a size too large for the header.
+void *GUI_AllocFromHeap(size_t size, size_t align);
+
+// The payload of raw (16-byte aligned, align - 16 bytes more than header and size) on an
+// align boundary, its header filled in.
+inline void *GUI_PlaceAllocation(void *raw, size_t size, size_t align, bool fromArena) {
+	const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(guiAllocHeader_t) + align - 1) & ~(align - 1);
+	guiAllocHeader_t *h = reinterpret_cast<guiAllocHeader_t *>(at) - 1;
+	h->raw = raw;
+	h->size = static_cast<uint32_t>(size);
+	h->fromArena = fromArena;
+	return h + 1;
+}
+
 // From the loading GUI's arena, or from the heap; either goes back through GUI_Free.
 // align: a power of two from 16 up.
-void *GUI_Alloc(size_t size, size_t align = 16);
+inline void *GUI_Alloc(size_t size, size_t align = 16) {
+	zxGuiArena *const arena = guiLoadingArena;
+	if (arena == nullptr || size > 0xffffffffu - 128) {
+		return GUI_AllocFromHeap(size, align);
+	}
+	// The source gives 16-byte alignment: a larger one costs at most align - 16 more.
+	return GUI_PlaceAllocation(arena->Alloc(sizeof(guiAllocHeader_t) + size + (align - 16)), size, align, true);
+}
 void GUI_Free(void *p);
 // Whether GUI_Alloc takes from an arena now.
-bool GUI_Loading();
+inline bool GUI_Loading() {
+	return guiLoadingArena != nullptr;
+}
 // Freeing arena memory only matters to the sanitizer's checks: elsewhere an owner that
 // knows its memory came from an arena skips the call (and the read of a cold header).
 #if defined(__SANITIZE_ADDRESS__)

@@ -2,7 +2,9 @@
 #define NORV_GUI_KEYWORDTABLE_H
 
 // A fixed set of names found by hash instead of by comparing against each in turn: every
-// item of a .gui file is matched against some hundred property and block names.
+// item of a .gui file is matched against some hundred property and block names. Every
+// table hashes with case folded, whatever its comparison, so that one hash of an item's
+// name serves all the tables it is looked up in.
 
 #include <cstdint>
 #include <cstring>
@@ -30,7 +32,7 @@ public:
 			if (Find(name) != -1) {
 				continue;
 			}
-			size_t s = HashOf(name, ignoreCase) & (size - 1);
+			size_t s = Hash(name) & (size - 1);
 			while (slots[s] != -1) {
 				s = (s + 1) & (size - 1);
 			}
@@ -39,8 +41,8 @@ public:
 	}
 
 	// The index of name in the list, or -1.
-	int Find(const char *name) const { return Find(name, HashOf(name, ignoreCase)); }
-	// With the name's hash made once for several tables of the same case rule.
+	int Find(const char *name) const { return Find(name, Hash(name)); }
+	// With the name's Hash made once for several tables.
 	int Find(const char *name, size_t hash) const {
 		const size_t mask = slots.size() - 1;
 		for (size_t s = hash & mask; slots[s] != -1; s = (s + 1) & mask) {
@@ -52,10 +54,11 @@ public:
 		return -1;
 	}
 
-	// Eight bytes a step. Ignoring case sets bit 5 of every byte: names equal but for the
-	// case of A-Z stay equal (a few others may meet, which the comparison sorts out).
-	static size_t HashOf(const char *name, bool ignoreCase) {
-		const uint64_t fold = ignoreCase ? 0x2020202020202020ull : 0;
+	// Eight bytes a step. Bit 5 of every byte is set: names equal but for the case of A-Z
+	// stay equal (a few others may meet, which the comparison sorts out), and so do names
+	// lowered the way the window parser lowers them (192-223 as well).
+	static size_t Hash(const char *name) {
+		const uint64_t fold = 0x2020202020202020ull;
 		size_t left = strlen(name);
 		uint64_t h = 0x9e3779b97f4a7c15ull ^ left;
 		while (left > 0) {
@@ -77,5 +80,11 @@ private:
 	std::vector<int> slots;
 	std::vector<const char *> entries;
 };
+
+// The one-character text c, as text == "c" compares, without the call: the parser tests
+// every token after an item or an operand against braces, commas and operators.
+inline bool GUI_IsChar(const zxStr &text, char c) {
+	return text.Length() == 1 && text[0] == c;
+}
 
 #endif

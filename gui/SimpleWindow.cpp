@@ -39,7 +39,9 @@ zxSimpleWindow::zxSimpleWindow(zxWindow *win) {
 	textScale.CopyFrom(win->textScale);
 	rotate.CopyFrom(win->rotate);
 	backGroundName.CopyFrom(win->backGroundName);
-	hideCursor.CopyFrom(win->hideCursor);
+	if (win->Rare() != nullptr) {
+		hideCursor.CopyFrom(win->Rare()->hideCursor);
+	}
 	anchor.CopyFrom(win->anchor);
 	anchorTo.CopyFrom(win->anchorTo);
 	anchorFactor.CopyFrom(win->anchorFactor);

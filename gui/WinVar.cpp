@@ -28,7 +28,8 @@ void ScanFloats(const char *text, float *out, int count, bool allowComma) {
 } // namespace
 
 void zxWinVar::SetName(const char *n) {
-	GUI_Free(name);
+	FreeName();
+	nameFromArena = n != nullptr && GUI_Loading();
 	name = GUI_CopyText(n);
 }
 

@@ -27,11 +27,7 @@ class zxWinVar {
 public:
 	NORV_GUI_ARENA_OBJECT
 	explicit zxWinVar(winVarKind_t kind) : kind(kind) {}
-	virtual ~zxWinVar() {
-		if (name != nullptr) {
-			GUI_Free(name);
-		}
-	}
+	virtual ~zxWinVar() { FreeName(); }
 	zxWinVar(const zxWinVar &) = delete;
 
 	// Binds a "gui:" name to the state of win's GUI (reading the value from it), or else
@@ -67,6 +63,16 @@ protected:
 	char *name = nullptr;
 	bool eval = true;
 	const winVarKind_t kind;
+
+private:
+	// A name copied during a load goes with its arena: freeing it reads its cold header
+	// for nothing (the sanitizer builds still mark it dead).
+	void FreeName() {
+		if (name != nullptr && (!nameFromArena || GUI_FREE_ARENA_MEMORY)) {
+			GUI_Free(name);
+		}
+	}
+	bool nameFromArena = false;
 };
 
 class zxWinBool : public zxWinVar {

@@ -36,27 +36,42 @@ zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
 
 zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui(gui) {
 	actualX = actualY = 0.0f;
-	hoverMatColor.data.Zero();
-	focusColor.data.Zero();
-	trailOffset.data = 0.0f;
-	splineIn.data = 0;
-	definedVars.SetGranularity(16);
-	updateVars.SetGranularity(16);
-	children.SetGranularity(16);
-	drawWindows.SetGranularity(16);
-	timeLineEvents.SetGranularity(16);
-	namedEvents.SetGranularity(16);
-	ops.SetGranularity(16);
-	expressionRegisters.SetGranularity(16);
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		scripts[i] = nullptr;
-	}
 	CommonInit();
 }
 
 zxWindow::~zxWindow() {
 	FreeContents();
+	delete rare;
 	GUI_ForgetEvaluated(this);
+}
+
+zxWindowRare::zxWindowRare() {
+	timeLineEvents.SetGranularity(16);
+	namedEvents.SetGranularity(16);
+}
+
+zxWindowRare::~zxWindowRare() {
+	FreeEvents();
+}
+
+void zxWindowRare::FreeEvents() {
+	for (int i = 0; i < SCRIPT_COUNT; i++) {
+		delete scripts[i];
+		scripts[i] = nullptr;
+	}
+	FreeTimedAndNamed();
+}
+
+void zxWindowRare::FreeTimedAndNamed() {
+	timeLineEvents.DeleteContents(true);
+	namedEvents.DeleteContents(true);
+}
+
+zxWindowRare &zxWindow::MakeRare() {
+	if (rare == nullptr) {
+		rare = new zxWindowRare;
+	}
+	return *rare;
 }
 
 void zxWindow::CommonInit() {
@@ -87,13 +102,19 @@ void zxWindow::CommonInit() {
 	borderColor.data.Zero();
 	textScale.data = 0.35f;
 	rotate.data = 0.0f;
-	backGroundName.bgName.Clear();
+	// A new window's name is empty already: the call is for a window cleaned up.
+	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
+		backGroundName.bgName.Clear();
+	}
 	backGroundName.SetMaterialPtr(&background);
 	background = nullptr;
 	parent = nullptr;
 	focusedChild = captureChild = overChild = nullptr;
 	hover = false;
-	hideCursor.data = false;
+	childFixups = false;
+	if (rare != nullptr) {
+		rare->hideCursor.data = false;
+	}
 	anchor.data = -1;
 	anchorTo.data = -1;
 	anchorFactor.data = 0.0f;
@@ -116,23 +137,51 @@ void zxWindow::CleanUp() {
 	CommonInit();
 }
 
+namespace {
+// The lines of a window about to be freed, with its allocation header just before it.
+void PrefetchWindow(const zxWindow *win) {
+	const char *at = reinterpret_cast<const char *>(win) - 64;
+	for (size_t i = 0; i < sizeof(zxWindow) + 64; i += 64) {
+		__builtin_prefetch(at + i);
+	}
+}
+} // namespace
+
 void zxWindow::FreeContents() {
+	// A tree's windows are cold when it goes: what is freed next is fetched ahead, the
+	// next child while this one's subtree goes.
+	if (children.Num() > 0) {
+		__builtin_prefetch(&children[0]);
+	}
+	if (definedVars.Num() > 0) {
+		__builtin_prefetch(&definedVars[0]);
+	}
 	for (int i = 0; i < drawWindows.Num(); i++) {
 		delete drawWindows[i].simp;
 	}
 	regList.Reset();
-	namedEvents.DeleteContents(true);
 	FreeOps();
 	expressionRegisters.Clear();
 	updateVars.Clear();
 	drawWindows.Clear();
-	children.DeleteContents(true);
+	if (children.Num() > 0) {
+		PrefetchWindow(children[0]);
+	}
+	for (int i = 0; i < definedVars.Num(); i++) {
+		__builtin_prefetch(definedVars[i]);
+	}
+	for (int i = 0; i < children.Num(); i++) {
+		if (i + 1 < children.Num()) {
+			PrefetchWindow(children[i + 1]);
+		}
+		delete children[i];
+	}
+	children.Clear();
 	definedVars.DeleteContents(true);
-	timeLineEvents.DeleteContents(true);
 	transitions.Clear();
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		delete scripts[i];
-		scripts[i] = nullptr;
+	// The rare part's variables keep their values, as the plain members do.
+	if (rare != nullptr) {
+		rare->FreeEvents();
 	}
 }
 
@@ -181,7 +230,7 @@ void zxWindow::SetupFromState() {
 		flags |= WIN_TRANSFORM;
 	}
 	CalcClientRect(0.0f, 0.0f);
-	if (scripts[ON_ACTION] != nullptr) {
+	if (Script(ON_ACTION) != nullptr) {
 		flags |= WIN_CANFOCUS;
 		cursor = zxDeviceContext::CURSOR_HAND;
 	}
@@ -201,6 +250,13 @@ void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
 	zxWindow *const keptParent = child->parent;
 	const int keptID = child->childID;
 	child->Parse(src, rebuild);
+	if (child->NeedsFixup()) {
+		// A window read again may sit deeper than this one: every window between is marked.
+		childFixups = true;
+		for (zxWindow *w = keptParent; w != nullptr; w = w->parent) {
+			w->childFixups = true;
+		}
+	}
 	child->parent = keptParent;
 	child->childID = keptID;
 	GUI_RestoreExpressionParseState(saved, count);
@@ -215,8 +271,9 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 	if (rebuild && !IsEmpty()) {
 		CleanUp();
 	}
-	timeLineEvents.DeleteContents(true);
-	namedEvents.DeleteContents(true);
+	if (rare != nullptr) {
+		rare->FreeTimedAndNamed();
+	}
 
 	zxToken token;
 	src->ExpectTokenType(TOKEN_NAME, 0, &token);
@@ -229,7 +286,7 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 		token = "";
 	}
 	bool ret = true;
-	while (token != "}") {
+	while (!GUI_IsChar(token, '}')) {
 		src->SetMarker();
 		const int item = ParseItem(src, token, rebuild);
 		if (item == 2) {
@@ -256,6 +313,30 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 }
 
 namespace {
+// The hash of the item name being read, made once for every table it is looked up in
+// (main thread only, as the parse is); a lookup of any other text hashes its own.
+struct itemHash_t {
+	const char *name;
+	size_t hash;
+};
+itemHash_t itemHash = { nullptr, 0 };
+
+size_t ItemHash(const char *n) {
+	return n == itemHash.name ? itemHash.hash : zxKeywordTable::Hash(n);
+}
+
+// Sets the item's hash while its name's text stays as it is; a nested item's goes with it.
+class zxItemHashScope {
+public:
+	zxItemHashScope(const char *n, size_t hash) : saved(itemHash) { itemHash = { n, hash }; }
+	~zxItemHashScope() { itemHash = saved; }
+	zxItemHashScope(const zxItemHashScope &) = delete;
+	zxItemHashScope &operator=(const zxItemHashScope &) = delete;
+
+private:
+	itemHash_t saved;
+};
+
 // The item names matched with regard to case, in ranges: plain child blocks, the window
 // kinds' own blocks (each parses as a plain window until its kind exists), events and
 // defined variables.
@@ -281,7 +362,7 @@ int ItemKeyword(const char *t) {
 		"buttonDef", "superWindowDef", "onNamedEvent", "onTime",	   "definefloat", "float",	  "definevec4"
 	};
 	static const zxKeywordTable table(names, ITEM_COUNT, false);
-	return table.Find(t);
+	return table.Find(t, ItemHash(t));
 }
 
 void LowerName(zxStr &s) {
@@ -311,6 +392,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple) {
 }
 
 int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
+	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str()));
 	const int keyword = ItemKeyword(token.c_str());
 	if (keyword >= ITEM_WINDOWDEF && keyword <= ITEM_SPLINEDEF) {
 		if (keyword == ITEM_ANIMATIONDEF) {
@@ -351,7 +433,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 			delete ev;
 			return 1;
 		}
-		namedEvents.Append(ev);
+		MakeRare().namedEvents.Append(ev);
 		return 0;
 	}
 	if (keyword == ITEM_ONTIME) {
@@ -369,7 +451,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 			return 1;
 		}
 		ev->pending = true;
-		timeLineEvents.Append(ev);
+		MakeRare().timeLineEvents.Append(ev);
 		return 0;
 	}
 	if (keyword == ITEM_DEFINEFLOAT || keyword == ITEM_FLOAT) {
@@ -406,14 +488,15 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 
 bool zxWindow::ParseScriptEntry(const char *n, zxParser *src) {
 	static const zxKeywordTable table(ScriptNames, SCRIPT_COUNT, true);
-	const int i = table.Find(n);
+	const int i = table.Find(n, ItemHash(n));
 	if (i < 0) {
 		return false;
 	}
-	delete scripts[i];
-	scripts[i] = new zxGuiScriptList;
-	scripts[i]->list.SetGranularity(4);
-	return ParseScript(src, *scripts[i]);
+	zxGuiScriptList *&script = MakeRare().scripts[i];
+	delete script;
+	script = new zxGuiScriptList;
+	script->list.SetGranularity(4);
+	return ParseScript(src, *script);
 }
 
 bool zxWindow::ParseScript(zxParser *src, zxGuiScriptList &list, int *timeParm, bool elseBlock) {
@@ -534,7 +617,7 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 	static const char *const otherNames[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		 "name",
 														 "play",	  "comment", "font",	  "noClipBackground" };
 	static const zxKeywordTable otherTable(otherNames, OTHER_COUNT, true);
-	const size_t hash = zxKeywordTable::HashOf(n, true);
+	const size_t hash = ItemHash(n);
 	const int flagIndex = flagTable.Find(n, hash);
 	if (flagIndex >= 0) {
 		if (src->ParseBool()) {
@@ -600,12 +683,15 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 	zxStr work = n;
 	LowerName(work);
+	// Lowering keeps the hash.
+	const zxItemHashScope hashScope(work.c_str(), ItemHash(n));
 	zxWinVar *var = GetWinVarByName(work.c_str(), false);
 	if (var != nullptr) {
 		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
-		const int i = registerTable.Find(work.c_str());
+		const int i = registerTable.Find(work.c_str(), ItemHash(work.c_str()));
 		if (i >= 0) {
-			regList.AddReg(work.c_str(), RegisterVars[i].type, src, this, var);
+			// The table's name matches without regard to case, as register lookups do.
+			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
 			return true;
 		}
 	}
@@ -700,15 +786,8 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 												"focusColor",	 "trailOffset",	  "splineIn",	   "anchor",
 												"anchorTo",		 "anchorFactor" };
 	static const zxKeywordTable builtInTable(builtInNames, sizeof(builtInNames) / sizeof(builtInNames[0]), true);
-	zxWinVar *const builtIns[] = { &noTime,		&backGroundName, &visible,		 &rect,		   &backColor,
-								   &matColor,	&foreColor,		 &hoverColor,	 &borderColor, &textScale,
-								   &rotate,		&noEvents,		 &text,			 &backGroundName, &hideCursor,
-								   &hoverMatColor, &focusColor,	 &trailOffset,	 &splineIn,	   &anchor,
-								   &anchorTo,	&anchorFactor };
-	static_assert(sizeof(builtIns) / sizeof(builtIns[0]) == sizeof(builtInNames) / sizeof(builtInNames[0]),
-				  "a member for every built-in name");
-	const int builtIn = builtInTable.Find(n);
-	zxWinVar *ret = builtIn >= 0 ? builtIns[builtIn] : nullptr;
+	const int builtIn = builtInTable.Find(n, ItemHash(n));
+	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
 	// A bound variable is found again by the "gui::" name it was made from.
 	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
 	for (int i = 0; i < definedVars.Num(); i++) {
@@ -757,6 +836,35 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	return dw->simp != nullptr ? dw->simp->GetWinVarByName(varName) : nullptr;
 }
 
+zxWinVar *zxWindow::BuiltInVar(int index) {
+	// In the order of the built-in names; those past the plain members are in the rare part.
+	zxWinVar *const plain[] = { &noTime,	&backGroundName, &visible,	&rect,	  &backColor,
+								&matColor,	&foreColor,		 &hoverColor, &borderColor, &textScale,
+								&rotate,	&noEvents,		 &text,		&backGroundName };
+	const int numPlain = static_cast<int>(sizeof(plain) / sizeof(plain[0]));
+	if (index < numPlain) {
+		return plain[index];
+	}
+	switch (index - numPlain) {
+	case 0:
+		return &MakeRare().hideCursor;
+	case 1:
+		return &MakeRare().hoverMatColor;
+	case 2:
+		return &MakeRare().focusColor;
+	case 3:
+		return &MakeRare().trailOffset;
+	case 4:
+		return &MakeRare().splineIn;
+	case 5:
+		return &anchor;
+	case 6:
+		return &anchorTo;
+	default:
+		return &anchorFactor;
+	}
+}
+
 int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
 	const std::pair<zxWinVar *, int> codes[] = { { &rect, 344 },		{ &backColor, 392 },   { &matColor, 440 },
 												 { &foreColor, 488 },	{ &hoverColor, 536 },  { &borderColor, 584 },
@@ -780,14 +888,21 @@ int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
 // [SECTION] Tree facts
 
 bool zxWindow::IsEmpty() const {
+	return drawWindows.Num() == 0 && children.Num() == 0 && definedVars.Num() == 0 && updateVars.Num() == 0 &&
+		   ops.Num() == 0 && expressionRegisters.Num() == 0 && regList.Num() == 0 && !HasEvents() &&
+		   name.Length() == 0;
+}
+
+bool zxWindow::HasEvents() const {
+	if (rare == nullptr) {
+		return false;
+	}
 	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		if (scripts[i] != nullptr) {
-			return false;
+		if (rare->scripts[i] != nullptr) {
+			return true;
 		}
 	}
-	return drawWindows.Num() == 0 && children.Num() == 0 && definedVars.Num() == 0 && updateVars.Num() == 0 &&
-		   ops.Num() == 0 && expressionRegisters.Num() == 0 && regList.Num() == 0 && timeLineEvents.Num() == 0 &&
-		   namedEvents.Num() == 0 && name.Length() == 0;
+	return rare->timeLineEvents.Num() > 0 || rare->namedEvents.Num() > 0;
 }
 
 bool zxWindow::IsSimple() const {
@@ -797,22 +912,14 @@ bool zxWindow::IsSimple() const {
 	if (ops.Num() > 0 || (flags & (WIN_HCENTER | WIN_VCENTER)) != 0) {
 		return false;
 	}
-	if (children.Num() > 0 || drawWindows.Num() > 0) {
-		return false;
-	}
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		if (scripts[i] != nullptr) {
-			return false;
-		}
-	}
-	return timeLineEvents.Num() == 0 && namedEvents.Num() == 0;
+	return children.Num() == 0 && drawWindows.Num() == 0 && !HasEvents();
 }
 
 bool zxWindow::Interactive() const {
-	if (scripts[ON_ACTION] != nullptr || scripts[ON_ACTIONRELEASE] != nullptr) {
+	if (Script(ON_ACTION) != nullptr || Script(ON_ACTIONRELEASE) != nullptr) {
 		return true;
 	}
-	for (int i = 0; i < children.Num(); i++) {
+	for (int i = 0; childFixups && i < children.Num(); i++) {
 		if (children[i]->Interactive()) {
 			return true;
 		}
@@ -840,19 +947,21 @@ void zxWindow::AddCommand(const char *c) {
 }
 
 void zxWindow::FixupParms() {
-	for (int i = 0; i < children.Num(); i++) {
+	for (int i = 0; childFixups && i < children.Num(); i++) {
 		children[i]->FixupParms();
 	}
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		if (scripts[i] != nullptr) {
-			scripts[i]->FixupParms(this);
+	if (rare != nullptr) {
+		for (int i = 0; i < SCRIPT_COUNT; i++) {
+			if (rare->scripts[i] != nullptr) {
+				rare->scripts[i]->FixupParms(this);
+			}
 		}
-	}
-	for (int i = 0; i < timeLineEvents.Num(); i++) {
-		timeLineEvents[i]->event->FixupParms(this);
-	}
-	for (int i = 0; i < namedEvents.Num(); i++) {
-		namedEvents[i]->mEvent->FixupParms(this);
+		for (int i = 0; i < rare->timeLineEvents.Num(); i++) {
+			rare->timeLineEvents[i]->event->FixupParms(this);
+		}
+		for (int i = 0; i < rare->namedEvents.Num(); i++) {
+			rare->namedEvents[i]->mEvent->FixupParms(this);
+		}
 	}
 	for (int i = 0; deferredOps > 0 && i < ops.Num(); i++) {
 		if (ops[i].b == -2) {
@@ -877,16 +986,18 @@ size_t zxWindow::Allocated() {
 	for (int i = 0; i < definedVars.Num(); i++) {
 		sz += definedVars[i]->Size();
 	}
-	for (int i = 0; i < SCRIPT_COUNT; i++) {
-		if (scripts[i] != nullptr) {
-			sz += scripts[i]->Size();
+	if (rare != nullptr) {
+		for (int i = 0; i < SCRIPT_COUNT; i++) {
+			if (rare->scripts[i] != nullptr) {
+				sz += rare->scripts[i]->Size();
+			}
 		}
-	}
-	for (int i = 0; i < timeLineEvents.Num(); i++) {
-		sz += sizeof(zxTimeLineEvent) + timeLineEvents[i]->event->Size();
-	}
-	for (int i = 0; i < namedEvents.Num(); i++) {
-		sz += sizeof(kqNamedEvent) + namedEvents[i]->mEvent->Size();
+		for (int i = 0; i < rare->timeLineEvents.Num(); i++) {
+			sz += sizeof(zxTimeLineEvent) + rare->timeLineEvents[i]->event->Size();
+		}
+		for (int i = 0; i < rare->namedEvents.Num(); i++) {
+			sz += sizeof(kqNamedEvent) + rare->namedEvents[i]->mEvent->Size();
+		}
 	}
 	for (int i = 0; i < drawWindows.Num(); i++) {
 		sz += drawWindows[i].simp != nullptr ? drawWindows[i].simp->Size() : drawWindows[i].win->Allocated();

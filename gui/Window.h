@@ -97,9 +97,12 @@ enum wexpOpType_t {
 };
 
 struct wexpOp_t {
+	// A register, a variable, a table's declaration index, or a name copy (b == -2).
+	intptr_t a;
 	wexpOpType_t opType;
-	// a: a register, a variable, a table's declaration index, or a name copy (b == -2).
-	intptr_t a, b, c, d;
+	// Registers; for a variable, b is its component or index register (-1: none, -2: a
+	// holds a name for the fix-up). Four bytes each: a parse writes thousands of them.
+	int32_t b, c, d;
 };
 
 const int WEXP_REG_TIME = 0;
@@ -113,16 +116,26 @@ public:
 	enum REGTYPE { VEC4 = 0, FLOAT, BOOL, INT, STRING, VEC2, VEC3, RECTANGLE, NUMTYPES };
 	static const int REGCOUNT[NUMTYPES];
 
-	zxRegister(const char *name, int type);
+	// A lasting name (a static text) is kept as it is; any other is copied.
+	zxRegister(const char *name, int type, bool lastingName = false);
+	~zxRegister() {
+		if (ownsName) {
+			GUI_Free(const_cast<char *>(name));
+		}
+	}
+	zxRegister(const zxRegister &) = delete;
+	zxRegister &operator=(const zxRegister &) = delete;
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
 
-	bool enabled;
-	short type;
-	zxStr name;
+	// Lives as long as the register (a copy in the loading GUI's arena while it loads).
+	const char *name;
+	zxWinVar *var;
 	int regCount;
 	unsigned short regs[4];
-	zxWinVar *var;
+	signed char type;
+	bool enabled;
+	bool ownsName;
 
 	// A variable of another kind than the register's (an entry first made as a plain
 	// variable of that name) is never read or written through the register.
@@ -137,7 +150,8 @@ class zxRegisterList {
 public:
 	zxRegisterList();
 	~zxRegisterList() { Reset(); }
-	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var);
+	// lastingName: name is a static text, kept by a new register without a copy.
+	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false);
 	zxRegister *FindReg(const char *name);
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
@@ -148,7 +162,10 @@ public:
 private:
 	static const int FEW_REGISTERS = 8;
 	zxGuiList<zxRegister *> regs;
-	zxHashIndex regHash; // filled once the list holds more than FEW_REGISTERS
+	// Made once the list holds more than FEW_REGISTERS.
+	zxHashIndex *regHash = nullptr;
+	// Registers made outside a load are freed one by one; those of a load go with its arena.
+	bool heapRegs = false;
 
 };
 
@@ -228,6 +245,28 @@ struct zxTransitionData {
 	zxWinVar *data = nullptr;
 	int offset = 0;
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
+};
+
+// What few windows have: event scripts, timed and named events and the rarely set
+// variables. Made on first use, from the loading GUI's arena while it loads, so that a
+// plain window stays small and its construction, fix-up and clean-up skip all of it.
+struct zxWindowRare {
+	NORV_GUI_ARENA_OBJECT
+	zxWindowRare();
+	~zxWindowRare();
+	zxWindowRare(const zxWindowRare &) = delete;
+	zxWindowRare &operator=(const zxWindowRare &) = delete;
+	// Scripts and events go; the variables keep their values.
+	void FreeEvents();
+	// The timed and named events only (a block read again makes its own).
+	void FreeTimedAndNamed();
+	zxGuiScriptList *scripts[SCRIPT_COUNT] = {};
+	zxList<zxTimeLineEvent *> timeLineEvents;
+	zxList<kqNamedEvent *> namedEvents;
+	zxWinVec4 hoverMatColor, focusColor;
+	zxWinFloat trailOffset;
+	zxWinInt splineIn;
+	zxWinBool hideCursor;
 };
 
 struct drawWin_t {
@@ -371,6 +410,11 @@ public:
 	void AddTransition(zxWinVar *dest, const zxVec4 &from, const zxVec4 &to, int time, float accelTime,
 					   float decelTime);
 	void StartTransition() { flags |= WIN_INTRANSITION; }
+	// The rarely used part: null until something is parsed or looked up in it.
+	zxWindowRare *Rare() const { return rare; }
+	zxWindowRare &MakeRare();
+	zxGuiScriptList *Script(int n) const { return rare != nullptr ? rare->scripts[n] : nullptr; }
+	bool HidesCursor() const { return rare != nullptr && rare->hideCursor.data; }
 	int NumTransitions() const;
 	void ResetCinematics();
 	bool RunScript(int n);
@@ -404,15 +448,14 @@ public:
 	unsigned char fontNum;
 	unsigned char cursor;
 	signed char textAlign;
+	bool hover;
+	bool noClipBackground;
 	zxWinBool noTime;
 	zxWinRectangle rect;
 	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
 	zxWinFloat textScale, rotate;
 	zxWinStr text;
 	zxWinBackground backGroundName;
-	zxWinVec4 hoverMatColor, focusColor;
-	zxWinFloat trailOffset;
-	zxWinInt splineIn;
 	zxGuiList<zxWinVar *> definedVars;
 	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;
@@ -421,27 +464,30 @@ public:
 	zxGuiList<zxWindow *> children;
 	zxGuiList<drawWin_t> drawWindows;
 	zxWindow *focusedChild, *captureChild, *overChild;
-	bool hover;
 	zxDeviceContext *dc;
 	zxUserInterfaceLocal *gui;
-	zxGuiScriptList *scripts[SCRIPT_COUNT];
-	zxList<zxTimeLineEvent *> timeLineEvents;
-	zxList<kqNamedEvent *> namedEvents;
 	zxGuiList<wexpOp_t> ops;
 	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
-	zxWinBool hideCursor;
 	zxWinInt anchorTo;
 	zxWinFloat anchorFactor;
-	bool noClipBackground;
 
 protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
 	// and their fix-up and clean-up skip the walk over the operations.
 	int deferredOps = 0;
+	// Some window below has scripts, events or deferred reads: the fix-up and the
+	// interactive test walk only such subtrees.
+	bool childFixups = false;
+	zxWindowRare *rare = nullptr;
+	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();
+	// Any event script, timed or named event.
+	bool HasEvents() const;
+	// The variable of the built-in name at index in the lookup's table.
+	zxWinVar *BuiltInVar(int index);
 	// The rest of Contains for a window anchored to the screen's edges.
 	bool AnchoredContains(zxRectangle r, float x, float y) const;
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.

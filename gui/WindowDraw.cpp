@@ -382,7 +382,7 @@ void zxWindow::Redraw(float x, float y) {
 	}
 
 	const bool active = gui != nullptr && gui->Active();
-	if (gui != nullptr && (gui_edit.GetBool() || (desktop && !(flags & WIN_NOCURSOR) && !hideCursor.data &&
+	if (gui != nullptr && (gui_edit.GetBool() || (desktop && !(flags & WIN_NOCURSOR) && !HidesCursor() &&
 												  (active || (flags & WIN_MENUGUI))))) {
 		dc->SetTransformInfo(vec3_origin, mat3_identity);
 		gui->DrawCursor();

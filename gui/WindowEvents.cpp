@@ -453,10 +453,11 @@ void zxWindow::CycleFocus(int direction) {
 // [SECTION] Time line and transitions
 
 bool zxWindow::RunScript(int n) {
-	if (n < 0 || n >= SCRIPT_COUNT || scripts[n] == nullptr) {
+	zxGuiScriptList *script = n >= 0 && n < SCRIPT_COUNT ? Script(n) : nullptr;
+	if (script == nullptr) {
 		return false;
 	}
-	scripts[n]->Execute(this);
+	script->Execute(this);
 	return true;
 }
 
@@ -498,8 +499,8 @@ void zxWindow::Time() {
 		timeLine = now;
 	}
 	cmd.Clear();
-	for (int i = 0; i < timeLineEvents.Num(); i++) {
-		zxTimeLineEvent *ev = timeLineEvents[i];
+	for (int i = 0; rare != nullptr && i < rare->timeLineEvents.Num(); i++) {
+		zxTimeLineEvent *ev = rare->timeLineEvents[i];
 		if (ev->pending && ev->time <= now - timeLine) {
 			ev->pending = false;
 			RunScriptList(ev->event);
@@ -515,9 +516,9 @@ void zxWindow::Time() {
 void zxWindow::ResetTime(int t) {
 	const int now = gui != nullptr ? gui->GetTime() : 0;
 	timeLine = now - t;
-	for (int i = 0; i < timeLineEvents.Num(); i++) {
-		if (timeLineEvents[i]->time >= t) {
-			timeLineEvents[i]->pending = true;
+	for (int i = 0; rare != nullptr && i < rare->timeLineEvents.Num(); i++) {
+		if (rare->timeLineEvents[i]->time >= t) {
+			rare->timeLineEvents[i]->pending = true;
 		}
 	}
 	noTime = false;
@@ -601,13 +602,13 @@ void zxWindow::ResetCinematics() {
 // [SECTION] Named events, state changes and activation
 
 void zxWindow::RunNamedEvent(const char *eventName) {
-	for (int i = 0; i < namedEvents.Num(); i++) {
-		if (namedEvents[i]->mName.Icmp(eventName) == 0) {
+	for (int i = 0; rare != nullptr && i < rare->namedEvents.Num(); i++) {
+		if (rare->namedEvents[i]->mName.Icmp(eventName) == 0) {
 			UpdateWinVars();
 			if (expressionRegisters.Num() > 0 && ops.Num() > 0) {
 				EvalRegs(-1, true);
 			}
-			RunScriptList(namedEvents[i]->mEvent);
+			RunScriptList(rare->namedEvents[i]->mEvent);
 			break;
 		}
 	}

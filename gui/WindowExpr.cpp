@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/DeclTable.h"
+#include "gui/KeywordTable.h"
 #include "gui/UserInterfaceLocal.h"
 #include "gui/Window.h"
 #include "zxlib/LangDict.h"
@@ -87,8 +88,9 @@ const int NumRegisterVars = static_cast<int>(sizeof(RegisterVars) / sizeof(Regis
 
 const int zxRegister::REGCOUNT[NUMTYPES] = { 4, 1, 1, 1, 0, 2, 3, 4 };
 
-zxRegister::zxRegister(const char *n, int t) : name(n), var(nullptr) {
-	type = static_cast<short>(t);
+zxRegister::zxRegister(const char *n, int t, bool lastingName)
+	: name(lastingName ? n : GUI_CopyText(n)), var(nullptr), ownsName(!lastingName) {
+	type = static_cast<signed char>(t);
 	enabled = type != STRING;
 	regCount = REGCOUNT[type];
 	regs[0] = regs[1] = regs[2] = regs[3] = 0;
@@ -168,40 +170,46 @@ void zxRegister::GetFromRegs(const float *registers) {
 	}
 }
 
-zxRegisterList::zxRegisterList() : regHash(32, 4) {
+zxRegisterList::zxRegisterList() {
 	regs.SetGranularity(4);
-	regHash.SetGranularity(4);
 }
 
 void zxRegisterList::Reset() {
-	regs.DeleteContents(true);
-	regHash.Clear();
+	if (heapRegs || GUI_FREE_ARENA_MEMORY) {
+		regs.DeleteContents(true);
+	} else {
+		regs.Clear();
+	}
+	heapRegs = false;
+	delete regHash;
+	regHash = nullptr;
 }
 
 zxRegister *zxRegisterList::FindReg(const char *n) {
 	// Most windows hold a few registers: the hash is kept only for those with many.
 	if (regs.Num() <= FEW_REGISTERS) {
 		for (int i = 0; i < regs.Num(); i++) {
-			if (regs[i]->name.Icmp(n) == 0) {
+			if (zxStr::Icmp(regs[i]->name, n) == 0) {
 				return regs[i];
 			}
 		}
 		return nullptr;
 	}
-	const int key = regHash.GenerateKey(n, false);
-	for (int i = regHash.First(key); i != -1; i = regHash.Next(i)) {
-		if (regs[i]->name.Icmp(n) == 0) {
+	const int key = regHash->GenerateKey(n, false);
+	for (int i = regHash->First(key); i != -1; i = regHash->Next(i)) {
+		if (zxStr::Icmp(regs[i]->name, n) == 0) {
 			return regs[i];
 		}
 	}
 	return nullptr;
 }
 
-void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var) {
+void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName) {
 	zxRegister *reg = FindReg(n);
 	const bool fresh = reg == nullptr;
 	if (fresh) {
-		reg = new zxRegister(n, type);
+		reg = new zxRegister(n, type, lastingName);
+		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
 	if (reg->type == zxRegister::STRING) {
@@ -220,7 +228,7 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			if (i > 0) {
 				if (!hasNext) {
 					src->ExpectTokenString(",");
-				} else if (next != ",") {
+				} else if (!GUI_IsChar(next, ',')) {
 					src->Error("expected '%s' but found '%s'", ",", next.c_str());
 				}
 			}
@@ -233,12 +241,14 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	if (fresh) {
 		const int index = regs.Append(reg);
 		if (index == FEW_REGISTERS) {
+			regHash = new zxHashIndex(32, 4);
+			regHash->SetGranularity(4);
 			for (int i = 0; i < index; i++) {
-				regHash.Add(regHash.GenerateKey(regs[i]->name.c_str(), false), i);
+				regHash->Add(regHash->GenerateKey(regs[i]->name, false), i);
 			}
 		}
 		if (index >= FEW_REGISTERS) {
-			regHash.Add(regHash.GenerateKey(n, false), index);
+			regHash->Add(regHash->GenerateKey(n, false), index);
 		}
 	}
 }
@@ -315,7 +325,8 @@ int zxWindow::EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp
 	}
 	op->opType = opType;
 	op->a = a;
-	op->b = b;
+	// Operands are registers below the limit, components and the two marks.
+	op->b = static_cast<int32_t>(b);
 	op->c = ExpressionTemporary();
 	if (opp != nullptr) {
 		*opp = op;
@@ -325,7 +336,7 @@ int zxWindow::EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp
 
 void zxWindow::CheckOperands() {
 	const intptr_t n = expressionRegisters.Num();
-	auto clamp = [n](intptr_t &r) {
+	auto clamp = [n](auto &r) {
 		if (r < 0 || r >= n) {
 			r = 0;
 		}
@@ -380,6 +391,30 @@ const struct {
 	int count;
 } levels[5] = { { nullptr, 0 }, { level1, 3 }, { level2, 2 }, { level3, 6 }, { level4, 2 } };
 
+// Bit P is set for the first character of one of level P's operators: most tokens after
+// an operand start no operator, and are passed up without a comparison.
+constexpr unsigned OperatorLevels(char c) {
+	switch (c) {
+	case '*':
+	case '/':
+	case '%':
+		return 1u << 1;
+	case '+':
+	case '-':
+		return 1u << 2;
+	case '>':
+	case '<':
+	case '=':
+	case '!':
+		return 1u << 3;
+	case '&':
+	case '|':
+		return 1u << 4;
+	default:
+		return 0;
+	}
+}
+
 // Each level hands the token that ended its operand up to the level above instead of
 // putting it back, so the token after an operand is read once, not once per level. One
 // instance per level, so that the descent to a term is one call rather than four.
@@ -414,7 +449,7 @@ int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component
 	hasToken = false;
 	// Operators are one or two characters: longer tokens end the operand at once, and two
 	// characters decide the rest.
-	if (token.Length() <= 2) {
+	if (token.Length() <= 2 && (OperatorLevels(token[0]) & (1u << P)) != 0) {
 		const char *t = token.c_str();
 		for (int i = 0; i < levels[P].count; i++) {
 			const char *op = levels[P].ops[i].text;
@@ -425,12 +460,12 @@ int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component
 		}
 	}
 	if constexpr (P == 4) {
-		if (token == "?") {
+		if (GUI_IsChar(token, '?')) {
 			const int first = ParseLevelAt<4>(win, src, var, component, token, hasToken);
 			int otherwise = WEXP_REG_TIME;
 			if (hasToken || src->ReadToken(&token)) {
 				hasToken = false;
-				if (token == ":") {
+				if (GUI_IsChar(token, ':')) {
 					otherwise = ParseLevelAt<3>(win, src, var, component, token, hasToken);
 				} else {
 					hasToken = true;
@@ -471,25 +506,25 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (!src->ExpectAnyToken(&token)) {
 		return 0;
 	}
-	if (token == "(") {
+	if (GUI_IsChar(token, '(')) {
 		const int r = ParseExpressionPriority(src, 4, var, component);
 		if (!zxGuiParseDepth::Aborted()) {
 			src->ExpectTokenString(")");
 		}
 		return r;
 	}
-	if (token.Icmp("time") == 0) {
+	if (token.Length() == 4 && token.Icmp("time") == 0) {
 		return WEXP_REG_TIME;
 	}
-	if (token == "-") {
+	if (GUI_IsChar(token, '-')) {
 		src->ReadToken(&token);
-		if (token.type == TOKEN_NUMBER || token == ".") {
+		if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 			return ExpressionConstant(token.type == TOKEN_NUMBER ? -token.GetFloatValue() : 0.0f);
 		}
 		src->Warning("Bad negative number '%s'", token.c_str());
 		return 0;
 	}
-	if (token.type == TOKEN_NUMBER || token == ".") {
+	if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 		return ExpressionConstant(token.type == TOKEN_NUMBER ? token.GetFloatValue() : 0.0f);
 	}
 	const zxDecl *table = declManager != nullptr ? declManager->FindType(DECL_TABLE, token.c_str(), false) : nullptr;

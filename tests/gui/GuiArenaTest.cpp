@@ -1,6 +1,6 @@
 // The memory a GUI's parse takes from its own blocks: alignment, the heap for objects made
-// outside a load, reloads and re-read windows, the window-name filter, and the hit-test
-// fields kept together at the front of a window.
+// outside a load, reloads and re-read windows, the window-name filter, the hit-test fields
+// kept together at the front of a window, and the rarely used part made on first use.
 
 #include <string>
 #include <vector>
@@ -148,6 +148,59 @@ TEST_F(GuiArena, HitTestFieldsShareAParsedWindowsFirstTwoCacheLines) {
 	for (const void *f : fields) {
 		EXPECT_LT(static_cast<const char *>(f) - base, 128);
 	}
+}
+
+// Scripts, events and the rarely set variables live apart until a window uses them; the
+// fix-up and the interactive test still reach them below windows that have none.
+TEST_F(GuiArena, RarePartIsMadeOnFirstUseAndReachedDeepInTheTree) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop {\n"
+										 "  windowDef plain { rect 0, 0, 10, 10 windowDef inner { rect 1, 1, 2, 2 } }\n"
+										 "  windowDef outer { rect 0, 0, 5, 5 windowDef middle { rect 0, 0, 1, 1\n"
+										 "    windowDef deep { rect 0, 0, 1, 1 hoverMatColor 0.5, 0.25, 0, 1\n"
+										 "      definefloat f \"later::textscale\" * 2\n"
+										 "      onAction { set \"plain::visible\" \"0\"; } } } }\n"
+										 "  windowDef later { textscale 3 }\n"
+										 "  windowDef quiet { windowDef q2 { rect 0, 0, 1, 1 windowDef q3 { rect 0, 0, 1, 1 } } }\n"
+										 "  windowDef q2 { onAction { set \"plain::noevents\" \"1\"; } }\n"
+										 "}\n");
+	ASSERT_NE(gui, nullptr);
+	zxWindow *d = gui->GetDesktop();
+	zxWindow *plain = FullChild(d, "plain");
+	zxWindow *middle = FullChild(d, "middle");
+	zxWindow *deep = FullChild(d, "deep");
+	ASSERT_NE(plain, nullptr);
+	ASSERT_NE(middle, nullptr);
+	ASSERT_NE(deep, nullptr);
+	EXPECT_EQ(d->Rare(), nullptr);
+	EXPECT_EQ(plain->Rare(), nullptr);
+	EXPECT_EQ(middle->Rare(), nullptr);
+	ASSERT_NE(deep->Rare(), nullptr);
+	EXPECT_EQ(deep->Rare()->hoverMatColor.data, zxVec4(0.5f, 0.25f, 0.0f, 1.0f));
+	EXPECT_TRUE(d->Interactive());
+	EXPECT_TRUE(gui->IsInteractive());
+	// The deferred read was resolved and the script's window name found.
+	deep->EvalRegs(-1, true);
+	zxWinVar *f = deep->GetWinVarByName("f");
+	ASSERT_NE(f, nullptr);
+	EXPECT_FLOAT_EQ(f->x(), 6.0f);
+	EXPECT_TRUE(plain->visible.data);
+	EXPECT_TRUE(deep->RunScript(ON_ACTION));
+	EXPECT_FALSE(plain->visible.data);
+	// A script added by reading a window again from further up is fixed up too.
+	zxWindow *q2 = FullChild(d, "q2");
+	ASSERT_NE(q2, nullptr);
+	EXPECT_EQ(FullChild(d, "quiet")->Rare(), nullptr);
+	EXPECT_FALSE(plain->noEvents.data);
+	EXPECT_TRUE(q2->RunScript(ON_ACTION));
+	EXPECT_TRUE(plain->noEvents.data);
+	// A lookup of a rarely set variable makes the part, with its defaults.
+	zxWinVar *hide = plain->GetWinVarByName("hidecursor");
+	ASSERT_NE(plain->Rare(), nullptr);
+	EXPECT_EQ(hide, &plain->Rare()->hideCursor);
+	EXPECT_STREQ(hide->c_str(), "0");
+	EXPECT_EQ(plain->GetWinVarByName("FOCUSCOLOR"), &plain->Rare()->focusColor);
+	EXPECT_EQ(plain->Rare()->focusColor.data, zxVec4(0.0f, 0.0f, 0.0f, 0.0f));
+	EXPECT_FALSE(plain->Interactive());
 }
 
 } // namespace

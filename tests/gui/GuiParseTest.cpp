@@ -34,8 +34,8 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 			  EXPECT_STREQ(panel->GetName(), "PANEL");
 			  EXPECT_EQ(panel->GetParent(), d);
 			  EXPECT_FALSE(panel->visible.data);
-			  ASSERT_NE(panel->scripts[ON_ACTION], nullptr);
-			  EXPECT_EQ(panel->scripts[ON_ACTION]->list[0]->word, "again");
+			  ASSERT_NE(panel->Script(ON_ACTION), nullptr);
+			  EXPECT_EQ(panel->Script(ON_ACTION)->list[0]->word, "again");
 		  } },
 		{ "rereadself.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
@@ -54,22 +54,22 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 		  } },
 		{ "scripts.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
-			  ASSERT_NE(d->scripts[ON_ACTION], nullptr);
-			  ASSERT_EQ(d->scripts[ON_ACTION]->Num(), 1);
-			  EXPECT_EQ((*d->scripts[ON_ACTION])[0]->word, "replaced");
-			  ASSERT_EQ(d->namedEvents.Num(), 2);
-			  EXPECT_EQ(d->namedEvents[1]->mName, "go");
-			  ASSERT_EQ(d->timeLineEvents.Num(), 1);
-			  EXPECT_EQ(d->timeLineEvents[0]->time, 0);
-			  EXPECT_TRUE(d->timeLineEvents[0]->pending);
+			  ASSERT_NE(d->Script(ON_ACTION), nullptr);
+			  ASSERT_EQ(d->Script(ON_ACTION)->Num(), 1);
+			  EXPECT_EQ((*d->Script(ON_ACTION))[0]->word, "replaced");
+			  ASSERT_EQ(d->Rare()->namedEvents.Num(), 2);
+			  EXPECT_EQ(d->Rare()->namedEvents[1]->mName, "go");
+			  ASSERT_EQ(d->Rare()->timeLineEvents.Num(), 1);
+			  EXPECT_EQ(d->Rare()->timeLineEvents[0]->time, 0);
+			  EXPECT_TRUE(d->Rare()->timeLineEvents[0]->pending);
 			  // "IF" opens a conditional; "ELSE" in capitals is the next statement.
-			  const zxGuiScriptList &frame = *d->scripts[ON_FRAME];
+			  const zxGuiScriptList &frame = *d->Script(ON_FRAME);
 			  ASSERT_EQ(frame.Num(), 2);
 			  EXPECT_NE(frame[0]->ifList, nullptr);
 			  EXPECT_EQ(frame[0]->elseList, nullptr);
 			  EXPECT_EQ(frame[1]->word, "ELSE");
 			  // "else if" chains, and the block goes on after the chain.
-			  const zxGuiScriptList &activate = *d->scripts[ON_ACTIVATE];
+			  const zxGuiScriptList &activate = *d->Script(ON_ACTIVATE);
 			  ASSERT_EQ(activate.Num(), 2);
 			  ASSERT_NE(activate[0]->elseList, nullptr);
 			  const zxGuiScript *elseIf = (*activate[0]->elseList)[0];
@@ -150,7 +150,7 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 		  [](zxUserInterfaceLocal *gui, zxWindow *d) {
 			  EXPECT_TRUE(d->Interactive());
 			  EXPECT_TRUE(gui->IsInteractive());
-			  EXPECT_FALSE(FullChild(d, "child")->scripts[ON_ACTION] != nullptr);
+			  EXPECT_FALSE(FullChild(d, "child")->Script(ON_ACTION) != nullptr);
 		  } },
 		{ "typed.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
@@ -231,8 +231,8 @@ TEST_F(GuiParse, PropertyNamesMatchInAnyCaseAndBlockNamesOnlyAsWritten) {
 	EXPECT_NE(d->GetFlags() & WIN_BORDER, 0u);
 	EXPECT_EQ(d->forceAspectHeight, 240.0f);
 	EXPECT_EQ(d->textShadow, 3);
-	EXPECT_NE(d->scripts[ON_ACTION], nullptr);
-	EXPECT_NE(d->scripts[ON_ESC], nullptr);
+	EXPECT_NE(d->Script(ON_ACTION), nullptr);
+	EXPECT_NE(d->Script(ON_ESC), nullptr);
 	ASSERT_NE(d->regList.FindReg("forecolor"), nullptr);
 	EXPECT_EQ(d->foreColor.data.z, 0.25f);
 	// A block keyword in another case is a plain entry with its value.
