@@ -19,6 +19,22 @@ const int MAX_SEQUENCE_JUMP = 1000;
 // The run-length code grows a payload at most twofold.
 const int MAX_COMPRESSED_SIZE = 2 * MAX_MESSAGE_SIZE + 16;
 
+// The bytes of about the last second: what is older than a second fades out in proportion.
+void SlideRateWindow(int time, int size, int &windowTime, int &windowBytes) {
+	const int old = time - windowTime - 1000;
+	if (old >= 1000) {
+		// All of it; and the product below would overflow after a long pause.
+		windowBytes = 0;
+	} else if (old > 0) {
+		windowBytes -= (int)((long long)windowBytes * old / 1000);
+		if (windowBytes < 0) {
+			windowBytes = 0;
+		}
+	}
+	windowTime = time - 1000;
+	windowBytes += size;
+}
+
 bool ShowDrops() {
 	return net_channelShowDrop.GetBool() || net_channelShowPackets.GetBool();
 }
@@ -90,25 +106,11 @@ void zxMsgChannel::UpdateOutgoingRate(const int time, const int size) {
 		lastDataBytes = (left < 0 ? 0 : left) + size;
 	}
 	lastSendTime = time;
-	if (time - outgoingRateTime > 1000) {
-		outgoingRateBytes -= outgoingRateBytes * (time - outgoingRateTime - 1000) / 1000;
-		if (outgoingRateBytes < 0) {
-			outgoingRateBytes = 0;
-		}
-	}
-	outgoingRateTime = time - 1000;
-	outgoingRateBytes += size;
+	SlideRateWindow(time, size, outgoingRateTime, outgoingRateBytes);
 }
 
 void zxMsgChannel::UpdateIncomingRate(const int time, const int size) {
-	if (time - incomingRateTime > 1000) {
-		incomingRateBytes -= incomingRateBytes * (time - incomingRateTime - 1000) / 1000;
-		if (incomingRateBytes < 0) {
-			incomingRateBytes = 0;
-		}
-	}
-	incomingRateTime = time - 1000;
-	incomingRateBytes += size;
+	SlideRateWindow(time, size, incomingRateTime, incomingRateBytes);
 }
 
 bool zxMsgChannel::ReadyToSend(const int time) const {

@@ -290,6 +290,11 @@ TEST_F(NetChannel, RateLimitHoldsUntilTheBytesHaveDrained) {
 		EXPECT_TRUE(c.ReadyToSend(100));
 		EXPECT_TRUE(c.ReadyToSend(5000));
 		EXPECT_EQ(1600, c.GetOutgoingRate());
+		// Hours later only the new datagram is in the last second.
+		while (!Quiet(b)) {
+		}
+		SendBytes(c, a, 10000000, Bytes(3, 1));
+		EXPECT_EQ((int)Next(b).size(), c.GetOutgoingRate());
 		return;
 	}
 	FAIL() << "no message made 1600 bytes of datagrams";
