@@ -39,9 +39,6 @@ zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SY
 						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
 #endif
 
-void Sys_InitNetworking() {
-}
-
 void zxServerScan::NetScan() {
 	StandInCalls_Record("network NetScan");
 }

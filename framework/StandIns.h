@@ -116,9 +116,6 @@ public:
 	static void GetNETServers();
 };
 
-// The sockets' start-up; nothing to start and nothing to say yet.
-void Sys_InitNetworking();
-
 // 1 on the dedicated server, where it cannot change.
 extern zxCVar net_serverDedicated;
 // "allow server-side mods": the file system accepts a game-code archive other than the

@@ -321,14 +321,13 @@ void zxRenderSystemLocal::InitOpenGL() {
 
 void zxRenderSystemLocal::ShutdownOpenGL() {
 	R_ShutdownFrameData();
-#if !defined(NORV_DEDICATED)
-	// Input starts with the window; without one (a failed start, or none asked for) there is
-	// none to stop. The window layer copes with having no window.
+	// Input starts with the window; without one (a failed start, none asked for, or the
+	// dedicated server's inert window) there is none to stop. The window layer copes with
+	// having no window.
 	if (backEndWindowOpen) {
 		R_GLimp.shutdownInput();
 	}
 	R_GLimp.shutdown();
-#endif
 	backEndWindowOpen = false;
 	glConfig.isInitialized = false;
 }

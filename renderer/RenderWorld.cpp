@@ -494,7 +494,6 @@ void zxRenderWorldLocal::SetRenderView(const renderView_t *renderView) {
 }
 
 void zxRenderWorldLocal::RenderScene(const renderView_t *renderView) {
-#if !defined(NORV_DEDICATED)
 	if (!glConfig.isInitialized || r_skipFrontEnd.GetBool()) {
 		return;
 	}
@@ -560,7 +559,6 @@ void zxRenderWorldLocal::RenderScene(const renderView_t *renderView) {
 	const unsigned int endTime = Sys_Milliseconds();
 	tr.pc.frontEndMsec += static_cast<int>(endTime - startTime);
 	tr.guiModel->Clear();
-#endif
 }
 
 // [SECTION] Portals and regenerating

@@ -1,9 +1,9 @@
 #ifndef NORV_SOUND_OPENAL_H
 #define NORV_SOUND_OPENAL_H
 
-// The OpenAL calls the sound system makes, as one table: the client's points at the
-// library, the dedicated server's at inert functions (no device, no extension, no error),
-// so norvded never links OpenAL. Tests replace single entries to play a device that fails.
+// The OpenAL calls the sound system makes, as one table. The dedicated server links the
+// inert entry points of sys/stub (no device, no extension, no error) in place of the
+// library. Tests replace single entries to play a device that fails.
 
 #include <AL/al.h>
 #include <AL/alc.h>

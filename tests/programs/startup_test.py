@@ -53,6 +53,24 @@ class DedicatedServerStartTest(unittest.TestCase):
         after = lines.index("Type 'help' for dedicated server info.")
         self.assertIn("hi", lines[after:])
 
+    def test_start_lists_the_network_interfaces(self):
+        with ScratchFolder() as home:
+            result = run(support.ARGS.norvded, "+quit", home=home)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("found interface lo - loopback", result.stdout.splitlines())
+
+    def test_the_dedicated_server_links_neither_opengl_nor_openal(self):
+        needed = {}
+        for name in ("norvded", "norv"):
+            out = subprocess.run(["readelf", "-d", getattr(support.ARGS, name)], capture_output=True, text=True,
+                                 check=True).stdout
+            needed[name] = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
+        self.assertIn("libSDL2-2.0.so.0", needed["norvded"])
+        for lib in needed["norvded"]:
+            self.assertNotRegex(lib, r"^lib(GL|GLX|EGL|OpenGL|openal)\b", needed["norvded"])
+        # The client keeps its sound library.
+        self.assertTrue(any(l.startswith("libopenal") for l in needed["norv"]), needed["norv"])
+
     def test_a_reload_loads_the_module_anew(self):
         with ScratchFolder() as home:
             result = run(support.ARGS.norvded, "+set", "developer", "1", "+reloadEngine", "+echo", "after", "+quit",
