@@ -303,6 +303,20 @@ TEST_F(SoundReports, WaveformColumnsAndHeldBands) {
 	EXPECT_EQ(Pixel(c, 5, 1), band) << "the band of 63 covers rows 1 to 126";
 	EXPECT_EQ(Pixel(c, 5, 127), black);
 	EXPECT_EQ(Pixel(c, 5, 0), black);
+
+	// Six speakers have no colour after the last one's: their bands take the first.
+	Set("s_numberOfSpeakers", "6");
+	for (int &t : soundSystemLocal.meterTops) {
+		t = 0;
+	}
+	for (int i = 0; i < 6 * MIXBUFFER_SAMPLES; i++) {
+		soundSystemLocal.finalMixBuffer[i] = i % 6 == 5 ? 4096.0f : 0.0f;
+	}
+	c = soundSystemLocal.ImageForTime(0, true);
+	EXPECT_EQ(Pixel(c, 5, 95), (std::vector<int>{ 255, 0, 0, 255 })) << "the sixth speaker's colour";
+	EXPECT_EQ(Pixel(c, 5, 64), dark);
+	EXPECT_EQ(Pixel(c, 5, 33), dark);
+	Set("s_numberOfSpeakers", "2");
 }
 
 } // namespace
