@@ -226,17 +226,20 @@ void zxSoundWorldLocal::ReadFromSaveGame(zxFile *savefile) {
 		common->Error("zxSoundWorldLocal::ReadFromSaveGame: %s holds a bad emitter count %d", savefile->GetName(),
 					  count);
 	}
-	{
+	// The list grows as the records are read, so a stream whose length is unknown (a demo)
+	// makes no more emitters than it holds records for.
+	const auto growTo = [this](int n) {
 		zxSoundLock lock;
-		while (emitters.Num() < count) {
+		while (emitters.Num() < n) {
 			zxSoundEmitterLocal *e = new zxSoundEmitterLocal();
 			e->index = emitters.Num();
 			e->soundWorld = this;
 			emitters.Append(e);
 		}
-	}
+	};
 	for (int i = 1; i < count; i++) {
 		const int index = in.Int();
+		growTo(i + 1);
 		if (index == -1) {
 			continue;
 		}
@@ -291,6 +294,7 @@ void zxSoundWorldLocal::ReadFromSaveGame(zxFile *savefile) {
 			}
 		}
 	}
+	growTo(count);
 	if (session && session->GetSaveGameVersion() < SAVEGAME_VERSION_SLOWMO) {
 		slowmoActive = false;
 		slowmoSpeed = 0.0f;

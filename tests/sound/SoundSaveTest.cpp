@@ -347,6 +347,22 @@ TEST_F(SoundDemo, UnknownCodesAreSkippedAndBadEmittersAreErrors) {
 		write(c.ints);
 		EXPECT_EQ(ErrorOf([&] { process(1); }), c.error);
 	}
+
+	// A state naming 65536 emitters in a stream of unknown length that holds none of them:
+	// the list grows only with the records read.
+	std::string state = Save(world);
+	Put(state, COUNT_AT, 65536);
+	state.resize(COUNT_AT + 4);
+	{
+		zxDemoFile out;
+		ASSERT_TRUE(out.OpenForWriting("demos/made.demo"));
+		out.WriteInt(SCMD_STATE);
+		out.Write(state.data(), static_cast<int>(state.size()));
+		out.Close();
+	}
+	EXPECT_EQ(ErrorOf([&] { process(1); }),
+			  "zxSoundWorldLocal::ReadFromSaveGame: demos/made.demo ends inside the sound world");
+	EXPECT_LE(world->emitters.Num(), 2);
 }
 
 // [SECTION] Capture

@@ -1206,13 +1206,14 @@ void zxSIMD_Generic::MixSoundTwoSpeakerMono(float *mixBuffer, const float *sampl
 											const float *lastV, const float *currentV) {
 	const float inc0 = (currentV[0] - lastV[0]) / MIXBUFFER_SAMPLES;
 	const float inc1 = (currentV[1] - lastV[1]) / MIXBUFFER_SAMPLES;
-	float v0 = lastV[0];
-	float v1 = lastV[1];
+	const float v0 = lastV[0];
+	const float v1 = lastV[1];
+	// Each frame's volume from its own position, not a running sum, so frames do not wait
+	// on one another and the loop vectorises.
 	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		mixBuffer[j * 2 + 0] += samples[j] * v0;
-		mixBuffer[j * 2 + 1] += samples[j] * v1;
-		v0 += inc0;
-		v1 += inc1;
+		const float step = static_cast<float>(j);
+		mixBuffer[j * 2 + 0] += samples[j] * (v0 + inc0 * step);
+		mixBuffer[j * 2 + 1] += samples[j] * (v1 + inc1 * step);
 	}
 }
 
@@ -1220,13 +1221,14 @@ void zxSIMD_Generic::MixSoundTwoSpeakerStereo(float *mixBuffer, const float *sam
 											  const float *lastV, const float *currentV) {
 	const float inc0 = (currentV[0] - lastV[0]) / MIXBUFFER_SAMPLES;
 	const float inc1 = (currentV[1] - lastV[1]) / MIXBUFFER_SAMPLES;
-	float v0 = lastV[0];
-	float v1 = lastV[1];
+	const float v0 = lastV[0];
+	const float v1 = lastV[1];
+	// Each frame's volume from its own position, not a running sum, so frames do not wait
+	// on one another and the loop vectorises.
 	for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
-		mixBuffer[j * 2 + 0] += samples[j * 2 + 0] * v0;
-		mixBuffer[j * 2 + 1] += samples[j * 2 + 1] * v1;
-		v0 += inc0;
-		v1 += inc1;
+		const float step = static_cast<float>(j);
+		mixBuffer[j * 2 + 0] += samples[j * 2 + 0] * (v0 + inc0 * step);
+		mixBuffer[j * 2 + 1] += samples[j * 2 + 1] * (v1 + inc1 * step);
 	}
 }
 
