@@ -54,12 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	FuzzStartSound();
 	static zxFuzzShaders *made = new zxFuzzShaders();
-	soundSystemLocal.isInitialized = true;
-	soundSystemLocal.openalSourceCount = 0;
-	soundSystemLocal.CurrentSoundTime = 0;
-	zxSoundWorldLocal *world = new zxSoundWorldLocal();
-	world->Init(nullptr);
-	soundSystemLocal.SetPlayingSoundWorld(world);
+	zxSoundWorldLocal *world = FuzzPlayingWorld();
 
 	zxCallReader in(data, size);
 	std::vector<float> mix(MIXBUFFER_SAMPLES * 6);
@@ -180,7 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		}
 	}
-	delete world;
-	soundSystemLocal.isInitialized = false;
+	FuzzEndWorld(world);
 	return 0;
 }

@@ -3,21 +3,35 @@
 
 // The sound system as the rest of the engine and the game module see it, reached through
 // soundSystem. The game module is built against this header: the order of the operations
-// is its table of entry points and must not change. The operations of the parts not built
-// yet (reverb tables, subtitles) answer nothing by default.
+// is its table of entry points and must not change.
 
 #include "renderer/Cinematic.h"
 #include "sound/SoundShader.h"
 #include "zxlib/math/Matrix.h"
 #include "zxlib/math/Vector.h"
 #include "zxlib/Str.h"
+#include "zxlib/containers/List.h"
 
 class zxDemoFile;
 class zxFile;
 class zxRenderWorld;
 struct MemInfo_t;
-struct soundSubtitle_s;
-struct soundSubtitleList_s;
+
+// One timed subtitle line of a sound shader.
+struct soundSubtitle_s {
+	zxStr subText;
+	float subTime; // seconds from the sound's start
+	int subChannel; // the line's number as the shader wrote it
+};
+
+// One shader's lines, in the order they were first defined. The lines live on the heap so
+// that a queued line stays where it is while the list grows.
+struct soundSubtitleList_s {
+	zxStr soundName;
+	zxList<soundSubtitle_s *> subList;
+};
+typedef soundSubtitle_s soundSub_t;
+typedef soundSubtitleList_s soundSubtitleList_t;
 
 struct soundDecoderInfo_t {
 	zxStr name;
@@ -95,17 +109,18 @@ public:
 	virtual bool LocalRefSoundIsPlaying() { return false; }
 	virtual void RegisterLocation(int area, const char *name) {}
 	virtual void ClearAreaLocations() {}
-	// The world's records of a render demo: none are written or read yet.
+	// The world's commands in a render demo: its state, then each emitter call.
 	virtual void StartWritingDemo(zxDemoFile *demo) {}
 	virtual void StopWritingDemo() {}
 	virtual void ProcessDemoCommand(zxDemoFile *demo) {}
 	virtual void Pause() = 0;
 	virtual void UnPause() = 0;
 	virtual bool IsPaused() = 0;
-	// Audio capture beside a video; not made yet.
+	// Audio capture beside a video: raw files per speaker under the save path, joined into
+	// PATH NAME.wav for stereo.
 	virtual void AVIOpen(const char *path, const char *name) {}
 	virtual void AVIClose() {}
-	// The world's part of a saved game; not written yet.
+	// The world's part of a saved game; a read world stays paused until UnPause.
 	virtual void WriteToSaveGame(zxFile *savefile) {}
 	virtual void ReadFromSaveGame(zxFile *savefile) {}
 	virtual void SetSlowmo(bool active) {}

@@ -69,6 +69,21 @@ public:
 	float fadeEndVolume = 0.0f;
 };
 
+// Holds critical section 0, the mixing's lock, while it lives.
+class zxSoundLock {
+public:
+	zxSoundLock() { Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO); }
+	~zxSoundLock() { Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO); }
+	zxSoundLock(const zxSoundLock &) = delete;
+	zxSoundLock &operator=(const zxSoundLock &) = delete;
+};
+
+// The six parameter fields of a demo's update and modify records.
+void Snd_WriteDemoParms(zxFile *demo, const soundShaderParms_t &parms);
+
+// A value in the int range: the nearest end beyond it, 0 for not a number.
+int Snd_ClampToInt(double v);
+
 // Sets a fade to reach to dB over length samples from start, unless it already does that.
 void Snd_SetFade(zxSoundFade &fade, float to, int start, int length);
 // Decoded values as 16-bit samples: clamped to the range, then truncated.
@@ -357,6 +372,7 @@ class zxSoundWorldLocal;
 class zxSoundSystemLocal : public zxSoundSystem {
 public:
 	zxSoundSystemLocal();
+	~zxSoundSystemLocal() override;
 
 	void Init() override;
 	void Shutdown() override;
@@ -384,6 +400,42 @@ public:
 	int GetReverb(int area) override { return mapReverb.GetAreaIndex(area); }
 	bool SetReverb(int area, const char *reverbName, const char *fileName) override;
 	bool CheckOpenALDeviceAndRecoverIfNeeded() override;
+	cinData_t ImageForTime(int milliseconds, bool waveform) override;
+
+	// Subtitles: the table of every shader's lines, and the lines due now carried from the
+	// mixing side (sb_) to the main thread (sf_) under critical section 3.
+	int GetSubtitleIndex(const char *soundName) override;
+	void SetSubtitleData(int subIndex, int subNum, const char *subText, float subTime, int subChannel) override;
+	soundSubtitle_s *GetSubtitle(int subIndex, int subNum) override;
+	soundSubtitleList_s *GetSubtitleList(int subIndex) override;
+	void SF_ShowSubtitle() override;
+	struct sb_soundSubtitle_s {
+		int subIndex;
+		int subNum;
+		const soundSubtitle_s *subtitle;
+		int endTime; // sound milliseconds (sound time / 44) after which the line goes
+	};
+	// Queues the due lines of every audible channel of the playing world (mixing side).
+	void SB_SetupSubtitle();
+	bool SB_AppendSubtitle(const zxSoundChannel *chan);
+	// The mixing side hands a line over (data) or drops the expired ones (no data); the main
+	// thread takes the queue when it changed.
+	bool SFB_HandleSubtitle(bool fromBackEnd, const sb_soundSubtitle_s *data);
+	bool SB_ContainsSubtitle(const soundSubtitle_s *sub) const;
+	void SB_HideSubtitle() { SFB_HandleSubtitle(true, nullptr); }
+	void ClearSubtitleQueues();
+	// Frees every list and line; the queues must be empty or about to be cleared.
+	void FreeSubtitles();
+	void ListSubtitles(const char *soundName) const;
+
+	zxList<soundSubtitleList_s *> soundSubtitleList;
+	zxList<sb_soundSubtitle_s> sb_subtitleQueue;
+	bool sfb_subtitleChanged = false;
+	zxList<const soundSubtitle_s *> sf_subtitleQueue;
+	// The level image's held peaks (one per speaker, or per column of the waveform) and the
+	// platform milliseconds until which each holds.
+	int meterTops[256] = {};
+	int meterTopsTime[256] = {};
 
 	int GetCurrent44kHzTime() const;
 	// The playing world when it is one of ours.
@@ -575,16 +627,20 @@ public:
 	void PlayShaderDirectly(const char *name, int channel = -1) override;
 	void RegisterLocation(int area, const char *name) override {}
 	void ClearAreaLocations() override {}
-	void StartWritingDemo(zxDemoFile *demo) override {}
-	void StopWritingDemo() override {}
-	void ProcessDemoCommand(zxDemoFile *demo) override {}
+	void StartWritingDemo(zxDemoFile *demo) override;
+	void StopWritingDemo() override { writeDemo = nullptr; }
+	void ProcessDemoCommand(zxDemoFile *demo) override;
 	void Pause() override;
 	void UnPause() override;
 	bool IsPaused() override { return pause44kHz >= 0; }
-	void AVIOpen(const char *path, const char *name) override {}
-	void AVIClose() override {}
-	void WriteToSaveGame(zxFile *savefile) override {}
-	void ReadFromSaveGame(zxFile *savefile) override {}
+	void AVIOpen(const char *path, const char *name) override;
+	void AVIClose() override;
+	void WriteToSaveGame(zxFile *savefile) override;
+	void ReadFromSaveGame(zxFile *savefile) override;
+	virtual void ReadFromSaveGameSoundChannel(zxFile *saveGame, zxSoundChannel *ch);
+	virtual void ReadFromSaveGameSoundShaderParams(zxFile *saveGame, soundShaderParms_t *params);
+	virtual void WriteToSaveGameSoundChannel(zxFile *saveGame, zxSoundChannel *ch);
+	virtual void WriteToSaveGameSoundShaderParams(zxFile *saveGame, soundShaderParms_t *params);
 	void SetSlowmo(bool active) override { slowmoActive = active; }
 	void SetSlowmoSpeed(float speed) override { slowmoSpeed = speed; }
 	void SetEnviroSuit(bool active) override { enviroSuitActive = active; }
@@ -601,6 +657,12 @@ public:
 	void OffsetSoundTime(int offset44kHz);
 	zxSoundEmitterLocal *AllocLocalSoundEmitter();
 	void MixLoop(int current44kHz, int numSpeakers, float *finalMixBuffer);
+	// One capture block when game time is a block ahead of it.
+	void AVIUpdate();
+	bool IsCapturing() const { return fpa[0] != nullptr; }
+	// The demo being written with the command's tag and code already in it; null when the
+	// world records none.
+	zxDemoFile *DemoRecord(int command) const;
 	// Puts the effect of the listener's area into the listener's slot; none found keeps the last.
 	void SetListenerReverb();
 	void AddChannelContribution(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz, int numSpeakers,
@@ -654,9 +716,31 @@ public:
 	bool slowmoActive = false;
 	float slowmoSpeed = 0.0f;
 	bool enviroSuitActive = false;
+	// The raw capture files of each speaker, open from AVIOpen to AVIClose.
+	zxFile *fpa[6] = {};
+	zxStr aviDemoPath;
+	zxStr aviDemoName;
+	// The speaker count the capture opened its files for, kept until it closes.
+	int aviSpeakers = 2;
+};
+
+// The sound commands of a demo stream, each after the DS_SOUND tag.
+enum soundDemoCommand_t {
+	SCMD_STATE,
+	SCMD_PLACE_LISTENER,
+	SCMD_ALLOC_EMITTER,
+	SCMD_FREE,
+	SCMD_UPDATE,
+	SCMD_START,
+	SCMD_MODIFY,
+	SCMD_STOP,
+	SCMD_FADE
 };
 
 // The platform's millisecond clock as the sound system reads it; tests may replace it.
 extern unsigned (*Snd_Milliseconds)();
+// Where subtitle lines are shown: the session's subtitle GUI; tests may replace them.
+extern void (*Snd_ShowSubtitle)(const zxList<zxStr> &lines);
+extern void (*Snd_HideSubtitle)();
 
 #endif

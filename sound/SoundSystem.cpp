@@ -155,8 +155,8 @@ void Restart_f(const zxCmdArgs &args) {
 	soundSystemLocal.SetMute(false);
 }
 
-// Registered now; it reports on subtitles, which come later.
-void NotYet_f(const zxCmdArgs &args) {
+void ListSubtitles_f(const zxCmdArgs &args) {
+	soundSystemLocal.ListSubtitles(args.Argc() > 1 ? args.Argv(1) : nullptr);
 }
 
 void TestSound_f(const zxCmdArgs &args) {
@@ -244,6 +244,7 @@ void zxSoundSystemLocal::Init() {
 	resetRetryCount = 0;
 	lastCheckTime = 0;
 	memset(&soundStats, 0, sizeof(soundStats));
+	ClearSubtitleQueues();
 	finalMixBuffer = reinterpret_cast<float *>((reinterpret_cast<uintptr_t>(realAccum) + 15) & ~uintptr_t(15));
 
 	volumesDB[0] = 1.0f / 1024.0f;
@@ -261,7 +262,7 @@ void zxSoundSystemLocal::Init() {
 
 	cmdSystem->AddCommand("listSounds", ListSounds_f, CMD_FL_SOUND, "lists all sounds");
 	cmdSystem->AddCommand("listSoundDecoders", ListSoundDecoders_f, CMD_FL_SOUND, "list active sound decoders");
-	cmdSystem->AddCommand("listSubtitles", NotYet_f, CMD_FL_SOUND, "lists all subtitles of sounds");
+	cmdSystem->AddCommand("listSubtitles", ListSubtitles_f, CMD_FL_SOUND, "lists all subtitles of sounds");
 	cmdSystem->AddCommand("reloadSounds", ReloadSounds_f, CMD_FL_SOUND | CMD_FL_CHEAT, "reloads all sounds");
 	cmdSystem->AddCommand("testSound", TestSound_f, CMD_FL_SOUND | CMD_FL_CHEAT, "tests a sound",
 						  zxCmdSystem::ArgCompletion_SoundName);
@@ -504,7 +505,9 @@ float zxSoundSystemLocal::dB2Scale(float dB) const {
 }
 
 void zxSoundSystemLocal::MixPlayingWorld(int soundTime, float *mixBuffer) {
-	if (zxSoundWorldLocal *world = PlayingWorld()) {
+	// A capturing world is mixed by its own capture, block by block.
+	zxSoundWorldLocal *world = PlayingWorld();
+	if (world && !world->IsCapturing()) {
 		world->MixLoop(soundTime, s_numberOfSpeakers.GetInteger(), mixBuffer);
 	}
 }
@@ -513,6 +516,7 @@ int zxSoundSystemLocal::AsyncUpdate(int inTime) {
 	if (!isInitialized || shutdown) {
 		return 0;
 	}
+	SFB_HandleSubtitle(true, nullptr);
 	const int t = static_cast<int>(static_cast<float>(Snd_Milliseconds()) * 44.1f);
 	const unsigned block = static_cast<unsigned>((t % (ROOM_SLICES_IN_BUFFER * MIXBUFFER_SAMPLES)) / MIXBUFFER_SAMPLES);
 	if (nextWriteBlock == 0xffffffff) {
@@ -542,6 +546,7 @@ int zxSoundSystemLocal::AsyncUpdate(int inTime) {
 	openal.alcProcessContext(openalContext);
 	CurrentSoundTime = newTime;
 	soundStats.timeinprocess = static_cast<int>(Snd_Milliseconds()) - inTime;
+	SB_SetupSubtitle();
 	return soundStats.timeinprocess;
 }
 
@@ -549,6 +554,7 @@ int zxSoundSystemLocal::AsyncUpdateWrite(int inTime) {
 	if (!isInitialized || shutdown) {
 		return 0;
 	}
+	SFB_HandleSubtitle(true, nullptr);
 	const int soundTime = (static_cast<int>(static_cast<double>(inTime) * 44.1) + 4) & 0x7ffffff8;
 	openal.alcSuspendContext(openalContext);
 	if (!muted && currentSoundWorld) {
@@ -556,6 +562,7 @@ int zxSoundSystemLocal::AsyncUpdateWrite(int inTime) {
 	}
 	openal.alcProcessContext(openalContext);
 	CurrentSoundTime = soundTime;
+	SB_SetupSubtitle();
 	return static_cast<int>(Snd_Milliseconds()) - inTime;
 }
 

@@ -12,6 +12,7 @@
 #endif
 
 #include "framework/Common.h"
+#include "framework/DemoFile.h"
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
 #include "renderer/RenderWorld.h"
@@ -29,18 +30,13 @@ const float UNITS_PER_METRE = 39.37008f;
 // Buffers a streaming source keeps queued, each one mix block of frames.
 const int STREAM_BUFFERS = 3;
 
-// Holds critical section 0 while it lives.
-class zxSoundLock {
-public:
-	zxSoundLock() { Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO); }
-	~zxSoundLock() { Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO); }
-};
-
 bool Matches(const zxSoundChannel &chan, int channel) {
 	return chan.triggerState && (channel == SCHANNEL_ANY || chan.triggerChannel == channel);
 }
 
-int ClampToInt(double v) {
+} // namespace
+
+int Snd_ClampToInt(double v) {
 	if (!(v == v)) {
 		return 0;
 	}
@@ -52,8 +48,6 @@ int ClampToInt(double v) {
 	}
 	return static_cast<int>(v);
 }
-
-} // namespace
 
 // Eight at a time where SSE2 is: the clamped values fit, so the saturating pack truncates as
 // the scalar tail does; a NaN is the lowest value either way.
@@ -108,8 +102,8 @@ float zxSoundFade::FadeDbAt44kHz(int time44kHz) const {
 
 int Snd_FadeLength(float seconds) {
 	// Milliseconds are whole first, then 44 samples each; neither may leave the int range.
-	const int milliseconds = ClampToInt(static_cast<double>(seconds) * 1000.0);
-	return ClampToInt(static_cast<double>(milliseconds) * (PRIMARYFREQ / 1000));
+	const int milliseconds = Snd_ClampToInt(static_cast<double>(seconds) * 1000.0);
+	return Snd_ClampToInt(static_cast<double>(milliseconds) * (PRIMARYFREQ / 1000));
 }
 
 void Snd_SetFade(zxSoundFade &fade, float to, int start, int length) {
@@ -120,7 +114,7 @@ void Snd_SetFade(zxSoundFade &fade, float to, int start, int length) {
 	const float from = fade.FadeDbAt44kHz(start);
 	fade.fadeStartVolume = from;
 	fade.fadeStart44kHz = start;
-	fade.fadeEnd44kHz = ClampToInt(static_cast<double>(start) + length);
+	fade.fadeEnd44kHz = Snd_ClampToInt(static_cast<double>(start) + length);
 	fade.fadeEndVolume = to;
 }
 
@@ -276,6 +270,10 @@ void zxSoundEmitterLocal::Free(bool immediate) {
 	if (s_showStartSound.GetBool()) {
 		common->Printf("FreeSound (%i,%i)\n", index, static_cast<int>(immediate));
 	}
+	if (zxDemoFile *demo = soundWorld ? soundWorld->DemoRecord(SCMD_FREE) : nullptr) {
+		demo->WriteInt(index);
+		demo->WriteInt(immediate ? 1 : 0);
+	}
 	if (immediate) {
 		Clear();
 	} else {
@@ -287,6 +285,12 @@ void zxSoundEmitterLocal::UpdateEmitter(const zxVec3 &newOrigin, int newListener
 	if (!newParms) {
 		common->Error("zxSoundEmitterLocal::UpdateEmitter: NULL parms");
 		return;
+	}
+	if (zxDemoFile *demo = soundWorld ? soundWorld->DemoRecord(SCMD_UPDATE) : nullptr) {
+		demo->WriteInt(index);
+		demo->WriteVec3(newOrigin);
+		demo->WriteInt(newListenerId);
+		Snd_WriteDemoParms(demo, *newParms);
 	}
 	origin = newOrigin;
 	listenerId = newListenerId;
@@ -317,6 +321,14 @@ int zxSoundEmitterLocal::StartSound(const zxSoundShader *shader, const int chann
 									bool allowSlow) {
 	if (!shader || !soundWorld) {
 		return 0;
+	}
+	// A start refused below is still recorded: the replay refuses it the same way.
+	if (zxDemoFile *demo = soundWorld->DemoRecord(SCMD_START)) {
+		demo->WriteInt(index);
+		demo->WriteHashString(shader->GetName());
+		demo->WriteInt(channel);
+		demo->WriteFloat(diversity);
+		demo->WriteInt(shaderFlags);
 	}
 	const bool show = s_showStartSound.GetBool();
 	if (show) {
@@ -443,6 +455,11 @@ void zxSoundEmitterLocal::ModifySound(const int channel, const soundShaderParms_
 		common->Error("zxSoundEmitterLocal::ModifySound: NULL parms");
 		return;
 	}
+	if (zxDemoFile *demo = soundWorld ? soundWorld->DemoRecord(SCMD_MODIFY) : nullptr) {
+		demo->WriteInt(index);
+		demo->WriteInt(channel);
+		Snd_WriteDemoParms(demo, *newParms);
+	}
 	if (s_showStartSound.GetBool()) {
 		common->Printf("ModifySound(%i,%i)\n", index, channel);
 	}
@@ -490,6 +507,10 @@ void zxSoundEmitterLocal::StopSound(const int channel) {
 	if (s_showStartSound.GetBool()) {
 		common->Printf("StopSound(%i,%i)\n", index, channel);
 	}
+	if (zxDemoFile *demo = soundWorld ? soundWorld->DemoRecord(SCMD_STOP) : nullptr) {
+		demo->WriteInt(index);
+		demo->WriteInt(channel);
+	}
 	zxSoundLock lock;
 	for (zxSoundChannel &chan : channels) {
 		if (!Matches(chan, channel)) {
@@ -511,6 +532,12 @@ void zxSoundEmitterLocal::FadeSound(const int channel, float to, float over) {
 	}
 	if (!soundWorld) {
 		return;
+	}
+	if (zxDemoFile *demo = soundWorld->DemoRecord(SCMD_FADE)) {
+		demo->WriteInt(index);
+		demo->WriteInt(channel);
+		demo->WriteFloat(to);
+		demo->WriteFloat(over);
 	}
 	const int start = soundWorld->ScheduleTime();
 	const int length = Snd_FadeLength(over);
@@ -848,7 +875,8 @@ void zxSoundWorldLocal::Shutdown() {
 
 int zxSoundWorldLocal::ScheduleTime() const {
 	// The clock may stand within a block of the int range's end.
-	return ClampToInt(static_cast<double>(soundSystemLocal.GetCurrent44kHzTime()) + MIXBUFFER_SAMPLES);
+	const int now = IsCapturing() ? lastAVI44kHz : soundSystemLocal.GetCurrent44kHzTime();
+	return Snd_ClampToInt(static_cast<double>(now) + MIXBUFFER_SAMPLES);
 }
 
 void zxSoundWorldLocal::ClearAllSoundEmitters() {
@@ -906,6 +934,9 @@ zxSoundEmitter *zxSoundWorldLocal::AllocSoundEmitter() {
 	if (s_showStartSound.GetBool()) {
 		common->Printf("AllocSoundEmitter = %i\n", emitter->index);
 	}
+	if (zxDemoFile *demo = DemoRecord(SCMD_ALLOC_EMITTER)) {
+		demo->WriteInt(emitter->index);
+	}
 	return emitter;
 }
 
@@ -926,13 +957,21 @@ void zxSoundWorldLocal::PlaceListener(const zxVec3 &origin, const zxMat3 &axis, 
 	if (!soundSystemLocal.isInitialized || pause44kHz >= 0) {
 		return;
 	}
+	if (zxDemoFile *demo = DemoRecord(SCMD_PLACE_LISTENER)) {
+		demo->WriteVec3(origin);
+		demo->WriteMat3(axis);
+		demo->WriteInt(listenerId);
+		demo->WriteInt(gameTime);
+	}
 	const int now = soundSystemLocal.GetCurrent44kHzTime();
 	if (static_cast<long long>(gameTime) > static_cast<long long>(gameMsec) + 500) {
-		OffsetSoundTime(ClampToInt(static_cast<float>(static_cast<long long>(gameMsec) - gameTime) * 0.001f *
+		OffsetSoundTime(Snd_ClampToInt(static_cast<float>(static_cast<long long>(gameMsec) - gameTime) * 0.001f *
 								   static_cast<float>(PRIMARYFREQ)));
 	}
 	gameMsec = gameTime;
-	game44kHz = ClampToInt(static_cast<float>(gameTime) * 0.001f * static_cast<float>(PRIMARYFREQ));
+	// A capture's video runs slower than the game, by its frame rate's factor.
+	const float rate = IsCapturing() ? 1.0416666f : 1.0f;
+	game44kHz = Snd_ClampToInt(static_cast<float>(gameTime) * rate * 0.001f * static_cast<float>(PRIMARYFREQ));
 	listenerPrivateId = listenerId;
 	listenerQU = origin;
 	listenerPos = origin * METRES_PER_UNIT;
@@ -959,9 +998,12 @@ void zxSoundWorldLocal::ForegroundUpdate(int current44kHzTime) {
 	if (!soundSystemLocal.isInitialized) {
 		return;
 	}
-	SpatializeEmitters(current44kHzTime);
+	SpatializeEmitters(IsCapturing() ? lastAVI44kHz : current44kHzTime);
 	if (s_showLevelMeter.GetBool()) {
 		ShowLevelMeter();
+	}
+	if (IsCapturing() && static_cast<long long>(game44kHz) - lastAVI44kHz >= MIXBUFFER_SAMPLES) {
+		AVIUpdate();
 	}
 }
 
@@ -1005,8 +1047,8 @@ void zxSoundWorldLocal::SpatializeEmitters(int current44kHzTime) {
 			}
 			textPos.z += 8.0f;
 			rw->DrawText(va("%s (%i/%i %i/%i)%s", chan.soundShader ? chan.soundShader->GetName() : "",
-							ClampToInt(emitter->distance), ClampToInt(emitter->realDistance),
-							ClampToInt(chan.parms.minDistance), ClampToInt(chan.parms.maxDistance),
+							Snd_ClampToInt(emitter->distance), Snd_ClampToInt(emitter->realDistance),
+							Snd_ClampToInt(chan.parms.minDistance), Snd_ClampToInt(chan.parms.maxDistance),
 							chan.leadinSample && chan.leadinSample->defaultSound ? "(DEFAULTED)" : ""),
 						 textPos, 0.1f, colorRed, listenerAxis);
 		}
@@ -1020,7 +1062,7 @@ void zxSoundWorldLocal::OffsetSoundTime(int offset44kHz) {
 		}
 		for (zxSoundChannel &chan : emitter->channels) {
 			if (chan.triggerState) {
-				chan.trigger44kHzTime = ClampToInt(static_cast<double>(chan.trigger44kHzTime) + offset44kHz);
+				chan.trigger44kHzTime = Snd_ClampToInt(static_cast<double>(chan.trigger44kHzTime) + offset44kHz);
 			}
 		}
 	}
@@ -1044,7 +1086,7 @@ void zxSoundWorldLocal::UnPause() {
 		common->Warning("zxSoundWorldLocal::UnPause: not paused");
 		return;
 	}
-	OffsetSoundTime(ClampToInt(static_cast<double>(soundSystemLocal.GetCurrent44kHzTime()) - pause44kHz));
+	OffsetSoundTime(Snd_ClampToInt(static_cast<double>(soundSystemLocal.GetCurrent44kHzTime()) - pause44kHz));
 	pause44kHz = -1;
 	for (zxSoundEmitterLocal *emitter : emitters) {
 		if (emitter && emitter->playing) {
@@ -1148,6 +1190,22 @@ void zxSoundWorldLocal::SetListenerReverb() {
 	}
 }
 
+namespace {
+// A static buffer restarted more than a block into its sound (after a load or a stolen
+// voice) goes on from where the sound is, not from its start.
+void SetRestartOffset(ALuint source, const zxSoundChannel &chan, const zxSoundSample &sample, bool looping,
+					  int current44kHz) {
+	const long long played = static_cast<long long>(current44kHz) - chan.trigger44kHzTime;
+	const long long frames44k = sample.LengthIn44kHzSamples() / std::max<int>(1, sample.objectInfo.nChannels);
+	if (played < MIXBUFFER_SAMPLES || frames44k <= 0 || (!looping && played >= frames44k)) {
+		return;
+	}
+	const long long at = looping ? played % frames44k : played;
+	openal.alSourcei(source, AL_SAMPLE_OFFSET,
+					 static_cast<ALint>(at * static_cast<long long>(sample.objectInfo.nSamplesPerSec) / PRIMARYFREQ));
+}
+} // namespace
+
 void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSoundChannel *chan, int current44kHz,
 											   int numSpeakers, float *finalMixBuffer) {
 	zxSoundSample *sample = chan->leadinSample;
@@ -1214,8 +1272,16 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	}
 	chan->lastVolume = volume;
 
-	if (sound->removeStatus != REMOVE_STATUS_ALIVE && sound->removeStatus != REMOVE_STATUS_WAITSAMPLEFINISHED) {
-		if (cvarSystem->GetCVarInteger("com_asyncSound") == 2) {
+	// A capture hears only the software mix, so while it runs every channel is mixed there
+	// and holds no voice.
+	const bool capturing = IsCapturing();
+	if (capturing && chan->openalSource) {
+		chan->ALStop();
+		chan->triggered = true;
+	}
+	if (capturing ||
+		(sound->removeStatus != REMOVE_STATUS_ALIVE && sound->removeStatus != REMOVE_STATUS_WAITSAMPLEFINISHED)) {
+		if (capturing || cvarSystem->GetCVarInteger("com_asyncSound") == 2) {
 			MixSoftware(sound, chan, current44kHz, numSpeakers, finalMixBuffer, volume, omni || global, position,
 						global ? 1.0f : spatialize);
 		}
@@ -1270,6 +1336,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	if (staticSample) {
 		if (chan->triggered) {
 			openal.alSourcei(source, AL_BUFFER, static_cast<ALint>(staticSample->openalBuffer));
+			SetRestartOffset(source, *chan, *staticSample, staticLoop, current44kHz);
 		}
 	} else {
 		ALuint toFill[STREAM_BUFFERS];
@@ -1300,7 +1367,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 		short values[2 * MIXBUFFER_SAMPLES];
 		for (int b = 0; b < fill; b++) {
 			const int count = channelCount * MIXBUFFER_SAMPLES;
-			chan->GatherChannelSamples(ClampToInt(static_cast<double>(chan->openalStreamingOffset) * channelCount), count,
+			chan->GatherChannelSamples(Snd_ClampToInt(static_cast<double>(chan->openalStreamingOffset) * channelCount), count,
 									   samples);
 			Snd_ToShorts(samples, values, count);
 			openal.alBufferData(toFill[b], channelCount == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, values,
@@ -1323,11 +1390,11 @@ void zxSoundWorldLocal::MixSoftware(zxSoundEmitterLocal *sound, zxSoundChannel *
 									const zxVec3 &position, float spatialize) {
 	const zxSoundSample *sample = chan->leadinSample;
 	const bool stereo = sample->objectInfo.nChannels == 2;
-	const int offset = ClampToInt(static_cast<double>(current44kHz) - chan->trigger44kHzTime);
+	const int offset = Snd_ClampToInt(static_cast<double>(current44kHz) - chan->trigger44kHzTime);
 	alignas(16) float input[2 * MIXBUFFER_SAMPLES];
 	if (!slowmoActive || chan->disallowSlow) {
 		sound->ResetSlowChannel(chan);
-		chan->GatherChannelSamples(stereo ? ClampToInt(offset * 2.0) : offset,
+		chan->GatherChannelSamples(stereo ? Snd_ClampToInt(offset * 2.0) : offset,
 								   stereo ? 2 * MIXBUFFER_SAMPLES : MIXBUFFER_SAMPLES, input);
 	} else {
 		// The mixer slows mono sounds only.
@@ -1460,7 +1527,7 @@ float zxSoundWorldLocal::FindAmplitude(zxSoundEmitterLocal *sound, const int loc
 			if (!toPlay) {
 				continue;
 			}
-			chan.GatherChannelSamples(ClampToInt(static_cast<double>(localTime) - chan.trigger44kHzTime),
+			chan.GatherChannelSamples(Snd_ClampToInt(static_cast<double>(localTime) - chan.trigger44kHzTime),
 									  AMPLITUDE_SAMPLES, block);
 		} else {
 			for (int j = 0; j < AMPLITUDE_SAMPLES; j++) {

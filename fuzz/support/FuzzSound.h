@@ -46,6 +46,23 @@ inline void FuzzSoundFile(const char *name, const uint8_t *data, size_t size) {
 	fileSystem = &fs;
 }
 
+// A new world, playing, on the started system with no voices and the clock at 0.
+inline zxSoundWorldLocal *FuzzPlayingWorld() {
+	soundSystemLocal.isInitialized = true;
+	soundSystemLocal.openalSourceCount = 0;
+	soundSystemLocal.CurrentSoundTime = 0;
+	zxSoundWorldLocal *world = new zxSoundWorldLocal();
+	world->Init(nullptr);
+	soundSystemLocal.SetPlayingSoundWorld(world);
+	return world;
+}
+
+inline void FuzzEndWorld(zxSoundWorldLocal *world) {
+	soundSystemLocal.SetPlayingSoundWorld(nullptr);
+	delete world;
+	soundSystemLocal.isInitialized = false;
+}
+
 // Reads an input as little-endian values; past its end every byte is 0.
 class zxCallReader {
 public:

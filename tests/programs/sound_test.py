@@ -128,6 +128,35 @@ def read_wave(path):
     return values[0::2], values[1::2]
 
 
+def write_base(save, shaders, sounds):
+    """The game folder of a save path: sox's mono sounds under sound/test (16-bit wave files)
+    and the shader file."""
+    folder = os.path.join(save, "base/sound/test")
+    os.makedirs(folder)
+    for name, synth in sounds.items():
+        subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "1"] + (["-b", "16"] if name.endswith(".wav") else []) +
+                       [os.path.join(folder, name), "synth"] + synth, check=True)
+    with open(os.path.join(save, "base/sound/test.sndshd"), "w") as f:
+        f.write(shaders)
+
+
+def run_scene(test, save, lines, extra=()):
+    """Runs sound_scene on the script's lines over the save folder: what it printed and the
+    channels OpenAL's wave driver wrote."""
+    with ScratchFolder() as home:
+        script = os.path.join(home, "scene.txt")
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.chmod(script, 0o644)
+        wave_file = os.path.join(home, "out.wav")
+        result = run_as_user([support.ARGS.sound_scene, script, "+set", "fs_savepath", save] + list(extra),
+                             env=wave_driver(home, wave_file), timeout=240)
+        test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        test.assertNotIn("sound_scene:", result.stdout)
+        left, right = read_wave(wave_file)
+        return result.stdout, left, right
+
+
 def sounding(channel, threshold=300):
     """The first and last frame louder than the threshold, or None."""
     loud = [i for i, v in enumerate(channel) if abs(v) > threshold]
@@ -171,31 +200,16 @@ class SoundWorldTest(unittest.TestCase):
             self.skipTest("no sox or sound_scene")
 
     def base(self, save, shaders, sounds):
-        folder = os.path.join(save, "base/sound/test")
-        os.makedirs(folder)
-        for name, synth in sounds.items():
-            subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "1"] +
-                           (["-b", "16"] if name.endswith(".wav") else []) +
-                           [os.path.join(folder, name), "synth"] + synth, check=True)
-        with open(os.path.join(save, "base/sound/test.sndshd"), "w") as f:
-            f.write(shaders)
+        write_base(save, shaders, sounds)
         open_to_user(save)
 
     def scene(self, lines):
         """The wave file's channels after the script ran."""
-        with ScratchFolder() as home, ScratchFolder() as save:
+        with ScratchFolder() as save:
             self.base(save, SCENE_SHADERS, {"tone.wav": ["1", "sine", "440", "vol", "0.5"],
                                             "long.ogg": ["10", "sine", "440", "vol", "0.5"]})
-            script = os.path.join(home, "scene.txt")
-            with open(script, "w") as f:
-                f.write("\n".join(lines) + "\n")
-            os.chmod(script, 0o644)
-            wave_file = os.path.join(home, "out.wav")
-            result = run_as_user([support.ARGS.sound_scene, script, "+set", "fs_savepath", save],
-                                 env=wave_driver(home, wave_file), timeout=240)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertNotIn("sound_scene:", result.stdout)
-            return read_wave(wave_file)
+            _, left, right = run_scene(self, save, lines)
+            return left, right
 
     def test_position_sets_the_side_and_distance_the_level(self):
         levels = {}
@@ -298,14 +312,8 @@ class SoundRoomsTest(unittest.TestCase):
 
     def scene(self, lines, extra=()):
         """The wave file's channels and what the program printed."""
-        with ScratchFolder() as home, ScratchFolder() as save:
-            folder = os.path.join(save, "base/sound/test")
-            os.makedirs(folder)
-            for name, synth in ROOM_SOUNDS.items():
-                subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(folder, name),
-                                "synth"] + synth, check=True)
-            with open(os.path.join(save, "base/sound/test.sndshd"), "w") as f:
-                f.write(ROOM_SHADERS)
+        with ScratchFolder() as save:
+            write_base(save, ROOM_SHADERS, ROOM_SOUNDS)
             os.makedirs(os.path.join(save, "base/efxs"))
             with open(os.path.join(save, "base/efxs/room.efx"), "w") as f:
                 f.write(ROOM_EFX)
@@ -313,17 +321,8 @@ class SoundRoomsTest(unittest.TestCase):
             with open(os.path.join(save, "base/maps/test/room.reverb"), "w") as f:
                 f.write(ROOM_REVERB)
             open_to_user(save)
-            script = os.path.join(home, "rooms.txt")
-            with open(script, "w") as f:
-                f.write("\n".join(lines) + "\n")
-            os.chmod(script, 0o644)
-            wave_file = os.path.join(home, "out.wav")
-            result = run_as_user([support.ARGS.sound_scene, script, "+set", "fs_savepath", save] + list(extra),
-                                 env=wave_driver(home, wave_file), timeout=240)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertNotIn("sound_scene:", result.stdout)
-            left, right = read_wave(wave_file)
-            return left, right, result.stdout
+            out, left, right = run_scene(self, save, lines, extra)
+            return left, right, out
 
     def level(self, lines, extra=()):
         """The left and right levels (dB) of the middle of what sounded."""
@@ -412,6 +411,140 @@ class SoundRoomsTest(unittest.TestCase):
         straight = self.level(through)
         self.assertAlmostEqual(rms_db(middle(left, span)), straight[0], delta=0.3)
         self.assertAlmostEqual(rms_db(middle(right, span)), straight[1], delta=0.3)
+
+
+CAPTURE_SHADERS = ("test/tone { volume 0 minDistance 1 maxDistance 10 sound/test/tone.wav }\n"
+                   "test/twopart { volume 0 minDistance 1 maxDistance 10 sound/test/twopart.wav }\n"
+                   "test/tone2s {\n subtitle0 0.0 \"first line\"\n subtitle1 1.0 \"second line\"\n"
+                   " volume 0 minDistance 1 maxDistance 10 sound/test/tone2s.wav }\n")
+CAPTURE_SOUNDS = {"tone.wav": ["1", "sine", "440", "vol", "0.5"],
+                  "tone2s.wav": ["2", "sine", "440", "vol", "0.5"],
+                  # Where a resumed sound stands shows in its pitch.
+                  "twopart.wav": ["1", "sine", "440", "vol", "0.5", ":", "synth", "1", "sine", "660", "vol", "0.5"]}
+
+
+def pitch_runs(channel, span, window=2205):
+    """The span cut into 50 ms windows, each named by the louder of 440 and 660 Hz, and joined
+    into runs: [(frequency, seconds)]."""
+    runs = []
+    for at in range(span[0], span[1] - window + 1, window):
+        part = channel[at:at + window]
+        frequency = 440 if goertzel_db(part, 440) > goertzel_db(part, 660) else 660
+        if runs and runs[-1][0] == frequency:
+            runs[-1][1] += window / 44100.0
+        else:
+            runs.append([frequency, window / 44100.0])
+    return runs
+
+
+def sounding_parts(channel, threshold=300, gap=4410):
+    """The stretches that sound, split where 0.1 s or more is quiet."""
+    parts = []
+    start = last = None
+    for i, v in enumerate(channel):
+        if abs(v) > threshold:
+            if start is None or i - last > gap:
+                if start is not None:
+                    parts.append((start, last))
+                start = i
+            last = i
+    if start is not None:
+        parts.append((start, last))
+    return parts
+
+
+class SoundCaptureTest(unittest.TestCase):
+    """Subtitles, save games, demos and audio capture of a sound world, as the subtitle
+    calls, sox and Python see them."""
+
+    def setUp(self):
+        if not shutil.which("sox") or not support.ARGS.sound_scene:
+            self.skipTest("no sox or sound_scene")
+
+    def base(self, save):
+        write_base(save, CAPTURE_SHADERS, CAPTURE_SOUNDS)
+        open_to_user(save)
+
+    def test_subtitles_are_shown_in_turn_and_hidden(self):
+        with ScratchFolder() as save:
+            self.base(save)
+            out, _, _ = run_scene(self, save, ["listener 0 0 0 0", "emitter 1 39.37 0 0", "start 1 test/tone2s 1",
+                                              "wait 2600"], ["+set", "g_subtitles", "1"])
+        calls = [line for line in out.splitlines() if "subtitles" in line]
+        self.assertEqual(calls[0], "show subtitles: first line", out)
+        second = [i for i, c in enumerate(calls) if c.startswith("show subtitles") and "second line" in c]
+        self.assertTrue(second, calls)
+        self.assertIn("hide subtitles", calls[second[0]:], calls)
+        self.assertEqual(calls[-1], "hide subtitles", calls)
+
+    def test_a_capture_holds_the_software_mix(self):
+        with ScratchFolder() as save:
+            self.base(save)
+            # A first run sets six speakers; the wave file is made for two.
+            run_scene(self, save, ["cmd s_numberOfSpeakers 2", "listener 0 0 0 0", "emitter 1 0 0 0 1",
+                                   "capture cap/ shot", "start 1 test/tone 1", "wait 1500", "capture stop"])
+            wave = os.path.join(save, "base/cap/shot.wav")
+            self.assertTrue(os.path.exists(wave))
+            info = subprocess.run(["soxi", wave], capture_output=True, text=True)
+            self.assertEqual(info.returncode, 0, info.stderr)
+            self.assertRegex(info.stdout, r"Sample Rate\s*: 44100")
+            self.assertRegex(info.stdout, r"Channels\s*: 2")
+            self.assertRegex(info.stdout, r"Precision\s*: 16-bit")
+            self.assertEqual(sorted(n for n in os.listdir(os.path.join(save, "base/cap"))), ["shot.wav"])
+            left, right = read_wave(wave)
+        expected = 20 * math.log10(32767 * 0.5 * 0.333 * 0.8 / math.sqrt(2))
+        for channel in (left, right):
+            span = sounding(channel)
+            self.assertIsNotNone(span)
+            seconds = (span[1] - span[0]) / 44100.0
+            self.assertGreaterEqual(seconds, 0.95)
+            self.assertLessEqual(seconds, 1.1)
+            self.assertAlmostEqual(rough_frequency(channel, span), 440.0, delta=3.0)
+            self.assertAlmostEqual(rms_db(middle(channel, span)), expected, delta=0.5)
+
+    def test_a_recorded_demo_replays_the_tone(self):
+        with ScratchFolder() as save:
+            self.base(save)
+            run_scene(self, save, ["listener 0 0 0 0", "demo record demos/tone.demo", "emitter 1 39.37 0 0",
+                                  "start 1 test/tone 1", "wait 100", "demo stop"])
+            _, left, _ = run_scene(self, save, ["listener 0 0 0 0", "demo play demos/tone.demo", "wait 1300"])
+        span = sounding(left)
+        self.assertIsNotNone(span)
+        # A started sound may reach the device up to a mix block late; its end is on time.
+        self.assertAlmostEqual((span[1] - span[0]) / 44100.0, 1.0, delta=0.05)
+        self.assertAlmostEqual(rough_frequency(left, span), 440.0, delta=3.0)
+
+    def test_a_loaded_save_resumes_where_it_was_paused(self):
+        with ScratchFolder() as save:
+            self.base(save)
+            _, left, _ = run_scene(self, save, ["listener 0 0 0 0", "emitter 1 39.37 0 0", "start 1 test/twopart 1",
+                                               "wait 593", "pause", "save sound.save", "wait 500", "load sound.save",
+                                               "wait 300", "unpause", "wait 1900"])
+        parts = sounding_parts(left)
+        self.assertEqual(len(parts), 2, parts)
+        before = pitch_runs(left, parts[0])
+        after = pitch_runs(left, parts[1])
+        self.assertEqual([f for f, _ in before], [440], before)
+        self.assertEqual([f for f, _ in after], [440, 660], after)
+        self.assertAlmostEqual(before[0][1], 0.5, delta=0.1)
+        self.assertAlmostEqual(before[0][1] + after[0][1], 1.0, delta=0.1)
+        self.assertAlmostEqual(after[1][1], 1.0, delta=0.1)
+
+    def test_a_new_user_lists_the_subtitles(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb"):
+            self.skipTest("no Xvfb")
+        with ScratchFolder() as home, ScratchFolder() as save:
+            self.base(save)
+            cmd = [support.ARGS.with_xvfb] + user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+touch", "sound", "test/tone2s", "+listSubtitles",
+                 "+quit"], env=wave_driver(home, os.path.join(home, "out.wav")), window=True)
+            result = subprocess.run(cmd, capture_output=True, text=True, timeout=240)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("    1: test/tone2s\n"
+                      "\t  1:   0 0.000 first line\n"
+                      "\t  2:   1 1.000 second line\n"
+                      "    1 current total sounds with subtitle\n"
+                      "    2 current total subtitles\n", result.stdout)
 
 if __name__ == "__main__":
     support.main()

@@ -48,6 +48,9 @@ def main(out):
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("tone440.wav"), "synth", "1", "sine", "440")
     # The same bytes as 2 s of mono and as 1 s of stereo.
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("mono_2s.wav"), "synth", "2", "sine", "440")
+    # One second at 440 Hz, then one at 660 Hz: where a resumed sound stands shows in its pitch.
+    sox("-n", "-r", "44100", "-c", "1", "-b", "16", path("twopart.wav"), "synth", "1", "sine", "440", ":", "synth",
+        "1", "sine", "660")
     sox("-n", "-r", "44100", "-c", "2", "-b", "16", path("stereo_1s.wav"), "synth", "1", "sine", "440", "sine", "660")
     # An odd number of frames (4411: the count is read at the null input's rate).
     sox("-r", "44100", "-n", "-c", "2", "-b", "16", path("pcm_stereo_odd.wav"), "synth", "4411s", "sine", "440", "sine",

@@ -18,8 +18,17 @@
 //   slowmo SPEED|off                      slow motion at that speed, or none
 //   suit 0|1                              the environment suit off or on
 //   level MAP                             a level load of the map's reverb
-//   wait MS                               16 ms game frames, the listener placed each one
+//   wait MS                               16 ms frames, the listener placed each one; the
+//                                         game's time stands while the world is paused
 //   cmd TEXT                              a console command, run at once
+//   save NAME, load NAME                  the world's save record to or from NAME under
+//                                         the save path; a loaded world stays paused
+//   demo record NAME, demo stop           the world's demo commands recorded into NAME
+//   demo play NAME                        each sound command of NAME carried out at once
+//   capture PATH NAME, capture stop       audio capture to PATH's raw files, joined into
+//                                         PATH NAME.wav when it stops
+// Every frame the subtitle step runs as the session's would; what it shows or hides is
+// printed as "show subtitles: A | B" or "hide subtitles".
 // A line it cannot read is named with the file and line and skipped; the program then ends
 // with status 1 after the rest of the script.
 
@@ -41,12 +50,15 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/DemoFile.h"
+#include "framework/FileSystem.h"
 #include "sound/Sound.h"
 #include "sys/Sys.h"
 #include "sys/posix/Posix.h"
 #include "tests/support/PortalRenderWorld.h"
 #include "tests/support/ProgramServices.h"
 #include "tests/support/ScriptWords.h"
+#include "tests/support/SessionDouble.h"
 #include "zxlib/math/Angles.h"
 
 namespace {
@@ -60,6 +72,7 @@ public:
 		axis.Identity();
 	}
 	~zxSoundScene() {
+		StopDemo();
 		soundSystem->SetPlayingSoundWorld(nullptr);
 		delete world;
 	}
@@ -75,17 +88,62 @@ private:
 
 	// Frames keep to a fixed schedule from the first wait, so the game's time does not drift
 	// behind the sound clock on a loaded machine (sleeping a frame each would add the overruns).
+	// As in a game, the game's time stands still while its world is paused.
 	void Frames(int msec) {
-		if (gameTime == 0) {
+		if (elapsed == 0) {
 			clockStart = std::chrono::steady_clock::now();
 		}
 		for (int t = 0; t < msec; t += FRAME_MSEC) {
-			gameTime += FRAME_MSEC;
+			elapsed += FRAME_MSEC;
+			if (!world->IsPaused()) {
+				gameTime += FRAME_MSEC;
+			}
 			Sys_EnterCriticalSection();
 			world->PlaceListener(listenerOrigin, axis, listenerId, gameTime, location.c_str());
 			Sys_LeaveCriticalSection();
-			std::this_thread::sleep_until(clockStart + std::chrono::milliseconds(gameTime));
+			soundSystem->SF_ShowSubtitle();
+			for (const std::string &call : sessionDouble.TakeCalls()) {
+				printf("%s\n", call.c_str());
+			}
+			std::this_thread::sleep_until(clockStart + std::chrono::milliseconds(elapsed));
 		}
+	}
+
+	void StopDemo() {
+		if (recording) {
+			world->StopWritingDemo();
+			recording->Close();
+			recording.reset();
+		}
+	}
+
+	bool SaveOrLoad(bool save, const char *name) {
+		zxFile *f = save ? fileSystem->OpenFileWrite(name) : fileSystem->OpenFileRead(name);
+		if (!f) {
+			return Bad(save ? "cannot write the save" : "no such save");
+		}
+		// The mixing thread must not mix a world being rebuilt.
+		Sys_EnterCriticalSection();
+		if (save) {
+			world->WriteToSaveGame(f);
+		} else {
+			world->ReadFromSaveGame(f);
+		}
+		Sys_LeaveCriticalSection();
+		fileSystem->CloseFile(f);
+		return true;
+	}
+
+	bool PlayDemo(const char *name) {
+		zxDemoFile demo;
+		if (!demo.OpenForReading(name)) {
+			return Bad("no such demo");
+		}
+		int tag = 0;
+		while (demo.ReadInt(tag) == 4 && tag == DS_SOUND) {
+			world->ProcessDemoCommand(&demo);
+		}
+		return true;
 	}
 
 	bool RunLine(const words_t &args) override {
@@ -152,6 +210,24 @@ private:
 			world->UnPause();
 		} else if (op == "wait" && args.Argc() == 2 && Numbers(args, 1, 1, v) && v[0] >= 0) {
 			Frames(static_cast<int>(v[0]));
+		} else if ((op == "save" || op == "load") && args.Argc() == 2) {
+			return SaveOrLoad(op == "save", args.Argv(1));
+		} else if (op == "demo" && args.Argc() == 3 && !strcmp(args.Argv(1), "record")) {
+			StopDemo();
+			recording = std::make_unique<zxDemoFile>();
+			if (!recording->OpenForWriting(args.Argv(2))) {
+				recording.reset();
+				return Bad("cannot write the demo");
+			}
+			world->StartWritingDemo(recording.get());
+		} else if (op == "demo" && args.Argc() == 2 && !strcmp(args.Argv(1), "stop")) {
+			StopDemo();
+		} else if (op == "demo" && args.Argc() == 3 && !strcmp(args.Argv(1), "play")) {
+			return PlayDemo(args.Argv(2));
+		} else if (op == "capture" && args.Argc() == 3) {
+			world->AVIOpen(args.Argv(1), args.Argv(2));
+		} else if (op == "capture" && args.Argc() == 2 && !strcmp(args.Argv(1), "stop")) {
+			world->AVIClose();
 		} else if (op == "cmd" && args.Argc() > 1) {
 			cmdSystem->BufferCommandText(CMD_EXEC_NOW, args.Rest().c_str());
 		} else {
@@ -160,6 +236,8 @@ private:
 		return true;
 	}
 
+	zxSessionDouble sessionDouble;
+	std::unique_ptr<zxDemoFile> recording;
 	std::unique_ptr<zxPortalRenderWorld> rooms;
 	zxSoundWorld *world;
 	std::string location;
@@ -168,6 +246,7 @@ private:
 	zxMat3 axis;
 	int listenerId = 1;
 	int gameTime = 0;
+	int elapsed = 0;
 	std::chrono::steady_clock::time_point clockStart;
 };
 } // namespace
