@@ -125,7 +125,7 @@ TEST_F(SessionCommands, InitAnnouncesItselfAndRegistersTheTableInOrder) {
 	EXPECT_STREQ(s.guiMsg->Name(), "guis/msg.gui");
 	EXPECT_STREQ(s.guiGameStatus->Name(), "guis/save.gui");
 	ASSERT_NE(s.guiMainMenu_MapList, nullptr);
-	EXPECT_EQ(static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList)->name, "mapList");
+	EXPECT_EQ(static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList)->ListName(), std::string("mapList"));
 	EXPECT_FALSE(s.mapSpawned);
 	EXPECT_EQ(s.GetActiveMenu(), nullptr);
 }
