@@ -258,6 +258,8 @@ void zxChoiceWindow::PostParse() {
 // [SECTION] Input and drawing
 
 const char *zxChoiceWindow::HandleEvent(const sysEvent_t *event, bool *) {
+	// The answer holds what this event's scripts add, not what earlier ones did.
+	cmd.Clear();
 	const int num = choices.Num();
 	if (event->evType == SE_KEY) {
 		const int key = event->evValue;

@@ -6,11 +6,30 @@
 
 #include "framework/KeyInput.h"
 #include "sys/Sys.h"
+#include "tests/support/TestHost.h"
 #include "tests/gui/GuiDrawTest.h"
+
+// The platform's mouse presses, which windows generate to run their action scripts.
+class zxClickingSys : public zxTestSys {
+public:
+	sysEvent_t GenerateMouseButtonEvent(int button, bool down) override {
+		sysEvent_t ev = {};
+		ev.evType = SE_KEY;
+		ev.evValue = K_MOUSE1 + button - 1;
+		ev.evValue2 = down ? 1 : 0;
+		return ev;
+	}
+};
 
 class zxGuiMenuTest : public zxGuiDrawTest {
 protected:
+	void SetUp() override {
+		zxGuiDrawTest::SetUp();
+		hostSys = sys;
+		sys = &clickingSys;
+	}
 	void TearDown() override {
+		sys = hostSys;
 		zxKeyInput::PreliminaryKeyEvent(K_CTRL, false);
 		zxGuiDrawTest::TearDown();
 	}
@@ -47,6 +66,10 @@ protected:
 		const sysEvent_t ev = KeyEvent(key);
 		return win->HandleEvent(&ev, nullptr);
 	}
+
+private:
+	zxClickingSys clickingSys;
+	zxSys *hostSys = nullptr;
 };
 
 #endif

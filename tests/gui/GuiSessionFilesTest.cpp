@@ -195,4 +195,21 @@ TEST_F(GuiSessionFiles, MainMenuListsAndVideoModeAnswerTheSession) {
 	}
 }
 
+// The check GUI of the choice window: its choice has the focus and Right answers.
+TEST_F(GuiSessionFiles, TheChoiceCheckAnswersRight) {
+	zxUserInterfaceLocal *gui = Shipped("guis/check/choice.gui");
+	ASSERT_NE(gui, nullptr);
+	gui->Activate(true, 0);
+	Redraw(gui);
+	EXPECT_EQ(Text(WHITE), "I");
+	const sysEvent_t right = { SE_KEY, K_RIGHTARROW, 1, 0, nullptr };
+	EXPECT_STREQ(gui->HandleEvent(&right, 100), "moved");
+	Redraw(gui);
+	EXPECT_EQ(Text(WHITE), "MMMMMMMM");
+	// Each event answers only its own scripts' commands.
+	const sysEvent_t release = { SE_KEY, K_RIGHTARROW, 0, 0, nullptr };
+	EXPECT_STREQ(gui->HandleEvent(&release, 200), "");
+	EXPECT_STREQ(gui->HandleEvent(&right, 300), "moved");
+}
+
 } // namespace

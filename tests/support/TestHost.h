@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "framework/Common.h"
-#include "framework/KeyInput.h"
 #include "sys/Sys.h"
 #include "zxlib/Lib.h"
 
@@ -100,14 +99,7 @@ public:
 			dllName[0] = '\0';
 		}
 	}
-	// The platform's press, so that windows generating clicks run their scripts.
-	sysEvent_t GenerateMouseButtonEvent(int button, bool down) override {
-		sysEvent_t ev = {};
-		ev.evType = SE_KEY;
-		ev.evValue = K_MOUSE1 + button - 1;
-		ev.evValue2 = down ? 1 : 0;
-		return ev;
-	}
+	sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t{}; }
 	sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t{}; }
 	void OpenURL(const char *, bool) override {}
 	void StartProcess(const char *, bool) override {}
