@@ -47,9 +47,10 @@ public:
 		StateChanged();
 		return true;
 	}
+	// The rows' memory stays for the refill that usually follows.
 	void Clear() override {
-		rows.Clear();
-		ids.Clear();
+		rows.SetNum(0, false);
+		ids.SetNum(0, false);
 		StateChanged();
 	}
 	int Num() override { return rows.Num(); }

@@ -220,7 +220,8 @@ void zxListWindow::HandleBuddyUpdate(zxWindow *) {
 }
 
 void zxListWindow::UpdateList() {
-	listItems.Clear();
+	// Kept allocated: every state change reads the rows again.
+	listItems.SetNum(0, false);
 	const zxDict *state = gui != nullptr ? gui->GetStateDict() : nullptr;
 	for (int i = 0; state != nullptr && i < MAX_LIST_ITEMS; i++) {
 		const zxKeyValue *kv = state->FindKey(va("%s_item_%i", listName.c_str(), i));
