@@ -6,6 +6,9 @@
 // holds "default.cfg"), with the user's folders in its "save" folder. Left running to the
 // end of the process, as in the engine.
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/CVarSystem.h"
@@ -25,6 +28,27 @@ inline void RegisterSettingsOnce() {
 	}();
 	(void)registered;
 }
+
+// A base path of the run's own below the temporary folder, "norv-<name>-XXXXXX", with
+// "base/default.cfg"; removed with its owner.
+struct ScratchRoot {
+	std::string path;
+	explicit ScratchRoot(const char *name) {
+		std::string tmpl = (std::filesystem::temp_directory_path() / (std::string("norv-") + name + "-XXXXXX")).string();
+		if (mkdtemp(&tmpl[0]) == nullptr) {
+			abort();
+		}
+		path = tmpl;
+		std::filesystem::create_directories(path + "/base");
+		std::ofstream(path + "/base/default.cfg") << "// defaults\n";
+	}
+	~ScratchRoot() {
+		std::error_code ec;
+		std::filesystem::remove_all(path, ec);
+	}
+	ScratchRoot(const ScratchRoot &) = delete;
+	ScratchRoot &operator=(const ScratchRoot &) = delete;
+};
 
 inline void StartFileSystem(const std::string &root) {
 	Sys_InitThreads();

@@ -4,8 +4,6 @@
 // against the same 1 000 reads of the state dictionary.
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,17 +45,13 @@ std::string BoundWindows() {
 }
 
 struct Data {
-	std::string root;
+	zxBench::ScratchRoot root{ "guieventbench" };
 	zxUserInterfaceLocal *buttons = nullptr;
 	zxUserInterfaceLocal *bound = nullptr;
 	std::vector<float> xs, ys;
 	int time = 0;
 	Data() {
-		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-guieventbench-XXXXXX").string();
-		root = mkdtemp(&tmpl[0]);
-		std::filesystem::create_directories(root + "/base");
-		std::ofstream(root + "/base/default.cfg") << "// defaults\n";
-		zxBench::StartFileSystem(root);
+		zxBench::StartFileSystem(root.path);
 		declManagerLocal.Init();
 		buttons = Load(Buttons(), "guis/buttons.gui");
 		bound = Load(BoundWindows(), "guis/bound.gui");
@@ -76,10 +70,6 @@ struct Data {
 			delete bound;
 			uiManagerLocal.Shutdown();
 		});
-	}
-	~Data() {
-		std::error_code ec;
-		std::filesystem::remove_all(root, ec);
 	}
 	static zxUserInterfaceLocal *Load(const std::string &text, const char *name) {
 		zxUserInterfaceLocal *gui = new zxUserInterfaceLocal;

@@ -81,17 +81,26 @@ protected:
 	zxDict state;
 };
 
-// Rows of a GUI list with their identifiers and the selection.
+// Rows of a GUI list with their identifiers, shown by the GUI's list window of that name;
+// the selection is the one the window wrote into the GUI's state.
 class zxListGUI {
 public:
 	virtual ~zxListGUI() {}
 	virtual void Config(zxUserInterface *pGUI, const char *name) = 0;
 	virtual void Add(int id, const zxStr &s) = 0;
+	// Appends a row whose identifier is its index.
+	virtual void Push(const zxStr &s) = 0;
+	// False when no row has the identifier.
+	virtual bool Del(int id) = 0;
 	virtual void Clear() = 0;
 	virtual int Num() = 0;
-	// The identifier of the selected row, or -1.
+	// The identifier of the selected row, or -1; s gets its text.
 	virtual int GetSelection(char *s, int size, int sel = 0) const = 0;
 	virtual void SetSelection(int sel) = 0;
+	virtual int GetNumSelections() = 0;
+	virtual bool IsConfigured() const = 0;
+	// Off, changes stay with the rows; turning it on writes them all at once.
+	virtual void SetStateChanges(bool enable) = 0;
 	virtual void Shutdown() = 0;
 };
 

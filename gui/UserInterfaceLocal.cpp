@@ -13,7 +13,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/UsercmdGen.h"
-#include "gui/ListGUIRows.h"
+#include "gui/ListGUI.h"
 #include "gui/Window.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystem.h"
@@ -470,7 +470,7 @@ size_t zxUserInterfaceLocal::Size() {
 // [SECTION] List GUIs
 
 zxListGUI *zxUserInterfaceManagerLocal::AllocListGUI() const {
-	return new zxListGUIRows;
+	return new zxListGUILocal;
 }
 
 // [SECTION] Manager

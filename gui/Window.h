@@ -357,6 +357,9 @@ public:
 	virtual void LoseFocus() {}
 	virtual void GainCapture() {}
 	virtual void LoseCapture() { flags &= ~WIN_CAPTURE; }
+	// A scroll bar and the window it scrolls: the bar tells its buddy of every move.
+	virtual void SetBuddy(zxWindow *) {}
+	virtual void HandleBuddyUpdate(zxWindow *) {}
 	virtual int GetChildCount() const { return drawWindows.Num(); }
 	virtual zxWindow *GetChild(int index) const { return drawWindows[index].win; }
 	virtual int GetChildIndex(const zxWindow *win) const;
@@ -493,8 +496,9 @@ protected:
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.
 	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
 	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
-	// A new child window read from the block; a plain one that qualifies becomes simple.
-	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple);
+	// A new child window of the block's kind read from the block; a plain one that
+	// qualifies becomes simple.
+	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind = nullptr);
 	bool ParseShear(zxParser *src);
 	// Operands naming registers outside the file are cut to register 0.
 	void CheckOperands();
@@ -536,6 +540,10 @@ void GUI_SaveExpressionParseState(bool *saved, int count);
 void GUI_RestoreExpressionParseState(const bool *saved, int count);
 // A destroyed window must not answer from the shared evaluation buffer.
 void GUI_ForgetEvaluated(const zxWindow *win);
+
+// The window a block of that kind ("sliderDef", ...) makes; a plain window for the kinds
+// without a class of their own (WindowKinds.cpp).
+zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInterfaceLocal *gui);
 
 // [SECTION] Layout and drawing shared with simple windows
 

@@ -67,6 +67,8 @@ void SortVidModes() {
 
 // The choices of a GUI's resolution list: the modes from 640 x 480 up, by size.
 zxStr VidModeString(bool addCustom, const char *custom, bool values) {
+	// A menu may ask before OpenGL starts.
+	SortVidModes();
 	zxStr s = addCustom ? custom : "";
 	for (const vidModePtr &m : sortedVidModes) {
 		if (m.vidMode == nullptr || m.modeIndex < 3) {

@@ -1724,8 +1724,6 @@ bool R_HasExtensionName(const char *list, const char *name);
 // R_HasExtensionName on the implementation's extensions, with its line printed.
 bool R_CheckExtension(const char *name);
 bool R_GetModeInfo(int *width, int *height, int mode);
-zxStr R_GetVidModeListString(bool addCustom);
-zxStr R_GetVidModeValsString(bool addCustom);
 void GL_CheckErrors();
 // The debug-output callback, with OpenGL's argument types spelled out.
 void DebugCallback(GLenum source, GLenum type, unsigned int id, GLenum severity, int length, const char *message,

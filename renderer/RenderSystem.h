@@ -8,6 +8,7 @@
 // watches.
 
 #include "renderer/RenderWorld.h"
+#include "zxlib/Str.h"
 #include "zxlib/math/Simd.h"
 
 class zxMaterial;
@@ -114,6 +115,11 @@ extern zxRenderSystem *renderSystem;
 // manager the renderer's material class; called by the composition root of each program
 // that links the renderer, before the engine starts (see framework/Services.h).
 void R_InstallServices();
+
+// The video modes for a menu choice: labels ("640x480;...") and their r_mode values, with
+// a leading custom entry when addCustom is set.
+zxStr R_GetVidModeListString(bool addCustom);
+zxStr R_GetVidModeValsString(bool addCustom);
 
 // The OpenGL configuration: what the window layer opened and what the implementation
 // offers. Zero until OpenGL starts.

@@ -125,7 +125,7 @@ TEST_F(SessionCommands, InitAnnouncesItselfAndRegistersTheTableInOrder) {
 	EXPECT_STREQ(s.guiMsg->Name(), "guis/msg.gui");
 	EXPECT_STREQ(s.guiGameStatus->Name(), "guis/save.gui");
 	ASSERT_NE(s.guiMainMenu_MapList, nullptr);
-	EXPECT_EQ(static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList)->name, "mapList");
+	EXPECT_EQ(static_cast<zxListGUIDouble *>(s.guiMainMenu_MapList)->ListName(), std::string("mapList"));
 	EXPECT_FALSE(s.mapSpawned);
 	EXPECT_EQ(s.GetActiveMenu(), nullptr);
 }
@@ -194,7 +194,9 @@ TEST_F(SessionCommands, DisconnectStopsAndOpensTheMenuRescanTakesTheServerInfo) 
 	EXPECT_FALSE(s.mapSpawned);
 	EXPECT_EQ(s.GetActiveMenu(), s.guiMainMenu);
 	const std::vector<std::string> calls = Calls({ "game", "SetMute", "guis/mainmenu.gui" });
+	// The map list, emptied and given its first row, pushes to the menu's state twice.
 	const std::vector<std::string> expected = { "game MapShutdown", "guis/mainmenu.gui SetKeyBindingNames",
+												"guis/mainmenu.gui StateChanged 0", "guis/mainmenu.gui StateChanged 0",
 												"guis/mainmenu.gui Activate 1", "guis/mainmenu.gui HandleNamedEvent noIntro",
 												"SetMute 0" };
 	EXPECT_EQ(calls, expected);

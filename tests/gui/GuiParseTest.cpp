@@ -3,6 +3,9 @@
 
 #include <functional>
 
+#include "gui/ChoiceWindow.h"
+#include "gui/ListWindow.h"
+#include "gui/SliderWindow.h"
 #include "tests/gui/GuiTest.h"
 
 namespace {
@@ -154,14 +157,22 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 		  } },
 		{ "typed.gui",
 		  [](zxUserInterfaceLocal *, zxWindow *d) {
-			  // Typed blocks are full windows whose own keywords are plain entries for now.
+			  // Typed blocks are full windows; the kinds without a class of their own keep their
+			  // keywords as plain entries.
 			  ASSERT_EQ(d->children.Num(), 12);
 			  EXPECT_EQ(d->drawWindows.Num(), 12);
 			  zxWinVar *maxchars = DefinedVar(FullChild(d, "edit"), "maxchars");
 			  ASSERT_NE(maxchars, nullptr);
 			  EXPECT_STREQ(maxchars->c_str(), "12");
 			  EXPECT_EQ(FullChild(d, "edit")->rect.data.w, 1.0f);
-			  EXPECT_STREQ(DefinedVar(FullChild(d, "choice"), "choices")->c_str(), "a;b");
+			  auto *choice = dynamic_cast<zxChoiceWindow *>(FullChild(d, "choice"));
+			  ASSERT_NE(choice, nullptr);
+			  ASSERT_EQ(choice->choices.Num(), 2);
+			  EXPECT_STREQ(choice->choices[1].c_str(), "b");
+			  auto *slider = dynamic_cast<zxSliderWindow *>(FullChild(d, "slider"));
+			  ASSERT_NE(slider, nullptr);
+			  EXPECT_EQ(slider->GetHigh(), 10.0f);
+			  EXPECT_NE(dynamic_cast<zxListWindow *>(FullChild(d, "list")), nullptr);
 		  } },
 	};
 	for (const ParseCase &c : cases) {

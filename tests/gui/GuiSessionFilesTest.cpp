@@ -1,6 +1,10 @@
 // The session's GUI files as shipped: each loads without a parser warning, and the state
 // keys the session writes reach the windows that show them.
 
+#include "framework/CVarSystem.h"
+#include "framework/KeyInput.h"
+#include "gui/ChoiceWindow.h"
+#include "gui/ListWindow.h"
 #include "tests/gui/GuiDrawTest.h"
 
 namespace {
@@ -30,7 +34,7 @@ protected:
 
 TEST_F(GuiSessionFiles, EachLoadsWithoutAWarning) {
 	for (const char *name : { "guis/subtitles.gui", "guis/save.gui", "guis/map/loading.gui", "guis/restart.gui",
-							  "guis/msg.gui", "guis/check/paint.gui" }) {
+							  "guis/msg.gui", "guis/check/paint.gui", "guis/mainmenu.gui", "guis/check/choice.gui" }) {
 		SCOPED_TRACE(name);
 		const size_t before = Printed().size();
 		zxUserInterfaceLocal *gui = Shipped(name);
@@ -92,6 +96,11 @@ TEST_F(GuiSessionFiles, ButtonsSendTheSessionsCommands) {
 		{ "guis/restart.gui", "MainMenu", "mainmenu" }, { "guis/restart.gui", "Quit", "quit" },
 		{ "guis/msg.gui", "Left", "left" },			  { "guis/msg.gui", "Mid", "mid" },
 		{ "guis/msg.gui", "Right", "right" },
+		{ "guis/mainmenu.gui", "NewGame", "startGame" }, { "guis/mainmenu.gui", "Resume", "close" },
+		{ "guis/mainmenu.gui", "Quit", "quit" },		   { "guis/mainmenu.gui", "ScanMaps", "MAPScan" },
+		{ "guis/mainmenu.gui", "mapList", "click_mapList" }, { "guis/mainmenu.gui", "loadgame", "updateSaveGameInfo" },
+		{ "guis/mainmenu.gui", "LoadSaved", "loadGame" }, { "guis/mainmenu.gui", "LoadMod", "loadMod" },
+		{ "guis/mainmenu.gui", "VideoRestart", "video restart" },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.window);
@@ -128,6 +137,79 @@ TEST_F(GuiSessionFiles, MessageBoxShowsItsPanelsAndButtons) {
 	EXPECT_FALSE(Visible(gui, "Box"));
 	EXPECT_TRUE(Visible(gui, "WaitBox"));
 	EXPECT_EQ(Shown(gui, "Progress"), "50%");
+}
+
+// The session fills the main menu's lists by their names and reads the video mode through
+// the "render" group.
+TEST_F(GuiSessionFiles, MainMenuListsAndVideoModeAnswerTheSession) {
+	cvarSystem->SetCVarString("r_mode", "3");
+	zxUserInterfaceLocal *gui = Shipped("guis/mainmenu.gui");
+	ASSERT_NE(gui, nullptr);
+	for (const char *name : { "mapList", "loadgame", "modsList" }) {
+		SCOPED_TRACE(name);
+		auto *list = dynamic_cast<zxListWindow *>(FullChild(gui->GetDesktop(), name));
+		ASSERT_NE(list, nullptr);
+		EXPECT_STREQ(list->listName.c_str(), name);
+		gui->SetStateString(va("%s_item_0", name), "first");
+		gui->StateChanged(0);
+		EXPECT_EQ(list->listItems.Num(), 1);
+	}
+	zxWindow *mods = FullChild(gui->GetDesktop(), "modsList");
+	mods->RunScript(ON_ENTER);
+	EXPECT_STREQ(mods->cmd.c_str(), "loadMod");
+	zxWindow *maps = FullChild(gui->GetDesktop(), "mapList");
+	maps->RunScript(ON_ENTER);
+	EXPECT_STREQ(maps->cmd.c_str(), "startGame");
+
+	auto *video = dynamic_cast<zxChoiceWindow *>(FullChild(gui->GetDesktop(), "VideoMode"));
+	ASSERT_NE(video, nullptr);
+	ASSERT_GT(video->choices.Num(), 2);
+	EXPECT_EQ(video->values.Num(), video->choices.Num());
+	EXPECT_STREQ(video->updateGroup.c_str(), "render");
+	gui->Activate(true, 0);
+	Redraw(gui);
+	const int shown = video->currentChoice;
+	EXPECT_STREQ(video->values[shown].c_str(), "3");
+	// Chosen, it waits for the restart button's write.
+	const sysEvent_t right = { SE_KEY, K_RIGHTARROW, 1, 0, nullptr };
+	video->HandleEvent(&right, nullptr);
+	EXPECT_STREQ(cvarSystem->GetCVarString("r_mode"), "3");
+	gui->HandleNamedEvent("cvar write render");
+	EXPECT_STREQ(cvarSystem->GetCVarString("r_mode"), video->values[(shown + 1) % video->values.Num()].c_str());
+	cvarSystem->SetCVarString("r_mode", "3");
+	gui->HandleNamedEvent("cvar read render");
+	Redraw(gui);
+	EXPECT_EQ(video->currentChoice, shown);
+	// The session's intro events tint the title.
+	const struct {
+		const char *event;
+		zxVec4 color;
+	} intros[] = { { "playIntro", zxVec4(1.0f, 0.8f, 0.3f, 1.0f) }, { "noIntro", WHITE } };
+	for (const auto &c : intros) {
+		SCOPED_TRACE(c.event);
+		gui->HandleNamedEvent(c.event);
+		drawWin_t *title = gui->GetDesktop()->FindChildByName("Title");
+		ASSERT_NE(title, nullptr);
+		const zxVec4 &got = title->win != nullptr ? title->win->foreColor.data : title->simp->foreColor.data;
+		EXPECT_TRUE(got.Compare(c.color, 0.001f)) << got.ToString();
+	}
+}
+
+// The check GUI of the choice window: its choice has the focus and Right answers.
+TEST_F(GuiSessionFiles, TheChoiceCheckAnswersRight) {
+	zxUserInterfaceLocal *gui = Shipped("guis/check/choice.gui");
+	ASSERT_NE(gui, nullptr);
+	gui->Activate(true, 0);
+	Redraw(gui);
+	EXPECT_EQ(Text(WHITE), "I");
+	const sysEvent_t right = { SE_KEY, K_RIGHTARROW, 1, 0, nullptr };
+	EXPECT_STREQ(gui->HandleEvent(&right, 100), "moved");
+	Redraw(gui);
+	EXPECT_EQ(Text(WHITE), "MMMMMMMM");
+	// Each event answers only its own scripts' commands.
+	const sysEvent_t release = { SE_KEY, K_RIGHTARROW, 0, 0, nullptr };
+	EXPECT_STREQ(gui->HandleEvent(&release, 200), "");
+	EXPECT_STREQ(gui->HandleEvent(&right, 300), "moved");
 }
 
 } // namespace

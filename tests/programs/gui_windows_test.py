@@ -47,15 +47,7 @@ NESTED_GUI = """windowDef Desktop {
 }
 """
 
-XDOTOOL_RETURN = support.XTEST_PRELUDE + """
-c = x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(b"Return")))
-for down in (1, 0):
-    t.XTestFakeKeyEvent(d, c, down, 0)
-    x.XFlush(d)
-    time.sleep(0.3)
-time.sleep(1)
-x.XCloseDisplay(d)
-"""
+XDOTOOL_RETURN = support.xtest_tap_script("Return")
 
 
 def read_windows(text):
@@ -147,15 +139,10 @@ class GuiWindowsProgramTest(unittest.TestCase):
         script = ("%s >%s/log 2>&1 & pid=$!; sleep 12; xwininfo -root -tree >%s/tree; import -window root %s; %s"
                   "kill $pid; wait $pid; true" % (" ".join("'%s'" % a for a in client), work, work, before, second))
         subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
-        with open(os.path.join(work, "log")) as f:
-            # Xlib's note of the server going away may land inside a line.
-            log = re.sub(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.\n?", "", f.read())
+        log = support.read_client_log(os.path.join(work, "log"))
         self.assertTrue(os.path.exists(before), log)
-        with open(os.path.join(work, "tree")) as f:
-            tree = f.read()
-        sizes = re.findall(r"(\d+)x(\d+)\+\d+\+\d+\s+\+(\d+)\+(\d+)", tree)
-        windows = [tuple(map(int, s[2:])) for s in sizes if (int(s[0]), int(s[1])) == size]
-        self.assertTrue(windows, tree)
+        windows = support.windows_of_size(os.path.join(work, "tree"), size)
+        self.assertTrue(windows, log)
         return before, after, windows[0], log, work
 
     def test_nested_windows_match_the_painted_rectangles(self):

@@ -4,6 +4,7 @@ running a program as an unprivileged user, and scratch folders that user may wri
 import argparse
 import atexit
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -179,3 +180,32 @@ t.XTestFakeMotionEvent(d, -1, 640, 512, 0)
 x.XFlush(d)
 time.sleep(0.5)
 """
+
+
+def xtest_tap_script(*keysyms):
+    """A whole XTest script: a press and release of each key named by an X keysym in turn,
+    then a second for the client to answer."""
+    return XTEST_PRELUDE + """
+for name in %r:
+    c = x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(name)))
+    for down in (1, 0):
+        t.XTestFakeKeyEvent(d, c, down, 0)
+        x.XFlush(d)
+        time.sleep(0.3)
+time.sleep(1)
+x.XCloseDisplay(d)
+""" % [k.encode() for k in keysyms]
+
+
+def read_client_log(path):
+    """The client's output; Xlib's note of the server going away, which may land inside a
+    line, is taken out."""
+    with open(path) as f:
+        return re.sub(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.\n?", "", f.read())
+
+
+def windows_of_size(tree_path, size):
+    """The screen positions of the windows of that size in an "xwininfo -root -tree" listing."""
+    with open(tree_path) as f:
+        sizes = re.findall(r"(\d+)x(\d+)\+\d+\+\d+\s+\+(\d+)\+(\d+)", f.read())
+    return [tuple(map(int, s[2:])) for s in sizes if (int(s[0]), int(s[1])) == tuple(size)]

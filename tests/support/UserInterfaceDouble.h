@@ -9,7 +9,7 @@
 // files a test registered and records its level loads, reloads and precache writes.
 
 #include "framework/StandIns.h"
-#include "gui/ListGUIRows.h"
+#include "gui/ListGUI.h"
 #include "gui/UserInterface.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Str.h"
@@ -62,7 +62,7 @@ private:
 };
 
 // The list GUI is the one the manager hands out.
-using zxListGUIDouble = zxListGUIRows;
+using zxListGUIDouble = zxListGUILocal;
 
 class zxUserInterfaceManagerDouble : public zxUserInterfaceManager {
 public:

@@ -297,7 +297,8 @@ TEST_F(SessionMenuKeywords, TheRestartAndInGameMenus) {
 		{ "play hit", { "soundWorld 1 PlayShaderDirectly hit -1" } },
 		{ "quit exec no", { "common Quit" } },
 		{ "mainmenu exec no",
-		  { "guis/mainmenu.gui SetKeyBindingNames", "guis/mainmenu.gui Activate 1",
+		  { "guis/mainmenu.gui SetKeyBindingNames", "guis/mainmenu.gui StateChanged 0",
+			"guis/mainmenu.gui StateChanged 0", "guis/mainmenu.gui Activate 1",
 			"guis/mainmenu.gui HandleNamedEvent playIntro" } },
 	};
 	for (const auto &c : cases) {

@@ -225,8 +225,8 @@ TEST_F(SessionMenuLists, TheMapListShowsTheMapsOfTheGameType) {
 		cvarSystem->SetCVarString("si_map", c.map);
 		s.RescanMaps();
 		Lines rows;
-		for (int i = 0; i < list->rows.Num(); i++) {
-			rows.push_back(list->rows[i].c_str());
+		for (int i = 0; i < list->Rows().Num(); i++) {
+			rows.push_back(list->Rows()[i].c_str());
 		}
 		EXPECT_EQ(rows, c.rows);
 		EXPECT_EQ(list->GetSelection(nullptr, 0), c.selected);

@@ -45,9 +45,12 @@ protected:
 TEST_F(SessionMenu, StartMenuPausesTheGameAndPlaysTheMenuWorld) {
 	s.StartMenu(true);
 	const Lines calls = Calls({ "soundWorld", "SetPlayingSoundWorld", "guis/mainmenu.gui" });
+	// Between them the map list, emptied and given its first row, pushes its rows twice.
 	const Lines expected = { "soundWorld 1 Pause",
 							 "SetPlayingSoundWorld 2",
 							 "guis/mainmenu.gui SetKeyBindingNames",
+							 "guis/mainmenu.gui StateChanged 0",
+							 "guis/mainmenu.gui StateChanged 0",
 							 "guis/mainmenu.gui Activate 1",
 							 "guis/mainmenu.gui HandleNamedEvent playIntro" };
 	EXPECT_EQ(calls, expected);
@@ -163,7 +166,7 @@ TEST_F(SessionMenu, DispatchRoutesByTheGuiFirstMatchWinning) {
 		{ "box then in-game", &zxSessionMenuTest::msg, nullptr, true, "", nullptr, true, "close", { "guis/msg.gui Activate 0" }, false },
 		{ "restart then in-game", &zxSessionMenuTest::restartMenu, nullptr, true, "", nullptr, true, "close exec x", { "cmd 2 x\n", "guis/restart.gui Activate 0" }, false },
 		{ "game closes on null", &zxSessionMenuTest::other, "1", true, "", nullptr, true, "close", { "game HandleGuiCommands close" }, false },
-		{ "game answers main", &zxSessionMenuTest::other, "1", false, "MAIN", nullptr, true, "x", { "game HandleGuiCommands x", "guis/mainmenu.gui SetKeyBindingNames", "guis/mainmenu.gui Activate 1", "guis/mainmenu.gui HandleNamedEvent noIntro" }, true },
+		{ "game answers main", &zxSessionMenuTest::other, "1", false, "MAIN", nullptr, true, "x", { "game HandleGuiCommands x", "guis/mainmenu.gui SetKeyBindingNames", "guis/mainmenu.gui StateChanged 0", "guis/mainmenu.gui StateChanged 0", "guis/mainmenu.gui Activate 1", "guis/mainmenu.gui HandleNamedEvent noIntro" }, true },
 		{ "game answers sound", &zxSessionMenuTest::other, "1", false, "sound drivar", nullptr, true, "close", { "game HandleGuiCommands close", "cmd 0 s_restart\n", "guis/other.gui Activate 0" }, false },
 		{ "game answers Sound", &zxSessionMenuTest::other, "1", false, "Sound drivar", nullptr, true, "close", { "game HandleGuiCommands close", "guis/other.gui Activate 0" }, false },
 		{ "gameDraw 0 is no game GUI", &zxSessionMenuTest::other, "0", false, "main", nullptr, true, "close", { "guis/other.gui Activate 0" }, false },
