@@ -121,6 +121,10 @@ public:
 	float lastV[6] = {};
 	zxSoundFade channelFade;
 	bool triggered = false;
+	// Set when a channel that was already sounding gets a voice again (a loaded game, a stolen
+	// looping voice): its static buffer then starts where the sound is. A fresh start plays
+	// from the beginning however late the mixer reaches it.
+	bool resumeAtPosition = false;
 	ALuint openalSource = 0;
 	ALuint openalStreamingOffset = 0;
 	ALuint openalStreamingBuffer[3] = {};

@@ -285,6 +285,7 @@ void zxSoundWorldLocal::ReadFromSaveGame(zxFile *savefile) {
 				soundSystemLocal.soundCache ? soundSystemLocal.soundCache->FindSound(sampleName, false) : nullptr;
 			chan.trigger44kHzTime = ShiftTime(chan.trigger44kHzTime, offset);
 			chan.triggered = chan.triggerState;
+			chan.resumeAtPosition = chan.triggerState;
 			// Streaming goes on from the current play position.
 			const long long position = (static_cast<long long>(now) - chan.trigger44kHzTime + 7) & ~7LL;
 			chan.openalStreamingOffset = static_cast<ALuint>(position > 0 && position <= INT_MAX ? position : 0);

@@ -622,6 +622,7 @@ ALuint zxSoundSystemLocal::AllocOpenALSource(zxSoundChannel *chan, bool looping,
 	if (voice.chan) {
 		if (voice.looping) {
 			voice.chan->triggered = true;
+			voice.chan->resumeAtPosition = true;
 		} else {
 			voice.chan->Stop();
 		}

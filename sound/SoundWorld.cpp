@@ -432,6 +432,7 @@ int zxSoundEmitterLocal::StartSound(const zxSoundShader *shader, const int chann
 	chan->disallowSlow = s_skipVantrelFX.GetBool() ? true : !allowSlow;
 	ResetSlowChannel(chan);
 	chan->triggered = true;
+	chan->resumeAtPosition = false;
 	chan->openalStreamingOffset = 0;
 	chan->trigger44kHzTime = start;
 	chan->parms = chanParms;
@@ -1278,6 +1279,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	if (capturing && chan->openalSource) {
 		chan->ALStop();
 		chan->triggered = true;
+		chan->resumeAtPosition = true;
 	}
 	if (capturing ||
 		(sound->removeStatus != REMOVE_STATUS_ALIVE && sound->removeStatus != REMOVE_STATUS_WAITSAMPLEFINISHED)) {
@@ -1336,7 +1338,9 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	if (staticSample) {
 		if (chan->triggered) {
 			openal.alSourcei(source, AL_BUFFER, static_cast<ALint>(staticSample->openalBuffer));
-			SetRestartOffset(source, *chan, *staticSample, staticLoop, current44kHz);
+			if (chan->resumeAtPosition) {
+				SetRestartOffset(source, *chan, *staticSample, staticLoop, current44kHz);
+			}
 		}
 	} else {
 		ALuint toFill[STREAM_BUFFERS];
@@ -1381,6 +1385,7 @@ void zxSoundWorldLocal::AddChannelContribution(zxSoundEmitterLocal *sound, zxSou
 	if (chan->triggered) {
 		openal.alSourcePlay(source);
 		chan->triggered = false;
+		chan->resumeAtPosition = false;
 	}
 	soundSystemLocal.soundStats.activeSounds++;
 }

@@ -170,6 +170,23 @@ TEST_F(SoundSave, APausedWorldResumesWhereItStopped) {
 	soundSystemLocal.SetPlayingSoundWorld(world);
 }
 
+// Only a sound that was already playing seeks: a fresh start the mixer reaches late (a
+// long first frame) still plays its static buffer from the beginning.
+TEST_F(SoundSave, AFreshStartReachedLatePlaysFromItsBeginning) {
+	StartWorld();
+	SetTime(0);
+	zxSoundEmitterLocal *e = Emitter();
+	e->StartSound(Shader("test/twopart"), 1);
+	zxSoundChannel &chan = e->channels[0];
+	ASSERT_TRUE(chan.leadinSample->hardwareBuffer);
+	const int late = chan.trigger44kHzTime + 22050;
+	SetTime(late);
+	soundSystemLocal.SetPlayingSoundWorld(world);
+	world->MixLoop(late, 2, soundSystemLocal.finalMixBuffer);
+	ASSERT_NE(chan.openalSource, 0u);
+	EXPECT_LT(SourceInt(chan.openalSource, AL_SAMPLE_OFFSET), 4096);
+}
+
 TEST_F(SoundSave, OlderSavesHaveNoSlowMotionFields) {
 	StartWorld();
 	ThreeEmitters();
