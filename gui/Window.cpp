@@ -257,7 +257,7 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 
 namespace {
 // The item names matched with regard to case, in ranges: plain child blocks, the window
-// kinds' own blocks (each parses as a plain window until its kind exists), events and
+// kinds' own blocks (GUI_NewWindowOfKind makes their windows), events and
 // defined variables.
 enum itemKeyword_t {
 	ITEM_WINDOWDEF,
@@ -294,8 +294,8 @@ void LowerName(zxStr &s) {
 }
 } // namespace
 
-void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple) {
-	zxWindow *win = new zxWindow(dc, gui);
+void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind) {
+	zxWindow *win = kind != nullptr ? GUI_NewWindowOfKind(kind, dc, gui) : new zxWindow(dc, gui);
 	ParseChildBlock(src, win, rebuild);
 	win->parent = this;
 	drawWin_t entry;
@@ -334,7 +334,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		return 0;
 	}
 	if (keyword >= ITEM_FIRST_TYPED && keyword <= ITEM_LAST_TYPED) {
-		ParseNewChild(src, rebuild, false);
+		ParseNewChild(src, rebuild, false, token.c_str());
 		return 0;
 	}
 	if (keyword == ITEM_ONNAMEDEVENT) {

@@ -328,6 +328,9 @@ public:
 	zxWindow *GetFocusedChild() const { return (flags & WIN_DESKTOP) ? focusedChild : nullptr; }
 	zxWindow *GetCaptureChild() const { return (flags & WIN_DESKTOP) ? captureChild : nullptr; }
 	void BringToTop(zxWindow *win);
+	// Sets variable var of the window or simple window name below this one from the text,
+	// out of reach of expressions from then on; nothing when either is missing.
+	void SetChildWinVarVal(const char *name, const char *var, const char *value);
 	// Inline: routing tests every child; an anchored window's test is out of line.
 	bool Contains(const zxRectangle &sr, float x, float y) const {
 		zxRectangle r = sr;
@@ -447,8 +450,9 @@ protected:
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.
 	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
 	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
-	// A new child window read from the block; a plain one that qualifies becomes simple.
-	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple);
+	// A new child window of the block's kind read from the block; a plain one that
+	// qualifies becomes simple.
+	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind = nullptr);
 	bool ParseShear(zxParser *src);
 	// Operands naming registers outside the file are cut to register 0.
 	void CheckOperands();
@@ -490,6 +494,10 @@ void GUI_SaveExpressionParseState(bool *saved, int count);
 void GUI_RestoreExpressionParseState(const bool *saved, int count);
 // A destroyed window must not answer from the shared evaluation buffer.
 void GUI_ForgetEvaluated(const zxWindow *win);
+
+// The window a block of that kind ("sliderDef", ...) makes; a plain window for the kinds
+// without a class of their own (WindowKinds.cpp).
+zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInterfaceLocal *gui);
 
 // [SECTION] Layout and drawing shared with simple windows
 

@@ -1,0 +1,31 @@
+// The window each typed block of a .gui file makes.
+
+#include <cstring>
+
+#include "gui/ButtonWindow.h"
+#include "gui/MarkerWindow.h"
+#include "gui/RenderWindow.h"
+#include "gui/TabWindow.h"
+#include "gui/Window.h"
+
+zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInterfaceLocal *gui) {
+	if (strcmp(kind, "tabContainerDef") == 0) {
+		return new qvTabContainerWindow(dc, gui);
+	}
+	if (strcmp(kind, "tabDef") == 0) {
+		return new qvTabWindow(dc, gui);
+	}
+	if (strcmp(kind, "buttonDef") == 0) {
+		return new qvButtonWindow(dc, gui);
+	}
+	if (strcmp(kind, "superWindowDef") == 0) {
+		return new qvSuperWindow(dc, gui);
+	}
+	if (strcmp(kind, "markerDef") == 0) {
+		return new zxMarkerWindow(dc, gui);
+	}
+	if (strcmp(kind, "renderDef") == 0) {
+		return new zxRenderWindow(dc, gui);
+	}
+	return new zxWindow(dc, gui);
+}
