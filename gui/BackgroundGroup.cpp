@@ -133,9 +133,10 @@ void qvBackgroundGroup::Draw(zxDeviceContext *dc, const zxRectangle &total, bool
 	for (int i = 0; i < PARTS; i++) {
 		const zxMaterial *mat = Part(i).material;
 		parts[i] = mat != nullptr;
-		sizes[i] = mat != nullptr ? zxVec2(static_cast<float>(mat->GetImageWidth()),
-										   static_cast<float>(mat->GetImageHeight()))
-								  : zxVec2(0.0f, 0.0f);
+		// A set end width needs no image sizes.
+		sizes[i] = mat != nullptr && edge <= 0.0f ? zxVec2(static_cast<float>(mat->GetImageWidth()),
+														   static_cast<float>(mat->GetImageHeight()))
+												  : zxVec2(0.0f, 0.0f);
 	}
 	zxRectangle rects[PARTS];
 	const int result = CalcRects(total, sizes, parts, rects, vertical, edge);
