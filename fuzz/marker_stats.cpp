@@ -84,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const char c = i < size - 1 ? static_cast<char>(data[i]) : ',';
 		if (c == ',') {
 			if (!name.empty()) {
-				std::ofstream(dir + "/" + name + ".tga") << "x";
+				// A valid 1 x 1 picture: the image reader is not what this target tests.
+				static const char tga[22] = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 0, 0, 0, 0 };
+				std::ofstream(dir + "/" + name + ".tga", std::ios::binary).write(tga, sizeof(tga));
 			}
 			name.clear();
 		} else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-') {

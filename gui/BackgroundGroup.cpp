@@ -18,6 +18,9 @@ void qvBackground::Reset() {
 
 void qvBackground::Setup() {
 	name.Update();
+	// The slot even for an empty name: a part bound to a state key that is still empty
+	// shows once the key is set.
+	name.SetMaterialPtr(&material);
 	if (name.bgName.Length() == 0 || declManager == nullptr) {
 		return;
 	}
@@ -28,7 +31,6 @@ void qvBackground::Setup() {
 			material->SetSort(SS_GUI);
 		}
 	}
-	name.SetMaterialPtr(&material);
 }
 
 void qvBackground::Draw(zxDeviceContext *dc, const zxRectangle &rect, float matScalex, float matScaley,

@@ -10,6 +10,14 @@ void GUI_ParseVec2(zxParser *src, zxVec2 &out) {
 	out.y = src->ParseFloat();
 }
 
+bool GUI_ParseKindVar(zxWindow *win, zxWinVar *var, zxParser *src) {
+	zxToken token;
+	if (src->ReadToken(&token)) {
+		var->Init(token.c_str(), win);
+	}
+	return true;
+}
+
 // [SECTION] Button window
 
 qvButtonWindow::qvButtonWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : zxWindow(dc, gui) {
@@ -22,17 +30,25 @@ void qvButtonWindow::CommonInit() {
 	hoverBorderColor.Set(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-zxWinVar *qvButtonWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner) {
+zxWinVar *qvButtonWindow::PartVar(const char *n) {
 	static const char *const parts[qvBackgroundGroup::PARTS] = { "leftMat", "middleMat", "rightMat" };
 	for (int i = 0; i < qvBackgroundGroup::PARTS; i++) {
 		if (zxStr::Icmp(n, parts[i]) == 0) {
 			return &buttonMat.Part(i).name;
 		}
 	}
-	return zxWindow::GetWinVarByName(n, fixup, owner);
+	return nullptr;
+}
+
+zxWinVar *qvButtonWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner) {
+	zxWinVar *part = PartVar(n);
+	return part != nullptr ? part : zxWindow::GetWinVarByName(n, fixup, owner);
 }
 
 bool qvButtonWindow::ParseInternalVar(const char *n, zxParser *src) {
+	if (zxWinVar *part = PartVar(n)) {
+		return GUI_ParseKindVar(this, part, src);
+	}
 	if (zxStr::Icmp(n, "edgeWidth") == 0) {
 		edgeWidth = src->ParseFloat();
 		return true;
@@ -84,6 +100,9 @@ bool qvSuperWindow::ParseInternalVar(const char *n, zxParser *src) {
 		zxStr ignored;
 		ParseString(src, ignored);
 		return true;
+	}
+	if (zxStr::Icmp(n, "cornerMat") == 0 || zxStr::Icmp(n, "topMat") == 0) {
+		return GUI_ParseKindVar(this, GetWinVarByName(n), src);
 	}
 	if (zxStr::Icmp(n, "cornerSize") == 0) {
 		GUI_ParseVec2(src, cornerSize);

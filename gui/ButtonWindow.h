@@ -22,6 +22,8 @@ public:
 
 private:
 	void CommonInit();
+	// The part variable of that name; null when none.
+	zxWinVar *PartVar(const char *name);
 };
 
 class qvSuperWindow : public zxWindow {
@@ -46,5 +48,8 @@ private:
 // "x , y" and "x , y , z , w" as the window kinds' keywords write them; a missing comma is
 // the parser's error.
 void GUI_ParseVec2(zxParser *src, zxVec2 &out);
+// A window kind's own variable read from the file: a "gui::" name binds it to the GUI's
+// state, anything else is its value.
+bool GUI_ParseKindVar(zxWindow *win, zxWinVar *var, zxParser *src);
 
 #endif

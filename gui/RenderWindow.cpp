@@ -8,6 +8,7 @@
 
 #include "framework/Common.h"
 #include "framework/GameInterface.h"
+#include "gui/ButtonWindow.h"
 #include "gui/UserInterfaceLocal.h"
 #include "renderer/DeviceContext.h"
 #include "renderer/Model.h"
@@ -68,6 +69,12 @@ zxWinVar *zxRenderWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t *
 }
 
 bool zxRenderWindow::ParseInternalVar(const char *n, zxParser *src) {
+	zxWinVar *const bindable[] = { &modelName, &animName, &needsRender };
+	for (zxWinVar *v : bindable) {
+		if (GetWinVarByName(n) == v) {
+			return GUI_ParseKindVar(this, v, src);
+		}
+	}
 	if (zxStr::Icmp(n, "animClass") == 0) {
 		ParseString(src, animClass);
 		return true;

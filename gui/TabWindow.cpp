@@ -179,7 +179,7 @@ void qvTabWindow::CommonInit() {
 	buttonRect = zxRectangle(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-zxWinVar *qvTabWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner) {
+zxWinVar *qvTabWindow::PartVar(const char *n) {
 	static const char *const names[2][qvBackgroundGroup::PARTS] = {
 		{ "buttonLeftMat", "buttonMiddleMat", "buttonRightMat" },
 		{ "buttonActiveLeftMat", "buttonActiveMiddleMat", "buttonActiveRightMat" }
@@ -191,10 +191,18 @@ zxWinVar *qvTabWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **ow
 			}
 		}
 	}
-	return zxWindow::GetWinVarByName(n, fixup, owner);
+	return nullptr;
+}
+
+zxWinVar *qvTabWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner) {
+	zxWinVar *part = PartVar(n);
+	return part != nullptr ? part : zxWindow::GetWinVarByName(n, fixup, owner);
 }
 
 bool qvTabWindow::ParseInternalVar(const char *n, zxParser *src) {
+	if (zxWinVar *part = PartVar(n)) {
+		return GUI_ParseKindVar(this, part, src);
+	}
 	if (zxStr::Icmp(n, "buttonEdgeWidth") == 0) {
 		buttonEdgeWidth = src->ParseFloat();
 		return true;

@@ -77,6 +77,8 @@ public:
 
 private:
 	void CommonInit();
+	// The part variable of that name; null when none.
+	zxWinVar *PartVar(const char *name);
 };
 
 #endif

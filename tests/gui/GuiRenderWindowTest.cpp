@@ -183,8 +183,11 @@ TEST_F(GuiRenderWindow, NoModelWarnsAndRendersTheEmptyScene) {
 }
 
 TEST_F(GuiRenderWindow, AnimationLoopsOverItsLength) {
-	zxRenderWindow *win = Load("rect 0, 0, 100, 100 model \"models/box\" anim \"walk\" animClass \"char_test\"");
+	zxUserInterfaceLocal *gui = nullptr;
+	zxRenderWindow *win = Load("rect 0, 0, 100, 100 model \"models/box\" anim \"gui::anim\" animClass \"char_test\"", &gui);
 	ASSERT_NE(win, nullptr);
+	// A bound name is read from the state when the animation is looked up.
+	gui->SetStateString("anim", "walk");
 	DrawAt(win, 5000);
 	DrawAt(win, 5250);
 	DrawAt(win, 6000);

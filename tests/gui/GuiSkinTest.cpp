@@ -158,6 +158,20 @@ TEST_F(GuiBackgroundGroup, ScriptSwapsAPartsMaterial) {
 	EXPECT_QUAD(QuadsOf("skin/right")[0], 0, 0, 100, 20);
 }
 
+TEST_F(GuiBackgroundGroup, BoundPartFollowsTheGuiState) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { rect 0, 0, 640, 480\n"
+										 " buttonDef b { rect 0, 0, 100, 20 leftMat \"gui::skin\" }\n"
+										 "}\n");
+	ASSERT_NE(gui, nullptr);
+	Redraw(gui);
+	EXPECT_TRUE(QuadsOf("skin/mid").empty());
+	gui->SetStateString("skin", "skin/mid");
+	gui->StateChanged(100);
+	Redraw(gui, 100);
+	ASSERT_EQ(QuadsOf("skin/mid").size(), 1u);
+	EXPECT_QUAD(QuadsOf("skin/mid")[0], 0, 0, 100, 20);
+}
+
 TEST_F(GuiBackgroundGroup, SuperWindowDrawsTopBarOnlyWhenTallEnough) {
 	zxUserInterfaceLocal *gui = Draw("windowDef Desktop { rect 0, 0, 640, 480\n"
 									 " superWindowDef low { rect 0, 0, 200, 40 cornerSize 8, 24 edgeSize 1, 2\n"
