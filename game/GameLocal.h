@@ -103,6 +103,9 @@ public:
 	void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) override {
 		Game_ParseSpawnArgsToRenderLight(*args, *renderLight);
 	}
+	void ParseSpawnArgsToRenderEntity(const zxDict *args, renderEntity_t *renderEntity) override {
+		Game_ParseSpawnArgsToRenderEntity(*args, *renderEntity);
+	}
 	const zxDict *FindEntityDefDict(const char *name, bool makeDefault) override;
 };
 

@@ -12,6 +12,7 @@
 #include "framework/DeclManager.h"
 #include "framework/File.h"
 #include "renderer/Material.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "zxlib/BitMsg.h"
@@ -95,6 +96,18 @@ void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light) 
 	light.shaderParms[1] = color[1];
 	light.shaderParms[2] = color[2];
 	light.shaderParms[3] = 1.0f;
+}
+
+void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entity) {
+	const char *model = args.GetString("model", "");
+	entity.hModel = model[0] != '\0' && renderModelManager != nullptr ? renderModelManager->FindModel(model) : nullptr;
+	entity.origin = args.GetVector("origin", "0 0 0");
+	entity.axis = mat3_identity;
+	const zxVec3 color = args.GetVector("_color", "1 1 1");
+	entity.shaderParms[0] = color[0];
+	entity.shaderParms[1] = color[1];
+	entity.shaderParms[2] = color[2];
+	entity.shaderParms[3] = 1.0f;
 }
 
 void zxGameWorld::Load(const char *name, zxRenderWorld *world) {

@@ -40,6 +40,9 @@ struct zxGamePlayer {
 // "light_radius" (default 300 on every axis), "light_center", "noshadows", "nospecular",
 // the material "texture" (the renderer's default light when empty) and the colour "_color".
 void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light);
+// The model ("model", found through the render model manager), origin and colour of a
+// spawned entity; the rest of the entity is left as it is.
+void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entity);
 
 class zxGameWorld {
 public:

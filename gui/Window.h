@@ -370,6 +370,9 @@ public:
 	zxWindow *GetFocusedChild() const { return (flags & WIN_DESKTOP) ? focusedChild : nullptr; }
 	zxWindow *GetCaptureChild() const { return (flags & WIN_DESKTOP) ? captureChild : nullptr; }
 	void BringToTop(zxWindow *win);
+	// Sets variable var of the window or simple window name below this one from the text,
+	// out of reach of expressions from then on; nothing when either is missing.
+	void SetChildWinVarVal(const char *name, const char *var, const char *value);
 	// Inline: routing tests every child; an anchored window's test is out of line.
 	bool Contains(const zxRectangle &sr, float x, float y) const {
 		zxRectangle r = sr;

@@ -191,6 +191,18 @@ void zxWindow::BringToTop(zxWindow *win) {
 	children.Append(win);
 }
 
+void zxWindow::SetChildWinVarVal(const char *childName, const char *var, const char *value) {
+	drawWin_t *dw = FindChildByName(childName);
+	if (dw == nullptr) {
+		return;
+	}
+	zxWinVar *v = dw->win != nullptr ? dw->win->GetWinVarByName(var) : (dw->simp != nullptr ? dw->simp->GetWinVarByName(var) : nullptr);
+	if (v != nullptr) {
+		v->Set(value);
+		v->SetEval(false);
+	}
+}
+
 // [SECTION] Events
 
 void zxWindow::MouseEnter() {

@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "gui/ButtonWindow.h"
 #include "gui/ChoiceWindow.h"
 #include "gui/ListWindow.h"
+#include "gui/MarkerWindow.h"
+#include "gui/RenderWindow.h"
 #include "gui/SliderWindow.h"
+#include "gui/TabWindow.h"
 #include "gui/Window.h"
 
 zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInterfaceLocal *gui) {
@@ -16,6 +20,24 @@ zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInter
 	}
 	if (strcmp(kind, "choiceDef") == 0) {
 		return new zxChoiceWindow(dc, gui);
+	}
+	if (strcmp(kind, "tabContainerDef") == 0) {
+		return new qvTabContainerWindow(dc, gui);
+	}
+	if (strcmp(kind, "tabDef") == 0) {
+		return new qvTabWindow(dc, gui);
+	}
+	if (strcmp(kind, "buttonDef") == 0) {
+		return new qvButtonWindow(dc, gui);
+	}
+	if (strcmp(kind, "superWindowDef") == 0) {
+		return new qvSuperWindow(dc, gui);
+	}
+	if (strcmp(kind, "markerDef") == 0) {
+		return new zxMarkerWindow(dc, gui);
+	}
+	if (strcmp(kind, "renderDef") == 0) {
+		return new zxRenderWindow(dc, gui);
 	}
 	return new zxWindow(dc, gui);
 }

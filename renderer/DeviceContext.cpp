@@ -394,6 +394,10 @@ bool zxDeviceContext::ClippedCoords(float *x, float *y, float *w, float *h, floa
 		if (ow <= 0.0f || oh <= 0.0f) {
 			break;
 		}
+		// Wholly inside (the common case): nothing to cut or to recompute.
+		if (ox >= r.x && oy >= r.y && ox + ow <= r.x + r.w && oy + oh <= r.y + r.h) {
+			continue;
+		}
 		if (*x < r.x) {
 			*w -= r.x - *x;
 			*x = r.x;

@@ -72,6 +72,7 @@ public:
 	// Null arguments are skipped.
 	void AdjustCoords(float *x, float *y, float *w, float *h) const;
 	void EnableAdjustCoords(bool enable) { adjustCoords = enable; }
+	bool AdjustsCoords() const { return adjustCoords; }
 	void GetScale(zxVec2 &scale, zxVec2 &offset) const;
 	void GetMenuScaleFix(zxVec2 &scale, zxVec2 &offset) const;
 

@@ -54,6 +54,7 @@ class GameMovement : public ::testing::Test {
 protected:
 	static zxTestFileSystem *fs;
 	static zxGame *module;
+	static zxGameEdit *edit;
 
 	// One file system for the run: the module keeps the pointer it was loaded with.
 	static void SetUpTestSuite() {
@@ -67,7 +68,7 @@ protected:
 			fs->AddFile(f, ReadDisk(std::string(NORV_BOX_MAPS_DIR) + f));
 		}
 		declManagerLocal.Init();
-		module = LoadGameModule(NORV_GAME_MODULE);
+		module = LoadGameModule(NORV_GAME_MODULE, &edit);
 	}
 	static void TearDownTestSuite() {
 		if (module) {
@@ -152,6 +153,30 @@ protected:
 
 zxTestFileSystem *GameMovement::fs = nullptr;
 zxGame *GameMovement::module = nullptr;
+zxGameEdit *GameMovement::edit = nullptr;
+
+// The tools' view: a render entity from spawn arguments, the rest of it left alone, and no
+// animations yet.
+TEST_F(GameMovement, EditorEntityTakesOriginAndColourFromSpawnArgs) {
+	ASSERT_NE(edit, nullptr);
+	zxDict args;
+	args.Set("classname", "func_static");
+	args.Set("origin", "1.00 2.00 3.00 4.00");
+	args.Set("_color", "0.5 0.25 1");
+	renderEntity_t entity = {};
+	entity.numJoints = 7;
+	edit->ParseSpawnArgsToRenderEntity(&args, &entity);
+	EXPECT_EQ(entity.hModel, nullptr);
+	EXPECT_EQ(entity.origin, zxVec3(1, 2, 3));
+	EXPECT_TRUE(entity.axis.Compare(mat3_identity));
+	EXPECT_EQ(entity.shaderParms[0], 0.5f);
+	EXPECT_EQ(entity.shaderParms[1], 0.25f);
+	EXPECT_EQ(entity.shaderParms[2], 1.0f);
+	EXPECT_EQ(entity.shaderParms[3], 1.0f);
+	EXPECT_EQ(entity.numJoints, 7);
+	EXPECT_EQ(edit->ANIM_GetAnimFromEntityDef("char", "walk"), nullptr);
+	EXPECT_EQ(edit->ANIM_GetLength(nullptr), 0);
+}
 time_t GameMovement::stamp = 100;
 
 TEST_F(GameMovement, LandsOnTheFloorFromTheStart) {

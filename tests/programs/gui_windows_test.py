@@ -117,9 +117,10 @@ class GuiWindowsProgramTest(unittest.TestCase):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("compare"):
             self.skipTest("no Xvfb or ImageMagick")
 
-    def run_gui(self, args, gui_name=None, gui_text=None, press_return=False, size=(1024, 768)):
+    def run_gui(self, args, gui_name=None, gui_text=None, press_return=False, size=(1024, 768), files=None):
         """Shows the GUI and captures the screen (twice around Return when asked); returns
-        the captures, the client window's position and the log."""
+        the captures, the client window's position and the log. files: more files below
+        fs_savepath's base folder."""
         home = self.enterContext(ScratchFolder())
         work = self.enterContext(tempfile.TemporaryDirectory())
         os.chmod(work, 0o777)
@@ -130,7 +131,9 @@ class GuiWindowsProgramTest(unittest.TestCase):
         # The game data has no font: the made-up family of the GUI tests.
         subprocess.run(["python3", os.path.join(support.ARGS.source_root, "scripts", "make-test-font.py"),
                         os.path.join(save, "base")], check=True)
-        make_tree(home, {os.path.join("save", "base", gui_name): gui_text} if gui_text is not None else {}, 0o666, 0o777)
+        tree = {os.path.join("save", "base", gui_name): gui_text} if gui_text is not None else {}
+        tree.update({os.path.join("save", "base", name): text for name, text in (files or {}).items()})
+        make_tree(home, tree, 0o666, 0o777)
         with open(os.path.join(work, "key.py"), "w") as f:
             f.write(XDOTOOL_RETURN)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save] + args, env=env, window=True)
