@@ -988,8 +988,11 @@ int zxLexer::ReadToken(zxToken *token) {
 	return 1;
 }
 
+// The typed and checking reads below read into the lexer's own token (where an unread token
+// already waits) rather than building one each.
+
 int zxLexer::ExpectTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		Error("couldn't find expected '%s'", string);
 		return 0;
@@ -1062,7 +1065,7 @@ int zxLexer::ExpectAnyToken(zxToken *token) {
 }
 
 int zxLexer::CheckTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		return 0;
 	}
@@ -1087,7 +1090,7 @@ int zxLexer::CheckTokenType(int type, int subtype, zxToken *token) {
 }
 
 int zxLexer::PeekTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		return 0;
 	}
@@ -1187,13 +1190,27 @@ const char *zxLexer::ReadRestOfLine(zxStr &out) {
 
 // [SECTION] Typed reads
 
+// A lone minus sign, compared in place.
+static bool IsMinus(const zxToken &tok) {
+	return tok.type == TOKEN_PUNCTUATION && tok.Length() == 1 && tok[0] == '-';
+}
+
+// The float value of a number token that goes no further: a plain decimal float skips the
+// integer value nobody reads.
+static float FloatOf(zxToken &tok) {
+	if (tok.type == TOKEN_NUMBER && tok.subtype == (NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE)) {
+		return static_cast<float>(zxToken::DecimalFloatValue(tok.c_str()));
+	}
+	return tok.GetFloatValue();
+}
+
 int zxLexer::ParseInt() {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		Error("couldn't read expected integer");
 		return 0;
 	}
-	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
+	if (IsMinus(tok)) {
 		ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &tok);
 		// negated with wrap-around, so the most negative value does not overflow
 		return static_cast<int>(0u - tok.GetUnsignedIntValue());
@@ -1205,7 +1222,7 @@ int zxLexer::ParseInt() {
 }
 
 bool zxLexer::ParseBool() {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ExpectTokenType(TOKEN_NUMBER, 0, &tok)) {
 		Error("couldn't read expected boolean");
 		return false;
@@ -1214,7 +1231,7 @@ bool zxLexer::ParseBool() {
 }
 
 float zxLexer::ParseFloat(bool *errorFlag) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (errorFlag) {
 		*errorFlag = false;
 	}
@@ -1227,9 +1244,9 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		}
 		return 0;
 	}
-	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
+	if (IsMinus(tok)) {
 		ExpectTokenType(TOKEN_NUMBER, 0, &tok);
-		return -tok.GetFloatValue();
+		return -FloatOf(tok);
 	}
 	if (tok.type != TOKEN_NUMBER) {
 		if (errorFlag) {
@@ -1240,7 +1257,7 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		}
 		return 0;
 	}
-	return tok.GetFloatValue();
+	return FloatOf(tok);
 }
 
 int zxLexer::Parse1DMatrix(int x, float *m) {

@@ -28,6 +28,56 @@ static const char *SkipPrefix(const char *p, int n) {
 	return p;
 }
 
+// The value of a decimal float's text: digits, an optional fraction and an optional
+// exponent.
+double zxToken::DecimalFloatValue(const char *p) {
+	double fv = 0;
+	while (*p && *p != '.' && *p != 'e') {
+		fv = fv * 10.0 + static_cast<double>(*p - '0');
+		p++;
+	}
+	if (*p == '.') {
+		p++;
+		for (double m = 0.1; *p && *p != 'e'; p++) {
+			fv = fv + static_cast<double>(*p - '0') * m;
+			m *= 0.1;
+		}
+	}
+	if (*p == 'e') {
+		bool div = false;
+		p++;
+		if (*p == '-') {
+			div = true;
+			p++;
+		} else if (*p == '+') {
+			p++;
+		}
+		// Any exponent past 1000 already gives infinity or zero: stop counting there
+		// so a long run of digits neither overflows nor loops for ages. A special
+		// form ("1.#e...") may bring other characters here, which count below zero:
+		// stop there too.
+		int pow = 0;
+		for (; *p; p++) {
+			if (pow < 1000 && pow > -1000) {
+				pow = pow * 10 + (*p - '0');
+			}
+		}
+		if (pow > 1000) {
+			pow = 1000;
+		}
+		double m = 1.0;
+		for (int i = 0; i < pow; i++) {
+			m *= 10.0;
+		}
+		if (div) {
+			fv /= m;
+		} else {
+			fv *= m;
+		}
+	}
+	return fv;
+}
+
 void zxToken::NumberValue() {
 	const char *p = c_str();
 	// Kept in locals: stores into the token could alias its own text and hold every digit
@@ -44,49 +94,7 @@ void zxToken::NumberValue() {
 		} else if (subtype & NUMBER_NAN) {
 			fv = DoubleFromBits(0x7FF8000000000000ull);
 		} else {
-			while (*p && *p != '.' && *p != 'e') {
-				fv = fv * 10.0 + static_cast<double>(*p - '0');
-				p++;
-			}
-			if (*p == '.') {
-				p++;
-				for (double m = 0.1; *p && *p != 'e'; p++) {
-					fv = fv + static_cast<double>(*p - '0') * m;
-					m *= 0.1;
-				}
-			}
-			if (*p == 'e') {
-				bool div = false;
-				p++;
-				if (*p == '-') {
-					div = true;
-					p++;
-				} else if (*p == '+') {
-					p++;
-				}
-				// Any exponent past 1000 already gives infinity or zero: stop counting there
-				// so a long run of digits neither overflows nor loops for ages. A special
-				// form ("1.#e...") may bring other characters here, which count below zero:
-				// stop there too.
-				int pow = 0;
-				for (; *p; p++) {
-					if (pow < 1000 && pow > -1000) {
-						pow = pow * 10 + (*p - '0');
-					}
-				}
-				if (pow > 1000) {
-					pow = 1000;
-				}
-				double m = 1.0;
-				for (int i = 0; i < pow; i++) {
-					m *= 10.0;
-				}
-				if (div) {
-					fv /= m;
-				} else {
-					fv *= m;
-				}
-			}
+			fv = DecimalFloatValue(p);
 			iv = TruncateToUnsigned(fv);
 		}
 	} else if (subtype & NUMBER_DECIMAL) {

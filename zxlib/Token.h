@@ -74,6 +74,8 @@ public:
 	}
 	// Computes intvalue and floatvalue from the text and the number bits.
 	void NumberValue();
+	// The value of a decimal float's text (no special forms), as NumberValue finds it.
+	static double DecimalFloatValue(const char *p);
 
 	// Appends the count characters at text, which hold no zero byte and lie outside this
 	// token's own storage (the lexer's scanned runs); readable is how many bytes may be read
