@@ -988,6 +988,16 @@ int zxLexer::ReadToken(zxToken *token) {
 	return 1;
 }
 
+// Byte by byte: the token's text has just been stored, and a wide load over it (as the C
+// library's compare makes) waits for those stores to land.
+static inline bool SameText(const char *a, const char *b) {
+	while (*a && *a == *b) {
+		a++;
+		b++;
+	}
+	return *a == *b;
+}
+
 // The typed and checking reads below read into the lexer's own token (where an unread token
 // already waits) rather than building one each.
 
@@ -997,8 +1007,7 @@ int zxLexer::ExpectTokenString(const char *string) {
 		Error("couldn't find expected '%s'", string);
 		return 0;
 	}
-	// the C library's compare: the same equality, in fewer steps than one byte at a time
-	if (!string || strcmp(tok.c_str(), string) != 0) {
+	if (!string || !SameText(tok.c_str(), string)) {
 		Error("expected '%s' but found '%s'", string, tok.c_str());
 		return 0;
 	}
