@@ -1205,9 +1205,10 @@ static bool IsMinus(const zxToken &tok) {
 }
 
 // The float value of a number token that goes no further: a plain decimal float skips the
-// integer value nobody reads.
-static float FloatOf(zxToken &tok) {
-	if (tok.type == TOKEN_NUMBER && tok.subtype == (NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE)) {
+// integer value nobody reads. The type is the caller's to check: tested together with the
+// subtype here it becomes one wide load over the two fresh stores, which stalls.
+static float NumberFloatOf(zxToken &tok) {
+	if (tok.subtype == (NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE)) {
 		return static_cast<float>(zxToken::DecimalFloatValue(tok.c_str()));
 	}
 	return tok.GetFloatValue();
@@ -1254,8 +1255,10 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		return 0;
 	}
 	if (IsMinus(tok)) {
-		ExpectTokenType(TOKEN_NUMBER, 0, &tok);
-		return -FloatOf(tok);
+		if (!ExpectTokenType(TOKEN_NUMBER, 0, &tok)) {
+			return -tok.GetFloatValue();
+		}
+		return -NumberFloatOf(tok);
 	}
 	if (tok.type != TOKEN_NUMBER) {
 		if (errorFlag) {
@@ -1266,7 +1269,7 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		}
 		return 0;
 	}
-	return FloatOf(tok);
+	return NumberFloatOf(tok);
 }
 
 int zxLexer::Parse1DMatrix(int x, float *m) {
