@@ -31,7 +31,13 @@ static const char *SkipPrefix(const char *p, int n) {
 // The value of a decimal float's text: digits, an optional fraction and an optional
 // exponent.
 double zxToken::DecimalFloatValue(const char *p) {
-	double fv = 0;
+	// Up to 15 leading digits every step of the double sum below is an exact integer, so
+	// they are summed as an integer and converted once, with the same result.
+	uint64_t whole = 0;
+	for (int digits = 0; digits < 15 && *p >= '0' && *p <= '9'; digits++, p++) {
+		whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+	}
+	double fv = static_cast<double>(whole);
 	while (*p && *p != '.' && *p != 'e') {
 		fv = fv * 10.0 + static_cast<double>(*p - '0');
 		p++;
