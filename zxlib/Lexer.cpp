@@ -1214,6 +1214,14 @@ static float NumberFloatOf(zxToken &tok) {
 	return tok.GetFloatValue();
 }
 
+// The same for the integer value; again the caller checks the type.
+static unsigned int NumberIntOf(zxToken &tok) {
+	if (tok.subtype == (NUMBER_DECIMAL | NUMBER_INTEGER)) {
+		return zxToken::DecimalIntValue(tok.c_str());
+	}
+	return tok.GetUnsignedIntValue();
+}
+
 int zxLexer::ParseInt() {
 	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
@@ -1228,7 +1236,7 @@ int zxLexer::ParseInt() {
 	if (tok.type != TOKEN_NUMBER || tok.subtype == NUMBER_FLOAT) {
 		Error("expected integer value, found '%s'", tok.c_str());
 	}
-	return tok.GetIntValue();
+	return tok.type == TOKEN_NUMBER ? static_cast<int>(NumberIntOf(tok)) : 0;
 }
 
 bool zxLexer::ParseBool() {

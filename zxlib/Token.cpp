@@ -84,6 +84,15 @@ double zxToken::DecimalFloatValue(const char *p) {
 	return fv;
 }
 
+unsigned int zxToken::DecimalIntValue(const char *p) {
+	unsigned int iv = 0;
+	while (*p) {
+		iv = iv * 10 + static_cast<unsigned int>(*p - '0');
+		p++;
+	}
+	return iv;
+}
+
 void zxToken::NumberValue() {
 	const char *p = c_str();
 	// Kept in locals: stores into the token could alias its own text and hold every digit
@@ -104,10 +113,7 @@ void zxToken::NumberValue() {
 			iv = TruncateToUnsigned(fv);
 		}
 	} else if (subtype & NUMBER_DECIMAL) {
-		while (*p) {
-			iv = iv * 10 + static_cast<unsigned int>(*p - '0');
-			p++;
-		}
+		iv = DecimalIntValue(p);
 		fv = iv;
 	} else if (subtype & NUMBER_IPADDRESS) {
 		// Each dot-separated group counts as three digits.

@@ -636,6 +636,9 @@ TEST_F(LexerTest, TypedReadFailures) {
 	const Case cases[] = {
 		{ "", 0, 0, { "couldn't read expected integer" } },
 		{ "x", 0, 0, { "expected integer value, found 'x'" } },
+		// a name's subtype is its length: 3 is also a decimal integer's number bits
+		{ "abc", 0, 0, { "expected integer value, found 'abc'" } },
+		{ "- abc", 2, 0, { "expected a number but found 'abc'" } },
 		{ "", 1, 0, { "couldn't read expected token", "couldn't read expected boolean" } },
 		{ "x", 1, 0, { "expected a number but found 'x'", "couldn't read expected boolean" } },
 		{ "", 2, 0, { "couldn't read expected floating point number" } },
