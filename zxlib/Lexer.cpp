@@ -988,14 +988,26 @@ int zxLexer::ReadToken(zxToken *token) {
 	return 1;
 }
 
+// Byte by byte: the token's text has just been stored, and a wide load over it (as the C
+// library's compare makes) waits for those stores to land.
+static inline bool SameText(const char *a, const char *b) {
+	while (*a && *a == *b) {
+		a++;
+		b++;
+	}
+	return *a == *b;
+}
+
+// The typed and checking reads below read into the lexer's own token (where an unread token
+// already waits) rather than building one each.
+
 int zxLexer::ExpectTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		Error("couldn't find expected '%s'", string);
 		return 0;
 	}
-	// the C library's compare: the same equality, in fewer steps than one byte at a time
-	if (!string || strcmp(tok.c_str(), string) != 0) {
+	if (!string || !SameText(tok.c_str(), string)) {
 		Error("expected '%s' but found '%s'", string, tok.c_str());
 		return 0;
 	}
@@ -1062,7 +1074,7 @@ int zxLexer::ExpectAnyToken(zxToken *token) {
 }
 
 int zxLexer::CheckTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		return 0;
 	}
@@ -1087,7 +1099,7 @@ int zxLexer::CheckTokenType(int type, int subtype, zxToken *token) {
 }
 
 int zxLexer::PeekTokenString(const char *string) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		return 0;
 	}
@@ -1187,13 +1199,36 @@ const char *zxLexer::ReadRestOfLine(zxStr &out) {
 
 // [SECTION] Typed reads
 
+// A lone minus sign, compared in place.
+static bool IsMinus(const zxToken &tok) {
+	return tok.type == TOKEN_PUNCTUATION && tok.Length() == 1 && tok[0] == '-';
+}
+
+// The float value of a number token that goes no further: a plain decimal float skips the
+// integer value nobody reads. The type is the caller's to check: tested together with the
+// subtype here it becomes one wide load over the two fresh stores, which stalls.
+static float NumberFloatOf(zxToken &tok) {
+	if (tok.subtype == (NUMBER_DECIMAL | NUMBER_FLOAT | NUMBER_DOUBLE)) {
+		return static_cast<float>(zxToken::DecimalFloatValue(tok.c_str()));
+	}
+	return tok.GetFloatValue();
+}
+
+// The same for the integer value; again the caller checks the type.
+static unsigned int NumberIntOf(zxToken &tok) {
+	if (tok.subtype == (NUMBER_DECIMAL | NUMBER_INTEGER)) {
+		return zxToken::DecimalIntValue(tok.c_str());
+	}
+	return tok.GetUnsignedIntValue();
+}
+
 int zxLexer::ParseInt() {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ReadToken(&tok)) {
 		Error("couldn't read expected integer");
 		return 0;
 	}
-	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
+	if (IsMinus(tok)) {
 		ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &tok);
 		// negated with wrap-around, so the most negative value does not overflow
 		return static_cast<int>(0u - tok.GetUnsignedIntValue());
@@ -1201,11 +1236,11 @@ int zxLexer::ParseInt() {
 	if (tok.type != TOKEN_NUMBER || tok.subtype == NUMBER_FLOAT) {
 		Error("expected integer value, found '%s'", tok.c_str());
 	}
-	return tok.GetIntValue();
+	return tok.type == TOKEN_NUMBER ? static_cast<int>(NumberIntOf(tok)) : 0;
 }
 
 bool zxLexer::ParseBool() {
-	zxToken tok;
+	zxToken &tok = token;
 	if (!ExpectTokenType(TOKEN_NUMBER, 0, &tok)) {
 		Error("couldn't read expected boolean");
 		return false;
@@ -1214,7 +1249,7 @@ bool zxLexer::ParseBool() {
 }
 
 float zxLexer::ParseFloat(bool *errorFlag) {
-	zxToken tok;
+	zxToken &tok = token;
 	if (errorFlag) {
 		*errorFlag = false;
 	}
@@ -1227,9 +1262,11 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		}
 		return 0;
 	}
-	if (tok.type == TOKEN_PUNCTUATION && tok == "-") {
-		ExpectTokenType(TOKEN_NUMBER, 0, &tok);
-		return -tok.GetFloatValue();
+	if (IsMinus(tok)) {
+		if (!ExpectTokenType(TOKEN_NUMBER, 0, &tok)) {
+			return -tok.GetFloatValue();
+		}
+		return -NumberFloatOf(tok);
 	}
 	if (tok.type != TOKEN_NUMBER) {
 		if (errorFlag) {
@@ -1240,7 +1277,7 @@ float zxLexer::ParseFloat(bool *errorFlag) {
 		}
 		return 0;
 	}
-	return tok.GetFloatValue();
+	return NumberFloatOf(tok);
 }
 
 int zxLexer::Parse1DMatrix(int x, float *m) {

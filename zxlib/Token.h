@@ -74,6 +74,10 @@ public:
 	}
 	// Computes intvalue and floatvalue from the text and the number bits.
 	void NumberValue();
+	// The values of a decimal float's text (no special forms) and of a decimal integer's
+	// text, as NumberValue finds them.
+	static double DecimalFloatValue(const char *p);
+	static unsigned int DecimalIntValue(const char *p);
 
 	// Appends the count characters at text, which hold no zero byte and lie outside this
 	// token's own storage (the lexer's scanned runs); readable is how many bytes may be read

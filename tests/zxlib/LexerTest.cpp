@@ -136,6 +136,8 @@ TEST_F(LexerTest, NumberValues) {
 		{ "1.5", 0, 1, 1.5 },
 		{ "2.5e2", 0, 250, 250 },
 		{ "1e-2", 0, 0, 0.01 },
+		{ "1234567890123456.5", 0, 1073741824u, 1234567890123456.5 }, // whole part past 15 digits
+		{ "98765432109876543.25", 0, 0, 98765432109876543.25 },
 		{ "1.2.3.4", LEXFL_ALLOWIPADDRESSES, 1416052592u, 1416052592.0 },
 		{ "1.2.3.4:99", LEXFL_ALLOWIPADDRESSES, 1416052592u, 1416052592.0 },
 	};
@@ -634,6 +636,9 @@ TEST_F(LexerTest, TypedReadFailures) {
 	const Case cases[] = {
 		{ "", 0, 0, { "couldn't read expected integer" } },
 		{ "x", 0, 0, { "expected integer value, found 'x'" } },
+		// a name's subtype is its length: 3 is also a decimal integer's number bits
+		{ "abc", 0, 0, { "expected integer value, found 'abc'" } },
+		{ "- abc", 2, 0, { "expected a number but found 'abc'" } },
 		{ "", 1, 0, { "couldn't read expected token", "couldn't read expected boolean" } },
 		{ "x", 1, 0, { "expected a number but found 'x'", "couldn't read expected boolean" } },
 		{ "", 2, 0, { "couldn't read expected floating point number" } },
