@@ -1109,8 +1109,9 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		minDot[j] = lastMin;
 	}
 	// Then point by point: the normals of the polygons there are gathered once, and each
-	// smoothing polygon sums, in the point's polygon order, the others of its group close
-	// enough to its own.
+	// smoothing polygon sums, in the point's polygon order, its own and the others of its
+	// group close enough to it. Where every polygon there smooths, in one group, and every
+	// pair is close enough for the strictest of them, each takes all of them: one sum serves.
 	std::vector<float> norms;
 	std::vector<int> groups;
 	for (int p = 0; p < point->count; p++) {
@@ -1121,29 +1122,60 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		}
 		norms.resize(static_cast<size_t>(k) * 3);
 		groups.resize(static_cast<size_t>(k));
+		bool all = true;
+		float strictest = -2.0f;
 		for (int g = 0; g < k; g++) {
-			const lwPolygon *other = &polygon->pol[pt->pol[g]];
+			const int j = pt->pol[g];
+			const lwPolygon *other = &polygon->pol[j];
 			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
 			groups[g] = other->smoothgrp;
+			// A polygon that stands on the point twice is listed twice in a row.
+			all = all && smooths[j] && groups[g] == groups[0] && !(g > 0 && pt->pol[g - 1] == j);
+			strictest = all && minDot[j] > strictest ? minDot[j] : strictest;
+		}
+		for (int g = 0; g < k && all; g++) {
+			const float *a = &norms[static_cast<size_t>(g) * 3];
+			for (int h = g + 1; h < k; h++) {
+				const float *b = &norms[static_cast<size_t>(h) * 3];
+				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
+			}
+		}
+		if (all) {
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			for (int g = 0; g < k; g++) {
+				sum[0] += norms[static_cast<size_t>(g) * 3];
+				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
+				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
+			}
+			Normalize(sum);
+			for (int g = 0; g < k; g++) {
+				lwPolygon *pol = &polygon->pol[pt->pol[g]];
+				for (int n = 0; n < pol->nverts; n++) {
+					if (pol->v[n].index == p) {
+						memcpy(pol->v[n].norm, sum, sizeof(sum));
+					}
+				}
+			}
+			continue;
 		}
 		for (int g = 0; g < k; g++) {
 			const int j = pt->pol[g];
-			// A polygon that stands on the point twice is listed twice in a row.
 			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
 				continue;
 			}
 			const float *own = &norms[static_cast<size_t>(g) * 3];
 			const float limit = minDot[j];
 			const int group = groups[g];
-			float sum[3] = { own[0], own[1], own[2] };
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
 			bool summed = false;
 			for (int h = 0; h < k; h++) {
 				const float *o = &norms[static_cast<size_t>(h) * 3];
-				const bool take = pt->pol[h] != j && groups[h] == group &&
-								  !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-				sum[0] += take ? o[0] : 0.0f;
-				sum[1] += take ? o[1] : 0.0f;
-				sum[2] += take ? o[2] : 0.0f;
+				const bool other = pt->pol[h] != j;
+				const bool take = other && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				const bool add = take || h == g;
+				sum[0] += add ? o[0] : 0.0f;
+				sum[1] += add ? o[1] : 0.0f;
+				sum[2] += add ? o[2] : 0.0f;
 				summed = summed || take;
 			}
 			// The face normal alone is already of unit length.
