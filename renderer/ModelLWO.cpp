@@ -1155,25 +1155,22 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		if (k < 2) {
 			continue;
 		}
+		norms.resize(static_cast<size_t>(k) * 3);
+		groups.resize(static_cast<size_t>(k));
 		bool all = true, any = false;
 		float strictest = -2.0f;
 		for (int g = 0; g < k; g++) {
 			const int j = pt->pol[g];
+			const lwPolygon *other = &polygon->pol[j];
+			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
+			groups[g] = other->smoothgrp;
 			any = any || smooths[j];
 			// A polygon that stands on the point twice is listed twice in a row.
-			all = all && smooths[j] && polygon->pol[j].smoothgrp == polygon->pol[pt->pol[0]].smoothgrp &&
-				  !(g > 0 && pt->pol[g - 1] == j);
+			all = all && smooths[j] && groups[g] == groups[0] && !(g > 0 && pt->pol[g - 1] == j);
 			strictest = all && minDot[j] > strictest ? minDot[j] : strictest;
 		}
 		if (!any) {
 			continue;
-		}
-		norms.resize(static_cast<size_t>(k) * 3);
-		groups.resize(static_cast<size_t>(k));
-		for (int g = 0; g < k; g++) {
-			const lwPolygon *other = &polygon->pol[pt->pol[g]];
-			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
-			groups[g] = other->smoothgrp;
 		}
 		for (int g = 0; g < k && all; g++) {
 			const float *a = &norms[static_cast<size_t>(g) * 3];
