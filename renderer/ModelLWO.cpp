@@ -1141,14 +1141,17 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 	// Point by point, the normals of the polygons there are gathered, and each smoothing
 	// polygon sums, in the point's polygon order, its own and the others of its group close
 	// enough to it. Where every polygon there smooths, in one group, and every pair is close
-	// enough for the strictest of them, each takes all of them: one sum serves the point and
-	// is handed out in the pass over the vertices below. At the other points the smoothing
-	// polygons' vertices are written here, while the point's polygons are at hand.
-	enum { FACE_NORMAL, SHARED_SUM, WRITTEN };
+	// enough for the strictest of them, each takes all of them: one sum serves the point. At
+	// the other points each smoothing polygon's sum is kept by its place in the point's list.
+	// The sums are handed out in one pass over the vertices below, which are not visited
+	// point by point.
+	enum { FACE_NORMAL, SHARED_SUM, PER_POLYGON };
 	std::vector<float> norms;
 	std::vector<int> groups;
 	std::vector<float> shared;
 	std::vector<char> state(static_cast<size_t>(point->count), FACE_NORMAL);
+	std::vector<float> perPolygon;
+	std::vector<int> perPolygonAt;
 	for (int p = 0; p < point->count; p++) {
 		const lwPoint *pt = &point->pt[p];
 		const int k = pt->npols;
@@ -1194,7 +1197,13 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 			state[p] = SHARED_SUM;
 			continue;
 		}
-		state[p] = WRITTEN;
+		state[p] = PER_POLYGON;
+		if (perPolygonAt.empty()) {
+			perPolygonAt.resize(static_cast<size_t>(point->count));
+		}
+		perPolygonAt[p] = static_cast<int>(perPolygon.size() / 3);
+		perPolygon.resize(perPolygon.size() + static_cast<size_t>(k) * 3);
+		float *sums = &perPolygon[perPolygon.size() - static_cast<size_t>(k) * 3];
 		for (int g = 0; g < k; g++) {
 			const int j = pt->pol[g];
 			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
@@ -1220,25 +1229,27 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 			} else {
 				memcpy(sum, own, sizeof(sum));
 			}
-			lwPolygon *pol = &polygon->pol[j];
-			for (int n = 0; n < pol->nverts; n++) {
-				if (pol->v[n].index == p) {
-					memcpy(pol->v[n].norm, sum, sizeof(sum));
-				}
-			}
+			memcpy(&sums[static_cast<size_t>(g) * 3], sum, sizeof(sum));
 		}
 	}
-	// Every other vertex takes its point's shared sum or its face normal, in one pass.
 	for (int j = 0; j < polygon->count; j++) {
 		lwPolygon *pol = &polygon->pol[j];
 		const bool smoothing = smooths[j] != 0;
 		for (int n = 0; n < pol->nverts; n++) {
 			const int p = pol->v[n].index;
+			const float *from = pol->norm;
 			if (state[p] == SHARED_SUM) {
-				memcpy(pol->v[n].norm, &shared[static_cast<size_t>(p) * 3], sizeof(pol->norm));
-			} else if (state[p] == FACE_NORMAL || !smoothing) {
-				memcpy(pol->v[n].norm, pol->norm, sizeof(pol->norm));
+				from = &shared[static_cast<size_t>(p) * 3];
+			} else if (state[p] == PER_POLYGON && smoothing) {
+				// The polygon's first place in the point's list holds its sum.
+				const lwPoint *pt = &point->pt[p];
+				int g = 0;
+				while (pt->pol[g] != j) {
+					g++;
+				}
+				from = &perPolygon[(static_cast<size_t>(perPolygonAt[p]) + g) * 3];
 			}
+			memcpy(pol->v[n].norm, from, sizeof(pol->norm));
 		}
 	}
 }
