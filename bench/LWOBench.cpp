@@ -19,9 +19,14 @@
 #include "renderer/ModelLWO.h"
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
+#include "sys/Sys.h"
 #include "zxlib/Heap.h"
 
 namespace {
+
+// As the programs do at their start: a load's large records come back from the heap rather
+// than as fresh pages.
+const bool largeBlocksKept = (Sys_KeepLargeBlocks(), true);
 
 std::string BE16(int v) {
 	return std::string{ static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF) };

@@ -51,13 +51,18 @@ static void *ClearedAlloc(int size) {
 	return Mem_ClearedAlloc(size > 0 ? size : 1);
 }
 
-// A zero-filled array of count records, or null when its size does not fit the allocator's
-// int: the counts come from the file.
-static void *ClearedArray(long count, size_t size) {
+// An array of count records, or null when its size does not fit the allocator's int: the
+// counts come from the file. Zero-filled unless the caller writes every record.
+static void *AllocArray(long count, size_t size, bool cleared) {
 	if (count < 0 || count > 0x7FFFFFFFL / static_cast<long>(size)) {
 		return nullptr;
 	}
-	return ClearedAlloc(static_cast<int>(count * static_cast<long>(size)));
+	const int bytes = static_cast<int>(count * static_cast<long>(size));
+	return cleared ? ClearedAlloc(bytes) : Mem_Alloc(bytes > 0 ? bytes : 1);
+}
+
+static void *ClearedArray(long count, size_t size) {
+	return AllocArray(count, size, true);
 }
 
 // [SECTION] Value readers
@@ -97,7 +102,8 @@ void *getbytes(zxFile *fp, int size) {
 		flen = FLEN_ERROR;
 		return nullptr;
 	}
-	void *data = ClearedAlloc(size);
+	// Not cleared: the read fills it whole or it is freed.
+	void *data = Mem_Alloc(size > 0 ? size : 1);
 	if (!data) {
 		flen = FLEN_ERROR;
 		return nullptr;
@@ -437,8 +443,9 @@ void lwListInsert(void **vlist, void *vitem, int (*compare)(void *, void *)) {
 }
 
 // Gives every record with a count its array of that many entries, carved in record order
-// from one zero-filled block, and sets the counts back to 0 for the caller to fill them
-// again. Records without a count keep a null array. False when the block cannot be made.
+// from one block, and sets the counts back to 0 for the caller to fill them again, which
+// writes every entry. Records without a count keep a null array. False when the block cannot
+// be made.
 template <typename Rec, typename Entry>
 static bool CarveBlock(Rec *recs, int n, int Rec::*count, Entry *Rec::*array) {
 	long total = 0;
@@ -448,7 +455,7 @@ static bool CarveBlock(Rec *recs, int n, int Rec::*count, Entry *Rec::*array) {
 	if (total == 0) {
 		return true;
 	}
-	Entry *block = static_cast<Entry *>(ClearedArray(total, sizeof(Entry)));
+	Entry *block = static_cast<Entry *>(AllocArray(total, sizeof(Entry), false));
 	if (!block) {
 		return false;
 	}
@@ -487,14 +494,16 @@ void lwFreePoints(lwPointList *point) {
 	memset(point, 0, sizeof(*point));
 }
 
-void lwFreePolygons(lwPolygonList *plist) {
+// Frees the polygons; the vertices are searched for their map entries only when they may
+// have some.
+static void FreePolygons(lwPolygonList *plist, bool vertexMaps) {
 	if (!plist) {
 		return;
 	}
 	if (plist->pol && plist->count > 0) {
 		// The vertices' map entries are one block too, held by the first vertex that has any.
 		lwPolVert *v = plist->pol[0].v;
-		for (int i = 0; i < plist->vcount; i++) {
+		for (int i = 0; vertexMaps && i < plist->vcount; i++) {
 			if (v[i].vm) {
 				Mem_Free(v[i].vm);
 				break;
@@ -504,6 +513,10 @@ void lwFreePolygons(lwPolygonList *plist) {
 	}
 	Mem_Free(plist->pol);
 	memset(plist, 0, sizeof(*plist));
+}
+
+void lwFreePolygons(lwPolygonList *plist) {
+	FreePolygons(plist, true);
 }
 
 int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
@@ -873,14 +886,14 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
+	// Every entry is written below. At least one pointer: the value block hangs from the first.
 	vmap->nverts = npts;
-	vmap->vindex = static_cast<int *>(ClearedAlloc(npts * static_cast<int>(sizeof(int))));
+	vmap->vindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
 	if (perpoly) {
-		vmap->pindex = static_cast<int *>(ClearedAlloc(npts * static_cast<int>(sizeof(int))));
+		vmap->pindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
 	}
-	// At least one pointer: the value block hangs from the first.
-	vmap->val = static_cast<float **>(ClearedAlloc((npts > 0 ? npts : 1) * static_cast<int>(sizeof(float *))));
-	float *block = static_cast<float *>(ClearedAlloc(npts * vmap->dim * static_cast<int>(sizeof(float))));
+	vmap->val = static_cast<float **>(AllocArray(npts > 0 ? npts : 1, sizeof(float *), false));
+	float *block = static_cast<float *>(AllocArray(static_cast<long>(npts) * vmap->dim, sizeof(float), false));
 	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
 		Mem_Free(block);
 		flen = saved;
@@ -954,6 +967,14 @@ static bool PolyVMapVertex(lwPolygonList *polygon, const lwVMap *vm, int i, lwPo
 }
 
 int lwGetPolyVMaps(lwPolygonList *polygon, lwVMap *vmap) {
+	// Without per-polygon entries no vertex gets any: the vertices are not walked.
+	bool entries = false;
+	for (lwVMap *vm = vmap; vm && !entries; vm = vm->next) {
+		entries = vm->perpoly && vm->nverts > 0;
+	}
+	if (!entries) {
+		return 1;
+	}
 	for (int pass = 0; pass < 2; pass++) {
 		for (lwVMap *vm = vmap; vm; vm = vm->next) {
 			if (!vm->perpoly) {
@@ -998,12 +1019,10 @@ static inline void Normalize(float v[3]) {
 	}
 }
 
-void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
-	for (int i = 0; i < polygon->count; i++) {
-		lwPolygon *pol = &polygon->pol[i];
-		if (pol->nverts < 3) {
-			continue;
-		}
+// The cross product of the first edge and the last, unit length; fewer than 3 vertices keep
+// no normal.
+static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
+	if (pol->nverts >= 3) {
 		const float *p1 = point->pt[pol->v[0].index].pos;
 		const float *p2 = point->pt[pol->v[1].index].pos;
 		const float *pn = point->pt[pol->v[pol->nverts - 1].index].pos;
@@ -1019,7 +1038,14 @@ void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
 	}
 }
 
-int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
+void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
+	for (int i = 0; i < polygon->count; i++) {
+		PolyNormal(point, &polygon->pol[i]);
+	}
+}
+
+// The polygons of each point; with normals, each polygon's normal too, in the same walk.
+static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
 	for (int i = 0; i < polygon->count; i++) {
 		for (int j = 0; j < polygon->pol[i].nverts; j++) {
 			const int k = polygon->pol[i].v[j].index;
@@ -1033,12 +1059,20 @@ int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
 		return 0;
 	}
 	for (int i = 0; i < polygon->count; i++) {
-		for (int j = 0; j < polygon->pol[i].nverts; j++) {
-			lwPoint *pt = &point->pt[polygon->pol[i].v[j].index];
+		lwPolygon *pol = &polygon->pol[i];
+		for (int j = 0; j < pol->nverts; j++) {
+			lwPoint *pt = &point->pt[pol->v[j].index];
 			pt->pol[pt->npols++] = i;
+		}
+		if (normals) {
+			PolyNormal(point, pol);
 		}
 	}
 	return 1;
+}
+
+int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
+	return PointPolygons(point, polygon, false);
 }
 
 int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **surf, int *nsurfs) {
@@ -1084,19 +1118,15 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 }
 
 void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
-	// Every vertex starts as its face normal. A polygon whose surface smooths takes, per
-	// vertex, the least dot product a neighbour's normal needs: the angle between two unit
-	// normals is at most the smoothing angle exactly when their dot product is at least its
-	// cosine, and at pi or more every angle is.
+	// A polygon whose surface smooths takes, per vertex, the least dot product a neighbour's
+	// normal needs: the angle between two unit normals is at most the smoothing angle exactly
+	// when their dot product is at least its cosine, and at pi or more every angle is.
 	std::vector<float> minDot(static_cast<size_t>(polygon->count));
 	std::vector<char> smooths(static_cast<size_t>(polygon->count));
 	const lwSurface *lastSurf = nullptr;
 	float lastMin = 0.0f;
 	for (int j = 0; j < polygon->count; j++) {
-		lwPolygon *pol = &polygon->pol[j];
-		for (int n = 0; n < pol->nverts; n++) {
-			memcpy(pol->v[n].norm, pol->norm, sizeof(pol->norm));
-		}
+		const lwPolygon *pol = &polygon->pol[j];
 		const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
 		if (!(smooth > 0.0f)) {
 			continue;
@@ -1108,11 +1138,20 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		smooths[j] = 1;
 		minDot[j] = lastMin;
 	}
-	// Then point by point: the normals of the polygons there are gathered once, and each
-	// smoothing polygon sums, in the point's polygon order, the others of its group close
-	// enough to its own.
+	// Point by point, the normals of the polygons there are gathered, and each smoothing
+	// polygon sums, in the point's polygon order, its own and the others of its group close
+	// enough to it. Where every polygon there smooths, in one group, and every pair is close
+	// enough for the strictest of them, each takes all of them: one sum serves the point. At
+	// the other points each smoothing polygon's sum is kept by its place in the point's list.
+	// The sums are handed out in one pass over the vertices below, which are not visited
+	// point by point.
+	enum { FACE_NORMAL, SHARED_SUM, PER_POLYGON };
 	std::vector<float> norms;
 	std::vector<int> groups;
+	std::vector<float> shared;
+	std::vector<char> state(static_cast<size_t>(point->count), FACE_NORMAL);
+	std::vector<float> perPolygon;
+	std::vector<int> perPolygonAt;
 	for (int p = 0; p < point->count; p++) {
 		const lwPoint *pt = &point->pt[p];
 		const int k = pt->npols;
@@ -1121,42 +1160,96 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		}
 		norms.resize(static_cast<size_t>(k) * 3);
 		groups.resize(static_cast<size_t>(k));
-		for (int g = 0; g < k; g++) {
-			const lwPolygon *other = &polygon->pol[pt->pol[g]];
-			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
-			groups[g] = other->smoothgrp;
-		}
+		bool all = true, any = false;
+		float strictest = -2.0f;
 		for (int g = 0; g < k; g++) {
 			const int j = pt->pol[g];
+			const lwPolygon *other = &polygon->pol[j];
+			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
+			groups[g] = other->smoothgrp;
+			any = any || smooths[j];
 			// A polygon that stands on the point twice is listed twice in a row.
+			all = all && smooths[j] && groups[g] == groups[0] && !(g > 0 && pt->pol[g - 1] == j);
+			strictest = all && minDot[j] > strictest ? minDot[j] : strictest;
+		}
+		if (!any) {
+			continue;
+		}
+		for (int g = 0; g < k && all; g++) {
+			const float *a = &norms[static_cast<size_t>(g) * 3];
+			for (int h = g + 1; h < k; h++) {
+				const float *b = &norms[static_cast<size_t>(h) * 3];
+				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
+			}
+		}
+		if (all) {
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			for (int g = 0; g < k; g++) {
+				sum[0] += norms[static_cast<size_t>(g) * 3];
+				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
+				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
+			}
+			Normalize(sum);
+			if (shared.empty()) {
+				shared.resize(static_cast<size_t>(point->count) * 3);
+			}
+			memcpy(&shared[static_cast<size_t>(p) * 3], sum, sizeof(sum));
+			state[p] = SHARED_SUM;
+			continue;
+		}
+		state[p] = PER_POLYGON;
+		if (perPolygonAt.empty()) {
+			perPolygonAt.resize(static_cast<size_t>(point->count));
+		}
+		perPolygonAt[p] = static_cast<int>(perPolygon.size() / 3);
+		perPolygon.resize(perPolygon.size() + static_cast<size_t>(k) * 3);
+		float *sums = &perPolygon[perPolygon.size() - static_cast<size_t>(k) * 3];
+		for (int g = 0; g < k; g++) {
+			const int j = pt->pol[g];
 			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
 				continue;
 			}
 			const float *own = &norms[static_cast<size_t>(g) * 3];
 			const float limit = minDot[j];
 			const int group = groups[g];
-			float sum[3] = { own[0], own[1], own[2] };
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
 			bool summed = false;
 			for (int h = 0; h < k; h++) {
 				const float *o = &norms[static_cast<size_t>(h) * 3];
-				const bool take = pt->pol[h] != j && groups[h] == group &&
-								  !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-				sum[0] += take ? o[0] : 0.0f;
-				sum[1] += take ? o[1] : 0.0f;
-				sum[2] += take ? o[2] : 0.0f;
+				const bool take = pt->pol[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				const bool add = take || h == g;
+				sum[0] += add ? o[0] : 0.0f;
+				sum[1] += add ? o[1] : 0.0f;
+				sum[2] += add ? o[2] : 0.0f;
 				summed = summed || take;
 			}
 			// The face normal alone is already of unit length.
-			if (!summed) {
-				continue;
+			if (summed) {
+				Normalize(sum);
+			} else {
+				memcpy(sum, own, sizeof(sum));
 			}
-			Normalize(sum);
-			lwPolygon *pol = &polygon->pol[j];
-			for (int n = 0; n < pol->nverts; n++) {
-				if (pol->v[n].index == p) {
-					memcpy(pol->v[n].norm, sum, sizeof(sum));
+			memcpy(&sums[static_cast<size_t>(g) * 3], sum, sizeof(sum));
+		}
+	}
+	for (int j = 0; j < polygon->count; j++) {
+		lwPolygon *pol = &polygon->pol[j];
+		const bool smoothing = smooths[j] != 0;
+		for (int n = 0; n < pol->nverts; n++) {
+			const int p = pol->v[n].index;
+			const float *from = pol->norm;
+			if (state[p] == SHARED_SUM) {
+				from = &shared[static_cast<size_t>(p) * 3];
+			} else if (state[p] == PER_POLYGON && smoothing) {
+				// The polygon's first place in the point's list holds its sum.
+				const lwPoint *pt = &point->pt[p];
+				int g = 0;
+				while (pt->pol[g] != j) {
+					g++;
 				}
+				from = &perPolygon[(static_cast<size_t>(perPolygonAt[p]) + g) * 3];
 			}
+			memcpy(pol->v[n].norm, from, sizeof(pol->norm));
 		}
 	}
 }
@@ -1169,7 +1262,12 @@ void lwFreeLayer(lwLayer *layer) {
 	}
 	Mem_Free(layer->name);
 	lwFreePoints(&layer->point);
-	lwFreePolygons(&layer->polygon);
+	// Only per-polygon map entries give vertices map arrays.
+	bool vertexMaps = false;
+	for (const lwVMap *vm = layer->vmap; vm && !vertexMaps; vm = vm->next) {
+		vertexMaps = vm->perpoly && vm->nverts > 0;
+	}
+	FreePolygons(&layer->polygon, vertexMaps);
 	lwListFree(layer->vmap, [](void *node) { lwFreeVMap(static_cast<lwVMap *>(node)); });
 	Mem_Free(layer);
 }
@@ -1186,28 +1284,14 @@ void lwFreeObject(lwObject *object) {
 	Mem_Free(object);
 }
 
-// Every polygon vertex stands on a point of its layer; the normals read through them.
-static bool PolygonPointsInRange(const lwLayer *layer) {
-	const lwPolygonList &pl = layer->polygon;
-	for (int i = 0; i < pl.count; i++) {
-		for (int j = 0; j < pl.pol[i].nverts; j++) {
-			if (pl.pol[i].v[j].index < 0 || pl.pol[i].v[j].index >= layer->point.count) {
-				return false;
-			}
-		}
-	}
-	return true;
-}
-
 // Boxes, normals, the polygons of each point, surfaces and (LWO2) vertex maps of every layer.
 static bool PostProcess(lwObject *object, bool vmaps) {
 	for (lwLayer *layer = object->layer; layer; layer = layer->next) {
 		lwGetBoundingBox(&layer->point, layer->bbox);
-		if (!PolygonPointsInRange(layer)) {
-			return false;
-		}
-		lwGetPolyNormals(&layer->point, &layer->polygon);
-		if (!lwGetPointPolygons(&layer->point, &layer->polygon)) {
+		// The polygons of each point and the polygon normals in one walk: listing the polygons
+		// checks that every vertex stands on a point of the layer before the normals read
+		// through it.
+		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
 			return false;
 		}
 		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs)) {

@@ -369,6 +369,39 @@ TEST_F(LWOReader, SmoothingSumsOnlyNeighboursBelowTheAngleInTheSameGroup) {
 	}
 }
 
+TEST_F(LWOReader, SmoothingAtAPointWhereOnlySomePolygonsAreClose) {
+	// Three triangles on point 0: A faces +z, B leans 11 degrees from it, C faces +y, far from
+	// both. A and B take each other's normal there; C keeps its own, whether its surface
+	// smooths or not.
+	const std::string pts = Chunk("PNTS", F4s({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -1, 0.2f, 0, 0, 1 }));
+	const std::string pols = Chunk("POLS", "FACE" + U2(3) + VX(0) + VX(1) + VX(2) + U2(3) + VX(0) + VX(3) + VX(1) +
+											   U2(3) + VX(0) + VX(4) + VX(1));
+	for (const float cAngle : { 0.0f, 1.0f }) {
+		const std::string bytes =
+			Form("LWO2", Chunk("TAGS", S0("s") + S0("c")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) + pts +
+							 pols + Chunk("PTAG", "SURF" + VX(2) + VX(1)) +
+							 Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(1.0f))) +
+							 Chunk("SURF", S0("c") + S0("") + Sub("SMAN", F4(cAngle))));
+		lwObject *obj = Load(bytes);
+		ASSERT_NE(obj, nullptr);
+		const lwPolygon *pol = obj->layer->polygon.pol;
+		float sum[3];
+		for (int i = 0; i < 3; i++) {
+			sum[i] = pol[0].norm[i] + pol[1].norm[i];
+		}
+		const float len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+		EXPECT_NEAR(pol[1].norm[1] / pol[1].norm[2], 0.2f, 1e-5) << "B leans as built";
+		EXPECT_NEAR(pol[2].norm[1], 1.0f, 1e-6) << "C faces +y";
+		for (int i = 0; i < 3; i++) {
+			EXPECT_NEAR(pol[0].v[0].norm[i], sum[i] / len, 1e-5) << cAngle;
+			EXPECT_NEAR(pol[1].v[0].norm[i], sum[i] / len, 1e-5) << cAngle;
+			EXPECT_NEAR(pol[2].v[0].norm[i], pol[2].norm[i], 1e-6) << cAngle;
+			EXPECT_NEAR(pol[0].v[2].norm[i], pol[0].norm[i], 1e-6) << "point 2 is A's alone";
+		}
+		lwFreeObject(obj);
+	}
+}
+
 TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
 	struct node_t {
 		node_t *next, *prev;
