@@ -276,7 +276,9 @@ void qvTabWindow::DrawButton(float x, float y, bool hovered, bool verticalButton
 	zxRectangle r;
 	GetButtonOffsetRect(r, x, y);
 	const qvBackgroundGroup &group = active ? buttonActiveMat : buttonMat;
-	const zxVec4 &groupColor = hovered ? hoverMatColor.data : matColor.data;
+	// A window that never set its hover colour has none (the rare part holds it).
+	static const zxVec4 noHoverColor(0.0f, 0.0f, 0.0f, 0.0f);
+	const zxVec4 &groupColor = !hovered ? matColor.data : Rare() != nullptr ? Rare()->hoverMatColor.data : noHoverColor;
 	const zxVec4 &textColor = active ? activeColor : (hovered ? hoverColor.data : foreColor.data);
 	group.Draw(dc, r, verticalButtons, matScalex, matScaley, flags, groupColor);
 	if (text.Length() == 0) {
