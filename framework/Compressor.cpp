@@ -416,13 +416,13 @@ inline zxWindow LowBits(int n) {
 }
 
 // Lanes at or above word index from, for from up to 64 / W.
-template <int W>
+template<int W>
 inline zxWindow LanesFrom(zxWindow lanes, int from) {
 	return lanes & (~0ull << (from * W - 1) << 1);
 }
 
 // One bit at the lowest bit of every word lane of a window.
-template <int W>
+template<int W>
 constexpr zxWindow WordLanes() {
 	zxWindow lanes = 0;
 	for (int i = 0; i < WINDOW_BITS / W; i++) {
@@ -432,7 +432,7 @@ constexpr zxWindow WordLanes() {
 }
 
 // The lanes of the zero words of x.
-template <int W>
+template<int W>
 inline zxWindow ZeroLanes(zxWindow x) {
 	zxWindow any = x;
 	for (int s = 1; s < W; s++) {
@@ -463,81 +463,144 @@ struct zxWindowWriter {
 	int Position() const { return at * 8 + heldBits; }
 };
 
+// A stretch of 2^W zero words or more, which splits into runs; with words of 4 bits or
+// more a stretch can fill a window, and every window is taken one run at a time.
+template<int W>
+inline bool LongStretch(zxWindow zero) {
+	if (W > 3) {
+		return true;
+	}
+	zxWindow all = zero;
+	for (int n = 1; n < (1 << W); n *= 2) {
+		all &= all >> (n * W);
+	}
+	return all != 0;
+}
+
 } // namespace
 
-template <int W>
+// Within a window everything is counted in bits from its start, and each window gives all
+// the runs it shows the ends of before the next load.
+template<int W>
 void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
-	constexpr int WORDS = WINDOW_BITS / W;
+	constexpr int BITS = WINDOW_BITS / W * W;
 	constexpr zxWindow LANES = WordLanes<W>();
-	constexpr zxWindow END = 1ull << (WORDS * W);
-	constexpr int RUN = 1 << W;
+	constexpr zxWindow END = 1ull << BITS;
+	constexpr int RUN_BITS = (1 << W) * W;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
-	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 16 > writeLength) {
+	// A window puts out at most twice its bits.
+	const int room = writeLength - 8 - 2 * BITS / 8;
+	if ((rp >> 3) + 8 > readLength || (wp >> 3) > room) {
 		return;
 	}
+	// Locals: the stores through bytes could otherwise be the members.
+	const byte *in = readData;
+	const int inLast = readLength - 8;
 	zxWindowWriter out(writeData, wp);
-	while ((rp >> 3) + 8 <= readLength && out.at + 16 <= writeLength) {
-		const zxWindow x = LoadWindow(readData + (rp >> 3)) >> (rp & 7);
+	while ((rp >> 3) <= inLast && out.at <= room) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		const zxWindow zero = ZeroLanes<W>(x);
-		// Literal words up to the first zero one, then its run when the window shows its end.
-		const int first = __builtin_ctzll(zero | END) / W;
-		const int end = __builtin_ctzll(LanesFrom<W>(~zero & LANES, first + 1) | END) / W;
-		int run = std::min(end - first, RUN);
-		if (end == WORDS && run < RUN) {
-			if (!first) {
-				break;
+		const zxWindow nonzero = ~zero & LANES;
+		int cur = 0;
+		if (!LongStretch<W>(zero)) {
+			// Every run is a whole stretch of zero words: starts and ends come from masks. A
+			// stretch at the end of the window may go on past it and waits for the next one.
+			zxWindow starts = zero & ~(zero << W);
+			zxWindow ends = nonzero & (zero << W);
+			const int stop = zero >> (BITS - W) ? 63 - __builtin_clzll(starts) : BITS;
+			while (ends) {
+				const int start = __builtin_ctzll(starts);
+				const int end = __builtin_ctzll(ends);
+				starts &= starts - 1;
+				ends &= ends - 1;
+				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
+				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
+				cur = end;
 			}
-			run = 0;
+			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+			cur = stop;
+		} else {
+			for (;;) {
+				// Literal words up to the next zero one, then its run when the window shows its end.
+				const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
+				const int end = __builtin_ctzll((nonzero & ~LowBits(start)) | END);
+				const int run = std::min(end - start, RUN_BITS);
+				const zxWindow literal = (x >> cur) & LowBits(start - cur);
+				if (end == BITS && run < RUN_BITS) {
+					// No zero word, or a run that may go on past the window.
+					out.Put(literal, start - cur);
+					cur = start;
+					break;
+				}
+				const zxWindow count = static_cast<unsigned>(run) / W - 1;
+				out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
+				cur = start + run;
+			}
 		}
-		zxWindow bits = x & LowBits(first * W);
-		int length = first * W;
-		if (run) {
-			bits |= static_cast<zxWindow>(run - 1) << (length + W);
-			length += 2 * W;
+		if (!cur) {
+			break;
 		}
-		out.Put(bits, length);
-		rp += (first + run) * W;
+		rp += cur;
 	}
 	SetReadPosition(rp);
 	SetWritePosition(out.Position());
 }
 
-template <int W>
+template<int W>
 void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
-	constexpr int WORDS = WINDOW_BITS / W;
-	constexpr zxWindow END = 1ull << (WORDS * W);
-	static_assert(WORDS >= 2, "a zero word and its count fit a window");
+	constexpr int BITS = WINDOW_BITS / W * W;
+	constexpr zxWindow END = 1ull << BITS;
+	static_assert(BITS >= 2 * W, "a zero word and its count fit a window");
 	int rp = ReadPosition();
 	const int wp = WritePosition();
 	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 8 > writeLength) {
 		return;
 	}
+	const byte *in = readData;
+	const int inLast = readLength - 8;
+	const int outLast = writeLength - 8;
 	zxWindowWriter out(writeData, wp);
-	while ((rp >> 3) + 8 <= readLength) {
-		const zxWindow x = LoadWindow(readData + (rp >> 3)) >> (rp & 7);
+	bool full = false;
+	while (!full && (rp >> 3) <= inLast) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		const zxWindow zero = ZeroLanes<W>(x);
-		// Literal words up to the first zero word, then its run when the count is in the window.
-		const int literal = __builtin_ctzll(zero | END) / W;
-		const bool counted = literal + 2 <= WORDS;
-		const int zeros = counted ? (static_cast<int>((x >> (literal * W) >> W) & LowBits(W)) + 1) * W : 0;
-		// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
-		// the last word and the last run.
-		if (((out.Position() + literal * W + zeros) >> 3) + 8 > writeLength) {
-			break;
+		int cur = 0;
+		for (;;) {
+			// Literal words up to the next zero word, then its run when the count is in the window.
+			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
+			const bool counted = start + 2 * W <= BITS;
+			const int literal = std::min(start, BITS) - cur;
+			const int zeros = counted ? (static_cast<int>((x >> start >> W) & LowBits(W)) + 1) * W : 0;
+			// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
+			// the last word and the last run.
+			if (((out.Position() + literal + zeros) >> 3) > outLast) {
+				full = true;
+				break;
+			}
+			const zxWindow bits = (x >> cur) & LowBits(literal);
+			if (literal + zeros <= WINDOW_BITS) {
+				out.Put(bits, literal + zeros);
+			} else {
+				out.Put(bits, literal);
+				for (int left = zeros; left > 0; left -= WINDOW_BITS) {
+					out.Put(0, std::min(left, WINDOW_BITS));
+				}
+			}
+			cur += literal;
+			if (!counted) {
+				break;
+			}
+			cur += 2 * W;
 		}
-		out.Put(x & LowBits(literal * W), literal * W);
-		for (int left = zeros; left > 0; left -= WINDOW_BITS) {
-			out.Put(0, std::min(left, WINDOW_BITS));
-		}
-		rp += (literal + (counted ? 2 : 0)) * W;
+		rp += cur;
 	}
 	SetReadPosition(rp);
 	SetWritePosition(out.Position());
 }
 
 // The window loops for the word length, by its compile-time twin.
-template <typename F>
+template<typename F>
 static void ForWordLength(int w, F &&f) {
 	switch (w) {
 	case 1: f(std::integral_constant<int, 1>()); break;
