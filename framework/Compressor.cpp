@@ -405,6 +405,9 @@ typedef unsigned long long zxWindow;
 
 const int WINDOW_BITS = 56;
 
+// Bit 0 of a window is bit 0 of its first byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "windows are loaded little-endian");
+
 inline zxWindow LoadWindow(const byte *p) {
 	zxWindow v;
 	memcpy(&v, p, sizeof(v));
@@ -413,12 +416,6 @@ inline zxWindow LoadWindow(const byte *p) {
 
 inline zxWindow LowBits(int n) {
 	return (1ull << n) - 1;
-}
-
-// Lanes at or above word index from, for from up to 64 / W.
-template<int W>
-inline zxWindow LanesFrom(zxWindow lanes, int from) {
-	return lanes & (~0ull << (from * W - 1) << 1);
 }
 
 // One bit at the lowest bit of every word lane of a window.
