@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 // [SECTION] Factories
 
@@ -202,22 +203,29 @@ int zxCompressor_BitStream::ReadBits(int numBits) {
 }
 
 void zxCompressor_BitStream::UnreadBits(int numBits) {
-	int taken = readByte * 8 - (readBit ? 8 - readBit : 0);
-	int back = std::max(0, taken - numBits);
-	int newByte = (back + 7) >> 3;
-	readTotalBytes -= readByte - newByte;
-	readByte = newByte;
-	readBit = back & 7;
+	SetReadPosition(std::max(0, ReadPosition() - numBits));
+}
+
+void zxCompressor_BitStream::SetReadPosition(int bits) {
+	const int begun = (bits + 7) >> 3;
+	readTotalBytes += begun - readByte;
+	readByte = begun;
+	readBit = bits & 7;
+}
+
+void zxCompressor_BitStream::SetWritePosition(int bits) {
+	const int begun = (bits + 7) >> 3;
+	writeTotalBytes += begun - writeByte;
+	writeByte = begun;
+	writeBit = bits & 7;
 }
 
 int zxCompressor_BitStream::ReadBitsLeft() const {
-	int taken = readByte * 8 - (readBit ? 8 - readBit : 0);
-	return std::max(0, readLength * 8 - taken);
+	return std::max(0, readLength * 8 - ReadPosition());
 }
 
 bool zxCompressor_BitStream::WriteFull() const {
-	int written = writeByte * 8 - (writeBit ? 8 - writeBit : 0);
-	return written >= writeLength * 8;
+	return WritePosition() >= writeLength * 8;
 }
 
 static inline int GetBitAt(const byte *src, int bit) {
@@ -299,19 +307,44 @@ int zxCompressor_BitStream::Read(void *outData, int outLength) {
 // escape word is followed by the repeated word (zero-based: always 0, not stored) and the
 // count. Output stops when the caller's buffer is full.
 void zxCompressor_BitStream::DecodeRuns(int escape, bool zeroBased) {
-	const int w = wordLength;
 	while (!WriteFull()) {
-		const int word = ReadBits(w);
-		if (word != escape) {
-			WriteBits(word, w);
-			continue;
-		}
-		const int value = zeroBased ? 0 : ReadBits(w);
-		const int count = ReadBits(w) + (zeroBased || value == escape ? 1 : 4);
-		for (int i = 0; i < count && !WriteFull(); i++) {
-			WriteBits(value, w);
-		}
+		DecodeRunStep(escape, zeroBased);
 	}
+}
+
+void zxCompressor_BitStream::DecodeRunStep(int escape, bool zeroBased) {
+	const int w = wordLength;
+	const int word = ReadBits(w);
+	if (word != escape) {
+		WriteBits(word, w);
+		return;
+	}
+	const int value = zeroBased ? 0 : ReadBits(w);
+	const int count = ReadBits(w) + (zeroBased || value == escape ? 1 : 4);
+	for (int i = 0; i < count && !WriteFull(); i++) {
+		WriteBits(value, w);
+	}
+}
+
+// A zero word starts a run of up to 2^w zero words, written as the zero word and the
+// length minus one; the word that ends the run stays in the input.
+void zxCompressor_BitStream::EncodeZeroRunStep() {
+	const int w = wordLength;
+	const int word = ReadBits(w);
+	if (word) {
+		WriteBits(word, w);
+		return;
+	}
+	int n = 1;
+	while (n < (1 << w) && ReadBitsLeft() > 0) {
+		if (ReadBits(w) != 0) {
+			UnreadBits(w);
+			break;
+		}
+		n++;
+	}
+	WriteBits(0, w);
+	WriteBits(n - 1, w);
 }
 
 // [SECTION] Run-length
@@ -359,27 +392,235 @@ int zxCompressor_RunLength::Read(void *outData, int outLength) {
 
 // [SECTION] Zero-based run-length
 
+// The network channel codes every message with this codec, so it goes a 64-bit window at
+// a time: loaded at any bit offset a window holds 57 bits or more, of which it takes as
+// many whole words as fit in 56. Output bits gather in a register and leave in 8-byte
+// stores. Near the ends of the input and the output, where a word could reach past them
+// or the buffer be refilled or flushed, the word-at-a-time steps take over, so every
+// stream and every count is theirs.
+
+namespace {
+
+typedef unsigned long long zxWindow;
+
+const int WINDOW_BITS = 56;
+
+// Bit 0 of a window is bit 0 of its first byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "windows are loaded little-endian");
+
+inline zxWindow LoadWindow(const byte *p) {
+	zxWindow v;
+	memcpy(&v, p, sizeof(v));
+	return v;
+}
+
+inline zxWindow LowBits(int n) {
+	return (1ull << n) - 1;
+}
+
+// One bit at the lowest bit of every word lane of a window.
+template<int W>
+constexpr zxWindow WordLanes() {
+	zxWindow lanes = 0;
+	for (int i = 0; i < WINDOW_BITS / W; i++) {
+		lanes |= 1ull << (i * W);
+	}
+	return lanes;
+}
+
+// The lanes of the zero words of x.
+template<int W>
+inline zxWindow ZeroLanes(zxWindow x) {
+	zxWindow any = x;
+	for (int s = 1; s < W; s++) {
+		any |= x >> s;
+	}
+	return ~any & WordLanes<W>();
+}
+
+// Appends bits to an output at a byte with the bits still held in a register; every
+// store clears the bytes after the bits, as new bytes are cleared before they are written.
+struct zxWindowWriter {
+	byte *data;
+	int at;
+	zxWindow held;
+	int heldBits;
+
+	zxWindowWriter(byte *out, int pos) : data(out), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
+
+	// At most WINDOW_BITS bits; eight bytes of room from at.
+	void Put(zxWindow bits, int n) {
+		held |= bits << heldBits;
+		heldBits += n;
+		memcpy(data + at, &held, sizeof(held));
+		at += heldBits >> 3;
+		held >>= heldBits & ~7;
+		heldBits &= 7;
+	}
+	int Position() const { return at * 8 + heldBits; }
+};
+
+// A stretch of 2^W zero words or more, which splits into runs; with words of 4 bits or
+// more a stretch can fill a window, and every window is taken one run at a time.
+template<int W>
+inline bool LongStretch(zxWindow zero) {
+	if (W > 3) {
+		return true;
+	}
+	zxWindow all = zero;
+	for (int n = 1; n < (1 << W); n *= 2) {
+		all &= all >> (n * W);
+	}
+	return all != 0;
+}
+
+} // namespace
+
+// Within a window everything is counted in bits from its start, and each window gives all
+// the runs it shows the ends of before the next load.
+template<int W>
+void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
+	constexpr int BITS = WINDOW_BITS / W * W;
+	constexpr zxWindow LANES = WordLanes<W>();
+	constexpr zxWindow END = 1ull << BITS;
+	constexpr int RUN_BITS = (1 << W) * W;
+	int rp = ReadPosition();
+	const int wp = WritePosition();
+	// A window puts out at most twice its bits.
+	const int room = writeLength - 8 - 2 * BITS / 8;
+	if ((rp >> 3) + 8 > readLength || (wp >> 3) > room) {
+		return;
+	}
+	// Locals: the stores through bytes could otherwise be the members.
+	const byte *in = readData;
+	const int inLast = readLength - 8;
+	zxWindowWriter out(writeData, wp);
+	while ((rp >> 3) <= inLast && out.at <= room) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		const zxWindow zero = ZeroLanes<W>(x);
+		const zxWindow nonzero = ~zero & LANES;
+		int cur = 0;
+		if (!LongStretch<W>(zero)) {
+			// Every run is a whole stretch of zero words: starts and ends come from masks. A
+			// stretch at the end of the window may go on past it and waits for the next one.
+			zxWindow starts = zero & ~(zero << W);
+			zxWindow ends = nonzero & (zero << W);
+			const int stop = zero >> (BITS - W) ? 63 - __builtin_clzll(starts) : BITS;
+			while (ends) {
+				const int start = __builtin_ctzll(starts);
+				const int end = __builtin_ctzll(ends);
+				starts &= starts - 1;
+				ends &= ends - 1;
+				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
+				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
+				cur = end;
+			}
+			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+			cur = stop;
+		} else {
+			for (;;) {
+				// Literal words up to the next zero one, then its run when the window shows its end.
+				const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
+				const int end = __builtin_ctzll((nonzero & ~LowBits(start)) | END);
+				const int run = std::min(end - start, RUN_BITS);
+				const zxWindow literal = (x >> cur) & LowBits(start - cur);
+				if (end == BITS && run < RUN_BITS) {
+					// No zero word, or a run that may go on past the window.
+					out.Put(literal, start - cur);
+					cur = start;
+					break;
+				}
+				const zxWindow count = static_cast<unsigned>(run) / W - 1;
+				out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
+				cur = start + run;
+			}
+		}
+		if (!cur) {
+			break;
+		}
+		rp += cur;
+	}
+	SetReadPosition(rp);
+	SetWritePosition(out.Position());
+}
+
+template<int W>
+void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
+	constexpr int BITS = WINDOW_BITS / W * W;
+	constexpr zxWindow END = 1ull << BITS;
+	static_assert(BITS >= 2 * W, "a zero word and its count fit a window");
+	int rp = ReadPosition();
+	const int wp = WritePosition();
+	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 8 > writeLength) {
+		return;
+	}
+	const byte *in = readData;
+	const int inLast = readLength - 8;
+	const int outLast = writeLength - 8;
+	zxWindowWriter out(writeData, wp);
+	bool full = false;
+	while (!full && (rp >> 3) <= inLast) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		const zxWindow zero = ZeroLanes<W>(x);
+		int cur = 0;
+		for (;;) {
+			// Literal words up to the next zero word, then its run when the count is in the window.
+			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
+			const bool counted = start + 2 * W <= BITS;
+			const int literal = std::min(start, BITS) - cur;
+			const int zeros = counted ? (static_cast<int>((x >> start >> W) & LowBits(W)) + 1) * W : 0;
+			// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
+			// the last word and the last run.
+			if (((out.Position() + literal + zeros) >> 3) > outLast) {
+				full = true;
+				break;
+			}
+			const zxWindow bits = (x >> cur) & LowBits(literal);
+			if (literal + zeros <= WINDOW_BITS) {
+				out.Put(bits, literal + zeros);
+			} else {
+				out.Put(bits, literal);
+				for (int left = zeros; left > 0; left -= WINDOW_BITS) {
+					out.Put(0, std::min(left, WINDOW_BITS));
+				}
+			}
+			cur += literal;
+			if (!counted) {
+				break;
+			}
+			cur += 2 * W;
+		}
+		rp += cur;
+	}
+	SetReadPosition(rp);
+	SetWritePosition(out.Position());
+}
+
+// The window loops for the word length, by its compile-time twin.
+template<typename F>
+static void ForWordLength(int w, F &&f) {
+	switch (w) {
+	case 1: f(std::integral_constant<int, 1>()); break;
+	case 2: f(std::integral_constant<int, 2>()); break;
+	case 3: f(std::integral_constant<int, 3>()); break;
+	case 4: f(std::integral_constant<int, 4>()); break;
+	case 5: f(std::integral_constant<int, 5>()); break;
+	case 6: f(std::integral_constant<int, 6>()); break;
+	case 7: f(std::integral_constant<int, 7>()); break;
+	case 8: f(std::integral_constant<int, 8>()); break;
+	default: break;
+	}
+}
+
 int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
 	if (!StartWrite(inData, inLength)) {
 		return 0;
 	}
-	const int w = wordLength;
 	while (ReadBitsLeft() > 0) {
-		int word = ReadBits(w);
-		if (word) {
-			WriteBits(word, w);
-			continue;
+		ForWordLength(wordLength, [this](auto w) { EncodeWindows<decltype(w)::value>(); });
+		if (ReadBitsLeft() > 0) {
+			EncodeZeroRunStep();
 		}
-		int n = 1;
-		while (n < (1 << w) && ReadBitsLeft() > 0) {
-			if (ReadBits(w) != 0) {
-				UnreadBits(w);
-				break;
-			}
-			n++;
-		}
-		WriteBits(0, w);
-		WriteBits(n - 1, w);
 	}
 	return inLength;
 }
@@ -388,7 +629,12 @@ int zxCompressor_RunLength_ZeroBased::Read(void *outData, int outLength) {
 	if (!StartRead(outData, outLength)) {
 		return 0;
 	}
-	DecodeRuns(0, true);
+	while (!WriteFull()) {
+		ForWordLength(wordLength, [this](auto w) { DecodeWindows<decltype(w)::value>(); });
+		if (!WriteFull()) {
+			DecodeRunStep(0, true);
+		}
+	}
 	return outLength;
 }
 

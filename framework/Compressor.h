@@ -112,6 +112,17 @@ protected:
 	// bits without asking the underlying file again.
 	void EndInput();
 	void DecodeRuns(int escape, bool zeroBased);
+	// One word of a run-length stream, or one run, a word at a time.
+	void DecodeRunStep(int escape, bool zeroBased);
+	// One word or one zero run of the zero-based encoder, a word at a time.
+	void EncodeZeroRunStep();
+
+	// Bit positions of the two sides, counted from the start of readData and writeData;
+	// setting one counts the bytes begun or given back.
+	int ReadPosition() const { return readByte * 8 - (readBit ? 8 - readBit : 0); }
+	int WritePosition() const { return writeByte * 8 - (writeBit ? 8 - writeBit : 0); }
+	void SetReadPosition(int bits);
+	void SetWritePosition(int bits);
 };
 
 // Runs of any word, escaped by the all-ones word.
@@ -130,6 +141,14 @@ class zxCompressor_RunLength_ZeroBased : public zxCompressor_BitStream {
 public:
 	int Write(const void *inData, int inLength) override;
 	int Read(void *outData, int outLength) override;
+
+private:
+	// Whole 64-bit windows of words of W bits while the input and the output have room
+	// for them; the word-at-a-time steps go on from where they stop.
+	template <int W>
+	void EncodeWindows();
+	template <int W>
+	void DecodeWindows();
 };
 
 // A 16-bit integer arithmetic coder with an adaptive byte model, restarted every 16384

@@ -498,3 +498,124 @@ TEST(zxCompressor, ZeroBasedRunLengthAndLZWMatchTheReferenceCodecs) {
 		EXPECT_EQ(readFile(back), data);
 	}
 }
+
+namespace {
+
+// The zero-based coder a word at a time, through the steps the fast coder falls back to:
+// the fast one must give the same streams, bytes and ratios.
+class zxWordAtATimeZeroBased : public zxCompressor_BitStream {
+public:
+	int Write(const void *inData, int inLength) override {
+		if (!StartWrite(inData, inLength)) {
+			return 0;
+		}
+		while (ReadBitsLeft() > 0) {
+			EncodeZeroRunStep();
+		}
+		return inLength;
+	}
+	int Read(void *outData, int outLength) override {
+		if (!StartRead(outData, outLength)) {
+			return 0;
+		}
+		DecodeRuns(0, true);
+		return outLength;
+	}
+};
+
+// Hands out at most a few bytes a Read, so that the decoder refills its buffer mid-stream.
+class zxTrickleFile : public zxStringFile {
+public:
+	zxTrickleFile(const std::string &contents, int most) : zxStringFile(contents), most(most) {}
+	int Read(void *buffer, int len) override { return zxStringFile::Read(buffer, std::min(len, most)); }
+
+private:
+	int most;
+};
+
+struct zxCodedStream {
+	std::string stream;
+	float ratio;
+};
+
+zxCodedStream Encode(zxCompressor &c, int w, const Bytes &data, const std::vector<int> &pieces) {
+	zxStringFile out;
+	c.Init(&out, true, w);
+	size_t pos = 0;
+	for (size_t i = 0; pos < data.size(); i++) {
+		const size_t n = std::min(data.size() - pos, static_cast<size_t>(pieces[i % pieces.size()]));
+		EXPECT_EQ(c.Write(data.data() + pos, static_cast<int>(n)), static_cast<int>(n));
+		pos += n;
+	}
+	c.FinishCompress();
+	return { out.data, c.GetCompressionRatio() };
+}
+
+// Reads into buffers of exactly the size asked for, so that a store past one is caught.
+std::vector<Bytes> Decode(zxCompressor &c, int w, const std::string &stream, int trickle,
+						  const std::vector<int> &reads, float &ratio) {
+	zxTrickleFile in(stream, trickle);
+	c.Init(&in, false, w);
+	std::vector<Bytes> out;
+	for (int n : reads) {
+		Bytes b(static_cast<size_t>(n));
+		EXPECT_EQ(c.Read(b.data(), n), n);
+		out.push_back(b);
+	}
+	ratio = c.GetCompressionRatio();
+	return out;
+}
+
+} // namespace
+
+TEST(zxCompressor, ZeroBasedRunLengthMatchesTheWordAtATimeCoder) {
+	std::unique_ptr<zxCompressor> fast(zxCompressor::AllocRunLength_ZeroBased());
+	zxWordAtATimeZeroBased slow;
+	std::mt19937 rng(76);
+	for (int seed = 0; seed < 600; seed++) {
+		// Mostly the channel's 3-bit words and message sizes; now and then streams past the
+		// 64 KB buffer on both sides.
+		const int w = seed % 3 ? 3 : 1 + static_cast<int>(rng() % 8);
+		const size_t size = seed % 97 == 5 ? 70000 + rng() % 140000 : rng() % (seed % 4 ? 1400 : 40);
+		const int zeroPercent = static_cast<int>(rng() % 6) * 20;
+		const int range = rng() % 3 ? 256 : 1 + static_cast<int>(rng() % 8);
+		Bytes data(size);
+		for (byte &b : data) {
+			b = static_cast<int>(rng() % 100) < zeroPercent ? 0 : static_cast<byte>(rng() % range);
+		}
+		for (size_t i = 0; seed % 5 == 1 && i + 40 < size; i += 100 + rng() % 400) {
+			std::fill_n(data.begin() + static_cast<long>(i), rng() % 40, 0);
+		}
+		std::vector<int> pieces;
+		for (int i = 1 + static_cast<int>(rng() % 3); i > 0; i--) {
+			pieces.push_back(seed % 2 ? static_cast<int>(size) : 1 + static_cast<int>(rng() % 300));
+		}
+		SCOPED_TRACE("seed " + std::to_string(seed) + " w " + std::to_string(w) + " size " + std::to_string(size));
+
+		const zxCodedStream a = Encode(*fast, w, data, pieces), b = Encode(slow, w, data, pieces);
+		ASSERT_EQ(a.stream, b.stream);
+		EXPECT_EQ(a.ratio, b.ratio);
+
+		// Read back whole, cut short, past the end, in pieces; and a stream of noise.
+		const int whole = static_cast<int>(size) + 1;
+		const std::vector<std::vector<int>> readSets = {
+			{ whole }, { 1 + static_cast<int>(rng() % whole) }, { whole + 50 },
+			{ 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 700), 9 },
+		};
+		Bytes noise(rng() % 2000);
+		for (byte &c : noise) {
+			c = rng() % 3 ? static_cast<byte>(rng()) : 0;
+		}
+		const std::string noisy(noise.begin(), noise.end());
+		for (const std::string *stream : { &a.stream, &noisy }) {
+			for (const std::vector<int> &reads : readSets) {
+				const int trickle = rng() % 3 ? 65536 : 1 + static_cast<int>(rng() % 20);
+				float ra, rb;
+				const std::vector<Bytes> x = Decode(*fast, w, *stream, trickle, reads, ra);
+				const std::vector<Bytes> y = Decode(slow, w, *stream, trickle, reads, rb);
+				ASSERT_EQ(x, y) << "reads of " << reads[0] << " trickle " << trickle;
+				EXPECT_EQ(ra, rb);
+			}
+		}
+	}
+}
