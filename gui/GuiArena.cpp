@@ -112,6 +112,8 @@ void zxGuiArena::Reset() {
 	}
 	cursor = limit = nullptr;
 	allocated = 0;
+	reusable = nullptr;
+	reusableSize = 0;
 }
 
 zxGuiArenaScope::zxGuiArenaScope(zxGuiArena *arena) : previous(guiLoadingArena) {

@@ -36,6 +36,20 @@ public:
 	// Every block goes; nothing allocated from them may be used after.
 	void Reset();
 	size_t Allocated() const { return allocated; }
+	// One allocation of this arena whose object is gone, handed out again to the next
+	// request of at most its size: its lines are still in the cache, fresh ones are not.
+	void KeepForReuse(void *p, size_t size) {
+		reusable = p;
+		reusableSize = size;
+	}
+	void *TakeForReuse(size_t size) {
+		if (reusable == nullptr || size > reusableSize) {
+			return nullptr;
+		}
+		void *p = reusable;
+		reusable = nullptr;
+		return p;
+	}
 
 private:
 	// Also every allocation of the sanitizer builds, which poison around each.
@@ -49,6 +63,8 @@ private:
 	char *cursor = nullptr;
 	char *limit = nullptr;
 	size_t allocated = 0;
+	void *reusable = nullptr;
+	size_t reusableSize = 0;
 };
 
 // The arena that allocations go to while a GUI loads (main thread only); null otherwise.
@@ -213,7 +229,7 @@ private:
 	type *list = nullptr;
 	int num = 0;
 	int size = 0;
-	int granularity = 16;
+	int granularity = 4;
 	bool fromArena = false;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -376,14 +377,25 @@ void LowerName(zxStr &s) {
 } // namespace
 
 void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind) {
-	zxWindow *win = kind != nullptr ? GUI_NewWindowOfKind(kind, dc, gui) : new zxWindow(dc, gui);
+	// A plain window that became simple leaves its memory to the next plain one: most
+	// leaves do, and the reused lines are still in the cache.
+	zxGuiArena *const arena = guiLoadingArena;
+	void *const spare = kind == nullptr && arena != nullptr ? arena->TakeForReuse(sizeof(zxWindow)) : nullptr;
+	zxWindow *win = kind != nullptr	 ? GUI_NewWindowOfKind(kind, dc, gui)
+					: spare != nullptr ? ::new (spare) zxWindow(dc, gui)
+									   : new zxWindow(dc, gui);
 	ParseChildBlock(src, win, rebuild);
 	win->parent = this;
 	drawWin_t entry;
 	if (mayBeSimple && win->IsSimple()) {
 		entry.simp = new zxSimpleWindow(win);
 		drawWindows.Append(entry);
-		delete win;
+		if (kind == nullptr && arena != nullptr && arena == guiLoadingArena) {
+			win->~zxWindow();
+			arena->KeepForReuse(win, sizeof(zxWindow));
+		} else {
+			delete win;
+		}
 		return;
 	}
 	win->childID = children.Append(win);
