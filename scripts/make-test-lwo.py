@@ -502,9 +502,9 @@ def oracle(path):
             print('env %d %.9g %.9g' % (ei, t, evaluate(keys, before, after, t)))
 
 
-def eval_command(spec, before, after, times):
+def eval_command(command, before, after, times):
     keys = []
-    for part in spec.split(';'):
+    for part in command.split(';'):
         t, v, shape, p0, p1, p2, p3 = part.split(',')
         key = {'time': float(t), 'value': float(v), 'shape': shape.replace('_', ' '),
                'tcb': [float(p0), float(p1), float(p2)], 'param': [float(p0), float(p1), float(p2), float(p3)]}
