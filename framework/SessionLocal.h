@@ -109,7 +109,8 @@ public:
 	int GetSaveGameVersion() override { return savegameVersion; }
 	bool ShouldAppendLevel() const override;
 	const char *GetSulwalkMapName() const override;
-	zxUserInterface *GetActiveMenu() override { return guiActive; }
+	// The test GUI takes all input while it is open: typed text reaches it as a menu's does.
+	zxUserInterface *GetActiveMenu() override { return guiTest != nullptr ? guiTest : guiActive; }
 	virtual void ExitMenu();
 
 	// Back to the state without a game.

@@ -153,15 +153,7 @@ void zxListWindow::InitScroller(bool horiz) {
 	const char *barName = horiz ? "_scrollerWinH" : "_scrollerWinV";
 	scroller = new zxSliderWindow(dc, gui);
 	scroller->InitWithDefaults(barName, r, foreColor.data, matColor.data, bar, SCROLLBAR_THUMB, !horiz, true);
-	if (gui != nullptr) {
-		gui->NoteWindowName(barName);
-	}
-	scroller->parent = this;
-	scroller->childID = children.Append(scroller);
-	drawWin_t dw;
-	dw.win = scroller;
-	drawWindows.Append(dw);
-	scroller->SetBuddy(this);
+	GUI_AttachScrollBar(this, scroller);
 }
 
 // [SECTION] Selection

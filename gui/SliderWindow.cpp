@@ -54,6 +54,18 @@ zxWinVar *GUI_OwnWinVar(const char *n, const zxKeywordTable &names, zxWinVar *co
 	return vars[i];
 }
 
+void GUI_AttachScrollBar(zxWindow *owner, zxSliderWindow *bar) {
+	if (owner->gui != nullptr) {
+		owner->gui->NoteWindowName(bar->GetName());
+	}
+	bar->parent = owner;
+	bar->childID = owner->children.Append(bar);
+	drawWin_t dw;
+	dw.win = bar;
+	owner->drawWindows.Append(dw);
+	bar->SetBuddy(owner);
+}
+
 const zxVec4 &GUI_HoverColor(zxWindow *win) {
 	zxUserInterfaceLocal *gui = win->GetGui();
 	if (win->hover && !win->noEvents.data && gui != nullptr && win->Contains(gui->CursorX(), gui->CursorY())) {

@@ -67,6 +67,9 @@ class zxKeywordTable;
 // The window kind's own variable of that name (owner cleared), or null.
 zxWinVar *GUI_OwnWinVar(const char *name, const zxKeywordTable &names, zxWinVar *const *vars, drawWin_t **owner);
 
+// Makes the scroll bar the owner's last child, scrolling the owner.
+void GUI_AttachScrollBar(zxWindow *owner, zxSliderWindow *bar);
+
 // "cvar read <group>" / "cvar write <group>": 1 read, 2 write, 0 neither.
 int GUI_CvarGroupEvent(const char *eventName, const char *group);
 

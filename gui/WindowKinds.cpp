@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "gui/BindWindow.h"
 #include "gui/ButtonWindow.h"
 #include "gui/ChoiceWindow.h"
+#include "gui/EditWindow.h"
+#include "gui/FieldWindow.h"
 #include "gui/ListWindow.h"
 #include "gui/MarkerWindow.h"
 #include "gui/RenderWindow.h"
@@ -35,6 +38,15 @@ zxWindow *GUI_NewWindowOfKind(const char *kind, zxDeviceContext *dc, zxUserInter
 	}
 	if (strcmp(kind, "markerDef") == 0) {
 		return new zxMarkerWindow(dc, gui);
+	}
+	if (strcmp(kind, "editDef") == 0) {
+		return new zxEditWindow(dc, gui);
+	}
+	if (strcmp(kind, "bindDef") == 0) {
+		return new zxBindWindow(dc, gui);
+	}
+	if (strcmp(kind, "fieldDef") == 0) {
+		return new zxFieldWindow(dc, gui);
 	}
 	if (strcmp(kind, "renderDef") == 0) {
 		return new zxRenderWindow(dc, gui);

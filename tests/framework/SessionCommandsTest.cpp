@@ -246,6 +246,8 @@ TEST_F(SessionCommands, EventsGoToTheMenuTheConsoleTheTestGuiOrTheBindings) {
 	Run("testGUI guis/test.gui\n");
 	zxUserInterfaceDouble *test = UIDouble_Gui("guis/test.gui");
 	ASSERT_EQ(s.guiTest, test);
+	// It is the menu the platform gives typed text to.
+	EXPECT_EQ(s.GetActiveMenu(), test);
 	test->queuedCommands.Append("clicked");
 	Clear();
 	const sysEvent_t k = Key('k', true);

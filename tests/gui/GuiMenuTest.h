@@ -61,6 +61,26 @@ protected:
 		Key(gui, K_MOUSE1, false, time);
 		return answer;
 	}
+	// The glyph quads of one character in the colour; a glyph cut by a window's edge has
+	// other texture corners and is left out.
+	std::vector<drawnQuad_t> Glyphs(const zxVec4 &color, char c) const {
+		std::vector<drawnQuad_t> out;
+		for (const drawnQuad_t &q : Quads(color)) {
+			if (q.material.find("page") != std::string::npos && q.w > 0.0f && q.Glyph() == c) {
+				out.push_back(q);
+			}
+		}
+		return out;
+	}
+	// The edit cursor's glyphs: '|', or '_' in overstrike mode. It blinks with the tic
+	// counter, shown while bit 4 is clear.
+	std::vector<drawnQuad_t> EditCursors(const zxVec4 &color) const {
+		std::vector<drawnQuad_t> out = Glyphs(color, '|');
+		for (const drawnQuad_t &q : Glyphs(color, '_')) {
+			out.push_back(q);
+		}
+		return out;
+	}
 	// A window's own answer to a key press.
 	static std::string Press(zxWindow *win, int key) {
 		const sysEvent_t ev = KeyEvent(key);

@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include "gui/BindWindow.h"
 #include "gui/ChoiceWindow.h"
+#include "gui/EditWindow.h"
+#include "gui/FieldWindow.h"
 #include "gui/ListWindow.h"
 #include "gui/SliderWindow.h"
 #include "tests/gui/GuiTest.h"
@@ -161,10 +164,12 @@ TEST_F(GuiParse, FixturesGiveTheirTrees) {
 			  // keywords as plain entries.
 			  ASSERT_EQ(d->children.Num(), 12);
 			  EXPECT_EQ(d->drawWindows.Num(), 12);
-			  zxWinVar *maxchars = DefinedVar(FullChild(d, "edit"), "maxchars");
-			  ASSERT_NE(maxchars, nullptr);
-			  EXPECT_STREQ(maxchars->c_str(), "12");
-			  EXPECT_EQ(FullChild(d, "edit")->rect.data.w, 1.0f);
+			  auto *edit = dynamic_cast<zxEditWindow *>(FullChild(d, "edit"));
+			  ASSERT_NE(edit, nullptr);
+			  EXPECT_EQ(edit->maxChars, 12);
+			  EXPECT_EQ(edit->rect.data.w, 1.0f);
+			  EXPECT_NE(dynamic_cast<zxBindWindow *>(FullChild(d, "bind")), nullptr);
+			  EXPECT_NE(dynamic_cast<zxFieldWindow *>(FullChild(d, "field")), nullptr);
 			  auto *choice = dynamic_cast<zxChoiceWindow *>(FullChild(d, "choice"));
 			  ASSERT_NE(choice, nullptr);
 			  ASSERT_EQ(choice->choices.Num(), 2);

@@ -4,6 +4,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/KeyInput.h"
 #include "gui/ChoiceWindow.h"
+#include "gui/EditWindow.h"
 #include "gui/ListWindow.h"
 #include "tests/gui/GuiDrawTest.h"
 
@@ -34,7 +35,8 @@ protected:
 
 TEST_F(GuiSessionFiles, EachLoadsWithoutAWarning) {
 	for (const char *name : { "guis/subtitles.gui", "guis/save.gui", "guis/map/loading.gui", "guis/restart.gui",
-							  "guis/msg.gui", "guis/check/paint.gui", "guis/mainmenu.gui", "guis/check/choice.gui" }) {
+							  "guis/msg.gui", "guis/check/paint.gui", "guis/mainmenu.gui", "guis/check/choice.gui",
+							  "guis/check/entry.gui" }) {
 		SCOPED_TRACE(name);
 		const size_t before = Printed().size();
 		zxUserInterfaceLocal *gui = Shipped(name);
@@ -210,6 +212,49 @@ TEST_F(GuiSessionFiles, TheChoiceCheckAnswersRight) {
 	const sysEvent_t release = { SE_KEY, K_RIGHTARROW, 0, 0, nullptr };
 	EXPECT_STREQ(gui->HandleEvent(&release, 200), "");
 	EXPECT_STREQ(gui->HandleEvent(&right, 300), "moved");
+}
+
+// A prompt shows the entry and focuses it: typed text lands in the key the session reads.
+TEST_F(GuiSessionFiles, TheMessageBoxPromptTypesIntoItsEntry) {
+	zxUserInterfaceLocal *gui = Shipped("guis/msg.gui");
+	ASSERT_NE(gui, nullptr);
+	auto *entry = dynamic_cast<zxEditWindow *>(FullChild(gui->GetDesktop(), "Entry"));
+	ASSERT_NE(entry, nullptr);
+	gui->SetStateBool("visible_msgbox", true);
+	gui->SetStateBool("visible_entry", false);
+	EXPECT_FALSE(Visible(gui, "Entry"));
+	gui->SetStateBool("visible_entry", true);
+	gui->SetStateString("str_entry", "");
+	EXPECT_TRUE(Visible(gui, "Entry"));
+	gui->HandleNamedEvent("Prompt");
+	EXPECT_EQ(gui->GetDesktop()->GetFocusedChild(), entry);
+	for (char c : std::string("name")) {
+		const sysEvent_t ev = { SE_CHAR, c, 0, 0, nullptr };
+		gui->HandleEvent(&ev, 100);
+	}
+	EXPECT_STREQ(gui->GetStateString("str_entry"), "name");
+}
+
+// The check GUI of the edit window: typing with a correction, and Return answers the text.
+TEST_F(GuiSessionFiles, TheEntryCheckAnswersItsText) {
+	zxUserInterfaceLocal *gui = Shipped("guis/check/entry.gui");
+	ASSERT_NE(gui, nullptr);
+	gui->Activate(true, 0);
+	Redraw(gui);
+	const sysEvent_t chars[] = { { SE_CHAR, 'a', 0, 0, nullptr },
+								 { SE_CHAR, 'b', 0, 0, nullptr },
+								 { SE_CHAR, 'c', 0, 0, nullptr },
+								 { SE_CHAR, K_BACKSPACE, 0, 0, nullptr },
+								 { SE_CHAR, 'd', 0, 0, nullptr } };
+	for (const sysEvent_t &ev : chars) {
+		EXPECT_STREQ(gui->HandleEvent(&ev, 100), "");
+	}
+	const sysEvent_t enter = { SE_KEY, K_ENTER, 1, 0, nullptr };
+	const sysEvent_t release = { SE_KEY, K_ENTER, 0, 0, nullptr };
+	EXPECT_STREQ(gui->HandleEvent(&enter, 200), "abd");
+	EXPECT_STREQ(gui->HandleEvent(&release, 200), "");
+	Redraw(gui);
+	EXPECT_EQ(Text(WHITE).substr(0, 3), "abd");
 }
 
 } // namespace

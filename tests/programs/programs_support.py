@@ -127,6 +127,20 @@ class ScratchFolder:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
+def gui_client_folders(home):
+    """The client's folders below home for a GUI tried on a private display: the environment
+    pointing at them, and a save folder whose game data holds the made-up font family of the
+    GUI tests (the game data has no font); all open to the test user."""
+    env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+           "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+    save = os.path.join(home, "save")
+    os.makedirs(os.path.join(save, "base"))
+    subprocess.run([sys.executable, os.path.join(ARGS.source_root, "scripts", "make-test-font.py"),
+                    os.path.join(save, "base")], check=True)
+    make_tree(home, {}, file_mode=0o666, folder_mode=0o777)
+    return save, env
+
+
 def make_box_room(save):
     """The room with a floor, written by the tests' own script into the save folder's game
     data, which the programs' user may write."""
