@@ -313,9 +313,11 @@ protected:
 
 TEST_F(DefaultDataTest, TheLanguageFileNamesEveryKey) {
 	commonLocal.InitLanguageDict();
-	EXPECT_EQ(Printed(), "93 strings read from strings/english001.lang\n");
-	// The renderer's message for a card it cannot use, and the saved games' refusals.
-	for (const char *key : { "#str_06780", "#str_04311", "#str_04312", "#str_04313", "#str_04314" }) {
+	EXPECT_EQ(Printed(), "95 strings read from strings/english001.lang\n");
+	// The renderer's message for a card it cannot use, the saved games' refusals, and the
+	// key-binding rows' prompt and empty binding.
+	for (const char *key :
+		 { "#str_06780", "#str_04311", "#str_04312", "#str_04313", "#str_04314", "#str_07000", "#str_07001" }) {
 		EXPECT_FALSE(Text(key).empty()) << key;
 	}
 	for (int key = 0; key <= K_LAST_KEY; key++) {

@@ -21,7 +21,7 @@ protected:
 		zxGuiMenuTest::TearDown();
 	}
 	// A GUI of one window of the kind named "w" at 10, 10, 200 x 20.
-	template <class T> T *Load(const std::string &kind, const std::string &keywords, const char *rect = "10, 10, 200, 20") {
+	template<class T> T *Load(const std::string &kind, const std::string &keywords, const char *rect = "10, 10, 200, 20") {
 		gui = LoadText("windowDef Desktop { rect 0, 0, 640, 480\n " + kind + " w { rect " + rect +
 					   " textscale 1 forecolor 1, 1, 1, 1 hovercolor 0, 1, 0, 1 " + keywords + " }\n}\n");
 		return gui != nullptr ? dynamic_cast<T *>(FullChild(gui->GetDesktop(), "w")) : nullptr;
