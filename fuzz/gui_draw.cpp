@@ -8,48 +8,16 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "framework/CVarSystem.h"
-#include "framework/FileSystemLocal.h"
-#include "fuzz/support/FuzzGui.h"
-#include "renderer/GuiModel.h"
-#include "renderer/RenderLocal.h"
-#include "tests/renderer/FontTestSupport.h"
-
-namespace {
-
-void Start() {
-	static bool started = [] {
-		const std::string &root = FuzzStartFileSystem();
-		std::filesystem::create_directories(root + "/base/fonts/english");
-		for (int size : { 12, 24, 48 }) {
-			std::ofstream(root + "/base/fonts/english/fontImage_" + std::to_string(size) + ".dat", std::ios::binary)
-				<< zxTestFontFile(size);
-		}
-		fileSystemLocal.ClearDirCache();
-		FuzzStartGuis();
-		cvarSystem->SetCVarString("sys_lang", "english");
-		// The render system's 2D side alone: the model the context's pictures go to.
-		if (tr.guiModel == nullptr) {
-			tr.guiModel = new zxGuiModel;
-		}
-		tr.guiModel->Clear();
-		uiManagerLocal.Init();
-		return true;
-	}();
-	(void)started;
-}
-
-} // namespace
+#include "fuzz/support/FuzzGuiDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1 || size > 65536) {
 		return 0;
 	}
-	Start();
+	FuzzStartGuiDrawing();
 	const uint8_t s = data[0];
 	cvarSystem->SetCVarInteger("r_skipGuiShaders", s & 3);
 	cvarSystem->SetCVarInteger("gui_debug", std::min((s >> 2) & 3, 2));
