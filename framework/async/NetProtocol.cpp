@@ -575,6 +575,21 @@ void NetWriteClientReliablePrint(zxBitMsg &msg, const char *text) {
 
 // [SECTION] Sequenced messages from server to client
 
+void netGameInit_t::Write(zxBitMsg &msg) const {
+	msg.WriteInt(gameFrame);
+	msg.WriteInt(gameTime);
+	if (!NetWriteDeltaDict(msg, serverInfo, nullptr)) {
+		msg.WriteString("");
+		msg.WriteString("");
+	}
+}
+
+void netGameInit_t::Read(const zxBitMsg &msg) {
+	gameFrame = msg.ReadInt();
+	gameTime = msg.ReadInt();
+	msg.ReadDeltaDict(serverInfo, nullptr);
+}
+
 void netSnapshotHeader_t::Write(zxBitMsg &msg) const {
 	msg.WriteInt(sequence);
 	msg.WriteInt(gameFrame);
@@ -677,4 +692,21 @@ void NetWriteServerReliableDisconnect(zxBitMsg &msg, int clientNum, const char *
 	msg.WriteByte(SERVER_RELIABLE_MESSAGE_DISCONNECT);
 	msg.WriteInt(clientNum);
 	NetWriteCappedString(msg, reason, NET_STRING_SIZE, 0);
+}
+
+void NetReadServerReliableDisconnect(const zxBitMsg &msg, int &clientNum, char *reason, int size,
+									 const zxLangDict *lang) {
+	clientNum = msg.ReadInt();
+	ReadLocalizedServerString(msg, reason, size, lang);
+}
+
+bool NetWriteServerReliableSyncedCVars(zxBitMsg &msg, const zxDict &cvars, const zxDict *base) {
+	int size, bit;
+	msg.SaveWriteState(size, bit);
+	msg.WriteByte(SERVER_RELIABLE_MESSAGE_SYNCEDCVARS);
+	if (!NetWriteDeltaDict(msg, cvars, base)) {
+		msg.RestoreWriteState(size, bit);
+		return false;
+	}
+	return true;
 }

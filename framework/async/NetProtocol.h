@@ -377,6 +377,15 @@ void NetWriteClientReliablePrint(zxBitMsg &msg, const char *text);
 
 // [SECTION] Sequenced messages from server to client
 
+// The body of SERVER_UNRELIABLE_MESSAGE_GAMEINIT.
+struct netGameInit_t {
+	int gameFrame = 0;
+	int gameTime = 0;
+	zxDict serverInfo;
+	void Write(zxBitMsg &msg) const;
+	void Read(const zxBitMsg &msg);
+};
+
 struct netSnapshotHeader_t {
 	int sequence = 0;
 	int gameFrame = 0;
@@ -429,5 +438,11 @@ bool NetWriteServerReliableClientInfo(zxBitMsg &msg, int clientNum, bool against
 void NetReadServerReliableClientInfo(const zxBitMsg &msg, int &clientNum, bool &againstCurrent);
 void NetWriteServerReliablePrint(zxBitMsg &msg, const char *text);
 void NetWriteServerReliableDisconnect(zxBitMsg &msg, int clientNum, const char *reason);
+// After the type byte: the leaving client and its reason through the language table.
+void NetReadServerReliableDisconnect(const zxBitMsg &msg, int &clientNum, char *reason, int size,
+									 const zxLangDict *lang);
+// The synchronised variables against the receiver's copy; false (nothing written) when
+// they do not fit.
+bool NetWriteServerReliableSyncedCVars(zxBitMsg &msg, const zxDict &cvars, const zxDict *base);
 
 #endif

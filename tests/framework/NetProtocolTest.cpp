@@ -597,22 +597,26 @@ TEST_F(NetProtocol, ChecksumListsOfThePureCheckHoldAtMost126) {
 		}
 	}
 	// the pure client message applies the 126 limit
-	netPureClient_t m;
-	m.list.num = 127;
-	for (int i = 0; i < 127; i++) {
-		m.list.checksums[i] = i + 1;
+	for (int n : { 126, 127 }) {
+		netPureClient_t m;
+		m.challenge = 1;
+		m.clientId = 2;
+		m.gameChecksum = 0x55;
+		m.list.num = n;
+		for (int i = 0; i < n; i++) {
+			m.list.checksums[i] = i + 1;
+		}
+		msg.BeginWriting();
+		m.Write(msg);
+		ExpectReference(n == 126 ? "pureClient126" : "pureClient127");
+		StartReading(true);
+		netPureClient_t r;
+		EXPECT_EQ(r.Read(msg), n == 126) << n;
+		if (n == 126) {
+			EXPECT_EQ(r.list.num, 126);
+			EXPECT_EQ(r.gameChecksum, 0x55);
+		}
 	}
-	msg.BeginWriting();
-	m.Write(msg);
-	StartReading(true);
-	netPureClient_t r;
-	EXPECT_FALSE(r.Read(msg));
-	m.list.num = 126;
-	msg.BeginWriting();
-	m.Write(msg);
-	StartReading(true);
-	EXPECT_TRUE(r.Read(msg));
-	EXPECT_EQ(r.list.num, 126);
 }
 
 TEST_F(NetProtocol, GuidAndPasswordAreKeptToTheirBuffers) {
@@ -800,6 +804,44 @@ TEST_F(NetProtocol, SequencedMessagesMatchTheEncoderAndReadBack) {
 		msg.BeginWriting();
 		NetWriteServerReliableDisconnect(msg, 3, "#str_07134");
 		ExpectReference("serverReliableDisconnect");
+		StartReading(false);
+		EXPECT_EQ(msg.ReadByte(), SERVER_RELIABLE_MESSAGE_DISCONNECT);
+		zxLangDict lang;
+		lang.AddKeyVal("#str_07134", "Kicked by the server");
+		char reason[NET_STRING_SIZE];
+		NetReadServerReliableDisconnect(msg, clientNum, reason, sizeof(reason), &lang);
+		EXPECT_EQ(clientNum, 3);
+		EXPECT_STREQ(reason, "Kicked by the server");
+	}
+	{
+		msg.BeginWriting();
+		netGameInit_t g;
+		g.gameFrame = 600;
+		g.gameTime = 10000;
+		g.serverInfo.Set("si_map", "box");
+		g.Write(msg);
+		ExpectReference("gameInit");
+		StartReading(false);
+		netGameInit_t r;
+		r.Read(msg);
+		EXPECT_EQ(r.gameFrame, 600);
+		EXPECT_EQ(r.gameTime, 10000);
+		EXPECT_STREQ(r.serverInfo.GetString("si_map"), "box");
+	}
+	{
+		msg.BeginWriting();
+		zxDict base, now;
+		base.Set("a", "1");
+		base.Set("b", "2");
+		now.Set("b", "3");
+		ASSERT_TRUE(NetWriteServerReliableSyncedCVars(msg, now, &base));
+		ExpectReference("serverReliableSyncedCVars");
+		StartReading(false);
+		EXPECT_EQ(msg.ReadByte(), SERVER_RELIABLE_MESSAGE_SYNCEDCVARS);
+		zxDict r;
+		msg.ReadDeltaDict(r, &base);
+		EXPECT_STREQ(r.GetString("b"), "3");
+		EXPECT_EQ(r.FindKey("a"), nullptr);
 	}
 }
 

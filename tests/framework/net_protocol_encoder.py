@@ -175,6 +175,14 @@ def cases():
     w = Bits(); w.u8(4); w.string(b"hi"); out["serverReliablePrint"] = w
     w = Bits(); w.u8(5); w.i32(3); w.string(b"#str_07134"); out["serverReliableDisconnect"] = w
 
+    w = Bits(); w.i32(600); w.i32(10000); w.dict([(b"si_map", b"box")]); out["gameInit"] = w
+    # synced variables against a copy holding a=1 and b=2: b changed, a removed
+    w = Bits(); w.u8(3); w.string(b"b"); w.string(b"3"); w.string(b""); w.string(b"a"); w.string(b"")
+    out["serverReliableSyncedCVars"] = w
+    for n in (126, 127):
+        w = Bits(); w.command(b"pureClient"); w.i32(1); w.i16(2); w.checksums(range(1, n + 1)); w.i32(0x55)
+        out["pureClient%d" % n] = w
+
     # one player command against nothing and against itself
     w = Bits(); usercmd(w, CMDS[0], None); out["usercmdPlain"] = w
     w = Bits(); usercmd(w, CMDS[0], CMDS[0]); out["usercmdEqual"] = w
