@@ -546,6 +546,51 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 	}
 }
 
+// [SECTION] Player commands
+
+// The encoder's stream_cmd.
+usercmd_t StreamCmd(int i) {
+	return Cmd(i % 9 ? 1000 + 16 * i : -5000 * i, i % 3 == 0 ? (i * 37) & 255 : 0,
+			   i % 2 ? ((i * 1237) & 0xffff) - 32768 : 5, i % 4 ? -i : 7, i % 5 ? ((i * 11) & 255) - 128 : 127,
+			   i % 7 == 0 ? -128 : i, i % 3 - 1, i % 6 ? ((i * 3001) & 0xffff) - 32768 : 0, i * 100,
+			   i % 8 ? 0 : 32767);
+}
+
+TEST_F(NetProtocol, UsercmdStreamMatchesTheEncoderInsideAMessageAndAtItsEnd) {
+	for (int i = 0; i < 64; i++) {
+		const usercmd_t base = StreamCmd(i - 1);
+		WriteUserCmdDelta(msg, StreamCmd(i), i ? &base : nullptr);
+	}
+	ExpectReference("usercmdStream");
+	// read back from a message that ends with the stream: the last commands are read
+	// where fewer bits are left than a command can take
+	msg.BeginReading();
+	usercmd_t previous = {};
+	for (int i = 0; i < 64; i++) {
+		usercmd_t got;
+		ReadUserCmdDelta(msg, got, i ? &previous : nullptr);
+		const usercmd_t want = StreamCmd(i);
+		EXPECT_EQ(got, want) << i;
+		EXPECT_EQ(got.gameTime, want.gameTime) << i;
+		EXPECT_EQ(got.mx, want.mx) << i;
+		EXPECT_EQ(got.my, want.my) << i;
+		previous = got;
+	}
+	ExpectAllRead();
+	// one command into a message with just its room
+	const auto &ref = Reference();
+	const auto pair = ref.find("usercmdPair");
+	ASSERT_NE(pair, ref.end());
+	byte tight[16];
+	zxBitMsg out;
+	out.Init(tight, (int)pair->second.hex.size() / 2);
+	out.BeginWriting();
+	const usercmd_t base = StreamCmd(1);
+	WriteUserCmdDelta(out, StreamCmd(2), &base);
+	EXPECT_EQ(Hex(out), pair->second.hex);
+	EXPECT_EQ(out.GetNumBitsWritten(), pair->second.bits);
+}
+
 // [SECTION] Readers' limits
 
 TEST_F(NetProtocol, InfoResponseOfAnotherProtocolIsIgnoredWithAPrint) {

@@ -106,6 +106,21 @@ CMDS = [cmd(1000, 1, 5, -7, 127, -128, 0, 100, -200, 300),
         cmd(1032, 0, 5, -6, 64, 0, 0, 100, -190, 300)]
 
 
+def stream_cmd(i):
+    """Command i of a 64-command stream that changes every field now and then; the C++
+    test makes the same."""
+    return cmd(1000 + 16 * i if i % 9 else -5000 * i,
+               (i * 37) & 255 if i % 3 == 0 else 0,
+               ((i * 1237) & 0xffff) - 32768 if i % 2 else 5,
+               -i if i % 4 else 7,
+               ((i * 11) & 255) - 128 if i % 5 else 127,
+               -128 if i % 7 == 0 else i,
+               i % 3 - 1,
+               ((i * 3001) & 0xffff) - 32768 if i % 6 else 0,
+               i * 100,
+               0 if i % 8 else 32767)
+
+
 def cases():
     out = {}
 
@@ -186,6 +201,11 @@ def cases():
     # one player command against nothing and against itself
     w = Bits(); usercmd(w, CMDS[0], None); out["usercmdPlain"] = w
     w = Bits(); usercmd(w, CMDS[0], CMDS[0]); out["usercmdEqual"] = w
+    w = Bits()
+    for i in range(64):
+        usercmd(w, stream_cmd(i), stream_cmd(i - 1) if i else None)
+    out["usercmdStream"] = w
+    w = Bits(); usercmd(w, stream_cmd(2), stream_cmd(1)); out["usercmdPair"] = w
     return out
 
 
