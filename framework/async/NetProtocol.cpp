@@ -536,7 +536,8 @@ bool netClientUsercmds_t::Read(const zxBitMsg &msg) {
 	}
 	for (int i = 0; i < count; i++) {
 		ReadUserCmdDelta(msg, cmds[i], i ? &cmds[i - 1] : nullptr);
-		cmds[i].gameFrame = gameFrame - count + 1 + i;
+		// a peer's frame may sit at the edge of the range: wrap rather than overflow
+		cmds[i].gameFrame = (int)((unsigned)gameFrame - (unsigned)count + 1u + (unsigned)i);
 	}
 	return true;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -888,6 +889,21 @@ TEST_F(NetProtocol, SequencedMessagesMatchTheEncoderAndReadBack) {
 		EXPECT_STREQ(r.GetString("b"), "3");
 		EXPECT_EQ(r.FindKey("a"), nullptr);
 	}
+}
+
+TEST_F(NetProtocol, UsercmdFramesOfAPeerAtTheEdgeOfTheRangeWrap) {
+	// the newest command's frame comes from the peer; the older ones count back from it
+	msg.WriteShort(0);
+	msg.WriteInt(INT_MIN);
+	msg.WriteByte(3);
+	for (int i = 0; i < 3; i++) {
+		WriteUserCmdDelta(msg, kCmds[i], i ? &kCmds[i - 1] : nullptr);
+	}
+	StartReading(false);
+	static netClientUsercmds_t u;
+	ASSERT_TRUE(u.Read(msg));
+	EXPECT_EQ(u.cmds[0].gameFrame, INT_MAX - 1);
+	EXPECT_EQ(u.cmds[2].gameFrame, INT_MIN);
 }
 
 TEST_F(NetProtocol, RelayBlocksOfTenPassAndElevenAreRefused) {
