@@ -17,8 +17,9 @@ void NetWriteCommand(zxBitMsg &msg, const char *command) {
 }
 
 void NetWriteCappedString(zxBitMsg &msg, const char *text, int maxLength, int reserve, bool make7Bit) {
-	// the string starts at a fresh byte and needs its NUL
-	int room = msg.GetRemainingSpace() - (msg.GetWriteBit() ? 1 : 0) - reserve;
+	// the string starts after any partly written byte, which the size already counts, and
+	// needs its NUL
+	int room = msg.GetRemainingSpace() - reserve;
 	if (room < 1) {
 		room = 1;
 	}
@@ -36,9 +37,8 @@ bool NetWriteDeltaDict(zxBitMsg &msg, const zxDict &dict, const zxDict *base) {
 	scratch.BeginWriting();
 	scratch.SetAllowOverflow(true);
 	scratch.WriteDeltaDict(dict, base);
-	// the dict starts at a fresh byte, as written directly
-	const int room = msg.GetRemainingSpace() - (msg.GetWriteBit() ? 1 : 0);
-	if (scratch.IsOverflowed() || scratch.GetSize() > room) {
+	// the dict starts after any partly written byte, as written directly
+	if (scratch.IsOverflowed() || scratch.GetSize() > msg.GetRemainingSpace()) {
 		return false;
 	}
 	msg.WriteData(scratchData, scratch.GetSize());

@@ -42,7 +42,8 @@ const int NET_CLIENT_SLOTS = 32;
 // Ends the client records of an info response and the relayed usercmds of a snapshot.
 const int NET_LIST_END = 32;
 // MAX_PURE_PAKS (128): archive checksums of a pure list or a download table, the game-code
-// entry included. The pure checks read at most this many values of a checksum list, its ending 0 included.
+// entry included. The pure checks read at most this many values of a checksum list, its
+// ending 0 included.
 const int MAX_PURE_LIST_READ = MAX_PURE_PAKS - 1;
 const int MAX_USERCMD_RELAY = 10;
 const int MAX_USERCMDS_PER_MESSAGE = 255;

@@ -465,6 +465,17 @@ TEST_F(NetProtocol, PeerTextInAPrintIsCappedToTheMessage) {
 	m.Write(out);
 	EXPECT_EQ(out.GetSize(), (int)sizeof(small));
 	EXPECT_EQ(small[sizeof(small) - 1], 0);
+	// after a partly written byte the text still fills the message, and a reserve is kept
+	for (int reserve : { 0, 5 }) {
+		out.BeginWriting();
+		out.WriteBits(1, 1);
+		NetWriteCappedString(out, m.text, -1, reserve);
+		EXPECT_EQ(out.GetSize(), (int)sizeof(small) - reserve) << reserve;
+		out.BeginReading();
+		out.ReadBits(1);
+		char text[NET_STRING_SIZE];
+		EXPECT_EQ(out.ReadString(text, sizeof(text)), (int)sizeof(small) - reserve - 2) << reserve;
+	}
 }
 
 TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
