@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		case 14: { netClientUnreliableHeader_t h; h.ReadIds(msg); h.ReadRest(msg, true);
 			static netClientUsercmds_t u; u.Read(msg); Check(u.count <= MAX_USERCMDS_PER_MESSAGE); break; }
 		case 15: { netSnapshotHeader_t h; h.Read(msg); zxRelayReader r(msg); netRelayBlock_t b; bool bad = false;
-			for (int i = 0; i < 64 && r.ReadBlock(b, bad); i++) { Check(b.count >= 1 && b.count <= MAX_USERCMD_RELAY); }
+			for (int i = 0; i < 64 && r.ReadBlock(b, bad); i++) { Check(b.count >= 0 && b.count <= MAX_USERCMD_RELAY); }
 			break; }
 		case 16: { int id, game; netChecksumList_t l; NetReadClientReliablePure(msg, id, l, game);
 			NetReadServerReliablePure(msg, id, l, game); break; }

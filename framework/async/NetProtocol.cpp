@@ -419,7 +419,7 @@ void netPureServer_t::Write(zxBitMsg &msg) const {
 }
 
 bool netPureServer_t::Read(const zxBitMsg &msg) {
-	if (!list.Read(msg, MAX_PURE_PAKS)) {
+	if (!list.Read(msg)) {
 		return false;
 	}
 	gameChecksum = msg.ReadInt();
@@ -595,8 +595,8 @@ void netSnapshotHeader_t::Write(zxBitMsg &msg) const {
 	msg.WriteInt(sequence);
 	msg.WriteInt(gameFrame);
 	msg.WriteInt(gameTime);
-	msg.WriteByte(numDuplicatedUsercmds < 0 ? 0 : numDuplicatedUsercmds > 127 ? 127
-																			 : numDuplicatedUsercmds);
+	// 8 bits of a value clamped to -128..127; counts are never negative
+	msg.WriteChar(numDuplicatedUsercmds < -128 ? -128 : numDuplicatedUsercmds > 127 ? 127 : numDuplicatedUsercmds);
 	msg.WriteShort(aheadOfServer < -32768 ? -32768 : aheadOfServer > 32767 ? 32767
 																		   : aheadOfServer);
 }
@@ -635,7 +635,10 @@ bool zxRelayReader::ReadBlock(netRelayBlock_t &block, bool &bad) {
 		return false;
 	}
 	const int count = msg.ReadByte();
-	if (count < 1 || count > MAX_USERCMD_RELAY) {
+	if (count < 0) {
+		return false;
+	}
+	if (count > MAX_USERCMD_RELAY) {
 		bad = true;
 		return false;
 	}
@@ -658,7 +661,7 @@ void NetWriteServerReliablePure(zxBitMsg &msg, int gameInitId, const netChecksum
 
 bool NetReadServerReliablePure(const zxBitMsg &msg, int &gameInitId, netChecksumList_t &list, int &gameChecksum) {
 	gameInitId = msg.ReadInt();
-	if (!list.Read(msg, MAX_PURE_PAKS)) {
+	if (!list.Read(msg)) {
 		return false;
 	}
 	gameChecksum = msg.ReadInt();

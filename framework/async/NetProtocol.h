@@ -318,6 +318,7 @@ struct netPureServer_t {
 	netChecksumList_t list;
 	int gameChecksum = 0;
 	void Write(zxBitMsg &msg) const;
+	// False when the list is longer than the client's pure check reads (126 and the 0).
 	bool Read(const zxBitMsg &msg);
 };
 
@@ -391,7 +392,7 @@ struct netSnapshotHeader_t {
 	int sequence = 0;
 	int gameFrame = 0;
 	int gameTime = 0;
-	int numDuplicatedUsercmds = 0; // 0..127
+	int numDuplicatedUsercmds = 0; // clamped to -128..127 on writing, read as 0..255
 	int aheadOfServer = 0;         // clamped to -32768..32767 on writing
 	void Write(zxBitMsg &msg) const;
 	void Read(const zxBitMsg &msg);
@@ -401,7 +402,7 @@ struct netSnapshotHeader_t {
 // command coded against the one written before it across the blocks.
 struct netRelayBlock_t {
 	int clientNum = 0;
-	int count = 0; // 1..MAX_USERCMD_RELAY
+	int count = 0; // 1..MAX_USERCMD_RELAY when written
 	usercmd_t cmds[MAX_USERCMD_RELAY];
 };
 
@@ -422,7 +423,8 @@ class zxRelayReader {
 public:
 	explicit zxRelayReader(const zxBitMsg &msg) : msg(msg) {}
 	// The next block; false at the end marker (or the end of the data), or with bad set
-	// when the block's count is outside 1..MAX_USERCMD_RELAY (nothing of it read).
+	// when the block's count is above MAX_USERCMD_RELAY (nothing of it read). A count of 0
+	// (never written) is a block without commands.
 	bool ReadBlock(netRelayBlock_t &block, bool &bad);
 
 private:

@@ -653,6 +653,25 @@ TEST_F(NetProtocol, ChecksumListsOfThePureCheckHoldAtMost126) {
 			EXPECT_EQ(msg.ReadInt(), 0x55);
 		}
 	}
+	// so do both pure lists of the server, connectionless and reliable
+	for (int n : { 126, 127 }) {
+		netPureServer_t m;
+		m.list.num = n;
+		for (int i = 0; i < n; i++) {
+			m.list.checksums[i] = i + 1;
+		}
+		msg.BeginWriting();
+		m.Write(msg);
+		StartReading(true);
+		netPureServer_t r;
+		EXPECT_EQ(r.Read(msg), n == 126) << n;
+		msg.BeginWriting();
+		NetWriteServerReliablePure(msg, 7, m.list, 0);
+		StartReading(false);
+		msg.ReadByte();
+		int id = 0, game = 0;
+		EXPECT_EQ(NetReadServerReliablePure(msg, id, r.list, game), n == 126) << n;
+	}
 	// the pure client message applies the 126 limit
 	for (int n : { 126, 127 }) {
 		netPureClient_t m;
@@ -917,7 +936,7 @@ TEST_F(NetProtocol, UsercmdFramesOfAPeerAtTheEdgeOfTheRangeWrap) {
 	EXPECT_EQ(u.cmds[2].gameFrame, INT_MIN);
 }
 
-TEST_F(NetProtocol, RelayBlocksOfTenPassAndElevenAreRefused) {
+TEST_F(NetProtocol, RelayBlocksOfUpToTenPassAndElevenAreRefused) {
 	for (int count : { 10, 11, 0 }) {
 		msg.BeginWriting();
 		msg.WriteByte(2);
@@ -930,8 +949,13 @@ TEST_F(NetProtocol, RelayBlocksOfTenPassAndElevenAreRefused) {
 		zxRelayReader reader(msg);
 		netRelayBlock_t b;
 		bool bad = false;
-		EXPECT_EQ(reader.ReadBlock(b, bad), count == 10) << count;
-		EXPECT_EQ(bad, count != 10) << count;
+		EXPECT_EQ(reader.ReadBlock(b, bad), count != 11) << count;
+		EXPECT_EQ(bad, count == 11) << count;
+		if (count != 11) {
+			EXPECT_EQ(b.count, count);
+			EXPECT_FALSE(reader.ReadBlock(b, bad));
+			EXPECT_FALSE(bad);
+		}
 	}
 }
 
