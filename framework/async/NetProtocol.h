@@ -231,6 +231,10 @@ struct netVersionDL_t {
 
 // [SECTION] Connectionless messages to the client
 
+// The server information of "infoResponse", "connectResponse" and the game-init message is
+// the server's own; one too large for the message goes out as an empty dict rather than
+// ending the process.
+
 struct netInfoClient_t {
 	int slot = 0;
 	int ping = 0;
