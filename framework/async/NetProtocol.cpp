@@ -8,6 +8,7 @@
 #include "sys/Net.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
+#include "zxlib/math/Math.h"
 
 // [SECTION] Shared pieces
 
@@ -46,8 +47,7 @@ bool NetWriteDeltaDict(zxBitMsg &msg, const zxDict &dict, const zxDict *base) {
 }
 
 void netChecksumList_t::Write(zxBitMsg &msg) const {
-	const int n = num < 0 ? 0 : num > MAX_PURE_PAKS ? MAX_PURE_PAKS
-											 : num;
+	const int n = zxMath::ClampInt(0, MAX_PURE_PAKS, num);
 	for (int i = 0; i < n; i++) {
 		msg.WriteInt(checksums[i]);
 	}
@@ -263,8 +263,7 @@ void netInfoResponse_t::Write(zxBitMsg &msg, const char *const *names) const {
 	}
 	// every record leaves room for the end marker and the mask
 	const int tail = 1 + 4;
-	const int n = numClients < 0 ? 0 : numClients > NET_CLIENT_SLOTS ? NET_CLIENT_SLOTS
-																	  : numClients;
+	const int n = zxMath::ClampInt(0, NET_CLIENT_SLOTS, numClients);
 	for (int i = 0; i < n; i++) {
 		const char *name = names ? names[i] : clients[i].name;
 		// slot, ping, rate and at least a one-character name with its NUL
@@ -442,8 +441,7 @@ void netDownloadInfo_t::Write(zxBitMsg &msg) const {
 	if (type == SERVER_DL_REDIRECT) {
 		NetWriteCappedString(msg, url, sizeof(url), 0);
 	} else if (type == SERVER_DL_LIST) {
-		const int n = numEntries < 0 ? 0 : numEntries > MAX_PURE_PAKS ? MAX_PURE_PAKS
-																	   : numEntries;
+		const int n = zxMath::ClampInt(0, MAX_PURE_PAKS, numEntries);
 		for (int i = 0; i < n; i++) {
 			const netDownloadEntry_t &e = entries[i];
 			// the end byte must always fit
@@ -516,8 +514,7 @@ void netClientUnreliableHeader_t::ReadRest(const zxBitMsg &msg, bool readSnapsho
 }
 
 void netClientUsercmds_t::Write(zxBitMsg &msg) const {
-	const int n = count < 0 ? 0 : count > MAX_USERCMDS_PER_MESSAGE ? MAX_USERCMDS_PER_MESSAGE
-																	: count;
+	const int n = zxMath::ClampInt(0, MAX_USERCMDS_PER_MESSAGE, count);
 	msg.WriteShort(prediction);
 	msg.WriteInt(gameFrame);
 	msg.WriteByte(n);
@@ -596,9 +593,8 @@ void netSnapshotHeader_t::Write(zxBitMsg &msg) const {
 	msg.WriteInt(gameFrame);
 	msg.WriteInt(gameTime);
 	// 8 bits of a value clamped to -128..127; counts are never negative
-	msg.WriteChar(numDuplicatedUsercmds < -128 ? -128 : numDuplicatedUsercmds > 127 ? 127 : numDuplicatedUsercmds);
-	msg.WriteShort(aheadOfServer < -32768 ? -32768 : aheadOfServer > 32767 ? 32767
-																		   : aheadOfServer);
+	msg.WriteChar(zxMath::ClampInt(-128, 127, numDuplicatedUsercmds));
+	msg.WriteShort(zxMath::ClampInt(-32768, 32767, aheadOfServer));
 }
 
 void netSnapshotHeader_t::Read(const zxBitMsg &msg) {
@@ -610,8 +606,7 @@ void netSnapshotHeader_t::Read(const zxBitMsg &msg) {
 }
 
 void zxRelayWriter::WriteBlock(const netRelayBlock_t &block) {
-	const int n = block.count < 1 ? 0 : block.count > MAX_USERCMD_RELAY ? MAX_USERCMD_RELAY
-																		 : block.count;
+	const int n = zxMath::ClampInt(0, MAX_USERCMD_RELAY, block.count);
 	if (n == 0) {
 		return;
 	}
