@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		}
 		case 13: {
-			static netDownloadInfo_t m;
+			netDownloadInfo_t m;
 			m.Read(msg);
 			Check(m.numEntries <= MAX_PURE_PAKS);
 			break;

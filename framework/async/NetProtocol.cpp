@@ -427,9 +427,9 @@ bool netPureServer_t::Read(const zxBitMsg &msg) {
 
 // The bytes an entry takes on the wire.
 static int DownloadEntrySize(const netDownloadEntry_t &e) {
-	int size = 1 + (int)strlen(e.name) + 1;
+	int size = 1 + zxMath::ClampInt(0, NET_STRING_SIZE - 1, e.name.Length()) + 1;
 	if (e.type == SERVER_PAK_YES) {
-		size += (int)strlen(e.url) + 1 + 4;
+		size += zxMath::ClampInt(0, NET_STRING_SIZE - 1, e.url.Length()) + 1 + 4;
 	}
 	return size;
 }
@@ -450,10 +450,10 @@ void netDownloadInfo_t::Write(zxBitMsg &msg) const {
 			}
 			msg.WriteByte(e.type);
 			if (e.type == SERVER_PAK_NO || e.type == SERVER_PAK_YES) {
-				msg.WriteString(e.name, sizeof(e.name));
+				msg.WriteString(e.name.c_str(), NET_STRING_SIZE);
 			}
 			if (e.type == SERVER_PAK_YES) {
-				msg.WriteString(e.url, sizeof(e.url));
+				msg.WriteString(e.url.c_str(), NET_STRING_SIZE);
 				msg.WriteInt(e.size);
 			}
 		}
@@ -476,13 +476,17 @@ bool netDownloadInfo_t::Read(const zxBitMsg &msg) {
 			}
 			netDownloadEntry_t &e = entries[numEntries++];
 			e.type = t;
-			e.name[0] = e.url[0] = '\0';
+			e.name.Clear();
+			e.url.Clear();
 			e.size = 0;
+			char text[NET_STRING_SIZE];
 			if (t == SERVER_PAK_NO || t == SERVER_PAK_YES) {
-				msg.ReadString(e.name, sizeof(e.name));
+				msg.ReadString(text, sizeof(text));
+				e.name = text;
 			}
 			if (t == SERVER_PAK_YES) {
-				msg.ReadString(e.url, sizeof(e.url));
+				msg.ReadString(text, sizeof(text));
+				e.url = text;
 				e.size = msg.ReadInt();
 			}
 		}

@@ -20,6 +20,7 @@
 #include "zxlib/BitMsg.h"
 #include "zxlib/Dict.h"
 #include "zxlib/NetAdr.h"
+#include "zxlib/Str.h"
 
 class zxLangDict;
 
@@ -260,6 +261,7 @@ struct netInfoResponse_t {
 };
 
 // "servers": address records up to the end of the datagram.
+// About 32 KB: keep one static or on the heap.
 struct netServersList_t {
 	static const char *const command; // "servers"
 	static const int MAX_RECORDS = 16384 / 6;
@@ -326,10 +328,12 @@ struct netPureServer_t {
 	bool Read(const zxBitMsg &msg);
 };
 
+// Names and addresses are read into NET_STRING_SIZE bytes; kept as strings so that a list
+// of 128 entries stays small.
 struct netDownloadEntry_t {
 	int type = SERVER_PAK_NO; // serverPakType_t
-	char name[NET_STRING_SIZE] = {};
-	char url[NET_STRING_SIZE] = {};
+	zxStr name;
+	zxStr url;
 	int size = 0;
 };
 

@@ -494,24 +494,24 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 	}
 	{
 		msg.BeginWriting();
-		static netDownloadInfo_t m;
+		netDownloadInfo_t m;
 		m.requestId = 9;
 		m.type = SERVER_DL_LIST;
 		m.numEntries = 2;
 		m.entries[0].type = SERVER_PAK_NO;
 		m.entries[1].type = SERVER_PAK_YES;
-		strcpy(m.entries[1].name, "pak.pk4");
-		strcpy(m.entries[1].url, "http://p/pak.pk4");
+		m.entries[1].name = "pak.pk4";
+		m.entries[1].url = "http://p/pak.pk4";
 		m.entries[1].size = 4096;
 		m.Write(msg);
 		ExpectReference("downloadInfoList");
 		StartReading(true);
-		static netDownloadInfo_t r;
+		netDownloadInfo_t r;
 		r.Read(msg);
 		ASSERT_EQ(r.numEntries, 2);
 		EXPECT_EQ(r.entries[0].type, SERVER_PAK_NO);
-		EXPECT_STREQ(r.entries[0].name, "");
-		EXPECT_STREQ(r.entries[1].url, "http://p/pak.pk4");
+		EXPECT_STREQ(r.entries[0].name.c_str(), "");
+		EXPECT_STREQ(r.entries[1].url.c_str(), "http://p/pak.pk4");
 		EXPECT_EQ(r.entries[1].size, 4096);
 		ExpectAllRead();
 	}
@@ -527,21 +527,19 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 		// 128 entries of long names do not fit 16384 bytes: the list ends early, the end
 		// byte always written
 		msg.BeginWriting();
-		static netDownloadInfo_t m;
+		netDownloadInfo_t m;
 		m.type = SERVER_DL_LIST;
 		m.numEntries = MAX_PURE_PAKS;
 		for (int i = 0; i < MAX_PURE_PAKS; i++) {
 			m.entries[i].type = SERVER_PAK_YES;
-			memset(m.entries[i].name, 'n', 200);
-			m.entries[i].name[200] = '\0';
-			memset(m.entries[i].url, 'u', 200);
-			m.entries[i].url[200] = '\0';
+			m.entries[i].name = std::string(200, 'n').c_str();
+			m.entries[i].url = std::string(200, 'u').c_str();
 		}
 		m.Write(msg);
 		EXPECT_LE(msg.GetSize(), MAX_MESSAGE_SIZE);
 		EXPECT_GE(MAX_MESSAGE_SIZE - msg.GetSize(), 5);
 		StartReading(true);
-		static netDownloadInfo_t r;
+		netDownloadInfo_t r;
 		r.Read(msg);
 		EXPECT_GT(r.numEntries, 0);
 		EXPECT_LT(r.numEntries, MAX_PURE_PAKS);
@@ -554,7 +552,7 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 		r.Read(msg);
 		ASSERT_EQ(r.numEntries, 2);
 		EXPECT_EQ(r.entries[0].type, 7);
-		EXPECT_STREQ(r.entries[1].name, "a");
+		EXPECT_STREQ(r.entries[1].name.c_str(), "a");
 	}
 }
 
@@ -736,7 +734,7 @@ TEST_F(NetProtocol, ShortDatagramsReadWithoutHarm) {
 			c.Read(msg);
 			static netInfoResponse_t i;
 			i.Read(msg, netadr_t{});
-			static netDownloadInfo_t d;
+			netDownloadInfo_t d;
 			d.Read(msg);
 			netPureClient_t p;
 			p.Read(msg);
