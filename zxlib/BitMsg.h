@@ -62,16 +62,17 @@ public:
 	void RestoreWriteState(int s, int b);
 
 	int GetReadCount() const { return readCount; }
-	void SetReadCount(int bytes) { readCount = bytes < 0 ? 0 : bytes; }
+	void SetReadCount(int bytes) const { readCount = bytes < 0 ? 0 : bytes; }
 	int GetReadBit() const { return readBit; }
-	void SetReadBit(int bit) { readBit = bit & 7; }
+	void SetReadBit(int bit) const { readBit = bit & 7; }
 	int GetNumBitsRead() const { return (readCount << 3) - ((8 - readBit) & 7); }
 	int GetRemainingReadBits() const { return (curSize << 3) - GetNumBitsRead(); }
 	void SaveReadState(int &c, int &b) const {
 		c = readCount;
 		b = readBit;
 	}
-	void RestoreReadState(int c, int b) {
+	// The read cursor is the reader's own, as BeginReading's is.
+	void RestoreReadState(int c, int b) const {
 		SetReadCount(c);
 		SetReadBit(b);
 	}

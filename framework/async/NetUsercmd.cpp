@@ -1,0 +1,221 @@
+#include "framework/async/NetUsercmd.h"
+
+#include <cstring>
+
+// Repeats beyond this many let go of the attack button and halve the moves.
+static const int MAX_DUPLICATES_AT_FULL_INPUT = 25;
+
+// The most bits a command takes against a base: the counter's 5 and 32, nine change bits
+// and every field.
+static const int MAX_DELTA_BITS = 5 + 32 + 9 + 8 + 16 + 16 + 8 + 8 + 8 + 16 * 3;
+
+// Commands against a base go through a local bit accumulator, 32 bits at a time to the
+// message: field by field the change bits cost a message call each, which made the delta
+// stream slower to code than the plain one. The bits are the same as written one by one.
+class zxUsercmdBitWriter {
+public:
+	explicit zxUsercmdBitWriter(zxBitMsg &msg) : msg(msg) {}
+	void Put(uint32_t value, int bits) {
+		acc |= (uint64_t)(bits == 32 ? value : value & ((1u << bits) - 1)) << count;
+		count += bits;
+		if (count >= 32) {
+			msg.WriteBits((int)(uint32_t)acc, 32);
+			acc >>= 32;
+			count -= 32;
+		}
+	}
+	void Delta(int oldValue, int newValue, int bits) {
+		if (oldValue == newValue) {
+			Put(0, 1);
+			return;
+		}
+		Put(1, 1);
+		Put((uint32_t)newValue, bits);
+	}
+	void Counter(int oldValue, int newValue) {
+		const uint32_t x = (uint32_t)oldValue ^ (uint32_t)newValue;
+		const int i = x ? 32 - __builtin_clz(x) : 0;
+		if (i >= 31) {
+			Put(31, 5);
+			Put((uint32_t)newValue, 32);
+			return;
+		}
+		Put((uint32_t)i, 5);
+		if (i > 0) {
+			Put((uint32_t)newValue, i);
+		}
+	}
+	void Flush() {
+		if (count > 0) {
+			msg.WriteBits((int)(uint32_t)acc, count);
+		}
+	}
+
+private:
+	zxBitMsg &msg;
+	uint64_t acc = 0;
+	int count = 0;
+};
+
+class zxUsercmdBitReader {
+public:
+	explicit zxUsercmdBitReader(const zxBitMsg &msg) : msg(msg), start(msg.GetNumBitsRead()) {}
+	uint32_t Get(int bits) {
+		while (count < bits) {
+			const int n = msg.GetRemainingReadBits() < 32 ? msg.GetRemainingReadBits() : 32;
+			acc |= (uint64_t)(uint32_t)msg.ReadBits(n) << count;
+			count += n;
+		}
+		const uint32_t value = bits == 32 ? (uint32_t)acc : (uint32_t)acc & ((1u << bits) - 1);
+		acc >>= bits;
+		count -= bits;
+		used += bits;
+		return value;
+	}
+	int Delta(int oldValue, int bits) { return Get(1) ? (int)Get(bits) : oldValue; }
+	int Counter(int oldValue) {
+		const int i = (int)Get(5);
+		if (i == 0) {
+			return oldValue;
+		}
+		if (i == 31) {
+			return (int)Get(32);
+		}
+		return (int)(Get(i) | ((uint32_t)oldValue & ~((1u << i) - 1)));
+	}
+	// Gives back what was fetched beyond the command.
+	void Finish() {
+		const int end = start + used;
+		msg.RestoreReadState((end + 7) >> 3, end & 7);
+	}
+
+private:
+	const zxBitMsg &msg;
+	const int start;
+	uint64_t acc = 0;
+	int count = 0;
+	int used = 0;
+};
+
+void WriteUserCmdDelta(zxBitMsg &msg, const usercmd_t &cmd, const usercmd_t *base) {
+	if (base && msg.GetRemainingWriteBits() >= MAX_DELTA_BITS) {
+		zxUsercmdBitWriter w(msg);
+		w.Counter(base->gameTime, cmd.gameTime);
+		w.Delta(base->buttons, cmd.buttons, 8);
+		w.Delta(base->mx, cmd.mx, 16);
+		w.Delta(base->my, cmd.my, 16);
+		w.Delta(base->forwardmove, cmd.forwardmove, 8);
+		w.Delta(base->rightmove, cmd.rightmove, 8);
+		w.Delta(base->upmove, cmd.upmove, 8);
+		w.Delta(base->angles[0], cmd.angles[0], 16);
+		w.Delta(base->angles[1], cmd.angles[1], 16);
+		w.Delta(base->angles[2], cmd.angles[2], 16);
+		w.Flush();
+		return;
+	}
+	// near the end of the message: field by field, so that an overflow is the message's
+	if (base) {
+		msg.WriteDeltaIntCounter(base->gameTime, cmd.gameTime);
+		msg.WriteDeltaByte(base->buttons, cmd.buttons);
+		msg.WriteDeltaShort(base->mx, cmd.mx);
+		msg.WriteDeltaShort(base->my, cmd.my);
+		msg.WriteDeltaChar(base->forwardmove, cmd.forwardmove);
+		msg.WriteDeltaChar(base->rightmove, cmd.rightmove);
+		msg.WriteDeltaChar(base->upmove, cmd.upmove);
+		msg.WriteDeltaShort(base->angles[0], cmd.angles[0]);
+		msg.WriteDeltaShort(base->angles[1], cmd.angles[1]);
+		msg.WriteDeltaShort(base->angles[2], cmd.angles[2]);
+		return;
+	}
+	msg.WriteInt(cmd.gameTime);
+	msg.WriteByte(cmd.buttons);
+	msg.WriteShort(cmd.mx);
+	msg.WriteShort(cmd.my);
+	msg.WriteChar(cmd.forwardmove);
+	msg.WriteChar(cmd.rightmove);
+	msg.WriteChar(cmd.upmove);
+	msg.WriteShort(cmd.angles[0]);
+	msg.WriteShort(cmd.angles[1]);
+	msg.WriteShort(cmd.angles[2]);
+}
+
+void ReadUserCmdDelta(const zxBitMsg &msg, usercmd_t &cmd, const usercmd_t *base) {
+	// base may be cmd itself: read against a copy
+	const usercmd_t b = base ? *base : usercmd_t{};
+	memset(&cmd, 0, sizeof(cmd));
+	if (base && msg.GetRemainingReadBits() >= MAX_DELTA_BITS) {
+		zxUsercmdBitReader r(msg);
+		cmd.gameTime = r.Counter(b.gameTime);
+		cmd.buttons = (uint8_t)r.Delta(b.buttons, 8);
+		cmd.mx = (int16_t)r.Delta((uint16_t)b.mx, 16);
+		cmd.my = (int16_t)r.Delta((uint16_t)b.my, 16);
+		cmd.forwardmove = (int8_t)r.Delta((uint8_t)b.forwardmove, 8);
+		cmd.rightmove = (int8_t)r.Delta((uint8_t)b.rightmove, 8);
+		cmd.upmove = (int8_t)r.Delta((uint8_t)b.upmove, 8);
+		cmd.angles[0] = (int16_t)r.Delta((uint16_t)b.angles[0], 16);
+		cmd.angles[1] = (int16_t)r.Delta((uint16_t)b.angles[1], 16);
+		cmd.angles[2] = (int16_t)r.Delta((uint16_t)b.angles[2], 16);
+		r.Finish();
+		return;
+	}
+	// the last bits of the data: field by field, so that a short command reads as the
+	// message reads past its end
+	if (base) {
+		cmd.gameTime = msg.ReadDeltaIntCounter(b.gameTime);
+		cmd.buttons = (uint8_t)msg.ReadDeltaByte(b.buttons);
+		cmd.mx = (int16_t)msg.ReadDeltaShort(b.mx);
+		cmd.my = (int16_t)msg.ReadDeltaShort(b.my);
+		cmd.forwardmove = (int8_t)msg.ReadDeltaChar(b.forwardmove);
+		cmd.rightmove = (int8_t)msg.ReadDeltaChar(b.rightmove);
+		cmd.upmove = (int8_t)msg.ReadDeltaChar(b.upmove);
+		cmd.angles[0] = (int16_t)msg.ReadDeltaShort(b.angles[0]);
+		cmd.angles[1] = (int16_t)msg.ReadDeltaShort(b.angles[1]);
+		cmd.angles[2] = (int16_t)msg.ReadDeltaShort(b.angles[2]);
+		return;
+	}
+	cmd.gameTime = msg.ReadInt();
+	cmd.buttons = (uint8_t)msg.ReadByte();
+	cmd.mx = (int16_t)msg.ReadShort();
+	cmd.my = (int16_t)msg.ReadShort();
+	cmd.forwardmove = (int8_t)msg.ReadChar();
+	cmd.rightmove = (int8_t)msg.ReadChar();
+	cmd.upmove = (int8_t)msg.ReadChar();
+	cmd.angles[0] = (int16_t)msg.ReadShort();
+	cmd.angles[1] = (int16_t)msg.ReadShort();
+	cmd.angles[2] = (int16_t)msg.ReadShort();
+}
+
+// Halves a move of magnitude 3 or more, rounding towards minus infinity as a shift does.
+static int8_t SlowMove(int8_t move) {
+	if (move > 2 || move < -2) {
+		return (int8_t)(move >> 1);
+	}
+	return move;
+}
+
+bool DuplicateUsercmd(const usercmd_t &previousUserCmd, usercmd_t &currentUserCmd, int frame, int time) {
+	if (currentUserCmd.gameTime > previousUserCmd.gameTime) {
+		return false;
+	}
+	currentUserCmd = previousUserCmd;
+	currentUserCmd.gameFrame = frame;
+	currentUserCmd.gameTime = time;
+	currentUserCmd.duplicateCount = previousUserCmd.duplicateCount + 1;
+	if (currentUserCmd.duplicateCount > MAX_DUPLICATES_AT_FULL_INPUT) {
+		currentUserCmd.buttons &= (uint8_t)~BUTTON_ATTACK;
+		currentUserCmd.forwardmove = SlowMove(currentUserCmd.forwardmove);
+		currentUserCmd.rightmove = SlowMove(currentUserCmd.rightmove);
+		currentUserCmd.upmove = SlowMove(currentUserCmd.upmove);
+	}
+	return true;
+}
+
+bool UsercmdInputChanged(const usercmd_t &previousUserCmd, const usercmd_t &currentUserCmd) {
+	return previousUserCmd.buttons != currentUserCmd.buttons ||
+		   previousUserCmd.forwardmove != currentUserCmd.forwardmove ||
+		   previousUserCmd.rightmove != currentUserCmd.rightmove ||
+		   previousUserCmd.upmove != currentUserCmd.upmove ||
+		   previousUserCmd.angles[0] != currentUserCmd.angles[0] ||
+		   previousUserCmd.angles[1] != currentUserCmd.angles[1] ||
+		   previousUserCmd.angles[2] != currentUserCmd.angles[2];
+}
