@@ -414,7 +414,7 @@ inline zxWindow LoadWindow(const byte *p) {
 	return v;
 }
 
-inline zxWindow LowBits(int n) {
+constexpr zxWindow LowBits(int n) {
 	return (1ull << n) - 1;
 }
 
@@ -423,6 +423,16 @@ template<int W>
 constexpr zxWindow WordLanes() {
 	zxWindow lanes = 0;
 	for (int i = 0; i < WINDOW_BITS / W; i++) {
+		lanes |= 1ull << (i * W);
+	}
+	return lanes;
+}
+
+// The lanes of the odd words.
+template<int W>
+constexpr zxWindow OddLanes() {
+	zxWindow lanes = 0;
+	for (int i = 1; i < WINDOW_BITS / W; i += 2) {
 		lanes |= 1ull << (i * W);
 	}
 	return lanes;
@@ -544,11 +554,19 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	SetWritePosition(out.Position());
 }
 
+// The windows of the decoder follow each other without a gap, so no load waits for the
+// runs of the window before. Which zero words start runs, and which are counts, a window
+// tells from the parity of their places in each stretch of zero words, given whether its
+// first word is the count of a run started in the window before.
 template<int W>
 void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
-	constexpr int BITS = WINDOW_BITS / W * W;
-	constexpr zxWindow END = 1ull << BITS;
-	static_assert(BITS >= 2 * W, "a zero word and its count fit a window");
+	// Whole words, with the count of a run started in the last one still in the window.
+	constexpr int BITS = (57 - W) / W * W;
+	constexpr zxWindow LANES = WordLanes<W>() & LowBits(BITS);
+	constexpr zxWindow ODD = OddLanes<W>() & LANES;
+	constexpr zxWindow EVEN = LANES & ~ODD;
+	// A window puts out at most a longest run for every other word, and a byte begun.
+	constexpr int MOST_OUT_BYTES = ((BITS / W + 1) / 2 * (1 << W) * W + BITS) / 8 + 2;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
 	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 8 > writeLength) {
@@ -558,20 +576,30 @@ void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 	const int inLast = readLength - 8;
 	const int outLast = writeLength - 8;
 	zxWindowWriter out(writeData, wp);
-	bool full = false;
-	while (!full && (rp >> 3) <= inLast) {
+	// The bits of the window at rp already taken: the count of a run put out before.
+	int cur = 0;
+	while ((rp >> 3) <= inLast) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		const zxWindow zero = ZeroLanes<W>(x);
-		int cur = 0;
-		for (;;) {
-			// Literal words up to the next zero word, then its run when the count is in the window.
-			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
-			const bool counted = start + 2 * W <= BITS;
-			const int literal = std::min(start, BITS) - cur;
-			const int zeros = counted ? (static_cast<int>((x >> start >> W) & LowBits(W)) + 1) * W : 0;
+		const zxWindow zero = ZeroLanes<W>(x) & LANES;
+		// Every zero word as long as it is: a stretch of them is a run of ones, through which
+		// a carry marks the stretches that start at an odd word.
+		const zxWindow spread = zero * LowBits(W);
+		const zxWindow odd = spread & ~(spread + (zero & ~(zero << W) & ODD));
+		const zxWindow starts = zero & ((odd & ODD) | (~odd & EVEN));
+		// With the first word a count, the stretch it ends starts one word later.
+		const zxWindow afterCount = (starts ^ (zero & ~(spread + 1))) & ~1ull;
+		zxWindow left = cur ? afterCount : starts;
+		// Far from the end of the caller's buffer no run needs to be checked.
+		const bool roomy = out.at + MOST_OUT_BYTES <= outLast;
+		bool full = false;
+		while (left) {
+			const int start = __builtin_ctzll(left);
+			left &= left - 1;
+			const int literal = start - cur;
+			const int zeros = (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
 			// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
 			// the last word and the last run.
-			if (((out.Position() + literal + zeros) >> 3) > outLast) {
+			if (!roomy && ((out.Position() + literal + zeros) >> 3) > outLast) {
 				full = true;
 				break;
 			}
@@ -580,19 +608,22 @@ void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 				out.Put(bits, literal + zeros);
 			} else {
 				out.Put(bits, literal);
-				for (int left = zeros; left > 0; left -= WINDOW_BITS) {
-					out.Put(0, std::min(left, WINDOW_BITS));
+				for (int n = zeros; n > 0; n -= WINDOW_BITS) {
+					out.Put(0, std::min(n, WINDOW_BITS));
 				}
 			}
-			cur += literal;
-			if (!counted) {
-				break;
-			}
-			cur += 2 * W;
+			cur = start + 2 * W;
 		}
-		rp += cur;
+		// The literal words after the last run; none when its count went past the window.
+		const int literal = std::max(BITS - cur, 0);
+		if (full || ((out.Position() + literal) >> 3) > outLast) {
+			break;
+		}
+		out.Put((x >> cur) & LowBits(literal), literal);
+		rp += BITS;
+		cur = std::max(cur - BITS, 0);
 	}
-	SetReadPosition(rp);
+	SetReadPosition(rp + cur);
 	SetWritePosition(out.Position());
 }
 
