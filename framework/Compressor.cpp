@@ -470,87 +470,68 @@ struct zxWindowWriter {
 	int Position() const { return at * 8 + heldBits; }
 };
 
-// A stretch of 2^W zero words or more, which splits into runs; with words of 4 bits or
-// more a stretch can fill a window, and every window is taken one run at a time.
-template<int W>
-inline bool LongStretch(zxWindow zero) {
-	if (W > 3) {
-		return true;
-	}
-	zxWindow all = zero;
-	for (int n = 1; n < (1 << W); n *= 2) {
-		all &= all >> (n * W);
-	}
-	return all != 0;
-}
-
 } // namespace
 
-// Within a window everything is counted in bits from its start, and each window gives all
-// the runs it shows the ends of before the next load.
+// Within a window everything is counted in bits from its start. The windows follow each
+// other without a gap: a stretch of zero words that reaches the end of one is carried into
+// the next as a count of words, its runs put out where it ends.
 template<int W>
 void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	constexpr int BITS = WINDOW_BITS / W * W;
 	constexpr zxWindow LANES = WordLanes<W>();
-	constexpr zxWindow END = 1ull << BITS;
-	constexpr int RUN_BITS = (1 << W) * W;
+	constexpr int RUN = 1 << W;
+	// A window puts out at most twice its bits, and a byte begun.
+	constexpr int MOST_OUT_BYTES = 2 * BITS / 8 + 2;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
-	// A window puts out at most twice its bits.
-	const int room = writeLength - 8 - 2 * BITS / 8;
-	if ((rp >> 3) + 8 > readLength || (wp >> 3) > room) {
-		return;
-	}
-	// Locals: the stores through bytes could otherwise be the members.
 	const byte *in = readData;
 	const int inLast = readLength - 8;
+	const int room = writeLength - 8;
+	if ((rp >> 3) > inLast || (wp >> 3) + MOST_OUT_BYTES > room) {
+		return;
+	}
 	zxWindowWriter out(writeData, wp);
-	while ((rp >> 3) <= inLast && out.at <= room) {
+	// The literal words before a zero word, then the runs of n zero words.
+	auto putRuns = [&](zxWindow literal, int literalBits, int n) {
+		out.Put(literal | static_cast<zxWindow>(std::min(n, RUN) - 1) << (literalBits + W), literalBits + 2 * W);
+		for (n -= RUN; n > 0; n -= RUN) {
+			out.Put(static_cast<zxWindow>(std::min(n, RUN) - 1) << W, 2 * W);
+		}
+	};
+	// Zero words at the end of the windows before, not put out yet.
+	int carried = 0;
+	while ((rp >> 3) <= inLast && out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		const zxWindow zero = ZeroLanes<W>(x);
-		const zxWindow nonzero = ~zero & LANES;
+		// The lanes whose word before is zero; a carried stretch starts at the first lane.
+		const zxWindow carry = carried ? 1 : 0;
+		const zxWindow after = zero << W | carry;
+		zxWindow starts = (zero & ~after) | carry;
+		zxWindow ends = ~zero & LANES & after;
+		int extra = carried;
 		int cur = 0;
-		if (!LongStretch<W>(zero)) {
-			// Every run is a whole stretch of zero words: starts and ends come from masks. A
-			// stretch at the end of the window may go on past it and waits for the next one.
-			zxWindow starts = zero & ~(zero << W);
-			zxWindow ends = nonzero & (zero << W);
-			const int stop = zero >> (BITS - W) ? 63 - __builtin_clzll(starts) : BITS;
-			while (ends) {
-				const int start = __builtin_ctzll(starts);
-				const int end = __builtin_ctzll(ends);
-				starts &= starts - 1;
-				ends &= ends - 1;
-				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
-				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
-				cur = end;
-			}
-			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-			cur = stop;
-		} else {
-			for (;;) {
-				// Literal words up to the next zero one, then its run when the window shows its end.
-				const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
-				const int end = __builtin_ctzll((nonzero & ~LowBits(start)) | END);
-				const int run = std::min(end - start, RUN_BITS);
-				const zxWindow literal = (x >> cur) & LowBits(start - cur);
-				if (end == BITS && run < RUN_BITS) {
-					// No zero word, or a run that may go on past the window.
-					out.Put(literal, start - cur);
-					cur = start;
-					break;
-				}
-				const zxWindow count = static_cast<unsigned>(run) / W - 1;
-				out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
-				cur = start + run;
-			}
+		while (ends) {
+			const int start = __builtin_ctzll(starts);
+			const int end = __builtin_ctzll(ends);
+			starts &= starts - 1;
+			ends &= ends - 1;
+			putRuns((x >> cur) & LowBits(start - cur), start - cur, static_cast<unsigned>(end - start) / W + extra);
+			extra = 0;
+			cur = end;
 		}
-		if (!cur) {
-			break;
-		}
-		rp += cur;
+		// A stretch that reaches the end of the window may go on past it.
+		const bool open = zero >> (BITS - W) != 0;
+		const int stop = open ? 63 - __builtin_clzll(starts) : BITS;
+		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+		carried = open ? static_cast<unsigned>(BITS - stop) / W + extra : 0;
+		rp += BITS;
 	}
-	SetReadPosition(rp);
+	// The whole runs of the stretch carried out; the rest may go on.
+	const int whole = carried & ~(RUN - 1);
+	if (whole) {
+		putRuns(0, 0, whole);
+	}
+	SetReadPosition(rp - (carried - whole) * W);
 	SetWritePosition(out.Position());
 }
 
