@@ -452,17 +452,27 @@ inline zxWindow ZeroLanes(zxWindow x) {
 // store clears the bytes after the bits, as new bytes are cleared before they are written.
 struct zxWindowWriter {
 	byte *data;
+	int size;
 	int at;
 	zxWindow held;
 	int heldBits;
 
-	zxWindowWriter(byte *out, int pos) : data(out), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
+	zxWindowWriter(byte *out, int size, int pos)
+		: data(out), size(size), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
 
-	// At most WINDOW_BITS bits; eight bytes of room from at.
+	// At most WINDOW_BITS bits; with near false eight bytes of room from at, else the bits
+	// end within the output.
+	template<bool near = false>
 	void Put(zxWindow bits, int n) {
 		held |= bits << heldBits;
 		heldBits += n;
-		memcpy(data + at, &held, sizeof(held));
+		if (!near || at + 8 <= size) {
+			memcpy(data + at, &held, sizeof(held));
+		} else {
+			byte last[sizeof(held)];
+			memcpy(last, &held, sizeof(held));
+			memcpy(data + at, last, size - at);
+		}
 		at += heldBits >> 3;
 		held >>= heldBits & ~7;
 		heldBits &= 7;
@@ -490,7 +500,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	if ((rp >> 3) > inLast || (wp >> 3) + MOST_OUT_BYTES > room) {
 		return;
 	}
-	zxWindowWriter out(writeData, wp);
+	zxWindowWriter out(writeData, writeLength, wp);
 	// The literal words before a zero word, then the runs of n zero words.
 	auto putRuns = [&](zxWindow literal, int literalBits, int n) {
 		out.Put(literal | static_cast<zxWindow>(std::min(n, RUN) - 1) << (literalBits + W), literalBits + 2 * W);
@@ -538,7 +548,8 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 // The windows of the decoder follow each other without a gap, so no load waits for the
 // runs of the window before. Which zero words start runs, and which are counts, a window
 // tells from the parity of their places in each stretch of zero words, given whether its
-// first word is the count of a run started in the window before.
+// first word is the count of a run started in the window before. The input is the buffer,
+// whose padding takes a load at any byte of the data: the windows go on to its end.
 template<int W>
 void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 	// Whole words, with the count of a run started in the last one still in the window.
@@ -550,18 +561,23 @@ void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 	constexpr int MOST_OUT_BYTES = ((BITS / W + 1) / 2 * (1 << W) * W + BITS) / 8 + 2;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
-	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 8 > writeLength) {
+	const int inEnd = readLength * 8;
+	const int outEnd = writeLength * 8;
+	if (readData != buffer || rp >= inEnd || wp >= outEnd) {
 		return;
 	}
 	const byte *in = readData;
-	const int inLast = readLength - 8;
-	const int outLast = writeLength - 8;
-	zxWindowWriter out(writeData, wp);
+	zxWindowWriter out(writeData, writeLength, wp);
 	// The bits of the window at rp already taken: the count of a run put out before.
 	int cur = 0;
-	while ((rp >> 3) <= inLast) {
+	for (bool more = true; more;) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		const zxWindow zero = ZeroLanes<W>(x) & LANES;
+		// The last window holds what is left of the data; a run whose count is not in it
+		// waits for the word-at-a-time steps.
+		const int valid = inEnd - rp;
+		more = valid >= BITS + W;
+		const int bits = more ? BITS : std::min(BITS, valid / W * W);
+		const zxWindow zero = ZeroLanes<W>(x) & LANES & LowBits(bits);
 		// Every zero word as long as it is: a stretch of them is a run of ones, through which
 		// a carry marks the stretches that start at an odd word.
 		const zxWindow spread = zero * LowBits(W);
@@ -570,39 +586,49 @@ void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 		// With the first word a count, the stretch it ends starts one word later.
 		const zxWindow afterCount = (starts ^ (zero & ~(spread + 1))) & ~1ull;
 		zxWindow left = cur ? afterCount : starts;
+		int stop = bits;
+		if (!more) {
+			const zxWindow late = left & ~LowBits(std::max(valid - 2 * W + 1, 0));
+			if (late) {
+				stop = __builtin_ctzll(late);
+				left &= ~late;
+			}
+		}
 		// Far from the end of the caller's buffer no run needs to be checked.
-		const bool roomy = out.at + MOST_OUT_BYTES <= outLast;
+		const bool roomy = out.at + MOST_OUT_BYTES + 8 <= writeLength;
 		bool full = false;
 		while (left) {
 			const int start = __builtin_ctzll(left);
 			left &= left - 1;
 			const int literal = start - cur;
 			const int zeros = (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
-			// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
-			// the last word and the last run.
-			if (!roomy && ((out.Position() + literal + zeros) >> 3) > outLast) {
+			// The word-at-a-time steps cut the last word and the last run.
+			if (!roomy && out.Position() + literal + zeros > outEnd) {
 				full = true;
 				break;
 			}
 			const zxWindow bits = (x >> cur) & LowBits(literal);
 			if (literal + zeros <= WINDOW_BITS) {
-				out.Put(bits, literal + zeros);
+				roomy ? out.Put(bits, literal + zeros) : out.Put<true>(bits, literal + zeros);
 			} else {
-				out.Put(bits, literal);
+				out.Put<true>(bits, literal);
 				for (int n = zeros; n > 0; n -= WINDOW_BITS) {
-					out.Put(0, std::min(n, WINDOW_BITS));
+					out.Put<true>(0, std::min(n, WINDOW_BITS));
 				}
 			}
 			cur = start + 2 * W;
 		}
 		// The literal words after the last run; none when its count went past the window.
-		const int literal = std::max(BITS - cur, 0);
-		if (full || ((out.Position() + literal) >> 3) > outLast) {
+		const int literal = std::max(stop - cur, 0);
+		if (full || out.Position() + literal > outEnd) {
 			break;
 		}
-		out.Put((x >> cur) & LowBits(literal), literal);
-		rp += BITS;
-		cur = std::max(cur - BITS, 0);
+		out.Put<true>((x >> cur) & LowBits(literal), literal);
+		cur = std::max(cur, stop);
+		if (more) {
+			rp += BITS;
+			cur -= BITS;
+		}
 	}
 	SetReadPosition(rp + cur);
 	SetWritePosition(out.Position());
