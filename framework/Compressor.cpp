@@ -497,7 +497,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	const byte *in = readData;
 	const int inLast = readLength - 8;
 	const int room = writeLength - 8;
-	if ((rp >> 3) > inLast || (wp >> 3) + MOST_OUT_BYTES > room) {
+	if (readLength * 8 - rp < W || (wp >> 3) + MOST_OUT_BYTES > room) {
 		return;
 	}
 	zxWindowWriter out(writeData, writeLength, wp);
@@ -510,14 +510,14 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	};
 	// Zero words at the end of the windows before, not put out yet.
 	int carried = 0;
-	while ((rp >> 3) <= inLast && out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room) {
-		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		const zxWindow zero = ZeroLanes<W>(x);
+	// The first bits of x, whole words; the last window of the input may hold fewer.
+	auto window = [&](const zxWindow x, const int bits) {
+		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
 		// The lanes whose word before is zero; a carried stretch starts at the first lane.
 		const zxWindow carry = carried ? 1 : 0;
 		const zxWindow after = zero << W | carry;
 		zxWindow starts = (zero & ~after) | carry;
-		zxWindow ends = ~zero & LANES & after;
+		zxWindow ends = ~zero & LANES & LowBits(bits) & after;
 		int extra = carried;
 		int cur = 0;
 		while (ends) {
@@ -530,11 +530,21 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 			cur = end;
 		}
 		// A stretch that reaches the end of the window may go on past it.
-		const bool open = zero >> (BITS - W) != 0;
-		const int stop = open ? 63 - __builtin_clzll(starts) : BITS;
+		const bool open = zero >> (bits - W) != 0;
+		const int stop = open ? 63 - __builtin_clzll(starts) : bits;
 		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-		carried = open ? static_cast<unsigned>(BITS - stop) / W + extra : 0;
-		rp += BITS;
+		carried = open ? static_cast<unsigned>(bits - stop) / W + extra : 0;
+		rp += bits;
+	};
+	auto roomFor = [&]() { return out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room; };
+	while ((rp >> 3) <= inLast && roomFor()) {
+		window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+	}
+	// The caller's data has no room for a load past its end: its last bytes are copied.
+	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && roomFor()) {
+		byte last[sizeof(zxWindow)] = {};
+		memcpy(last, in + (rp >> 3), readLength - (rp >> 3));
+		window(LoadWindow(last) >> (rp & 7), std::min(BITS, (readLength * 8 - rp) / W * W));
 	}
 	// The whole runs of the stretch carried out; the rest may go on.
 	const int whole = carried & ~(RUN - 1);
