@@ -486,7 +486,7 @@ struct zxWindowWriter {
 // other without a gap: a stretch of zero words that reaches the end of one is carried into
 // the next as a count of words, its runs put out where it ends.
 template<int W>
-void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
+inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	constexpr int BITS = WINDOW_BITS / W * W;
 	constexpr zxWindow LANES = WordLanes<W>();
 	constexpr int RUN = 1 << W;
@@ -502,7 +502,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	}
 	zxWindowWriter out(writeData, writeLength, wp);
 	// The literal words before a zero word, then the runs of n zero words.
-	auto putRuns = [&](zxWindow literal, int literalBits, int n) {
+	auto putRuns = [&](zxWindow literal, int literalBits, int n) __attribute__((always_inline)) {
 		out.Put(literal | static_cast<zxWindow>(std::min(n, RUN) - 1) << (literalBits + W), literalBits + 2 * W);
 		for (n -= RUN; n > 0; n -= RUN) {
 			out.Put(static_cast<zxWindow>(std::min(n, RUN) - 1) << W, 2 * W);
@@ -511,7 +511,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	// Zero words at the end of the windows before, not put out yet.
 	int carried = 0;
 	// The first bits of x, whole words; the last window of the input may hold fewer.
-	auto window = [&](const zxWindow x, const int bits) {
+	auto window = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
 		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
 		// The lanes whose word before is zero; a carried stretch starts at the first lane.
 		const zxWindow carry = carried ? 1 : 0;
@@ -536,7 +536,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 		carried = open ? static_cast<unsigned>(bits - stop) / W + extra : 0;
 		rp += bits;
 	};
-	auto roomFor = [&]() { return out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room; };
+	auto roomFor = [&]() __attribute__((always_inline)) { return out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room; };
 	while ((rp >> 3) <= inLast && roomFor()) {
 		window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
 	}
@@ -561,7 +561,7 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 // first word is the count of a run started in the window before. The input is the buffer,
 // whose padding takes a load at any byte of the data: the windows go on to its end.
 template<int W>
-void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
+inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 	// Whole words, with the count of a run started in the last one still in the window.
 	constexpr int BITS = (57 - W) / W * W;
 	constexpr zxWindow LANES = WordLanes<W>() & LowBits(BITS);
@@ -644,6 +644,26 @@ void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
 	SetWritePosition(out.Position());
 }
 
+// Compiled again with BMI2: a shift by a variable count no longer goes through one register,
+// and a mask of the low bits is one instruction.
+#define NORV_BMI2 __attribute__((target("bmi,bmi2,lzcnt")))
+
+template<int W>
+NORV_BMI2 void zxCompressor_RunLength_ZeroBased::EncodeWindowsBMI2() {
+	EncodeWindows<W>();
+}
+
+template<int W>
+NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
+	DecodeWindows<W>();
+}
+
+namespace {
+
+const bool hasBMI2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+
+} // namespace
+
 // The window loops for the word length, by its compile-time twin.
 template<typename F>
 static void ForWordLength(int w, F &&f) {
@@ -665,7 +685,9 @@ int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
 		return 0;
 	}
 	while (ReadBitsLeft() > 0) {
-		ForWordLength(wordLength, [this](auto w) { EncodeWindows<decltype(w)::value>(); });
+		ForWordLength(wordLength, [this](auto w) {
+			hasBMI2 ? EncodeWindowsBMI2<decltype(w)::value>() : EncodeWindows<decltype(w)::value>();
+		});
 		if (ReadBitsLeft() > 0) {
 			EncodeZeroRunStep();
 		}
@@ -678,7 +700,9 @@ int zxCompressor_RunLength_ZeroBased::Read(void *outData, int outLength) {
 		return 0;
 	}
 	while (!WriteFull()) {
-		ForWordLength(wordLength, [this](auto w) { DecodeWindows<decltype(w)::value>(); });
+		ForWordLength(wordLength, [this](auto w) {
+			hasBMI2 ? DecodeWindowsBMI2<decltype(w)::value>() : DecodeWindows<decltype(w)::value>();
+		});
 		if (!WriteFull()) {
 			DecodeRunStep(0, true);
 		}

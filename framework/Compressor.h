@@ -151,6 +151,11 @@ private:
 	void EncodeWindows();
 	template <int W>
 	void DecodeWindows();
+	// The same loops for processors with BMI2.
+	template <int W>
+	void EncodeWindowsBMI2();
+	template <int W>
+	void DecodeWindowsBMI2();
 };
 
 // A 16-bit integer arithmetic coder with an adaptive byte model, restarted every 16384
