@@ -580,13 +580,8 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	zxWindowWriter out(writeData, writeLength, wp);
 	// The bits of the window at rp already taken: the count of a run put out before.
 	int cur = 0;
-	for (bool more = true; more;) {
-		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		// The last window holds what is left of the data; a run whose count is not in it
-		// waits for the word-at-a-time steps.
-		const int valid = inEnd - rp;
-		more = valid >= BITS + W;
-		const int bits = more ? BITS : std::min(BITS, valid / W * W);
+	// The zero words of x that start runs, among its first bits.
+	auto runStarts = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
 		const zxWindow zero = ZeroLanes<W>(x) & LANES & LowBits(bits);
 		// Every zero word as long as it is: a stretch of them is a run of ones, through which
 		// a carry marks the stretches that start at an odd word.
@@ -595,7 +590,45 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 		const zxWindow starts = zero & ((odd & ODD) | (~odd & EVEN));
 		// With the first word a count, the stretch it ends starts one word later.
 		const zxWindow afterCount = (starts ^ (zero & ~(spread + 1))) & ~1ull;
-		zxWindow left = cur ? afterCount : starts;
+		return cur ? afterCount : starts;
+	};
+	// The literal words before start, then its run.
+	auto putRun = [&](const zxWindow x, const int start, const int zeros, auto near) __attribute__((always_inline)) {
+		const int literal = start - cur;
+		const zxWindow bits = (x >> cur) & LowBits(literal);
+		if (literal + zeros <= WINDOW_BITS) {
+			out.Put<decltype(near)::value>(bits, literal + zeros);
+		} else {
+			out.Put<true>(bits, literal);
+			for (int n = zeros; n > 0; n -= WINDOW_BITS) {
+				out.Put<true>(0, std::min(n, WINDOW_BITS));
+			}
+		}
+		cur = start + 2 * W;
+	};
+	auto countedZeros = [](const zxWindow x, const int start) __attribute__((always_inline)) {
+		return (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
+	};
+	// Far from the ends of the data and of the caller's buffer, nothing needs a check.
+	while (inEnd - rp >= BITS + W && out.at + MOST_OUT_BYTES + 8 <= writeLength) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		for (zxWindow left = runStarts(x, BITS); left; left &= left - 1) {
+			const int start = __builtin_ctzll(left);
+			putRun(x, start, countedZeros(x, start), std::false_type());
+		}
+		const int literal = std::max(BITS - cur, 0);
+		out.Put((x >> cur) & LowBits(literal), literal);
+		cur = std::max(cur, BITS) - BITS;
+		rp += BITS;
+	}
+	for (bool more = true; more;) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		// The last window holds what is left of the data; a run whose count is not in it
+		// waits for the word-at-a-time steps.
+		const int valid = inEnd - rp;
+		more = valid >= BITS + W;
+		const int bits = more ? BITS : std::min(BITS, valid / W * W);
+		zxWindow left = runStarts(x, bits);
 		int stop = bits;
 		if (!more) {
 			const zxWindow late = left & ~LowBits(std::max(valid - 2 * W + 1, 0));
@@ -604,29 +637,16 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 				left &= ~late;
 			}
 		}
-		// Far from the end of the caller's buffer no run needs to be checked.
-		const bool roomy = out.at + MOST_OUT_BYTES + 8 <= writeLength;
 		bool full = false;
-		while (left) {
+		for (; left; left &= left - 1) {
 			const int start = __builtin_ctzll(left);
-			left &= left - 1;
-			const int literal = start - cur;
-			const int zeros = (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
+			const int zeros = countedZeros(x, start);
 			// The word-at-a-time steps cut the last word and the last run.
-			if (!roomy && out.Position() + literal + zeros > outEnd) {
+			if (out.Position() + start - cur + zeros > outEnd) {
 				full = true;
 				break;
 			}
-			const zxWindow bits = (x >> cur) & LowBits(literal);
-			if (literal + zeros <= WINDOW_BITS) {
-				roomy ? out.Put(bits, literal + zeros) : out.Put<true>(bits, literal + zeros);
-			} else {
-				out.Put<true>(bits, literal);
-				for (int n = zeros; n > 0; n -= WINDOW_BITS) {
-					out.Put<true>(0, std::min(n, WINDOW_BITS));
-				}
-			}
-			cur = start + 2 * W;
+			putRun(x, start, zeros, std::true_type());
 		}
 		// The literal words after the last run; none when its count went past the window.
 		const int literal = std::max(stop - cur, 0);
