@@ -480,78 +480,100 @@ struct zxWindowWriter {
 	int Position() const { return at * 8 + heldBits; }
 };
 
+// A stretch of 2^W zero words or more, which splits into runs; with words of 4 bits or
+// more a stretch can fill a window, and every window is taken one run at a time.
+template<int W>
+inline bool LongStretch(zxWindow zero) {
+	if (W > 3) {
+		return true;
+	}
+	zxWindow all = zero;
+	for (int n = 1; n < (1 << W); n *= 2) {
+		all &= all >> (n * W);
+	}
+	return all != 0;
+}
+
+
 } // namespace
 
-// Within a window everything is counted in bits from its start. The windows follow each
-// other without a gap: a stretch of zero words that reaches the end of one is carried into
-// the next as a count of words, its runs put out where it ends.
+// Within a window everything is counted in bits from its start, and each window gives all
+// the runs it shows the ends of before the next load.
 template<int W>
 inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	constexpr int BITS = WINDOW_BITS / W * W;
 	constexpr zxWindow LANES = WordLanes<W>();
-	constexpr int RUN = 1 << W;
-	// A window puts out at most twice its bits, and a byte begun.
-	constexpr int MOST_OUT_BYTES = 2 * BITS / 8 + 2;
+	constexpr int RUN_BITS = (1 << W) * W;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
-	const byte *in = readData;
-	const int inLast = readLength - 8;
-	const int room = writeLength - 8;
-	if (readLength * 8 - rp < W || (wp >> 3) + MOST_OUT_BYTES > room) {
+	// A window puts out at most twice its bits.
+	const int room = writeLength - 8 - 2 * BITS / 8;
+	if (readLength * 8 - rp < W || (wp >> 3) > room) {
 		return;
 	}
+	// Locals: the stores through bytes could otherwise be the members.
+	const byte *in = readData;
+	const int inLast = readLength - 8;
 	zxWindowWriter out(writeData, writeLength, wp);
-	// The literal words before a zero word, then the runs of n zero words.
-	auto putRuns = [&](zxWindow literal, int literalBits, int n) __attribute__((always_inline)) {
-		out.Put(literal | static_cast<zxWindow>(std::min(n, RUN) - 1) << (literalBits + W), literalBits + 2 * W);
-		for (n -= RUN; n > 0; n -= RUN) {
-			out.Put(static_cast<zxWindow>(std::min(n, RUN) - 1) << W, 2 * W);
-		}
-	};
-	// Zero words at the end of the windows before, not put out yet.
-	int carried = 0;
-	// The first bits of x, whole words; the last window of the input may hold fewer.
+	// The first bits of x, whole words (the last window of the input may hold fewer); the
+	// bits taken.
 	auto window = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
 		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
-		// The lanes whose word before is zero; a carried stretch starts at the first lane.
-		const zxWindow carry = carried ? 1 : 0;
-		const zxWindow after = zero << W | carry;
-		zxWindow starts = (zero & ~after) | carry;
-		zxWindow ends = ~zero & LANES & LowBits(bits) & after;
-		int extra = carried;
+		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
 		int cur = 0;
-		while (ends) {
-			const int start = __builtin_ctzll(starts);
-			const int end = __builtin_ctzll(ends);
-			starts &= starts - 1;
-			ends &= ends - 1;
-			putRuns((x >> cur) & LowBits(start - cur), start - cur, static_cast<unsigned>(end - start) / W + extra);
-			extra = 0;
-			cur = end;
+		if (!LongStretch<W>(zero)) {
+			// Every run is a whole stretch of zero words: starts and ends come from masks. A
+			// stretch at the end of the window may go on past it and waits for the next one.
+			zxWindow starts = zero & ~(zero << W);
+			zxWindow ends = nonzero & (zero << W);
+			const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
+			while (ends) {
+				const int start = __builtin_ctzll(starts);
+				const int end = __builtin_ctzll(ends);
+				starts &= starts - 1;
+				ends &= ends - 1;
+				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
+				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
+				cur = end;
+			}
+			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+			return stop;
 		}
-		// A stretch that reaches the end of the window may go on past it.
-		const bool open = zero >> (bits - W) != 0;
-		const int stop = open ? 63 - __builtin_clzll(starts) : bits;
-		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-		carried = open ? static_cast<unsigned>(bits - stop) / W + extra : 0;
-		rp += bits;
+		const zxWindow end = 1ull << bits;
+		for (;;) {
+			// Literal words up to the next zero one, then its run when the window shows its end.
+			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | end);
+			const int stop = __builtin_ctzll((nonzero & ~LowBits(start)) | end);
+			const int run = std::min(stop - start, RUN_BITS);
+			const zxWindow literal = (x >> cur) & LowBits(start - cur);
+			if (stop == bits && run < RUN_BITS) {
+				// No zero word, or a run that may go on past the window.
+				out.Put(literal, start - cur);
+				return start;
+			}
+			const zxWindow count = static_cast<unsigned>(run) / W - 1;
+			out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
+			cur = start + run;
+		}
 	};
-	auto roomFor = [&]() __attribute__((always_inline)) { return out.at + MOST_OUT_BYTES + (carried >> W) * 2 * W / 8 <= room; };
-	while ((rp >> 3) <= inLast && roomFor()) {
-		window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+	while ((rp >> 3) <= inLast && out.at <= room) {
+		const int taken = window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+		if (!taken) {
+			break;
+		}
+		rp += taken;
 	}
 	// The caller's data has no room for a load past its end: its last bytes are copied.
-	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && roomFor()) {
+	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.at <= room) {
 		byte last[sizeof(zxWindow)] = {};
 		memcpy(last, in + (rp >> 3), readLength - (rp >> 3));
-		window(LoadWindow(last) >> (rp & 7), std::min(BITS, (readLength * 8 - rp) / W * W));
+		const int taken = window(LoadWindow(last) >> (rp & 7), std::min(BITS, (readLength * 8 - rp) / W * W));
+		if (!taken) {
+			break;
+		}
+		rp += taken;
 	}
-	// The whole runs of the stretch carried out; the rest may go on.
-	const int whole = carried & ~(RUN - 1);
-	if (whole) {
-		putRuns(0, 0, whole);
-	}
-	SetReadPosition(rp - (carried - whole) * W);
+	SetReadPosition(rp);
 	SetWritePosition(out.Position());
 }
 
