@@ -494,7 +494,6 @@ inline bool LongStretch(zxWindow zero) {
 	return all != 0;
 }
 
-
 } // namespace
 
 // Within a window everything is counted in bits from its start, and each window gives all
@@ -688,7 +687,7 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 
 // Compiled again with BMI2: a shift by a variable count no longer goes through one register,
 // and a mask of the low bits is one instruction.
-#define NORV_BMI2 __attribute__((target("bmi,bmi2,lzcnt")))
+#define NORV_BMI2 __attribute__((target("bmi,bmi2")))
 
 template<int W>
 NORV_BMI2 void zxCompressor_RunLength_ZeroBased::EncodeWindowsBMI2() {
@@ -702,7 +701,7 @@ NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
 
 namespace {
 
-const bool hasBMI2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+const bool hasBMI2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 
 } // namespace
 
