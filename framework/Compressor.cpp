@@ -701,7 +701,11 @@ NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
 
 namespace {
 
-const bool hasBMI2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+// Set while static objects are made, so the processor data may not be read yet.
+const bool hasBMI2 = [] {
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}();
 
 } // namespace
 
