@@ -414,7 +414,7 @@ inline zxWindow LoadWindow(const byte *p) {
 	return v;
 }
 
-inline zxWindow LowBits(int n) {
+constexpr zxWindow LowBits(int n) {
 	return (1ull << n) - 1;
 }
 
@@ -423,6 +423,16 @@ template<int W>
 constexpr zxWindow WordLanes() {
 	zxWindow lanes = 0;
 	for (int i = 0; i < WINDOW_BITS / W; i++) {
+		lanes |= 1ull << (i * W);
+	}
+	return lanes;
+}
+
+// The lanes of the odd words.
+template<int W>
+constexpr zxWindow OddLanes() {
+	zxWindow lanes = 0;
+	for (int i = 1; i < WINDOW_BITS / W; i += 2) {
 		lanes |= 1ull << (i * W);
 	}
 	return lanes;
@@ -442,17 +452,27 @@ inline zxWindow ZeroLanes(zxWindow x) {
 // store clears the bytes after the bits, as new bytes are cleared before they are written.
 struct zxWindowWriter {
 	byte *data;
+	int size;
 	int at;
 	zxWindow held;
 	int heldBits;
 
-	zxWindowWriter(byte *out, int pos) : data(out), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
+	zxWindowWriter(byte *out, int size, int pos)
+		: data(out), size(size), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
 
-	// At most WINDOW_BITS bits; eight bytes of room from at.
+	// At most WINDOW_BITS bits; with near false eight bytes of room from at, else the bits
+	// end within the output.
+	template<bool near = false>
 	void Put(zxWindow bits, int n) {
 		held |= bits << heldBits;
 		heldBits += n;
-		memcpy(data + at, &held, sizeof(held));
+		if (!near || at + 8 <= size) {
+			memcpy(data + at, &held, sizeof(held));
+		} else {
+			byte last[sizeof(held)];
+			memcpy(last, &held, sizeof(held));
+			memcpy(data + at, last, size - at);
+		}
 		at += heldBits >> 3;
 		held >>= heldBits & ~7;
 		heldBits &= 7;
@@ -479,33 +499,33 @@ inline bool LongStretch(zxWindow zero) {
 // Within a window everything is counted in bits from its start, and each window gives all
 // the runs it shows the ends of before the next load.
 template<int W>
-void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
+inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 	constexpr int BITS = WINDOW_BITS / W * W;
 	constexpr zxWindow LANES = WordLanes<W>();
-	constexpr zxWindow END = 1ull << BITS;
 	constexpr int RUN_BITS = (1 << W) * W;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
 	// A window puts out at most twice its bits.
 	const int room = writeLength - 8 - 2 * BITS / 8;
-	if ((rp >> 3) + 8 > readLength || (wp >> 3) > room) {
+	if (readLength * 8 - rp < W || (wp >> 3) > room) {
 		return;
 	}
 	// Locals: the stores through bytes could otherwise be the members.
 	const byte *in = readData;
 	const int inLast = readLength - 8;
-	zxWindowWriter out(writeData, wp);
-	while ((rp >> 3) <= inLast && out.at <= room) {
-		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		const zxWindow zero = ZeroLanes<W>(x);
-		const zxWindow nonzero = ~zero & LANES;
+	zxWindowWriter out(writeData, writeLength, wp);
+	// The first bits of x, whole words (the last window of the input may hold fewer); the
+	// bits taken.
+	auto window = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
+		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
+		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
 		int cur = 0;
 		if (!LongStretch<W>(zero)) {
 			// Every run is a whole stretch of zero words: starts and ends come from masks. A
 			// stretch at the end of the window may go on past it and waits for the next one.
 			zxWindow starts = zero & ~(zero << W);
 			zxWindow ends = nonzero & (zero << W);
-			const int stop = zero >> (BITS - W) ? 63 - __builtin_clzll(starts) : BITS;
+			const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
 			while (ends) {
 				const int start = __builtin_ctzll(starts);
 				const int end = __builtin_ctzll(ends);
@@ -516,85 +536,178 @@ void zxCompressor_RunLength_ZeroBased::EncodeWindows() {
 				cur = end;
 			}
 			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-			cur = stop;
-		} else {
-			for (;;) {
-				// Literal words up to the next zero one, then its run when the window shows its end.
-				const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
-				const int end = __builtin_ctzll((nonzero & ~LowBits(start)) | END);
-				const int run = std::min(end - start, RUN_BITS);
-				const zxWindow literal = (x >> cur) & LowBits(start - cur);
-				if (end == BITS && run < RUN_BITS) {
-					// No zero word, or a run that may go on past the window.
-					out.Put(literal, start - cur);
-					cur = start;
-					break;
-				}
-				const zxWindow count = static_cast<unsigned>(run) / W - 1;
-				out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
-				cur = start + run;
-			}
+			return stop;
 		}
-		if (!cur) {
+		const zxWindow end = 1ull << bits;
+		for (;;) {
+			// Literal words up to the next zero one, then its run when the window shows its end.
+			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | end);
+			const int stop = __builtin_ctzll((nonzero & ~LowBits(start)) | end);
+			const int run = std::min(stop - start, RUN_BITS);
+			const zxWindow literal = (x >> cur) & LowBits(start - cur);
+			if (stop == bits && run < RUN_BITS) {
+				// No zero word, or a run that may go on past the window.
+				out.Put(literal, start - cur);
+				return start;
+			}
+			const zxWindow count = static_cast<unsigned>(run) / W - 1;
+			out.Put(literal | count << (start - cur + W), start - cur + 2 * W);
+			cur = start + run;
+		}
+	};
+	while ((rp >> 3) <= inLast && out.at <= room) {
+		const int taken = window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+		if (!taken) {
 			break;
 		}
-		rp += cur;
+		rp += taken;
+	}
+	// The caller's data has no room for a load past its end: its last bytes are copied.
+	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.at <= room) {
+		byte last[sizeof(zxWindow)] = {};
+		memcpy(last, in + (rp >> 3), readLength - (rp >> 3));
+		const int taken = window(LoadWindow(last) >> (rp & 7), std::min(BITS, (readLength * 8 - rp) / W * W));
+		if (!taken) {
+			break;
+		}
+		rp += taken;
 	}
 	SetReadPosition(rp);
 	SetWritePosition(out.Position());
 }
 
+// The windows of the decoder follow each other without a gap, so no load waits for the
+// runs of the window before. Which zero words start runs, and which are counts, a window
+// tells from the parity of their places in each stretch of zero words, given whether its
+// first word is the count of a run started in the window before. The input is the buffer,
+// whose padding takes a load at any byte of the data: the windows go on to its end.
 template<int W>
-void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
-	constexpr int BITS = WINDOW_BITS / W * W;
-	constexpr zxWindow END = 1ull << BITS;
-	static_assert(BITS >= 2 * W, "a zero word and its count fit a window");
+inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::DecodeWindows() {
+	// Whole words, with the count of a run started in the last one still in the window.
+	constexpr int BITS = (57 - W) / W * W;
+	constexpr zxWindow LANES = WordLanes<W>() & LowBits(BITS);
+	constexpr zxWindow ODD = OddLanes<W>() & LANES;
+	constexpr zxWindow EVEN = LANES & ~ODD;
+	// A window puts out at most a longest run for every other word, and a byte begun.
+	constexpr int MOST_OUT_BYTES = ((BITS / W + 1) / 2 * (1 << W) * W + BITS) / 8 + 2;
 	int rp = ReadPosition();
 	const int wp = WritePosition();
-	if ((rp >> 3) + 8 > readLength || (wp >> 3) + 8 > writeLength) {
+	const int inEnd = readLength * 8;
+	const int outEnd = writeLength * 8;
+	if (readData != buffer || rp >= inEnd || wp >= outEnd) {
 		return;
 	}
 	const byte *in = readData;
-	const int inLast = readLength - 8;
-	const int outLast = writeLength - 8;
-	zxWindowWriter out(writeData, wp);
-	bool full = false;
-	while (!full && (rp >> 3) <= inLast) {
+	zxWindowWriter out(writeData, writeLength, wp);
+	// The bits of the window at rp already taken: the count of a run put out before.
+	int cur = 0;
+	// The zero words of x that start runs, among its first bits.
+	auto runStarts = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
+		const zxWindow zero = ZeroLanes<W>(x) & LANES & LowBits(bits);
+		// Every zero word as long as it is: a stretch of them is a run of ones, through which
+		// a carry marks the stretches that start at an odd word.
+		const zxWindow spread = zero * LowBits(W);
+		const zxWindow odd = spread & ~(spread + (zero & ~(zero << W) & ODD));
+		const zxWindow starts = zero & ((odd & ODD) | (~odd & EVEN));
+		// With the first word a count, the stretch it ends starts one word later.
+		const zxWindow afterCount = (starts ^ (zero & ~(spread + 1))) & ~1ull;
+		return cur ? afterCount : starts;
+	};
+	// The literal words before start, then its run.
+	auto putRun = [&](const zxWindow x, const int start, const int zeros, auto near) __attribute__((always_inline)) {
+		const int literal = start - cur;
+		const zxWindow bits = (x >> cur) & LowBits(literal);
+		if (literal + zeros <= WINDOW_BITS) {
+			out.Put<decltype(near)::value>(bits, literal + zeros);
+		} else {
+			out.Put<true>(bits, literal);
+			for (int n = zeros; n > 0; n -= WINDOW_BITS) {
+				out.Put<true>(0, std::min(n, WINDOW_BITS));
+			}
+		}
+		cur = start + 2 * W;
+	};
+	auto countedZeros = [](const zxWindow x, const int start) __attribute__((always_inline)) {
+		return (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
+	};
+	// Far from the ends of the data and of the caller's buffer, nothing needs a check.
+	while (inEnd - rp >= BITS + W && out.at + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		const zxWindow zero = ZeroLanes<W>(x);
-		int cur = 0;
-		for (;;) {
-			// Literal words up to the next zero word, then its run when the count is in the window.
-			const int start = __builtin_ctzll((zero & ~LowBits(cur)) | END);
-			const bool counted = start + 2 * W <= BITS;
-			const int literal = std::min(start, BITS) - cur;
-			const int zeros = counted ? (static_cast<int>((x >> start >> W) & LowBits(W)) + 1) * W : 0;
-			// Everything must fit well inside the caller's buffer: the word-at-a-time steps cut
-			// the last word and the last run.
-			if (((out.Position() + literal + zeros) >> 3) > outLast) {
+		for (zxWindow left = runStarts(x, BITS); left; left &= left - 1) {
+			const int start = __builtin_ctzll(left);
+			putRun(x, start, countedZeros(x, start), std::false_type());
+		}
+		const int literal = std::max(BITS - cur, 0);
+		out.Put((x >> cur) & LowBits(literal), literal);
+		cur = std::max(cur, BITS) - BITS;
+		rp += BITS;
+	}
+	for (bool more = true; more;) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		// The last window holds what is left of the data; a run whose count is not in it
+		// waits for the word-at-a-time steps.
+		const int valid = inEnd - rp;
+		more = valid >= BITS + W;
+		const int bits = more ? BITS : std::min(BITS, valid / W * W);
+		zxWindow left = runStarts(x, bits);
+		int stop = bits;
+		if (!more) {
+			const zxWindow late = left & ~LowBits(std::max(valid - 2 * W + 1, 0));
+			if (late) {
+				stop = __builtin_ctzll(late);
+				left &= ~late;
+			}
+		}
+		bool full = false;
+		for (; left; left &= left - 1) {
+			const int start = __builtin_ctzll(left);
+			const int zeros = countedZeros(x, start);
+			// The word-at-a-time steps cut the last word and the last run.
+			if (out.Position() + start - cur + zeros > outEnd) {
 				full = true;
 				break;
 			}
-			const zxWindow bits = (x >> cur) & LowBits(literal);
-			if (literal + zeros <= WINDOW_BITS) {
-				out.Put(bits, literal + zeros);
-			} else {
-				out.Put(bits, literal);
-				for (int left = zeros; left > 0; left -= WINDOW_BITS) {
-					out.Put(0, std::min(left, WINDOW_BITS));
-				}
-			}
-			cur += literal;
-			if (!counted) {
-				break;
-			}
-			cur += 2 * W;
+			putRun(x, start, zeros, std::true_type());
 		}
-		rp += cur;
+		// The literal words after the last run; none when its count went past the window.
+		const int literal = std::max(stop - cur, 0);
+		if (full || out.Position() + literal > outEnd) {
+			break;
+		}
+		out.Put<true>((x >> cur) & LowBits(literal), literal);
+		cur = std::max(cur, stop);
+		if (more) {
+			rp += BITS;
+			cur -= BITS;
+		}
 	}
-	SetReadPosition(rp);
+	SetReadPosition(rp + cur);
 	SetWritePosition(out.Position());
 }
+
+// Compiled again with BMI2: a shift by a variable count no longer goes through one register,
+// and a mask of the low bits is one instruction.
+#define NORV_BMI2 __attribute__((target("bmi,bmi2")))
+
+template<int W>
+NORV_BMI2 void zxCompressor_RunLength_ZeroBased::EncodeWindowsBMI2() {
+	EncodeWindows<W>();
+}
+
+template<int W>
+NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
+	DecodeWindows<W>();
+}
+
+namespace {
+
+// Set while static objects are made, so the processor data may not be read yet.
+const bool hasBMI2 = [] {
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}();
+
+} // namespace
 
 // The window loops for the word length, by its compile-time twin.
 template<typename F>
@@ -617,7 +730,9 @@ int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
 		return 0;
 	}
 	while (ReadBitsLeft() > 0) {
-		ForWordLength(wordLength, [this](auto w) { EncodeWindows<decltype(w)::value>(); });
+		ForWordLength(wordLength, [this](auto w) {
+			hasBMI2 ? EncodeWindowsBMI2<decltype(w)::value>() : EncodeWindows<decltype(w)::value>();
+		});
 		if (ReadBitsLeft() > 0) {
 			EncodeZeroRunStep();
 		}
@@ -630,7 +745,9 @@ int zxCompressor_RunLength_ZeroBased::Read(void *outData, int outLength) {
 		return 0;
 	}
 	while (!WriteFull()) {
-		ForWordLength(wordLength, [this](auto w) { DecodeWindows<decltype(w)::value>(); });
+		ForWordLength(wordLength, [this](auto w) {
+			hasBMI2 ? DecodeWindowsBMI2<decltype(w)::value>() : DecodeWindows<decltype(w)::value>();
+		});
 		if (!WriteFull()) {
 			DecodeRunStep(0, true);
 		}

@@ -61,7 +61,7 @@ protected:
 // Bit packing shared by the codecs below; as a codec of its own it copies bytes through.
 class zxCompressor_BitStream : public zxCompressor_None {
 public:
-	zxCompressor_BitStream() {}
+	zxCompressor_BitStream() { memset(buffer + BUFFER_SIZE, 0, BUFFER_PADDING); }
 
 	void Init(zxFile *f, bool compress, int wordLength) override;
 	void FinishCompress() override;
@@ -72,8 +72,10 @@ public:
 
 protected:
 	static const int BUFFER_SIZE = 65536;
+	// Past the data: a window may be loaded at any byte of it.
+	static const int BUFFER_PADDING = 8;
 
-	byte buffer[BUFFER_SIZE];
+	byte buffer[BUFFER_SIZE + BUFFER_PADDING];
 	int wordLength;
 
 	// Read side: readByte bytes begun, readBit bits taken of the last one (0: none open).
@@ -149,6 +151,11 @@ private:
 	void EncodeWindows();
 	template <int W>
 	void DecodeWindows();
+	// The same loops for processors with BMI2.
+	template <int W>
+	void EncodeWindowsBMI2();
+	template <int W>
+	void DecodeWindowsBMI2();
 };
 
 // A 16-bit integer arithmetic coder with an adaptive byte model, restarted every 16384

@@ -153,20 +153,29 @@ bool zxMsgChannel::WriteMessageData(zxBitMsg &out, const zxBitMsg &msg) {
 	payload.WriteShort(0);
 	payload.WriteData(msg.GetData(), msg.GetSize());
 
+	auto compress = [this, &payload](zxBitMsg &to) {
+		zxFile_BitMsg file(to);
+		compressor->Init(&file, true, 3);
+		compressor->Write(payload.GetData(), payload.GetSize());
+		compressor->FinishCompress();
+		outgoingCompression = compressor->GetCompressionRatio();
+	};
+	// With room for the longest block it goes straight into out.
+	if (out.GetRemainingSpace() >= 2 + 2 * payload.GetSize() + 1) {
+		out.WriteShort(payload.GetSize());
+		compress(out);
+		return true;
+	}
 	static byte packed[MAX_COMPRESSED_SIZE];
 	zxBitMsg block;
 	block.Init(packed, sizeof(packed));
 	block.BeginWriting();
-	{
-		zxFile_BitMsg file(block);
-		compressor->Init(&file, true, 3);
-		compressor->Write(payload.GetData(), payload.GetSize());
-		compressor->FinishCompress();
-	}
+	const float compression = outgoingCompression;
+	compress(block);
 	if (out.GetRemainingSpace() < 2 + block.GetSize()) {
+		outgoingCompression = compression;
 		return false;
 	}
-	outgoingCompression = compressor->GetCompressionRatio();
 	out.WriteShort(payload.GetSize());
 	out.WriteData(block.GetData(), block.GetSize());
 	return true;

@@ -113,6 +113,13 @@ void zxBitMsg::WriteBits(int value, int numBits) {
 		return;
 	}
 	uint32_t bits = (uint32_t)value;
+	if (writeBit == 0 && (numBits & 7) == 0) {
+		// Whole bytes at a byte boundary, as the loop below would put them: the low one first.
+		for (int i = 0; i < numBits; i += 8) {
+			writeData[curSize++] = (byte)(bits >> i);
+		}
+		return;
+	}
 	while (numBits) {
 		if (writeBit == 0) {
 			writeData[curSize] = 0;
@@ -276,6 +283,12 @@ int zxBitMsg::ReadBits(int numBits) const {
 	}
 	uint32_t value = 0;
 	int got = 0;
+	if (readBit == 0 && (n & 7) == 0) {
+		// Whole bytes at a byte boundary, the low one first.
+		for (; got < n; got += 8) {
+			value |= (uint32_t)readData[readCount++] << got;
+		}
+	}
 	while (got < n) {
 		if (readBit == 0) {
 			readCount++;
