@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/File.h"
@@ -579,12 +580,14 @@ void lwGetBoundingBox(lwPointList *point, float bbox[]) {
 	}
 }
 
-int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
+// Grows the polygon and vertex arrays; the new entries are zero-filled unless the caller
+// writes every one of them.
+static int AllocPolygons(lwPolygonList *plist, int npols, int nverts, bool cleared) {
 	if (npols < 0 || nverts < 0) {
 		return 0;
 	}
-	lwPolygon *pol = static_cast<lwPolygon *>(ClearedArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon)));
-	lwPolVert *v = static_cast<lwPolVert *>(ClearedArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert)));
+	lwPolygon *pol = static_cast<lwPolygon *>(AllocArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon), cleared));
+	lwPolVert *v = static_cast<lwPolVert *>(AllocArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert), cleared));
 	if (!pol || !v) {
 		Mem_Free(pol);
 		Mem_Free(v);
@@ -599,15 +602,25 @@ int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
 		Mem_Free(plist->pol);
 	}
 	plist->pol = pol;
+	const int old = plist->count;
 	plist->count += npols;
 	plist->vcount += nverts;
 	// Polygon i's vertices follow polygon i - 1's; the new ones have none yet.
 	lwPolVert *next = v;
-	for (int i = 0; i < plist->count; i++) {
+	for (int i = 0; i < old; i++) {
 		pol[i].v = next;
 		next += pol[i].nverts;
 	}
+	// Uncleared, only the first new polygon is pointed: the caller writes the others, and the
+	// first polygon must hold the vertex array.
+	for (int i = old; i < plist->count && (cleared || i == old); i++) {
+		pol[i].v = next;
+	}
 	return 1;
+}
+
+int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
+	return AllocPolygons(plist, npols, nverts, true);
 }
 
 // The number of polygons and their vertices in buf up to end, or false when the last
@@ -668,7 +681,7 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		type = sgetU4(&bp);
 	}
 	int npols, nverts;
-	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !lwAllocPolygons(plist, npols, nverts))) {
+	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !AllocPolygons(plist, npols, nverts, false))) {
 		Mem_Free(buf);
 		return 0;
 	}
@@ -679,20 +692,22 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	const int saved = flen;
 	lwPolVert *pv = plist->pol[0].v + plist->voffset;
 	for (int i = 0; i < npols; i++) {
+		// The new records are not cleared: every field is written here.
 		lwPolygon *pp = &plist->pol[plist->offset + i];
 		const int word = static_cast<int>(TakeU2(bp));
+		memset(pp, 0, sizeof(*pp));
 		pp->type = type;
 		pp->v = pv;
 		if (!lwob) {
 			pp->nverts = word & 0x03FF;
 			pp->flags = word & 0xFC00;
 			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = TakeVX(bp) + ptoffset;
+				pv[j] = lwPolVert{ TakeVX(bp) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 		} else {
 			pp->nverts = word;
 			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = static_cast<int>(TakeU2(bp)) + ptoffset;
+				pv[j] = lwPolVert{ static_cast<int>(TakeU2(bp)) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 			int s = static_cast<short>(TakeU2(bp));
 			if (s < 0) {
@@ -1044,29 +1059,215 @@ void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
 	}
 }
 
-// The polygons of each point; with normals, each polygon's normal too, in the same walk.
-static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
-	for (int i = 0; i < polygon->count; i++) {
-		for (int j = 0; j < polygon->pol[i].nverts; j++) {
-			const int k = polygon->pol[i].v[j].index;
-			if (k < 0 || k >= point->count) {
-				return 0;
+// What the vertex normals need of a polygon, packed together: its normal, its smoothing
+// group and, when its surface smooths, the least dot product a neighbour's normal needs (the
+// angle between two unit normals is at most the smoothing angle exactly when their dot
+// product is at least its cosine, and at pi or more every angle is).
+struct PolySmoothing {
+	float norm[3];
+	int group;
+	float minDot;
+	int smooths;
+};
+
+// Fills the smoothing records of polygons taken in order, the cosine worked out once per
+// run of polygons on one surface.
+class SmoothingFiller {
+public:
+	void Fill(const lwPolygon *pol, PolySmoothing *out) {
+		memcpy(out->norm, pol->norm, sizeof(out->norm));
+		out->group = pol->smoothgrp;
+		if (pol->surf != lastSurf || !started) {
+			started = true;
+			lastSurf = pol->surf;
+			const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
+			lastSmooths = smooth > 0.0f;
+			lastMin = !lastSmooths ? 0.0f : smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+		}
+		out->smooths = lastSmooths;
+		out->minDot = lastMin;
+	}
+
+private:
+	bool started = false;
+	const lwSurface *lastSurf = nullptr;
+	int lastSmooths = 0;
+	float lastMin = 0.0f;
+};
+
+// The vertex normals from each point's polygon list, point by point. entryVert holds, for
+// every list entry in point order, the vertex (in the layer's one vertex array) that stands
+// on the point for that entry.
+static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *entryVert) {
+	if (polygon->count == 0) {
+		return;
+	}
+	lwPolVert *verts = polygon->pol[0].v;
+	std::vector<float> norms;
+	std::vector<int> groups;
+	std::vector<float> sums;
+	const int *ev = entryVert;
+	for (int p = 0; p < point->count; p++) {
+		const lwPoint *pt = &point->pt[p];
+		const int k = pt->npols;
+		const int *pl = pt->pol;
+		const int *e = ev;
+		ev += k;
+		if (k == 0) {
+			continue;
+		}
+		if (k == 1) {
+			memcpy(verts[e[0]].norm, info[pl[0]].norm, sizeof(float[3]));
+			continue;
+		}
+		if (norms.size() < static_cast<size_t>(k) * 3) {
+			norms.resize(static_cast<size_t>(k) * 3);
+			groups.resize(static_cast<size_t>(k));
+			sums.resize(static_cast<size_t>(k) * 3);
+		}
+		// Where every polygon there smooths, in one group, and every pair is close enough for
+		// the strictest of them, each takes all of them: one sum serves the point. Elsewhere
+		// each smoothing polygon sums, in the point's polygon order, its own normal and the
+		// others of its group close enough to it.
+		bool all = true, any = false;
+		float strictest = -2.0f;
+		for (int g = 0; g < k; g++) {
+			const int j = pl[g];
+			const PolySmoothing &in = info[j];
+			memcpy(&norms[static_cast<size_t>(g) * 3], in.norm, sizeof(in.norm));
+			groups[g] = in.group;
+			any = any || in.smooths;
+			// A polygon that stands on the point twice is listed twice in a row.
+			all = all && in.smooths && in.group == groups[0] && !(g > 0 && pl[g - 1] == j);
+			strictest = all && in.minDot > strictest ? in.minDot : strictest;
+		}
+		if (!any) {
+			for (int g = 0; g < k; g++) {
+				memcpy(verts[e[g]].norm, &norms[static_cast<size_t>(g) * 3], sizeof(float[3]));
 			}
-			point->pt[k].npols++;
+			continue;
+		}
+		for (int g = 0; g < k && all; g++) {
+			const float *a = &norms[static_cast<size_t>(g) * 3];
+			for (int h = g + 1; h < k; h++) {
+				const float *b = &norms[static_cast<size_t>(h) * 3];
+				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
+			}
+		}
+		if (all) {
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			for (int g = 0; g < k; g++) {
+				sum[0] += norms[static_cast<size_t>(g) * 3];
+				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
+				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
+			}
+			Normalize(sum);
+			for (int g = 0; g < k; g++) {
+				memcpy(verts[e[g]].norm, sum, sizeof(sum));
+			}
+			continue;
+		}
+		for (int g = 0; g < k; g++) {
+			const int j = pl[g];
+			const float *own = &norms[static_cast<size_t>(g) * 3];
+			float *out = &sums[static_cast<size_t>(g) * 3];
+			if (!info[j].smooths) {
+				memcpy(out, own, sizeof(float[3]));
+			} else if (g > 0 && pl[g - 1] == j) {
+				// The polygon's second vertex on the point takes the sum of its first.
+				memcpy(out, out - 3, sizeof(float[3]));
+			} else {
+				const float limit = info[j].minDot;
+				const int group = groups[g];
+				float sum[3] = { 0.0f, 0.0f, 0.0f };
+				bool summed = false;
+				for (int h = 0; h < k; h++) {
+					const float *o = &norms[static_cast<size_t>(h) * 3];
+					const bool take = pl[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+					const bool add = take || h == g;
+					sum[0] += add ? o[0] : 0.0f;
+					sum[1] += add ? o[1] : 0.0f;
+					sum[2] += add ? o[2] : 0.0f;
+					summed = summed || take;
+				}
+				// The face normal alone is already of unit length.
+				if (summed) {
+					Normalize(sum);
+				} else {
+					memcpy(sum, own, sizeof(sum));
+				}
+				memcpy(out, sum, sizeof(sum));
+			}
+			memcpy(verts[e[g]].norm, out, sizeof(float[3]));
 		}
 	}
-	if (!CarveBlock(point->pt, point->count, &lwPoint::npols, &lwPoint::pol)) {
+}
+
+// The polygons of each point, counted first and then filled into one block in point order.
+// With normals, each polygon's normal is made in the same walk, where its vertices are
+// listed, and the vertex normals follow from the lists.
+static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
+	const int np = point->count;
+	std::unique_ptr<int[]> start(new int[static_cast<size_t>(np) + 1]());
+	for (int i = 0; i < polygon->count; i++) {
+		const lwPolygon *pol = &polygon->pol[i];
+		for (int j = 0; j < pol->nverts; j++) {
+			const int k = pol->v[j].index;
+			if (k < 0 || k >= np) {
+				return 0;
+			}
+			start[k + 1]++;
+		}
+	}
+	for (int p = 0; p < np; p++) {
+		start[p + 1] += start[p];
+	}
+	const long total = start[np];
+	if (total == 0) {
+		if (normals) {
+			for (int i = 0; i < polygon->count; i++) {
+				PolyNormal(point, &polygon->pol[i]);
+			}
+		}
+		return 1;
+	}
+	int *block = static_cast<int *>(AllocArray(total, sizeof(int), false));
+	if (!block) {
 		return 0;
 	}
+	// The lists' cursors; the counts are what each has filled.
+	std::unique_ptr<int[]> fill(new int[static_cast<size_t>(np)]);
+	memcpy(fill.get(), start.get(), static_cast<size_t>(np) * sizeof(int));
+	std::unique_ptr<int[]> entryVert;
+	std::unique_ptr<PolySmoothing[]> info;
+	if (normals) {
+		entryVert.reset(new int[static_cast<size_t>(total)]);
+		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count)]);
+	}
+	const lwPolVert *verts = polygon->count > 0 ? polygon->pol[0].v : nullptr;
+	SmoothingFiller smoothing;
 	for (int i = 0; i < polygon->count; i++) {
 		lwPolygon *pol = &polygon->pol[i];
+		const int first = static_cast<int>(pol->v - verts);
 		for (int j = 0; j < pol->nverts; j++) {
-			lwPoint *pt = &point->pt[pol->v[j].index];
-			pt->pol[pt->npols++] = i;
+			const int at = fill[pol->v[j].index]++;
+			block[at] = i;
+			if (normals) {
+				entryVert[at] = first + j;
+			}
 		}
 		if (normals) {
 			PolyNormal(point, pol);
+			smoothing.Fill(pol, &info[i]);
 		}
+	}
+	for (int p = 0; p < np; p++) {
+		lwPoint *pt = &point->pt[p];
+		pt->npols = start[p + 1] - start[p];
+		pt->pol = pt->npols ? block + start[p] : nullptr;
+	}
+	if (normals) {
+		VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
 	}
 	return 1;
 }
@@ -1074,7 +1275,6 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
 	return PointPolygons(point, polygon, false);
 }
-
 int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **surf, int *nsurfs) {
 	if (tlist->count == 0) {
 		// Without tags there is nothing to name a surface: no polygon keeps a tag index.
@@ -1118,140 +1318,29 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 }
 
 void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
-	// A polygon whose surface smooths takes, per vertex, the least dot product a neighbour's
-	// normal needs: the angle between two unit normals is at most the smoothing angle exactly
-	// when their dot product is at least its cosine, and at pi or more every angle is.
-	std::vector<float> minDot(static_cast<size_t>(polygon->count));
-	std::vector<char> smooths(static_cast<size_t>(polygon->count));
-	const lwSurface *lastSurf = nullptr;
-	float lastMin = 0.0f;
-	for (int j = 0; j < polygon->count; j++) {
-		const lwPolygon *pol = &polygon->pol[j];
-		const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
-		if (!(smooth > 0.0f)) {
-			continue;
-		}
-		if (pol->surf != lastSurf) {
-			lastSurf = pol->surf;
-			lastMin = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
-		}
-		smooths[j] = 1;
-		minDot[j] = lastMin;
+	if (polygon->count == 0) {
+		return;
 	}
-	// Point by point, the normals of the polygons there are gathered, and each smoothing
-	// polygon sums, in the point's polygon order, its own and the others of its group close
-	// enough to it. Where every polygon there smooths, in one group, and every pair is close
-	// enough for the strictest of them, each takes all of them: one sum serves the point. At
-	// the other points each smoothing polygon's sum is kept by its place in the point's list.
-	// The sums are handed out in one pass over the vertices below, which are not visited
-	// point by point.
-	enum { FACE_NORMAL, SHARED_SUM, PER_POLYGON };
-	std::vector<float> norms;
-	std::vector<int> groups;
-	std::vector<float> shared;
-	std::vector<char> state(static_cast<size_t>(point->count), FACE_NORMAL);
-	std::vector<float> perPolygon;
-	std::vector<int> perPolygonAt;
+	// Each list entry's vertex: the lists are in polygon order, so a point's entries are met
+	// in the order its polygons' vertices are.
+	std::unique_ptr<int[]> at(new int[static_cast<size_t>(point->count)]);
+	long total = 0;
 	for (int p = 0; p < point->count; p++) {
-		const lwPoint *pt = &point->pt[p];
-		const int k = pt->npols;
-		if (k < 2) {
-			continue;
-		}
-		norms.resize(static_cast<size_t>(k) * 3);
-		groups.resize(static_cast<size_t>(k));
-		bool all = true, any = false;
-		float strictest = -2.0f;
-		for (int g = 0; g < k; g++) {
-			const int j = pt->pol[g];
-			const lwPolygon *other = &polygon->pol[j];
-			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
-			groups[g] = other->smoothgrp;
-			any = any || smooths[j];
-			// A polygon that stands on the point twice is listed twice in a row.
-			all = all && smooths[j] && groups[g] == groups[0] && !(g > 0 && pt->pol[g - 1] == j);
-			strictest = all && minDot[j] > strictest ? minDot[j] : strictest;
-		}
-		if (!any) {
-			continue;
-		}
-		for (int g = 0; g < k && all; g++) {
-			const float *a = &norms[static_cast<size_t>(g) * 3];
-			for (int h = g + 1; h < k; h++) {
-				const float *b = &norms[static_cast<size_t>(h) * 3];
-				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
-			}
-		}
-		if (all) {
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			for (int g = 0; g < k; g++) {
-				sum[0] += norms[static_cast<size_t>(g) * 3];
-				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
-				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
-			}
-			Normalize(sum);
-			if (shared.empty()) {
-				shared.resize(static_cast<size_t>(point->count) * 3);
-			}
-			memcpy(&shared[static_cast<size_t>(p) * 3], sum, sizeof(sum));
-			state[p] = SHARED_SUM;
-			continue;
-		}
-		state[p] = PER_POLYGON;
-		if (perPolygonAt.empty()) {
-			perPolygonAt.resize(static_cast<size_t>(point->count));
-		}
-		perPolygonAt[p] = static_cast<int>(perPolygon.size() / 3);
-		perPolygon.resize(perPolygon.size() + static_cast<size_t>(k) * 3);
-		float *sums = &perPolygon[perPolygon.size() - static_cast<size_t>(k) * 3];
-		for (int g = 0; g < k; g++) {
-			const int j = pt->pol[g];
-			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
-				continue;
-			}
-			const float *own = &norms[static_cast<size_t>(g) * 3];
-			const float limit = minDot[j];
-			const int group = groups[g];
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			bool summed = false;
-			for (int h = 0; h < k; h++) {
-				const float *o = &norms[static_cast<size_t>(h) * 3];
-				const bool take = pt->pol[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-				const bool add = take || h == g;
-				sum[0] += add ? o[0] : 0.0f;
-				sum[1] += add ? o[1] : 0.0f;
-				sum[2] += add ? o[2] : 0.0f;
-				summed = summed || take;
-			}
-			// The face normal alone is already of unit length.
-			if (summed) {
-				Normalize(sum);
-			} else {
-				memcpy(sum, own, sizeof(sum));
-			}
-			memcpy(&sums[static_cast<size_t>(g) * 3], sum, sizeof(sum));
-		}
+		at[p] = static_cast<int>(total);
+		total += point->pt[p].npols;
 	}
-	for (int j = 0; j < polygon->count; j++) {
-		lwPolygon *pol = &polygon->pol[j];
-		const bool smoothing = smooths[j] != 0;
-		for (int n = 0; n < pol->nverts; n++) {
-			const int p = pol->v[n].index;
-			const float *from = pol->norm;
-			if (state[p] == SHARED_SUM) {
-				from = &shared[static_cast<size_t>(p) * 3];
-			} else if (state[p] == PER_POLYGON && smoothing) {
-				// The polygon's first place in the point's list holds its sum.
-				const lwPoint *pt = &point->pt[p];
-				int g = 0;
-				while (pt->pol[g] != j) {
-					g++;
-				}
-				from = &perPolygon[(static_cast<size_t>(perPolygonAt[p]) + g) * 3];
-			}
-			memcpy(pol->v[n].norm, from, sizeof(pol->norm));
+	std::unique_ptr<int[]> entryVert(new int[static_cast<size_t>(total) + 1]);
+	std::unique_ptr<PolySmoothing[]> info(new PolySmoothing[static_cast<size_t>(polygon->count)]);
+	const lwPolVert *verts = polygon->pol[0].v;
+	SmoothingFiller smoothing;
+	for (int i = 0; i < polygon->count; i++) {
+		const lwPolygon *pol = &polygon->pol[i];
+		for (int j = 0; j < pol->nverts; j++) {
+			entryVert[at[pol->v[j].index]++] = static_cast<int>(pol->v + j - verts);
 		}
+		smoothing.Fill(pol, &info[i]);
 	}
+	VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
 }
 
 // [SECTION] Objects
@@ -1288,16 +1377,15 @@ void lwFreeObject(lwObject *object) {
 static bool PostProcess(lwObject *object, bool vmaps) {
 	for (lwLayer *layer = object->layer; layer; layer = layer->next) {
 		lwGetBoundingBox(&layer->point, layer->bbox);
-		// The polygons of each point and the polygon normals in one walk: listing the polygons
-		// checks that every vertex stands on a point of the layer before the normals read
-		// through it.
-		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
-			return false;
-		}
+		// The surfaces first, which the smoothing reads; then the polygons of each point and
+		// all normals in one walk: listing the polygons checks that every vertex stands on a
+		// point of the layer before the normals read through it.
 		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs)) {
 			return false;
 		}
-		lwGetVertNormals(&layer->point, &layer->polygon);
+		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
+			return false;
+		}
 		if (vmaps && (!lwGetPointVMaps(&layer->point, layer->vmap) || !lwGetPolyVMaps(&layer->polygon, layer->vmap))) {
 			return false;
 		}
