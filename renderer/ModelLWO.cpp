@@ -1209,15 +1209,14 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
 	const int np = point->count;
 	std::unique_ptr<int[]> start(new int[static_cast<size_t>(np) + 1]());
-	for (int i = 0; i < polygon->count; i++) {
-		const lwPolygon *pol = &polygon->pol[i];
-		for (int j = 0; j < pol->nverts; j++) {
-			const int k = pol->v[j].index;
-			if (k < 0 || k >= np) {
-				return 0;
-			}
-			start[k + 1]++;
+	// The vertices of all polygons are one array: counting walks it alone.
+	const lwPolVert *verts = polygon->count > 0 ? polygon->pol[0].v : nullptr;
+	for (int i = 0; i < polygon->vcount; i++) {
+		const int k = verts[i].index;
+		if (k < 0 || k >= np) {
+			return 0;
 		}
+		start[k + 1]++;
 	}
 	for (int p = 0; p < np; p++) {
 		start[p + 1] += start[p];
@@ -1244,7 +1243,6 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		entryVert.reset(new int[static_cast<size_t>(total)]);
 		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count)]);
 	}
-	const lwPolVert *verts = polygon->count > 0 ? polygon->pol[0].v : nullptr;
 	SmoothingFiller smoothing;
 	for (int i = 0; i < polygon->count; i++) {
 		lwPolygon *pol = &polygon->pol[i];
