@@ -386,6 +386,36 @@ static int S0Size(const unsigned char *bp, const unsigned char *end) {
 	return Fits(bp, end, len) ? len : 0;
 }
 
+// The bytes of a chunk: from a file held in memory they are borrowed where they lie, from
+// any other file read into a new buffer (getbytes). Null when they cannot be had; the
+// running count moves as for getbytes. Callers only read them.
+class ChunkBytes {
+public:
+	ChunkBytes(zxFile *fp, int size) {
+		zxFile_Memory *memory = dynamic_cast<zxFile_Memory *>(fp);
+		if (memory && size > 0 && flen != FLEN_ERROR && size <= lwBytesLeft(fp) && memory->GetDataPtr()) {
+			data = reinterpret_cast<unsigned char *>(memory->GetDataPtr()) + memory->Tell();
+			memory->Seek(size, FS_SEEK_CUR);
+			flen += size;
+			return;
+		}
+		data = static_cast<unsigned char *>(getbytes(fp, size));
+		owned = true;
+	}
+	~ChunkBytes() {
+		if (owned) {
+			Mem_Free(data);
+		}
+	}
+	ChunkBytes(const ChunkBytes &) = delete;
+	ChunkBytes &operator=(const ChunkBytes &) = delete;
+
+	unsigned char *data = nullptr;
+
+private:
+	bool owned = false;
+};
+
 // [SECTION] Lists
 
 void lwListFree(void *list, void (*freeNode)(void *)) {
@@ -529,13 +559,13 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 		return 0;
 	}
 	const int np = cksize / 12;
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
 	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
 	if (!pt) {
-		Mem_Free(buf);
 		return 0;
 	}
 	if (point->pt) {
@@ -553,7 +583,6 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 		}
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
@@ -666,7 +695,8 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	if (cksize == 0) {
 		return 1;
 	}
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -675,18 +705,15 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	unsigned int type = ID_FACE;
 	if (!lwob) {
 		if (cksize < 4) {
-			Mem_Free(buf);
 			return 0;
 		}
 		type = sgetU4(&bp);
 	}
 	int npols, nverts;
 	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !AllocPolygons(plist, npols, nverts, false))) {
-		Mem_Free(buf);
 		return 0;
 	}
 	if (npols == 0) {
-		Mem_Free(buf);
 		return 1;
 	}
 	const int saved = flen;
@@ -719,7 +746,6 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		pv += pp->nverts;
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
@@ -750,7 +776,8 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	if (cksize == 0) {
 		return 1;
 	}
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -759,7 +786,6 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	for (unsigned char *bp = buf; bp < end;) {
 		const int len = S0Size(bp, end);
 		if (len == 0) {
-			Mem_Free(buf);
 			return 0;
 		}
 		bp += len;
@@ -767,7 +793,6 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	}
 	char **tag = static_cast<char **>(ClearedArray(static_cast<long>(tlist->count) + ntags, sizeof(char *)));
 	if (!tag) {
-		Mem_Free(buf);
 		return 0;
 	}
 	if (tlist->tag) {
@@ -785,12 +810,12 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 		tag[tlist->offset + i] = s ? s : static_cast<char *>(ClearedAlloc(1));
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
 int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -800,7 +825,6 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 	const unsigned int type = Fits(bp, end, 4) ? sgetU4(&bp) : 0;
 	if (type != ID_SURF && type != ID_PART && type != ID_SMGP) {
 		flen = saved;
-		Mem_Free(buf);
 		return cksize >= 4;
 	}
 	int ok = 1;
@@ -831,7 +855,6 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 		}
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return ok;
 }
 
@@ -850,21 +873,20 @@ void lwFreeVMap(lwVMap *vmap) {
 }
 
 lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpoly) {
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return nullptr;
 	}
 	const unsigned char *end = buf + cksize;
 	lwVMap *vmap = static_cast<lwVMap *>(ClearedAlloc(sizeof(lwVMap)));
 	if (!vmap) {
-		Mem_Free(buf);
 		return nullptr;
 	}
 	const int saved = flen;
 	unsigned char *bp = buf;
 	if (!Fits(bp, end, 6) || S0Size(bp + 6, end) == 0) {
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -897,7 +919,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	}
 	if (bp != end) {
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -912,7 +933,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
 		Mem_Free(block);
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -931,7 +951,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	(void)ptoffset;
 	(void)poloffset;
 	flen = saved;
-	Mem_Free(buf);
 	return vmap;
 }
 
@@ -1504,7 +1523,7 @@ static bool ReadLWOBChunk(zxFile *fp, lwObject *object, lwLayer *layer, unsigned
 
 // Reads the chunks of an open form into a new object, the file closed on every path;
 // null with failID and failpos on failure.
-static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsigned int *failID, int *failpos) {
+static lwObject *ReadChunks(zxFile *fp, bool lwo2, time_t timeStamp, unsigned int formsize, unsigned int *failID, int *failpos) {
 	unsigned int id = ID_FORM;
 	lwObject *object = static_cast<lwObject *>(ClearedAlloc(sizeof(lwObject)));
 	lwLayer *layer = object ? static_cast<lwLayer *>(ClearedAlloc(sizeof(lwLayer))) : nullptr;
@@ -1512,7 +1531,7 @@ static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsign
 	if (ok) {
 		object->layer = layer;
 		if (lwo2) {
-			object->timeStamp = fp->Timestamp();
+			object->timeStamp = timeStamp;
 		} else {
 			object->nlayers = 1;
 		}
@@ -1566,17 +1585,44 @@ static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsign
 	return object;
 }
 
+// The whole file in memory: one read in place of one per chunk header and chunk, and the
+// chunks' bytes are then read where they lie. A file that cannot be read whole is read from
+// its start as it is. data is the block the returned file reads, to be freed after it.
+static zxFile *HoldInMemory(zxFile *fp, char *&data) {
+	data = nullptr;
+	if (dynamic_cast<zxFile_Memory *>(fp)) {
+		return fp;
+	}
+	const int length = fp->Length();
+	data = length > 0 ? static_cast<char *>(Mem_Alloc(length)) : nullptr;
+	if (!data || fp->Read(data, length) != length) {
+		Mem_Free(data);
+		data = nullptr;
+		fp->Seek(0, FS_SEEK_SET);
+		return fp;
+	}
+	zxFile *memory = new zxFile_Memory(fp->GetName(), static_cast<const char *>(data), length);
+	fileSystem->CloseFile(fp);
+	return memory;
+}
+
 static lwObject *ReadObject(const char *filename, bool lwo2, unsigned int *failID, int *failpos) {
-	zxFile *fp = fileSystem->OpenFileRead(filename);
-	if (!fp) {
+	zxFile *file = fileSystem->OpenFileRead(filename);
+	if (!file) {
 		return nullptr;
 	}
+	const time_t timeStamp = lwo2 ? file->Timestamp() : 0;
+	char *data;
+	zxFile *fp = HoldInMemory(file, data);
 	unsigned int formsize, type;
 	const int form = ReadForm(fp, formsize, type);
 	if (form > 0 && type == (lwo2 ? ID_LWO2 : ID_LWOB)) {
-		return ReadChunks(fp, lwo2, formsize, failID, failpos);
+		lwObject *object = ReadChunks(fp, lwo2, timeStamp, formsize, failID, failpos);
+		Mem_Free(data);
+		return object;
 	}
 	fileSystem->CloseFile(fp);
+	Mem_Free(data);
 	if (form == 0) {
 		return nullptr;
 	}
