@@ -1125,6 +1125,15 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	std::vector<float> norms;
 	std::vector<int> groups;
 	std::vector<float> sums;
+	// The sums that serve a whole point are normalised and handed out after the walk, in a
+	// loop short enough for the processor to overlap the inverse square roots of many points.
+	struct SharedSum {
+		float sum[3];
+		int first;
+		int count;
+	};
+	std::unique_ptr<SharedSum[]> shared(new SharedSum[static_cast<size_t>(point->count)]);
+	int nshared = 0;
 	const int *ev = entryVert;
 	for (int p = 0; p < point->count; p++) {
 		const lwPoint *pt = &point->pt[p];
@@ -1180,10 +1189,10 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
 				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
 			}
-			Normalize(sum);
-			for (int g = 0; g < k; g++) {
-				memcpy(verts[e[g]].norm, sum, sizeof(sum));
-			}
+			SharedSum &to = shared[nshared++];
+			memcpy(to.sum, sum, sizeof(sum));
+			to.first = static_cast<int>(e - entryVert);
+			to.count = k;
 			continue;
 		}
 		for (int g = 0; g < k; g++) {
@@ -1218,6 +1227,15 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 				memcpy(out, sum, sizeof(sum));
 			}
 			memcpy(verts[e[g]].norm, out, sizeof(float[3]));
+		}
+	}
+	for (int m = 0; m < nshared; m++) {
+		float sum[3];
+		memcpy(sum, shared[m].sum, sizeof(sum));
+		Normalize(sum);
+		const int *e = entryVert + shared[m].first;
+		for (int g = 0; g < shared[m].count; g++) {
+			memcpy(verts[e[g]].norm, sum, sizeof(sum));
 		}
 	}
 }
