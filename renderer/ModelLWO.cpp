@@ -664,12 +664,19 @@ static bool CountPolygons(const unsigned char *bp, const unsigned char *end, boo
 		bp += 2;
 		if (!lwob) {
 			nv &= 0x03FF;
-			for (int i = 0; i < nv; i++) {
-				const int size = VXSize(bp, end);
-				if (size == 0) {
-					return false;
+			if (end - bp >= nv * 4) {
+				// Room for the longest indexes: no index can overrun.
+				for (int i = 0; i < nv; i++) {
+					bp += bp[0] != 0xFF ? 2 : 4;
 				}
-				bp += size;
+			} else {
+				for (int i = 0; i < nv; i++) {
+					const int size = VXSize(bp, end);
+					if (size == 0) {
+						return false;
+					}
+					bp += size;
+				}
 			}
 		} else {
 			if (!Fits(bp, end, nv * 2 + 2)) {
@@ -725,15 +732,16 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		memset(pp, 0, sizeof(*pp));
 		pp->type = type;
 		pp->v = pv;
+		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
+		const int nv = lwob ? word : word & 0x03FF;
+		pp->nverts = nv;
 		if (!lwob) {
-			pp->nverts = word & 0x03FF;
 			pp->flags = word & 0xFC00;
-			for (int j = 0; j < pp->nverts; j++) {
+			for (int j = 0; j < nv; j++) {
 				pv[j] = lwPolVert{ TakeVX(bp) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 		} else {
-			pp->nverts = word;
-			for (int j = 0; j < pp->nverts; j++) {
+			for (int j = 0; j < nv; j++) {
 				pv[j] = lwPolVert{ static_cast<int>(TakeU2(bp)) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 			int s = static_cast<short>(TakeU2(bp));
@@ -743,7 +751,7 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 			}
 			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
 		}
-		pv += pp->nverts;
+		pv += nv;
 	}
 	flen = saved;
 	return 1;
@@ -1053,9 +1061,9 @@ static inline void Normalize(float v[3]) {
 	}
 }
 
-// The cross product of the first edge and the last, unit length; fewer than 3 vertices keep
-// no normal.
-static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
+// The cross product of the first edge and the last, not yet of unit length; fewer than 3
+// vertices keep no normal.
+static void PolyCross(const lwPointList *point, lwPolygon *pol) {
 	if (pol->nverts >= 3) {
 		const float *p1 = point->pt[pol->v[0].index].pos;
 		const float *p2 = point->pt[pol->v[1].index].pos;
@@ -1068,8 +1076,12 @@ static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
 		pol->norm[0] = v1[1] * v2[2] - v1[2] * v2[1];
 		pol->norm[1] = v1[2] * v2[0] - v1[0] * v2[2];
 		pol->norm[2] = v1[0] * v2[1] - v1[1] * v2[0];
-		Normalize(pol->norm);
 	}
+}
+
+static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
+	PolyCross(point, pol);
+	Normalize(pol->norm);
 }
 
 void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
@@ -1292,9 +1304,15 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 			}
 		}
 		if (normals) {
-			PolyNormal(point, pol);
+			PolyCross(point, pol);
 			smoothing.Fill(pol, &info[i]);
 		}
+	}
+	// The normals are made unit length in a loop of their own, short enough for the processor
+	// to overlap the inverse square roots of many polygons.
+	for (int i = 0; i < polygon->count && normals; i++) {
+		Normalize(info[i].norm);
+		memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
 	}
 	for (int p = 0; p < np; p++) {
 		lwPoint *pt = &point->pt[p];
