@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/File.h"
@@ -385,6 +386,36 @@ static int S0Size(const unsigned char *bp, const unsigned char *end) {
 	return Fits(bp, end, len) ? len : 0;
 }
 
+// The bytes of a chunk: from a file held in memory they are borrowed where they lie, from
+// any other file read into a new buffer (getbytes). Null when they cannot be had; the
+// running count moves as for getbytes. Callers only read them.
+class ChunkBytes {
+public:
+	ChunkBytes(zxFile *fp, int size) {
+		zxFile_Memory *memory = dynamic_cast<zxFile_Memory *>(fp);
+		if (memory && size > 0 && flen != FLEN_ERROR && size <= lwBytesLeft(fp) && memory->GetDataPtr()) {
+			data = reinterpret_cast<unsigned char *>(memory->GetDataPtr()) + memory->Tell();
+			memory->Seek(size, FS_SEEK_CUR);
+			flen += size;
+			return;
+		}
+		data = static_cast<unsigned char *>(getbytes(fp, size));
+		owned = true;
+	}
+	~ChunkBytes() {
+		if (owned) {
+			Mem_Free(data);
+		}
+	}
+	ChunkBytes(const ChunkBytes &) = delete;
+	ChunkBytes &operator=(const ChunkBytes &) = delete;
+
+	unsigned char *data = nullptr;
+
+private:
+	bool owned = false;
+};
+
 // [SECTION] Lists
 
 void lwListFree(void *list, void (*freeNode)(void *)) {
@@ -528,13 +559,13 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 		return 0;
 	}
 	const int np = cksize / 12;
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
 	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
 	if (!pt) {
-		Mem_Free(buf);
 		return 0;
 	}
 	if (point->pt) {
@@ -552,7 +583,6 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 		}
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
@@ -579,12 +609,14 @@ void lwGetBoundingBox(lwPointList *point, float bbox[]) {
 	}
 }
 
-int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
+// Grows the polygon and vertex arrays; the new entries are zero-filled unless the caller
+// writes every one of them.
+static int AllocPolygons(lwPolygonList *plist, int npols, int nverts, bool cleared) {
 	if (npols < 0 || nverts < 0) {
 		return 0;
 	}
-	lwPolygon *pol = static_cast<lwPolygon *>(ClearedArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon)));
-	lwPolVert *v = static_cast<lwPolVert *>(ClearedArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert)));
+	lwPolygon *pol = static_cast<lwPolygon *>(AllocArray(static_cast<long>(plist->count) + npols, sizeof(lwPolygon), cleared));
+	lwPolVert *v = static_cast<lwPolVert *>(AllocArray(static_cast<long>(plist->vcount) + nverts, sizeof(lwPolVert), cleared));
 	if (!pol || !v) {
 		Mem_Free(pol);
 		Mem_Free(v);
@@ -599,15 +631,25 @@ int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
 		Mem_Free(plist->pol);
 	}
 	plist->pol = pol;
+	const int old = plist->count;
 	plist->count += npols;
 	plist->vcount += nverts;
 	// Polygon i's vertices follow polygon i - 1's; the new ones have none yet.
 	lwPolVert *next = v;
-	for (int i = 0; i < plist->count; i++) {
+	for (int i = 0; i < old; i++) {
 		pol[i].v = next;
 		next += pol[i].nverts;
 	}
+	// Uncleared, only the first new polygon is pointed: the caller writes the others, and the
+	// first polygon must hold the vertex array.
+	for (int i = old; i < plist->count && (cleared || i == old); i++) {
+		pol[i].v = next;
+	}
 	return 1;
+}
+
+int lwAllocPolygons(lwPolygonList *plist, int npols, int nverts) {
+	return AllocPolygons(plist, npols, nverts, true);
 }
 
 // The number of polygons and their vertices in buf up to end, or false when the last
@@ -622,12 +664,19 @@ static bool CountPolygons(const unsigned char *bp, const unsigned char *end, boo
 		bp += 2;
 		if (!lwob) {
 			nv &= 0x03FF;
-			for (int i = 0; i < nv; i++) {
-				const int size = VXSize(bp, end);
-				if (size == 0) {
-					return false;
+			if (end - bp >= nv * 4) {
+				// Room for the longest indexes: no index can overrun.
+				for (int i = 0; i < nv; i++) {
+					bp += bp[0] != 0xFF ? 2 : 4;
 				}
-				bp += size;
+			} else {
+				for (int i = 0; i < nv; i++) {
+					const int size = VXSize(bp, end);
+					if (size == 0) {
+						return false;
+					}
+					bp += size;
+				}
 			}
 		} else {
 			if (!Fits(bp, end, nv * 2 + 2)) {
@@ -653,7 +702,8 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	if (cksize == 0) {
 		return 1;
 	}
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -662,37 +712,37 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	unsigned int type = ID_FACE;
 	if (!lwob) {
 		if (cksize < 4) {
-			Mem_Free(buf);
 			return 0;
 		}
 		type = sgetU4(&bp);
 	}
 	int npols, nverts;
-	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !lwAllocPolygons(plist, npols, nverts))) {
-		Mem_Free(buf);
+	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !AllocPolygons(plist, npols, nverts, false))) {
 		return 0;
 	}
 	if (npols == 0) {
-		Mem_Free(buf);
 		return 1;
 	}
 	const int saved = flen;
 	lwPolVert *pv = plist->pol[0].v + plist->voffset;
 	for (int i = 0; i < npols; i++) {
+		// The new records are not cleared: every field is written here.
 		lwPolygon *pp = &plist->pol[plist->offset + i];
 		const int word = static_cast<int>(TakeU2(bp));
+		memset(pp, 0, sizeof(*pp));
 		pp->type = type;
 		pp->v = pv;
+		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
+		const int nv = lwob ? word : word & 0x03FF;
+		pp->nverts = nv;
 		if (!lwob) {
-			pp->nverts = word & 0x03FF;
 			pp->flags = word & 0xFC00;
-			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = TakeVX(bp) + ptoffset;
+			for (int j = 0; j < nv; j++) {
+				pv[j] = lwPolVert{ TakeVX(bp) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 		} else {
-			pp->nverts = word;
-			for (int j = 0; j < pp->nverts; j++) {
-				pv[j].index = static_cast<int>(TakeU2(bp)) + ptoffset;
+			for (int j = 0; j < nv; j++) {
+				pv[j] = lwPolVert{ static_cast<int>(TakeU2(bp)) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
 			}
 			int s = static_cast<short>(TakeU2(bp));
 			if (s < 0) {
@@ -701,10 +751,9 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 			}
 			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
 		}
-		pv += pp->nverts;
+		pv += nv;
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
@@ -735,7 +784,8 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	if (cksize == 0) {
 		return 1;
 	}
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -744,7 +794,6 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	for (unsigned char *bp = buf; bp < end;) {
 		const int len = S0Size(bp, end);
 		if (len == 0) {
-			Mem_Free(buf);
 			return 0;
 		}
 		bp += len;
@@ -752,7 +801,6 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	}
 	char **tag = static_cast<char **>(ClearedArray(static_cast<long>(tlist->count) + ntags, sizeof(char *)));
 	if (!tag) {
-		Mem_Free(buf);
 		return 0;
 	}
 	if (tlist->tag) {
@@ -770,12 +818,12 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 		tag[tlist->offset + i] = s ? s : static_cast<char *>(ClearedAlloc(1));
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return 1;
 }
 
 int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return 0;
 	}
@@ -785,7 +833,6 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 	const unsigned int type = Fits(bp, end, 4) ? sgetU4(&bp) : 0;
 	if (type != ID_SURF && type != ID_PART && type != ID_SMGP) {
 		flen = saved;
-		Mem_Free(buf);
 		return cksize >= 4;
 	}
 	int ok = 1;
@@ -816,7 +863,6 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 		}
 	}
 	flen = saved;
-	Mem_Free(buf);
 	return ok;
 }
 
@@ -835,21 +881,20 @@ void lwFreeVMap(lwVMap *vmap) {
 }
 
 lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpoly) {
-	unsigned char *buf = static_cast<unsigned char *>(getbytes(fp, cksize));
+	ChunkBytes chunk(fp, cksize);
+	unsigned char *buf = chunk.data;
 	if (!buf) {
 		return nullptr;
 	}
 	const unsigned char *end = buf + cksize;
 	lwVMap *vmap = static_cast<lwVMap *>(ClearedAlloc(sizeof(lwVMap)));
 	if (!vmap) {
-		Mem_Free(buf);
 		return nullptr;
 	}
 	const int saved = flen;
 	unsigned char *bp = buf;
 	if (!Fits(bp, end, 6) || S0Size(bp + 6, end) == 0) {
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -882,7 +927,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	}
 	if (bp != end) {
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -897,7 +941,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
 		Mem_Free(block);
 		flen = saved;
-		Mem_Free(buf);
 		lwFreeVMap(vmap);
 		return nullptr;
 	}
@@ -916,7 +959,6 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	(void)ptoffset;
 	(void)poloffset;
 	flen = saved;
-	Mem_Free(buf);
 	return vmap;
 }
 
@@ -1019,9 +1061,9 @@ static inline void Normalize(float v[3]) {
 	}
 }
 
-// The cross product of the first edge and the last, unit length; fewer than 3 vertices keep
-// no normal.
-static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
+// The cross product of the first edge and the last, not yet of unit length; fewer than 3
+// vertices keep no normal.
+static void PolyCross(const lwPointList *point, lwPolygon *pol) {
 	if (pol->nverts >= 3) {
 		const float *p1 = point->pt[pol->v[0].index].pos;
 		const float *p2 = point->pt[pol->v[1].index].pos;
@@ -1034,8 +1076,12 @@ static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
 		pol->norm[0] = v1[1] * v2[2] - v1[2] * v2[1];
 		pol->norm[1] = v1[2] * v2[0] - v1[0] * v2[2];
 		pol->norm[2] = v1[0] * v2[1] - v1[1] * v2[0];
-		Normalize(pol->norm);
 	}
+}
+
+static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
+	PolyCross(point, pol);
+	Normalize(pol->norm);
 }
 
 void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
@@ -1044,29 +1090,237 @@ void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
 	}
 }
 
-// The polygons of each point; with normals, each polygon's normal too, in the same walk.
-static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
-	for (int i = 0; i < polygon->count; i++) {
-		for (int j = 0; j < polygon->pol[i].nverts; j++) {
-			const int k = polygon->pol[i].v[j].index;
-			if (k < 0 || k >= point->count) {
-				return 0;
+// What the vertex normals need of a polygon, packed together: its normal, its smoothing
+// group and, when its surface smooths, the least dot product a neighbour's normal needs (the
+// angle between two unit normals is at most the smoothing angle exactly when their dot
+// product is at least its cosine, and at pi or more every angle is).
+struct PolySmoothing {
+	float norm[3];
+	int group;
+	float minDot;
+	int smooths;
+};
+
+// Fills the smoothing records of polygons taken in order, the cosine worked out once per
+// run of polygons on one surface.
+class SmoothingFiller {
+public:
+	void Fill(const lwPolygon *pol, PolySmoothing *out) {
+		memcpy(out->norm, pol->norm, sizeof(out->norm));
+		out->group = pol->smoothgrp;
+		if (pol->surf != lastSurf || !started) {
+			started = true;
+			lastSurf = pol->surf;
+			const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
+			lastSmooths = smooth > 0.0f;
+			lastMin = !lastSmooths ? 0.0f : smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+		}
+		out->smooths = lastSmooths;
+		out->minDot = lastMin;
+	}
+
+private:
+	bool started = false;
+	const lwSurface *lastSurf = nullptr;
+	int lastSmooths = 0;
+	float lastMin = 0.0f;
+};
+
+// The vertex normals from each point's polygon list, point by point. entryVert holds, for
+// every list entry in point order, the vertex (in the layer's one vertex array) that stands
+// on the point for that entry.
+static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *entryVert) {
+	if (polygon->count == 0) {
+		return;
+	}
+	lwPolVert *verts = polygon->pol[0].v;
+	std::vector<float> norms;
+	std::vector<int> groups;
+	std::vector<float> sums;
+	// The sums that serve a whole point are normalised and handed out after the walk, in a
+	// loop short enough for the processor to overlap the inverse square roots of many points.
+	struct SharedSum {
+		float sum[3];
+		int first;
+		int count;
+	};
+	std::unique_ptr<SharedSum[]> shared(new SharedSum[static_cast<size_t>(point->count)]);
+	int nshared = 0;
+	const int *ev = entryVert;
+	for (int p = 0; p < point->count; p++) {
+		const lwPoint *pt = &point->pt[p];
+		const int k = pt->npols;
+		const int *pl = pt->pol;
+		const int *e = ev;
+		ev += k;
+		if (k == 0) {
+			continue;
+		}
+		if (k == 1) {
+			memcpy(verts[e[0]].norm, info[pl[0]].norm, sizeof(float[3]));
+			continue;
+		}
+		if (norms.size() < static_cast<size_t>(k) * 3) {
+			norms.resize(static_cast<size_t>(k) * 3);
+			groups.resize(static_cast<size_t>(k));
+			sums.resize(static_cast<size_t>(k) * 3);
+		}
+		// Where every polygon there smooths, in one group, and every pair is close enough for
+		// the strictest of them, each takes all of them: one sum serves the point. Elsewhere
+		// each smoothing polygon sums, in the point's polygon order, its own normal and the
+		// others of its group close enough to it.
+		bool all = true, any = false;
+		float strictest = -2.0f;
+		for (int g = 0; g < k; g++) {
+			const int j = pl[g];
+			const PolySmoothing &in = info[j];
+			memcpy(&norms[static_cast<size_t>(g) * 3], in.norm, sizeof(in.norm));
+			groups[g] = in.group;
+			any = any || in.smooths;
+			// A polygon that stands on the point twice is listed twice in a row.
+			all = all && in.smooths && in.group == groups[0] && !(g > 0 && pl[g - 1] == j);
+			strictest = all && in.minDot > strictest ? in.minDot : strictest;
+		}
+		if (!any) {
+			for (int g = 0; g < k; g++) {
+				memcpy(verts[e[g]].norm, &norms[static_cast<size_t>(g) * 3], sizeof(float[3]));
 			}
-			point->pt[k].npols++;
+			continue;
+		}
+		for (int g = 0; g < k && all; g++) {
+			const float *a = &norms[static_cast<size_t>(g) * 3];
+			for (int h = g + 1; h < k; h++) {
+				const float *b = &norms[static_cast<size_t>(h) * 3];
+				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
+			}
+		}
+		if (all) {
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			for (int g = 0; g < k; g++) {
+				sum[0] += norms[static_cast<size_t>(g) * 3];
+				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
+				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
+			}
+			SharedSum &to = shared[nshared++];
+			memcpy(to.sum, sum, sizeof(sum));
+			to.first = static_cast<int>(e - entryVert);
+			to.count = k;
+			continue;
+		}
+		for (int g = 0; g < k; g++) {
+			const int j = pl[g];
+			const float *own = &norms[static_cast<size_t>(g) * 3];
+			float *out = &sums[static_cast<size_t>(g) * 3];
+			if (!info[j].smooths) {
+				memcpy(out, own, sizeof(float[3]));
+			} else if (g > 0 && pl[g - 1] == j) {
+				// The polygon's second vertex on the point takes the sum of its first.
+				memcpy(out, out - 3, sizeof(float[3]));
+			} else {
+				const float limit = info[j].minDot;
+				const int group = groups[g];
+				float sum[3] = { 0.0f, 0.0f, 0.0f };
+				bool summed = false;
+				for (int h = 0; h < k; h++) {
+					const float *o = &norms[static_cast<size_t>(h) * 3];
+					const bool take = pl[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+					const bool add = take || h == g;
+					sum[0] += add ? o[0] : 0.0f;
+					sum[1] += add ? o[1] : 0.0f;
+					sum[2] += add ? o[2] : 0.0f;
+					summed = summed || take;
+				}
+				// The face normal alone is already of unit length.
+				if (summed) {
+					Normalize(sum);
+				} else {
+					memcpy(sum, own, sizeof(sum));
+				}
+				memcpy(out, sum, sizeof(sum));
+			}
+			memcpy(verts[e[g]].norm, out, sizeof(float[3]));
 		}
 	}
-	if (!CarveBlock(point->pt, point->count, &lwPoint::npols, &lwPoint::pol)) {
+	for (int m = 0; m < nshared; m++) {
+		float sum[3];
+		memcpy(sum, shared[m].sum, sizeof(sum));
+		Normalize(sum);
+		const int *e = entryVert + shared[m].first;
+		for (int g = 0; g < shared[m].count; g++) {
+			memcpy(verts[e[g]].norm, sum, sizeof(sum));
+		}
+	}
+}
+
+// The polygons of each point, counted first and then filled into one block in point order.
+// With normals, each polygon's normal is made in the same walk, where its vertices are
+// listed, and the vertex normals follow from the lists.
+static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
+	const int np = point->count;
+	std::unique_ptr<int[]> start(new int[static_cast<size_t>(np) + 1]());
+	// The vertices of all polygons are one array: counting walks it alone.
+	const lwPolVert *verts = polygon->count > 0 ? polygon->pol[0].v : nullptr;
+	for (int i = 0; i < polygon->vcount; i++) {
+		const int k = verts[i].index;
+		if (k < 0 || k >= np) {
+			return 0;
+		}
+		start[k + 1]++;
+	}
+	for (int p = 0; p < np; p++) {
+		start[p + 1] += start[p];
+	}
+	const long total = start[np];
+	if (total == 0) {
+		if (normals) {
+			for (int i = 0; i < polygon->count; i++) {
+				PolyNormal(point, &polygon->pol[i]);
+			}
+		}
+		return 1;
+	}
+	int *block = static_cast<int *>(AllocArray(total, sizeof(int), false));
+	if (!block) {
 		return 0;
 	}
+	// The lists' cursors; the counts are what each has filled.
+	std::unique_ptr<int[]> fill(new int[static_cast<size_t>(np)]);
+	memcpy(fill.get(), start.get(), static_cast<size_t>(np) * sizeof(int));
+	std::unique_ptr<int[]> entryVert;
+	std::unique_ptr<PolySmoothing[]> info;
+	if (normals) {
+		entryVert.reset(new int[static_cast<size_t>(total)]);
+		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count)]);
+	}
+	SmoothingFiller smoothing;
 	for (int i = 0; i < polygon->count; i++) {
 		lwPolygon *pol = &polygon->pol[i];
+		const int first = static_cast<int>(pol->v - verts);
 		for (int j = 0; j < pol->nverts; j++) {
-			lwPoint *pt = &point->pt[pol->v[j].index];
-			pt->pol[pt->npols++] = i;
+			const int at = fill[pol->v[j].index]++;
+			block[at] = i;
+			if (normals) {
+				entryVert[at] = first + j;
+			}
 		}
 		if (normals) {
-			PolyNormal(point, pol);
+			PolyCross(point, pol);
+			smoothing.Fill(pol, &info[i]);
 		}
+	}
+	// The normals are made unit length in a loop of their own, short enough for the processor
+	// to overlap the inverse square roots of many polygons.
+	for (int i = 0; i < polygon->count && normals; i++) {
+		Normalize(info[i].norm);
+		memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+	}
+	for (int p = 0; p < np; p++) {
+		lwPoint *pt = &point->pt[p];
+		pt->npols = start[p + 1] - start[p];
+		pt->pol = pt->npols ? block + start[p] : nullptr;
+	}
+	if (normals) {
+		VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
 	}
 	return 1;
 }
@@ -1074,7 +1328,6 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
 	return PointPolygons(point, polygon, false);
 }
-
 int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **surf, int *nsurfs) {
 	if (tlist->count == 0) {
 		// Without tags there is nothing to name a surface: no polygon keeps a tag index.
@@ -1118,140 +1371,29 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 }
 
 void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
-	// A polygon whose surface smooths takes, per vertex, the least dot product a neighbour's
-	// normal needs: the angle between two unit normals is at most the smoothing angle exactly
-	// when their dot product is at least its cosine, and at pi or more every angle is.
-	std::vector<float> minDot(static_cast<size_t>(polygon->count));
-	std::vector<char> smooths(static_cast<size_t>(polygon->count));
-	const lwSurface *lastSurf = nullptr;
-	float lastMin = 0.0f;
-	for (int j = 0; j < polygon->count; j++) {
-		const lwPolygon *pol = &polygon->pol[j];
-		const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
-		if (!(smooth > 0.0f)) {
-			continue;
-		}
-		if (pol->surf != lastSurf) {
-			lastSurf = pol->surf;
-			lastMin = smooth >= zxMath::PI ? -2.0f : cosf(smooth);
-		}
-		smooths[j] = 1;
-		minDot[j] = lastMin;
+	if (polygon->count == 0) {
+		return;
 	}
-	// Point by point, the normals of the polygons there are gathered, and each smoothing
-	// polygon sums, in the point's polygon order, its own and the others of its group close
-	// enough to it. Where every polygon there smooths, in one group, and every pair is close
-	// enough for the strictest of them, each takes all of them: one sum serves the point. At
-	// the other points each smoothing polygon's sum is kept by its place in the point's list.
-	// The sums are handed out in one pass over the vertices below, which are not visited
-	// point by point.
-	enum { FACE_NORMAL, SHARED_SUM, PER_POLYGON };
-	std::vector<float> norms;
-	std::vector<int> groups;
-	std::vector<float> shared;
-	std::vector<char> state(static_cast<size_t>(point->count), FACE_NORMAL);
-	std::vector<float> perPolygon;
-	std::vector<int> perPolygonAt;
+	// Each list entry's vertex: the lists are in polygon order, so a point's entries are met
+	// in the order its polygons' vertices are.
+	std::unique_ptr<int[]> at(new int[static_cast<size_t>(point->count)]);
+	long total = 0;
 	for (int p = 0; p < point->count; p++) {
-		const lwPoint *pt = &point->pt[p];
-		const int k = pt->npols;
-		if (k < 2) {
-			continue;
-		}
-		norms.resize(static_cast<size_t>(k) * 3);
-		groups.resize(static_cast<size_t>(k));
-		bool all = true, any = false;
-		float strictest = -2.0f;
-		for (int g = 0; g < k; g++) {
-			const int j = pt->pol[g];
-			const lwPolygon *other = &polygon->pol[j];
-			memcpy(&norms[static_cast<size_t>(g) * 3], other->norm, sizeof(other->norm));
-			groups[g] = other->smoothgrp;
-			any = any || smooths[j];
-			// A polygon that stands on the point twice is listed twice in a row.
-			all = all && smooths[j] && groups[g] == groups[0] && !(g > 0 && pt->pol[g - 1] == j);
-			strictest = all && minDot[j] > strictest ? minDot[j] : strictest;
-		}
-		if (!any) {
-			continue;
-		}
-		for (int g = 0; g < k && all; g++) {
-			const float *a = &norms[static_cast<size_t>(g) * 3];
-			for (int h = g + 1; h < k; h++) {
-				const float *b = &norms[static_cast<size_t>(h) * 3];
-				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
-			}
-		}
-		if (all) {
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			for (int g = 0; g < k; g++) {
-				sum[0] += norms[static_cast<size_t>(g) * 3];
-				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
-				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
-			}
-			Normalize(sum);
-			if (shared.empty()) {
-				shared.resize(static_cast<size_t>(point->count) * 3);
-			}
-			memcpy(&shared[static_cast<size_t>(p) * 3], sum, sizeof(sum));
-			state[p] = SHARED_SUM;
-			continue;
-		}
-		state[p] = PER_POLYGON;
-		if (perPolygonAt.empty()) {
-			perPolygonAt.resize(static_cast<size_t>(point->count));
-		}
-		perPolygonAt[p] = static_cast<int>(perPolygon.size() / 3);
-		perPolygon.resize(perPolygon.size() + static_cast<size_t>(k) * 3);
-		float *sums = &perPolygon[perPolygon.size() - static_cast<size_t>(k) * 3];
-		for (int g = 0; g < k; g++) {
-			const int j = pt->pol[g];
-			if (!smooths[j] || (g > 0 && pt->pol[g - 1] == j)) {
-				continue;
-			}
-			const float *own = &norms[static_cast<size_t>(g) * 3];
-			const float limit = minDot[j];
-			const int group = groups[g];
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			bool summed = false;
-			for (int h = 0; h < k; h++) {
-				const float *o = &norms[static_cast<size_t>(h) * 3];
-				const bool take = pt->pol[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-				const bool add = take || h == g;
-				sum[0] += add ? o[0] : 0.0f;
-				sum[1] += add ? o[1] : 0.0f;
-				sum[2] += add ? o[2] : 0.0f;
-				summed = summed || take;
-			}
-			// The face normal alone is already of unit length.
-			if (summed) {
-				Normalize(sum);
-			} else {
-				memcpy(sum, own, sizeof(sum));
-			}
-			memcpy(&sums[static_cast<size_t>(g) * 3], sum, sizeof(sum));
-		}
+		at[p] = static_cast<int>(total);
+		total += point->pt[p].npols;
 	}
-	for (int j = 0; j < polygon->count; j++) {
-		lwPolygon *pol = &polygon->pol[j];
-		const bool smoothing = smooths[j] != 0;
-		for (int n = 0; n < pol->nverts; n++) {
-			const int p = pol->v[n].index;
-			const float *from = pol->norm;
-			if (state[p] == SHARED_SUM) {
-				from = &shared[static_cast<size_t>(p) * 3];
-			} else if (state[p] == PER_POLYGON && smoothing) {
-				// The polygon's first place in the point's list holds its sum.
-				const lwPoint *pt = &point->pt[p];
-				int g = 0;
-				while (pt->pol[g] != j) {
-					g++;
-				}
-				from = &perPolygon[(static_cast<size_t>(perPolygonAt[p]) + g) * 3];
-			}
-			memcpy(pol->v[n].norm, from, sizeof(pol->norm));
+	std::unique_ptr<int[]> entryVert(new int[static_cast<size_t>(total) + 1]);
+	std::unique_ptr<PolySmoothing[]> info(new PolySmoothing[static_cast<size_t>(polygon->count)]);
+	const lwPolVert *verts = polygon->pol[0].v;
+	SmoothingFiller smoothing;
+	for (int i = 0; i < polygon->count; i++) {
+		const lwPolygon *pol = &polygon->pol[i];
+		for (int j = 0; j < pol->nverts; j++) {
+			entryVert[at[pol->v[j].index]++] = static_cast<int>(pol->v + j - verts);
 		}
+		smoothing.Fill(pol, &info[i]);
 	}
+	VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
 }
 
 // [SECTION] Objects
@@ -1288,16 +1430,15 @@ void lwFreeObject(lwObject *object) {
 static bool PostProcess(lwObject *object, bool vmaps) {
 	for (lwLayer *layer = object->layer; layer; layer = layer->next) {
 		lwGetBoundingBox(&layer->point, layer->bbox);
-		// The polygons of each point and the polygon normals in one walk: listing the polygons
-		// checks that every vertex stands on a point of the layer before the normals read
-		// through it.
-		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
-			return false;
-		}
+		// The surfaces first, which the smoothing reads; then the polygons of each point and
+		// all normals in one walk: listing the polygons checks that every vertex stands on a
+		// point of the layer before the normals read through it.
 		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs)) {
 			return false;
 		}
-		lwGetVertNormals(&layer->point, &layer->polygon);
+		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
+			return false;
+		}
 		if (vmaps && (!lwGetPointVMaps(&layer->point, layer->vmap) || !lwGetPolyVMaps(&layer->polygon, layer->vmap))) {
 			return false;
 		}
@@ -1418,7 +1559,7 @@ static bool ReadLWOBChunk(zxFile *fp, lwObject *object, lwLayer *layer, unsigned
 
 // Reads the chunks of an open form into a new object, the file closed on every path;
 // null with failID and failpos on failure.
-static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsigned int *failID, int *failpos) {
+static lwObject *ReadChunks(zxFile *fp, bool lwo2, time_t timeStamp, unsigned int formsize, unsigned int *failID, int *failpos) {
 	unsigned int id = ID_FORM;
 	lwObject *object = static_cast<lwObject *>(ClearedAlloc(sizeof(lwObject)));
 	lwLayer *layer = object ? static_cast<lwLayer *>(ClearedAlloc(sizeof(lwLayer))) : nullptr;
@@ -1426,7 +1567,7 @@ static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsign
 	if (ok) {
 		object->layer = layer;
 		if (lwo2) {
-			object->timeStamp = fp->Timestamp();
+			object->timeStamp = timeStamp;
 		} else {
 			object->nlayers = 1;
 		}
@@ -1480,17 +1621,44 @@ static lwObject *ReadChunks(zxFile *fp, bool lwo2, unsigned int formsize, unsign
 	return object;
 }
 
+// The whole file in memory: one read in place of one per chunk header and chunk, and the
+// chunks' bytes are then read where they lie. A file that cannot be read whole is read from
+// its start as it is. data is the block the returned file reads, to be freed after it.
+static zxFile *HoldInMemory(zxFile *fp, char *&data) {
+	data = nullptr;
+	if (dynamic_cast<zxFile_Memory *>(fp)) {
+		return fp;
+	}
+	const int length = fp->Length();
+	data = length > 0 ? static_cast<char *>(Mem_Alloc(length)) : nullptr;
+	if (!data || fp->Read(data, length) != length) {
+		Mem_Free(data);
+		data = nullptr;
+		fp->Seek(0, FS_SEEK_SET);
+		return fp;
+	}
+	zxFile *memory = new zxFile_Memory(fp->GetName(), static_cast<const char *>(data), length);
+	fileSystem->CloseFile(fp);
+	return memory;
+}
+
 static lwObject *ReadObject(const char *filename, bool lwo2, unsigned int *failID, int *failpos) {
-	zxFile *fp = fileSystem->OpenFileRead(filename);
-	if (!fp) {
+	zxFile *file = fileSystem->OpenFileRead(filename);
+	if (!file) {
 		return nullptr;
 	}
+	const time_t timeStamp = lwo2 ? file->Timestamp() : 0;
+	char *data;
+	zxFile *fp = HoldInMemory(file, data);
 	unsigned int formsize, type;
 	const int form = ReadForm(fp, formsize, type);
 	if (form > 0 && type == (lwo2 ? ID_LWO2 : ID_LWOB)) {
-		return ReadChunks(fp, lwo2, formsize, failID, failpos);
+		lwObject *object = ReadChunks(fp, lwo2, timeStamp, formsize, failID, failpos);
+		Mem_Free(data);
+		return object;
 	}
 	fileSystem->CloseFile(fp);
+	Mem_Free(data);
 	if (form == 0) {
 		return nullptr;
 	}
