@@ -15,7 +15,9 @@
 #include "zxlib/containers/StrList.h"
 #include "zxlib/math/Interpolate.h"
 
+class zxDemoFile;
 class zxDeviceContext;
+class zxFile;
 struct sysEvent_t;
 class zxMaterial;
 class zxSimpleWindow;
@@ -158,6 +160,12 @@ public:
 	void Reset();
 	int Num() const { return regs.Num(); }
 	zxRegister *operator[](int i) const { return regs[i]; }
+	// A count, then each register with its variable's record. Reading refills the
+	// registers the parsed window holds; false (stop the load) when the record's count,
+	// a register's name or type differs, an index lies outside the register file, or the
+	// file ends early.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 
 private:
 	static const int FEW_REGISTERS = 8;
@@ -207,6 +215,10 @@ public:
 		}
 	}
 	size_t Size() const;
+	// Saved games: the values of the statement's own parameters, its lists' first (the
+	// statements come from the file). False on a short read.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 	// The command word as written; an unknown one has no handler.
 	zxStr word;
 	int conditionReg = -1;
@@ -225,6 +237,9 @@ public:
 	void Execute(zxWindow *win);
 	void FixupParms(zxWindow *win);
 	size_t Size() const;
+	// Each statement's record in list order; no count is stored.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 	zxList<zxGuiScript *> list;
 };
 
@@ -242,6 +257,8 @@ struct kqNamedEvent {
 };
 
 struct zxTransitionData {
+	// While a saved game is read: a string holding the owner's name (offset the code),
+	// until FixupTransitions points it at the variable.
 	zxWinVar *data = nullptr;
 	int offset = 0;
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
@@ -426,6 +443,47 @@ public:
 	bool RunScript(int n);
 	bool RunScriptList(zxGuiScriptList *list);
 
+	// Saved games (WindowSave.cpp). The record refills a tree freshly parsed from the same
+	// file; reading is false when the record does not fit that tree or ends early (the
+	// caller then parses the GUI again).
+	virtual void WriteToSaveGame(zxFile *f);
+	virtual bool ReadFromSaveGame(zxFile *f);
+	void WriteSaveGameString(const char *s, zxFile *f);
+	// A length below 0, beyond the bytes left or above FS_MAX_READ_STRING warns and reads
+	// the empty text; false only when the file ends early.
+	bool ReadSaveGameString(zxStr &s, zxFile *f);
+	void WriteSaveGameTransition(zxTransitionData &t, zxFile *f);
+	// True when the record names a variable to look for (code and window name); ok is
+	// cleared when the file ends early.
+	bool ReadSaveGameTransition(zxTransitionData &t, zxFile *f, bool &ok);
+	// Points the transitions read from a saved game at their variables; drops the rest.
+	void FixupTransitions();
+	// The variable of a transition code; null for a code outside the table.
+	zxWinVar *VarOfTransitionCode(int code);
+	// Windows add nothing to demos: the GUI object records its state.
+	virtual void WriteToDemoFile(zxDemoFile *) {}
+	virtual void ReadFromDemoFile(zxDemoFile *, bool) {}
+
+	// The members that may live in the rare part: the first kind reads them (an empty
+	// value without the part), the second makes the part for a read.
+	const zxList<zxTransitionData> &SavedTransitions() const { return transitions; }
+	zxList<zxTransitionData> &RestoredTransitions() { return transitions; }
+	const zxStr &SavedCmd() const { return cmd; }
+	zxStr &RestoredCmd() { return cmd; }
+	const zxStr &SavedComment() const { return comment; }
+	zxStr &RestoredComment() { return comment; }
+	const zxWinBool &SavedNoTime() const { return noTime; }
+	zxWinBool &RestoredNoTime() { return noTime; }
+	const zxWinVec4 &SavedHoverColor() const { return hoverColor; }
+	zxWinVec4 &RestoredHoverColor() { return hoverColor; }
+	const zxWinInt &SavedAnchorTo() const { return anchorTo; }
+	zxWinInt &RestoredAnchorTo() { return anchorTo; }
+	const zxWinFloat &SavedAnchorFactor() const { return anchorFactor; }
+	zxWinFloat &RestoredAnchorFactor() { return anchorFactor; }
+	// Null without the rare part.
+	const zxWinBool *SavedHideCursor() const { return rare != nullptr ? &rare->hideCursor : nullptr; }
+	zxWinBool &RestoredHideCursor() { return MakeRare().hideCursor; }
+
 	// Members the parser fills; public so the window kinds and their tests reach them.
 	// What a hit test reads comes first: with the window 64-byte aligned the rectangle
 	// test reads only the first cache line, the visibility flags the second.
@@ -508,6 +566,8 @@ protected:
 	// Below the limit: a new register holding value, marked as given.
 	int AppendRegister(float value, bool temporary);
 	void FreeOps();
+	// The record of ReadFromSaveGame, without the top window's fix-up.
+	bool ReadRecord(zxFile *f);
 };
 
 // Limit of nested blocks, scripts, brackets and chained operators per parse; past it the
