@@ -463,6 +463,12 @@ public:
 	// Windows add nothing to demos: the GUI object records its state.
 	virtual void WriteToDemoFile(zxDemoFile *) {}
 	virtual void ReadFromDemoFile(zxDemoFile *, bool) {}
+	// Dictionary hooks: the first two only pass the call to every child.
+	virtual void ArchiveToDictionary(zxDict *dict, bool useNames = true);
+	virtual void InitFromDictionary(zxDict *dict, bool byName = true);
+	// Rebuilds the window's properties from key/value pairs, each value read as the
+	// property's text in a file: built-in keywords first, then register entries.
+	virtual bool UpdateFromDictionary(zxDict &dict);
 
 	// The members that may live in the rare part: the first kind reads them (an empty
 	// value without the part), the second makes the part for a read.

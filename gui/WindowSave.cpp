@@ -13,6 +13,8 @@
 #include "gui/UserInterfaceLocal.h"
 #include "gui/Window.h"
 #include "renderer/Material.h"
+#include "zxlib/Lexer.h"
+#include "zxlib/Parser.h"
 
 int GUI_SaveGameVersion() {
 	return session != nullptr ? session->GetSaveGameVersion() : GUI_SAVE_VERSION_ANCHORS;
@@ -748,5 +750,44 @@ bool zxWindow::ReadRecord(zxFile *f) {
 			return false;
 		}
 	}
+	return true;
+}
+
+// [SECTION] Dictionaries
+
+void zxWindow::ArchiveToDictionary(zxDict *dict, bool) {
+	for (int i = 0; i < children.Num(); i++) {
+		children[i]->ArchiveToDictionary(dict, true);
+	}
+}
+
+void zxWindow::InitFromDictionary(zxDict *dict, bool) {
+	for (int i = 0; i < children.Num(); i++) {
+		children[i]->InitFromDictionary(dict, true);
+	}
+}
+
+bool zxWindow::UpdateFromDictionary(zxDict &dict) {
+	const int flagsOfFiles =
+		LEXFL_NOFATALERRORS | LEXFL_NOSTRINGCONCAT | LEXFL_ALLOWMULTICHARLITERALS | LEXFL_ALLOWBACKSLASHSTRINGCONCAT;
+	SetDefaults();
+	regList.Reset();
+	expressionRegisters.Clear();
+	FreeOps();
+	for (int i = 0; i < dict.GetNumKeyVals(); i++) {
+		const zxKeyValue *kv = dict.GetKeyVal(i);
+		if (kv->GetKey().Icmp("name") == 0) {
+			name = kv->GetValue();
+			continue;
+		}
+		zxParser src(flagsOfFiles);
+		src.LoadMemory(kv->GetValue().c_str(), kv->GetValue().Length(), "UpdateFromDictionary");
+		if (!ParseInternalVar(kv->GetKey().c_str(), &src)) {
+			ParseRegEntry(kv->GetKey().c_str(), &src);
+		}
+	}
+	EvalRegs(-1, expressionRegisters.Num() > 0);
+	SetupFromState();
+	PostParse();
 	return true;
 }

@@ -15,6 +15,26 @@
 
 namespace {
 
+// With NORV_GUI_FUZZ_SEEDS set, records of the tests become seeds of the fuzz targets:
+// a saved-game record behind its version byte (0 for 16, 1 for 17, 2 for 18) for
+// gui_savegame, a demo file's body for gui_object_demo.
+void DumpSeed(const char *target, const std::string &name, const std::string &bytes) {
+	const char *dir = getenv("NORV_GUI_FUZZ_SEEDS");
+	if (dir == nullptr) {
+		return;
+	}
+	const std::string path = std::string(dir) + "/" + target + "/" + name;
+	FILE *f = fopen(path.c_str(), "wb");
+	if (f != nullptr) {
+		fwrite(bytes.data(), 1, bytes.size(), f);
+		fclose(f);
+	}
+}
+
+void DumpSaveSeed(const std::string &name, const std::string &bytes, int version = 18) {
+	DumpSeed("gui_savegame", name, std::string(1, static_cast<char>(version - 16)) + bytes);
+}
+
 std::string Save(zxUserInterfaceLocal *gui) {
 	zxFile_Memory f("save");
 	EXPECT_TRUE(gui->WriteToSaveGame(&f));
@@ -136,6 +156,7 @@ TEST_F(GuiSaveGame, EveryWindowKindKeepsItsTransitionTimeLineAndFocus) {
 		EXPECT_EQ(k->SavedTransitions().Num(), 1);
 	}
 	const std::string bytes = Save(saved);
+	DumpSaveSeed("kinds_midway", bytes);
 
 	zxUserInterfaceLocal *loaded = Fresh("guis/save_kinds.gui");
 	ASSERT_NE(loaded, saved);
@@ -238,6 +259,7 @@ TEST_F(GuiSaveGame, OlderVersionsLeaveOutHideCursorAndTheAnchors) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE("version " + std::to_string(c.version));
 		sessionDouble->saveGameVersion = c.version;
+		DumpSaveSeed("versions_" + std::to_string(c.version), AsVersion(saved, bytes, c.version), c.version);
 		zxUserInterfaceLocal *loaded = Fresh("guis/versions.gui");
 		ASSERT_TRUE(Load(loaded, AsVersion(saved, bytes, c.version)));
 		zxWindow *ld = loaded->GetDesktop();
@@ -286,6 +308,7 @@ TEST_F(GuiSaveGame, RefusedStringLengthsWarnAndReadEmpty) {
 		SCOPED_TRACE(len);
 		std::string hostile = bytes;
 		PutInt(hostile, cmdAt, len);
+		DumpSaveSeed("length_" + std::to_string(len), hostile);
 		zxUserInterfaceLocal *loaded = Fresh("guis/lengths.gui");
 		loaded->GetDesktop()->RestoredCmd() = "stale";
 		Clear();
@@ -368,6 +391,9 @@ TEST_F(GuiSaveGame, TruncatedRecordStopsTheLoad) {
 	zxUserInterfaceLocal *loaded = Fresh("guis/save_kinds.gui");
 	for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 4) {
 		SCOPED_TRACE(cut);
+		if (cut % 3 == 0) {
+			DumpSaveSeed("cut_" + std::to_string(cut), bytes.substr(0, cut));
+		}
 		EXPECT_FALSE(Load(loaded, bytes.substr(0, cut)));
 	}
 	EXPECT_TRUE(Load(loaded, bytes));
@@ -398,15 +424,50 @@ TEST_F(GuiSaveGame, RecordForTheReader) {
 	fclose(f);
 }
 
+TEST_F(GuiSaveGame, UpdateFromDictionaryRebuildsTheProperties) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { rect 0, 0, 640, 480 bordersize 3\n"
+										 " windowDef child { rect 0, 0, 10, 10 onAction { x; } } }\n",
+										 "guis/dict.gui");
+	ASSERT_NE(gui, nullptr);
+	zxWindow *child = FullChild(gui->GetDesktop(), "child");
+	zxDict dict;
+	dict.Set("NAME", "renamed");
+	dict.Set("rect", "1, 2, 3 * 2, 4");
+	dict.Set("forecolor", "1, 0.5, 0, 1");
+	dict.Set("textscale", "0.5");
+	dict.Set("speed", "7");
+	EXPECT_TRUE(child->UpdateFromDictionary(dict));
+	EXPECT_STREQ(child->GetName(), "renamed");
+	EXPECT_EQ(child->rect.data.w, 6.0f);
+	EXPECT_EQ(child->rect.data.h, 4.0f);
+	EXPECT_EQ(child->foreColor.data, zxVec4(1.0f, 0.5f, 0.0f, 1.0f));
+	EXPECT_EQ(child->textScale.data, 0.5f);
+	EXPECT_EQ(child->borderSize, 0.0f); // back to the default
+	ASSERT_NE(child->regList.FindReg("rect"), nullptr);
+	ASSERT_NE(DefinedVar(child, "speed"), nullptr);
+	EXPECT_STREQ(DefinedVar(child, "speed")->c_str(), "7");
+}
+
 // [SECTION] Demos
 
 class GuiDemoRecord : public GuiSaveTest {
 protected:
 	void WriteDemo(zxUserInterfaceLocal *gui) {
-		zxDemoFile demo;
-		ASSERT_TRUE(demo.OpenForWriting("demos/gui.demo"));
-		gui->WriteToDemoFile(&demo);
+		const int codec = zxDemoFile::com_compressDemos.GetInteger();
+		zxDemoFile::com_compressDemos.SetInteger(0);
+		{
+			zxDemoFile demo;
+			ASSERT_TRUE(demo.OpenForWriting("demos/gui.demo"));
+			gui->WriteToDemoFile(&demo);
+		}
+		zxDemoFile::com_compressDemos.SetInteger(codec);
+		const std::string file = decls->fs.Saved("demos/gui.demo");
+		ASSERT_GT(file.size(), DEMO_HEADER_BYTES);
+		const std::string name = gui->GetSourceFile();
+		DumpSeed("gui_object_demo", name.substr(5, name.size() - 9) + "_state", file.substr(DEMO_HEADER_BYTES));
 	}
+	// The magic with its terminator and the codec number.
+	static constexpr size_t DEMO_HEADER_BYTES = 15;
 	std::string ReadDemo(zxUserInterfaceLocal *gui) {
 		zxDemoFile::com_logDemos.SetBool(true);
 		{
