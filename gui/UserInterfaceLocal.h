@@ -136,8 +136,12 @@ public:
 	void AddDemoGui(zxUserInterfaceLocal *gui);
 	int NumDemoGuis() const { return demoGuis.Num(); }
 
-	// A loaded GUI joins the list once.
-	void AddGui(zxUserInterfaceLocal *gui) { guis.AddUnique(gui); }
+	// A loaded GUI joins the list once; a demo GUI that loads its file again stays apart.
+	void AddGui(zxUserInterfaceLocal *gui) {
+		if (demoGuis.FindIndex(gui) < 0) {
+			guis.AddUnique(gui);
+		}
+	}
 	// A GUI destroyed by its holder leaves the lists.
 	void Forget(zxUserInterfaceLocal *gui) {
 		guis.Remove(gui);

@@ -23,6 +23,7 @@ class zxMaterial;
 class zxSimpleWindow;
 class zxUserInterfaceLocal;
 class zxWindow;
+class zxWindowNames;
 
 const unsigned int WIN_CHILD = 0x00000001;
 const unsigned int WIN_CAPTION = 0x00000002;
@@ -574,6 +575,8 @@ protected:
 	void FreeOps();
 	// The record of ReadFromSaveGame, without the top window's fix-up.
 	bool ReadRecord(zxFile *f);
+	// FixupTransitions with the tree's names, gathered at the first lookup.
+	void FixupTransitions(zxWindowNames &names);
 };
 
 // Limit of nested blocks, scripts, brackets and chained operators per parse; past it the

@@ -3,7 +3,9 @@
 // freshly parsed from the same file, walking the parsed lists, so what a changed file
 // would misplace is refused where the record shows it (the registers, counts, lengths).
 
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -310,18 +312,23 @@ zxWinVar *zxSimpleWindow::VarOfTransitionCode(int code) {
 void zxWindow::WriteSaveGameTransition(zxTransitionData &t, zxFile *f) {
 	zxWindow *desktop = gui != nullptr ? gui->GetDesktop() : nullptr;
 	drawWin_t owner;
-	const int code = desktop != nullptr && t.data != nullptr ? desktop->GetWinVarOffset(t.data, &owner) : -1;
-	if (code != -1) {
-		const char *ownerName = owner.win != nullptr ? owner.win->GetName() : owner.simp->name.c_str();
-		drawWin_t *found = desktop->FindChildByName(ownerName);
-		if (found != nullptr && (found->win != nullptr || found->simp != nullptr)) {
-			f->WriteInt(code);
-			WriteSaveGameString(ownerName, f);
-			f->Write(&t.interp, INTERP_BYTES);
-			return;
+	int code = -1;
+	if (t.data != nullptr) {
+		// A variable has one owner, so the search may start below this window, where a
+		// transition's variable mostly is; the tree's name lookup then finds the owner (or
+		// a window of its name before it) always.
+		code = GetWinVarOffset(t.data, &owner);
+		if (code == -1 && desktop != nullptr && desktop != this) {
+			code = desktop->GetWinVarOffset(t.data, &owner);
 		}
 	}
-	f->WriteInt(-1);
+	if (code == -1) {
+		f->WriteInt(-1);
+		return;
+	}
+	f->WriteInt(code);
+	WriteSaveGameString(owner.win != nullptr ? owner.win->GetName() : owner.simp->name.c_str(), f);
+	f->Write(&t.interp, INTERP_BYTES);
 }
 
 bool zxWindow::ReadSaveGameTransition(zxTransitionData &t, zxFile *f, bool &ok) {
@@ -353,8 +360,57 @@ bool zxWindow::ReadSaveGameTransition(zxTransitionData &t, zxFile *f, bool &ok) 
 	return true;
 }
 
+// The first window or simple window of each name (without regard to case) in the order
+// the desktop's FindChildByName searches, gathered once for all the transitions of a load.
+class zxWindowNames {
+public:
+	explicit zxWindowNames(zxWindow *desktop) : desktop(desktop) {}
+	const drawWin_t *Find(const char *name) {
+		if (desktop == nullptr) {
+			return nullptr;
+		}
+		if (!gathered) {
+			gathered = true;
+			drawWin_t self;
+			self.win = desktop;
+			Add(desktop->GetName(), self);
+			Walk(desktop);
+		}
+		const auto it = first.find(Key(name));
+		return it != first.end() ? &it->second : nullptr;
+	}
+
+private:
+	static std::string Key(const char *name) {
+		std::string key(name);
+		for (char &c : key) {
+			c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+		}
+		return key;
+	}
+	void Add(const char *name, const drawWin_t &dw) { first.emplace(Key(name), dw); }
+	void Walk(zxWindow *win) {
+		for (int i = 0; i < win->drawWindows.Num(); i++) {
+			const drawWin_t &dw = win->drawWindows[i];
+			if (dw.win != nullptr) {
+				Add(dw.win->GetName(), dw);
+				Walk(dw.win);
+			} else if (dw.simp != nullptr) {
+				Add(dw.simp->name.c_str(), dw);
+			}
+		}
+	}
+	zxWindow *desktop;
+	bool gathered = false;
+	std::unordered_map<std::string, drawWin_t> first;
+};
+
 void zxWindow::FixupTransitions() {
-	zxWindow *desktop = gui != nullptr ? gui->GetDesktop() : nullptr;
+	zxWindowNames names(gui != nullptr ? gui->GetDesktop() : nullptr);
+	FixupTransitions(names);
+}
+
+void zxWindow::FixupTransitions(zxWindowNames &names) {
 	zxList<zxTransitionData> &list = RestoredTransitions();
 	for (int i = 0; i < list.Num(); i++) {
 		zxTransitionData &t = list[i];
@@ -363,7 +419,7 @@ void zxWindow::FixupTransitions() {
 			continue;
 		}
 		zxWinStr *held = static_cast<zxWinStr *>(t.data);
-		drawWin_t *dw = desktop != nullptr ? desktop->FindChildByName(held->data.c_str()) : nullptr;
+		const drawWin_t *dw = names.Find(held->data.c_str());
 		delete held;
 		t.data = nullptr;
 		if (dw != nullptr) {
@@ -377,7 +433,7 @@ void zxWindow::FixupTransitions() {
 		}
 	}
 	for (int i = 0; i < children.Num(); i++) {
-		children[i]->FixupTransitions();
+		children[i]->FixupTransitions(names);
 	}
 }
 

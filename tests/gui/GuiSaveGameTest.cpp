@@ -525,6 +525,9 @@ TEST_F(GuiDemoRecord, DemoGuisAreFoundButNeverSharedListedOrDropped) {
 	uiManager->EndLevelLoad();
 	uiManager->DeAlloc(made);
 	EXPECT_EQ(uiManager->FindDemoGui("guis/hud.gui"), made);
+	// Loading its file again (as a saved game that does not fit does) keeps it apart.
+	EXPECT_TRUE(made->InitFromFile("guis/hud.gui"));
+	EXPECT_EQ(uiManagerLocal.NumGuis(), 0);
 
 	// A loaded GUI that plays a demo becomes a demo GUI only.
 	zxUserInterfaceLocal *loaded = Fresh("guis/hud.gui");
