@@ -14,6 +14,7 @@
 #include "framework/File.h"
 #include "gui/UserInterfaceLocal.h"
 #include "gui/Window.h"
+#include "tests/support/SaveVersionSession.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ std::string Gui() {
 }
 
 struct Data {
+	// The newest saved-game version, as a save just written has.
+	zxSaveVersionSession session;
 	std::string root;
 	std::string text;
 	zxUserInterfaceLocal *gui = nullptr;
@@ -98,7 +101,8 @@ void BM_ReadSaveGame(benchmark::State &state) {
 	Data &d = D();
 	zxUserInterfaceLocal *gui = d.Parse();
 	for (auto _ : state) {
-		zxFile_Memory f("save", d.record.data(), static_cast<int>(d.record.size()));
+		const std::string &record = d.record;
+		zxFile_Memory f("save", record.data(), static_cast<int>(record.size()));
 		if (!gui->ReadFromSaveGame(&f)) {
 			state.SkipWithError("the record did not read");
 			break;

@@ -49,6 +49,16 @@ inline void GUI_WriteSavedString(zxFile *f, const char *s, int len) {
 // when the file ends early.
 int GUI_ReadSavedString(zxFile *f, zxStr &s, bool &ok);
 
+// A stored string as a text: empty for a length of 0 or less and for a refused one. False
+// when the file ends early.
+inline bool GUI_ReadSavedText(zxFile *f, zxStr &s) {
+	bool ok = true;
+	if (GUI_ReadSavedString(f, s, ok) <= 0) {
+		s.Clear();
+	}
+	return ok;
+}
+
 // Fixed-size fields gathered in one buffer and handed to the file at once: a record is
 // hundreds of small values, and each through the file's virtual calls costs more.
 class zxSaveOut {

@@ -15,14 +15,6 @@ void WriteString(zxFile *f, const zxStr &s) {
 	GUI_WriteSavedString(f, s.c_str(), s.Length());
 }
 
-// The text of a stored string: the empty text for a refused length.
-bool ReadString(zxFile *f, zxStr &s) {
-	bool ok = true;
-	if (GUI_ReadSavedString(f, s, ok) <= 0) {
-		s.Clear();
-	}
-	return ok;
-}
 } // namespace
 
 bool zxUserInterfaceLocal::WriteToSaveGame(zxFile *f) {
@@ -61,7 +53,7 @@ bool zxUserInterfaceLocal::ReadFromSaveGame(zxFile *f) {
 	}
 	for (int i = 0; i < n && ok; i++) {
 		zxStr key, value;
-		ok = ReadString(f, key) && ReadString(f, value);
+		ok = GUI_ReadSavedText(f, key) && GUI_ReadSavedText(f, value);
 		if (ok) {
 			state.Set(key, value);
 		}
@@ -74,7 +66,7 @@ bool zxUserInterfaceLocal::ReadFromSaveGame(zxFile *f) {
 		uniqued = in.Get<unsigned char>() != 0;
 		time = in.Get<int>();
 	}
-	ok = ok && ReadString(f, activateStr) && ReadString(f, pendingCmd) && ReadString(f, returnCmd);
+	ok = ok && GUI_ReadSavedText(f, activateStr) && GUI_ReadSavedText(f, pendingCmd) && GUI_ReadSavedText(f, returnCmd);
 	ok = ok && GUI_ReadSaved(f, cursorX) && GUI_ReadSaved(f, cursorY);
 	ok = ok && (desktop == nullptr || desktop->ReadFromSaveGame(f));
 	if (!ok) {

@@ -544,11 +544,7 @@ void zxWindow::WriteSaveGameString(const char *s, zxFile *f) {
 }
 
 bool zxWindow::ReadSaveGameString(zxStr &s, zxFile *f) {
-	bool ok = true;
-	if (GUI_ReadSavedString(f, s, ok) < 0) {
-		s.Clear();
-	}
-	return ok;
+	return GUI_ReadSavedText(f, s);
 }
 
 namespace {

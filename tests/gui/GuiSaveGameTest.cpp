@@ -299,23 +299,32 @@ TEST_F(GuiSaveGame, GuiObjectKeepsStateFlagsCommandsAndCursor) {
 }
 
 TEST_F(GuiSaveGame, RefusedStringLengthsWarnAndReadEmpty) {
-	zxUserInterfaceLocal *saved = LoadText("windowDef Desktop { rect 0, 0, 640, 480 }\n", "guis/lengths.gui");
+	zxUserInterfaceLocal *saved = LoadText("windowDef Desktop { rect 0, 0, 640, 480 text \"parsed\" }\n",
+										   "guis/lengths.gui");
 	ASSERT_NE(saved, nullptr);
+	saved->GetDesktop()->text = "";
 	const std::string bytes = Save(saved);
 	const size_t cmdAt = DesktopStart(saved, bytes);
+	// The text's length: after cmd, the fixed fields, name, comment and ten variables.
+	const size_t textAt = cmdAt + 4 + 112 + (4 + 7) + 4 + 2 + 2 + 17 + 5 * 17 + 5 + 2 + 5 + 1;
 	ASSERT_EQ(IntAt(bytes, cmdAt), 0);
+	ASSERT_EQ(IntAt(bytes, textAt), 0);
 	for (int32_t len : { -5, static_cast<int32_t>(bytes.size()), (2 << 20), 0x7fffffff }) {
 		SCOPED_TRACE(len);
-		std::string hostile = bytes;
-		PutInt(hostile, cmdAt, len);
-		DumpSaveSeed("length_" + std::to_string(len), hostile);
-		zxUserInterfaceLocal *loaded = Fresh("guis/lengths.gui");
-		loaded->GetDesktop()->RestoredCmd() = "stale";
-		Clear();
-		EXPECT_TRUE(Load(loaded, hostile));
-		EXPECT_EQ(CountPrinted("zxWindow::ReadSaveGameString: invalid length"), 1);
-		EXPECT_STREQ(loaded->GetDesktop()->SavedCmd().c_str(), "");
-		uiManager->DeAlloc(loaded);
+		// The window's cmd reads empty; a variable's text stays as it was.
+		for (size_t at : { cmdAt, textAt }) {
+			std::string hostile = bytes;
+			PutInt(hostile, at, len);
+			DumpSaveSeed("length_" + std::to_string(at - cmdAt) + "_" + std::to_string(len), hostile);
+			zxUserInterfaceLocal *loaded = Fresh("guis/lengths.gui");
+			loaded->GetDesktop()->RestoredCmd() = "stale";
+			Clear();
+			EXPECT_TRUE(Load(loaded, hostile));
+			EXPECT_EQ(CountPrinted("zxWindow::ReadSaveGameString: invalid length"), 1);
+			EXPECT_STREQ(loaded->GetDesktop()->SavedCmd().c_str(), "");
+			EXPECT_STREQ(loaded->GetDesktop()->text.c_str(), "parsed");
+			uiManager->DeAlloc(loaded);
+		}
 	}
 }
 
@@ -323,9 +332,10 @@ TEST_F(GuiSaveGame, RecordOfAChangedFileStopsAtTheRegistersAndLoadsTheFileAgain)
 	const char *before = "windowDef Desktop { rect 0, 0, 640, 480 matcolor 1, 1, 1, 0.5 * 2 }\n";
 	const char *after = "windowDef Desktop { rect 0, 0, 640, 480 matcolor 1, 1, 1, 0.5 * 2\n"
 						" forecolor 0.25 * 2, 1, 1, 1 backcolor 0, 0, 0, 1 }\n";
+	const char *renamed = "windowDef Desktop { rect 0, 0, 640, 480 forecolor 1, 1, 1, 0.5 * 2 }\n";
 	const struct {
 		const char *saved, *loaded;
-	} cases[] = { { before, after }, { after, before } };
+	} cases[] = { { before, after }, { after, before }, { before, renamed } };
 	for (const auto &c : cases) {
 		zxUserInterfaceLocal *saved = LoadText(c.saved, "guis/changed.gui");
 		ASSERT_NE(saved, nullptr);
