@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/File.h"
+#include "framework/KeyInput.h"
 #include "fuzz/support/FuzzGui.h"
 #include "sys/Sys.h"
 #include "tests/support/SaveVersionSession.h"
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	zxFile_Memory f("fuzz.save", reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
 	gui->ReadFromSaveGame(&f);
 	if (gui->GetDesktop() != nullptr) {
-		int time = gui->GetTime();
+		// The clock is the harness's: a saved time near the end of the range cannot step on.
+		int time = 16;
 		gui->Activate(true, time);
 		for (int step = 0; step < 4; step++) {
 			time += 300;
