@@ -25,7 +25,7 @@ void WriteDemo(const uint8_t *data, size_t size) {
 	std::filesystem::create_directories(dir);
 	std::ofstream out(dir + "/fuzz.demo", std::ios::binary | std::ios::trunc);
 	out.write(magic, sizeof(magic)); // with its terminator
-	out.write("\0\0\0\0", 4);       // codec 0
+	out.write("\0\0\0\0", 4);        // codec 0
 	out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
 	out.close();
 	fileSystemLocal.ClearDirCache();

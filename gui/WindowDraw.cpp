@@ -305,7 +305,7 @@ void zxWindow::Redraw(float x, float y) {
 	}
 	if (flags & WIN_SHOWTIME) {
 		const char *name = gui != nullptr ? gui->State().GetString("name", "") : "";
-		DrawNote(dc, va(" %0.1f seconds\n%s", (time - timeLine) / 1000.0f, name), 0.35f,
+		DrawNote(dc, va(" %0.1f seconds\n%s", static_cast<float>(static_cast<long long>(time) - timeLine) / 1000.0f, name), 0.35f,
 				 zxRectangle(100.0f, 0.0f, 80.0f, 80.0f));
 	}
 	if (flags & WIN_SHOWCOORDS) {

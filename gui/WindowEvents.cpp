@@ -482,7 +482,8 @@ bool zxWindow::RunScriptList(zxGuiScriptList *list) {
 }
 
 bool zxWindow::RunTimeEvents(int time) {
-	if (time - lastTimeRun < 16) {
+	// Wide: a saved game restores any clock readings.
+	if (static_cast<long long>(time) - lastTimeRun < 16) {
 		return false;
 	}
 	lastTimeRun = time;
@@ -513,7 +514,7 @@ void zxWindow::Time() {
 	cmd.Clear();
 	for (int i = 0; rare != nullptr && i < rare->timeLineEvents.Num(); i++) {
 		zxTimeLineEvent *ev = rare->timeLineEvents[i];
-		if (ev->pending && ev->time <= now - timeLine) {
+		if (ev->pending && ev->time <= static_cast<long long>(now) - timeLine) {
 			ev->pending = false;
 			RunScriptList(ev->event);
 		}

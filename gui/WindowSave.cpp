@@ -98,8 +98,8 @@ bool zxWinBool::ReadFromSaveGame(zxFile *f) {
 static_assert(sizeof(zxVec2) == 8 && sizeof(zxVec4) == 16 && sizeof(zxRectangle) == 16, "vectors are plain floats");
 
 // The kinds whose value is written as it is held.
-#define GUI_FIXED_VAR_RECORD(kind)                                                                                     \
-	void kind::WriteToSaveGame(zxFile *f) const { WriteFixedVar(f, eval, data); }                                      \
+#define GUI_FIXED_VAR_RECORD(kind)                                                \
+	void kind::WriteToSaveGame(zxFile *f) const { WriteFixedVar(f, eval, data); } \
 	bool kind::ReadFromSaveGame(zxFile *f) { return ReadFixedVar(f, eval, data); }
 
 GUI_FIXED_VAR_RECORD(zxWinInt)
@@ -423,7 +423,7 @@ void zxWindow::FixupTransitions(zxWindowNames &names) {
 		delete held;
 		t.data = nullptr;
 		if (dw != nullptr) {
-			t.data = dw->win != nullptr	   ? dw->win->VarOfTransitionCode(t.offset)
+			t.data = dw->win != nullptr    ? dw->win->VarOfTransitionCode(t.offset)
 					 : dw->simp != nullptr ? dw->simp->VarOfTransitionCode(t.offset)
 										   : nullptr;
 		}
@@ -479,8 +479,8 @@ void zxSimpleWindow::WriteToSaveGame(zxFile *f) {
 		out.Put(textAligny);
 		out.Put(textShadow);
 	}
-	const zxWinVar *vars[] = { &text,	   &visible, &rect,	 &backColor,	  &matColor, &foreColor, &borderColor,
-							   &textScale, &rotate,	 &shear, &backGroundName, &anchor,	 &anchorTo,	 &anchorFactor };
+	const zxWinVar *vars[] = { &text, &visible, &rect, &backColor, &matColor, &foreColor, &borderColor,
+							   &textScale, &rotate, &shear, &backGroundName, &anchor, &anchorTo, &anchorFactor };
 	for (const zxWinVar *v : vars) {
 		v->WriteToSaveGame(f);
 	}
@@ -509,8 +509,8 @@ bool zxSimpleWindow::ReadFromSaveGame(zxFile *f) {
 	textAligny = in.Get<float>();
 	textShadow = in.Get<int>();
 	const bool anchors = GUI_SaveGameVersion() >= GUI_SAVE_VERSION_ANCHORS;
-	zxWinVar *vars[] = { &text,	  &visible, &rect,	 &backColor,	  &matColor, &foreColor, &borderColor,
-						 &textScale, &rotate,	&shear, &backGroundName, &anchor,	&anchorTo,	&anchorFactor };
+	zxWinVar *vars[] = { &text, &visible, &rect, &backColor, &matColor, &foreColor, &borderColor,
+						 &textScale, &rotate, &shear, &backGroundName, &anchor, &anchorTo, &anchorFactor };
 	const int numVars = anchors ? 14 : 11;
 	for (int i = 0; i < numVars; i++) {
 		if (!vars[i]->ReadFromSaveGame(f)) {
@@ -597,9 +597,9 @@ void zxWindow::WriteToSaveGame(zxFile *f) {
 	}
 	WriteSaveGameString(name.c_str(), f);
 	WriteSaveGameString(SavedComment().c_str(), f);
-	const zxWinVar *vars[] = { &SavedNoTime(), &visible,	&rect,		&backColor,			  &matColor,
-							   &foreColor,	   &SavedHoverColor(), &borderColor, &textScale, &noEvents,
-							   &rotate,		   &text,		&backGroundName };
+	const zxWinVar *vars[] = { &SavedNoTime(), &visible, &rect, &backColor, &matColor,
+							   &foreColor, &SavedHoverColor(), &borderColor, &textScale, &noEvents,
+							   &rotate, &text, &backGroundName };
 	for (const zxWinVar *v : vars) {
 		v->WriteToSaveGame(f);
 	}
@@ -705,8 +705,8 @@ bool zxWindow::ReadRecord(zxFile *f) {
 	if (!ReadSaveGameString(name, f) || !ReadSaveGameString(RestoredComment(), f)) {
 		return false;
 	}
-	zxWinVar *vars[] = { &RestoredNoTime(), &visible,	 &rect,		   &backColor, &matColor, &foreColor, &RestoredHoverColor(),
-						 &borderColor,		&textScale, &noEvents, &rotate,	   &text,	  &backGroundName };
+	zxWinVar *vars[] = { &RestoredNoTime(), &visible, &rect, &backColor, &matColor, &foreColor, &RestoredHoverColor(),
+						 &borderColor, &textScale, &noEvents, &rotate, &text, &backGroundName };
 	for (zxWinVar *v : vars) {
 		if (!v->ReadFromSaveGame(f)) {
 			return false;
@@ -795,7 +795,7 @@ bool zxWindow::ReadRecord(zxFile *f) {
 		return false;
 	}
 	for (int i = 0; i < drawWindows.Num(); i++) {
-		const bool read = drawWindows[i].win != nullptr	   ? drawWindows[i].win->ReadFromSaveGame(f)
+		const bool read = drawWindows[i].win != nullptr    ? drawWindows[i].win->ReadFromSaveGame(f)
 						  : drawWindows[i].simp != nullptr ? drawWindows[i].simp->ReadFromSaveGame(f)
 														   : true;
 		if (!read) {

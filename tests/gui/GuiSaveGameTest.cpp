@@ -3,14 +3,15 @@
 // 18), the GUI object's record, refused lengths and records of a changed file; and the GUI
 // object's demo record with the manager's demo GUIs.
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/DemoFile.h"
 #include "framework/File.h"
-#include "tests/gui/GuiTest.h"
 #include "renderer/Material.h"
+#include "tests/gui/GuiTest.h"
 #include "tests/support/SaveVersionSession.h"
 
 namespace {
@@ -255,7 +256,10 @@ TEST_F(GuiSaveGame, OlderVersionsLeaveOutHideCursorAndTheAnchors) {
 		int anchorTo, simpleAnchorTo;
 		float anchorFactor;
 	} cases[] = { // older versions keep the parsed anchors
-				  { 18, true, 2, 3, 0.25f }, { 17, true, -1, -1, 0.0f }, { 16, false, -1, -1, 0.0f } };
+				  { 18, true, 2, 3, 0.25f },
+				  { 17, true, -1, -1, 0.0f },
+				  { 16, false, -1, -1, 0.0f }
+	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE("version " + std::to_string(c.version));
 		sessionDouble->saveGameVersion = c.version;
@@ -432,6 +436,21 @@ TEST_F(GuiSaveGame, RecordForTheReader) {
 	ASSERT_NE(f, nullptr);
 	EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
 	fclose(f);
+}
+
+TEST_F(GuiSaveGame, ClockReadingsAtTheEndsOfTheRangeRunOn) {
+	const char *file = "windowDef Desktop { rect 0, 0, 640, 480 showtime 1 onTime 0 { set \"gui::ran\" \"1\"; } }\n";
+	zxUserInterfaceLocal *saved = LoadText(file, "guis/clock.gui");
+	ASSERT_NE(saved, nullptr);
+	saved->GetDesktop()->lastTimeRun = INT_MIN;
+	saved->GetDesktop()->timeLine = INT_MAX;
+	const std::string bytes = Save(saved);
+	zxUserInterfaceLocal *loaded = Fresh("guis/clock.gui");
+	ASSERT_TRUE(Load(loaded, bytes));
+	Run(loaded, 100);
+	EXPECT_EQ(loaded->GetDesktop()->lastTimeRun, 100);
+	EXPECT_STREQ(loaded->GetStateString("ran"), ""); // the time line has not reached 0
+	loaded->Redraw(100);
 }
 
 TEST_F(GuiSaveGame, UpdateFromDictionaryRebuildsTheProperties) {
