@@ -43,8 +43,8 @@ zxSimpleWindow::zxSimpleWindow(zxWindow *win) {
 		hideCursor.CopyFrom(win->Rare()->hideCursor);
 	}
 	anchor.CopyFrom(win->anchor);
-	anchorTo.CopyFrom(win->anchorTo);
-	anchorFactor.CopyFrom(win->anchorFactor);
+	anchorTo.CopyFrom(win->AnchorTo());
+	anchorFactor.CopyFrom(win->AnchorFactor());
 	shear.data = win->shear;
 
 	backGroundName.Update();

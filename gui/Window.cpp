@@ -49,6 +49,20 @@ zxWindow::~zxWindow() {
 zxWindowRare::zxWindowRare() {
 	timeLineEvents.SetGranularity(16);
 	namedEvents.SetGranularity(16);
+	ResetVars();
+}
+
+void zxWindowRare::ResetVars() {
+	hideCursor.data = false;
+	noTime.data = false;
+	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	anchorTo.data = -1;
+	anchorFactor.data = 0.0f;
+}
+
+const zxWindowRare &zxWindow::RareDefaults() {
+	static const zxWindowRare defaults;
+	return defaults;
 }
 
 zxWindowRare::~zxWindowRare() {
@@ -75,6 +89,18 @@ zxWindowRare &zxWindow::MakeRare() {
 	return *rare;
 }
 
+void zxWindow::InheritAnchor() {
+	if (parent == nullptr || parent->anchor.data == -1) {
+		return;
+	}
+	anchor.CopyFrom(parent->anchor);
+	// Both at their defaults: nothing to copy.
+	if (parent->rare != nullptr || rare != nullptr) {
+		MutableAnchorTo().CopyFrom(parent->AnchorTo());
+		MutableAnchorFactor().CopyFrom(parent->AnchorFactor());
+	}
+}
+
 void zxWindow::CommonInit() {
 	translateFontNum = -1;
 	childID = 0;
@@ -93,13 +119,11 @@ void zxWindow::CommonInit() {
 	fontNum = 0;
 	cursor = 0;
 	textAlign = 0;
-	noTime.data = false;
 	visible.data = true;
 	noEvents.data = false;
 	backColor.data.Zero();
 	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
 	foreColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
-	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
 	borderColor.data.Zero();
 	textScale.data = 0.35f;
 	rotate.data = 0.0f;
@@ -114,11 +138,9 @@ void zxWindow::CommonInit() {
 	hover = false;
 	childFixups = false;
 	if (rare != nullptr) {
-		rare->hideCursor.data = false;
+		rare->ResetVars();
 	}
 	anchor.data = -1;
-	anchorTo.data = -1;
-	anchorFactor.data = 0.0f;
 	noClipBackground = false;
 }
 
@@ -179,16 +201,18 @@ void zxWindow::FreeContents() {
 	}
 	children.Clear();
 	definedVars.DeleteContents(true);
-	transitions.Clear();
 	// The rare part's variables keep their values, as the plain members do.
 	if (rare != nullptr) {
+		rare->transitions.Clear();
 		rare->FreeEvents();
 	}
 }
 
 void zxWindow::SetInitialState(const char *n) {
 	name = n;
-	noTime.data = false;
+	if (rare != nullptr) {
+		rare->noTime.data = false;
+	}
 	visible.data = true;
 	forceAspectWidth = 640.0f;
 	forceAspectHeight = 480.0f;
@@ -197,7 +221,11 @@ void zxWindow::SetInitialState(const char *n) {
 }
 
 void zxWindow::SetDefaults() {
-	noTime = false;
+	// An absent rare part holds the defaults and no binding.
+	if (rare != nullptr) {
+		rare->noTime = false;
+		rare->hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+	}
 	borderSize = 0.0f;
 	forceAspectWidth = 640.0f;
 	forceAspectHeight = 480.0f;
@@ -212,7 +240,6 @@ void zxWindow::SetDefaults() {
 	backColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
 	borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
 	foreColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
-	hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
 	matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
 	text = "";
 	backGroundName.SetMaterialPtr(nullptr);
@@ -676,7 +703,7 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 		return true;
 	}
 	if (other == COMMENT) {
-		ParseString(src, comment);
+		ParseString(src, MutableComment());
 		return true;
 	}
 	if (other == FONT) {
@@ -850,9 +877,18 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 
 zxWinVar *zxWindow::BuiltInVar(int index) {
 	// In the order of the built-in names; those past the plain members are in the rare part.
-	zxWinVar *const plain[] = { &noTime,	&backGroundName, &visible,	&rect,	  &backColor,
-								&matColor,	&foreColor,		 &hoverColor, &borderColor, &textScale,
-								&rotate,	&noEvents,		 &text,		&backGroundName };
+	switch (index) {
+	case 0:
+		return &MutableNoTime();
+	case 7:
+		return &MutableHoverColor();
+	default:
+		break;
+	}
+	// Null: in the rare part.
+	zxWinVar *const plain[] = { nullptr,   &backGroundName, &visible, &rect,	&backColor,
+								&matColor, &foreColor,		nullptr,  &borderColor, &textScale,
+								&rotate,   &noEvents,		&text,	  &backGroundName };
 	const int numPlain = static_cast<int>(sizeof(plain) / sizeof(plain[0]));
 	if (index < numPlain) {
 		return plain[index];
@@ -871,18 +907,25 @@ zxWinVar *zxWindow::BuiltInVar(int index) {
 	case 5:
 		return &anchor;
 	case 6:
-		return &anchorTo;
+		return &MutableAnchorTo();
 	default:
-		return &anchorFactor;
+		return &MutableAnchorFactor();
 	}
 }
 
 int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
-	const std::pair<zxWinVar *, int> codes[] = { { &rect, 344 },		{ &backColor, 392 },   { &matColor, 440 },
-												 { &foreColor, 488 },	{ &hoverColor, 536 },  { &borderColor, 584 },
-												 { &textScale, 632 },	{ &rotate, 664 },	   { &anchorFactor, 1656 } };
+	// The rare ones only when present: a variable asked for is never a default's.
+	const std::pair<const zxWinVar *, int> codes[] = { { &rect, 344 },
+													   { &backColor, 392 },
+													   { &matColor, 440 },
+													   { &foreColor, 488 },
+													   { rare != nullptr ? &rare->hoverColor : nullptr, 536 },
+													   { &borderColor, 584 },
+													   { &textScale, 632 },
+													   { &rotate, 664 },
+													   { rare != nullptr ? &rare->anchorFactor : nullptr, 1656 } };
 	for (const auto &c : codes) {
-		if (c.first == var) {
+		if (c.first != nullptr && c.first == var) {
 			owner->win = this;
 			return c.second;
 		}
@@ -952,6 +995,7 @@ bool zxWindow::ContainsStateVars() const {
 }
 
 void zxWindow::AddCommand(const char *c) {
+	zxStr &cmd = MutableCmd();
 	if (cmd.Length() > 0) {
 		cmd += " ; ";
 	}

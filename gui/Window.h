@@ -247,9 +247,10 @@ struct zxTransitionData {
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
 };
 
-// What few windows have: event scripts, timed and named events and the rarely set
-// variables. Made on first use, from the loading GUI's arena while it loads, so that a
-// plain window stays small and its construction, fix-up and clean-up skip all of it.
+// What few windows have: event scripts, timed and named events, running transitions, the
+// collected commands and the rarely set variables. Made on first use, from the loading
+// GUI's arena while it loads, so that a plain window stays small and its construction,
+// fix-up and clean-up skip all of it. A window without one reads the defaults below.
 struct zxWindowRare {
 	NORV_GUI_ARENA_OBJECT
 	zxWindowRare();
@@ -263,10 +264,20 @@ struct zxWindowRare {
 	zxGuiScriptList *scripts[SCRIPT_COUNT] = {};
 	zxList<zxTimeLineEvent *> timeLineEvents;
 	zxList<kqNamedEvent *> namedEvents;
+	// Back to the values a new window has (bindings stay).
+	void ResetVars();
 	zxWinVec4 hoverMatColor, focusColor;
 	zxWinFloat trailOffset;
 	zxWinInt splineIn;
 	zxWinBool hideCursor;
+	zxWinBool noTime;
+	zxWinVec4 hoverColor;
+	zxWinInt anchorTo;
+	zxWinFloat anchorFactor;
+	zxList<zxTransitionData> transitions;
+	// The commands the window's scripts gave since the last event.
+	zxStr cmd;
+	zxStr comment;
 };
 
 struct drawWin_t {
@@ -333,7 +344,7 @@ public:
 	zxUserInterfaceLocal *GetGui() const { return gui; }
 	zxWindow *GetParent() const { return parent; }
 	const char *GetName() const { return name.c_str(); }
-	const char *GetComment() const { return comment.c_str(); }
+	const char *GetComment() const { return Comment().c_str(); }
 	unsigned int GetFlags() const { return flags; }
 	void SetFlag(unsigned int f) { flags |= f; }
 	void ClearFlag(unsigned int f) { flags &= ~f; }
@@ -421,6 +432,30 @@ public:
 	zxWindowRare &MakeRare();
 	zxGuiScriptList *Script(int n) const { return rare != nullptr ? rare->scripts[n] : nullptr; }
 	bool HidesCursor() const { return rare != nullptr && rare->hideCursor.data; }
+	// The rare members: the const accessors answer the defaults when the part is absent,
+	// the mutable ones make it.
+	const zxWindowRare &RareOrDefaults() const { return rare != nullptr ? *rare : RareDefaults(); }
+	const zxWinBool &NoTime() const { return RareOrDefaults().noTime; }
+	zxWinBool &MutableNoTime() { return MakeRare().noTime; }
+	const zxWinVec4 &HoverColor() const { return RareOrDefaults().hoverColor; }
+	zxWinVec4 &MutableHoverColor() { return MakeRare().hoverColor; }
+	const zxWinInt &AnchorTo() const { return RareOrDefaults().anchorTo; }
+	zxWinInt &MutableAnchorTo() { return MakeRare().anchorTo; }
+	const zxWinFloat &AnchorFactor() const { return RareOrDefaults().anchorFactor; }
+	zxWinFloat &MutableAnchorFactor() { return MakeRare().anchorFactor; }
+	const zxList<zxTransitionData> &Transitions() const { return RareOrDefaults().transitions; }
+	zxList<zxTransitionData> &MutableTransitions() { return MakeRare().transitions; }
+	const zxStr &Cmd() const { return RareOrDefaults().cmd; }
+	zxStr &MutableCmd() { return MakeRare().cmd; }
+	void ClearCmd() {
+		if (rare != nullptr) {
+			rare->cmd.Clear();
+		}
+	}
+	const zxStr &Comment() const { return RareOrDefaults().comment; }
+	zxStr &MutableComment() { return MakeRare().comment; }
+	// Takes the parent's anchoring when the parent is anchored.
+	void InheritAnchor();
 	int NumTransitions() const;
 	void ResetCinematics();
 	bool RunScript(int n);
@@ -433,8 +468,6 @@ public:
 	zxRectangle drawRect;
 	zxWinInt anchor;
 	zxWinBool visible, noEvents;
-	zxList<zxTransitionData> transitions;
-	zxStr cmd;
 	int translateFontNum;
 	int childID;
 	unsigned int flags;
@@ -448,7 +481,6 @@ public:
 	float borderSize;
 	float textAlignx, textAligny;
 	zxStr name;
-	zxStr comment;
 	zxVec2 shear;
 	signed char textShadow;
 	unsigned char fontNum;
@@ -456,9 +488,8 @@ public:
 	signed char textAlign;
 	bool hover;
 	bool noClipBackground;
-	zxWinBool noTime;
 	zxWinRectangle rect;
-	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
+	zxWinVec4 backColor, matColor, foreColor, borderColor;
 	zxWinFloat textScale, rotate;
 	zxWinStr text;
 	zxWinBackground backGroundName;
@@ -475,8 +506,6 @@ public:
 	zxGuiList<wexpOp_t> ops;
 	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
-	zxWinInt anchorTo;
-	zxWinFloat anchorFactor;
 
 protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
@@ -487,6 +516,7 @@ protected:
 	bool childFixups = false;
 	zxWindowRare *rare = nullptr;
 	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
+	static const zxWindowRare &RareDefaults();
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();

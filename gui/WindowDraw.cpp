@@ -144,11 +144,7 @@ void zxWindow::SetDC(zxDeviceContext *d) {
 	if (dc != nullptr) {
 		dc->SetSize(forceAspectWidth, forceAspectHeight);
 	}
-	if (parent != nullptr && parent->anchor.data != -1) {
-		anchor.CopyFrom(parent->anchor);
-		anchorTo.CopyFrom(parent->anchorTo);
-		anchorFactor.CopyFrom(parent->anchorFactor);
-	}
+	InheritAnchor();
 	for (int i = 0; i < children.Num(); i++) {
 		children[i]->SetDC(d);
 	}
@@ -327,14 +323,10 @@ void zxWindow::Redraw(float x, float y) {
 
 	CalcClientRect(0.0f, 0.0f);
 	SetFont();
-	if (parent != nullptr && parent->anchor.data != -1) {
-		anchor.CopyFrom(parent->anchor);
-		anchorTo.CopyFrom(parent->anchorTo);
-		anchorFactor.CopyFrom(parent->anchorFactor);
-	}
+	InheritAnchor();
 	if (gui_hudAdjustAspect.GetBool() && anchor.data != -1) {
 		dc->SetMenuScaleFix(false);
-		dc->SetAnchorSize(anchor.data, anchorTo.data, anchorFactor.data);
+		dc->SetAnchorSize(anchor.data, AnchorTo().data, AnchorFactor().data);
 	} else {
 		dc->SetSize(forceAspectWidth, forceAspectHeight);
 	}
