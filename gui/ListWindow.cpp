@@ -152,7 +152,7 @@ void zxListWindow::InitScroller(bool horiz) {
 	}
 	const char *barName = horiz ? "_scrollerWinH" : "_scrollerWinV";
 	scroller = new zxSliderWindow(dc, gui);
-	scroller->InitWithDefaults(barName, r, foreColor.data, matColor.data, bar, SCROLLBAR_THUMB, !horiz, true);
+	scroller->InitWithDefaults(barName, r, foreColor.data, MatColor().data, bar, SCROLLBAR_THUMB, !horiz, true);
 	if (gui != nullptr) {
 		gui->NoteWindowName(barName);
 	}
@@ -336,9 +336,9 @@ void zxListWindow::Draw(int, float, float) {
 	}
 	for (int i = top < 0 ? 0 : top; i < listItems.Num(); i++) {
 		if (IsSelected(i)) {
-			dc->DrawFilledRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, borderColor.data);
+			dc->DrawFilledRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, BorderColor().data);
 			if (flags & WIN_FOCUS) {
-				zxVec4 c = borderColor.data;
+				zxVec4 c = BorderColor().data;
 				c.w = 1.0f;
 				dc->DrawRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, 1.0f, c);
 			}

@@ -135,7 +135,7 @@ void zxSliderWindow::InitWithDefaults(const char *n, const zxRectangle &r, const
 	SetInitialState(n);
 	rect = r;
 	foreColor = fore;
-	matColor = mat;
+	MutableMatColor() = mat;
 	thumbMat = GUI_FindGuiMaterial(thumb, &thumbWidth, &thumbHeight);
 	background = GUI_FindGuiMaterial(bg);
 	flags |= WIN_HOLDCAPTURE;

@@ -58,6 +58,12 @@ void zxWindowRare::ResetVars() {
 	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
 	anchorTo.data = -1;
 	anchorFactor.data = 0.0f;
+	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	borderColor.data.Zero();
+	rotate.data = 0.0f;
+	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
+		backGroundName.bgName.Clear();
+	}
 }
 
 const zxWindowRare &zxWindow::RareDefaults() {
@@ -85,6 +91,7 @@ void zxWindowRare::FreeTimedAndNamed() {
 zxWindowRare &zxWindow::MakeRare() {
 	if (rare == nullptr) {
 		rare = new zxWindowRare;
+		rare->backGroundName.SetMaterialPtr(&background);
 	}
 	return *rare;
 }
@@ -122,16 +129,8 @@ void zxWindow::CommonInit() {
 	visible.data = true;
 	noEvents.data = false;
 	backColor.data.Zero();
-	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
 	foreColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
-	borderColor.data.Zero();
 	textScale.data = 0.35f;
-	rotate.data = 0.0f;
-	// A new window's name is empty already: the call is for a window cleaned up.
-	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
-		backGroundName.bgName.Clear();
-	}
-	backGroundName.SetMaterialPtr(&background);
 	background = nullptr;
 	parent = nullptr;
 	focusedChild = captureChild = overChild = nullptr;
@@ -139,6 +138,7 @@ void zxWindow::CommonInit() {
 	childFixups = false;
 	if (rare != nullptr) {
 		rare->ResetVars();
+		rare->backGroundName.SetMaterialPtr(&background);
 	}
 	anchor.data = -1;
 	noClipBackground = false;
@@ -225,6 +225,9 @@ void zxWindow::SetDefaults() {
 	if (rare != nullptr) {
 		rare->noTime = false;
 		rare->hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+		rare->rotate = 0.0f;
+		rare->borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
+		rare->matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
 	}
 	borderSize = 0.0f;
 	forceAspectWidth = 640.0f;
@@ -234,17 +237,16 @@ void zxWindow::SetDefaults() {
 	textAlign = 0;
 	textAlignx = textAligny = 0.0f;
 	noEvents = false;
-	rotate = 0.0f;
 	shear.Zero();
 	textScale = 0.35f;
 	backColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-	borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
 	foreColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
-	matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
 	text = "";
-	backGroundName.SetMaterialPtr(nullptr);
-	backGroundName = "";
-	backGroundName.SetMaterialPtr(&background);
+	if (rare != nullptr) {
+		rare->backGroundName.SetMaterialPtr(nullptr);
+		rare->backGroundName = "";
+		rare->backGroundName.SetMaterialPtr(&background);
+	}
 	background = nullptr;
 }
 
@@ -880,15 +882,23 @@ zxWinVar *zxWindow::BuiltInVar(int index) {
 	switch (index) {
 	case 0:
 		return &MutableNoTime();
+	case 1:
+	case 13:
+		return &MutableBackGroundName();
+	case 5:
+		return &MutableMatColor();
 	case 7:
 		return &MutableHoverColor();
+	case 8:
+		return &MutableBorderColor();
+	case 10:
+		return &MutableRotate();
 	default:
 		break;
 	}
 	// Null: in the rare part.
-	zxWinVar *const plain[] = { nullptr,   &backGroundName, &visible, &rect,	&backColor,
-								&matColor, &foreColor,		nullptr,  &borderColor, &textScale,
-								&rotate,   &noEvents,		&text,	  &backGroundName };
+	zxWinVar *const plain[] = { nullptr, nullptr,	 &visible, &rect,	  &backColor, nullptr, &foreColor,
+								nullptr, nullptr,	 &textScale, nullptr, &noEvents,  &text,	nullptr };
 	const int numPlain = static_cast<int>(sizeof(plain) / sizeof(plain[0]));
 	if (index < numPlain) {
 		return plain[index];
@@ -917,12 +927,12 @@ int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
 	// The rare ones only when present: a variable asked for is never a default's.
 	const std::pair<const zxWinVar *, int> codes[] = { { &rect, 344 },
 													   { &backColor, 392 },
-													   { &matColor, 440 },
+													   { rare != nullptr ? &rare->matColor : nullptr, 440 },
 													   { &foreColor, 488 },
 													   { rare != nullptr ? &rare->hoverColor : nullptr, 536 },
-													   { &borderColor, 584 },
+													   { rare != nullptr ? &rare->borderColor : nullptr, 584 },
 													   { &textScale, 632 },
-													   { &rotate, 664 },
+													   { rare != nullptr ? &rare->rotate : nullptr, 664 },
 													   { rare != nullptr ? &rare->anchorFactor : nullptr, 1656 } };
 	for (const auto &c : codes) {
 		if (c.first != nullptr && c.first == var) {
@@ -1038,7 +1048,7 @@ void zxWindow::FixupParms() {
 size_t zxWindow::Allocated() {
 	size_t sz = name.Allocated();
 	sz += sizeof(zxWinStr) + strlen(text.GetName()) + text.data.Allocated();
-	sz += sizeof(zxWinBackground) + strlen(backGroundName.GetName()) + backGroundName.bgName.Allocated();
+	sz += sizeof(zxWinBackground) + strlen(BackGroundName().GetName()) + BackGroundName().bgName.Allocated();
 	for (int i = 0; i < definedVars.Num(); i++) {
 		sz += definedVars[i]->Size();
 	}

@@ -274,6 +274,10 @@ struct zxWindowRare {
 	zxWinVec4 hoverColor;
 	zxWinInt anchorTo;
 	zxWinFloat anchorFactor;
+	zxWinVec4 matColor, borderColor;
+	zxWinFloat rotate;
+	// Points at its window's material slot once the window made the part.
+	zxWinBackground backGroundName;
 	zxList<zxTransitionData> transitions;
 	// The commands the window's scripts gave since the last event.
 	zxStr cmd;
@@ -452,6 +456,14 @@ public:
 			rare->cmd.Clear();
 		}
 	}
+	const zxWinVec4 &MatColor() const { return RareOrDefaults().matColor; }
+	zxWinVec4 &MutableMatColor() { return MakeRare().matColor; }
+	const zxWinVec4 &BorderColor() const { return RareOrDefaults().borderColor; }
+	zxWinVec4 &MutableBorderColor() { return MakeRare().borderColor; }
+	const zxWinFloat &Rotate() const { return RareOrDefaults().rotate; }
+	zxWinFloat &MutableRotate() { return MakeRare().rotate; }
+	const zxWinBackground &BackGroundName() const { return RareOrDefaults().backGroundName; }
+	zxWinBackground &MutableBackGroundName() { return MakeRare().backGroundName; }
 	const zxStr &Comment() const { return RareOrDefaults().comment; }
 	zxStr &MutableComment() { return MakeRare().comment; }
 	// Takes the parent's anchoring when the parent is anchored.
@@ -489,10 +501,9 @@ public:
 	bool hover;
 	bool noClipBackground;
 	zxWinRectangle rect;
-	zxWinVec4 backColor, matColor, foreColor, borderColor;
-	zxWinFloat textScale, rotate;
+	zxWinVec4 backColor, foreColor;
+	zxWinFloat textScale;
 	zxWinStr text;
-	zxWinBackground backGroundName;
 	zxGuiList<zxWinVar *> definedVars;
 	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;

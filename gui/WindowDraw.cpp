@@ -194,6 +194,11 @@ void zxWindow::Size(float x, float y, float w, float h) {
 // [SECTION] Background
 
 void zxWindow::SetupBackground() {
+	// Without the rare part the name is empty and bound to nothing.
+	if (rare == nullptr) {
+		return;
+	}
+	zxWinBackground &backGroundName = rare->backGroundName;
 	backGroundName.Update();
 	if (backGroundName.bgName.Length() > 0 && declManager != nullptr) {
 		background = declManager->FindMaterial(backGroundName.bgName.c_str(), true);
@@ -211,14 +216,14 @@ void zxWindow::DrawBackground(const zxRectangle &r) {
 	if (backColor.data.w != 0.0f) {
 		dc->DrawFilledRect(r.x, r.y, r.w, r.h, backColor.data);
 	}
-	if (background != nullptr && matColor.data.w != 0.0f) {
-		GUI_DrawBackgroundMaterial(dc, r, background, matColor.data, flags, matScalex, matScaley);
+	if (background != nullptr && MatColor().data.w != 0.0f) {
+		GUI_DrawBackgroundMaterial(dc, r, background, MatColor().data, flags, matScalex, matScaley);
 	}
 }
 
 void zxWindow::DrawBorderAndCaption(const zxRectangle &r) {
-	if ((flags & WIN_BORDER) && borderSize != 0.0f && borderColor.data.w != 0.0f) {
-		dc->DrawRect(r.x, r.y, r.w, r.h, borderSize, borderColor.data);
+	if ((flags & WIN_BORDER) && borderSize != 0.0f && BorderColor().data.w != 0.0f) {
+		dc->DrawRect(r.x, r.y, r.w, r.h, borderSize, BorderColor().data);
 	}
 }
 
@@ -276,7 +281,7 @@ void zxWindow::DebugDraw(int, float, float) {
 // [SECTION] Redraw
 
 void zxWindow::SetupTransforms(float x, float y) {
-	GUI_SetupTransforms(dc, zxVec2(origin.x + x, origin.y + y), rotate.data, shear);
+	GUI_SetupTransforms(dc, zxVec2(origin.x + x, origin.y + y), Rotate().data, shear);
 }
 
 void zxWindow::Redraw(float x, float y) {

@@ -211,7 +211,9 @@ TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
 	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop {\n"
 										 "  windowDef plain { rect 0, 0, 10, 10 windowDef inner { rect 1, 1, 2, 2 } }\n"
 										 "  windowDef set { rect 0, 0, 5, 5 hovercolor 0.5, 0.25, 0, 1 anchorTo 3\n"
-										 "    anchorFactor 0.5 notime 1 comment \"note\" windowDef s2 { rect 0, 0, 1, 1 } }\n"
+										 "    anchorFactor 0.5 notime 1 comment \"note\" matcolor 0.5, 0.5, 0.5, 1\n"
+										 "    bordercolor 1, 0, 0, 1 rotate 45 background \"textures/none/such\"\n"
+										 "    windowDef s2 { rect 0, 0, 1, 1 } }\n"
 										 "}\n");
 	ASSERT_NE(gui, nullptr);
 	zxWindow *plain = FullChild(gui->GetDesktop(), "plain");
@@ -230,6 +232,11 @@ TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
 	EXPECT_EQ(plain->Transitions().Num(), 0);
 	EXPECT_EQ(plain->Cmd().Length(), 0);
 	EXPECT_STREQ(plain->GetComment(), "");
+	EXPECT_EQ(plain->MatColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(plain->BorderColor().data, zxVec4(0.0f, 0.0f, 0.0f, 0.0f));
+	EXPECT_EQ(plain->Rotate().data, 0.0f);
+	EXPECT_STREQ(plain->BackGroundName().c_str(), "");
+	EXPECT_EQ(plain->background, nullptr);
 	drawWin_t owner;
 	EXPECT_EQ(plain->GetWinVarOffset(const_cast<zxWinVec4 *>(&plain->HoverColor()), &owner), -1);
 
@@ -239,6 +246,16 @@ TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
 	EXPECT_EQ(set->AnchorTo().data, 3);
 	EXPECT_EQ(set->AnchorFactor().data, 0.5f);
 	EXPECT_STREQ(set->GetComment(), "note");
+	EXPECT_EQ(set->MatColor().data, zxVec4(0.5f, 0.5f, 0.5f, 1.0f));
+	EXPECT_EQ(set->BorderColor().data, zxVec4(1.0f, 0.0f, 0.0f, 1.0f));
+	EXPECT_EQ(set->Rotate().data, 45.0f);
+	EXPECT_TRUE(set->GetFlags() & WIN_TRANSFORM);
+	// The background variable keeps the window's material slot filled.
+	EXPECT_STREQ(set->BackGroundName().c_str(), "textures/none/such");
+	EXPECT_NE(set->background, nullptr);
+	set->MutableBackGroundName() = "";
+	EXPECT_EQ(set->background, nullptr);
+	EXPECT_EQ(set->GetWinVarOffset(&set->MutableMatColor(), &owner), 440);
 	EXPECT_EQ(set->GetWinVarByName("HOVERCOLOR"), &set->Rare()->hoverColor);
 	EXPECT_EQ(set->GetWinVarOffset(&set->MutableHoverColor(), &owner), 536);
 	EXPECT_EQ(owner.win, set);
@@ -255,6 +272,8 @@ TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
 	EXPECT_FALSE(set->NoTime().data);
 	EXPECT_EQ(set->HoverColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
 	EXPECT_EQ(set->AnchorTo().data, -1);
+	EXPECT_EQ(set->MatColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(set->Rotate().data, 0.0f);
 }
 
 } // namespace

@@ -124,14 +124,14 @@ TEST_F(GuiTransition, AccelerationAndDecelerationShareTheDuration) {
 	ASSERT_NE(w, nullptr);
 	// 500 ms each way: a quarter of the way at 250 ms is 1/8 of the distance.
 	StepTo(w, 250);
-	EXPECT_NEAR(w->matColor.data.x, 12.5f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 12.5f, 0.01f);
 	StepTo(w, 500);
-	EXPECT_NEAR(w->matColor.data.x, 50.0f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 50.0f, 0.01f);
 	StepTo(w, 750);
-	EXPECT_NEAR(w->matColor.data.x, 87.5f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 87.5f, 0.01f);
 	EXPECT_TRUE(w->GetFlags() & WIN_INTRANSITION);
 	StepTo(w, 1000);
-	EXPECT_EQ(w->matColor.data, zxVec4(100.0f, 100.0f, 100.0f, 100.0f));
+	EXPECT_EQ(w->MatColor().data, zxVec4(100.0f, 100.0f, 100.0f, 100.0f));
 	EXPECT_FALSE(w->GetFlags() & WIN_INTRANSITION);
 	EXPECT_EQ(w->Transitions().Num(), 0);
 }
