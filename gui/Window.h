@@ -265,9 +265,10 @@ struct zxTransitionData {
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
 };
 
-// What few windows have: event scripts, timed and named events and the rarely set
-// variables. Made on first use, from the loading GUI's arena while it loads, so that a
-// plain window stays small and its construction, fix-up and clean-up skip all of it.
+// What few windows have: event scripts, timed and named events, running transitions, the
+// collected commands and the rarely set variables. Made on first use, from the loading
+// GUI's arena while it loads, so that a plain window stays small and its construction,
+// fix-up and clean-up skip all of it. A window without one reads the defaults below.
 struct zxWindowRare {
 	NORV_GUI_ARENA_OBJECT
 	zxWindowRare();
@@ -281,10 +282,24 @@ struct zxWindowRare {
 	zxGuiScriptList *scripts[SCRIPT_COUNT] = {};
 	zxList<zxTimeLineEvent *> timeLineEvents;
 	zxList<kqNamedEvent *> namedEvents;
+	// Back to the values a new window has (bindings stay).
+	void ResetVars();
 	zxWinVec4 hoverMatColor, focusColor;
 	zxWinFloat trailOffset;
 	zxWinInt splineIn;
 	zxWinBool hideCursor;
+	zxWinBool noTime;
+	zxWinVec4 hoverColor;
+	zxWinInt anchorTo;
+	zxWinFloat anchorFactor;
+	zxWinVec4 matColor, borderColor;
+	zxWinFloat rotate;
+	// Points at its window's material slot once the window made the part.
+	zxWinBackground backGroundName;
+	zxList<zxTransitionData> transitions;
+	// The commands the window's scripts gave since the last event.
+	zxStr cmd;
+	zxStr comment;
 };
 
 struct drawWin_t {
@@ -351,7 +366,7 @@ public:
 	zxUserInterfaceLocal *GetGui() const { return gui; }
 	zxWindow *GetParent() const { return parent; }
 	const char *GetName() const { return name.c_str(); }
-	const char *GetComment() const { return comment.c_str(); }
+	const char *GetComment() const { return Comment().c_str(); }
 	unsigned int GetFlags() const { return flags; }
 	void SetFlag(unsigned int f) { flags |= f; }
 	void ClearFlag(unsigned int f) { flags &= ~f; }
@@ -439,6 +454,38 @@ public:
 	zxWindowRare &MakeRare();
 	zxGuiScriptList *Script(int n) const { return rare != nullptr ? rare->scripts[n] : nullptr; }
 	bool HidesCursor() const { return rare != nullptr && rare->hideCursor.data; }
+	// The rare members: the const accessors answer the defaults when the part is absent,
+	// the mutable ones make it.
+	const zxWindowRare &RareOrDefaults() const { return rare != nullptr ? *rare : RareDefaults(); }
+	const zxWinBool &NoTime() const { return RareOrDefaults().noTime; }
+	zxWinBool &MutableNoTime() { return MakeRare().noTime; }
+	const zxWinVec4 &HoverColor() const { return RareOrDefaults().hoverColor; }
+	zxWinVec4 &MutableHoverColor() { return MakeRare().hoverColor; }
+	const zxWinInt &AnchorTo() const { return RareOrDefaults().anchorTo; }
+	zxWinInt &MutableAnchorTo() { return MakeRare().anchorTo; }
+	const zxWinFloat &AnchorFactor() const { return RareOrDefaults().anchorFactor; }
+	zxWinFloat &MutableAnchorFactor() { return MakeRare().anchorFactor; }
+	const zxList<zxTransitionData> &Transitions() const { return RareOrDefaults().transitions; }
+	zxList<zxTransitionData> &MutableTransitions() { return MakeRare().transitions; }
+	const zxStr &Cmd() const { return RareOrDefaults().cmd; }
+	zxStr &MutableCmd() { return MakeRare().cmd; }
+	void ClearCmd() {
+		if (rare != nullptr) {
+			rare->cmd.Clear();
+		}
+	}
+	const zxWinVec4 &MatColor() const { return RareOrDefaults().matColor; }
+	zxWinVec4 &MutableMatColor() { return MakeRare().matColor; }
+	const zxWinVec4 &BorderColor() const { return RareOrDefaults().borderColor; }
+	zxWinVec4 &MutableBorderColor() { return MakeRare().borderColor; }
+	const zxWinFloat &Rotate() const { return RareOrDefaults().rotate; }
+	zxWinFloat &MutableRotate() { return MakeRare().rotate; }
+	const zxWinBackground &BackGroundName() const { return RareOrDefaults().backGroundName; }
+	zxWinBackground &MutableBackGroundName() { return MakeRare().backGroundName; }
+	const zxStr &Comment() const { return RareOrDefaults().comment; }
+	zxStr &MutableComment() { return MakeRare().comment; }
+	// Takes the parent's anchoring when the parent is anchored.
+	void InheritAnchor();
 	int NumTransitions() const;
 	void ResetCinematics();
 	bool RunScript(int n);
@@ -498,8 +545,6 @@ public:
 	zxRectangle drawRect;
 	zxWinInt anchor;
 	zxWinBool visible, noEvents;
-	zxList<zxTransitionData> transitions;
-	zxStr cmd;
 	int translateFontNum;
 	int childID;
 	unsigned int flags;
@@ -513,7 +558,6 @@ public:
 	float borderSize;
 	float textAlignx, textAligny;
 	zxStr name;
-	zxStr comment;
 	zxVec2 shear;
 	signed char textShadow;
 	unsigned char fontNum;
@@ -521,12 +565,10 @@ public:
 	signed char textAlign;
 	bool hover;
 	bool noClipBackground;
-	zxWinBool noTime;
 	zxWinRectangle rect;
-	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
-	zxWinFloat textScale, rotate;
+	zxWinVec4 backColor, foreColor;
+	zxWinFloat textScale;
 	zxWinStr text;
-	zxWinBackground backGroundName;
 	zxGuiList<zxWinVar *> definedVars;
 	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;
@@ -540,8 +582,6 @@ public:
 	zxGuiList<wexpOp_t> ops;
 	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
-	zxWinInt anchorTo;
-	zxWinFloat anchorFactor;
 
 protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
@@ -552,6 +592,7 @@ protected:
 	bool childFixups = false;
 	zxWindowRare *rare = nullptr;
 	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
+	static const zxWindowRare &RareDefaults();
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();
