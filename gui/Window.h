@@ -518,25 +518,8 @@ public:
 	// property's text in a file: built-in keywords first, then register entries.
 	virtual bool UpdateFromDictionary(zxDict &dict);
 
-	// The members that may live in the rare part: the first kind reads them (an empty
-	// value without the part), the second makes the part for a read.
-	const zxList<zxTransitionData> &SavedTransitions() const { return transitions; }
-	zxList<zxTransitionData> &RestoredTransitions() { return transitions; }
-	const zxStr &SavedCmd() const { return cmd; }
-	zxStr &RestoredCmd() { return cmd; }
-	const zxStr &SavedComment() const { return comment; }
-	zxStr &RestoredComment() { return comment; }
-	const zxWinBool &SavedNoTime() const { return noTime; }
-	zxWinBool &RestoredNoTime() { return noTime; }
-	const zxWinVec4 &SavedHoverColor() const { return hoverColor; }
-	zxWinVec4 &RestoredHoverColor() { return hoverColor; }
-	const zxWinInt &SavedAnchorTo() const { return anchorTo; }
-	zxWinInt &RestoredAnchorTo() { return anchorTo; }
-	const zxWinFloat &SavedAnchorFactor() const { return anchorFactor; }
-	zxWinFloat &RestoredAnchorFactor() { return anchorFactor; }
-	// Null without the rare part.
-	const zxWinBool *SavedHideCursor() const { return rare != nullptr ? &rare->hideCursor : nullptr; }
-	zxWinBool &RestoredHideCursor() { return MakeRare().hideCursor; }
+	const zxWinBool &HideCursor() const { return RareOrDefaults().hideCursor; }
+	zxWinBool &MutableHideCursor() { return MakeRare().hideCursor; }
 
 	// Members the parser fills; public so the window kinds and their tests reach them.
 	// What a hit test reads comes first: with the window 64-byte aligned the rectangle
@@ -618,6 +601,10 @@ protected:
 	bool ReadRecord(zxFile *f);
 	// FixupTransitions with the tree's names, gathered at the first lookup.
 	void FixupTransitions(zxWindowNames &names);
+	// A rare member's record: read into the rare part when the window has one; otherwise
+	// the part is made only for a value other than the default (WindowSave.cpp).
+	template<class V>
+	bool ReadRareVar(zxFile *f, const V &current, V &(zxWindow::*mutableOf)());
 };
 
 // Limit of nested blocks, scripts, brackets and chained operators per parse; past it the

@@ -272,41 +272,59 @@ bool KnownExtrapolation(int type) {
 } // namespace
 
 namespace {
-
-// The codes full and simple windows share (not hoverColor, not anchorFactor).
-template<class W>
-zxWinVar *SharedVarOfCode(W &w, int code) {
+bool IsTransitionCode(int code) {
 	switch (code) {
 	case 344:
-		return &w.rect;
 	case 392:
-		return &w.backColor;
 	case 440:
-		return &w.matColor;
 	case 488:
-		return &w.foreColor;
+	case 536:
 	case 584:
-		return &w.borderColor;
 	case 632:
-		return &w.textScale;
 	case 664:
-		return &w.rotate;
+	case 1656:
+		return true;
+	default:
+		return false;
+	}
+}
+} // namespace
+
+zxWinVar *zxWindow::VarOfTransitionCode(int code) {
+	switch (code) {
+	case 344:
+		return &rect;
+	case 392:
+		return &backColor;
+	case 440:
+		return &MutableMatColor();
+	case 488:
+		return &foreColor;
+	case 536:
+		return &MutableHoverColor();
+	case 584:
+		return &MutableBorderColor();
+	case 632:
+		return &textScale;
+	case 664:
+		return &MutableRotate();
+	case 1656:
+		return &MutableAnchorFactor();
 	default:
 		return nullptr;
 	}
 }
 
-} // namespace
-
-zxWinVar *zxWindow::VarOfTransitionCode(int code) {
-	if (code == 536) {
-		return &RestoredHoverColor();
-	}
-	return code == 1656 ? &RestoredAnchorFactor() : SharedVarOfCode(*this, code);
-}
-
+// A simple window has no hover colour.
 zxWinVar *zxSimpleWindow::VarOfTransitionCode(int code) {
-	return code == 1656 ? &anchorFactor : SharedVarOfCode(*this, code);
+	zxWinVar *const vars[] = { &rect, &backColor, &matColor, &foreColor, &borderColor, &textScale, &rotate, &anchorFactor };
+	const int codes[] = { 344, 392, 440, 488, 584, 632, 664, 1656 };
+	for (int i = 0; i < 8; i++) {
+		if (codes[i] == code) {
+			return vars[i];
+		}
+	}
+	return nullptr;
 }
 
 void zxWindow::WriteSaveGameTransition(zxTransitionData &t, zxFile *f) {
@@ -349,7 +367,7 @@ bool zxWindow::ReadSaveGameTransition(zxTransitionData &t, zxFile *f, bool &ok) 
 	}
 	int type = 0;
 	memcpy(&type, interp + INTERP_TYPE_OFFSET, sizeof(type));
-	if (ownerName.Length() == 0 || VarOfTransitionCode(code) == nullptr || !KnownExtrapolation(type)) {
+	if (ownerName.Length() == 0 || !IsTransitionCode(code) || !KnownExtrapolation(type)) {
 		return false;
 	}
 	memcpy(static_cast<void *>(&t.interp), interp, INTERP_BYTES);
@@ -411,7 +429,13 @@ void zxWindow::FixupTransitions() {
 }
 
 void zxWindow::FixupTransitions(zxWindowNames &names) {
-	zxList<zxTransitionData> &list = RestoredTransitions();
+	if (rare == nullptr) {
+		for (int i = 0; i < children.Num(); i++) {
+			children[i]->FixupTransitions(names);
+		}
+		return;
+	}
+	zxList<zxTransitionData> &list = rare->transitions;
 	for (int i = 0; i < list.Num(); i++) {
 		zxTransitionData &t = list[i];
 		// Running transitions (of windows the read did not reach) move numbers, never texts.
@@ -569,7 +593,7 @@ void FindChildNumber(const zxGuiList<zxWindow *> &children, int number, zxWindow
 } // namespace
 
 void zxWindow::WriteToSaveGame(zxFile *f) {
-	WriteSaveGameString(SavedCmd().c_str(), f);
+	WriteSaveGameString(Cmd().c_str(), f);
 	{
 		zxSaveOut out(f);
 		out.Put(actualX);
@@ -596,18 +620,16 @@ void zxWindow::WriteToSaveGame(zxFile *f) {
 		out.Put(shear.y);
 	}
 	WriteSaveGameString(name.c_str(), f);
-	WriteSaveGameString(SavedComment().c_str(), f);
-	const zxWinVar *vars[] = { &SavedNoTime(), &visible, &rect, &backColor, &matColor,
-							   &foreColor, &SavedHoverColor(), &borderColor, &textScale, &noEvents,
-							   &rotate, &text, &backGroundName };
+	WriteSaveGameString(Comment().c_str(), f);
+	const zxWinVar *vars[] = { &NoTime(), &visible, &rect, &backColor, &MatColor(),
+							   &foreColor, &HoverColor(), &BorderColor(), &textScale, &noEvents,
+							   &Rotate(), &text, &BackGroundName(), &HideCursor() };
 	for (const zxWinVar *v : vars) {
 		v->WriteToSaveGame(f);
 	}
-	const zxWinBool shown;
-	(SavedHideCursor() != nullptr ? SavedHideCursor() : &shown)->WriteToSaveGame(f);
 	anchor.WriteToSaveGame(f);
-	SavedAnchorTo().WriteToSaveGame(f);
-	SavedAnchorFactor().WriteToSaveGame(f);
+	AnchorTo().WriteToSaveGame(f);
+	AnchorFactor().WriteToSaveGame(f);
 	f->WriteUnsignedChar(noClipBackground ? 1 : 0);
 	for (int i = 0; i < definedVars.Num(); i++) {
 		definedVars[i]->WriteToSaveGame(f);
@@ -634,10 +656,9 @@ void zxWindow::WriteToSaveGame(zxFile *f) {
 			}
 		}
 	}
-	zxList<zxTransitionData> &list = RestoredTransitions();
-	f->WriteInt(list.Num());
-	for (int i = 0; i < list.Num(); i++) {
-		WriteSaveGameTransition(list[i], f);
+	f->WriteInt(Transitions().Num());
+	for (int i = 0; i < Transitions().Num(); i++) {
+		WriteSaveGameTransition(rare->transitions[i], f);
 	}
 	if (rare != nullptr) {
 		for (int i = 0; i < rare->namedEvents.Num(); i++) {
@@ -668,10 +689,48 @@ bool zxWindow::ReadFromSaveGame(zxFile *f) {
 	return ok;
 }
 
-bool zxWindow::ReadRecord(zxFile *f) {
-	RestoredTransitions().Clear();
-	if (!ReadSaveGameString(RestoredCmd(), f)) {
+namespace {
+
+template<class V>
+bool SameVar(const V &a, const V &b) {
+	return a.GetEval() == b.GetEval() && a.data == b.data;
+}
+
+bool SameVar(const zxWinBackground &a, const zxWinBackground &b) {
+	return a.GetEval() == b.GetEval() && a.bgName == b.bgName;
+}
+
+} // namespace
+
+template<class V>
+bool zxWindow::ReadRareVar(zxFile *f, const V &current, V &(zxWindow::*mutableOf)()) {
+	if (rare != nullptr) {
+		return (this->*mutableOf)().ReadFromSaveGame(f);
+	}
+	V read;
+	if (!read.ReadFromSaveGame(f)) {
 		return false;
+	}
+	if (SameVar(read, current)) {
+		return true;
+	}
+	// Handed on as its record, so that each kind takes it as its own read does.
+	zxFile_Memory record("rare");
+	read.WriteToSaveGame(&record);
+	record.MakeReadOnly();
+	return (this->*mutableOf)().ReadFromSaveGame(&record);
+}
+
+bool zxWindow::ReadRecord(zxFile *f) {
+	if (rare != nullptr) {
+		rare->transitions.Clear();
+	}
+	zxStr text;
+	if (!ReadSaveGameString(text, f)) {
+		return false;
+	}
+	if (rare != nullptr || text.Length() > 0) {
+		MutableCmd() = text;
 	}
 	zxSaveIn in(f, WINDOW_FIXED_BYTES);
 	if (!in.ok) {
@@ -702,35 +761,38 @@ bool zxWindow::ReadRecord(zxFile *f) {
 	textShadow = in.Get<signed char>();
 	shear.x = in.Get<float>();
 	shear.y = in.Get<float>();
-	if (!ReadSaveGameString(name, f) || !ReadSaveGameString(RestoredComment(), f)) {
+	if (!ReadSaveGameString(name, f) || !ReadSaveGameString(text, f)) {
 		return false;
 	}
-	zxWinVar *vars[] = { &RestoredNoTime(), &visible, &rect, &backColor, &matColor, &foreColor, &RestoredHoverColor(),
-						 &borderColor, &textScale, &noEvents, &rotate, &text, &backGroundName };
-	for (zxWinVar *v : vars) {
-		if (!v->ReadFromSaveGame(f)) {
-			return false;
-		}
+	if (rare != nullptr || text.Length() > 0) {
+		MutableComment() = text;
+	}
+	const bool varsRead =
+		ReadRareVar(f, NoTime(), &zxWindow::MutableNoTime) && visible.ReadFromSaveGame(f) && rect.ReadFromSaveGame(f) &&
+		backColor.ReadFromSaveGame(f) && ReadRareVar(f, MatColor(), &zxWindow::MutableMatColor) &&
+		foreColor.ReadFromSaveGame(f) && ReadRareVar(f, HoverColor(), &zxWindow::MutableHoverColor) &&
+		ReadRareVar(f, BorderColor(), &zxWindow::MutableBorderColor) && textScale.ReadFromSaveGame(f) &&
+		noEvents.ReadFromSaveGame(f) && ReadRareVar(f, Rotate(), &zxWindow::MutableRotate) &&
+		this->text.ReadFromSaveGame(f) && ReadRareVar(f, BackGroundName(), &zxWindow::MutableBackGroundName);
+	if (!varsRead) {
+		return false;
+	}
+	if (rare == nullptr) {
+		// The default background name is empty: no material, as the variable's read leaves it.
+		background = nullptr;
 	}
 	const int version = GUI_SaveGameVersion();
 	if (version >= GUI_SAVE_VERSION_HIDECURSOR) {
-		zxWinBool hideCursor;
-		if (!hideCursor.ReadFromSaveGame(f)) {
+		if (!ReadRareVar(f, HideCursor(), &zxWindow::MutableHideCursor)) {
 			return false;
 		}
-		// The rare part is made only for a value it does not hold already.
-		if (rare != nullptr || hideCursor.data || !hideCursor.GetEval()) {
-			zxWinBool &mine = RestoredHideCursor();
-			mine.data = hideCursor.data;
-			mine.SetEval(hideCursor.GetEval());
-		}
 	} else if (rare != nullptr) {
-		RestoredHideCursor() = false;
+		rare->hideCursor = false;
 	}
 	if (version >= GUI_SAVE_VERSION_ANCHORS) {
 		unsigned char noClip = 0;
-		if (!anchor.ReadFromSaveGame(f) || !RestoredAnchorTo().ReadFromSaveGame(f) ||
-			!RestoredAnchorFactor().ReadFromSaveGame(f) || !GUI_ReadSaved(f, noClip)) {
+		if (!anchor.ReadFromSaveGame(f) || !ReadRareVar(f, AnchorTo(), &zxWindow::MutableAnchorTo) ||
+			!ReadRareVar(f, AnchorFactor(), &zxWindow::MutableAnchorFactor) || !GUI_ReadSaved(f, noClip)) {
 			return false;
 		}
 		noClipBackground = noClip != 0;
@@ -775,7 +837,7 @@ bool zxWindow::ReadRecord(zxFile *f) {
 		zxTransitionData t;
 		bool ok = true;
 		if (ReadSaveGameTransition(t, f, ok)) {
-			RestoredTransitions().Append(t);
+			MutableTransitions().Append(t);
 		}
 		if (!ok) {
 			return false;

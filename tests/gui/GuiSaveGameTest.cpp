@@ -154,7 +154,7 @@ TEST_F(GuiSaveGame, EveryWindowKindKeepsItsTransitionTimeLineAndFocus) {
 	d->overChild = FullChild(d, "kind_list");
 	for (zxWindow *k : kinds) {
 		SCOPED_TRACE(k->GetName());
-		EXPECT_EQ(k->SavedTransitions().Num(), 1);
+		EXPECT_EQ(k->Transitions().Num(), 1);
 	}
 	const std::string bytes = Save(saved);
 	DumpSaveSeed("kinds_midway", bytes);
@@ -178,7 +178,7 @@ TEST_F(GuiSaveGame, EveryWindowKindKeepsItsTransitionTimeLineAndFocus) {
 	for (size_t i = 0; i < kinds.size(); i++) {
 		SCOPED_TRACE(kinds[i]->GetName());
 		EXPECT_STREQ(loadedKinds[i]->GetName(), kinds[i]->GetName());
-		EXPECT_EQ(loadedKinds[i]->SavedTransitions().Num(), 1);
+		EXPECT_EQ(loadedKinds[i]->Transitions().Num(), 1);
 		EXPECT_EQ(loadedKinds[i]->backColor.data, kinds[i]->backColor.data);
 		EXPECT_GT(loadedKinds[i]->backColor.data.Length(), 1.0f); // moved away from black
 	}
@@ -194,17 +194,17 @@ TEST_F(GuiSaveGame, SimpleWindowAndHoverColorTransitionsContinue) {
 	zxUserInterfaceLocal *loaded = Fresh("guis/save_kinds.gui");
 	ASSERT_TRUE(Load(loaded, bytes));
 	zxWindow *ld = loaded->GetDesktop();
-	ASSERT_EQ(ld->SavedTransitions().Num(), 2);
+	ASSERT_EQ(ld->Transitions().Num(), 2);
 	zxSimpleWindow *plain = SimpleChild(ld, "plain");
 	ASSERT_NE(plain, nullptr);
-	EXPECT_EQ(ld->SavedTransitions()[0].data, &plain->backColor);
+	EXPECT_EQ(ld->Transitions()[0].data, &plain->backColor);
 	zxWindow *window = FullChild(ld, "kind_window");
-	EXPECT_EQ(ld->SavedTransitions()[1].data, &window->SavedHoverColor());
+	EXPECT_EQ(ld->Transitions()[1].data, &window->HoverColor());
 	Run(saved, 1200);
 	Run(loaded, 1200);
 	EXPECT_EQ(plain->backColor.data, zxVec4(1, 1, 1, 1));
-	EXPECT_EQ(window->SavedHoverColor().data, zxVec4(1, 0, 0, 1));
-	EXPECT_EQ(ld->SavedTransitions().Num(), 0);
+	EXPECT_EQ(window->HoverColor().data, zxVec4(1, 0, 0, 1));
+	EXPECT_EQ(ld->Transitions().Num(), 0);
 }
 
 TEST_F(GuiSaveGame, DefinedVariableTransitionIsWrittenAsNoneAndGone) {
@@ -213,11 +213,11 @@ TEST_F(GuiSaveGame, DefinedVariableTransitionIsWrittenAsNoneAndGone) {
 	zxUserInterfaceLocal *saved = LoadText(file, "guis/defined.gui");
 	ASSERT_NE(saved, nullptr);
 	Run(saved, 100);
-	ASSERT_EQ(saved->GetDesktop()->SavedTransitions().Num(), 1);
+	ASSERT_EQ(saved->GetDesktop()->Transitions().Num(), 1);
 	const std::string bytes = Save(saved);
 	zxUserInterfaceLocal *loaded = Fresh("guis/defined.gui");
 	ASSERT_TRUE(Load(loaded, bytes));
-	EXPECT_EQ(loaded->GetDesktop()->SavedTransitions().Num(), 0);
+	EXPECT_EQ(loaded->GetDesktop()->Transitions().Num(), 0);
 }
 
 TEST_F(GuiSaveGame, FocusOfNoneKeepsTheParsedFocusAndEmptyTextKeepsTheParsedText) {
@@ -243,9 +243,9 @@ TEST_F(GuiSaveGame, OlderVersionsLeaveOutHideCursorAndTheAnchors) {
 	ASSERT_NE(saved, nullptr);
 	zxWindow *d = saved->GetDesktop();
 	ASSERT_NE(SimpleChild(d, "simple"), nullptr);
-	d->RestoredHideCursor() = true;
-	d->RestoredAnchorTo() = 2;
-	d->RestoredAnchorFactor() = 0.25f;
+	d->MutableHideCursor() = true;
+	d->MutableAnchorTo() = 2;
+	d->MutableAnchorFactor() = 0.25f;
 	SimpleChild(d, "simple")->anchorTo = 3;
 	SimpleChild(d, "simple")->anchorFactor = 0.75f;
 	SimpleChild(d, "simple")->noClipBackground = true;
@@ -268,8 +268,8 @@ TEST_F(GuiSaveGame, OlderVersionsLeaveOutHideCursorAndTheAnchors) {
 		ASSERT_TRUE(Load(loaded, AsVersion(saved, bytes, c.version)));
 		zxWindow *ld = loaded->GetDesktop();
 		EXPECT_EQ(ld->HidesCursor(), c.hideCursor);
-		EXPECT_EQ(ld->SavedAnchorTo().data, c.anchorTo);
-		EXPECT_EQ(ld->SavedAnchorFactor().data, c.anchorFactor);
+		EXPECT_EQ(ld->AnchorTo().data, c.anchorTo);
+		EXPECT_EQ(ld->AnchorFactor().data, c.anchorFactor);
 		zxSimpleWindow *simple = SimpleChild(ld, "simple");
 		ASSERT_NE(simple, nullptr);
 		EXPECT_EQ(simple->anchorTo.data, c.simpleAnchorTo);
@@ -321,11 +321,11 @@ TEST_F(GuiSaveGame, RefusedStringLengthsWarnAndReadEmpty) {
 			PutInt(hostile, at, len);
 			DumpSaveSeed("length_" + std::to_string(at - cmdAt) + "_" + std::to_string(len), hostile);
 			zxUserInterfaceLocal *loaded = Fresh("guis/lengths.gui");
-			loaded->GetDesktop()->RestoredCmd() = "stale";
+			loaded->GetDesktop()->MutableCmd() = "stale";
 			Clear();
 			EXPECT_TRUE(Load(loaded, hostile));
 			EXPECT_EQ(CountPrinted("zxWindow::ReadSaveGameString: invalid length"), 1);
-			EXPECT_STREQ(loaded->GetDesktop()->SavedCmd().c_str(), "");
+			EXPECT_STREQ(loaded->GetDesktop()->Cmd().c_str(), "");
 			EXPECT_STREQ(loaded->GetDesktop()->text.c_str(), "parsed");
 			uiManager->DeAlloc(loaded);
 		}
@@ -368,7 +368,7 @@ TEST_F(GuiSaveGame, TransitionOfAnUnknownWindowOrCodeIsDropped) {
 	zxUserInterfaceLocal *saved = LoadText(file, "guis/drop.gui");
 	ASSERT_NE(saved, nullptr);
 	Run(saved, 100);
-	ASSERT_EQ(saved->GetDesktop()->SavedTransitions().Num(), 2);
+	ASSERT_EQ(saved->GetDesktop()->Transitions().Num(), 2);
 	const std::string bytes = Save(saved);
 	const std::string target = std::string("\x88\x01\0\0\x06\0\0\0target", 14); // code 392, then the name
 	const size_t at = bytes.find(target);
@@ -390,7 +390,7 @@ TEST_F(GuiSaveGame, TransitionOfAnUnknownWindowOrCodeIsDropped) {
 		}
 		zxUserInterfaceLocal *loaded = Fresh("guis/drop.gui");
 		ASSERT_TRUE(Load(loaded, changed));
-		const zxList<zxTransitionData> &list = loaded->GetDesktop()->SavedTransitions();
+		const zxList<zxTransitionData> &list = loaded->GetDesktop()->Transitions();
 		ASSERT_EQ(list.Num(), 1);
 		EXPECT_EQ(list[0].data, &FullChild(loaded->GetDesktop(), "other")->backColor);
 		uiManager->DeAlloc(loaded);
