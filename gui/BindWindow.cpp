@@ -86,6 +86,6 @@ void zxBindWindow::Draw(int, float, float) {
 		bindName.Update();
 		shown = bindName.data.Length() > 0 ? bindName.c_str() : Lang("#str_07001");
 	}
-	const zxVec4 color = waitingOnKey ? hoverColor.data : GUI_HoverColor(this);
+	const zxVec4 color = waitingOnKey ? HoverColor().data : GUI_HoverColor(this);
 	dc->DrawText(shown, textScale.data, textAlign, color, textRect, false, -1);
 }

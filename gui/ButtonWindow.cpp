@@ -68,7 +68,7 @@ void qvButtonWindow::Draw(int time, float x, float y) {
 	zxRectangle r = rect.data;
 	r.x += x;
 	r.y += y;
-	buttonMat.Draw(dc, r, false, matScalex, matScaley, flags, matColor.data);
+	buttonMat.Draw(dc, r, false, matScalex, matScaley, flags, MatColor().data);
 	zxWindow::Draw(time, x, y);
 }
 
@@ -129,9 +129,9 @@ void qvSuperWindow::Draw(int time, float x, float y) {
 	r.x += x;
 	r.y += y;
 	if (r.h > 2.0f * h) {
-		barMat.Draw(dc, zxRectangle(r.x, r.y, r.w, h), false, matScalex, matScaley, flags, matColor.data);
+		barMat.Draw(dc, zxRectangle(r.x, r.y, r.w, h), false, matScalex, matScaley, flags, MatColor().data);
 	}
 	// The bottom bar is the top one upside down.
-	barMat.Draw(dc, zxRectangle(r.x, r.y + r.h - h, r.w, -h), false, matScalex, matScaley, flags, matColor.data);
+	barMat.Draw(dc, zxRectangle(r.x, r.y + r.h - h, r.w, -h), false, matScalex, matScaley, flags, MatColor().data);
 	zxWindow::Draw(time, x, y);
 }

@@ -259,7 +259,7 @@ void zxChoiceWindow::PostParse() {
 
 const char *zxChoiceWindow::HandleEvent(const sysEvent_t *event, bool *) {
 	// The answer holds what this event's scripts add, not what earlier ones did.
-	cmd.Clear();
+	ClearCmd();
 	const int num = choices.Num();
 	if (event->evType == SE_KEY) {
 		const int key = event->evValue;
@@ -271,7 +271,7 @@ const char *zxChoiceWindow::HandleEvent(const sysEvent_t *event, bool *) {
 				return "";
 			}
 			RunScript(ON_ACTIONRELEASE);
-			return cmd.c_str();
+			return Cmd().c_str();
 		}
 		if (next || previous) {
 			if (num > 0) {
@@ -307,7 +307,7 @@ const char *zxChoiceWindow::HandleEvent(const sysEvent_t *event, bool *) {
 	if (event->evType == SE_CHAR) {
 		RunScript(ON_ACTIONRELEASE);
 	}
-	return cmd.c_str();
+	return Cmd().c_str();
 }
 
 void zxChoiceWindow::Draw(int, float, float) {
@@ -317,7 +317,7 @@ void zxChoiceWindow::Draw(int, float, float) {
 	const bool any = choices.Num() > 0 && currentChoice >= 0 && currentChoice < choices.Num();
 	zxVec4 color = GUI_HoverColor(this);
 	if (flags & WIN_FOCUS) {
-		color = hoverColor.data;
+		color = HoverColor().data;
 	}
 	if (any) {
 		// The shadow comes with the window's text drawing.

@@ -166,7 +166,7 @@ void zxEditWindow::InitScroller() {
 	GUI_FindGuiMaterial(SCROLLBAR_V, &barWidth);
 	sizeBias = barWidth;
 	const zxRectangle r(clientRect.w - sizeBias, 0.0f, sizeBias, clientRect.h);
-	scroller->InitWithDefaults(SCROLLBAR_NAME, r, foreColor.data, matColor.data, SCROLLBAR_V, SCROLLBAR_THUMB, true,
+	scroller->InitWithDefaults(SCROLLBAR_NAME, r, foreColor.data, MatColor().data, SCROLLBAR_V, SCROLLBAR_THUMB, true,
 							   true);
 	if (scrollerAttached) {
 		return;
@@ -297,7 +297,7 @@ void zxEditWindow::Draw(int, float, float) {
 	zxVec4 color = GUI_HoverColor(this);
 	int cursor = -1;
 	if (flags & WIN_FOCUS) {
-		color = hoverColor.data;
+		color = HoverColor().data;
 		cursor = cursorPos;
 	}
 	dc->DrawText(shown, textScale.data, 0, color, r, wrap, cursor);
@@ -323,7 +323,7 @@ const char *zxEditWindow::HandleEvent(const sysEvent_t *event, bool *updateVisua
 		}
 	} else {
 		// The answer holds what this event's scripts add, not what earlier ones did.
-		cmd.Clear();
+		ClearCmd();
 	}
 	if (event->evType != SE_CHAR && event->evType != SE_KEY) {
 		return ret;
@@ -343,7 +343,7 @@ const char *zxEditWindow::HandleEvent(const sysEvent_t *event, bool *updateVisua
 	if (event->evValue2 == 0) {
 		if (event->evValue == K_ENTER || event->evValue == K_KP_ENTER) {
 			RunScript(ON_ENTERRELEASE);
-			return cmd.c_str();
+			return Cmd().c_str();
 		}
 		RunScript(ON_ACTIONRELEASE);
 		return ret;
@@ -362,11 +362,11 @@ const char *zxEditWindow::HandleChar(int c, const sysEvent_t *event, char *buffe
 	if ((c == K_ENTER || c == K_KP_ENTER) && event->evValue2 != 0) {
 		RunScript(ON_ACTION);
 		RunScript(ON_ENTER);
-		return cmd.c_str();
+		return Cmd().c_str();
 	}
 	if (c == K_ESCAPE) {
 		RunScript(ON_ESC);
-		return cmd.c_str();
+		return Cmd().c_str();
 	}
 	if (readonly) {
 		return ret;
@@ -492,10 +492,10 @@ const char *zxEditWindow::HandleKey(int key, char *buffer, int len, const char *
 	case K_KP_ENTER:
 		RunScript(ON_ACTION);
 		RunScript(ON_ENTER);
-		return cmd.c_str();
+		return Cmd().c_str();
 	case K_ESCAPE:
 		RunScript(ON_ESC);
-		return cmd.c_str();
+		return Cmd().c_str();
 	default:
 		return ret;
 	}

@@ -146,8 +146,9 @@ void Script_LocalSound(zxWindow *, zxList<zxGSWinVar> *parms) {
 }
 
 void Script_RunScript(zxWindow *win, zxList<zxGSWinVar> *parms) {
-	win->cmd += " ; runScript ";
-	win->cmd += Parm(parms, 0);
+	zxStr &cmd = win->MutableCmd();
+	cmd += " ; runScript ";
+	cmd += Parm(parms, 0);
 }
 
 void Script_EvalRegs(zxWindow *win, zxList<zxGSWinVar> *) {

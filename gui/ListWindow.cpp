@@ -152,7 +152,7 @@ void zxListWindow::InitScroller(bool horiz) {
 	}
 	const char *barName = horiz ? "_scrollerWinH" : "_scrollerWinV";
 	scroller = new zxSliderWindow(dc, gui);
-	scroller->InitWithDefaults(barName, r, foreColor.data, matColor.data, bar, SCROLLBAR_THUMB, !horiz, true);
+	scroller->InitWithDefaults(barName, r, foreColor.data, MatColor().data, bar, SCROLLBAR_THUMB, !horiz, true);
 	GUI_AttachScrollBar(this, scroller);
 }
 
@@ -328,16 +328,16 @@ void zxListWindow::Draw(int, float, float) {
 	}
 	for (int i = top < 0 ? 0 : top; i < listItems.Num(); i++) {
 		if (IsSelected(i)) {
-			dc->DrawFilledRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, borderColor.data);
+			dc->DrawFilledRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, BorderColor().data);
 			if (flags & WIN_FOCUS) {
-				zxVec4 c = borderColor.data;
+				zxVec4 c = BorderColor().data;
 				c.w = 1.0f;
 				dc->DrawRect(r.x, r.y + ROW_OFFSET, r.w, lineHeight, 1.0f, c);
 			}
 		}
 		const zxRectangle inside(r.x, r.y + 1.0f, r.w, lineHeight - 1.0f);
 		const zxVec4 &color =
-			hover && !noEvents.data && Contains(inside, cx, cy) ? hoverColor.data : foreColor.data;
+			hover && !noEvents.data && Contains(inside, cx, cy) ? HoverColor().data : foreColor.data;
 		const zxRectangle rowRect(r.x, r.y, r.w, lineHeight + ROW_OFFSET);
 		if (tabInfo.Num() > 0) {
 			DrawColumns(listItems[i].c_str(), rowRect, width, color);
@@ -374,7 +374,7 @@ const char *zxListWindow::HandleEvent(const sysEvent_t *event, bool *updateVisua
 		}
 		if (key == K_ENTER || key == K_KP_ENTER) {
 			RunScript(ON_ENTER);
-			return cmd.c_str();
+			return Cmd().c_str();
 		}
 		int step = 0;
 		if (key == K_MOUSE1) {
@@ -391,7 +391,7 @@ const char *zxListWindow::HandleEvent(const sysEvent_t *event, bool *updateVisua
 					}
 				} else if (IsSelected(row) && time <= clickTime + DOUBLE_CLICK_MS - 1) {
 					RunScript(ON_ENTER);
-					return cmd.c_str();
+					return Cmd().c_str();
 				} else {
 					SetCurrentSel(row);
 					clickTime = time;

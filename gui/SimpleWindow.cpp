@@ -33,18 +33,18 @@ zxSimpleWindow::zxSimpleWindow(zxWindow *win) {
 	text.CopyFrom(win->text);
 	rect.CopyFrom(win->rect);
 	backColor.CopyFrom(win->backColor);
-	matColor.CopyFrom(win->matColor);
+	matColor.CopyFrom(win->MatColor());
 	foreColor.CopyFrom(win->foreColor);
-	borderColor.CopyFrom(win->borderColor);
+	borderColor.CopyFrom(win->BorderColor());
 	textScale.CopyFrom(win->textScale);
-	rotate.CopyFrom(win->rotate);
-	backGroundName.CopyFrom(win->backGroundName);
+	rotate.CopyFrom(win->Rotate());
+	backGroundName.CopyFrom(win->BackGroundName());
 	if (win->Rare() != nullptr) {
 		hideCursor.CopyFrom(win->Rare()->hideCursor);
 	}
 	anchor.CopyFrom(win->anchor);
-	anchorTo.CopyFrom(win->anchorTo);
-	anchorFactor.CopyFrom(win->anchorFactor);
+	anchorTo.CopyFrom(win->AnchorTo());
+	anchorFactor.CopyFrom(win->AnchorFactor());
 	shear.data = win->shear;
 
 	backGroundName.Update();

@@ -10,6 +10,11 @@ class zxSimpleWindow {
 public:
 	explicit zxSimpleWindow(zxWindow *win);
 	virtual ~zxSimpleWindow() {}
+	// Saved games (WindowSave.cpp); reading is false when the file ends early.
+	virtual void WriteToSaveGame(zxFile *f);
+	virtual bool ReadFromSaveGame(zxFile *f);
+	// The variable of a transition code; null for a code outside the table.
+	zxWinVar *VarOfTransitionCode(int code);
 	zxWinVar *GetWinVarByName(const char *name);
 	int GetWinVarOffset(zxWinVar *var, drawWin_t *owner);
 	size_t Size();

@@ -46,8 +46,8 @@ void zxSimpleWindow::Redraw(float x, float y) {
 	dc->SetFont(translateFontNum >= 0 ? translateFontNum : fontNum);
 	if (mParent != nullptr && mParent->anchor.data != -1) {
 		anchor.CopyFrom(mParent->anchor);
-		anchorTo.CopyFrom(mParent->anchorTo);
-		anchorFactor.CopyFrom(mParent->anchorFactor);
+		anchorTo.CopyFrom(mParent->AnchorTo());
+		anchorFactor.CopyFrom(mParent->AnchorFactor());
 	}
 	if (gui_hudAdjustAspect.GetBool() && anchor.data != -1) {
 		dc->SetAnchorSize(anchor.data, anchorTo.data, anchorFactor.data);

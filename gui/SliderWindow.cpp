@@ -69,7 +69,7 @@ void GUI_AttachScrollBar(zxWindow *owner, zxSliderWindow *bar) {
 const zxVec4 &GUI_HoverColor(zxWindow *win) {
 	zxUserInterfaceLocal *gui = win->GetGui();
 	if (win->hover && !win->noEvents.data && gui != nullptr && win->Contains(gui->CursorX(), gui->CursorY())) {
-		return win->hoverColor.data;
+		return win->HoverColor().data;
 	}
 	win->hover = false;
 	return win->foreColor.data;
@@ -147,7 +147,7 @@ void zxSliderWindow::InitWithDefaults(const char *n, const zxRectangle &r, const
 	SetInitialState(n);
 	rect = r;
 	foreColor = fore;
-	matColor = mat;
+	MutableMatColor() = mat;
 	thumbMat = GUI_FindGuiMaterial(thumb, &thumbWidth, &thumbHeight);
 	background = GUI_FindGuiMaterial(bg);
 	flags |= WIN_HOLDCAPTURE;
@@ -299,7 +299,7 @@ void zxSliderWindow::Draw(int, float, float) {
 	}
 	zxVec4 color = GUI_HoverColor(this);
 	if (flags & WIN_CAPTURE) {
-		color = hoverColor.data;
+		color = HoverColor().data;
 		hover = true;
 	}
 	dc->DrawMaterial(thumbRect.x, thumbRect.y, thumbRect.w, thumbRect.h, thumbMat, color, 1.0f, 1.0f);

@@ -278,8 +278,8 @@ void qvTabWindow::DrawButton(float x, float y, bool hovered, bool verticalButton
 	const qvBackgroundGroup &group = active ? buttonActiveMat : buttonMat;
 	// A window that never set its hover colour has none (the rare part holds it).
 	static const zxVec4 noHoverColor(0.0f, 0.0f, 0.0f, 0.0f);
-	const zxVec4 &groupColor = !hovered ? matColor.data : Rare() != nullptr ? Rare()->hoverMatColor.data : noHoverColor;
-	const zxVec4 &textColor = active ? activeColor : (hovered ? hoverColor.data : foreColor.data);
+	const zxVec4 &groupColor = !hovered ? MatColor().data : Rare() != nullptr ? Rare()->hoverMatColor.data : noHoverColor;
+	const zxVec4 &textColor = active ? activeColor : (hovered ? HoverColor().data : foreColor.data);
 	group.Draw(dc, r, verticalButtons, matScalex, matScaley, flags, groupColor);
 	if (text.Length() == 0) {
 		return;

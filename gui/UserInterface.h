@@ -14,6 +14,7 @@
 #include "zxlib/Str.h"
 
 struct sysEvent_t;
+class zxDemoFile;
 class zxFile;
 
 class zxUserInterface {
@@ -48,6 +49,15 @@ public:
 	virtual void StateChanged(int time, bool redraw = false) = 0;
 	// The command text the activation produced.
 	virtual const char *Activate(bool activate, int time) = 0;
+	// Demos: the state, the desktop's part and the cursor. Reading makes a desktop when
+	// there is none and makes the GUI one of the manager's demo GUIs.
+	virtual void ReadFromDemoFile(zxDemoFile *f) = 0;
+	virtual void WriteToDemoFile(zxDemoFile *f) = 0;
+	// Saved games: the state, the GUI's own fields, then the window tree's values. Read
+	// into a GUI loaded from its file; false when the record does not fit that tree (the
+	// GUI is then loaded again from its file).
+	virtual bool WriteToSaveGame(zxFile *f) = 0;
+	virtual bool ReadFromSaveGame(zxFile *f) = 0;
 	virtual void SetKeyBindingNames() = 0;
 	virtual void SetCursor(float x, float y) = 0;
 	// Asks the GUI to draw its text in the named font family.
@@ -131,6 +141,9 @@ public:
 	// does not load or autoLoad is false and none is loaded.
 	virtual zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
 									 bool forceNOTUnique = false) = 0;
+	// The first GUI read from a demo with that file name (without regard to case); null
+	// when none. Demo GUIs are never shared, listed, reloaded or dropped.
+	virtual zxUserInterface *FindDemoGui(const char *qpath) = 0;
 	virtual zxListGUI *AllocListGUI() const = 0;
 	virtual void FreeListGUI(zxListGUI *listgui) = 0;
 };

@@ -482,7 +482,9 @@ void zxUserInterfaceManagerLocal::Init() {
 
 void zxUserInterfaceManagerLocal::Shutdown() {
 	zxList<zxUserInterfaceLocal *> all = guis;
+	all.Append(demoGuis);
 	guis.Clear();
+	demoGuis.Clear();
 	all.DeleteContents(true);
 	dc.Shutdown();
 }

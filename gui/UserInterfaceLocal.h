@@ -43,6 +43,10 @@ public:
 	const char *Activate(bool activate, int time) override;
 	void Trigger(int time);
 	void CallStartup();
+	void ReadFromDemoFile(zxDemoFile *f) override;
+	void WriteToDemoFile(zxDemoFile *f) override;
+	bool WriteToSaveGame(zxFile *f) override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	void SetKeyBindingNames() override;
 	void SetCursor(float x, float y) override {
 		cursorX = x;
@@ -125,13 +129,24 @@ public:
 	void DeAlloc(zxUserInterface *gui) override;
 	zxUserInterface *FindGui(const char *qpath, bool autoLoad = false, bool needUnique = false,
 							 bool forceNOTUnique = false) override;
+	zxUserInterface *FindDemoGui(const char *qpath) override;
 	zxListGUI *AllocListGUI() const override;
 	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
+	// A GUI read from a demo joins the demo GUIs once and leaves the shared ones.
+	void AddDemoGui(zxUserInterfaceLocal *gui);
+	int NumDemoGuis() const { return demoGuis.Num(); }
 
-	// A loaded GUI joins the list once.
-	void AddGui(zxUserInterfaceLocal *gui) { guis.AddUnique(gui); }
-	// A GUI destroyed by its holder leaves the list.
-	void Forget(zxUserInterfaceLocal *gui) { guis.Remove(gui); }
+	// A loaded GUI joins the list once; a demo GUI that loads its file again stays apart.
+	void AddGui(zxUserInterfaceLocal *gui) {
+		if (demoGuis.FindIndex(gui) < 0) {
+			guis.AddUnique(gui);
+		}
+	}
+	// A GUI destroyed by its holder leaves the lists.
+	void Forget(zxUserInterfaceLocal *gui) {
+		guis.Remove(gui);
+		demoGuis.Remove(gui);
+	}
 	zxDeviceContext *GetDC() { return &dc; }
 	const zxRectangle &ScreenRect() const { return screenRect; }
 	int NumGuis() const { return guis.Num(); }
@@ -141,6 +156,7 @@ private:
 	zxRectangle screenRect;
 	zxDeviceContext dc;
 	zxList<zxUserInterfaceLocal *> guis;
+	zxList<zxUserInterfaceLocal *> demoGuis;
 };
 
 extern zxUserInterfaceManagerLocal uiManagerLocal;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+class zxFile;
+
 #include "gui/GuiArena.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Str.h"
@@ -40,6 +42,10 @@ public:
 	virtual size_t Size() const;
 	// The value as one float, as expressions read it.
 	virtual float x() const = 0;
+	// Saved games (WindowSave.cpp): the eval byte, then the value; the name and binding
+	// come from the file. Reading is false when the file ends early.
+	virtual void WriteToSaveGame(zxFile *f) const = 0;
+	virtual bool ReadFromSaveGame(zxFile *f) = 0;
 
 	void SetGuiInfo(zxDict *dict, const char *name);
 	// The effective key: "*key" names the key whose value is the key.
@@ -79,6 +85,8 @@ class zxWinBool : public zxWinVar {
 public:
 	zxWinBool() : zxWinVar(WVK_BOOL) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override;
 	float x() const override { return data ? 1.0f : 0.0f; }
 	zxWinBool &operator=(bool b);
@@ -97,6 +105,8 @@ class zxWinInt : public zxWinVar {
 public:
 	zxWinInt() : zxWinVar(WVK_INT) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override;
 	// Integers read as 0 in expressions.
 	float x() const override { return 0.0f; }
@@ -116,6 +126,8 @@ class zxWinFloat : public zxWinVar {
 public:
 	zxWinFloat() : zxWinVar(WVK_FLOAT) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override;
 	float x() const override { return data; }
 	zxWinFloat &operator=(float f);
@@ -134,6 +146,8 @@ class zxWinVec2 : public zxWinVar {
 public:
 	zxWinVec2() : zxWinVar(WVK_VEC2) { data.Zero(); }
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override { return data.ToString(2); }
 	float x() const override { return data.x; }
 	zxWinVec2 &operator=(const zxVec2 &v);
@@ -151,6 +165,8 @@ class zxWinVec4 : public zxWinVar {
 public:
 	zxWinVec4() : zxWinVar(WVK_VEC4) { data.Zero(); }
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override { return data.ToString(2); }
 	float x() const override { return data.x; }
 	zxWinVec4 &operator=(const zxVec4 &v);
@@ -168,6 +184,8 @@ class zxWinRectangle : public zxWinVar {
 public:
 	zxWinRectangle() : zxWinVar(WVK_RECTANGLE) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override;
 	float x() const override { return data.x; }
 	zxWinRectangle &operator=(const zxRectangle &r);
@@ -185,6 +203,8 @@ class zxWinStr : public zxWinVar {
 public:
 	zxWinStr() : zxWinVar(WVK_STR) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	const char *c_str() const override { return data.c_str(); }
 	size_t Size() const override { return zxWinVar::Size() + data.Allocated(); }
 	float x() const override { return data.Length() > 0 ? 1.0f : 0.0f; }
@@ -208,6 +228,8 @@ class zxWinBackground : public zxWinStr {
 public:
 	zxWinBackground() : zxWinStr(WVK_BACKGROUND) {}
 	void Set(const char *text) override;
+	void WriteToSaveGame(zxFile *f) const override;
+	bool ReadFromSaveGame(zxFile *f) override;
 	void Update() override;
 	const char *c_str() const override { return bgName.c_str(); }
 	size_t Size() const override { return zxWinStr::Size() + bgName.Allocated(); }

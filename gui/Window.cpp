@@ -49,6 +49,26 @@ zxWindow::~zxWindow() {
 zxWindowRare::zxWindowRare() {
 	timeLineEvents.SetGranularity(16);
 	namedEvents.SetGranularity(16);
+	ResetVars();
+}
+
+void zxWindowRare::ResetVars() {
+	hideCursor.data = false;
+	noTime.data = false;
+	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	anchorTo.data = -1;
+	anchorFactor.data = 0.0f;
+	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	borderColor.data.Zero();
+	rotate.data = 0.0f;
+	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
+		backGroundName.bgName.Clear();
+	}
+}
+
+const zxWindowRare &zxWindow::RareDefaults() {
+	static const zxWindowRare defaults;
+	return defaults;
 }
 
 zxWindowRare::~zxWindowRare() {
@@ -71,8 +91,21 @@ void zxWindowRare::FreeTimedAndNamed() {
 zxWindowRare &zxWindow::MakeRare() {
 	if (rare == nullptr) {
 		rare = new zxWindowRare;
+		rare->backGroundName.SetMaterialPtr(&background);
 	}
 	return *rare;
+}
+
+void zxWindow::InheritAnchor() {
+	if (parent == nullptr || parent->anchor.data == -1) {
+		return;
+	}
+	anchor.CopyFrom(parent->anchor);
+	// Both at their defaults: nothing to copy.
+	if (parent->rare != nullptr || rare != nullptr) {
+		MutableAnchorTo().CopyFrom(parent->AnchorTo());
+		MutableAnchorFactor().CopyFrom(parent->AnchorFactor());
+	}
 }
 
 void zxWindow::CommonInit() {
@@ -93,32 +126,21 @@ void zxWindow::CommonInit() {
 	fontNum = 0;
 	cursor = 0;
 	textAlign = 0;
-	noTime.data = false;
 	visible.data = true;
 	noEvents.data = false;
 	backColor.data.Zero();
-	matColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
 	foreColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
-	hoverColor.data.Set(1.0f, 1.0f, 1.0f, 1.0f);
-	borderColor.data.Zero();
 	textScale.data = 0.35f;
-	rotate.data = 0.0f;
-	// A new window's name is empty already: the call is for a window cleaned up.
-	if (backGroundName.bgName.Length() > 0 || backGroundName.bgName.Allocated() > 0) {
-		backGroundName.bgName.Clear();
-	}
-	backGroundName.SetMaterialPtr(&background);
 	background = nullptr;
 	parent = nullptr;
 	focusedChild = captureChild = overChild = nullptr;
 	hover = false;
 	childFixups = false;
 	if (rare != nullptr) {
-		rare->hideCursor.data = false;
+		rare->ResetVars();
+		rare->backGroundName.SetMaterialPtr(&background);
 	}
 	anchor.data = -1;
-	anchorTo.data = -1;
-	anchorFactor.data = 0.0f;
 	noClipBackground = false;
 }
 
@@ -179,16 +201,18 @@ void zxWindow::FreeContents() {
 	}
 	children.Clear();
 	definedVars.DeleteContents(true);
-	transitions.Clear();
 	// The rare part's variables keep their values, as the plain members do.
 	if (rare != nullptr) {
+		rare->transitions.Clear();
 		rare->FreeEvents();
 	}
 }
 
 void zxWindow::SetInitialState(const char *n) {
 	name = n;
-	noTime.data = false;
+	if (rare != nullptr) {
+		rare->noTime.data = false;
+	}
 	visible.data = true;
 	forceAspectWidth = 640.0f;
 	forceAspectHeight = 480.0f;
@@ -197,7 +221,14 @@ void zxWindow::SetInitialState(const char *n) {
 }
 
 void zxWindow::SetDefaults() {
-	noTime = false;
+	// An absent rare part holds the defaults and no binding.
+	if (rare != nullptr) {
+		rare->noTime = false;
+		rare->hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+		rare->rotate = 0.0f;
+		rare->borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
+		rare->matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
+	}
 	borderSize = 0.0f;
 	forceAspectWidth = 640.0f;
 	forceAspectHeight = 480.0f;
@@ -206,18 +237,16 @@ void zxWindow::SetDefaults() {
 	textAlign = 0;
 	textAlignx = textAligny = 0.0f;
 	noEvents = false;
-	rotate = 0.0f;
 	shear.Zero();
 	textScale = 0.35f;
 	backColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-	borderColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
 	foreColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
-	hoverColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
-	matColor = zxVec4(1.0f, 1.0f, 1.0f, 1.0f);
 	text = "";
-	backGroundName.SetMaterialPtr(nullptr);
-	backGroundName = "";
-	backGroundName.SetMaterialPtr(&background);
+	if (rare != nullptr) {
+		rare->backGroundName.SetMaterialPtr(nullptr);
+		rare->backGroundName = "";
+		rare->backGroundName.SetMaterialPtr(&background);
+	}
 	background = nullptr;
 }
 
@@ -676,7 +705,7 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 		return true;
 	}
 	if (other == COMMENT) {
-		ParseString(src, comment);
+		ParseString(src, MutableComment());
 		return true;
 	}
 	if (other == FONT) {
@@ -850,9 +879,26 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 
 zxWinVar *zxWindow::BuiltInVar(int index) {
 	// In the order of the built-in names; those past the plain members are in the rare part.
-	zxWinVar *const plain[] = { &noTime,	&backGroundName, &visible,	&rect,	  &backColor,
-								&matColor,	&foreColor,		 &hoverColor, &borderColor, &textScale,
-								&rotate,	&noEvents,		 &text,		&backGroundName };
+	switch (index) {
+	case 0:
+		return &MutableNoTime();
+	case 1:
+	case 13:
+		return &MutableBackGroundName();
+	case 5:
+		return &MutableMatColor();
+	case 7:
+		return &MutableHoverColor();
+	case 8:
+		return &MutableBorderColor();
+	case 10:
+		return &MutableRotate();
+	default:
+		break;
+	}
+	// Null: in the rare part.
+	zxWinVar *const plain[] = { nullptr, nullptr,	 &visible, &rect,	  &backColor, nullptr, &foreColor,
+								nullptr, nullptr,	 &textScale, nullptr, &noEvents,  &text,	nullptr };
 	const int numPlain = static_cast<int>(sizeof(plain) / sizeof(plain[0]));
 	if (index < numPlain) {
 		return plain[index];
@@ -871,18 +917,25 @@ zxWinVar *zxWindow::BuiltInVar(int index) {
 	case 5:
 		return &anchor;
 	case 6:
-		return &anchorTo;
+		return &MutableAnchorTo();
 	default:
-		return &anchorFactor;
+		return &MutableAnchorFactor();
 	}
 }
 
 int zxWindow::GetWinVarOffset(zxWinVar *var, drawWin_t *owner) {
-	const std::pair<zxWinVar *, int> codes[] = { { &rect, 344 },		{ &backColor, 392 },   { &matColor, 440 },
-												 { &foreColor, 488 },	{ &hoverColor, 536 },  { &borderColor, 584 },
-												 { &textScale, 632 },	{ &rotate, 664 },	   { &anchorFactor, 1656 } };
+	// The rare ones only when present: a variable asked for is never a default's.
+	const std::pair<const zxWinVar *, int> codes[] = { { &rect, 344 },
+													   { &backColor, 392 },
+													   { rare != nullptr ? &rare->matColor : nullptr, 440 },
+													   { &foreColor, 488 },
+													   { rare != nullptr ? &rare->hoverColor : nullptr, 536 },
+													   { rare != nullptr ? &rare->borderColor : nullptr, 584 },
+													   { &textScale, 632 },
+													   { rare != nullptr ? &rare->rotate : nullptr, 664 },
+													   { rare != nullptr ? &rare->anchorFactor : nullptr, 1656 } };
 	for (const auto &c : codes) {
-		if (c.first == var) {
+		if (c.first != nullptr && c.first == var) {
 			owner->win = this;
 			return c.second;
 		}
@@ -952,6 +1005,7 @@ bool zxWindow::ContainsStateVars() const {
 }
 
 void zxWindow::AddCommand(const char *c) {
+	zxStr &cmd = MutableCmd();
 	if (cmd.Length() > 0) {
 		cmd += " ; ";
 	}
@@ -994,7 +1048,7 @@ void zxWindow::FixupParms() {
 size_t zxWindow::Allocated() {
 	size_t sz = name.Allocated();
 	sz += sizeof(zxWinStr) + strlen(text.GetName()) + text.data.Allocated();
-	sz += sizeof(zxWinBackground) + strlen(backGroundName.GetName()) + backGroundName.bgName.Allocated();
+	sz += sizeof(zxWinBackground) + strlen(BackGroundName().GetName()) + BackGroundName().bgName.Allocated();
 	for (int i = 0; i < definedVars.Num(); i++) {
 		sz += definedVars[i]->Size();
 	}

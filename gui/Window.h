@@ -15,12 +15,15 @@
 #include "zxlib/containers/StrList.h"
 #include "zxlib/math/Interpolate.h"
 
+class zxDemoFile;
 class zxDeviceContext;
+class zxFile;
 struct sysEvent_t;
 class zxMaterial;
 class zxSimpleWindow;
 class zxUserInterfaceLocal;
 class zxWindow;
+class zxWindowNames;
 
 const unsigned int WIN_CHILD = 0x00000001;
 const unsigned int WIN_CAPTION = 0x00000002;
@@ -158,6 +161,12 @@ public:
 	void Reset();
 	int Num() const { return regs.Num(); }
 	zxRegister *operator[](int i) const { return regs[i]; }
+	// A count, then each register with its variable's record. Reading refills the
+	// registers the parsed window holds; false (stop the load) when the record's count,
+	// a register's name or type differs, an index lies outside the register file, or the
+	// file ends early.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 
 private:
 	static const int FEW_REGISTERS = 8;
@@ -207,6 +216,10 @@ public:
 		}
 	}
 	size_t Size() const;
+	// Saved games: the values of the statement's own parameters, its lists' first (the
+	// statements come from the file). False on a short read.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 	// The command word as written; an unknown one has no handler.
 	zxStr word;
 	int conditionReg = -1;
@@ -225,6 +238,9 @@ public:
 	void Execute(zxWindow *win);
 	void FixupParms(zxWindow *win);
 	size_t Size() const;
+	// Each statement's record in list order; no count is stored.
+	void WriteToSaveGame(zxFile *f) const;
+	bool ReadFromSaveGame(zxFile *f);
 	zxList<zxGuiScript *> list;
 };
 
@@ -242,14 +258,17 @@ struct kqNamedEvent {
 };
 
 struct zxTransitionData {
+	// While a saved game is read: a string holding the owner's name (offset the code),
+	// until FixupTransitions points it at the variable.
 	zxWinVar *data = nullptr;
 	int offset = 0;
 	zxInterpolateAccelDecelLinear<zxVec4> interp;
 };
 
-// What few windows have: event scripts, timed and named events and the rarely set
-// variables. Made on first use, from the loading GUI's arena while it loads, so that a
-// plain window stays small and its construction, fix-up and clean-up skip all of it.
+// What few windows have: event scripts, timed and named events, running transitions, the
+// collected commands and the rarely set variables. Made on first use, from the loading
+// GUI's arena while it loads, so that a plain window stays small and its construction,
+// fix-up and clean-up skip all of it. A window without one reads the defaults below.
 struct zxWindowRare {
 	NORV_GUI_ARENA_OBJECT
 	zxWindowRare();
@@ -263,10 +282,24 @@ struct zxWindowRare {
 	zxGuiScriptList *scripts[SCRIPT_COUNT] = {};
 	zxList<zxTimeLineEvent *> timeLineEvents;
 	zxList<kqNamedEvent *> namedEvents;
+	// Back to the values a new window has (bindings stay).
+	void ResetVars();
 	zxWinVec4 hoverMatColor, focusColor;
 	zxWinFloat trailOffset;
 	zxWinInt splineIn;
 	zxWinBool hideCursor;
+	zxWinBool noTime;
+	zxWinVec4 hoverColor;
+	zxWinInt anchorTo;
+	zxWinFloat anchorFactor;
+	zxWinVec4 matColor, borderColor;
+	zxWinFloat rotate;
+	// Points at its window's material slot once the window made the part.
+	zxWinBackground backGroundName;
+	zxList<zxTransitionData> transitions;
+	// The commands the window's scripts gave since the last event.
+	zxStr cmd;
+	zxStr comment;
 };
 
 struct drawWin_t {
@@ -333,7 +366,7 @@ public:
 	zxUserInterfaceLocal *GetGui() const { return gui; }
 	zxWindow *GetParent() const { return parent; }
 	const char *GetName() const { return name.c_str(); }
-	const char *GetComment() const { return comment.c_str(); }
+	const char *GetComment() const { return Comment().c_str(); }
 	unsigned int GetFlags() const { return flags; }
 	void SetFlag(unsigned int f) { flags |= f; }
 	void ClearFlag(unsigned int f) { flags &= ~f; }
@@ -421,10 +454,72 @@ public:
 	zxWindowRare &MakeRare();
 	zxGuiScriptList *Script(int n) const { return rare != nullptr ? rare->scripts[n] : nullptr; }
 	bool HidesCursor() const { return rare != nullptr && rare->hideCursor.data; }
+	// The rare members: the const accessors answer the defaults when the part is absent,
+	// the mutable ones make it.
+	const zxWindowRare &RareOrDefaults() const { return rare != nullptr ? *rare : RareDefaults(); }
+	const zxWinBool &NoTime() const { return RareOrDefaults().noTime; }
+	zxWinBool &MutableNoTime() { return MakeRare().noTime; }
+	const zxWinVec4 &HoverColor() const { return RareOrDefaults().hoverColor; }
+	zxWinVec4 &MutableHoverColor() { return MakeRare().hoverColor; }
+	const zxWinInt &AnchorTo() const { return RareOrDefaults().anchorTo; }
+	zxWinInt &MutableAnchorTo() { return MakeRare().anchorTo; }
+	const zxWinFloat &AnchorFactor() const { return RareOrDefaults().anchorFactor; }
+	zxWinFloat &MutableAnchorFactor() { return MakeRare().anchorFactor; }
+	const zxList<zxTransitionData> &Transitions() const { return RareOrDefaults().transitions; }
+	zxList<zxTransitionData> &MutableTransitions() { return MakeRare().transitions; }
+	const zxStr &Cmd() const { return RareOrDefaults().cmd; }
+	zxStr &MutableCmd() { return MakeRare().cmd; }
+	void ClearCmd() {
+		if (rare != nullptr) {
+			rare->cmd.Clear();
+		}
+	}
+	const zxWinVec4 &MatColor() const { return RareOrDefaults().matColor; }
+	zxWinVec4 &MutableMatColor() { return MakeRare().matColor; }
+	const zxWinVec4 &BorderColor() const { return RareOrDefaults().borderColor; }
+	zxWinVec4 &MutableBorderColor() { return MakeRare().borderColor; }
+	const zxWinFloat &Rotate() const { return RareOrDefaults().rotate; }
+	zxWinFloat &MutableRotate() { return MakeRare().rotate; }
+	const zxWinBackground &BackGroundName() const { return RareOrDefaults().backGroundName; }
+	zxWinBackground &MutableBackGroundName() { return MakeRare().backGroundName; }
+	const zxStr &Comment() const { return RareOrDefaults().comment; }
+	zxStr &MutableComment() { return MakeRare().comment; }
+	// Takes the parent's anchoring when the parent is anchored.
+	void InheritAnchor();
 	int NumTransitions() const;
 	void ResetCinematics();
 	bool RunScript(int n);
 	bool RunScriptList(zxGuiScriptList *list);
+
+	// Saved games (WindowSave.cpp). The record refills a tree freshly parsed from the same
+	// file; reading is false when the record does not fit that tree or ends early (the
+	// caller then parses the GUI again).
+	virtual void WriteToSaveGame(zxFile *f);
+	virtual bool ReadFromSaveGame(zxFile *f);
+	void WriteSaveGameString(const char *s, zxFile *f);
+	// A length below 0, beyond the bytes left or above FS_MAX_READ_STRING warns and reads
+	// the empty text; false only when the file ends early.
+	bool ReadSaveGameString(zxStr &s, zxFile *f);
+	void WriteSaveGameTransition(zxTransitionData &t, zxFile *f);
+	// True when the record names a variable to look for (code and window name); ok is
+	// cleared when the file ends early.
+	bool ReadSaveGameTransition(zxTransitionData &t, zxFile *f, bool &ok);
+	// Points the transitions read from a saved game at their variables; drops the rest.
+	void FixupTransitions();
+	// The variable of a transition code; null for a code outside the table.
+	zxWinVar *VarOfTransitionCode(int code);
+	// Windows add nothing to demos: the GUI object records its state.
+	virtual void WriteToDemoFile(zxDemoFile *) {}
+	virtual void ReadFromDemoFile(zxDemoFile *, bool) {}
+	// Dictionary hooks: the first two only pass the call to every child.
+	virtual void ArchiveToDictionary(zxDict *dict, bool useNames = true);
+	virtual void InitFromDictionary(zxDict *dict, bool byName = true);
+	// Rebuilds the window's properties from key/value pairs, each value read as the
+	// property's text in a file: built-in keywords first, then register entries.
+	virtual bool UpdateFromDictionary(zxDict &dict);
+
+	const zxWinBool &HideCursor() const { return RareOrDefaults().hideCursor; }
+	zxWinBool &MutableHideCursor() { return MakeRare().hideCursor; }
 
 	// Members the parser fills; public so the window kinds and their tests reach them.
 	// What a hit test reads comes first: with the window 64-byte aligned the rectangle
@@ -433,8 +528,6 @@ public:
 	zxRectangle drawRect;
 	zxWinInt anchor;
 	zxWinBool visible, noEvents;
-	zxList<zxTransitionData> transitions;
-	zxStr cmd;
 	int translateFontNum;
 	int childID;
 	unsigned int flags;
@@ -448,7 +541,6 @@ public:
 	float borderSize;
 	float textAlignx, textAligny;
 	zxStr name;
-	zxStr comment;
 	zxVec2 shear;
 	signed char textShadow;
 	unsigned char fontNum;
@@ -456,12 +548,10 @@ public:
 	signed char textAlign;
 	bool hover;
 	bool noClipBackground;
-	zxWinBool noTime;
 	zxWinRectangle rect;
-	zxWinVec4 backColor, matColor, foreColor, hoverColor, borderColor;
-	zxWinFloat textScale, rotate;
+	zxWinVec4 backColor, foreColor;
+	zxWinFloat textScale;
 	zxWinStr text;
-	zxWinBackground backGroundName;
 	zxGuiList<zxWinVar *> definedVars;
 	zxGuiList<zxWinVar *> updateVars;
 	zxRectangle textRect;
@@ -475,8 +565,6 @@ public:
 	zxGuiList<wexpOp_t> ops;
 	zxGuiList<float> expressionRegisters;
 	zxRegisterList regList;
-	zxWinInt anchorTo;
-	zxWinFloat anchorFactor;
 
 protected:
 	// Operations still holding a variable's name for the fix-up: most windows have none,
@@ -487,6 +575,7 @@ protected:
 	bool childFixups = false;
 	zxWindowRare *rare = nullptr;
 	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
+	static const zxWindowRare &RareDefaults();
 	void CommonInit();
 	// Everything the window owns goes; the plain members keep their values.
 	void FreeContents();
@@ -508,6 +597,14 @@ protected:
 	// Below the limit: a new register holding value, marked as given.
 	int AppendRegister(float value, bool temporary);
 	void FreeOps();
+	// The record of ReadFromSaveGame, without the top window's fix-up.
+	bool ReadRecord(zxFile *f);
+	// FixupTransitions with the tree's names, gathered at the first lookup.
+	void FixupTransitions(zxWindowNames &names);
+	// A rare member's record: read into the rare part when the window has one; otherwise
+	// the part is made only for a value other than the default (WindowSave.cpp).
+	template<class V>
+	bool ReadRareVar(zxFile *f, const V &current, V &(zxWindow::*mutableOf)());
 };
 
 // Limit of nested blocks, scripts, brackets and chained operators per parse; past it the

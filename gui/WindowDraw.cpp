@@ -144,11 +144,7 @@ void zxWindow::SetDC(zxDeviceContext *d) {
 	if (dc != nullptr) {
 		dc->SetSize(forceAspectWidth, forceAspectHeight);
 	}
-	if (parent != nullptr && parent->anchor.data != -1) {
-		anchor.CopyFrom(parent->anchor);
-		anchorTo.CopyFrom(parent->anchorTo);
-		anchorFactor.CopyFrom(parent->anchorFactor);
-	}
+	InheritAnchor();
 	for (int i = 0; i < children.Num(); i++) {
 		children[i]->SetDC(d);
 	}
@@ -198,6 +194,11 @@ void zxWindow::Size(float x, float y, float w, float h) {
 // [SECTION] Background
 
 void zxWindow::SetupBackground() {
+	// Without the rare part the name is empty and bound to nothing.
+	if (rare == nullptr) {
+		return;
+	}
+	zxWinBackground &backGroundName = rare->backGroundName;
 	backGroundName.Update();
 	if (backGroundName.bgName.Length() > 0 && declManager != nullptr) {
 		background = declManager->FindMaterial(backGroundName.bgName.c_str(), true);
@@ -215,14 +216,14 @@ void zxWindow::DrawBackground(const zxRectangle &r) {
 	if (backColor.data.w != 0.0f) {
 		dc->DrawFilledRect(r.x, r.y, r.w, r.h, backColor.data);
 	}
-	if (background != nullptr && matColor.data.w != 0.0f) {
-		GUI_DrawBackgroundMaterial(dc, r, background, matColor.data, flags, matScalex, matScaley);
+	if (background != nullptr && MatColor().data.w != 0.0f) {
+		GUI_DrawBackgroundMaterial(dc, r, background, MatColor().data, flags, matScalex, matScaley);
 	}
 }
 
 void zxWindow::DrawBorderAndCaption(const zxRectangle &r) {
-	if ((flags & WIN_BORDER) && borderSize != 0.0f && borderColor.data.w != 0.0f) {
-		dc->DrawRect(r.x, r.y, r.w, r.h, borderSize, borderColor.data);
+	if ((flags & WIN_BORDER) && borderSize != 0.0f && BorderColor().data.w != 0.0f) {
+		dc->DrawRect(r.x, r.y, r.w, r.h, borderSize, BorderColor().data);
 	}
 }
 
@@ -280,7 +281,7 @@ void zxWindow::DebugDraw(int, float, float) {
 // [SECTION] Redraw
 
 void zxWindow::SetupTransforms(float x, float y) {
-	GUI_SetupTransforms(dc, zxVec2(origin.x + x, origin.y + y), rotate.data, shear);
+	GUI_SetupTransforms(dc, zxVec2(origin.x + x, origin.y + y), Rotate().data, shear);
 }
 
 void zxWindow::Redraw(float x, float y) {
@@ -305,7 +306,7 @@ void zxWindow::Redraw(float x, float y) {
 	}
 	if (flags & WIN_SHOWTIME) {
 		const char *name = gui != nullptr ? gui->State().GetString("name", "") : "";
-		DrawNote(dc, va(" %0.1f seconds\n%s", (time - timeLine) / 1000.0f, name), 0.35f,
+		DrawNote(dc, va(" %0.1f seconds\n%s", static_cast<float>(static_cast<long long>(time) - timeLine) / 1000.0f, name), 0.35f,
 				 zxRectangle(100.0f, 0.0f, 80.0f, 80.0f));
 	}
 	if (flags & WIN_SHOWCOORDS) {
@@ -327,14 +328,10 @@ void zxWindow::Redraw(float x, float y) {
 
 	CalcClientRect(0.0f, 0.0f);
 	SetFont();
-	if (parent != nullptr && parent->anchor.data != -1) {
-		anchor.CopyFrom(parent->anchor);
-		anchorTo.CopyFrom(parent->anchorTo);
-		anchorFactor.CopyFrom(parent->anchorFactor);
-	}
+	InheritAnchor();
 	if (gui_hudAdjustAspect.GetBool() && anchor.data != -1) {
 		dc->SetMenuScaleFix(false);
-		dc->SetAnchorSize(anchor.data, anchorTo.data, anchorFactor.data);
+		dc->SetAnchorSize(anchor.data, AnchorTo().data, AnchorFactor().data);
 	} else {
 		dc->SetSize(forceAspectWidth, forceAspectHeight);
 	}

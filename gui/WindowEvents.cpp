@@ -28,12 +28,12 @@ bool TakesEvents(zxWindow *w) {
 
 // A child's script commands join the desktop's.
 void MoveCommand(zxWindow *from, zxWindow *to) {
-	if (from->cmd.Length() > 0) {
+	if (from->Cmd().Length() > 0) {
 		if (to != nullptr && to != from) {
-			to->AddCommand(from->cmd.c_str());
+			to->AddCommand(from->Cmd().c_str());
 		}
 		if (to != from) {
-			from->cmd.Clear();
+			from->ClearCmd();
 		}
 	}
 }
@@ -119,7 +119,7 @@ void zxWindow::UpdateWinVars() {
 
 bool zxWindow::AnchoredContains(zxRectangle r, float x, float y) const {
 	zxVec2 scale, offset;
-	if (dc->GetScreenParams(anchor.data, anchorTo.data, anchorFactor.data, scale, offset)) {
+	if (dc->GetScreenParams(anchor.data, AnchorTo().data, AnchorFactor().data, scale, offset)) {
 		r = zxRectangle(r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.w * scale.x, r.h * scale.y);
 	}
 	if (r.w == 0.0f && r.h == 0.0f) {
@@ -259,7 +259,7 @@ const char *zxWindow::RouteMouseCoords(float xd, float yd) {
 }
 
 const char *zxWindow::HandleEvent(const sysEvent_t *event, bool *updateVisuals) {
-	cmd.Clear();
+	ClearCmd();
 	const bool isDesktop = (flags & WIN_DESKTOP) != 0;
 	if (isDesktop) {
 		actionDownRun = false;
@@ -418,8 +418,8 @@ const char *zxWindow::HandleEvent(const sysEvent_t *event, bool *updateVisuals) 
 	if (gui == nullptr) {
 		return "";
 	}
-	const char *ret = gui->FinishEvent(cmd.c_str());
-	cmd.Clear();
+	const char *ret = gui->FinishEvent(Cmd().c_str());
+	ClearCmd();
 	return ret;
 }
 
@@ -482,7 +482,8 @@ bool zxWindow::RunScriptList(zxGuiScriptList *list) {
 }
 
 bool zxWindow::RunTimeEvents(int time) {
-	if (time - lastTimeRun < 16) {
+	// Wide: a saved game restores any clock readings.
+	if (static_cast<long long>(time) - lastTimeRun < 16) {
 		return false;
 	}
 	lastTimeRun = time;
@@ -503,26 +504,26 @@ bool zxWindow::RunTimeEvents(int time) {
 }
 
 void zxWindow::Time() {
-	if (noTime.data) {
+	if (NoTime().data) {
 		return;
 	}
 	const int now = gui != nullptr ? gui->GetTime() : 0;
 	if (timeLine == -1) {
 		timeLine = now;
 	}
-	cmd.Clear();
+	ClearCmd();
 	for (int i = 0; rare != nullptr && i < rare->timeLineEvents.Num(); i++) {
 		zxTimeLineEvent *ev = rare->timeLineEvents[i];
-		if (ev->pending && ev->time <= now - timeLine) {
+		if (ev->pending && ev->time <= static_cast<long long>(now) - timeLine) {
 			ev->pending = false;
 			RunScriptList(ev->event);
 		}
 	}
-	if (gui != nullptr && gui->Active() && cmd.Length() > 0) {
-		gui->AddPendingCommand(cmd.c_str());
+	if (gui != nullptr && gui->Active() && Cmd().Length() > 0) {
+		gui->AddPendingCommand(Cmd().c_str());
 	}
 	// Handed on (or dropped while inactive): the desktop's event answer must not repeat it.
-	cmd.Clear();
+	ClearCmd();
 }
 
 void zxWindow::ResetTime(int t) {
@@ -533,7 +534,11 @@ void zxWindow::ResetTime(int t) {
 			rare->timeLineEvents[i]->pending = true;
 		}
 	}
-	noTime = false;
+	if (rare == nullptr) {
+		return;
+	}
+	rare->noTime = false;
+	zxList<zxTransitionData> &transitions = rare->transitions;
 	for (int i = transitions.Num() - 1; i >= 0; i--) {
 		if (transitions[i].data != nullptr && transitions[i].interp.IsDone(static_cast<float>(now))) {
 			transitions.RemoveIndex(i);
@@ -548,7 +553,7 @@ void zxWindow::AddTransition(zxWinVar *dest, const zxVec4 &from, const zxVec4 &t
 	data.offset = 0;
 	const float now = gui != nullptr ? static_cast<float>(gui->GetTime()) : 0.0f;
 	data.interp.Init(now, accelTime * time, decelTime * time, static_cast<float>(time), from, to);
-	transitions.Append(data);
+	MutableTransitions().Append(data);
 }
 
 namespace {
@@ -576,8 +581,8 @@ void SetTransitionValue(zxWinVar *var, const zxVec4 &v) {
 void zxWindow::Transition() {
 	const float now = gui != nullptr ? static_cast<float>(gui->GetTime()) : 0.0f;
 	bool clear = true;
-	for (int i = 0; i < transitions.Num(); i++) {
-		zxTransitionData &t = transitions[i];
+	for (int i = 0; rare != nullptr && i < rare->transitions.Num(); i++) {
+		zxTransitionData &t = rare->transitions[i];
 		if (t.data == nullptr) {
 			common->Warning("Invalid transitional data for window %s in gui %s", GetName(),
 							gui != nullptr ? gui->GetSourceFile() : "");
@@ -592,13 +597,15 @@ void zxWindow::Transition() {
 		}
 	}
 	if (clear) {
-		transitions.Clear();
+		if (rare != nullptr) {
+			rare->transitions.Clear();
+		}
 		flags &= ~WIN_INTRANSITION;
 	}
 }
 
 int zxWindow::NumTransitions() const {
-	int n = transitions.Num();
+	int n = Transitions().Num();
 	for (int i = 0; i < children.Num(); i++) {
 		n += children[i]->NumTransitions();
 	}
@@ -643,15 +650,15 @@ void zxWindow::StateChanged(bool redraw) {
 
 void zxWindow::Activate(bool activate, zxStr &act) {
 	UpdateWinVars();
-	cmd.Clear();
+	ClearCmd();
 	RunScript(activate ? ON_ACTIVATE : ON_DEACTIVATE);
 	// The scripts' commands are collected for the GUI's caller.
-	if (cmd.Length() > 0) {
+	if (Cmd().Length() > 0) {
 		if (act.Length() > 0) {
 			act += " ; ";
 		}
-		act += cmd;
-		cmd.Clear();
+		act += Cmd();
+		ClearCmd();
 	}
 	for (int i = 0; i < children.Num(); i++) {
 		children[i]->Activate(activate, act);

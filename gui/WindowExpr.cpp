@@ -534,6 +534,7 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 		src->ExpectTokenString("]");
 		return EmitOp(table->Index(), index, WOP_TYPE_TABLE);
 	}
+	const int definedBefore = definedVars.Num();
 	zxWinVar *v = var != nullptr ? var : GetWinVarByName(token.c_str(), true);
 	if (v == nullptr) {
 		// Resolved by FixupParms once the whole tree exists.
@@ -547,7 +548,11 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 		}
 		return r;
 	}
-	v->Init(token.c_str(), this);
+	// A variable the lookup made for this name is bound to it already.
+	const bool made = var == nullptr && definedVars.Num() == definedBefore + 1 && definedVars[definedBefore] == v;
+	if (!made) {
+		v->Init(token.c_str(), this);
+	}
 	const intptr_t a = reinterpret_cast<intptr_t>(v);
 	switch (v->Kind()) {
 	case WVK_VEC4: {

@@ -1,6 +1,7 @@
 // The memory a GUI's parse takes from its own blocks: alignment, the heap for objects made
 // outside a load, reloads and re-read windows, the window-name filter, the hit-test fields
-// kept together at the front of a window, and the rarely used part made on first use.
+// kept together at the front of a window, and the rarely used part made on first use with
+// the defaults its members answer before.
 
 #include <string>
 #include <vector>
@@ -201,6 +202,78 @@ TEST_F(GuiArena, RarePartIsMadeOnFirstUseAndReachedDeepInTheTree) {
 	EXPECT_EQ(plain->GetWinVarByName("FOCUSCOLOR"), &plain->Rare()->focusColor);
 	EXPECT_EQ(plain->Rare()->focusColor.data, zxVec4(0.0f, 0.0f, 0.0f, 0.0f));
 	EXPECT_FALSE(plain->Interactive());
+}
+
+// The members moved to the rare part read their defaults through a window that has none,
+// and events that clear the collected commands leave it absent; a window that sets one
+// gets the part, and its variables are the ones lookups and offsets answer.
+TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
+	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop {\n"
+										 "  windowDef plain { rect 0, 0, 10, 10 windowDef inner { rect 1, 1, 2, 2 } }\n"
+										 "  windowDef set { rect 0, 0, 5, 5 hovercolor 0.5, 0.25, 0, 1 anchorTo 3\n"
+										 "    anchorFactor 0.5 notime 1 comment \"note\" matcolor 0.5, 0.5, 0.5, 1\n"
+										 "    bordercolor 1, 0, 0, 1 rotate 45 background \"textures/none/such\"\n"
+										 "    windowDef s2 { rect 0, 0, 1, 1 } }\n"
+										 "}\n");
+	ASSERT_NE(gui, nullptr);
+	zxWindow *plain = FullChild(gui->GetDesktop(), "plain");
+	zxWindow *set = FullChild(gui->GetDesktop(), "set");
+	ASSERT_NE(plain, nullptr);
+	ASSERT_NE(set, nullptr);
+	plain->Time();
+	plain->ResetTime(0);
+	zxStr act;
+	plain->Activate(true, act);
+	EXPECT_EQ(plain->Rare(), nullptr);
+	EXPECT_FALSE(plain->NoTime().data);
+	EXPECT_EQ(plain->HoverColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(plain->AnchorTo().data, -1);
+	EXPECT_EQ(plain->AnchorFactor().data, 0.0f);
+	EXPECT_EQ(plain->Transitions().Num(), 0);
+	EXPECT_EQ(plain->Cmd().Length(), 0);
+	EXPECT_STREQ(plain->GetComment(), "");
+	EXPECT_EQ(plain->MatColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(plain->BorderColor().data, zxVec4(0.0f, 0.0f, 0.0f, 0.0f));
+	EXPECT_EQ(plain->Rotate().data, 0.0f);
+	EXPECT_STREQ(plain->BackGroundName().c_str(), "");
+	EXPECT_EQ(plain->background, nullptr);
+	drawWin_t owner;
+	EXPECT_EQ(plain->GetWinVarOffset(const_cast<zxWinVec4 *>(&plain->HoverColor()), &owner), -1);
+
+	ASSERT_NE(set->Rare(), nullptr);
+	EXPECT_TRUE(set->NoTime().data);
+	EXPECT_EQ(set->HoverColor().data, zxVec4(0.5f, 0.25f, 0.0f, 1.0f));
+	EXPECT_EQ(set->AnchorTo().data, 3);
+	EXPECT_EQ(set->AnchorFactor().data, 0.5f);
+	EXPECT_STREQ(set->GetComment(), "note");
+	EXPECT_EQ(set->MatColor().data, zxVec4(0.5f, 0.5f, 0.5f, 1.0f));
+	EXPECT_EQ(set->BorderColor().data, zxVec4(1.0f, 0.0f, 0.0f, 1.0f));
+	EXPECT_EQ(set->Rotate().data, 45.0f);
+	EXPECT_TRUE(set->GetFlags() & WIN_TRANSFORM);
+	// The background variable keeps the window's material slot filled.
+	EXPECT_STREQ(set->BackGroundName().c_str(), "textures/none/such");
+	EXPECT_NE(set->background, nullptr);
+	set->MutableBackGroundName() = "";
+	EXPECT_EQ(set->background, nullptr);
+	EXPECT_EQ(set->GetWinVarOffset(&set->MutableMatColor(), &owner), 440);
+	EXPECT_EQ(set->GetWinVarByName("HOVERCOLOR"), &set->Rare()->hoverColor);
+	EXPECT_EQ(set->GetWinVarOffset(&set->MutableHoverColor(), &owner), 536);
+	EXPECT_EQ(owner.win, set);
+	// A time line that stops at notime collects no commands either.
+	set->Time();
+	EXPECT_EQ(set->Cmd().Length(), 0);
+	set->AddCommand("a");
+	set->AddCommand("b");
+	EXPECT_EQ(set->Cmd(), "a ; b");
+	set->ClearCmd();
+	EXPECT_EQ(set->Cmd().Length(), 0);
+	// A reset puts the moved variables back to a new window's values.
+	set->CleanUp();
+	EXPECT_FALSE(set->NoTime().data);
+	EXPECT_EQ(set->HoverColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(set->AnchorTo().data, -1);
+	EXPECT_EQ(set->MatColor().data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(set->Rotate().data, 0.0f);
 }
 
 } // namespace

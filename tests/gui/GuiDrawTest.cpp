@@ -307,8 +307,8 @@ TEST_F(GuiDraw, ChildrenTakeTheAnchorOfTheirParent) {
 	zxWindow *c = FullChild(gui->GetDesktop(), "c");
 	ASSERT_NE(c, nullptr);
 	EXPECT_EQ(c->anchor.data, 2);
-	EXPECT_EQ(c->anchorTo.data, 8);
-	EXPECT_FLOAT_EQ(c->anchorFactor.data, 0.5f);
+	EXPECT_EQ(c->AnchorTo().data, 8);
+	EXPECT_FLOAT_EQ(c->AnchorFactor().data, 0.5f);
 }
 
 TEST_F(GuiDraw, ClippingByTheParentAndItsExceptions) {

@@ -223,7 +223,7 @@ TEST_F(GuiParse, CommandsJoinAndWindowsKnowTheirFlags) {
 	zxWindow *d = gui->GetDesktop();
 	d->AddCommand("A");
 	d->AddCommand("B");
-	EXPECT_EQ(d->cmd, "A ; B");
+	EXPECT_EQ(d->Cmd(), "A ; B");
 	EXPECT_NE(FullChild(d, "a")->GetFlags() & WIN_CANFOCUS, 0u);
 	EXPECT_STREQ(gui->GetStateString("name"), "guis/test.gui");
 	EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");

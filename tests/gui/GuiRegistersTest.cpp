@@ -55,11 +55,11 @@ TEST_F(GuiRegisters, AClearedEvalFlagStopsTheExpressionWriting) {
 	d->EvalRegs(-1, true);
 	EXPECT_EQ(d->textScale.data, 2.0f);
 	// A bound variable is the state's, never the expression's.
-	d->rotate.Init("gui::angle", d);
+	d->MutableRotate().Init("gui::angle", d);
 	gui->SetStateString("angle", "33");
-	d->rotate.Update();
+	d->MutableRotate().Update();
 	d->EvalRegs(-1, true);
-	EXPECT_EQ(d->rotate.data, 33.0f);
+	EXPECT_EQ(d->Rotate().data, 33.0f);
 }
 
 TEST_F(GuiRegisters, AnEntryFirstMadeAsAnotherKindNeverTakesTheRegister) {

@@ -19,9 +19,9 @@ protected:
 	// Runs the desktop's onAction; its command text.
 	std::string Act(zxUserInterfaceLocal *gui) {
 		zxWindow *d = gui->GetDesktop();
-		d->cmd.Clear();
+		d->ClearCmd();
 		d->RunScript(ON_ACTION);
-		return d->cmd.c_str();
+		return d->Cmd().c_str();
 	}
 };
 
@@ -108,7 +108,7 @@ TEST_F(GuiScript, BrokenStatementsAreReportedAndKept) {
 	Clear();
 	Act(gui);
 	EXPECT_NE(Printed().find("Bad transition in gui guis/test.gui in window Desktop"), std::string::npos);
-	EXPECT_EQ(gui->GetDesktop()->transitions.Num(), 0);
+	EXPECT_EQ(gui->GetDesktop()->Transitions().Num(), 0);
 }
 
 TEST_F(GuiScript, FixupBindsStateKeysLocalTextsAndSounds) {
@@ -242,17 +242,17 @@ TEST_F(GuiScript, TransitionsStartFromASiblingRectInTheDestinationsSpace) {
 	ASSERT_NE(mover, nullptr);
 	gui->SetTime(0);
 	mover->RunScript(ON_ACTION);
-	ASSERT_EQ(mover->transitions.Num(), 1);
+	ASSERT_EQ(mover->Transitions().Num(), 1);
 	// (5, 6) in left's space is (15, 26) on the screen and (-85, -174) in right's.
-	const zxVec4 from = mover->transitions[0].interp.GetCurrentValue(0.0f);
+	const zxVec4 from = mover->Transitions()[0].interp.GetCurrentValue(0.0f);
 	EXPECT_EQ(from, zxVec4(-85.0f, -174.0f, 50.0f, 60.0f));
 	EXPECT_TRUE(mover->GetFlags() & WIN_INTRANSITION);
 
-	mover->transitions.Clear();
+	mover->MutableTransitions().Clear();
 	mover->RunScript(ON_ESC);
-	ASSERT_EQ(mover->transitions.Num(), 1);
+	ASSERT_EQ(mover->Transitions().Num(), 1);
 	// Its own rect through its parent: no move at all.
-	EXPECT_EQ(mover->transitions[0].interp.GetCurrentValue(0.0f), zxVec4(0.0f, 0.0f, 1.0f, 1.0f));
+	EXPECT_EQ(mover->Transitions()[0].interp.GetCurrentValue(0.0f), zxVec4(0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 } // namespace

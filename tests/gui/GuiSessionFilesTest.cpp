@@ -111,7 +111,7 @@ TEST_F(GuiSessionFiles, ButtonsSendTheSessionsCommands) {
 		zxWindow *button = FullChild(gui->GetDesktop(), c.window);
 		ASSERT_NE(button, nullptr);
 		button->RunScript(ON_ACTION);
-		EXPECT_STREQ(button->cmd.c_str(), c.command);
+		EXPECT_STREQ(button->Cmd().c_str(), c.command);
 		uiManager->DeAlloc(gui);
 	}
 }
@@ -158,10 +158,10 @@ TEST_F(GuiSessionFiles, MainMenuListsAndVideoModeAnswerTheSession) {
 	}
 	zxWindow *mods = FullChild(gui->GetDesktop(), "modsList");
 	mods->RunScript(ON_ENTER);
-	EXPECT_STREQ(mods->cmd.c_str(), "loadMod");
+	EXPECT_STREQ(mods->Cmd().c_str(), "loadMod");
 	zxWindow *maps = FullChild(gui->GetDesktop(), "mapList");
 	maps->RunScript(ON_ENTER);
-	EXPECT_STREQ(maps->cmd.c_str(), "startGame");
+	EXPECT_STREQ(maps->Cmd().c_str(), "startGame");
 
 	auto *video = dynamic_cast<zxChoiceWindow *>(FullChild(gui->GetDesktop(), "VideoMode"));
 	ASSERT_NE(video, nullptr);

@@ -74,7 +74,7 @@ TEST_F(GuiTimeLine, ALateFirstRunRunsEveryDueBlockInOnePass) {
 	EXPECT_STREQ(gui->GetStateString("order"), "second");
 	// A stopped time line runs nothing.
 	gui->GetDesktop()->ResetTime(0);
-	gui->GetDesktop()->noTime = true;
+	gui->GetDesktop()->MutableNoTime() = true;
 	gui->SetStateString("order", "0");
 	Run(gui, 9000);
 	EXPECT_STREQ(gui->GetStateString("order"), "0");
@@ -124,16 +124,16 @@ TEST_F(GuiTransition, AccelerationAndDecelerationShareTheDuration) {
 	ASSERT_NE(w, nullptr);
 	// 500 ms each way: a quarter of the way at 250 ms is 1/8 of the distance.
 	StepTo(w, 250);
-	EXPECT_NEAR(w->matColor.data.x, 12.5f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 12.5f, 0.01f);
 	StepTo(w, 500);
-	EXPECT_NEAR(w->matColor.data.x, 50.0f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 50.0f, 0.01f);
 	StepTo(w, 750);
-	EXPECT_NEAR(w->matColor.data.x, 87.5f, 0.01f);
+	EXPECT_NEAR(w->MatColor().data.x, 87.5f, 0.01f);
 	EXPECT_TRUE(w->GetFlags() & WIN_INTRANSITION);
 	StepTo(w, 1000);
-	EXPECT_EQ(w->matColor.data, zxVec4(100.0f, 100.0f, 100.0f, 100.0f));
+	EXPECT_EQ(w->MatColor().data, zxVec4(100.0f, 100.0f, 100.0f, 100.0f));
 	EXPECT_FALSE(w->GetFlags() & WIN_INTRANSITION);
-	EXPECT_EQ(w->transitions.Num(), 0);
+	EXPECT_EQ(w->Transitions().Num(), 0);
 }
 
 TEST_F(GuiTransition, EndValuesOfEachKind) {
@@ -168,12 +168,12 @@ TEST_F(GuiTransition, TwoTransitionsEndTogetherAndBadOnesWarnEachRun) {
 	// The first keeps its end value while the second runs.
 	EXPECT_EQ(w->backColor.data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
 	EXPECT_NEAR(w->textScale.data, 5.0f, 0.01f);
-	EXPECT_EQ(w->transitions.Num(), 2);
+	EXPECT_EQ(w->Transitions().Num(), 2);
 	w->backColor = zxVec4(0.0f, 0.0f, 0.0f, 0.0f);
 	StepTo(w, 600);
 	EXPECT_EQ(w->backColor.data, zxVec4(1.0f, 1.0f, 1.0f, 1.0f));
 	StepTo(w, 1000);
-	EXPECT_EQ(w->transitions.Num(), 0);
+	EXPECT_EQ(w->Transitions().Num(), 0);
 	EXPECT_EQ(w->textScale.data, 10.0f);
 
 	w->AddTransition(nullptr, zxVec4(), zxVec4(), 10, 0.0f, 0.0f);

@@ -9,27 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "framework/Session.h"
 #include "sound/SoundLocal.h"
+#include "tests/support/SaveVersionSession.h"
 
-class zxSessionDouble : public zxSession {
+class zxSessionDouble : public zxSaveVersionSession {
 public:
-	zxSessionDouble() : saved(session), savedShow(Snd_ShowSubtitle), savedHide(Snd_HideSubtitle) {
-		session = this;
+	zxSessionDouble() : savedShow(Snd_ShowSubtitle), savedHide(Snd_HideSubtitle) {
 		current = this;
 		Snd_ShowSubtitle = Show;
 		Snd_HideSubtitle = Hide;
 	}
 	~zxSessionDouble() override {
-		session = saved;
 		current = nullptr;
 		Snd_ShowSubtitle = savedShow;
 		Snd_HideSubtitle = savedHide;
 	}
 	zxSessionDouble(const zxSessionDouble &) = delete;
 	zxSessionDouble &operator=(const zxSessionDouble &) = delete;
-
-	int GetSaveGameVersion() override { return saveGameVersion; }
 
 	// The calls since the last look, which empties the record.
 	std::vector<std::string> TakeCalls() {
@@ -38,7 +34,6 @@ public:
 		return taken;
 	}
 
-	int saveGameVersion = 18;
 	std::vector<std::string> calls;
 
 private:
@@ -52,7 +47,6 @@ private:
 	static void Hide() { current->calls.push_back("hide subtitles"); }
 
 	static inline zxSessionDouble *current = nullptr;
-	zxSession *saved;
 	void (*savedShow)(const zxList<zxStr> &);
 	void (*savedHide)();
 };

@@ -45,6 +45,16 @@ public:
 		Record(activate ? "Activate 1" : "Activate 0");
 		return "";
 	}
+	void ReadFromDemoFile(zxDemoFile *f) override { Record("ReadFromDemoFile"); }
+	void WriteToDemoFile(zxDemoFile *f) override { Record("WriteToDemoFile"); }
+	bool WriteToSaveGame(zxFile *f) override {
+		Record("WriteToSaveGame");
+		return true;
+	}
+	bool ReadFromSaveGame(zxFile *f) override {
+		Record("ReadFromSaveGame");
+		return true;
+	}
 	void SetKeyBindingNames() override { Record("SetKeyBindingNames"); }
 	void SetCursor(float x, float y) override { Record(va("SetCursor %g %g", x, y)); }
 	void Translate(const char *fontName) override { Record(va("Translate %s", fontName)); }
@@ -93,6 +103,7 @@ public:
 		guis.Append(new zxUserInterfaceDouble(qpath));
 		return guis[guis.Num() - 1];
 	}
+	zxUserInterface *FindDemoGui(const char *qpath) override { return nullptr; }
 	zxListGUI *AllocListGUI() const override { return new zxListGUIDouble; }
 	void FreeListGUI(zxListGUI *listgui) override { delete listgui; }
 
