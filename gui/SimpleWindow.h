@@ -8,6 +8,8 @@
 
 class zxSimpleWindow {
 public:
+	// From the loading GUI's arena, as the window it replaces.
+	NORV_GUI_ARENA_OBJECT
 	explicit zxSimpleWindow(zxWindow *win);
 	virtual ~zxSimpleWindow() {}
 	zxWinVar *GetWinVarByName(const char *name);
