@@ -8,6 +8,8 @@
 
 class zxSimpleWindow {
 public:
+	// From the loading GUI's arena, as the window it replaces.
+	NORV_GUI_ARENA_OBJECT
 	explicit zxSimpleWindow(zxWindow *win);
 	virtual ~zxSimpleWindow() {}
 	// Saved games (WindowSave.cpp); reading is false when the file ends early.

@@ -179,7 +179,9 @@ void zxWindow::FreeContents() {
 	if (definedVars.Num() > 0) {
 		__builtin_prefetch(&definedVars[0]);
 	}
-	for (int i = 0; i < drawWindows.Num(); i++) {
+	// Both lists hold every child window and only simple windows make drawWindows longer:
+	// without them its storage is not read.
+	for (int i = 0; drawWindows.Num() > children.Num() && i < drawWindows.Num(); i++) {
 		delete drawWindows[i].simp;
 	}
 	regList.Reset();

@@ -146,24 +146,26 @@ void zxRegister::GetFromRegs(const float *registers) {
 		return;
 	}
 	const float *r = registers;
+	// An active register's variable is bound to no state: storing the value is all its
+	// assignment would do.
 	switch (type) {
 	case VEC4:
-		*static_cast<zxWinVec4 *>(var) = zxVec4(r[regs[0]], r[regs[1]], r[regs[2]], r[regs[3]]);
+		static_cast<zxWinVec4 *>(var)->data = zxVec4(r[regs[0]], r[regs[1]], r[regs[2]], r[regs[3]]);
 		break;
 	case RECTANGLE:
-		*static_cast<zxWinRectangle *>(var) = zxRectangle(r[regs[0]], r[regs[1]], r[regs[2]], r[regs[3]]);
+		static_cast<zxWinRectangle *>(var)->data = zxRectangle(r[regs[0]], r[regs[1]], r[regs[2]], r[regs[3]]);
 		break;
 	case VEC2:
-		*static_cast<zxWinVec2 *>(var) = zxVec2(r[regs[0]], r[regs[1]]);
+		static_cast<zxWinVec2 *>(var)->data = zxVec2(r[regs[0]], r[regs[1]]);
 		break;
 	case FLOAT:
-		*static_cast<zxWinFloat *>(var) = r[regs[0]];
+		static_cast<zxWinFloat *>(var)->data = r[regs[0]];
 		break;
 	case INT:
-		*static_cast<zxWinInt *>(var) = TruncToInt(r[regs[0]]);
+		static_cast<zxWinInt *>(var)->data = TruncToInt(r[regs[0]]);
 		break;
 	case BOOL:
-		*static_cast<zxWinBool *>(var) = r[regs[0]] != 0.0f;
+		static_cast<zxWinBool *>(var)->data = r[regs[0]] != 0.0f;
 		break;
 	default:
 		common->FatalError("zxRegister::GetFromRegs: bad reg type");

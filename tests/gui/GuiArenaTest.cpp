@@ -1,7 +1,7 @@
 // The memory a GUI's parse takes from its own blocks: alignment, the heap for objects made
 // outside a load, reloads and re-read windows, the window-name filter, the hit-test fields
-// kept together at the front of a window, and the rarely used part made on first use with
-// the defaults its members answer before.
+// kept together at the front of a window, simple windows, and the rarely used part made on
+// first use with the defaults its members answer before.
 
 #include <string>
 #include <vector>
@@ -133,6 +133,30 @@ TEST_F(GuiArena, BlocksNamedAgainInAnyCaseReadTheirWindowAgain) {
 		EXPECT_FALSE(gui->MayHaveWindowName(never)) << never;
 	}
 	EXPECT_TRUE(gui->MayHaveWindowName("DESKTOP"));
+}
+
+// Simple windows come from the load's arena like the windows they replace, one made later
+// from the heap; each goes with its parent, also beside full children (a text too long
+// for the string's own buffer would leak if one were skipped).
+TEST_F(GuiArena, SimpleWindowsComeFromTheLoadAndGoWithTheirParent) {
+	zxUserInterfaceLocal *gui =
+		LoadText("windowDef Desktop {\n"
+				 "  windowDef mixed { rect 0, 0, 10, 10 windowDef full { rect 0, 0, 1, 1 onAction { } }\n"
+				 "    windowDef leaf { rect 0, 0, 1, 1 text \"a text longer than the buffer in a string\" } }\n"
+				 "  windowDef only { rect 0, 0, 10, 10 windowDef inner { rect 0, 0, 1, 1 onAction { } } }\n"
+				 "}\n");
+	ASSERT_NE(gui, nullptr);
+	zxWindow *mixed = FullChild(gui->GetDesktop(), "mixed");
+	ASSERT_NE(mixed, nullptr);
+	zxSimpleWindow *leaf = SimpleChild(mixed, "leaf");
+	ASSERT_NE(leaf, nullptr);
+	EXPECT_TRUE((reinterpret_cast<const guiAllocHeader_t *>(leaf) - 1)->fromArena);
+	EXPECT_EQ(mixed->drawWindows.Num(), 2);
+	EXPECT_EQ(mixed->children.Num(), 1);
+	zxSimpleWindow *late = new zxSimpleWindow(FullChild(mixed, "full"));
+	EXPECT_FALSE((reinterpret_cast<const guiAllocHeader_t *>(late) - 1)->fromArena);
+	delete late;
+	ASSERT_TRUE(gui->InitFromMemory("guis/test.gui", "windowDef Desktop { }\n", 22));
 }
 
 // Routing tests these fields of every child: a parsed window keeps them within its first
