@@ -452,32 +452,37 @@ inline zxWindow ZeroLanes(zxWindow x) {
 // store clears the bytes after the bits, as new bytes are cleared before they are written.
 struct zxWindowWriter {
 	byte *data;
-	int size;
-	int at;
+	byte *end;
+	// The byte the held bits start in.
+	byte *at;
 	zxWindow held;
-	int heldBits;
+	// Unsigned: it moves at without a sign extension.
+	size_t heldBits;
 
 	zxWindowWriter(byte *out, int size, int pos)
-		: data(out), size(size), at(pos >> 3), held(out[pos >> 3] & LowBits(pos & 7)), heldBits(pos & 7) {}
+		: data(out), end(out + size), at(out + (pos >> 3)), held(out[pos >> 3] & LowBits(pos & 7)),
+		  heldBits(pos & 7) {}
 
 	// At most WINDOW_BITS bits; with near false eight bytes of room from at, else the bits
 	// end within the output.
 	template<bool near = false>
 	void Put(zxWindow bits, int n) {
 		held |= bits << heldBits;
-		heldBits += n;
-		if (!near || at + 8 <= size) {
-			memcpy(data + at, &held, sizeof(held));
+		heldBits += static_cast<unsigned>(n);
+		if (!near || end - at >= 8) {
+			memcpy(at, &held, sizeof(held));
 		} else {
 			byte last[sizeof(held)];
 			memcpy(last, &held, sizeof(held));
-			memcpy(data + at, last, size - at);
+			memcpy(at, last, end - at);
 		}
 		at += heldBits >> 3;
 		held >>= heldBits & ~7;
 		heldBits &= 7;
 	}
-	int Position() const { return at * 8 + heldBits; }
+	// The byte offset of at.
+	int Byte() const { return static_cast<int>(at - data); }
+	int Position() const { return Byte() * 8 + static_cast<int>(heldBits); }
 };
 
 // A stretch of 2^W zero words or more, which splits into runs; with words of 4 bits or
@@ -486,6 +491,10 @@ template<int W>
 inline bool LongStretch(zxWindow zero) {
 	if (W > 3) {
 		return true;
+	}
+	// Most windows have too few zero words for a stretch: a count settles it at once.
+	if (__builtin_popcountll(zero) < (1 << W)) {
+		return false;
 	}
 	zxWindow all = zero;
 	for (int n = 1; n < (1 << W); n *= 2) {
@@ -555,7 +564,7 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 			cur = start + run;
 		}
 	};
-	while ((rp >> 3) <= inLast && out.at <= room) {
+	while ((rp >> 3) <= inLast && out.Byte() <= room) {
 		const int taken = window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
 		if (!taken) {
 			break;
@@ -563,7 +572,7 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 		rp += taken;
 	}
 	// The caller's data has no room for a load past its end: its last bytes are copied.
-	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.at <= room) {
+	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.Byte() <= room) {
 		byte last[sizeof(zxWindow)] = {};
 		memcpy(last, in + (rp >> 3), readLength - (rp >> 3));
 		const int taken = window(LoadWindow(last) >> (rp & 7), std::min(BITS, (readLength * 8 - rp) / W * W));
@@ -631,7 +640,7 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 		return (static_cast<int>((x >> (start + W)) & LowBits(W)) + 1) * W;
 	};
 	// Far from the ends of the data and of the caller's buffer, nothing needs a check.
-	while (inEnd - rp >= BITS + W && out.at + MOST_OUT_BYTES + 8 <= writeLength) {
+	while (inEnd - rp >= BITS + W && out.Byte() + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		for (zxWindow left = runStarts(x, BITS); left; left &= left - 1) {
 			const int start = __builtin_ctzll(left);
@@ -685,9 +694,9 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	SetWritePosition(out.Position());
 }
 
-// Compiled again with BMI2: a shift by a variable count no longer goes through one register,
-// and a mask of the low bits is one instruction.
-#define NORV_BMI2 __attribute__((target("bmi,bmi2")))
+// Compiled again with BMI2 and POPCNT: a shift by a variable count no longer goes through
+// one register, and a mask of the low bits or a count of the set ones is one instruction.
+#define NORV_BMI2 __attribute__((target("bmi,bmi2,popcnt")))
 
 template<int W>
 NORV_BMI2 void zxCompressor_RunLength_ZeroBased::EncodeWindowsBMI2() {
@@ -701,10 +710,10 @@ NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
 
 namespace {
 
-// Set while static objects are made, so the processor data may not be read yet.
+// Both extensions; set while static objects are made, so the processor data may not be read yet.
 const bool hasBMI2 = [] {
 	__builtin_cpu_init();
-	return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+	return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }();
 
 } // namespace
