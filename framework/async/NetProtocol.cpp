@@ -8,6 +8,7 @@
 #include "sys/Net.h"
 #include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
+#include "zxlib/math/Math.h"
 
 // [SECTION] Shared pieces
 
@@ -17,8 +18,9 @@ void NetWriteCommand(zxBitMsg &msg, const char *command) {
 }
 
 void NetWriteCappedString(zxBitMsg &msg, const char *text, int maxLength, int reserve, bool make7Bit) {
-	// the string starts at a fresh byte and needs its NUL
-	int room = msg.GetRemainingSpace() - (msg.GetWriteBit() ? 1 : 0) - reserve;
+	// the string starts after any partly written byte, which the size already counts, and
+	// needs its NUL
+	int room = msg.GetRemainingSpace() - reserve;
 	if (room < 1) {
 		room = 1;
 	}
@@ -36,9 +38,8 @@ bool NetWriteDeltaDict(zxBitMsg &msg, const zxDict &dict, const zxDict *base) {
 	scratch.BeginWriting();
 	scratch.SetAllowOverflow(true);
 	scratch.WriteDeltaDict(dict, base);
-	// the dict starts at a fresh byte, as written directly
-	const int room = msg.GetRemainingSpace() - (msg.GetWriteBit() ? 1 : 0);
-	if (scratch.IsOverflowed() || scratch.GetSize() > room) {
+	// the dict starts after any partly written byte, as written directly
+	if (scratch.IsOverflowed() || scratch.GetSize() > msg.GetRemainingSpace()) {
 		return false;
 	}
 	msg.WriteData(scratchData, scratch.GetSize());
@@ -46,8 +47,7 @@ bool NetWriteDeltaDict(zxBitMsg &msg, const zxDict &dict, const zxDict *base) {
 }
 
 void netChecksumList_t::Write(zxBitMsg &msg) const {
-	const int n = num < 0 ? 0 : num > MAX_PURE_PAKS ? MAX_PURE_PAKS
-											 : num;
+	const int n = zxMath::ClampInt(0, MAX_PURE_PAKS, num);
 	for (int i = 0; i < n; i++) {
 		msg.WriteInt(checksums[i]);
 	}
@@ -263,8 +263,7 @@ void netInfoResponse_t::Write(zxBitMsg &msg, const char *const *names) const {
 	}
 	// every record leaves room for the end marker and the mask
 	const int tail = 1 + 4;
-	const int n = numClients < 0 ? 0 : numClients > NET_CLIENT_SLOTS ? NET_CLIENT_SLOTS
-																	  : numClients;
+	const int n = zxMath::ClampInt(0, NET_CLIENT_SLOTS, numClients);
 	for (int i = 0; i < n; i++) {
 		const char *name = names ? names[i] : clients[i].name;
 		// slot, ping, rate and at least a one-character name with its NUL
@@ -419,7 +418,7 @@ void netPureServer_t::Write(zxBitMsg &msg) const {
 }
 
 bool netPureServer_t::Read(const zxBitMsg &msg) {
-	if (!list.Read(msg, MAX_PURE_PAKS)) {
+	if (!list.Read(msg)) {
 		return false;
 	}
 	gameChecksum = msg.ReadInt();
@@ -428,9 +427,9 @@ bool netPureServer_t::Read(const zxBitMsg &msg) {
 
 // The bytes an entry takes on the wire.
 static int DownloadEntrySize(const netDownloadEntry_t &e) {
-	int size = 1 + (int)strlen(e.name) + 1;
+	int size = 1 + zxMath::ClampInt(0, NET_STRING_SIZE - 1, e.name.Length()) + 1;
 	if (e.type == SERVER_PAK_YES) {
-		size += (int)strlen(e.url) + 1 + 4;
+		size += zxMath::ClampInt(0, NET_STRING_SIZE - 1, e.url.Length()) + 1 + 4;
 	}
 	return size;
 }
@@ -442,8 +441,7 @@ void netDownloadInfo_t::Write(zxBitMsg &msg) const {
 	if (type == SERVER_DL_REDIRECT) {
 		NetWriteCappedString(msg, url, sizeof(url), 0);
 	} else if (type == SERVER_DL_LIST) {
-		const int n = numEntries < 0 ? 0 : numEntries > MAX_PURE_PAKS ? MAX_PURE_PAKS
-																	   : numEntries;
+		const int n = zxMath::ClampInt(0, MAX_PURE_PAKS, numEntries);
 		for (int i = 0; i < n; i++) {
 			const netDownloadEntry_t &e = entries[i];
 			// the end byte must always fit
@@ -452,10 +450,10 @@ void netDownloadInfo_t::Write(zxBitMsg &msg) const {
 			}
 			msg.WriteByte(e.type);
 			if (e.type == SERVER_PAK_NO || e.type == SERVER_PAK_YES) {
-				msg.WriteString(e.name, sizeof(e.name));
+				msg.WriteString(e.name.c_str(), NET_STRING_SIZE);
 			}
 			if (e.type == SERVER_PAK_YES) {
-				msg.WriteString(e.url, sizeof(e.url));
+				msg.WriteString(e.url.c_str(), NET_STRING_SIZE);
 				msg.WriteInt(e.size);
 			}
 		}
@@ -478,13 +476,17 @@ bool netDownloadInfo_t::Read(const zxBitMsg &msg) {
 			}
 			netDownloadEntry_t &e = entries[numEntries++];
 			e.type = t;
-			e.name[0] = e.url[0] = '\0';
+			e.name.Clear();
+			e.url.Clear();
 			e.size = 0;
+			char text[NET_STRING_SIZE];
 			if (t == SERVER_PAK_NO || t == SERVER_PAK_YES) {
-				msg.ReadString(e.name, sizeof(e.name));
+				msg.ReadString(text, sizeof(text));
+				e.name = text;
 			}
 			if (t == SERVER_PAK_YES) {
-				msg.ReadString(e.url, sizeof(e.url));
+				msg.ReadString(text, sizeof(text));
+				e.url = text;
 				e.size = msg.ReadInt();
 			}
 		}
@@ -516,8 +518,7 @@ void netClientUnreliableHeader_t::ReadRest(const zxBitMsg &msg, bool readSnapsho
 }
 
 void netClientUsercmds_t::Write(zxBitMsg &msg) const {
-	const int n = count < 0 ? 0 : count > MAX_USERCMDS_PER_MESSAGE ? MAX_USERCMDS_PER_MESSAGE
-																	: count;
+	const int n = zxMath::ClampInt(0, MAX_USERCMDS_PER_MESSAGE, count);
 	msg.WriteShort(prediction);
 	msg.WriteInt(gameFrame);
 	msg.WriteByte(n);
@@ -595,10 +596,9 @@ void netSnapshotHeader_t::Write(zxBitMsg &msg) const {
 	msg.WriteInt(sequence);
 	msg.WriteInt(gameFrame);
 	msg.WriteInt(gameTime);
-	msg.WriteByte(numDuplicatedUsercmds < 0 ? 0 : numDuplicatedUsercmds > 127 ? 127
-																			 : numDuplicatedUsercmds);
-	msg.WriteShort(aheadOfServer < -32768 ? -32768 : aheadOfServer > 32767 ? 32767
-																		   : aheadOfServer);
+	// 8 bits of a value clamped to -128..127; counts are never negative
+	msg.WriteChar(zxMath::ClampInt(-128, 127, numDuplicatedUsercmds));
+	msg.WriteShort(zxMath::ClampInt(-32768, 32767, aheadOfServer));
 }
 
 void netSnapshotHeader_t::Read(const zxBitMsg &msg) {
@@ -610,8 +610,7 @@ void netSnapshotHeader_t::Read(const zxBitMsg &msg) {
 }
 
 void zxRelayWriter::WriteBlock(const netRelayBlock_t &block) {
-	const int n = block.count < 1 ? 0 : block.count > MAX_USERCMD_RELAY ? MAX_USERCMD_RELAY
-																		 : block.count;
+	const int n = zxMath::ClampInt(0, MAX_USERCMD_RELAY, block.count);
 	if (n == 0) {
 		return;
 	}
@@ -635,7 +634,10 @@ bool zxRelayReader::ReadBlock(netRelayBlock_t &block, bool &bad) {
 		return false;
 	}
 	const int count = msg.ReadByte();
-	if (count < 1 || count > MAX_USERCMD_RELAY) {
+	if (count < 0) {
+		return false;
+	}
+	if (count > MAX_USERCMD_RELAY) {
 		bad = true;
 		return false;
 	}
@@ -658,7 +660,7 @@ void NetWriteServerReliablePure(zxBitMsg &msg, int gameInitId, const netChecksum
 
 bool NetReadServerReliablePure(const zxBitMsg &msg, int &gameInitId, netChecksumList_t &list, int &gameChecksum) {
 	gameInitId = msg.ReadInt();
-	if (!list.Read(msg, MAX_PURE_PAKS)) {
+	if (!list.Read(msg)) {
 		return false;
 	}
 	gameChecksum = msg.ReadInt();

@@ -20,6 +20,7 @@
 #include "zxlib/BitMsg.h"
 #include "zxlib/Dict.h"
 #include "zxlib/NetAdr.h"
+#include "zxlib/Str.h"
 
 class zxLangDict;
 
@@ -42,7 +43,8 @@ const int NET_CLIENT_SLOTS = 32;
 // Ends the client records of an info response and the relayed usercmds of a snapshot.
 const int NET_LIST_END = 32;
 // MAX_PURE_PAKS (128): archive checksums of a pure list or a download table, the game-code
-// entry included. The pure checks read at most this many values of a checksum list, its ending 0 included.
+// entry included. The pure checks read at most this many values of a checksum list, its
+// ending 0 included.
 const int MAX_PURE_LIST_READ = MAX_PURE_PAKS - 1;
 const int MAX_USERCMD_RELAY = 10;
 const int MAX_USERCMDS_PER_MESSAGE = 255;
@@ -230,6 +232,10 @@ struct netVersionDL_t {
 
 // [SECTION] Connectionless messages to the client
 
+// The server information of "infoResponse", "connectResponse" and the game-init message is
+// the server's own; one too large for the message goes out as an empty dict rather than
+// ending the process.
+
 struct netInfoClient_t {
 	int slot = 0;
 	int ping = 0;
@@ -255,6 +261,7 @@ struct netInfoResponse_t {
 };
 
 // "servers": address records up to the end of the datagram.
+// About 32 KB: keep one static or on the heap.
 struct netServersList_t {
 	static const char *const command; // "servers"
 	static const int MAX_RECORDS = 16384 / 6;
@@ -317,13 +324,16 @@ struct netPureServer_t {
 	netChecksumList_t list;
 	int gameChecksum = 0;
 	void Write(zxBitMsg &msg) const;
+	// False when the list is longer than the client's pure check reads (126 and the 0).
 	bool Read(const zxBitMsg &msg);
 };
 
+// Names and addresses are read into NET_STRING_SIZE bytes; kept as strings so that a list
+// of 128 entries stays small.
 struct netDownloadEntry_t {
 	int type = SERVER_PAK_NO; // serverPakType_t
-	char name[NET_STRING_SIZE] = {};
-	char url[NET_STRING_SIZE] = {};
+	zxStr name;
+	zxStr url;
 	int size = 0;
 };
 
@@ -390,7 +400,7 @@ struct netSnapshotHeader_t {
 	int sequence = 0;
 	int gameFrame = 0;
 	int gameTime = 0;
-	int numDuplicatedUsercmds = 0; // 0..127
+	int numDuplicatedUsercmds = 0; // clamped to -128..127 on writing, read as 0..255
 	int aheadOfServer = 0;         // clamped to -32768..32767 on writing
 	void Write(zxBitMsg &msg) const;
 	void Read(const zxBitMsg &msg);
@@ -400,7 +410,7 @@ struct netSnapshotHeader_t {
 // command coded against the one written before it across the blocks.
 struct netRelayBlock_t {
 	int clientNum = 0;
-	int count = 0; // 1..MAX_USERCMD_RELAY
+	int count = 0; // 1..MAX_USERCMD_RELAY when written
 	usercmd_t cmds[MAX_USERCMD_RELAY];
 };
 
@@ -421,7 +431,8 @@ class zxRelayReader {
 public:
 	explicit zxRelayReader(const zxBitMsg &msg) : msg(msg) {}
 	// The next block; false at the end marker (or the end of the data), or with bad set
-	// when the block's count is outside 1..MAX_USERCMD_RELAY (nothing of it read).
+	// when the block's count is above MAX_USERCMD_RELAY (nothing of it read). A count of 0
+	// (never written) is a block without commands.
 	bool ReadBlock(netRelayBlock_t &block, bool &bad);
 
 private:

@@ -465,6 +465,17 @@ TEST_F(NetProtocol, PeerTextInAPrintIsCappedToTheMessage) {
 	m.Write(out);
 	EXPECT_EQ(out.GetSize(), (int)sizeof(small));
 	EXPECT_EQ(small[sizeof(small) - 1], 0);
+	// after a partly written byte the text still fills the message, and a reserve is kept
+	for (int reserve : { 0, 5 }) {
+		out.BeginWriting();
+		out.WriteBits(1, 1);
+		NetWriteCappedString(out, m.text, -1, reserve);
+		EXPECT_EQ(out.GetSize(), (int)sizeof(small) - reserve) << reserve;
+		out.BeginReading();
+		out.ReadBits(1);
+		char text[NET_STRING_SIZE];
+		EXPECT_EQ(out.ReadString(text, sizeof(text)), (int)sizeof(small) - reserve - 2) << reserve;
+	}
 }
 
 TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
@@ -483,24 +494,24 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 	}
 	{
 		msg.BeginWriting();
-		static netDownloadInfo_t m;
+		netDownloadInfo_t m;
 		m.requestId = 9;
 		m.type = SERVER_DL_LIST;
 		m.numEntries = 2;
 		m.entries[0].type = SERVER_PAK_NO;
 		m.entries[1].type = SERVER_PAK_YES;
-		strcpy(m.entries[1].name, "pak.pk4");
-		strcpy(m.entries[1].url, "http://p/pak.pk4");
+		m.entries[1].name = "pak.pk4";
+		m.entries[1].url = "http://p/pak.pk4";
 		m.entries[1].size = 4096;
 		m.Write(msg);
 		ExpectReference("downloadInfoList");
 		StartReading(true);
-		static netDownloadInfo_t r;
+		netDownloadInfo_t r;
 		r.Read(msg);
 		ASSERT_EQ(r.numEntries, 2);
 		EXPECT_EQ(r.entries[0].type, SERVER_PAK_NO);
-		EXPECT_STREQ(r.entries[0].name, "");
-		EXPECT_STREQ(r.entries[1].url, "http://p/pak.pk4");
+		EXPECT_STREQ(r.entries[0].name.c_str(), "");
+		EXPECT_STREQ(r.entries[1].url.c_str(), "http://p/pak.pk4");
 		EXPECT_EQ(r.entries[1].size, 4096);
 		ExpectAllRead();
 	}
@@ -516,21 +527,19 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 		// 128 entries of long names do not fit 16384 bytes: the list ends early, the end
 		// byte always written
 		msg.BeginWriting();
-		static netDownloadInfo_t m;
+		netDownloadInfo_t m;
 		m.type = SERVER_DL_LIST;
 		m.numEntries = MAX_PURE_PAKS;
 		for (int i = 0; i < MAX_PURE_PAKS; i++) {
 			m.entries[i].type = SERVER_PAK_YES;
-			memset(m.entries[i].name, 'n', 200);
-			m.entries[i].name[200] = '\0';
-			memset(m.entries[i].url, 'u', 200);
-			m.entries[i].url[200] = '\0';
+			m.entries[i].name = std::string(200, 'n').c_str();
+			m.entries[i].url = std::string(200, 'u').c_str();
 		}
 		m.Write(msg);
 		EXPECT_LE(msg.GetSize(), MAX_MESSAGE_SIZE);
 		EXPECT_GE(MAX_MESSAGE_SIZE - msg.GetSize(), 5);
 		StartReading(true);
-		static netDownloadInfo_t r;
+		netDownloadInfo_t r;
 		r.Read(msg);
 		EXPECT_GT(r.numEntries, 0);
 		EXPECT_LT(r.numEntries, MAX_PURE_PAKS);
@@ -543,7 +552,7 @@ TEST_F(NetProtocol, DownloadInfoOfEachTypeAndTheListCutShort) {
 		r.Read(msg);
 		ASSERT_EQ(r.numEntries, 2);
 		EXPECT_EQ(r.entries[0].type, 7);
-		EXPECT_STREQ(r.entries[1].name, "a");
+		EXPECT_STREQ(r.entries[1].name.c_str(), "a");
 	}
 }
 
@@ -642,6 +651,25 @@ TEST_F(NetProtocol, ChecksumListsOfThePureCheckHoldAtMost126) {
 			EXPECT_EQ(msg.ReadInt(), 0x55);
 		}
 	}
+	// so do both pure lists of the server, connectionless and reliable
+	for (int n : { 126, 127 }) {
+		netPureServer_t m;
+		m.list.num = n;
+		for (int i = 0; i < n; i++) {
+			m.list.checksums[i] = i + 1;
+		}
+		msg.BeginWriting();
+		m.Write(msg);
+		StartReading(true);
+		netPureServer_t r;
+		EXPECT_EQ(r.Read(msg), n == 126) << n;
+		msg.BeginWriting();
+		NetWriteServerReliablePure(msg, 7, m.list, 0);
+		StartReading(false);
+		msg.ReadByte();
+		int id = 0, game = 0;
+		EXPECT_EQ(NetReadServerReliablePure(msg, id, r.list, game), n == 126) << n;
+	}
 	// the pure client message applies the 126 limit
 	for (int n : { 126, 127 }) {
 		netPureClient_t m;
@@ -706,7 +734,7 @@ TEST_F(NetProtocol, ShortDatagramsReadWithoutHarm) {
 			c.Read(msg);
 			static netInfoResponse_t i;
 			i.Read(msg, netadr_t{});
-			static netDownloadInfo_t d;
+			netDownloadInfo_t d;
 			d.Read(msg);
 			netPureClient_t p;
 			p.Read(msg);
@@ -906,7 +934,7 @@ TEST_F(NetProtocol, UsercmdFramesOfAPeerAtTheEdgeOfTheRangeWrap) {
 	EXPECT_EQ(u.cmds[2].gameFrame, INT_MIN);
 }
 
-TEST_F(NetProtocol, RelayBlocksOfTenPassAndElevenAreRefused) {
+TEST_F(NetProtocol, RelayBlocksOfUpToTenPassAndElevenAreRefused) {
 	for (int count : { 10, 11, 0 }) {
 		msg.BeginWriting();
 		msg.WriteByte(2);
@@ -919,8 +947,13 @@ TEST_F(NetProtocol, RelayBlocksOfTenPassAndElevenAreRefused) {
 		zxRelayReader reader(msg);
 		netRelayBlock_t b;
 		bool bad = false;
-		EXPECT_EQ(reader.ReadBlock(b, bad), count == 10) << count;
-		EXPECT_EQ(bad, count != 10) << count;
+		EXPECT_EQ(reader.ReadBlock(b, bad), count != 11) << count;
+		EXPECT_EQ(bad, count == 11) << count;
+		if (count != 11) {
+			EXPECT_EQ(b.count, count);
+			EXPECT_FALSE(reader.ReadBlock(b, bad));
+			EXPECT_FALSE(bad);
+		}
 	}
 }
 
