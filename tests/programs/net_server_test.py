@@ -139,6 +139,17 @@ class NewUserTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, out)
         self.assertEqual(out.count("server is not running\n"), 2, out)
 
+    def test_the_dedicated_switch_reads_one_and_refuses_a_set(self):
+        with ScratchFolder() as save:
+            result = run_as_user([support.ARGS.norvded, "+set", "in_tty", "0", "+set", "fs_savepath", save,
+                                  "+net_serverDedicated", "0", "+net_serverDedicated", "+quit"],
+                                 env={"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config"},
+                                 stdin_text="")
+        out = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("net_serverDedicated is read only.\n", out)
+        self.assertIn('"net_serverDedicated" is:"1" default:"1"', out)
+
     def test_a_map_that_is_not_there_is_refused(self):
         with ScratchFolder() as save:
             make_box_room(save)
