@@ -26,18 +26,7 @@
 
 // [SECTION] Networking
 
-zxAsyncServer zxAsyncNetwork::server;
 zxAsyncClient zxAsyncNetwork::client;
-zxCVar net_serverAllowServerMod("net_serverAllowServerMod", "0", CVAR_SYSTEM | CVAR_BOOL, "allow server-side mods");
-
-#if defined(NORV_DEDICATED)
-zxCVar net_serverDedicated("net_serverDedicated", "1", CVAR_SERVERINFO | CVAR_SYSTEM | CVAR_INTEGER | CVAR_ROM,
-						   "1 = text console dedicated server, 2 = graphical dedicated server");
-#else
-zxCVar net_serverDedicated("net_serverDedicated", "0", CVAR_SERVERINFO | CVAR_SYSTEM | CVAR_INTEGER | CVAR_NOCHEAT,
-						   "1 = text console dedicated server, 2 = graphical dedicated server", 0, 2,
-						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
-#endif
 
 void zxServerScan::NetScan() {
 	StandInCalls_Record("network NetScan");
@@ -57,6 +46,30 @@ void zxServerScan::GUIUpdateSelected() {
 
 void zxAsyncClient::SendVersionCheck(bool fromMenu) {
 	StandInCalls_Record(fromMenu ? "network SendVersionCheck 1" : "network SendVersionCheck 0");
+}
+
+void zxAsyncClient::ConnectToServer(const char *address) {
+	StandInCalls_Record(va("network ConnectToServer %s", address));
+}
+
+void zxAsyncClient::Reconnect() {
+	StandInCalls_Record("network Reconnect");
+}
+
+void zxAsyncClient::GetServerInfo(const char *address) {
+	StandInCalls_Record(va("network GetServerInfo %s", address));
+}
+
+void zxAsyncClient::GetLANServers() {
+	StandInCalls_Record("network GetLANServers");
+}
+
+void zxAsyncClient::ListServers() {
+	StandInCalls_Record("network ListServers");
+}
+
+void zxAsyncClient::RemoteConsole(const char *command) {
+	StandInCalls_Record(va("network RemoteConsole %s", command));
 }
 
 void zxAsyncNetwork::GetNETServers() {

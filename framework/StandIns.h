@@ -14,6 +14,7 @@
 
 #include "framework/DeclManager.h"
 #include "framework/Session.h"
+#include "framework/async/AsyncNetwork.h"
 #include "gui/UserInterface.h"
 #include "renderer/Cinematic.h"
 #include "renderer/RenderWorld.h"
@@ -36,31 +37,9 @@ class zxDemoFile;
 
 
 // [SECTION] Networking
-// Replaced by the asynchronous network layer. Neither side ever runs before it exists: the
-// statistics are those of an idle server and client.
-
-class zxAsyncServer {
-public:
-	bool IsActive() const { return active; }
-	int GetGameTimeResidual() const { return 0; }
-	int GetOutgoingRate() const { return 0; }
-	int GetIncomingRate() const { return 0; }
-	// -1 when the slot has no client in the game.
-	int GetClientOutgoingRate(int clientNum) const { return -1; }
-	int GetClientIncomingRate(int clientNum) const { return -1; }
-	float GetClientOutgoingCompression(int clientNum) const { return 0.0f; }
-	float GetClientIncomingCompression(int clientNum) const { return 0.0f; }
-	// The average outgoing rate text.
-	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
-	// Neither ever opens a port or starts a game, so there is nothing to close.
-	void InitPort() {}
-	void Kill() {}
-	// No client is ever in a game.
-	bool IsClientInGame(int clientNum) const { return false; }
-	// Keeps the traffic alive during a long load; there is none.
-	void PacifierUpdate() {}
-	bool active = false;
-};
+// The client is replaced by the network client; until then it never connects: its
+// statistics are those of an idle client, and the commands' calls are recorded as
+// "network ...". The hub and the server are framework/async/.
 
 enum serverSort_e {
 	SORT_PING = 0,
@@ -80,6 +59,7 @@ public:
 	void ApplyFilter();
 	void SetSorting(serverSort_e sort);
 	void GUIUpdateSelected();
+	void Shutdown() {}
 };
 
 class zxAsyncClient {
@@ -94,33 +74,24 @@ public:
 	float GetIncomingPacketLoss() const { return 0.0f; }
 	void Shutdown() {}
 	void DisconnectFromServer() {}
+	void ClearServers() {}
+	void ClosePort() {}
+	void RunFrame() {}
 	void PacifierUpdate() {}
 	// Recorded; no query leaves.
 	void SendVersionCheck(bool fromMenu);
+	void ConnectToServer(const char *address);
+	void Reconnect();
+	void GetServerInfo(const char *address);
+	void GetLANServers();
+	void ListServers();
+	void RemoteConsole(const char *command);
 	int GetLocalClientNum() const { return clientNum; }
 	bool active = false;
 	int lastFrameDelta = 0;
 	int clientNum = 0;
 	zxServerScan serverList;
 };
-
-class zxAsyncNetwork {
-public:
-	static const int MAX_ASYNC_CLIENTS = 32;
-	static zxAsyncServer server;
-	static zxAsyncClient client;
-	static void Init() {}
-	static void Shutdown() {}
-	static void RunFrame() {}
-	// Recorded; no master server is asked.
-	static void GetNETServers();
-};
-
-// 1 on the dedicated server, where it cannot change.
-extern zxCVar net_serverDedicated;
-// "allow server-side mods": the file system accepts a game-code archive other than the
-// loaded game code. The network layer takes over its definition.
-extern zxCVar net_serverAllowServerMod;
 
 // [SECTION] Declarations that keep their text
 // Replaced by the renderer's materials and the sound system's shaders where those are

@@ -44,6 +44,24 @@ static zxCVar g_muzzleFlash("g_muzzleFlash", "1", CVAR_GAME | CVAR_ARCHIVE | CVA
 static zxCVar g_editEntityMode("g_editEntityMode", "0", CVAR_GAME | CVAR_INTEGER,
 							   "0 = normal\n1 = lights\n2 = sounds\n3 = articulated figures", 0, 3);
 
+// The server's settings the engine reads by name (map start, connections), and the player's
+// name it shows.
+static zxCVar si_gameType("si_gameType", "singleplayer", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE,
+						  "game type - singleplayer or deathmatch");
+static zxCVar si_map("si_map", "", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "map to be played next on server");
+static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_INTEGER,
+							"max number of players allowed on the server", 1, MAX_GAME_CLIENTS);
+static zxCVar g_password("g_password", "", CVAR_GAME | CVAR_ARCHIVE, "game password");
+static zxCVar ui_name("ui_name", "Player", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");
+
+// One chat line, given as one quoted argument (the server quotes it whatever the player's
+// name holds).
+static void AddChatLine_f(const zxCmdArgs &args) {
+	zxStr line;
+	zxCmdSystem::UnquoteText(args.Argv(1), line);
+	common->Printf("%s\n", line.c_str());
+}
+
 void Game_SetImports(const gameImport_t &import) {
 	sys = import.sys;
 	common = import.common;
@@ -65,6 +83,7 @@ void zxGameLocal::Init() {
 	zxLib::Init();
 	zxCVar::RegisterStaticVars();
 	Game_RegisterDecls();
+	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -238,7 +257,33 @@ bool zxGameLocal::Draw(int clientNum) {
 allowReply_t zxGameLocal::ServerAllowClient(int numClients, const char *IP, const char *guid, const char *password,
 											char reason[1024]) {
 	reason[0] = '\0';
+	// numClients counts the slots already taken; this client would be one more.
+	if (numClients >= si_maxPlayers.GetInteger()) {
+		zxStr::Copynz(reason, "server is full", 1024);
+		return ALLOW_NO;
+	}
+	const char *wanted = g_password.GetString();
+	if (wanted[0] && zxStr::Cmp(wanted, password ? password : "") != 0) {
+		zxStr::Copynz(reason, "wrong password", 1024);
+		return ALLOW_BADPASS;
+	}
 	return ALLOW_YES;
+}
+
+void zxGameLocal::ServerClientConnect(int clientNum, const char *guid) {
+	world.RemovePlayer(clientNum);
+}
+
+void zxGameLocal::ServerClientBegin(int clientNum) {
+	world.SpawnPlayer(clientNum);
+}
+
+void zxGameLocal::ServerClientDisconnect(int clientNum) {
+	world.RemovePlayer(clientNum);
+	if (IsClient(clientNum)) {
+		userInfo[clientNum].Clear();
+		hasUserInfo[clientNum] = false;
+	}
 }
 
 gameReturn_t zxGameLocal::ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) {

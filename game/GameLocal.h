@@ -53,11 +53,15 @@ public:
 	zxUserInterface *StartMenu() override { return nullptr; }
 	const char *HandleGuiCommands(const char *menuCommand) override { return nullptr; }
 	void HandleMainMenuCommands(const char *menuCommand, zxUserInterface *gui) override {}
+	// More clients than si_maxPlayers are refused (ALLOW_NO); with g_password set, a client
+	// must bring it (ALLOW_BADPASS).
 	allowReply_t ServerAllowClient(int numClients, const char *IP, const char *guid, const char *password,
 								   char reason[1024]) override;
-	void ServerClientConnect(int clientNum, const char *guid) override {}
-	void ServerClientBegin(int clientNum) override {}
-	void ServerClientDisconnect(int clientNum) override {}
+	// A connecting client starts without a player; it gets one when it begins and loses it
+	// with its user information when it leaves.
+	void ServerClientConnect(int clientNum, const char *guid) override;
+	void ServerClientBegin(int clientNum) override;
+	void ServerClientDisconnect(int clientNum) override;
 	void ServerWriteInitialReliableMessages(int clientNum) override {}
 	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override {}
 	bool ServerApplySnapshot(int clientNum, int sequence) override { return false; }

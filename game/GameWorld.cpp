@@ -172,6 +172,12 @@ const zxGamePlayer *zxGameWorld::Player(int clientNum) const {
 	return &players[clientNum];
 }
 
+void zxGameWorld::RemovePlayer(int clientNum) {
+	if (clientNum >= 0 && clientNum < MAX_GAME_CLIENTS) {
+		players[clientNum] = zxGamePlayer();
+	}
+}
+
 void zxGameWorld::SpawnPlayer(int clientNum) {
 	if (clientNum < 0 || clientNum >= MAX_GAME_CLIENTS) {
 		return;

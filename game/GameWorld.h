@@ -58,6 +58,7 @@ public:
 	void Clear();
 	// At the first info_player_start (or the origin, with a warning).
 	void SpawnPlayer(int clientNum);
+	void RemovePlayer(int clientNum);
 	// One frame of every spawned player, cmds holding one command per client.
 	gameReturn_t RunFrame(const usercmd_t *cmds);
 	// The view from the client's eyes into the render world; false when there is none.

@@ -201,7 +201,7 @@ TEST_F(CVarTest, MultiplayerRefusesCheatsAndSyncedVariables) {
 	session = &testSession;
 	zxCVar cheat("cvt_cheat", "0", 0, "");
 	zxCVar synced("cvt_synced", "0", CVAR_NETWORKSYNC, "");
-	zxCVar allowed("net_allowCheats", "0", CVAR_BOOL | CVAR_NOCHEAT, "");
+	zxCVar &allowed = zxAsyncNetwork::allowCheats;
 	ASSERT_TRUE(cheat.GetFlags() & CVAR_CHEAT);
 
 	testSession.multiplayer = true;
@@ -219,12 +219,15 @@ TEST_F(CVarTest, MultiplayerRefusesCheatsAndSyncedVariables) {
 	EXPECT_STREQ(synced.GetString(), "5");
 	EXPECT_STREQ(cheat.GetString(), "6");
 
-	allowed.SetBool(true);
+	// net_allowCheats is synchronised itself: a client has it from its server.
+	dict.Clear();
+	dict.Set("net_allowCheats", "1");
+	cvarSystem->SetCVarsFromDict(dict);
 	Run("cvt_cheat 7\n");
 	EXPECT_STREQ(cheat.GetString(), "7");
-	allowed.SetBool(false);
 
 	zxAsyncNetwork::client.active = false;
+	allowed.SetBool(false);
 	session = nullptr;
 }
 

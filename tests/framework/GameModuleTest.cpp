@@ -204,3 +204,48 @@ TEST_F(GameModuleTest, ModuleCallsReachEverySlotOfTheEngineInterfaces) {
 	EXPECT_EQ(Count(Printed(), "gm init\n"), 1u);
 	EXPECT_EQ(Run("gm_command again\n"), "gm command [again]\n");
 }
+
+TEST_F(GameModuleTest, OurModuleAdmitsByItsSettingsKeepsUserInfoAndPrintsQuotedChatLines) {
+	zxCommonLocalTestAccess::LoadGameModule(NORV_GAME_MODULE);
+	ASSERT_NE(game, nullptr);
+	struct Row {
+		int numClients;
+		const char *maxPlayers, *gamePassword, *password;
+		allowReply_t reply;
+		const char *reason;
+	} rows[] = {
+		{ 3, "4", "", "", ALLOW_YES, "" },
+		{ 4, "4", "", "", ALLOW_NO, "server is full" },
+		{ 0, "4", "secret", "nope", ALLOW_BADPASS, "wrong password" },
+		{ 0, "4", "secret", "", ALLOW_BADPASS, "wrong password" },
+		{ 0, "4", "secret", "secret", ALLOW_YES, "" },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(std::to_string(row.numClients) + " " + row.gamePassword + " " + row.password);
+		cvarSystem->SetCVarString("si_maxPlayers", row.maxPlayers);
+		cvarSystem->SetCVarString("g_password", row.gamePassword);
+		char reason[1024] = "x";
+		EXPECT_EQ(game->ServerAllowClient(row.numClients, "127.0.0.1:27000", "guid", row.password, reason), row.reply);
+		EXPECT_STREQ(reason, row.reason);
+	}
+	cvarSystem->SetCVarString("g_password", "");
+
+	char best[256];
+	game->GetBestGameType("box", "deathmatch", best);
+	EXPECT_STREQ(best, "deathmatch");
+
+	zxDict info;
+	info.Set("ui_name", "someone");
+	game->SetUserInfo(3, info, false, false);
+	ASSERT_NE(game->GetUserInfo(3), nullptr);
+	EXPECT_STREQ(game->GetUserInfo(3)->GetString("ui_name"), "someone");
+	game->ServerClientDisconnect(3);
+	EXPECT_EQ(game->GetUserInfo(3), nullptr);
+
+	// The server quotes the line as one argument; the game reads it back whole.
+	zxStr quoted;
+	zxCmdSystem::QuoteText("x\"; quit; \"^0 left", quoted);
+	const std::string out = Run(std::string("addChatLine ") + quoted.c_str() + "\n");
+	EXPECT_EQ(out, "x\"; quit; \"^0 left\n");
+	commonLocal.UnloadGameDLL();
+}

@@ -69,8 +69,8 @@ class GuiKeysTest(unittest.TestCase):
         script = ("%s >%s/log 2>&1 & pid=$!; sleep 12; python3 %s/keys.py; sleep 2; kill $pid; wait $pid; true" %
                   (" ".join("'%s'" % a for a in client), work, work))
         subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
-        with open(os.path.join(work, "log")) as f:
-            log = f.read()
+        # Xlib's note of the display going away may land inside a buffered line.
+        log = support.read_client_log(os.path.join(work, "log"))
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'pressed_b'",
                                    "testGui event returned: 'pressed_a'"], log)

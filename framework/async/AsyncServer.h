@@ -1,0 +1,184 @@
+#ifndef NORV_FRAMEWORK_ASYNC_ASYNCSERVER_H
+#define NORV_FRAMEWORK_ASYNC_ASYNCSERVER_H
+
+// The network server: its UDP port, the table of pending challenges, 32 client slots with
+// their channels, starting and stopping a game and admitting clients through "challenge"
+// and "connect". Its frame so far reads connectionless datagrams only; everything else a
+// client sends waits for the running game's frame.
+//
+// Nothing a peer sends may end the process: on the dedicated server every Error is fatal,
+// so a bad datagram is answered with a "print" or dropped, never raised.
+
+#include "framework/MsgChannel.h"
+#include "framework/UsercmdGen.h"
+#include "sys/Net.h"
+#include "zxlib/BitMsg.h"
+#include "zxlib/Str.h"
+
+class zxDict;
+
+const int MAX_ASYNC_SERVER_CLIENTS = 32;
+const int MAX_CHALLENGES = 1024;
+const int MAX_USERCMD_BACKUP = 256;
+// A client that connected less than this long ago is not let in again.
+const int MIN_RECONNECT_TIME = 2000;
+const int PORT_SERVER = 27719;
+const int NUM_SERVER_PORTS = 4;
+// The guid a server keeps: 11 characters and the terminator.
+const int SERVER_GUID_SIZE = 12;
+
+enum serverClientState_t {
+	SCS_FREE = 0,     // unused
+	SCS_ZOMBIE = 1,   // dropped; keeps sending until the disconnect is through
+	SCS_PUREWAIT = 2, // connected, waiting for the client's pure list
+	SCS_CONNECTED = 3,
+	SCS_INGAME = 4
+};
+
+enum challengePureState_t {
+	PURE_READY = 0,
+	PURE_WAITING = 1, // waiting for "pureClient"
+	PURE_DONE = 2
+};
+
+struct challenge_t {
+	netadr_t address;
+	int clientId;
+	int challenge;
+	int time; // serverTime when taken; the oldest is reused first
+	int pingTime;
+	bool connected;
+	challengePureState_t pureState;
+	char guid[SERVER_GUID_SIZE];
+	int OS;
+};
+
+struct serverClient_t {
+	int OS;
+	int clientId;
+	serverClientState_t clientState;
+	int clientPrediction;
+	int clientAheadTime;
+	int clientRate;
+	int clientPing;
+	int gameInitSequence;
+	int gameFrame;
+	int gameTime;
+	zxMsgChannel channel;
+	int lastConnectTime;
+	int lastEmptyTime;
+	int lastPingTime;
+	int lastSnapshotTime;
+	int lastPacketTime;
+	int lastInputTime;
+	int snapshotSequence;
+	int acknowledgeSnapshotSequence;
+	int numDuplicatedUsercmds;
+	char guid[SERVER_GUID_SIZE];
+};
+
+class zxAsyncServer {
+public:
+	zxAsyncServer();
+	~zxAsyncServer();
+	zxAsyncServer(const zxAsyncServer &) = delete;
+	zxAsyncServer &operator=(const zxAsyncServer &) = delete;
+
+	bool InitPort();
+	void ClosePort();
+	int GetPort() const { return serverPort.GetPort(); }
+	netadr_t GetBoundAdr() const { return serverPort.GetAdr(); }
+	bool IsActive() const { return active; }
+	int GetLocalClientNum() const { return localClientNum; }
+
+	void Spawn();
+	void Kill();
+	void ExecuteMapChange();
+
+	void InitClient(int clientNum, int clientId, int clientRate);
+	void ClearClient(int clientNum);
+	void InitLocalClient(int clientNum);
+	void BeginLocalClient();
+	void DropClient(int clientNum, const char *reason);
+
+	void RunFrame();
+	// The sequenced part waits for the game frame; only connectionless datagrams are read.
+	void ProcessConnectionLessMessages();
+	bool ConnectionlessMessage(const netadr_t from, const zxBitMsg &msg);
+	void PrintOOB(const netadr_t to, int opcode, const char *text);
+	void ProcessChallengeMessage(const netadr_t from, const zxBitMsg &msg);
+	int ValidateChallenge(const netadr_t from, int challenge, int clientId);
+	void ProcessConnectMessage(const netadr_t from, const zxBitMsg &msg);
+	void SendReliableMessage(int clientNum, const zxBitMsg &msg);
+	bool SendPureServerMessage(const netadr_t to, int OS);
+	bool SendReliablePureToClient(int clientNum);
+	// Forced only when fragments or a disconnect must still leave.
+	bool SendEmptyToClient(int clientNum, bool force = false);
+	// Elapsed milliseconds since the last update, at most clamp.
+	int UpdateTime(int clamp);
+
+	// To the master servers, at most every 300000 ms unless forced.
+	void MasterHeartbeat(bool force = false);
+	// The game's user information of the slot into the session's copy.
+	void UpdateUI(int clientNum);
+
+	// Keeps the traffic alive during a long load.
+	void PacifierUpdate();
+
+	// Statistics; the "not connected" answers for slots below SCS_CONNECTED.
+	int GetGameTimeResidual() const { return gameTimeResidual; }
+	int GetOutgoingRate() const;
+	int GetIncomingRate() const;
+	int GetClientOutgoingRate(int clientNum) const;
+	int GetClientIncomingRate(int clientNum) const;
+	float GetClientOutgoingCompression(int clientNum) const;
+	float GetClientIncomingCompression(int clientNum) const;
+	bool IsClientInGame(int clientNum) const;
+	// The average outgoing rate text; the statistics are kept by the game frame.
+	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	int GetNumClients() const;
+
+	// The server's clock; a test gives its own (null: Sys_Milliseconds).
+	unsigned int (*milliseconds)() = nullptr;
+	// The random source of the challenges; a test gives its own (null: the system's).
+	unsigned int (*random)() = nullptr;
+
+	// Read by the tests and the composition roots.
+	const challenge_t &Challenge(int i) const { return challenges[i]; }
+	const serverClient_t &Client(int i) const { return clients[i]; }
+	int ServerTime() const { return serverTime; }
+
+	bool active;
+
+private:
+	int realTime;
+	int serverTime;
+	zxPort serverPort;
+	int serverId;
+	int serverDataChecksum;
+	int localClientNum;
+	challenge_t challenges[MAX_CHALLENGES];
+	serverClient_t clients[MAX_ASYNC_SERVER_CLIENTS];
+	usercmd_t userCmds[MAX_USERCMD_BACKUP][MAX_ASYNC_SERVER_CLIENTS];
+	int gameInitId;
+	int gameFrame;
+	int gameTime;
+	int gameTimeResidual;
+	netadr_t rconAddress;
+	int nextHeartbeatTime;
+	int nextAsyncStatsTime;
+	bool serverReloadingEngine;
+	bool noRconOutput;
+
+	unsigned int Now() const;
+	unsigned int NextRandom() const;
+	bool IsPure() const;
+	void ClearChallenges();
+	void ClearUserCmds();
+	// One datagram of MAX_MESSAGE_SIZE bytes' room, size of them received.
+	void DispatchDatagram(const netadr_t from, byte *data, int size);
+	// Sends whatever the message holds to the address, unless it overflowed.
+	void SendOOB(const netadr_t to, const zxBitMsg &msg);
+};
+
+#endif
