@@ -4,6 +4,8 @@
 
 #include "gui/EditWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "framework/CVarSystem.h"
@@ -209,9 +211,10 @@ void zxEditWindow::EnsureCursorVisible() {
 	}
 	SetFont();
 	if (!wrap) {
-		int cursorX = 0;
+		// 64-bit sums: a huge text scale makes widths any int, and their sums must not wrap.
+		long long cursorX = 0;
 		if (password.data) {
-			cursorX = cursorPos * dc->CharWidth('*', textScale.data);
+			cursorX = static_cast<long long>(cursorPos) * dc->CharWidth('*', textScale.data);
 		} else {
 			const char *s = text.c_str();
 			for (int i = 0; s[i] != '\0' && i < cursorPos;) {
@@ -223,18 +226,15 @@ void zxEditWindow::EnsureCursorVisible() {
 				i++;
 			}
 		}
-		const int widest = GUI_TruncToInt(GetMaxCharWidth());
-		if (cursorX - widest < paintOffset) {
+		const long long widest = std::max(GUI_TruncToInt(GetMaxCharWidth()), 0);
+		long long offset = paintOffset;
+		if (cursorX - widest < offset) {
 			// Six more characters come back into view than the one needed.
-			paintOffset = cursorX - 7 * widest;
+			offset = cursorX - 7 * widest;
 		}
-		const int past = GUI_TruncToInt(cursorX - textRect.w + widest);
-		if (past > paintOffset) {
-			paintOffset = past;
-		}
-		if (paintOffset < 0) {
-			paintOffset = 0;
-		}
+		const long long past = GUI_TruncToInt(static_cast<float>(cursorX + widest) - textRect.w);
+		offset = std::max(offset, past);
+		paintOffset = static_cast<int>(std::min<long long>(std::max<long long>(offset, 0), INT_MAX));
 		scroller->SetRange(0.0f, 0.0f, 1.0f);
 		return;
 	}
@@ -243,7 +243,8 @@ void zxEditWindow::EnsureCursorVisible() {
 	r.w -= sizeBias;
 	dc->DrawText(text.c_str(), textScale.data, textAlign, zxDeviceContext::colorWhite, r, true,
 				 (flags & WIN_FOCUS) ? cursorPos : -1, true, &breaks);
-	const int fit = GUI_TruncToInt(textRect.h / (GetMaxCharHeight() + 5.0f));
+	// Lines that fit; a degenerate font or rectangle fits none.
+	const int fit = std::max(GUI_TruncToInt(textRect.h / (GetMaxCharHeight() + 5.0f)), 0);
 	if (fit > breaks.Num()) {
 		scroller->SetRange(0.0f, 0.0f, 1.0f);
 	} else {
@@ -263,7 +264,7 @@ void zxEditWindow::EnsureCursorVisible() {
 	const int top = GUI_TruncToInt(scroller->GetValue());
 	if (cursorLine < top) {
 		scroller->SetValue(static_cast<float>(cursorLine));
-	} else if (cursorLine >= top + fit) {
+	} else if (cursorLine >= static_cast<long long>(top) + fit) {
 		scroller->SetValue(static_cast<float>(cursorLine - fit + 1));
 	}
 }

@@ -3,6 +3,7 @@
 
 #include "gui/ListWindow.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/Common.h"
@@ -225,7 +226,7 @@ void zxListWindow::UpdateList() {
 		}
 	}
 	const float lineHeight = dc != nullptr ? GetMaxCharHeight() : 0.0f;
-	const int fit = lineHeight > 0.0f ? GUI_TruncToInt(textRect.h / lineHeight) : 0;
+	const int fit = lineHeight > 0.0f ? std::max(GUI_TruncToInt(textRect.h / lineHeight), 0) : 0;
 	const int sel = gui != nullptr ? gui->GetStateInt(va("%s_sel_0", listName.c_str()), "0") : 0;
 	const int rows = listItems.Num();
 	if (rows < fit) {

@@ -792,11 +792,13 @@ texgen_t zxMaterial::Texgen() const {
 }
 
 int zxMaterial::GetImageWidth() const {
-	return stages[0].texture.image->uploadWidth;
+	// A material without stages (a GUI may name any text) has no size.
+	return numStages > 0 && stages[0].texture.image != nullptr ? stages[0].texture.image->uploadWidth : 0;
 }
 
 int zxMaterial::GetImageHeight() const {
-	return stages[0].texture.image->uploadHeight;
+	// A material without stages (a GUI may name any text) has no size.
+	return numStages > 0 && stages[0].texture.image != nullptr ? stages[0].texture.image->uploadHeight : 0;
 }
 
 zxImage *zxMaterial::GetEditorImage() const {
