@@ -23,14 +23,9 @@ class GuiEntryProgramTest(unittest.TestCase):
         work = self.enterContext(tempfile.TemporaryDirectory())
         os.chmod(work, 0o777)
         save, env = support.gui_client_folders(home)
-        with open(os.path.join(work, "keys.py"), "w") as f:
-            f.write(TYPE_KEYS)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save,
                                "+testGUI", "guis/check/entry.gui"], env=env, window=True)
-        script = ("%s >%s/log 2>&1 & pid=$!; sleep 15; python3 %s/keys.py; sleep 2; kill $pid; wait $pid; true" %
-                  (" ".join("'%s'" % a for a in client), work, work))
-        subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=280)
-        log = support.read_client_log(os.path.join(work, "log"))
+        log = support.type_into_client(client, work, TYPE_KEYS, settle=15, timeout=280)
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'abd'"], log)
         self.assertNotIn("file guis/check/entry.gui, line", log)

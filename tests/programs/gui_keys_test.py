@@ -62,15 +62,10 @@ class GuiKeysTest(unittest.TestCase):
             os.chmod(folder, 0o777)
             for name in names:
                 os.chmod(os.path.join(folder, name), 0o666)
-        with open(os.path.join(work, "keys.py"), "w") as f:
-            f.write(PRESS_KEYS)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save,
                                "+testGUI", "guis/check/keys.gui"], env=env, window=True)
-        script = ("%s >%s/log 2>&1 & pid=$!; sleep 12; python3 %s/keys.py; sleep 2; kill $pid; wait $pid; true" %
-                  (" ".join("'%s'" % a for a in client), work, work))
-        subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
         # Xlib's note of the display going away may land inside a buffered line.
-        log = support.read_client_log(os.path.join(work, "log"))
+        log = support.type_into_client(client, work, PRESS_KEYS, settle=12, timeout=200)
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'pressed_b'",
                                    "testGui event returned: 'pressed_a'"], log)

@@ -211,6 +211,17 @@ x.XCloseDisplay(d)
 """ % [k.encode() for k in keysyms]
 
 
+def type_into_client(client, work, keys_script, settle, timeout):
+    """Runs the client under Xvfb, runs keys_script (XTest key presses) once it has had
+    settle seconds to start, ends it and answers its output."""
+    with open(os.path.join(work, "keys.py"), "w") as f:
+        f.write(keys_script)
+    script = ("%s >%s/log 2>&1 & pid=$!; sleep %d; python3 %s/keys.py; sleep 2; kill $pid; wait $pid; true" %
+              (" ".join("'%s'" % a for a in client), work, settle, work))
+    subprocess.run([ARGS.with_xvfb, "bash", "-c", script], timeout=timeout)
+    return read_client_log(os.path.join(work, "log"))
+
+
 def read_client_log(path):
     """The client's output; Xlib's note of the server going away, which may land inside a
     line, is taken out."""
