@@ -25,7 +25,7 @@ class GuiEntryProgramTest(unittest.TestCase):
         save, env = support.gui_client_folders(home)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save,
                                "+testGUI", "guis/check/entry.gui"], env=env, window=True)
-        log = support.type_into_client(client, work, TYPE_KEYS, settle=15, timeout=280)
+        log = support.type_into_client(client, work, TYPE_KEYS, settle=25, timeout=280)
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'abd'"], log)
         self.assertNotIn("file guis/check/entry.gui, line", log)
