@@ -33,7 +33,8 @@ void Posix_SetExitSpawn(const char *exeName);
 
 // [SECTION] Console log, terminal and signals
 
-// libbacktrace state, crash and terminal signal handlers, then the console log.
+// Standard output line-buffered, libbacktrace state, crash and terminal signal handlers,
+// then the console log. Before anything is printed.
 void Posix_InitSignalHandlers();
 // An alternate signal stack for the calling thread, for its crash reports.
 void Posix_InitThreadCrashStack();

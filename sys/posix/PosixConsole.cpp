@@ -439,6 +439,11 @@ void Posix_ShutdownThreadCrashStack() {
 }
 
 void Posix_InitSignalHandlers() {
+	// Standard output to a file or pipe is block-buffered by default, and a quit signal ends
+	// the process without a flush (the handler may not call stdio): whole lines go out at
+	// once, as on a terminal, so that such an end loses at most a line not yet finished.
+	setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+
 	const char *exePath = Posix_GetExePath();
 	bt_state = backtrace_create_state(exePath[0] ? exePath : nullptr, 0, BacktraceError, nullptr);
 

@@ -215,6 +215,34 @@ class ClosedDescriptorsTest(unittest.TestCase):
             self.assertEqual(log.count("\npid: "), 1, log)
 
 
+class OutputToFileTest(unittest.TestCase):
+    def test_a_quit_signal_keeps_the_lines_printed_to_a_file(self):
+        # Standard output to a file is block-buffered unless the program says otherwise, and
+        # the end a quit signal brings flushes nothing: "norv >log" ended by kill.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name), ScratchFolder() as data:
+                output = os.path.join(data, "stdout.txt")
+                with open(output, "w") as out:
+                    process = subprocess.Popen(
+                        user_command([support.ARGS.child, "console"], env={"XDG_DATA_HOME": data}),
+                        stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                        preexec_fn=child_signals(()))
+                try:
+                    log = wait_for_log(data, "System Memory\n")
+                    engine = int(log.split("\npid: ", 1)[1].split("\n", 1)[0])
+                    os.kill(engine, signal.SIGUSR1)
+                    wait_for_log(data, "pong\n")
+                    os.kill(engine, sig)
+                    self.assertTrue(ended_by(process.wait(timeout=120), sig))
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                printed = read(output)
+                self.assertIn("\npid: %d\n" % engine, printed)
+                self.assertTrue(printed.endswith("\npong\n"), printed)
+
+
 class LogLinkTest(unittest.TestCase):
     def test_a_dangling_link_in_place_of_the_log_is_not_followed(self):
         with ScratchFolder() as scratch:
