@@ -3,10 +3,12 @@
 
 #include "framework/File.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
@@ -76,8 +78,24 @@ int zxFile::ReadString(zxStr &string) {
 	if (len < 0 || len > FS_MAX_READ_STRING) {
 		return 0;
 	}
-	string.Fill(' ', len);
-	return Read(&string[0], len);
+	// Read in pieces that double from 4 KB: a corrupt length costs no more than the bytes
+	// that follow it. A short read ends the string at what was read.
+	std::vector<char> text;
+	int got = 0;
+	for (int piece = 4096; got < len; piece *= 2) {
+		const int want = std::min(piece, len - got);
+		text.resize((size_t)(got + want));
+		const int n = Read(text.data() + got, want);
+		got += std::max(n, 0);
+		if (n < want) {
+			break;
+		}
+	}
+	string.Fill(' ', got);
+	if (got > 0) {
+		memcpy(&string[0], text.data(), (size_t)got);
+	}
+	return got;
 }
 
 int zxFile::ReadVec2(zxVec2 &vec) { return Read(vec.ToFloatPtr(), 2 * sizeof(float)); }

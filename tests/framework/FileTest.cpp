@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -173,7 +174,11 @@ TEST(zxFile, ReadStringLengths) {
 	auto withLength = [](int n, const std::string &rest) { return std::string(reinterpret_cast<char *>(&n), 4) + rest; };
 	const Case cases[] = {
 		{ withLength(-1, "abc"), 0, "unchanged" },
-		{ withLength(5, "abc"), 3, "abc  " },
+		// A short read ends the string at what was read: a length that claims more than the
+		// file holds gets no string of that size.
+		{ withLength(5, "abc"), 3, "abc" },
+		{ withLength(1 << 20, "abc"), 3, "abc" },
+		{ withLength(9000, std::string(5000, 'z')), 5000, nullptr },
 		{ withLength(0, ""), 0, "" },
 		// A corrupt length beyond the bound reads nothing, however much data follows.
 		{ withLength((1 << 20) + 1, std::string(64, 'x')), 0, "unchanged" },
@@ -183,13 +188,18 @@ TEST(zxFile, ReadStringLengths) {
 		zxTestMemoryFile f("s", c.bytes);
 		zxStr s = "unchanged";
 		EXPECT_EQ(f.ReadString(s), c.result);
-		EXPECT_STREQ(s.c_str(), c.text);
+		EXPECT_EQ(std::string(s.c_str()), c.text ? c.text : c.bytes.substr(4));
 	}
+	// The largest string, read over many pieces, comes whole and in order.
 	std::string big(1 << 20, 'y');
+	for (size_t i = 0; i < big.size(); i++) {
+		big[i] = static_cast<char>(i % 23 ? 'a' + i % 23 : '\0');
+	}
 	zxTestMemoryFile f("s", withLength(1 << 20, big));
 	zxStr s;
 	EXPECT_EQ(f.ReadString(s), 1 << 20);
-	EXPECT_EQ(s.Length(), 1 << 20);
+	ASSERT_EQ(s.Length(), 1 << 20);
+	EXPECT_TRUE(memcmp(s.c_str(), big.data(), big.size()) == 0);
 }
 
 TEST(zxFile, TokensAndLines) {
