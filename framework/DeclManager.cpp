@@ -889,21 +889,21 @@ declType_t zxDeclManagerLocal::GetDeclTypeFromName(const char *typeName) const {
 	return DECL_MAX_TYPES;
 }
 
+// Cut at the first dot, not the last: a canonical name then holds no dot, so making it
+// canonical again changes nothing, and a name written back (a particle stage's material)
+// reads back as the same declaration. Models/Gun.LWO and models\gun are both models/gun.
 void zxDeclManagerLocal::MakeNameCanonical(const char *name, char *result, int maxLength) {
-	int lastDot = -1;
 	int i = 0;
-	for (; i < maxLength - 1 && name[i]; i++) {
+	for (; i < maxLength - 1 && name[i] && name[i] != '.'; i++) {
 		char c = name[i];
 		if (c == '\\') {
 			c = '/';
-		} else if (c == '.') {
-			lastDot = i;
 		} else if (c >= 'A' && c <= 'Z') {
 			c = static_cast<char>(c + ('a' - 'A'));
 		}
 		result[i] = c;
 	}
-	result[lastDot >= 0 ? lastDot : i] = '\0';
+	result[i] = '\0';
 }
 
 zxDeclLocal *zxDeclManagerLocal::NewDecl(declType_t type, const char *canonicalName) {

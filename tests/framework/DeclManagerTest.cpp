@@ -148,10 +148,19 @@ TEST_F(DeclTest, NamesAreCanonicalAndMissingDeclarationsDefaultOnlyWhenAsked) {
 	} names[] = { { "Textures\\Base\\Wall.tga", "textures/base/wall" },
 				  { "Models/Gun.LWO", "models/gun" },
 				  { "textures/a.b/c", "textures/a" },
+				  { "models/gun.v2.LWO", "models/gun" },
+				  { "textu....000", "textu" },
+				  { "textures/wall.", "textures/wall" },
+				  { ".hidden", "" },
 				  { "plain", "plain" } };
 	for (const auto &n : names) {
 		zxDeclManagerLocal::MakeNameCanonical(n.name, canonical, sizeof(canonical));
-		EXPECT_STREQ(canonical, n.canonical);
+		EXPECT_STREQ(canonical, n.canonical) << n.name;
+		// A canonical name is its own canonical name, so that a name written back (an
+		// editor's save) finds the same declaration when it is read again.
+		char again[1024];
+		zxDeclManagerLocal::MakeNameCanonical(canonical, again, sizeof(again));
+		EXPECT_STREQ(again, canonical) << n.name;
 	}
 	const std::string longName(3000, 'A');
 	zxDeclManagerLocal::MakeNameCanonical(longName.c_str(), canonical, sizeof(canonical));

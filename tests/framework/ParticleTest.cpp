@@ -240,6 +240,27 @@ TEST_F(ParticleTest, WriteBackIsTheExpectedTextAndReadsBackTheSame) {
 	EXPECT_EQ(ReadFile(decls->fs.Root() + "/base/particles/t.prt"), "particle other { }\n");
 }
 
+TEST_F(ParticleTest, AStageMaterialNamedWithDotsReadsBackAsTheSameMaterial) {
+	const char *const names[] = { "textu....000", "textures/smoke.v2.tga", "textures/a.b/c", "Textures\\Smoke" };
+	for (const char *name : names) {
+		Start({ { "particles/t.prt", std::string("particle smoke {\n\t{\n\t\tmaterial\t") + name + "\n\t}\n}\n" } });
+		zxDeclParticle *p = Particle("smoke");
+		ASSERT_EQ(p->stages.Num(), 1) << name;
+		const zxMaterial *material = p->stages[0]->material;
+		ASSERT_NE(material, nullptr) << name;
+		EXPECT_EQ(material, declManager->FindMaterial(name)) << name;
+		ASSERT_TRUE(p->RebuildTextSource()) << name;
+		const std::string written = Text(p);
+		p->Invalidate();
+		p = Particle("smoke");
+		ASSERT_EQ(p->stages.Num(), 1) << name;
+		EXPECT_EQ(p->stages[0]->material, material) << name << " became " << p->stages[0]->material->GetName();
+		ASSERT_TRUE(p->RebuildTextSource()) << name;
+		EXPECT_EQ(Text(p), written) << name;
+		decls.reset();
+	}
+}
+
 TEST_F(ParticleTest, StageCopyAndCustomPathNames) {
 	Start({});
 	zxParticleStage a;
