@@ -523,30 +523,45 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 	const byte *in = readData;
 	const int inLast = readLength - 8;
 	zxWindowWriter out(writeData, writeLength, wp);
+	// Stretches of zero words all shorter than a run, among the first bits of x: starts and
+	// ends come from masks. pendingBits of zero words left open before x go on through its
+	// leading ones, into a run of at most 2^W words. A stretch at the end of the window may go
+	// on past it and waits for the next one: where it starts.
+	auto shortRuns = [&](const zxWindow x, const zxWindow zero, const int bits, const int pendingBits)
+						 __attribute__((always_inline)) {
+		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
+		zxWindow starts = zero & ~(zero << W);
+		zxWindow ends = nonzero & (zero << W);
+		const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
+		int cur = 0;
+		if (pendingBits) {
+			cur = __builtin_ctzll(nonzero);
+			const zxWindow count = static_cast<unsigned>(pendingBits + cur) / W - 1;
+			out.Put(count << W, 2 * W);
+			starts &= ~1ull;
+			ends &= ~LowBits(cur + 1);
+		}
+		while (ends) {
+			const int start = __builtin_ctzll(starts);
+			const int end = __builtin_ctzll(ends);
+			starts &= starts - 1;
+			ends &= ends - 1;
+			const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
+			out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
+			cur = end;
+		}
+		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+		return stop;
+	};
 	// The first bits of x, whole words (the last window of the input may hold fewer); the
 	// bits taken.
 	auto window = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
 		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
+		if (!LongStretch<W>(zero)) {
+			return shortRuns(x, zero, bits, 0);
+		}
 		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
 		int cur = 0;
-		if (!LongStretch<W>(zero)) {
-			// Every run is a whole stretch of zero words: starts and ends come from masks. A
-			// stretch at the end of the window may go on past it and waits for the next one.
-			zxWindow starts = zero & ~(zero << W);
-			zxWindow ends = nonzero & (zero << W);
-			const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
-			while (ends) {
-				const int start = __builtin_ctzll(starts);
-				const int end = __builtin_ctzll(ends);
-				starts &= starts - 1;
-				ends &= ends - 1;
-				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
-				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
-				cur = end;
-			}
-			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-			return stop;
-		}
 		const zxWindow end = 1ull << bits;
 		for (;;) {
 			// Literal words up to the next zero one, then its run when the window shows its end.
@@ -564,13 +579,31 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 			cur = start + run;
 		}
 	};
+	// Windows of short stretches follow each other without a gap, so that no load waits for
+	// the window before: the zero words a window ends with stay pending for the next. Any
+	// other window starts where the pending words do.
+	int pending = 0;
 	while ((rp >> 3) <= inLast && out.Byte() <= room) {
-		const int taken = window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+		zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		const zxWindow zero = ZeroLanes<W>(x) & LowBits(BITS);
+		const int lead = __builtin_ctzll((~zero & LANES) | 1ull << BITS);
+		if (!LongStretch<W>(zero) && pending + lead <= RUN_BITS) {
+			pending = BITS - shortRuns(x, zero, BITS, pending);
+			rp += BITS;
+			continue;
+		}
+		if (pending) {
+			rp -= pending;
+			pending = 0;
+			x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		}
+		const int taken = window(x, BITS);
 		if (!taken) {
 			break;
 		}
 		rp += taken;
 	}
+	rp -= pending;
 	// The caller's data has no room for a load past its end: its last bytes are copied.
 	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.Byte() <= room) {
 		byte last[sizeof(zxWindow)] = {};
