@@ -541,14 +541,34 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 			starts &= ~1ull;
 			ends &= ~LowBits(cur + 1);
 		}
-		while (ends) {
+		// The literal words from cur to the next stretch, then its zero word and count.
+		auto run = [&](zxWindow &bits) __attribute__((always_inline)) {
 			const int start = __builtin_ctzll(starts);
 			const int end = __builtin_ctzll(ends);
 			starts &= starts - 1;
 			ends &= ends - 1;
 			const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
-			out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
+			bits = ((x >> cur) & LowBits(start - cur)) | count << (start - cur + W);
+			const int n = start - cur + 2 * W;
 			cur = end;
+			return n;
+		};
+		// Two runs a store while they fit in one.
+		while (ends & (ends - 1)) {
+			zxWindow first, second;
+			const int n = run(first);
+			const int m = run(second);
+			if (n + m <= WINDOW_BITS) {
+				out.Put(first | second << n, n + m);
+			} else {
+				out.Put(first, n);
+				out.Put(second, m);
+			}
+		}
+		if (ends) {
+			zxWindow bits;
+			const int n = run(bits);
+			out.Put(bits, n);
 		}
 		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
 		return stop;
@@ -675,7 +695,28 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	// Far from the ends of the data and of the caller's buffer, nothing needs a check.
 	while (inEnd - rp >= BITS + W && out.Byte() + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		for (zxWindow left = runStarts(x, BITS); left; left &= left - 1) {
+		zxWindow left = runStarts(x, BITS);
+		// Two runs, with the literal words before each, in one store while they fit in it.
+		while (left & (left - 1)) {
+			const int first = __builtin_ctzll(left);
+			left &= left - 1;
+			const int second = __builtin_ctzll(left);
+			left &= left - 1;
+			const int firstZeros = countedZeros(x, first);
+			const int secondZeros = countedZeros(x, second);
+			const int lead = first - cur + firstZeros;
+			const int between = second - first - 2 * W;
+			if (lead + between + secondZeros > WINDOW_BITS) {
+				putRun(x, first, firstZeros, std::false_type());
+				putRun(x, second, secondZeros, std::false_type());
+				continue;
+			}
+			const zxWindow literals = ((x >> cur) & LowBits(first - cur)) | ((x >> (first + 2 * W)) & LowBits(between))
+																			   << lead;
+			out.Put(literals, lead + between + secondZeros);
+			cur = second + 2 * W;
+		}
+		if (left) {
 			const int start = __builtin_ctzll(left);
 			putRun(x, start, countedZeros(x, start), std::false_type());
 		}
