@@ -523,30 +523,65 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 	const byte *in = readData;
 	const int inLast = readLength - 8;
 	zxWindowWriter out(writeData, writeLength, wp);
+	// Stretches of zero words all shorter than a run, among the first bits of x: starts and
+	// ends come from masks. pendingBits of zero words left open before x go on through its
+	// leading ones, into a run of at most 2^W words. A stretch at the end of the window may go
+	// on past it and waits for the next one: where it starts.
+	auto shortRuns = [&](const zxWindow x, const zxWindow zero, const int bits, const int pendingBits)
+						 __attribute__((always_inline)) {
+		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
+		zxWindow starts = zero & ~(zero << W);
+		zxWindow ends = nonzero & (zero << W);
+		const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
+		int cur = 0;
+		if (pendingBits) {
+			cur = __builtin_ctzll(nonzero);
+			const zxWindow count = static_cast<unsigned>(pendingBits + cur) / W - 1;
+			out.Put(count << W, 2 * W);
+			starts &= ~1ull;
+			ends &= ~LowBits(cur + 1);
+		}
+		// The literal words from cur to the next stretch, then its zero word and count.
+		auto run = [&](zxWindow &bits) __attribute__((always_inline)) {
+			const int start = __builtin_ctzll(starts);
+			const int end = __builtin_ctzll(ends);
+			starts &= starts - 1;
+			ends &= ends - 1;
+			const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
+			bits = ((x >> cur) & LowBits(start - cur)) | count << (start - cur + W);
+			const int n = start - cur + 2 * W;
+			cur = end;
+			return n;
+		};
+		// Two runs a store while they fit in one.
+		while (ends & (ends - 1)) {
+			zxWindow first, second;
+			const int n = run(first);
+			const int m = run(second);
+			if (n + m <= WINDOW_BITS) {
+				out.Put(first | second << n, n + m);
+			} else {
+				out.Put(first, n);
+				out.Put(second, m);
+			}
+		}
+		if (ends) {
+			zxWindow bits;
+			const int n = run(bits);
+			out.Put(bits, n);
+		}
+		out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
+		return stop;
+	};
 	// The first bits of x, whole words (the last window of the input may hold fewer); the
 	// bits taken.
 	auto window = [&](const zxWindow x, const int bits) __attribute__((always_inline)) {
 		const zxWindow zero = ZeroLanes<W>(x) & LowBits(bits);
+		if (!LongStretch<W>(zero)) {
+			return shortRuns(x, zero, bits, 0);
+		}
 		const zxWindow nonzero = ~zero & LANES & LowBits(bits);
 		int cur = 0;
-		if (!LongStretch<W>(zero)) {
-			// Every run is a whole stretch of zero words: starts and ends come from masks. A
-			// stretch at the end of the window may go on past it and waits for the next one.
-			zxWindow starts = zero & ~(zero << W);
-			zxWindow ends = nonzero & (zero << W);
-			const int stop = zero >> (bits - W) ? 63 - __builtin_clzll(starts) : bits;
-			while (ends) {
-				const int start = __builtin_ctzll(starts);
-				const int end = __builtin_ctzll(ends);
-				starts &= starts - 1;
-				ends &= ends - 1;
-				const zxWindow count = static_cast<unsigned>(end - start) / W - 1;
-				out.Put(((x >> cur) & LowBits(start - cur)) | count << (start - cur + W), start - cur + 2 * W);
-				cur = end;
-			}
-			out.Put((x >> cur) & LowBits(stop - cur), stop - cur);
-			return stop;
-		}
 		const zxWindow end = 1ull << bits;
 		for (;;) {
 			// Literal words up to the next zero one, then its run when the window shows its end.
@@ -564,13 +599,31 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Enc
 			cur = start + run;
 		}
 	};
+	// Windows of short stretches follow each other without a gap, so that no load waits for
+	// the window before: the zero words a window ends with stay pending for the next. Any
+	// other window starts where the pending words do.
+	int pending = 0;
 	while ((rp >> 3) <= inLast && out.Byte() <= room) {
-		const int taken = window(LoadWindow(in + (rp >> 3)) >> (rp & 7), BITS);
+		zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		const zxWindow zero = ZeroLanes<W>(x) & LowBits(BITS);
+		const int lead = __builtin_ctzll((~zero & LANES) | 1ull << BITS);
+		if (!LongStretch<W>(zero) && pending + lead <= RUN_BITS) {
+			pending = BITS - shortRuns(x, zero, BITS, pending);
+			rp += BITS;
+			continue;
+		}
+		if (pending) {
+			rp -= pending;
+			pending = 0;
+			x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		}
+		const int taken = window(x, BITS);
 		if (!taken) {
 			break;
 		}
 		rp += taken;
 	}
+	rp -= pending;
 	// The caller's data has no room for a load past its end: its last bytes are copied.
 	while ((rp >> 3) > inLast && readLength * 8 - rp >= W && out.Byte() <= room) {
 		byte last[sizeof(zxWindow)] = {};
@@ -642,7 +695,28 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	// Far from the ends of the data and of the caller's buffer, nothing needs a check.
 	while (inEnd - rp >= BITS + W && out.Byte() + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
-		for (zxWindow left = runStarts(x, BITS); left; left &= left - 1) {
+		zxWindow left = runStarts(x, BITS);
+		// Two runs, with the literal words before each, in one store while they fit in it.
+		while (left & (left - 1)) {
+			const int first = __builtin_ctzll(left);
+			left &= left - 1;
+			const int second = __builtin_ctzll(left);
+			left &= left - 1;
+			const int firstZeros = countedZeros(x, first);
+			const int secondZeros = countedZeros(x, second);
+			const int lead = first - cur + firstZeros;
+			const int between = second - first - 2 * W;
+			if (lead + between + secondZeros > WINDOW_BITS) {
+				putRun(x, first, firstZeros, std::false_type());
+				putRun(x, second, secondZeros, std::false_type());
+				continue;
+			}
+			const zxWindow literals = ((x >> cur) & LowBits(first - cur)) | ((x >> (first + 2 * W)) & LowBits(between))
+																			   << lead;
+			out.Put(literals, lead + between + secondZeros);
+			cur = second + 2 * W;
+		}
+		if (left) {
 			const int start = __builtin_ctzll(left);
 			putRun(x, start, countedZeros(x, start), std::false_type());
 		}
