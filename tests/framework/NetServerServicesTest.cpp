@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/framework/support/NetServerPeer.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -161,12 +163,7 @@ protected:
 
 	// One datagram from the port to the server; the server reads what waits for it.
 	void Send(zxPort &from, const std::function<void(zxBitMsg &)> &write) {
-		static byte data[MAX_MESSAGE_SIZE];
-		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		write(msg);
-		from.SendPacket(serverAdr, msg.GetData(), msg.GetSize());
-		server.ProcessConnectionLessMessages();
+		NetSendToServer(server, from, serverAdr, write);
 	}
 	void SendCommand(const char *command, const std::function<void(zxBitMsg &)> &fields) {
 		Send(peer, [&](zxBitMsg &m) {
@@ -179,19 +176,8 @@ protected:
 		static byte data[MAX_MESSAGE_SIZE];
 		auto r = std::make_unique<Reply>();
 		netadr_t from;
-		int size = 0;
-		if (!at.GetPacketBlocking(from, data, size, sizeof(data), wait)) {
-			return r;
-		}
-		r->size = size;
 		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		msg.SetSize(size);
-		msg.BeginReading();
-		msg.ReadShort();
-		char command[MAX_CONNECTIONLESS_COMMAND];
-		msg.ReadString(command, sizeof(command));
-		r->command = command;
+		r->command = NetReceiveFromServer(at, data, msg, wait, &from, &r->size);
 		if (r->command == "print") {
 			netPrint_t p;
 			p.Read(msg, nullptr);
