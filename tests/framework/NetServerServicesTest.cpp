@@ -320,6 +320,19 @@ TEST_F(NetServerServices, InformationOnlyWhileAGameRunsWithEverySlotsRecord) {
 	EXPECT_EQ(r->info.osMask, 0x5);
 	EXPECT_NE(Printed().find(va("Sending info response to localhost:%d\n", peer.GetPort())), std::string::npos);
 
+	// The same on the server's own console.
+	sessLocal.mapSpawnData.serverInfo.Set("si_name", "the box");
+	Clear();
+	server.PrintLocalServerInfo();
+	EXPECT_EQ(Printed().find(va("server 'the box' IP = localhost:%d\nprotocol 5.43 OS mask 0x5\n", server.GetPort())), 0u)
+		<< Printed();
+	EXPECT_NE(Printed().find("si_map"), std::string::npos);
+	EXPECT_NE(Printed().find(va("client  0: %s, ping = 0, rate = 5000\nclient  1: Player, ping = 0, rate = %d\n",
+								std::string(40, 'n').c_str(), cvarSystem->GetCVarInteger("net_serverMaxClientRate"))),
+			  std::string::npos)
+		<< Printed();
+	EXPECT_EQ(Printed().find("waiting"), std::string::npos);
+
 	// One answer per address in 100 ms, whichever port asks.
 	fakeNow += 99;
 	SendCommand("getInfo", [](zxBitMsg &m) { m.WriteInt(1); });
