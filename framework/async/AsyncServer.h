@@ -134,9 +134,22 @@ public:
 	float GetClientOutgoingCompression(int clientNum) const;
 	float GetClientIncomingCompression(int clientNum) const;
 	bool IsClientInGame(int clientNum) const;
-	// The average outgoing rate text; the statistics are kept by the game frame.
-	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	int GetClientPing(int clientNum) const;
+	int GetClientPrediction(int clientNum) const;
+	int GetClientTimeSinceLastPacket(int clientNum) const;
+	int GetClientTimeSinceLastInput(int clientNum) const;
+	float GetClientIncomingPacketLoss(int clientNum) const;
+	void UpdateAsyncStatsAvg();
+	// "avrg out: ..." over the last 60 samples of the summed outgoing rate.
+	void GetAsyncStatsAvgMsg(zxStr &msg) const;
 	int GetNumClients() const;
+	int GetNumIdleClients() const;
+
+	// A slot number 0..31 sends to that slot when in game; any other number to every slot in game.
+	void SendReliableGameMessage(int clientNum, const zxBitMsg &msg);
+	void SendReliableGameMessageExcluding(int clientNum, const zxBitMsg &msg);
+	// The local client's reliable message goes straight to the game module.
+	void LocalClientSendReliableMessage(const zxBitMsg &msg);
 
 	// The server's clock; a test gives its own (null: Sys_Milliseconds).
 	unsigned int (*milliseconds)() = nullptr;
