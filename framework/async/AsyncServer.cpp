@@ -528,9 +528,13 @@ void zxAsyncServer::DispatchDatagram(const netadr_t from, byte *data, int size) 
 bool zxAsyncServer::ConnectionlessMessage(const netadr_t from, const zxBitMsg &msg) {
 	char command[MAX_CONNECTIONLESS_COMMAND];
 	msg.ReadString(command, sizeof(command));
-	// Information and the remote console come with the running game's frame.
-	if (zxStr::Icmp(command, "getInfo") == 0 || zxStr::Icmp(command, "rcon") == 0) {
+	if (zxStr::Icmp(command, "getInfo") == 0) {
+		ProcessGetInfoMessage(from, msg);
 		return false;
+	}
+	if (zxStr::Icmp(command, "rcon") == 0) {
+		ProcessRemoteConsoleMessage(from, msg);
+		return true;
 	}
 	if (!active) {
 		PrintOOB(from, SERVER_PRINT_MISC, "#str_04849");
@@ -540,6 +544,10 @@ bool zxAsyncServer::ConnectionlessMessage(const netadr_t from, const zxBitMsg &m
 		ProcessChallengeMessage(from, msg);
 	} else if (zxStr::Icmp(command, netConnect_t::command) == 0) {
 		ProcessConnectMessage(from, msg);
+	} else if (zxStr::Icmp(command, "pureClient") == 0) {
+		ProcessPureMessage(from, msg);
+	} else if (zxStr::Icmp(command, "downloadRequest") == 0) {
+		ProcessDownloadRequestMessage(from, msg);
 	}
 	return false;
 }

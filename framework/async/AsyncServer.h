@@ -117,8 +117,19 @@ public:
 	// Elapsed milliseconds since the last update, at most clamp.
 	int UpdateTime(int clamp);
 
+	// [SECTION] Connectionless services (AsyncServerServices.cpp)
+	void ProcessGetInfoMessage(const netadr_t from, const zxBitMsg &msg);
+	void PrintLocalServerInfo();
+	void ProcessRemoteConsoleMessage(const netadr_t from, const zxBitMsg &msg);
+	// One piece of the remote console's output to the address that asked.
+	void RemoteConsoleOutput(const char *text);
 	// To the master servers, at most every 300000 ms unless forced.
 	void MasterHeartbeat(bool force = false);
+	void ProcessPureMessage(const netadr_t from, const zxBitMsg &msg);
+	void ProcessReliablePure(int clientNum, const zxBitMsg &msg);
+	// clientNum names the client when from is null; the reason of a failure goes to reply.
+	bool VerifyChecksumMessage(int clientNum, const netadr_t *from, const zxBitMsg &msg, zxStr &reply, int OS);
+	void ProcessDownloadRequestMessage(const netadr_t from, const zxBitMsg &msg);
 	// The game's user information of the slot into the session's copy.
 	void UpdateUI(int clientNum);
 
@@ -193,5 +204,9 @@ private:
 	// Sends whatever the message holds to the address, unless it overflowed.
 	void SendOOB(const netadr_t to, const zxBitMsg &msg);
 };
+
+// The console's redirect target during a remote-console command: sends the text to the
+// address that asked.
+void RConRedirect(const char *text);
 
 #endif
