@@ -11,8 +11,7 @@
 #include "framework/StandIns.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
-#include "fuzz/support/FuzzFramework.h"
-#include "fuzz/support/FuzzHost.h"
+#include "fuzz/support/FuzzNetServer.h"
 
 namespace {
 
@@ -20,40 +19,18 @@ namespace {
 const unsigned int FIXED_CHALLENGE = 0x1234abcd;
 const int SEED_CLIENT_ID = 7;
 
-unsigned int FixedClock() {
-	return 100000;
-}
-
 unsigned int FixedRandom() {
 	return FIXED_CHALLENGE;
-}
-
-void Check(bool ok) {
-	if (!ok) {
-		abort();
-	}
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	FuzzInitHosts();
-	static bool started = false;
-	zxAsyncServer &server = zxAsyncNetwork::server;
-	if (!started) {
-		started = true;
-		FuzzStartCommandLayer(false);
-		server.milliseconds = FixedClock;
-		server.random = FixedRandom;
-	}
 	if (size > MAX_MESSAGE_SIZE) {
 		return 0;
 	}
-	// A game runs: the port stays closed, so answers are written in full and go nowhere.
-	server.active = true;
-	for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
-		server.ClearClient(i);
-	}
+	zxAsyncServer &server = FuzzNetServer();
+	server.random = FixedRandom;
 
 	netadr_t from = {};
 	from.type = NA_LOOPBACK;
@@ -77,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (msg.ReadShort() == CONNECTIONLESS_MESSAGE_ID) {
 		server.ConnectionlessMessage(from, msg);
 	}
-	Check(msg.GetReadCount() <= static_cast<int>(size) || msg.GetReadCount() <= MAX_MESSAGE_SIZE);
+	FuzzCheck(msg.GetReadCount() <= static_cast<int>(size) || msg.GetReadCount() <= MAX_MESSAGE_SIZE);
 	for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
 		const serverClient_t &client = server.Client(i);
-		Check(client.clientState >= SCS_FREE && client.clientState <= SCS_INGAME);
-		Check(memchr(client.guid, 0, sizeof(client.guid)) != nullptr);
+		FuzzCheck(client.clientState >= SCS_FREE && client.clientState <= SCS_INGAME);
+		FuzzCheck(memchr(client.guid, 0, sizeof(client.guid)) != nullptr);
 	}
 	for (int i = 0; i < MAX_CHALLENGES; i++) {
-		Check(memchr(server.Challenge(i).guid, 0, sizeof(server.Challenge(i).guid)) != nullptr);
+		FuzzCheck(memchr(server.Challenge(i).guid, 0, sizeof(server.Challenge(i).guid)) != nullptr);
 	}
 	return 0;
 }
