@@ -53,6 +53,8 @@ static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | 
 							"max number of players allowed on the server", 1, MAX_GAME_CLIENTS);
 static zxCVar g_password("g_password", "", CVAR_GAME | CVAR_ARCHIVE, "game password");
 static zxCVar ui_name("ui_name", "Player", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");
+static zxCVar g_downloadBaseURL("g_downloadBaseURL", "", CVAR_GAME | CVAR_ARCHIVE,
+								"URL below which clients download the server's archives; empty: no downloads");
 
 // One chat line, given as one quoted argument (the server quotes it whatever the player's
 // name holds).
@@ -287,6 +289,40 @@ allowReply_t zxGameLocal::ServerAllowClient(int numClients, const char *IP, cons
 		return ALLOW_BADPASS;
 	}
 	return ALLOW_YES;
+}
+
+bool zxGameLocal::DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) {
+	zxStr base = g_downloadBaseURL.GetString();
+	if (!base.Length()) {
+		return false;
+	}
+	if (base[base.Length() - 1] != '/') {
+		base += "/";
+	}
+	// Positions stay aligned with the request: an archive the server does not know gets an
+	// empty URL. URLs that would not fit the reply are left out from the end.
+	zxStr reply = "2";
+	const char *name = paks;
+	for (;;) {
+		const char *end = strchr(name, ';');
+		const int length = end ? static_cast<int>(end - name) : static_cast<int>(strlen(name));
+		zxStr url;
+		if (length) {
+			url = base;
+			url.Append(name, length);
+		}
+		if (reply.Length() + 1 + url.Length() >= 1024) {
+			break;
+		}
+		reply += ";";
+		reply += url;
+		if (!end) {
+			break;
+		}
+		name = end + 1;
+	}
+	zxStr::Copynz(urls, reply.c_str(), 1024);
+	return true;
 }
 
 void zxGameLocal::ServerClientConnect(int clientNum, const char *guid) {

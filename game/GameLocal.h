@@ -80,7 +80,9 @@ public:
 	void PrintMemInfo(MemInfo_t *mi) override {}
 	void GetClientStats(int clientNum, char *data, const int len) override;
 	void SwitchTeam(int clientNum, int team) override {}
-	bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) override { return false; }
+	// "2;" and one URL below g_downloadBaseURL per requested archive (none for an empty
+	// name); false while g_downloadBaseURL is empty.
+	bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) override;
 	void GetMapLoadingGUI(char gui[256]) override;
 	bool PlayerIsSulwalking() override { return false; }
 	unsigned int GetTimePlayed() override { return 0; }
