@@ -63,6 +63,23 @@ static void AddChatLine_f(const zxCmdArgs &args) {
 	common->Printf("%s\n", line.c_str());
 }
 
+// The module's one game object, for its console commands.
+static zxGameLocal *theGame = nullptr;
+
+static void ListPlayers_f(const zxCmdArgs &args) {
+	if (theGame) {
+		theGame->ListPlayers();
+	}
+}
+
+void zxGameLocal::ListPlayers() const {
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		if (const zxGamePlayer *p = world.Player(i)) {
+			common->Printf("client %d: origin %.1f %.1f %.1f\n", i, p->origin.x, p->origin.y, p->origin.z);
+		}
+	}
+}
+
 void Game_SetImports(const gameImport_t &import) {
 	sys = import.sys;
 	common = import.common;
@@ -82,10 +99,12 @@ void Game_SetImports(const gameImport_t &import) {
 }
 
 void zxGameLocal::Init() {
+	theGame = this;
 	zxLib::Init();
 	zxCVar::RegisterStaticVars();
 	Game_RegisterDecls();
 	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
+	cmdSystem->AddCommand("listPlayers", ListPlayers_f, CMD_FL_GAME, "lists the players in game and where they are");
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -286,6 +305,47 @@ void zxGameLocal::ServerClientDisconnect(int clientNum) {
 		userInfo[clientNum].Clear();
 		hasUserInfo[clientNum] = false;
 	}
+}
+
+void zxGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS,
+									  int numPVSClients) {
+	memset(clientInPVS, 0, static_cast<size_t>((numPVSClients + 7) / 8));
+	int count = 0;
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		count += world.Player(i) ? 1 : 0;
+	}
+	msg.WriteByte(count);
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		const zxGamePlayer *p = world.Player(i);
+		if (!p) {
+			continue;
+		}
+		if (i < numPVSClients) {
+			clientInPVS[i >> 3] |= static_cast<byte>(1 << (i & 7));
+		}
+		msg.WriteByte(i);
+		for (int k = 0; k < 3; k++) {
+			msg.WriteFloat(p->origin[k]);
+		}
+		for (int k = 0; k < 3; k++) {
+			msg.WriteFloat(p->velocity[k]);
+		}
+		msg.WriteFloat(p->viewAngles.pitch);
+		msg.WriteFloat(p->viewAngles.yaw);
+		msg.WriteFloat(p->viewAngles.roll);
+	}
+}
+
+void zxGameLocal::ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) {
+	const int type = msg.ReadByte();
+	if (type != GAME_RELIABLE_MESSAGE_CHAT) {
+		return;
+	}
+	char text[256];
+	msg.ReadString(text, sizeof(text));
+	const zxDict *info = GetUserInfo(clientNum);
+	const char *name = info ? info->GetString("ui_name", "") : "";
+	common->Printf("%s^0: %s\n", name[0] ? name : va("client %d", clientNum), text);
 }
 
 gameReturn_t zxGameLocal::ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) {
