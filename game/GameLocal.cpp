@@ -26,6 +26,7 @@ zxCommon *common = nullptr;
 zxCmdSystem *cmdSystem = nullptr;
 zxCVarSystem *cvarSystem = nullptr;
 zxFileSystem *fileSystem = nullptr;
+zxNetworkSystem *networkSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 zxCollisionModelManager *collisionModelManager = nullptr;
@@ -87,6 +88,7 @@ void Game_SetImports(const gameImport_t &import) {
 	cmdSystem = import.cmdSystem;
 	cvarSystem = import.cvarSystem;
 	fileSystem = import.fileSystem;
+	networkSystem = import.networkSystem;
 	declManager = import.declManager;
 	renderModelManager = import.renderModelManager;
 	collisionModelManager = import.collisionModelManager;
