@@ -65,6 +65,9 @@ static void AddChatLine_f(const zxCmdArgs &args) {
 	common->Printf("%s\n", line.c_str());
 }
 
+// Our game messages are short: a chat line fits in this much.
+const int MAX_GAME_MESSAGE_SIZE = 256;
+
 // The module's one game object, for its console commands.
 static zxGameLocal *theGame = nullptr;
 
@@ -372,12 +375,24 @@ void zxGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg
 	}
 }
 
+void zxGameLocal::ServerWriteInitialReliableMessages(int clientNum) {
+	if (!networkSystem) {
+		return;
+	}
+	byte data[MAX_GAME_MESSAGE_SIZE];
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.WriteByte(GAME_RELIABLE_MESSAGE_CHAT);
+	msg.WriteString(va("welcome to %s", serverInfo_.GetString("si_map")), MAX_GAME_MESSAGE_SIZE - 2);
+	networkSystem->ServerSendReliableMessage(clientNum, msg);
+}
+
 void zxGameLocal::ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) {
 	const int type = msg.ReadByte();
 	if (type != GAME_RELIABLE_MESSAGE_CHAT) {
 		return;
 	}
-	char text[256];
+	char text[MAX_GAME_MESSAGE_SIZE];
 	msg.ReadString(text, sizeof(text));
 	const zxDict *info = GetUserInfo(clientNum);
 	const char *name = info ? info->GetString("ui_name", "") : "";

@@ -62,7 +62,8 @@ public:
 	void ServerClientConnect(int clientNum, const char *guid) override;
 	void ServerClientBegin(int clientNum) override;
 	void ServerClientDisconnect(int clientNum) override;
-	void ServerWriteInitialReliableMessages(int clientNum) override {}
+	// A chat line that welcomes the client to the map.
+	void ServerWriteInitialReliableMessages(int clientNum) override;
 	// uint8 player count; per player uint8 slot, then origin, velocity and view angles as
 	// floats. Every player is in sight of every client: each one's bit is set.
 	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override;

@@ -203,9 +203,7 @@ public:
 	const usercmd_t &UserCmd(int frame, int clientNum) const { return userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum]; }
 	int GameFrame() const { return gameFrame; }
 	int GameTime() const { return gameTime; }
-	int GameInitId() const { return gameInitId; }
-	// Puts the slot's clock marks, state and frame where a test wants them.
-	serverClient_t &ClientForTest(int i) { return clients[i]; }
+	// Puts the clock near its limit for a test.
 	void SetServerTimeForTest(int time) { serverTime = time; }
 	int ServerTime() const { return serverTime; }
 

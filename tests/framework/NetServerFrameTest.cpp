@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -428,6 +430,136 @@ TEST_F(NetServerFrame, StatisticsAnswerForConnectedSlotsOnly) {
 	EXPECT_EQ(server.GetClientIncomingPacketLoss(free), 0.0f);
 	EXPECT_EQ(server.GetClientPing(-1), 99999);
 	EXPECT_EQ(server.GetClientPing(MAX_ASYNC_SERVER_CLIENTS), 99999);
+}
+
+} // namespace
+
+namespace {
+
+// The game messages a client holds: the bytes after the type of each.
+std::vector<std::vector<byte>> GameMessages(const zxNetTestClient &c) {
+	std::vector<std::vector<byte>> out;
+	for (size_t i = 0; i < c.reliableTypes.size(); i++) {
+		if (c.reliableTypes[i] == SERVER_RELIABLE_MESSAGE_GAME) {
+			out.emplace_back(c.reliables[i].begin() + 1, c.reliables[i].end());
+		}
+	}
+	return out;
+}
+
+TEST_F(NetServerFrame, GameMessagesReachTheSlotsInGameTheyAreFor) {
+	SpawnBox();
+	zxNetTestClient &a = Enter(31);
+	zxNetTestClient &b = Enter(32);
+	zxNetTestClient &c = Enter(33);
+	zxNetTestClient &waiting = Join(34);
+	byte data[8] = { 9, 8, 7 };
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.SetSize(3);
+	struct Row {
+		const char *what;
+		std::function<void()> send;
+		std::vector<int> counts; // a, b, c, waiting
+	} rows[] = {
+		{ "to one slot", [&] { server.SendReliableGameMessage(b.clientNum, msg); }, { 0, 1, 0, 0 } },
+		{ "to every slot in game", [&] { server.SendReliableGameMessage(-1, msg); }, { 1, 1, 1, 0 } },
+		{ "to all but one", [&] { server.SendReliableGameMessageExcluding(a.clientNum, msg); }, { 0, 1, 1, 0 } },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.what);
+		for (zxNetTestClient *p : { &a, &b, &c, &waiting }) {
+			p->Receive();
+			p->reliableTypes.clear();
+			p->reliables.clear();
+		}
+		row.send();
+		RunFor(600);
+		std::vector<int> counts;
+		for (zxNetTestClient *p : { &a, &b, &c, &waiting }) {
+			p->Receive();
+			const std::vector<std::vector<byte>> got = GameMessages(*p);
+			counts.push_back(static_cast<int>(got.size()));
+			for (const auto &m : got) {
+				EXPECT_EQ(m, (std::vector<byte>{ 9, 8, 7 }));
+			}
+		}
+		EXPECT_EQ(counts, row.counts);
+	}
+}
+
+TEST_F(NetServerFrame, AChangedSynchronisedVariableGoesToEveryConnectedClient) {
+	SpawnBox();
+	zxNetTestClient &in = Enter(41);
+	zxNetTestClient &joined = Join(42);
+	for (zxNetTestClient *p : { &in, &joined }) {
+		p->Receive();
+		p->reliableTypes.clear();
+	}
+	cvarSystem->SetCVarBool("net_allowCheats", true);
+	Frame();
+	RunFor(600);
+	for (zxNetTestClient *p : { &in, &joined }) {
+		p->Receive();
+		EXPECT_EQ(std::count(p->reliableTypes.begin(), p->reliableTypes.end(), SERVER_RELIABLE_MESSAGE_SYNCEDCVARS), 1);
+	}
+	EXPECT_EQ(sessLocal.mapSpawnData.syncedCVars.GetString("net_allowCheats"), zxStr("1"));
+	cvarSystem->SetCVarBool("net_allowCheats", false);
+	Frame();
+}
+
+class NetServerFrameListen : public NetServerFrame {
+protected:
+	void SetUp() override {
+		NetServerFrame::SetUp();
+		cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+		cvarSystem->SetCVarString("ui_name", "Host", CVAR_USERINFO);
+	}
+};
+
+TEST_F(NetServerFrameListen, TheGameSetsOnlyTheHostsUserVariablesAndHearsItsReliableMessages) {
+	SpawnBox();
+	ASSERT_EQ(server.GetLocalClientNum(), 0);
+	zxNetTestClient &remote = Enter(51);
+	remote.Receive();
+	remote.reliableTypes.clear();
+	remote.reliables.clear();
+
+	// The game renames the host and slips in a setting that is not the user's.
+	serverGame.userInfoReply = std::make_unique<zxDict>();
+	serverGame.userInfoReply->Set("ui_name", "Renamed");
+	serverGame.userInfoReply->Set("si_map", "elsewhere");
+	cvarSystem->SetCVarString("ui_name", "Changed");
+	Frame();
+	EXPECT_EQ(cvarSystem->GetCVarString("ui_name"), zxStr("Renamed"));
+	EXPECT_EQ(cvarSystem->GetCVarString("si_map"), zxStr("box"));
+	EXPECT_EQ(cvarSystem->GetModifiedFlags() & CVAR_USERINFO, 0);
+	EXPECT_EQ(sessLocal.mapSpawnData.userInfo[0].GetString("ui_name"), zxStr("Renamed"));
+	RunFor(100);
+	remote.Receive();
+	ASSERT_EQ(remote.reliableTypes, std::vector<int>{ SERVER_RELIABLE_MESSAGE_CLIENTINFO });
+	serverGame.userInfoReply.reset();
+
+	byte data[4] = { 1, 2 };
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.SetSize(2);
+	Calls();
+	server.LocalClientSendReliableMessage(msg);
+	EXPECT_EQ(Calls({ "game ServerProcessReliableMessage" }),
+			  std::vector<std::string>{ "game ServerProcessReliableMessage 0 2" });
+}
+
+TEST_F(NetServerFrame, ADedicatedServerHasNoLocalClientToHearFrom) {
+	SpawnBox();
+	byte data[4] = { 1 };
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.SetSize(1);
+	Calls();
+	server.LocalClientSendReliableMessage(msg);
+	EXPECT_TRUE(Has("LocalClientSendReliableMessage: no local client\n"));
+	EXPECT_TRUE(Calls({ "game ServerProcessReliableMessage" }).empty());
 }
 
 } // namespace

@@ -149,6 +149,11 @@ protected:
 	void TearDown() override {
 		clients.clear();
 		server.Kill();
+		// No slot keeps this test's addresses: a later test's newcomer would take it as its own.
+		for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
+			server.ClientForTest(i).channel.Init(netadr_t(), 0);
+			server.ClearClient(i);
+		}
 		server.ClosePort();
 		server.milliseconds = nullptr;
 		server.waitForPacket = nullptr;
