@@ -785,8 +785,7 @@ void zxCommonLocal::LoadGameModule(const char *path) {
 	gameImport.soundSystem = ::soundSystem;
 	gameImport.uiManager = ::uiManager;
 	gameImport.renderModelManager = ::renderModelManager;
-	// NOTE: this subsystem does not exist yet.
-	gameImport.networkSystem = nullptr;
+	gameImport.networkSystem = ::networkSystem;
 	gameImport.AASFileManager = ::AASFileManager;
 	gameImport.collisionModelManager = collisionModelManager;
 	// A null answer is refused like a wrong version instead of being read.

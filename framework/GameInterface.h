@@ -5,8 +5,8 @@
 // through the two records below and virtual tables, so both sides compile this one header
 // set: the records' layouts, the slot order of zxGame, and (through the headers included
 // here, each with its own static asserts) the layouts of usercmd_t, zxBounds, zxTraceModel,
-// the windings and zxCVar and the tables of zxSys, zxCommon, zxCmdSystem, zxCVarSystem and
-// zxFileSystem. Add nothing in between existing slots or fields.
+// the windings and zxCVar and the tables of zxSys, zxCommon, zxCmdSystem, zxCVarSystem,
+// zxFileSystem and zxNetworkSystem. Add nothing in between existing slots or fields.
 
 #include <cstddef>
 
@@ -15,6 +15,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "framework/UsercmdGen.h"
+#include "framework/async/NetworkSystem.h"
 #include "sys/Sys.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/bv/Bounds.h"
@@ -26,7 +27,6 @@ class zxFile;
 class zxRenderWorld;
 class zxSoundWorld;
 class zxUserInterface;
-class zxNetworkSystem;
 class zxRenderSystem;
 class zxSoundSystem;
 class zxRenderModelManager;

@@ -17,6 +17,7 @@
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
 #include "framework/UsercmdGen.h"
+#include "framework/async/NetworkSystemLocal.h"
 #include "gui/UserInterface.h"
 #include "renderer/Cinematic.h"
 #include "renderer/Image.h"
@@ -63,6 +64,9 @@ zxAASFileManager *AASFileManager = nullptr;
 
 // Navigation compiler (AASCompiler_InstallServices).
 zxAASCompiler *aasCompiler = nullptr;
+
+// The game module's network interface, which forwards to the hub; set from program start.
+zxNetworkSystem *networkSystem = &networkSystemLocal;
 
 // The session (Framework_InstallServices).
 zxSession *session = nullptr;

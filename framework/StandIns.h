@@ -71,7 +71,10 @@ public:
 	float GetOutgoingCompression() const { return 0.0f; }
 	float GetIncomingCompression() const { return 0.0f; }
 	int GetPrediction() const { return -1; }
+	int GetTimeSinceLastPacket() const { return -1; }
 	float GetIncomingPacketLoss() const { return 0.0f; }
+	// Never connected, so there is no server to send to.
+	void SendReliableGameMessage(const zxBitMsg &msg) {}
 	void Shutdown() {}
 	void DisconnectFromServer() {}
 	void ClearServers() {}

@@ -26,6 +26,7 @@ zxCommon *common = nullptr;
 zxCmdSystem *cmdSystem = nullptr;
 zxCVarSystem *cvarSystem = nullptr;
 zxFileSystem *fileSystem = nullptr;
+zxNetworkSystem *networkSystem = nullptr;
 zxDeclManager *declManager = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 zxCollisionModelManager *collisionModelManager = nullptr;
@@ -64,12 +65,33 @@ static void AddChatLine_f(const zxCmdArgs &args) {
 	common->Printf("%s\n", line.c_str());
 }
 
+// Our game messages are short: a chat line fits in this much.
+const int MAX_GAME_MESSAGE_SIZE = 256;
+
+// The module's one game object, for its console commands.
+static zxGameLocal *theGame = nullptr;
+
+static void ListPlayers_f(const zxCmdArgs &args) {
+	if (theGame) {
+		theGame->ListPlayers();
+	}
+}
+
+void zxGameLocal::ListPlayers() const {
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		if (const zxGamePlayer *p = world.Player(i)) {
+			common->Printf("client %d: origin %.1f %.1f %.1f\n", i, p->origin.x, p->origin.y, p->origin.z);
+		}
+	}
+}
+
 void Game_SetImports(const gameImport_t &import) {
 	sys = import.sys;
 	common = import.common;
 	cmdSystem = import.cmdSystem;
 	cvarSystem = import.cvarSystem;
 	fileSystem = import.fileSystem;
+	networkSystem = import.networkSystem;
 	declManager = import.declManager;
 	renderModelManager = import.renderModelManager;
 	collisionModelManager = import.collisionModelManager;
@@ -82,10 +104,12 @@ void Game_SetImports(const gameImport_t &import) {
 }
 
 void zxGameLocal::Init() {
+	theGame = this;
 	zxLib::Init();
 	zxCVar::RegisterStaticVars();
 	Game_RegisterDecls();
 	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
+	cmdSystem->AddCommand("listPlayers", ListPlayers_f, CMD_FL_GAME, "lists the players in game and where they are");
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -320,6 +344,59 @@ void zxGameLocal::ServerClientDisconnect(int clientNum) {
 		userInfo[clientNum].Clear();
 		hasUserInfo[clientNum] = false;
 	}
+}
+
+void zxGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS,
+									  int numPVSClients) {
+	memset(clientInPVS, 0, static_cast<size_t>((numPVSClients + 7) / 8));
+	int count = 0;
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		count += world.Player(i) ? 1 : 0;
+	}
+	msg.WriteByte(count);
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		const zxGamePlayer *p = world.Player(i);
+		if (!p) {
+			continue;
+		}
+		if (i < numPVSClients) {
+			clientInPVS[i >> 3] |= static_cast<byte>(1 << (i & 7));
+		}
+		msg.WriteByte(i);
+		for (int k = 0; k < 3; k++) {
+			msg.WriteFloat(p->origin[k]);
+		}
+		for (int k = 0; k < 3; k++) {
+			msg.WriteFloat(p->velocity[k]);
+		}
+		msg.WriteFloat(p->viewAngles.pitch);
+		msg.WriteFloat(p->viewAngles.yaw);
+		msg.WriteFloat(p->viewAngles.roll);
+	}
+}
+
+void zxGameLocal::ServerWriteInitialReliableMessages(int clientNum) {
+	if (!networkSystem) {
+		return;
+	}
+	byte data[MAX_GAME_MESSAGE_SIZE];
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.WriteByte(GAME_RELIABLE_MESSAGE_CHAT);
+	msg.WriteString(va("welcome to %s", serverInfo_.GetString("si_map")), MAX_GAME_MESSAGE_SIZE - 2);
+	networkSystem->ServerSendReliableMessage(clientNum, msg);
+}
+
+void zxGameLocal::ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) {
+	const int type = msg.ReadByte();
+	if (type != GAME_RELIABLE_MESSAGE_CHAT) {
+		return;
+	}
+	char text[MAX_GAME_MESSAGE_SIZE];
+	msg.ReadString(text, sizeof(text));
+	const zxDict *info = GetUserInfo(clientNum);
+	const char *name = info ? info->GetString("ui_name", "") : "";
+	common->Printf("%s^0: %s\n", name[0] ? name : va("client %d", clientNum), text);
 }
 
 gameReturn_t zxGameLocal::ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) {

@@ -62,10 +62,14 @@ public:
 	void ServerClientConnect(int clientNum, const char *guid) override;
 	void ServerClientBegin(int clientNum) override;
 	void ServerClientDisconnect(int clientNum) override;
-	void ServerWriteInitialReliableMessages(int clientNum) override {}
-	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override {}
+	// A chat line that welcomes the client to the map.
+	void ServerWriteInitialReliableMessages(int clientNum) override;
+	// uint8 player count; per player uint8 slot, then origin, velocity and view angles as
+	// floats. Every player is in sight of every client: each one's bit is set.
+	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override;
 	bool ServerApplySnapshot(int clientNum, int sequence) override { return false; }
-	void ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) override {}
+	// A chat line (GAME_RELIABLE_MESSAGE_CHAT and its text) is printed with the sender's name.
+	void ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) override;
 	void ClientReadSnapshot(int clientNum, int snapshotSequence, int gameFrame, int gameTime, int dupeUsercmds,
 							int aheadOfServer, const zxBitMsg &msg) override {}
 	bool ClientApplySnapshot(int clientNum, int sequence) override { return false; }
@@ -85,6 +89,9 @@ public:
 	unsigned int GetTimePlayed() override { return 0; }
 	void ClearTimePlayed() override {}
 
+	// "client %d: origin %.1f %.1f %.1f" per player in game.
+	void ListPlayers() const;
+
 private:
 	// "maps/NAME." and each type's "fileExtension", for the map's geometry; missing ones are
 	// passed over.
@@ -98,6 +105,11 @@ private:
 	bool hasUserInfo[MAX_GAME_CLIENTS] = {};
 	zxDict persistentInfo[MAX_GAME_CLIENTS];
 	zxDict persistentReply;
+};
+
+// The first byte of our game's reliable messages.
+enum gameReliableMessage_t {
+	GAME_RELIABLE_MESSAGE_CHAT = 0
 };
 
 // The key/value pairs of the entity definition name; false when there is none.

@@ -61,6 +61,11 @@ zxAsyncServer::zxAsyncServer() {
 	nextAsyncStatsTime = 0;
 	serverReloadingEngine = false;
 	noRconOutput = true;
+	memset(stats_outrate, 0, sizeof(stats_outrate));
+	stats_current = 0;
+	stats_average_sum = 0;
+	stats_max = 0;
+	stats_max_index = 0;
 	ClearChallenges();
 	ClearUserCmds();
 	for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
@@ -442,67 +447,7 @@ void zxAsyncServer::DropClient(int clientNum, const char *reason) {
 	c.clientState = SCS_ZOMBIE;
 }
 
-bool zxAsyncServer::SendEmptyToClient(int clientNum, bool force) {
-	serverClient_t &c = clients[clientNum];
-	if (c.lastEmptyTime > realTime) {
-		c.lastEmptyTime = realTime;
-	}
-	if (!force && realTime - c.lastEmptyTime < 500) {
-		return false;
-	}
-	byte data[MAX_MESSAGE_SIZE];
-	zxBitMsg msg;
-	msg.Init(data, sizeof(data));
-	msg.WriteInt(gameInitId);
-	msg.WriteByte(SERVER_UNRELIABLE_MESSAGE_EMPTY);
-	c.channel.SendMessage(serverPort, serverTime, msg);
-	c.lastEmptyTime = realTime;
-	return true;
-}
-
-void zxAsyncServer::UpdateUI(int clientNum) {
-	if (clientNum < 0 || clientNum >= MAX_ASYNC_SERVER_CLIENTS) {
-		return;
-	}
-	const zxDict *info = game ? game->GetUserInfo(clientNum) : nullptr;
-	if (!info) {
-		common->Warning("zxAsyncServer::UpdateUI: no info from game\n");
-		return;
-	}
-	sessLocal.mapSpawnData.userInfo[clientNum] = *info;
-}
-
-// [SECTION] Frame
-
-void zxAsyncServer::RunFrame() {
-	const int elapsed = UpdateTime(100);
-	if (!serverPort.GetPort()) {
-		return;
-	}
-	if (!active) {
-		ProcessConnectionLessMessages();
-		return;
-	}
-	gameTimeResidual += elapsed;
-	// The socket wait paces the frame: at most until the next game frame is due, and on as
-	// long as datagrams keep coming.
-	byte data[MAX_MESSAGE_SIZE];
-	netadr_t from;
-	int size;
-	for (;;) {
-		const bool got =
-			serverPort.GetPacketBlocking(from, data, size, sizeof(data), USERCMD_MSEC - 1 - gameTimeResidual);
-		if (got) {
-			DispatchDatagram(from, data, size);
-		}
-		gameTimeResidual += UpdateTime(100);
-		if (!got && gameTimeResidual >= USERCMD_MSEC) {
-			break;
-		}
-	}
-	// No game frames run yet: the due time is spent.
-	gameTimeResidual %= USERCMD_MSEC;
-}
+// [SECTION] Connectionless datagrams
 
 void zxAsyncServer::ProcessConnectionLessMessages() {
 	if (!serverPort.GetPort()) {
@@ -840,14 +785,6 @@ void zxAsyncServer::MasterHeartbeat(bool force) {
 			SendOOB(adr, msg);
 		}
 	}
-}
-
-void zxAsyncServer::PacifierUpdate() {
-	if (!active) {
-		return;
-	}
-	realTime = static_cast<int>(Now());
-	ProcessConnectionLessMessages();
 }
 
 // The sum of one channel rate over the connected slots.

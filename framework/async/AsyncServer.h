@@ -3,8 +3,8 @@
 
 // The network server: its UDP port, the table of pending challenges, 32 client slots with
 // their channels, starting and stopping a game and admitting clients through "challenge"
-// and "connect". Its frame so far reads connectionless datagrams only; everything else a
-// client sends waits for the running game's frame.
+// and "connect", and the running frame: 16 ms game frames, the clients' user commands,
+// snapshots paced by each channel's rate and the reliable messages that keep clients in step.
 //
 // Nothing a peer sends may end the process: on the dedicated server every Error is fatal,
 // so a bad datagram is answered with a "print" or dropped, never raised.
@@ -26,6 +26,10 @@ const int PORT_SERVER = 27719;
 const int NUM_SERVER_PORTS = 4;
 // The guid a server keeps: 11 characters and the terminator.
 const int SERVER_GUID_SIZE = 12;
+// Samples of the summed outgoing rate kept for the average.
+const int STATS_SAMPLES = 60;
+// A client whose input did not change for longer than this is idle.
+const int IDLE_CLIENT_TIME = 30000;
 
 enum serverClientState_t {
 	SCS_FREE = 0,     // unused
@@ -102,8 +106,26 @@ public:
 	void DropClient(int clientNum, const char *reason);
 
 	void RunFrame();
-	// The sequenced part waits for the game frame; only connectionless datagrams are read.
+	// Connectionless datagrams only: while no game runs and during a long load.
 	void ProcessConnectionLessMessages();
+	// One datagram on the server port; true when a remote-console command was run.
+	bool ProcessMessage(const netadr_t from, zxBitMsg &msg);
+	void ProcessReliableClientMessages(int clientNum);
+	void ProcessUnreliableClientMessage(int clientNum, const zxBitMsg &msg);
+	void LocalClientInput();
+	void DuplicateUsercmds(int frame, int time);
+	void CheckClientTimeouts();
+	bool SendSnapshotToClient(int clientNum);
+	bool SendPingToClient(int clientNum);
+	void SendGameInitToClient(int clientNum);
+	void SendEnterGameToClient(int clientNum);
+	void SendApplySnapshotToClient(int clientNum, int sequence);
+	void SendUserInfoBroadcast(int userInfoNum, const zxDict &info, bool sendToAll = false);
+	void SendUserInfoToClient(int clientNum, int userInfoNum, const zxDict &info);
+	void SendSyncedCvarsBroadcast(const zxDict &cvars);
+	void SendSyncedCvarsToClient(int clientNum, const zxDict &cvars);
+	void SendPrintBroadcast(const char *text);
+	void SendPrintToClient(int clientNum, const char *text);
 	bool ConnectionlessMessage(const netadr_t from, const zxBitMsg &msg);
 	void PrintOOB(const netadr_t to, int opcode, const char *text);
 	void ProcessChallengeMessage(const netadr_t from, const zxBitMsg &msg);
@@ -136,7 +158,7 @@ public:
 	// clientNum names the client when from is null; the reason of a failure goes to reply.
 	bool VerifyChecksumMessage(int clientNum, const netadr_t *from, const zxBitMsg &msg, zxStr &reply, int OS);
 	void ProcessDownloadRequestMessage(const netadr_t from, const zxBitMsg &msg);
-	// The game's user information of the slot into the session's copy.
+	// The game's user information of the slot, broadcast to every client.
 	void UpdateUI(int clientNum);
 
 	// Keeps the traffic alive during a long load.
@@ -151,18 +173,38 @@ public:
 	float GetClientOutgoingCompression(int clientNum) const;
 	float GetClientIncomingCompression(int clientNum) const;
 	bool IsClientInGame(int clientNum) const;
-	// The average outgoing rate text; the statistics are kept by the game frame.
-	void GetAsyncStatsAvgMsg(zxStr &msg) const { msg.Clear(); }
+	int GetClientPing(int clientNum) const;
+	int GetClientPrediction(int clientNum) const;
+	int GetClientTimeSinceLastPacket(int clientNum) const;
+	int GetClientTimeSinceLastInput(int clientNum) const;
+	float GetClientIncomingPacketLoss(int clientNum) const;
+	void UpdateAsyncStatsAvg();
+	// "avrg out: ..." over the last 60 samples of the summed outgoing rate.
+	void GetAsyncStatsAvgMsg(zxStr &msg) const;
 	int GetNumClients() const;
+	int GetNumIdleClients() const;
+
+	// A slot number 0..31 sends to that slot when in game; any other number to every slot in game.
+	void SendReliableGameMessage(int clientNum, const zxBitMsg &msg);
+	void SendReliableGameMessageExcluding(int clientNum, const zxBitMsg &msg);
+	// The local client's reliable message goes straight to the game module.
+	void LocalClientSendReliableMessage(const zxBitMsg &msg);
 
 	// The server's clock; a test gives its own (null: Sys_Milliseconds).
 	unsigned int (*milliseconds)() = nullptr;
+	// The frame's socket wait; a test gives its own (null: the port's GetPacketBlocking).
+	bool (*waitForPacket)(zxPort &port, netadr_t &from, void *data, int &size, int maxSize, int timeout) = nullptr;
 	// The random source of the challenges; a test gives its own (null: the system's).
 	unsigned int (*random)() = nullptr;
 
 	// Read by the tests and the composition roots.
 	const challenge_t &Challenge(int i) const { return challenges[i]; }
 	const serverClient_t &Client(int i) const { return clients[i]; }
+	const usercmd_t &UserCmd(int frame, int clientNum) const { return userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum]; }
+	int GameFrame() const { return gameFrame; }
+	int GameTime() const { return gameTime; }
+	// Puts the clock near its limit for a test.
+	void SetServerTimeForTest(int time) { serverTime = time; }
 	int ServerTime() const { return serverTime; }
 
 	bool active;
@@ -196,6 +238,11 @@ private:
 	int nextAsyncStatsTime;
 	bool serverReloadingEngine;
 	bool noRconOutput;
+	int stats_outrate[STATS_SAMPLES];
+	int stats_current;
+	int stats_average_sum;
+	int stats_max;
+	int stats_max_index;
 
 	unsigned int Now() const;
 	unsigned int NextRandom() const;
@@ -210,6 +257,13 @@ private:
 	void DispatchDatagram(const netadr_t from, byte *data, int size);
 	// Sends whatever the message holds to the address, unless it overflowed.
 	void SendOOB(const netadr_t to, const zxBitMsg &msg);
+	// The slot's game message, or to every slot in game but the excluded one.
+	void SendReliableToInGame(int only, int excluded, const zxBitMsg &msg);
+	// The user command batch of CLIENT_UNRELIABLE_MESSAGE_USERCMD.
+	void ReadUserCmds(int clientNum, const zxBitMsg &msg);
+	bool WaitForPacket(netadr_t &from, void *data, int &size, int maxSize, int timeout);
+	void PrintAsyncStats();
+	void UpdateIdleState();
 };
 
 // The console's redirect target during a remote-console command: sends the text to the

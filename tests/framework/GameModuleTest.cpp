@@ -173,7 +173,8 @@ TEST_F(GameModuleTest, ModuleCallsReachEverySlotOfTheEngineInterfaces) {
 									"gm dll 1\n"
 									"gm read 21 [written by the module]\n"
 									"gm open 21\n"
-									"gm explicit 21\n";
+									"gm explicit 21\n"
+									"gm network 0 0 0 0 0 0 0 0 0 0 0 0\n";
 	EXPECT_EQ(Printed(), expected);
 
 	// Effects the engine sees by itself.

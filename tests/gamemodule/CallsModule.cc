@@ -176,6 +176,29 @@ void FileSystemSlots() {
 	common->WriteFlaggedCVarsToFile("gm_flagged.cfg", CVAR_TOOL, "seta");
 }
 
+// Loaded with neither a server nor a client running: every answer is 0 and the sends go
+// nowhere, so only a missing or wrong table shows.
+void NetworkSystemSlots() {
+	if (!networkSystem) {
+		common->Printf("gm network none\n");
+		return;
+	}
+	byte data[4] = { 1, 2, 3, 4 };
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.SetSize(sizeof(data));
+	networkSystem->ServerSendReliableMessage(-1, msg);
+	networkSystem->ServerSendReliableMessageExcluding(0, msg);
+	networkSystem->ClientSendReliableMessage(msg);
+	common->Printf("gm network %d %d %d %d %d %d %g %d %d %d %d %g\n", networkSystem->ServerGetClientPing(0),
+				   networkSystem->ServerGetClientPrediction(0), networkSystem->ServerGetClientTimeSinceLastPacket(0),
+				   networkSystem->ServerGetClientTimeSinceLastInput(0), networkSystem->ServerGetClientOutgoingRate(0),
+				   networkSystem->ServerGetClientIncomingRate(0), networkSystem->ServerGetClientIncomingPacketLoss(0),
+				   networkSystem->ClientGetPrediction(), networkSystem->ClientGetTimeSinceLastPacket(),
+				   networkSystem->ClientGetOutgoingRate(), networkSystem->ClientGetIncomingRate(),
+				   networkSystem->ClientGetIncomingPacketLoss());
+}
+
 class zxCallsGame : public zxGameLocal {
 public:
 	void Init() override {
@@ -186,6 +209,7 @@ public:
 		CmdSystemSlots();
 		SysSlots();
 		FileSystemSlots();
+		NetworkSystemSlots();
 	}
 	void Shutdown() override {
 		common->Printf("gm shutdown\n");

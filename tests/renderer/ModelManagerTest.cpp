@@ -18,6 +18,7 @@
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/StaticModels.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/VirtualSlot.h"
 
 namespace {
 
@@ -155,39 +156,26 @@ private:
 	zxSession *savedSession = nullptr;
 };
 
-// The slot of a virtual operation: a pointer to a virtual member holds one plus the byte
-// offset of its slot in the table (the Itanium C++ ABI of GCC and clang).
-template<class Member>
-long Slot(Member member) {
-	struct {
-		uintptr_t ptr;
-		ptrdiff_t adjust;
-	} rep;
-	static_assert(sizeof(member) == sizeof(rep), "a member pointer is two words");
-	memcpy(&rep, &member, sizeof(rep));
-	return static_cast<long>((rep.ptr - 1) / sizeof(void *));
-}
-
 } // namespace
 
 TEST(ModelManagerTableTest, TheGameModulesSlotOrder) {
 	typedef zxRenderModelManager M;
 	// The virtual destructor takes slots 0 and 1.
-	const long slots[] = { Slot(&M::Init),
-						   Slot(&M::Shutdown),
-						   Slot(&M::BeginLevelLoad),
-						   Slot(&M::EndLevelLoad),
-						   Slot(&M::AllocModel),
-						   Slot(&M::FreeModel),
-						   Slot(&M::FindModel),
-						   Slot(&M::CheckModel),
-						   Slot(&M::DefaultModel),
-						   Slot(&M::AddModel),
-						   Slot(&M::RemoveModel),
-						   Slot(&M::ReloadModels),
-						   Slot(&M::WritePrecacheCommands),
-						   Slot(&M::FreeModelVertexCaches),
-						   Slot(&M::PrintMemInfo) };
+	const long slots[] = { VirtualSlot(&M::Init),
+						   VirtualSlot(&M::Shutdown),
+						   VirtualSlot(&M::BeginLevelLoad),
+						   VirtualSlot(&M::EndLevelLoad),
+						   VirtualSlot(&M::AllocModel),
+						   VirtualSlot(&M::FreeModel),
+						   VirtualSlot(&M::FindModel),
+						   VirtualSlot(&M::CheckModel),
+						   VirtualSlot(&M::DefaultModel),
+						   VirtualSlot(&M::AddModel),
+						   VirtualSlot(&M::RemoveModel),
+						   VirtualSlot(&M::ReloadModels),
+						   VirtualSlot(&M::WritePrecacheCommands),
+						   VirtualSlot(&M::FreeModelVertexCaches),
+						   VirtualSlot(&M::PrintMemInfo) };
 	for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); i++) {
 		EXPECT_EQ(slots[i], static_cast<long>(i) + 2) << "operation " << i;
 	}

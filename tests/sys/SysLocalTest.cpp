@@ -9,35 +9,19 @@
 #include "framework/CVarSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/SysLocal.h"
-
-namespace {
-
-// The virtual-table slot of a member function, from its pointer's representation in the
-// Itanium C++ ABI (table offset plus one); -1 for a function that is not virtual.
-template<class method>
-long Slot(method m) {
-	struct {
-		uintptr_t ptr;
-		ptrdiff_t adj;
-	} rep;
-	static_assert(sizeof(m) == sizeof(rep), "member function pointers of the Itanium ABI");
-	memcpy(&rep, &m, sizeof(rep));
-	return rep.ptr & 1 ? (long)((rep.ptr - 1) / sizeof(void *)) : -1;
-}
-
-} // namespace
+#include "tests/support/VirtualSlot.h"
 
 TEST(SysLocal, SlotOrderIsTheGameModules) {
 	const long slots[] = {
-		Slot(&zxSys::DebugPrintf), Slot(&zxSys::DebugVPrintf), Slot(&zxSys::GetMilliseconds),
-		Slot(&zxSys::GetProcessorId), Slot(&zxSys::FPU_SetFTZ), Slot(&zxSys::FPU_SetDAZ),
-		Slot(&zxSys::LockMemory), Slot(&zxSys::UnlockMemory), Slot(&zxSys::LGLCD_Init),
-		Slot(&zxSys::LGLCD_Shutdown), Slot(&zxSys::LGLCD_Valid), Slot(&zxSys::LGLCD_UploadImage),
-		Slot(&zxSys::LGLCD_ReadSoftButtons), Slot(&zxSys::LGLCD_DrawBegin), Slot(&zxSys::LGLCD_DrawFinish),
-		Slot(&zxSys::LGLCD_DrawRaw), Slot(&zxSys::LGLCD_DrawText), Slot(&zxSys::LGLCD_DrawShape),
-		Slot(&zxSys::DLL_Load), Slot(&zxSys::DLL_GetProcAddress), Slot(&zxSys::DLL_Unload),
-		Slot(&zxSys::DLL_GetFileName), Slot(&zxSys::GenerateMouseButtonEvent),
-		Slot(&zxSys::GenerateMouseMoveEvent), Slot(&zxSys::OpenURL), Slot(&zxSys::StartProcess),
+		VirtualSlot(&zxSys::DebugPrintf), VirtualSlot(&zxSys::DebugVPrintf), VirtualSlot(&zxSys::GetMilliseconds),
+		VirtualSlot(&zxSys::GetProcessorId), VirtualSlot(&zxSys::FPU_SetFTZ), VirtualSlot(&zxSys::FPU_SetDAZ),
+		VirtualSlot(&zxSys::LockMemory), VirtualSlot(&zxSys::UnlockMemory), VirtualSlot(&zxSys::LGLCD_Init),
+		VirtualSlot(&zxSys::LGLCD_Shutdown), VirtualSlot(&zxSys::LGLCD_Valid), VirtualSlot(&zxSys::LGLCD_UploadImage),
+		VirtualSlot(&zxSys::LGLCD_ReadSoftButtons), VirtualSlot(&zxSys::LGLCD_DrawBegin), VirtualSlot(&zxSys::LGLCD_DrawFinish),
+		VirtualSlot(&zxSys::LGLCD_DrawRaw), VirtualSlot(&zxSys::LGLCD_DrawText), VirtualSlot(&zxSys::LGLCD_DrawShape),
+		VirtualSlot(&zxSys::DLL_Load), VirtualSlot(&zxSys::DLL_GetProcAddress), VirtualSlot(&zxSys::DLL_Unload),
+		VirtualSlot(&zxSys::DLL_GetFileName), VirtualSlot(&zxSys::GenerateMouseButtonEvent),
+		VirtualSlot(&zxSys::GenerateMouseMoveEvent), VirtualSlot(&zxSys::OpenURL), VirtualSlot(&zxSys::StartProcess),
 	};
 	for (long i = 0; i < (long)(sizeof(slots) / sizeof(slots[0])); i++) {
 		EXPECT_EQ(slots[i], i);
