@@ -1,12 +1,15 @@
-// One connectionless datagram into the dispatch of a running server on a fixed clock, after
-// a challenge of the same sender, so that a "connect" carrying that challenge reaches the
-// slot choice. No answer may overflow its message and nothing may raise an error; the slot
-// and challenge tables keep their bounds.
+// One connectionless datagram into the dispatch of a running server, after a challenge of
+// the same sender, so that a "connect" carrying that challenge reaches the slot choice and a
+// "pureClient" or "downloadRequest" finds it waiting for a pure list. The remote console has
+// a password the seeds know. The clock moves on by more than the answer and password
+// windows between inputs, so each one is answered. No answer may overflow its message and
+// nothing may raise an error; the slot and challenge tables keep their bounds.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/CVarSystem.h"
 #include "framework/SessionLocal.h"
 #include "framework/StandIns.h"
 #include "framework/async/AsyncNetwork.h"
@@ -20,8 +23,16 @@ namespace {
 const unsigned int FIXED_CHALLENGE = 0x1234abcd;
 const int SEED_CLIENT_ID = 7;
 
-unsigned int FixedClock() {
-	return 100000;
+unsigned int clockNow = 100000;
+unsigned int FuzzClock() {
+	return clockNow;
+}
+
+// The command of the datagram, as the dispatch compares it.
+bool IsCommand(const uint8_t *data, size_t size, const char *command) {
+	const size_t length = strlen(command);
+	return size > 2 + length && data[2 + length] == 0 &&
+		   zxStr::Icmpn(reinterpret_cast<const char *>(data + 2), command, static_cast<int>(length)) == 0;
 }
 
 unsigned int FixedRandom() {
@@ -43,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!started) {
 		started = true;
 		FuzzStartCommandLayer(false);
-		server.milliseconds = FixedClock;
+		server.milliseconds = FuzzClock;
 		server.random = FixedRandom;
 	}
 	if (size > MAX_MESSAGE_SIZE) {
@@ -51,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	// A game runs: the port stays closed, so answers are written in full and go nowhere.
 	server.active = true;
+	clockNow += 20000;
+	cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "secret");
 	for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
 		server.ClearClient(i);
 	}
@@ -67,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	c.WriteInt(SEED_CLIENT_ID);
 	c.BeginReading();
 	server.ProcessChallengeMessage(from, c);
+	if (IsCommand(data, size, "pureClient") || IsCommand(data, size, "downloadRequest")) {
+		for (int i = 0; i < MAX_CHALLENGES; i++) {
+			const challenge_t &ch = server.Challenge(i);
+			if (ch.clientId == SEED_CLIENT_ID && Sys_CompareNetAdrBase(ch.address, from) && ch.address.port == from.port) {
+				server.SetChallengePureStateForTest(i, PURE_WAITING);
+			}
+		}
+	}
 
 	static byte buffer[MAX_MESSAGE_SIZE];
 	memcpy(buffer, data, size);

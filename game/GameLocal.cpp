@@ -54,6 +54,8 @@ static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | 
 							"max number of players allowed on the server", 1, MAX_GAME_CLIENTS);
 static zxCVar g_password("g_password", "", CVAR_GAME | CVAR_ARCHIVE, "game password");
 static zxCVar ui_name("ui_name", "Player", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");
+static zxCVar g_downloadBaseURL("g_downloadBaseURL", "", CVAR_GAME | CVAR_ARCHIVE,
+								"URL below which clients download the server's archives; empty: no downloads");
 
 // One chat line, given as one quoted argument (the server quotes it whatever the player's
 // name holds).
@@ -62,6 +64,9 @@ static void AddChatLine_f(const zxCmdArgs &args) {
 	zxCmdSystem::UnquoteText(args.Argv(1), line);
 	common->Printf("%s\n", line.c_str());
 }
+
+// Our game messages are short: a chat line fits in this much.
+const int MAX_GAME_MESSAGE_SIZE = 256;
 
 // The module's one game object, for its console commands.
 static zxGameLocal *theGame = nullptr;
@@ -291,6 +296,40 @@ allowReply_t zxGameLocal::ServerAllowClient(int numClients, const char *IP, cons
 	return ALLOW_YES;
 }
 
+bool zxGameLocal::DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) {
+	zxStr base = g_downloadBaseURL.GetString();
+	if (!base.Length()) {
+		return false;
+	}
+	if (base[base.Length() - 1] != '/') {
+		base += "/";
+	}
+	// Positions stay aligned with the request: an archive the server does not know gets an
+	// empty URL. URLs that would not fit the reply are left out from the end.
+	zxStr reply = "2";
+	const char *name = paks;
+	for (;;) {
+		const char *end = strchr(name, ';');
+		const int length = end ? static_cast<int>(end - name) : static_cast<int>(strlen(name));
+		zxStr url;
+		if (length) {
+			url = base;
+			url.Append(name, length);
+		}
+		if (reply.Length() + 1 + url.Length() >= 1024) {
+			break;
+		}
+		reply += ";";
+		reply += url;
+		if (!end) {
+			break;
+		}
+		name = end + 1;
+	}
+	zxStr::Copynz(urls, reply.c_str(), 1024);
+	return true;
+}
+
 void zxGameLocal::ServerClientConnect(int clientNum, const char *guid) {
 	world.RemovePlayer(clientNum);
 }
@@ -336,12 +375,24 @@ void zxGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg
 	}
 }
 
+void zxGameLocal::ServerWriteInitialReliableMessages(int clientNum) {
+	if (!networkSystem) {
+		return;
+	}
+	byte data[MAX_GAME_MESSAGE_SIZE];
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.WriteByte(GAME_RELIABLE_MESSAGE_CHAT);
+	msg.WriteString(va("welcome to %s", serverInfo_.GetString("si_map")), MAX_GAME_MESSAGE_SIZE - 2);
+	networkSystem->ServerSendReliableMessage(clientNum, msg);
+}
+
 void zxGameLocal::ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) {
 	const int type = msg.ReadByte();
 	if (type != GAME_RELIABLE_MESSAGE_CHAT) {
 		return;
 	}
-	char text[256];
+	char text[MAX_GAME_MESSAGE_SIZE];
 	msg.ReadString(text, sizeof(text));
 	const zxDict *info = GetUserInfo(clientNum);
 	const char *name = info ? info->GetString("ui_name", "") : "";

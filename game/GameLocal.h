@@ -62,7 +62,8 @@ public:
 	void ServerClientConnect(int clientNum, const char *guid) override;
 	void ServerClientBegin(int clientNum) override;
 	void ServerClientDisconnect(int clientNum) override;
-	void ServerWriteInitialReliableMessages(int clientNum) override {}
+	// A chat line that welcomes the client to the map.
+	void ServerWriteInitialReliableMessages(int clientNum) override;
 	// uint8 player count; per player uint8 slot, then origin, velocity and view angles as
 	// floats. Every player is in sight of every client: each one's bit is set.
 	void ServerWriteSnapshot(int clientNum, int sequence, zxBitMsg &msg, byte *clientInPVS, int numPVSClients) override;
@@ -80,7 +81,9 @@ public:
 	void PrintMemInfo(MemInfo_t *mi) override {}
 	void GetClientStats(int clientNum, char *data, const int len) override;
 	void SwitchTeam(int clientNum, int team) override {}
-	bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) override { return false; }
+	// "2;" and one URL below g_downloadBaseURL per requested archive (none for an empty
+	// name); false while g_downloadBaseURL is empty.
+	bool DownloadRequest(const char *IP, const char *guid, const char *paks, char urls[1024]) override;
 	void GetMapLoadingGUI(char gui[256]) override;
 	bool PlayerIsSulwalking() override { return false; }
 	unsigned int GetTimePlayed() override { return 0; }

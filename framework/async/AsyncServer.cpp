@@ -55,6 +55,8 @@ zxAsyncServer::zxAsyncServer() {
 	gameTime = 0;
 	gameTimeResidual = 0;
 	rconAddress = netadr_t();
+	memset(infoReplies, 0, sizeof(infoReplies));
+	memset(rconFailures, 0, sizeof(rconFailures));
 	nextHeartbeatTime = 0;
 	nextAsyncStatsTime = 0;
 	serverReloadingEngine = false;

@@ -140,6 +140,12 @@ public:
 	int UpdateTime(int clamp);
 
 	// [SECTION] Connectionless services (AsyncServerServices.cpp)
+	// Tests and fuzz targets put a slot or a challenge into the state they examine.
+	serverClient_t &ClientForTest(int i) { return clients[i]; }
+	void SetChallengePureStateForTest(int i, challengePureState_t state) { challenges[i].pureState = state; }
+	int GameInitId() const { return gameInitId; }
+	// The declaration checksum a connecting client must bring (set at the game's start).
+	int DataChecksum() const { return serverDataChecksum; }
 	void ProcessGetInfoMessage(const netadr_t from, const zxBitMsg &msg);
 	void PrintLocalServerInfo();
 	void ProcessRemoteConsoleMessage(const netadr_t from, const zxBitMsg &msg);
@@ -197,9 +203,7 @@ public:
 	const usercmd_t &UserCmd(int frame, int clientNum) const { return userCmds[frame & (MAX_USERCMD_BACKUP - 1)][clientNum]; }
 	int GameFrame() const { return gameFrame; }
 	int GameTime() const { return gameTime; }
-	int GameInitId() const { return gameInitId; }
-	// Puts the slot's clock marks, state and frame where a test wants them.
-	serverClient_t &ClientForTest(int i) { return clients[i]; }
+	// Puts the clock near its limit for a test.
 	void SetServerTimeForTest(int time) { serverTime = time; }
 	int ServerTime() const { return serverTime; }
 
@@ -220,6 +224,16 @@ private:
 	int gameTime;
 	int gameTimeResidual;
 	netadr_t rconAddress;
+	// The last information answer per address, and the remote console's failed passwords
+	// per address: neither a spoofed flood nor a password guesser gets an answer each time.
+	struct addressRecord_t {
+		netadr_t address;
+		unsigned int time;
+		int count;
+	};
+	static const int ADDRESS_RECORDS = 64;
+	addressRecord_t infoReplies[ADDRESS_RECORDS];
+	addressRecord_t rconFailures[ADDRESS_RECORDS];
 	int nextHeartbeatTime;
 	int nextAsyncStatsTime;
 	bool serverReloadingEngine;
@@ -233,6 +247,10 @@ private:
 	unsigned int Now() const;
 	unsigned int NextRandom() const;
 	bool IsPure() const;
+	addressRecord_t &AddressRecord(addressRecord_t *records, const netadr_t from);
+	bool InfoReplyAllowed(const netadr_t from);
+	bool RconLockedOut(const netadr_t from);
+	void RconFailed(const netadr_t from);
 	void ClearChallenges();
 	void ClearUserCmds();
 	// One datagram of MAX_MESSAGE_SIZE bytes' room, size of them received.

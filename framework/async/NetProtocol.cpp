@@ -266,8 +266,8 @@ void netInfoResponse_t::Write(zxBitMsg &msg, const char *const *names) const {
 	const int n = zxMath::ClampInt(0, NET_CLIENT_SLOTS, numClients);
 	for (int i = 0; i < n; i++) {
 		const char *name = names ? names[i] : clients[i].name;
-		// slot, ping, rate and at least a one-character name with its NUL
-		if (msg.GetRemainingSpace() < 1 + 2 + 4 + 2 + tail) {
+		// slot, ping, rate and the whole name with its NUL: no record goes out cut
+		if (msg.GetRemainingSpace() < 1 + 2 + 4 + static_cast<int>(strlen(name)) + 1 + tail) {
 			break;
 		}
 		msg.WriteByte(clients[i].slot);
@@ -434,15 +434,16 @@ static int DownloadEntrySize(const netDownloadEntry_t &e) {
 	return size;
 }
 
-void netDownloadInfo_t::Write(zxBitMsg &msg) const {
+int netDownloadInfo_t::Write(zxBitMsg &msg) const {
 	NetWriteCommand(msg, command);
 	msg.WriteInt(requestId);
 	msg.WriteByte(type);
+	int written = 0;
 	if (type == SERVER_DL_REDIRECT) {
 		NetWriteCappedString(msg, url, sizeof(url), 0);
 	} else if (type == SERVER_DL_LIST) {
 		const int n = zxMath::ClampInt(0, MAX_PURE_PAKS, numEntries);
-		for (int i = 0; i < n; i++) {
+		for (int i = 0; i < n; i++, written++) {
 			const netDownloadEntry_t &e = entries[i];
 			// the end byte must always fit
 			if (msg.GetRemainingSpace() - DownloadEntrySize(e) < 6) {
@@ -459,6 +460,7 @@ void netDownloadInfo_t::Write(zxBitMsg &msg) const {
 		}
 		msg.WriteByte(SERVER_PAK_END);
 	}
+	return written;
 }
 
 bool netDownloadInfo_t::Read(const zxBitMsg &msg) {

@@ -252,8 +252,8 @@ struct netInfoResponse_t {
 	int numClients = 0;
 	int osMask = 0;
 
-	// names hold the full "ui_name" texts (clients[].name is the reader's copy); records
-	// that would leave no room for the end marker and the mask are left out.
+	// names hold the full "ui_name" texts (clients[].name is the reader's copy); a record
+	// that does not fit whole before the end marker and the mask ends the list.
 	void Write(zxBitMsg &msg, const char *const *names = nullptr) const;
 	// A protocol other than ours reads nothing further: prints "server %s ignored ..."
 	// naming from and returns false.
@@ -344,8 +344,9 @@ struct netDownloadInfo_t {
 	char url[NET_STRING_SIZE] = {};
 	netDownloadEntry_t entries[MAX_PURE_PAKS];
 	int numEntries = 0;
-	// SERVER_DL_LIST ends early when fewer than 6 bytes would remain after an entry.
-	void Write(zxBitMsg &msg) const;
+	// SERVER_DL_LIST ends early when fewer than 6 bytes would remain after an entry; the
+	// number of entries written.
+	int Write(zxBitMsg &msg) const;
 	// Entries up to SERVER_PAK_END, the end of the data, or MAX_PURE_PAKS; an unknown
 	// entry type counts as an entry without fields.
 	bool Read(const zxBitMsg &msg);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seeds of the net_server_oob target: every connectionless command a server reads,
-truncated copies of each, commands of 2047 and 2048 bytes, and checksum lists of 300 entries.
-The "connect" seeds carry the challenge and client identifier the target's server hands out.
+truncated copies of each, commands of 2047 and 2048 bytes, and checksum lists of 126, 127
+and 300 entries. The "connect", "pureClient" and "downloadRequest" seeds carry the challenge
+and client identifier the target's server hands out; the "rcon" seeds its password.
 
     make_net_server_oob_seeds.py OUTDIR
 """
@@ -37,6 +38,19 @@ def seeds():
         "downloadRequest_300": c("downloadRequest", struct.pack("<ihii", CHALLENGE, CLIENT_ID, 1, 9) +
                                  checksums(300)),
         "rcon": c("rcon", net_peer.string("secret") + net_peer.string("status")),
+        "rcon_echo": net_peer.rcon_datagram("secret", "echo hello"),
+        "rcon_long_output": net_peer.rcon_datagram("secret", "listCvars"),
+        "rcon_silent": net_peer.rcon_datagram("secret", "set fuzzQuiet 1"),
+        "rcon_wrong": net_peer.rcon_datagram("Secret", "echo hello"),
+        "getinfo_lower": c("getinfo", struct.pack("<i", -1)),
+        "pureClient_126": c("pureClient", struct.pack("<ih", CHALLENGE, CLIENT_ID) + checksums(126) +
+                            struct.pack("<i", 0)),
+        "pureClient_127": c("pureClient", struct.pack("<ih", CHALLENGE, CLIENT_ID) + checksums(127) +
+                            struct.pack("<i", 0)),
+        "downloadRequest_127": c("downloadRequest", struct.pack("<ihii", CHALLENGE, CLIENT_ID, 2, 0) +
+                                 checksums(127)),
+        "downloadRequest_game": c("downloadRequest", struct.pack("<ihii", CHALLENGE, CLIENT_ID, 3, 0x77) +
+                                  checksums(0)),
         "mixed_case": c("CoNnEcT", struct.pack("<i", 327723)),
         "command_2047": net_peer.CONNECTIONLESS + b"a" * 2046 + b"\0",
         "command_2048": net_peer.CONNECTIONLESS + b"a" * 2047 + b"\0" + struct.pack("<i", CLIENT_ID),

@@ -250,3 +250,36 @@ TEST_F(GameModuleTest, OurModuleAdmitsByItsSettingsKeepsUserInfoAndPrintsQuotedC
 	EXPECT_EQ(out, "x\"; quit; \"^0 left\n");
 	commonLocal.UnloadGameDLL();
 }
+
+TEST_F(GameModuleTest, OurModuleAnswersADownloadRequestWithOneUrlPerArchive) {
+	zxCommonLocalTestAccess::LoadGameModule(NORV_GAME_MODULE);
+	ASSERT_NE(game, nullptr);
+	const std::string many = std::string(";") + std::string(300, 'a') + ";" + std::string(300, 'b') + ";" +
+							 std::string(300, 'c') + ";" + std::string(300, 'd');
+	struct Row {
+		const char *base;
+		std::string paks;
+		bool answers;
+		std::string reply;
+	} rows[] = {
+		{ "", ";base/a.pk4", false, "" },
+		{ "http://h/files", ";base/a.pk4;;base/c.pk4", true, "2;;http://h/files/base/a.pk4;;http://h/files/base/c.pk4" },
+		{ "http://h/", "base/game.pk4;base/a.pk4", true, "2;http://h/base/game.pk4;http://h/base/a.pk4" },
+		{ "http://h", "", true, "2;" },
+		// What does not fit the reply is left out from the end, whole URLs only.
+		{ "http://h", many, true,
+		  "2;;http://h/" + std::string(300, 'a') + ";http://h/" + std::string(300, 'b') + ";http://h/" +
+			  std::string(300, 'c') },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(std::string(row.base) + " " + row.paks.substr(0, 40));
+		cvarSystem->SetCVarString("g_downloadBaseURL", row.base);
+		char urls[1024] = "untouched";
+		EXPECT_EQ(game->DownloadRequest("127.0.0.1:27000", "guid", row.paks.c_str(), urls), row.answers);
+		if (row.answers) {
+			EXPECT_EQ(std::string(urls), row.reply);
+		}
+	}
+	cvarSystem->SetCVarString("g_downloadBaseURL", "");
+	commonLocal.UnloadGameDLL();
+}

@@ -11,7 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
-#include "tests/framework/support/SessionTestSupport.h"
+#include "tests/framework/support/NetServerTestSupport.h"
 #include "zxlib/CmdArgs.h"
 
 namespace {
@@ -72,19 +72,8 @@ protected:
 		}
 		game = &admitting;
 		Start({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", MINIMAL_PROC } });
-		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
+		ASSERT_TRUE(netServerTest::UseBoxOnAFreePort());
 		ASSERT_TRUE(peer.InitForPort(0));
-		zxPort probe;
-		ASSERT_TRUE(probe.InitForPort(0));
-		cvarSystem->SetCVarInteger("net_port", probe.GetPort());
-		probe.Close();
-		cvarSystem->SetCVarString("si_map", "box", CVAR_SERVERINFO);
-		// Declared as the game module declares it: a setting of the server, not a cheat.
-		cvarSystem->SetCVarString("si_gameType", "deathmatch", CVAR_SERVERINFO);
-		// Nothing an earlier test left in the command buffer runs in this one.
-		cmdSystem->ExecuteCommandBuffer();
-		cvarSystem->SetCVarBool("net_LANServer", true);
-		cvarSystem->SetCVarInteger("net_serverDedicated", 1);
 		server.milliseconds = FakeClock;
 		chatLines.clear();
 		ranQuit.clear();
@@ -94,10 +83,7 @@ protected:
 		server.Kill();
 		server.ClosePort();
 		server.milliseconds = nullptr;
-		cvarSystem->SetCVarInteger("net_serverDedicated", 0);
-		cvarSystem->SetCVarBool("net_LANServer", false);
-		cvarSystem->SetCVarInteger("net_port", 0);
-		cvarSystem->SetCVarString("si_map", "");
+		netServerTest::ForgetBox();
 		game = &module;
 		zxSessionTest::TearDown();
 	}

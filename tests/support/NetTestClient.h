@@ -163,6 +163,10 @@ public:
 			body(msg);
 		}
 		channel.SendMessage(port, time, msg);
+		// A long message goes in pieces, all at once: the test client keeps no rate.
+		while (channel.UnsentFragmentsLeft()) {
+			channel.SendNextFragment(port, time);
+		}
 	}
 	void SendEmpty() { Send(CLIENT_UNRELIABLE_MESSAGE_EMPTY); }
 	// count commands for the frames newest - count + 1 .. newest.

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """A peer of the network server's connectionless messages, written from the message tables:
-"challenge" and "connect" out, "challengeResponse", "connectResponse" and "print" back, and
-a bounded flood of malformed datagrams. It speaks to 127.0.0.1 only.
+"challenge", "connect", "getInfo" and "rcon" out, "challengeResponse", "connectResponse",
+"infoResponse" and "print" back; a fake master server that records what servers send it;
+and a bounded flood of malformed datagrams. It speaks to 127.0.0.1 only.
 
-As a module: Peer(port) with challenge(), connect(), read() and flood(). As a program:
+As a module: Peer(port) with challenge(), connect(), get_info(), rcon(), read() and flood();
+Master() with its port and commands(). As a program:
     net_peer.py PORT flood COUNT SEED     sends COUNT malformed datagrams and exits
+    net_peer.py PORT info                 prints the server's information
+    net_peer.py PORT rcon PASSWORD TEXT   runs TEXT on the server's console, prints its output
 """
 import random
 import socket
 import struct
 import sys
+import threading
+import time
 
 PROTOCOL = (5 << 16) | 43
 CONNECTIONLESS = b"\xff\xff"
@@ -29,6 +35,14 @@ def command(name, fields=b""):
 
 def challenge_datagram(client_id):
     return command("challenge", struct.pack("<i", client_id))
+
+
+def getinfo_datagram(challenge):
+    return command("getInfo", struct.pack("<i", challenge))
+
+
+def rcon_datagram(password, text):
+    return command("rcon", string(password) + string(text))
 
 
 def connect_datagram(challenge, client_id, protocol=PROTOCOL, checksum=0, rate=0, guid="", password="", os_code=2):
@@ -53,6 +67,9 @@ class Reader:
 
     def int16(self):
         return struct.unpack("<h", self.take(2))[0]
+
+    def uint8(self):
+        return self.take(1)[0]
 
     def string(self):
         end = self.data.index(b"\0", self.at)
@@ -87,6 +104,14 @@ def parse(data):
     elif name == "connectResponse":
         fields = {"clientNum": r.int32(), "gameInitId": r.int32(), "gameFrame": r.int32(), "gameTime": r.int32(),
                   "serverInfo": r.dictionary()}
+    elif name == "infoResponse":
+        fields = {"challenge": r.int32(), "protocol": r.int32(), "serverInfo": r.dictionary(), "clients": []}
+        while True:
+            slot = r.uint8()
+            if slot >= 32:
+                break
+            fields["clients"].append({"slot": slot, "ping": r.int16(), "rate": r.int32(), "name": r.string()})
+        fields["osMask"] = r.int32()
     elif name == "print":
         fields["code"] = r.int32()
         if fields["code"] == 3:
@@ -123,6 +148,48 @@ class Peer:
         self.send(connect_datagram(challenge, client_id, **fields))
         return self.read()
 
+    def get_info(self, challenge, attempts=10):
+        """The fields of the server's infoResponse carrying the challenge, asked again while
+        none comes (a busy socket drops datagrams; the server answers an address once in
+        100 ms); None when the attempts run out."""
+        return self.ask(getinfo_datagram(challenge), attempts,
+                        lambda name, fields: name == "infoResponse" and fields["challenge"] == challenge)
+
+    def rcon(self, password, text, wait=2.0):
+        """The prints that answer a remote-console command, in order, until none comes for
+        wait seconds."""
+        self.send(rcon_datagram(password, text))
+        prints = []
+        previous = self.sock.gettimeout()
+        self.sock.settimeout(wait)
+        try:
+            while True:
+                name, fields = self.read()
+                if name == "print":
+                    prints.append(fields)
+        except TimeoutError:
+            pass
+        finally:
+            self.sock.settimeout(previous)
+        return prints
+
+    def ask(self, datagram, attempts, answered):
+        previous = self.sock.gettimeout()
+        self.sock.settimeout(1.0)
+        try:
+            for _ in range(attempts):
+                self.send(datagram)
+                try:
+                    while True:
+                        name, fields = self.read()
+                        if answered(name, fields):
+                            return fields
+                except TimeoutError:
+                    pass
+        finally:
+            self.sock.settimeout(previous)
+        return None
+
     def flood(self, count, seed):
         """count malformed datagrams: random bytes, cut and garbled commands, huge strings,
         bad markers. Bounded and to 127.0.0.1 only."""
@@ -142,9 +209,64 @@ class Peer:
             self.send(rng.choice(shapes)())
 
 
+class Master:
+    """A master server on 127.0.0.1 that records the command of every connectionless datagram
+    it receives, at most MAX_RECORDS of them, until closed."""
+    MAX_RECORDS = 1000
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind((HOST, 0))
+        self.sock.settimeout(0.2)
+        self.port = self.sock.getsockname()[1]
+        self.received = []
+        self.lock = threading.Lock()
+        self.running = True
+        self.thread = threading.Thread(target=self.listen, daemon=True)
+        self.thread.start()
+
+    def listen(self):
+        while self.running:
+            try:
+                data, sender = self.sock.recvfrom(65536)
+            except (TimeoutError, OSError):
+                continue
+            if sender[0] != HOST:
+                continue
+            try:
+                name = parse(data)[0]
+            except (ValueError, IndexError):
+                name = "malformed"
+            with self.lock:
+                if len(self.received) < self.MAX_RECORDS:
+                    self.received.append((name, sender[1]))
+
+    def commands(self):
+        with self.lock:
+            return [name for name, _ in self.received]
+
+    def wait_for(self, name, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            if name in self.commands():
+                return True
+            time.sleep(0.05)
+        return name in self.commands()
+
+    def close(self):
+        self.running = False
+        self.thread.join(timeout=5)
+        self.sock.close()
+
+
 if __name__ == "__main__":
     port, what = int(sys.argv[1]), sys.argv[2]
     if what == "flood":
         Peer(port).flood(int(sys.argv[3]), int(sys.argv[4]))
+    elif what == "info":
+        print(Peer(port).get_info(random.getrandbits(31)))
+    elif what == "rcon":
+        for answer in Peer(port).rcon(sys.argv[3], sys.argv[4]):
+            print(answer["text"], end="")
     else:
         sys.exit("unknown request %s" % what)
