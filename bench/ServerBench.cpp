@@ -67,6 +67,9 @@ struct ServerSetup : zxBenchGameRoom {
 		}
 		game = module;
 
+		// The network layer's variables as the engine registers them, so that the settings
+		// below are the ones the server reads.
+		zxCVar::RegisterStaticVars();
 		zxAsyncNetwork::Init();
 		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
 		zxPort probe;
@@ -142,6 +145,7 @@ ServerSetup &TheServer() {
 			game = nullptr;
 			made->Release();
 			delete made;
+			cvarSystem->Shutdown();
 		});
 		return made;
 	}();
