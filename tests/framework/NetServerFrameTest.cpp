@@ -563,3 +563,56 @@ TEST_F(NetServerFrame, ADedicatedServerHasNoLocalClientToHearFrom) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetServerFrame, AClientWhoseReliableMessagesBackUpIsDropped) {
+	SpawnBox();
+	zxNetTestClient &c = Enter(61);
+	static byte data[4000];
+	zxBitMsg msg;
+	msg.Init(data, sizeof(data));
+	msg.SetSize(sizeof(data));
+	Clear();
+	// It acknowledges nothing: after a few the queue refuses and the client goes.
+	for (int i = 0; i < 8 && server.Client(c.clientNum).clientState == SCS_INGAME; i++) {
+		server.SendReliableGameMessage(c.clientNum, msg);
+	}
+	EXPECT_EQ(server.Client(c.clientNum).clientState, SCS_ZOMBIE);
+	EXPECT_TRUE(Has(va("client %d #str_07136\n", c.clientNum))) << Printed();
+	EXPECT_TRUE(server.IsActive());
+}
+
+TEST_F(NetServerFrame, DuringALongLoadConnectedClientsStillGetEmpties) {
+	SpawnBox();
+	zxNetTestClient &c = Join(62);
+	c.Receive();
+	c.numEmpties = 0;
+	for (int i = 0; i < 6; i++) {
+		now += 200;
+		server.PacifierUpdate();
+	}
+	c.Receive();
+	EXPECT_GE(c.numEmpties, 2);
+	EXPECT_LE(c.numEmpties, 3);
+}
+
+TEST_F(NetServerFrame, ADedicatedServerPrintsItsRatesOncePerSecondWhenAsked) {
+	SpawnBox();
+	Enter(63);
+	cvarSystem->SetCVarBool("com_showAsyncStats", true);
+	Clear();
+	RunFor(2500);
+	cvarSystem->SetCVarBool("com_showAsyncStats", false);
+	const std::string out = Printed();
+	int lines = 0;
+	for (size_t at = out.find("delay = "); at != std::string::npos; at = out.find("delay = ", at + 1)) {
+		lines++;
+	}
+	EXPECT_GE(lines, 2);
+	EXPECT_LE(lines, 3);
+	EXPECT_TRUE(Has("client 0: out rate = ")) << out;
+	EXPECT_TRUE(Has(" B/s ( over 3000 ms )\n")) << out;
+}
+
+} // namespace
