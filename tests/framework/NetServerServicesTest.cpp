@@ -151,7 +151,11 @@ protected:
 		for (master_t &m : zxAsyncNetwork::masters) {
 			m = master_t();
 		}
+		// The string pool goes before the session's copies at the program's end.
 		sessLocal.mapSpawnData.serverInfo.Clear();
+		for (zxDict &info : sessLocal.mapSpawnData.userInfo) {
+			info.Clear();
+		}
 		cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "");
 		cvarSystem->SetCVarBool("developer", false);
 		fileSystem = savedFileSystem;
