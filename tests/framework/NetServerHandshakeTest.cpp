@@ -11,6 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
+#include "tests/framework/support/NetServerPeer.h"
 #include "tests/framework/support/NetServerTestSupport.h"
 #include "zxlib/CmdArgs.h"
 
@@ -103,12 +104,7 @@ protected:
 	}
 	// One datagram from the port to the server, which reads what waits for it.
 	void Send(zxPort &from, const std::function<void(zxBitMsg &)> &write) {
-		static byte data[MAX_MESSAGE_SIZE];
-		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		write(msg);
-		from.SendPacket(serverAdr, msg.GetData(), msg.GetSize());
-		server.ProcessConnectionLessMessages();
+		NetSendToServer(server, from, serverAdr, write);
 	}
 	void Challenge(zxPort &from, int clientId) {
 		Send(from, [&](zxBitMsg &m) {
@@ -133,20 +129,9 @@ protected:
 	// The server's answer, or an empty command when none comes within a second.
 	Reply Receive(zxPort &at) {
 		static byte data[MAX_MESSAGE_SIZE];
-		netadr_t from;
-		int size = 0;
-		Reply r;
-		if (!at.GetPacketBlocking(from, data, size, sizeof(data), 1000)) {
-			return r;
-		}
 		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		msg.SetSize(size);
-		msg.BeginReading();
-		msg.ReadShort();
-		char command[MAX_CONNECTIONLESS_COMMAND];
-		msg.ReadString(command, sizeof(command));
-		r.command = command;
+		Reply r;
+		r.command = NetReceiveFromServer(at, data, msg, 1000);
 		if (r.command == "print") {
 			static netPrint_t p;
 			p.Read(msg, nullptr);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/framework/support/NetServerPeer.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -165,12 +167,7 @@ protected:
 
 	// One datagram from the port to the server; the server reads what waits for it.
 	void Send(zxPort &from, const std::function<void(zxBitMsg &)> &write) {
-		static byte data[MAX_MESSAGE_SIZE];
-		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		write(msg);
-		from.SendPacket(serverAdr, msg.GetData(), msg.GetSize());
-		server.ProcessConnectionLessMessages();
+		NetSendToServer(server, from, serverAdr, write);
 	}
 	void SendCommand(const char *command, const std::function<void(zxBitMsg &)> &fields) {
 		Send(peer, [&](zxBitMsg &m) {
@@ -183,19 +180,8 @@ protected:
 		static byte data[MAX_MESSAGE_SIZE];
 		auto r = std::make_unique<Reply>();
 		netadr_t from;
-		int size = 0;
-		if (!at.GetPacketBlocking(from, data, size, sizeof(data), wait)) {
-			return r;
-		}
-		r->size = size;
 		zxBitMsg msg;
-		msg.Init(data, sizeof(data));
-		msg.SetSize(size);
-		msg.BeginReading();
-		msg.ReadShort();
-		char command[MAX_CONNECTIONLESS_COMMAND];
-		msg.ReadString(command, sizeof(command));
-		r->command = command;
+		r->command = NetReceiveFromServer(at, data, msg, wait, &from, &r->size);
 		if (r->command == "print") {
 			netPrint_t p;
 			p.Read(msg, nullptr);
@@ -337,6 +323,19 @@ TEST_F(NetServerServices, InformationOnlyWhileAGameRunsWithEverySlotsRecord) {
 	EXPECT_STREQ(r->info.clients[1].name, "Player");
 	EXPECT_EQ(r->info.osMask, 0x5);
 	EXPECT_NE(Printed().find(va("Sending info response to localhost:%d\n", peer.GetPort())), std::string::npos);
+
+	// The same on the server's own console.
+	sessLocal.mapSpawnData.serverInfo.Set("si_name", "the box");
+	Clear();
+	server.PrintLocalServerInfo();
+	EXPECT_EQ(Printed().find(va("server 'the box' IP = localhost:%d\nprotocol 5.43 OS mask 0x5\n", server.GetPort())), 0u)
+		<< Printed();
+	EXPECT_NE(Printed().find("si_map"), std::string::npos);
+	EXPECT_NE(Printed().find(va("client  0: %s, ping = 0, rate = 5000\nclient  1: Player, ping = 0, rate = %d\n",
+								std::string(40, 'n').c_str(), cvarSystem->GetCVarInteger("net_serverMaxClientRate"))),
+			  std::string::npos)
+		<< Printed();
+	EXPECT_EQ(Printed().find("waiting"), std::string::npos);
 
 	// One answer per address in 100 ms, whichever port asks.
 	fakeNow += 99;
