@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGameRoom.h"
 #include "bench/BenchSupport.h"
 #include "cm/CollisionModel.h"
 #include "framework/DeclManagerLocal.h"
@@ -43,23 +44,10 @@ usercmd_t BenchCommand(int tic) {
 	return cmd;
 }
 
-struct GameSetup {
-	zxTestFileSystem fs;
-	zxGame *module = nullptr;
-
+// The room with the player of slot 0 spawned.
+struct GameSetup : zxBenchGameRoom {
 	GameSetup() {
-		fileSystem = &fs;
-		zxLib::fileSystem = &fs;
-		for (const char *m : { "materials/tracemodel.mtr", "materials/box.mtr" }) {
-			fs.AddFile(m, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + m));
-		}
-		for (const char *f : { "maps/box.map", "maps/box.proc" }) {
-			fs.AddFile(f, ReadDisk(std::string(NORV_BENCH_BOX_MAP_DIR) + f));
-		}
-		declManagerLocal.Init();
-		module = LoadGameModule(NORV_GAME_MODULE);
 		if (module) {
-			module->InitFromNewMap("maps/box.map", nullptr, nullptr, true, false, 0, 0);
 			module->SpawnPlayer(0);
 		}
 	}
@@ -70,12 +58,7 @@ GameSetup &TheGame() {
 	static GameSetup *setup = [] {
 		GameSetup *made = new GameSetup;
 		zxBench::AtShutdown([made] {
-			if (made->module) {
-				made->module->MapShutdown();
-				made->module->Shutdown();
-			}
-			collisionModelManager->FreeMap();
-			declManagerLocal.Shutdown();
+			made->Release();
 			delete made;
 		});
 		return made;

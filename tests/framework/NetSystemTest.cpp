@@ -8,30 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/CVarSystem.h"
-#include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetworkSystem.h"
-#include "tests/framework/support/SessionTestSupport.h"
-#include "tests/support/NetTestClient.h"
+#include "tests/framework/support/NetServerTestSupport.h"
 #include "tests/support/VirtualSlot.h"
 
 namespace {
 
-unsigned int fakeNow = 1000;
-unsigned int FakeClock() {
-	return fakeNow;
-}
-// The frame's socket wait polls; the time it would have waited passes at once.
-bool PollingWait(zxPort &port, netadr_t &from, void *data, int &size, int maxSize, int timeout) {
-	if (port.GetPacket(from, data, size, maxSize)) {
-		return true;
-	}
-	fakeNow += timeout > 0 ? timeout : 1;
-	return false;
-}
-
 // The reliable messages the server hands the game, with the bytes they held.
-class zxReliableRecordingGame : public zxRecordingGame {
+class zxReliableRecordingGame : public zxServerGame {
 public:
 	struct Received {
 		int clientNum;
@@ -43,71 +27,35 @@ public:
 	}
 };
 
-class NetSystem : public zxSessionTest {
+class NetSystem : public zxNetServerTest {
 protected:
-	zxAsyncServer &server = zxAsyncNetwork::server;
 	zxReliableRecordingGame recording;
 	byte chatData[16] = { 7, 'h', 'i', 0 };
 	zxBitMsg chat;
 
 	void SetUp() override {
-		zxSessionTest::SetUp();
-		static bool registered = false;
-		if (!registered) {
-			registered = true;
-			zxAsyncNetwork::Init();
-		}
+		zxNetServerTest::SetUp();
 		game = &recording;
-		Start({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", MINIMAL_PROC } });
-		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-		zxPort probe;
-		ASSERT_TRUE(probe.InitForPort(0));
-		cvarSystem->SetCVarInteger("net_port", probe.GetPort());
-		probe.Close();
-		cvarSystem->SetCVarString("si_map", "box", CVAR_SERVERINFO);
-		cvarSystem->SetCVarBool("net_LANServer", true);
-		server.milliseconds = FakeClock;
-		server.waitForPacket = PollingWait;
 		chat.Init(chatData, sizeof(chatData));
 		chat.SetSize(4);
-		Clear();
-	}
-	void TearDown() override {
-		server.Kill();
-		server.ClosePort();
-		server.milliseconds = nullptr;
-		server.waitForPacket = nullptr;
-		cvarSystem->SetCVarInteger("net_serverDedicated", 0);
-		cvarSystem->SetCVarBool("net_LANServer", false);
-		cvarSystem->SetCVarInteger("net_port", 0);
-		cvarSystem->SetCVarString("si_map", "");
-		game = &module;
-		zxSessionTest::TearDown();
 	}
 
 	// A listen server (its own player in slot 0) or a dedicated one.
 	void Spawn(bool dedicated) {
 		cvarSystem->SetCVarInteger("net_serverDedicated", dedicated ? 1 : 0);
-		server.Spawn();
-		ASSERT_TRUE(server.IsActive()) << Printed();
+		SpawnBox();
 		Clear();
 	}
 
-	// A remote player in game on the running server, served by the server's frame.
-	void Join(zxNetTestClient &client) {
-		ASSERT_TRUE(client.Open());
-		client.pump = [this] { server.RunFrame(); };
-		netadr_t adr = {};
-		Sys_StringToNetAdr("127.0.0.1", &adr, false);
-		adr.port = static_cast<unsigned short>(server.GetPort());
-		ASSERT_TRUE(client.Connect(adr, 1, 0, declManager->GetChecksum())) << Printed();
-		client.SendEmpty();
-		ASSERT_TRUE(client.PumpUntil([&] { return server.IsClientInGame(client.clientNum); })) << Printed();
-	}
-	// How many game messages carrying the chat bytes the client has read so far.
+	// How many game messages carrying the chat bytes the client has read, after 400 ms of
+	// the server's frames in which it answers every one (a rate-limited channel may hold a
+	// message back for a few frames).
 	int GameMessages(zxNetTestClient &client) {
-		client.SendEmpty();
-		client.PumpUntil([] { return false; }, 3);
+		for (int i = 0; i < 25; i++) {
+			client.SendEmpty();
+			Frame();
+			client.Receive();
+		}
 		const std::vector<byte> expected = { SERVER_RELIABLE_MESSAGE_GAME, 7, 'h', 'i', 0 };
 		int n = 0;
 		for (const std::vector<byte> &m : client.reliables) {
@@ -204,8 +152,7 @@ TEST_F(NetSystem, ADedicatedServerHasNoPlayerOfItsOwnToSendFor) {
 
 TEST_F(NetSystem, TheServersGameMessagesReachItsRemotePlayersOnlyWhileItRuns) {
 	Spawn(true);
-	zxNetTestClient client;
-	Join(client);
+	zxNetTestClient &client = Enter(1);
 	const int slot = client.clientNum;
 	// The slot's own figures, which neither an idle side nor an empty slot gives.
 	EXPECT_GT(networkSystem->ServerGetClientOutgoingRate(slot), 0);

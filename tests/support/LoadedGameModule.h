@@ -42,6 +42,7 @@ inline zxGame *LoadGameModule(const char *path, zxGameEdit **edit = nullptr) {
 	import.cmdSystem = cmdSystem;
 	import.cvarSystem = cvarSystem;
 	import.fileSystem = fileSystem;
+	import.networkSystem = networkSystem;
 	import.declManager = declManager;
 	import.renderModelManager = renderModelManager;
 	import.AASFileManager = AASFileManager;
