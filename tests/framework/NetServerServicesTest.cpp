@@ -126,9 +126,14 @@ protected:
 		fakeNow += 60000;
 		server.milliseconds = FakeClock;
 		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-		cvarSystem->SetCVarInteger("net_port", 0);
 		cvarSystem->SetCVarBool("developer", true);
 		ASSERT_TRUE(peer.InitForPort(0));
+		// A port of the system's choosing: parallel tests hold the default four.
+		{
+			zxPort probe;
+			ASSERT_TRUE(probe.InitForPort(0));
+			cvarSystem->SetCVarInteger("net_port", probe.GetPort());
+		}
 		ASSERT_TRUE(server.InitPort());
 		Sys_StringToNetAdr("127.0.0.1", &serverAdr, false);
 		serverAdr.port = static_cast<unsigned short>(server.GetPort());
@@ -150,6 +155,7 @@ protected:
 		}
 		server.ClosePort();
 		server.milliseconds = nullptr;
+		cvarSystem->SetCVarInteger("net_port", 0);
 		for (master_t &m : zxAsyncNetwork::masters) {
 			m = master_t();
 		}
