@@ -282,7 +282,7 @@ def client_session(client, work, steps, timeout=280):
 def read_client_log(path):
     """The client's output; Xlib's note of the server going away, which may land inside a
     line, is taken out."""
-    with open(path) as f:
+    with open(path, errors="replace") as f:
         return re.sub(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.\n?", "", f.read())
 
 
