@@ -58,8 +58,8 @@ class ConsoleScreenTest(unittest.TestCase):
         # The console key (left of "1"); the slide runs on the clock, not on frames.
         key = "keys grave\nsleep 3\n" if press_console_key else ""
         # The window is found by its size in the window tree.
-        log = support.client_session(client, shots, "settled %d\n%sxwininfo -root -tree >%s/tree\n"
-                                     "import -window root %s\n" % (frames, key, shots, shot), timeout=200)
+        log = support.client_session(client, shots, support.CONSOLE_GONE + "settled %d\n%sxwininfo -root -tree "
+                                     ">%s/tree\nimport -window root %s\n" % (frames, key, shots, shot), timeout=200)
         self.assertTrue(os.path.exists(shot), log)
         with open(os.path.join(shots, "tree")) as f:
             tree = f.read()

@@ -17,7 +17,7 @@ from programs_support import ScratchFolder, user_command
 # The touch draws a frame before the test GUI is up: the full-screen console of a client
 # without map or menu, which keeps the keyboard until its key closes it. The second capture
 # follows the choice's answer and a frame drawn past it.
-PRESS_RIGHT = """
+PRESS_RIGHT = support.CONSOLE_GONE + """
 xwininfo -root -tree >$work/tree
 import -window root $work/before.png
 keys grave Right

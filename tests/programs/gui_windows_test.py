@@ -136,8 +136,8 @@ class GuiWindowsProgramTest(unittest.TestCase):
         # After Return, its answer and a frame drawn past it.
         second = ("keys Return\nprinted 1 \"^testGui event returned\"\nsettled\nimport -window root %s\n" % after
                   if press_return else "")
-        log = support.client_session(client, work, "xwininfo -root -tree >%s/tree\nimport -window root %s\n%s" %
-                                     (work, before, second), timeout=200)
+        log = support.client_session(client, work, support.CONSOLE_GONE + "xwininfo -root -tree >%s/tree\n"
+                                     "import -window root %s\n%s" % (work, before, second), timeout=200)
         self.assertTrue(os.path.exists(before), log)
         windows = support.windows_of_size(os.path.join(work, "tree"), size)
         self.assertTrue(windows, log)

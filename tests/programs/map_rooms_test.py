@@ -296,7 +296,7 @@ class MapRoomsTest(unittest.TestCase):
                                    "+set", "image_useCompression", "0", "+map", "testrooms"], env=env, window=True)
             shot = os.path.join(home, "screen.png")
             # captured a few frames after the map has loaded; the client is then stopped
-            out = support.client_session(client, home, "printed 1 'msec to load testrooms'\nsettled\n"
+            out = support.client_session(client, home, "printed 1 'msec to load testrooms'\n" + support.CONSOLE_GONE +
                                          "import -window root %s\n" % shot, timeout=200)
             self.assertIn("msec to load testrooms", out)
             self.assertTrue(os.path.exists(shot), out[-3000:])

@@ -7,6 +7,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -220,9 +221,8 @@ STEP_SECONDS = 60
 # The shell functions of a client session: "printed N REGEX [SECONDS]" waits until N lines
 # of the client's output match REGEX, "settled [FRAMES]" until the client has run some frames
 # (3 unless given) past everything sent so far (it echoes a fresh marker read from its input
-# that many frames on),
-# "keys KEY..." presses keys (XTEST_KEYS). A wait that is not met ends the session with the
-# reason, the client is stopped and the script exits with 3.
+# that many frames on), "keys KEY..." presses keys (XTEST_KEYS). A wait that is not met ends
+# the session with the reason, the client is stopped and the script exits with 3.
 CLIENT_SESSION = r"""
 # A client gone must not end the script on a write to its input.
 trap '' PIPE
@@ -254,6 +254,10 @@ exec 3>"$work/input"
 printed 1 '^client ready *$' %(start)d
 """
 
+# The steps that let the console drawn while the client starts slide out of sight: the slide
+# runs on the clock (a third of a second), then a few frames are drawn past it.
+CONSOLE_GONE = "sleep 1\nsettled\n"
+
 # Appended to the client's command line: the line the session waits for, printed a few
 # frames after the client has run the commands before it (echo ends it with a space).
 READY_COMMANDS = ["+wait", "3", "+echo", "client", "ready"]
@@ -270,12 +274,22 @@ def client_session(client, work, steps, timeout=280):
     script = ("work=%s\n" % shlex.quote(work) +
               CLIENT_SESSION % {"client": command, "start": START_SECONDS, "step": STEP_SECONDS} +
               steps + "\nkill $pid; wait $pid; true\n")
-    subprocess.run([ARGS.with_xvfb, "bash", "-c", script], timeout=timeout)
+    # A session of its own, so that a stuck one is ended with its client and display.
+    session = subprocess.Popen([ARGS.with_xvfb, "bash", "-c", script], start_new_session=True)
+    try:
+        session.wait(timeout=timeout)
+        reason = None
+    except subprocess.TimeoutExpired:
+        os.killpg(session.pid, signal.SIGKILL)
+        session.wait()
+        reason = "the session did not end within %d s" % timeout
     log = read_client_log(os.path.join(work, "log"))
     failed = os.path.join(work, "failed")
     if os.path.exists(failed):
         with open(failed) as f:
-            raise AssertionError("%s; the client's last output:\n%s" % (f.read().strip(), log[-4000:]))
+            reason = f.read().strip()
+    if reason:
+        raise AssertionError("%s; the client's last output:\n%s" % (reason, log[-4000:]))
     return log
 
 
