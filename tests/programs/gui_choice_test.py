@@ -18,12 +18,12 @@ from programs_support import ScratchFolder, user_command
 # without map or menu, which keeps the keyboard until its key closes it. The second capture
 # follows the choice's answer and a frame drawn past it.
 PRESS_RIGHT = support.CONSOLE_GONE + """
-xwininfo -root -tree >$work/tree
-import -window root $work/before.png
+xwininfo -root -tree >"$work/tree"
+import -window root "$work/before.png"
 keys grave Right
 printed 1 "^testGui event returned"
 settled
-import -window root $work/after.png
+import -window root "$work/after.png"
 """
 
 # The choice's rectangle in the 640 x 480 screen of guis/check/choice.gui.

@@ -5,7 +5,6 @@ field's text, once."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 

@@ -6,7 +6,6 @@ and nothing answers the keys after it."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
