@@ -32,21 +32,11 @@ def channel_maxima(image, geometry):
     return [float(v) for v in out.stdout.split()]
 
 
-# Presses and releases the key left of "1" on the display, over the pointer's window.
-CONSOLE_KEY = support.XTEST_PRELUDE + """
-code = x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(b"grave")))
-for down in (1, 0):
-    t.XTestFakeKeyEvent(d, code, down, 0)
-    x.XFlush(d)
-    time.sleep(0.2)
-x.XCloseDisplay(d)
-"""
-
-
 class ConsoleScreenTest(unittest.TestCase):
-    def capture(self, args, press_console_key=False):
-        """The client run with args until a capture of the screen is taken; returns the
-        capture's path, the window's geometry (w, h, x, y) and the client's output."""
+    def capture(self, args, press_console_key=False, frames=3):
+        """The client run with args until a capture of the screen is taken, some frames
+        after it is ready; returns the capture's path, the window's geometry (w, h, x, y) and
+        the client's output."""
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("import"):
             self.skipTest("no Xvfb or ImageMagick")
         home = self.enterContext(ScratchFolder())
@@ -65,18 +55,11 @@ class ConsoleScreenTest(unittest.TestCase):
                 os.chmod(os.path.join(folder, name), 0o666)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save] + args, env=env, window=True)
         shot = os.path.join(shots, "screen.png")
-        key = ""
-        if press_console_key:
-            with open(os.path.join(shots, "key.py"), "w") as f:
-                f.write(CONSOLE_KEY)
-            key = "python3 %s/key.py; sleep 3; " % shots
+        # The console key (left of "1"); the slide runs on the clock, not on frames.
+        key = "keys grave\nsleep 3\n" if press_console_key else ""
         # The window is found by its size in the window tree.
-        script = ("%s >%s/log 2>&1 & pid=$!; sleep 12; %sxwininfo -root -tree >%s/tree; "
-                  "import -window root %s; kill $pid; wait $pid; true" %
-                  (" ".join("'%s'" % a for a in client), shots, key, shots, shot))
-        subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
-        with open(os.path.join(shots, "log")) as f:
-            log = f.read()
+        log = support.client_session(client, shots, support.CONSOLE_GONE + "settled %d\n%sxwininfo -root -tree "
+                                     ">%s/tree\nimport -window root %s\n" % (frames, key, shots, shot), timeout=200)
         self.assertTrue(os.path.exists(shot), log)
         with open(os.path.join(shots, "tree")) as f:
             tree = f.read()
@@ -86,9 +69,10 @@ class ConsoleScreenTest(unittest.TestCase):
         return shot, windows[0], log
 
     def test_notify_lines_and_the_frame_rate_show(self):
+        # The frame rate shows once six frames have been timed.
         shot, (w, h, x, y), log = self.capture(["+set", "con_noPrint", "0", "+set", "con_notifyTime", "30",
                                                 "+disconnect", "+echo", "notify_marker_line",
-                                                "+set", "com_showFPS", "1"])
+                                                "+set", "com_showFPS", "1"], frames=8)
         # Notify lines: the top left; the frame rate: the top right; the middle stays dark.
         self.assertGreater(brightest(shot, "400x20+%d+%d" % (x, y)), 0.3, log)
         self.assertGreater(brightest(shot, "200x140+%d+%d" % (x + w - 200, y)), 0.9, log)

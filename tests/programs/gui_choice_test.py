@@ -15,8 +15,16 @@ import programs_support as support
 from programs_support import ScratchFolder, user_command
 
 # The touch draws a frame before the test GUI is up: the full-screen console of a client
-# without map or menu, which keeps the keyboard until its key closes it.
-PRESS_RIGHT = support.xtest_tap_script("grave", "Right")
+# without map or menu, which keeps the keyboard until its key closes it. The second capture
+# follows the choice's answer and a frame drawn past it.
+PRESS_RIGHT = support.CONSOLE_GONE + """
+xwininfo -root -tree >"$work/tree"
+import -window root "$work/before.png"
+keys grave Right
+printed 1 "^testGui event returned"
+settled
+import -window root "$work/after.png"
+"""
 
 # The choice's rectangle in the 640 x 480 screen of guis/check/choice.gui.
 CHOICE_RECT = (40, 200, 560, 80)
@@ -51,18 +59,10 @@ class GuiChoiceProgramTest(unittest.TestCase):
             os.chmod(folder, 0o777)
             for name in names:
                 os.chmod(os.path.join(folder, name), 0o666)
-        with open(os.path.join(work, "key.py"), "w") as f:
-            f.write(PRESS_RIGHT)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+touchGui", "guis/mainmenu.gui",
                                "+testGUI", "guis/check/choice.gui"], env=env, window=True)
+        log = support.client_session(client, work, PRESS_RIGHT)
         before, after = os.path.join(work, "before.png"), os.path.join(work, "after.png")
-        # A loaded machine starts the client slowly: the test GUI follows the touch by a frame.
-        script = ("%s >%s/log 2>&1 & pid=$!; for i in $(seq 150); do grep -q '^touchGui' %s/log && break; sleep 1; done; "
-                  "sleep 8; xwininfo -root -tree >%s/tree; import -window root %s; "
-                  "python3 %s/key.py; sleep 3; import -window root %s; kill $pid; wait $pid; true" %
-                  (" ".join("'%s'" % a for a in client), work, work, work, before, work, after))
-        subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=280)
-        log = support.read_client_log(os.path.join(work, "log"))
         self.assertTrue(os.path.exists(after), log)
         windows = support.windows_of_size(os.path.join(work, "tree"), (1024, 768))
         self.assertTrue(windows, log)

@@ -5,14 +5,18 @@ field's text, once."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
 import programs_support as support
 from programs_support import ScratchFolder, user_command
 
-TYPE_KEYS = support.xtest_tap_script("a", "b", "c", "BackSpace", "d", "Return")
+# The answer, and a few frames more for any second one.
+TYPE_KEYS = """
+keys a b c BackSpace d Return
+printed 1 "^testGui event returned"
+settled
+"""
 
 
 class GuiEntryProgramTest(unittest.TestCase):
@@ -25,7 +29,7 @@ class GuiEntryProgramTest(unittest.TestCase):
         save, env = support.gui_client_folders(home)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save,
                                "+testGUI", "guis/check/entry.gui"], env=env, window=True)
-        log = support.type_into_client(client, work, TYPE_KEYS, settle=25, timeout=280)
+        log = support.client_session(client, work, TYPE_KEYS)
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'abd'"], log)
         self.assertNotIn("file guis/check/entry.gui, line", log)

@@ -6,7 +6,6 @@ and nothing answers the keys after it."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
@@ -22,26 +21,15 @@ KEYS_GUI = """windowDef Desktop {
 }
 """
 
-# Return, Shift+Tab, Return, Escape, Return over the client's window.
-PRESS_KEYS = support.XTEST_PRELUDE + """
-def code(name):
-    return x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(name)))
-def key(c, down):
-    t.XTestFakeKeyEvent(d, c, down, 0)
-    x.XFlush(d)
-    time.sleep(0.3)
-def press(name):
-    key(code(name), 1)
-    key(code(name), 0)
-press(b"Return")
-key(code(b"Shift_L"), 1)
-press(b"Tab")
-key(code(b"Shift_L"), 0)
-press(b"Return")
-press(b"Escape")
-press(b"Return")
-time.sleep(1)
-x.XCloseDisplay(d)
+# Return, Shift+Tab, Return, Escape, Return over the client's window, each step once the
+# one before has been answered.
+PRESS_KEYS = """
+keys Return
+printed 1 "^testGui event returned"
+keys Shift_L+Tab Return
+printed 2 "^testGui event returned"
+keys Escape Return
+settled
 """
 
 
@@ -64,8 +52,7 @@ class GuiKeysTest(unittest.TestCase):
                 os.chmod(os.path.join(folder, name), 0o666)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save,
                                "+testGUI", "guis/check/keys.gui"], env=env, window=True)
-        # Xlib's note of the display going away may land inside a buffered line.
-        log = support.type_into_client(client, work, PRESS_KEYS, settle=12, timeout=200)
+        log = support.client_session(client, work, PRESS_KEYS)
         answers = [line for line in log.splitlines() if line.startswith("testGui event returned")]
         self.assertEqual(answers, ["testGui event returned: 'pressed_b'",
                                    "testGui event returned: 'pressed_a'"], log)

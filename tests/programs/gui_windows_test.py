@@ -47,9 +47,6 @@ NESTED_GUI = """windowDef Desktop {
 }
 """
 
-XDOTOOL_RETURN = support.xtest_tap_script("Return")
-
-
 def read_windows(text):
     """The windows of a .gui text as (depth, rect, backcolor, bordersize, bordercolor), in file
     order, read line by line without the engine's parser."""
@@ -134,15 +131,13 @@ class GuiWindowsProgramTest(unittest.TestCase):
         tree = {os.path.join("save", "base", gui_name): gui_text} if gui_text is not None else {}
         tree.update({os.path.join("save", "base", name): text for name, text in (files or {}).items()})
         make_tree(home, tree, 0o666, 0o777)
-        with open(os.path.join(work, "key.py"), "w") as f:
-            f.write(XDOTOOL_RETURN)
         client = user_command([support.ARGS.norv, "+set", "fs_savepath", save] + args, env=env, window=True)
         before, after = os.path.join(work, "before.png"), os.path.join(work, "after.png")
-        second = ("python3 %s/key.py; sleep 3; import -window root %s; " % (work, after)) if press_return else ""
-        script = ("%s >%s/log 2>&1 & pid=$!; sleep 12; xwininfo -root -tree >%s/tree; import -window root %s; %s"
-                  "kill $pid; wait $pid; true" % (" ".join("'%s'" % a for a in client), work, work, before, second))
-        subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
-        log = support.read_client_log(os.path.join(work, "log"))
+        # After Return, its answer and a frame drawn past it.
+        second = ("keys Return\nprinted 1 \"^testGui event returned\"\nsettled\nimport -window root %s\n" % after
+                  if press_return else "")
+        log = support.client_session(client, work, support.CONSOLE_GONE + "xwininfo -root -tree >%s/tree\n"
+                                     "import -window root %s\n%s" % (work, before, second), timeout=200)
         self.assertTrue(os.path.exists(before), log)
         windows = support.windows_of_size(os.path.join(work, "tree"), size)
         self.assertTrue(windows, log)

@@ -295,14 +295,9 @@ class MapRoomsTest(unittest.TestCase):
             client = user_command([support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0",
                                    "+set", "image_useCompression", "0", "+map", "testrooms"], env=env, window=True)
             shot = os.path.join(home, "screen.png")
-            log = os.path.join(home, "log")
             # captured a few frames after the map has loaded; the client is then stopped
-            script = ("%s >%s 2>&1 & pid=$!; for i in $(seq 120); do grep -q 'msec to load testrooms' %s && break; "
-                      "sleep 0.5; done; sleep 3; import -window root %s; kill $pid; wait $pid; true" %
-                      (" ".join("'%s'" % a for a in client), log, log, shot))
-            subprocess.run([support.ARGS.with_xvfb, "bash", "-c", script], timeout=200)
-            with open(log, errors="replace") as f:
-                out = f.read()
+            out = support.client_session(client, home, "printed 1 'msec to load testrooms'\n" + support.CONSOLE_GONE +
+                                         "import -window root %s\n" % shot, timeout=200)
             self.assertIn("msec to load testrooms", out)
             self.assertTrue(os.path.exists(shot), out[-3000:])
             tga = os.path.join(home, "screen.tga")

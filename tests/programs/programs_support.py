@@ -5,7 +5,9 @@ import argparse
 import atexit
 import os
 import re
+import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -183,9 +185,11 @@ class FieldReader:
         return dict((self.zero_ended(), self.zero_ended()) for _ in range(self.int()))
 
 
-# The start of a script that presses keys through the XTest extension on the display in
-# DISPLAY: the libraries, the display as d, the pointer moved over the client's window.
-XTEST_PRELUDE = """import ctypes, time
+# Presses keys through the XTest extension on the display in DISPLAY, over the client's
+# window: each argument is a key named by its X keysym, or keysyms joined by "+" (held in
+# turn, the last one tapped, then let go). The display is synchronised before it closes,
+# so the server has sent every key on when the script ends.
+XTEST_KEYS = """import ctypes, sys, time
 x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XStringToKeysym.restype = ctypes.c_ulong
@@ -193,39 +197,106 @@ d = ctypes.c_void_p(x.XOpenDisplay(None))
 t.XTestFakeMotionEvent(d, -1, 640, 512, 0)
 x.XFlush(d)
 time.sleep(0.5)
+
+def key(name, down):
+    t.XTestFakeKeyEvent(d, x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(name.encode()))), down, 0)
+    x.XFlush(d)
+    time.sleep(0.3)
+
+for chord in sys.argv[1:]:
+    names = chord.split("+")
+    for name in names:
+        key(name, 1)
+    for name in reversed(names):
+        key(name, 0)
+x.XSync(d, 0)
+x.XCloseDisplay(d)
 """
 
+# Bounds of the waits for the client: its start (slow on a loaded machine with the
+# sanitisers) and each later step.
+START_SECONDS = 150
+STEP_SECONDS = 60
 
-def xtest_tap_script(*keysyms):
-    """A whole XTest script: a press and release of each key named by an X keysym in turn,
-    then a second for the client to answer."""
-    return XTEST_PRELUDE + """
-for name in %r:
-    c = x.XKeysymToKeycode(d, ctypes.c_ulong(x.XStringToKeysym(name)))
-    for down in (1, 0):
-        t.XTestFakeKeyEvent(d, c, down, 0)
-        x.XFlush(d)
-        time.sleep(0.3)
-time.sleep(1)
-x.XCloseDisplay(d)
-""" % [k.encode() for k in keysyms]
+# The shell functions of a client session: "printed N REGEX [SECONDS]" waits until N lines
+# of the client's output match REGEX, "settled [FRAMES]" until the client has run some frames
+# (3 unless given) past everything sent so far (it echoes a fresh marker read from its input
+# that many frames on), "keys KEY..." presses keys (XTEST_KEYS). A wait that is not met ends
+# the session with the reason, the client is stopped and the script exits with 3.
+CLIENT_SESSION = r"""
+# A client gone must not end the script on a write to its input.
+trap '' PIPE
+fail() {
+  echo "$1" >"$work/failed"
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null
+  exit 3
+}
+printed() {
+  local end=$((SECONDS + ${3:-%(step)d}))
+  until [ "$(grep -cE -- "$2" "$work/log")" -ge "$1" ]; do
+    kill -0 $pid 2>/dev/null || fail "the client ended before printing $1 line(s) matching '$2'"
+    [ $SECONDS -lt $end ] || fail "the client did not print $1 line(s) matching '$2' within ${3:-%(step)d} s"
+    sleep 0.1
+  done
+}
+marks=0
+settled() {
+  marks=$((marks + 1))
+  echo "wait ${1:-3}; echo settled mark $marks" >&3
+  printed 1 "^settled mark $marks *\$"
+}
+keys() {
+  python3 "$work/keys.py" "$@"
+}
+mkfifo "$work/input"
+%(client)s <"$work/input" >"$work/log" 2>&1 & pid=$!
+exec 3>"$work/input"
+printed 1 '^client ready *$' %(start)d
+"""
+
+# The steps that let the console drawn while the client starts slide out of sight: the slide
+# runs on the clock (a third of a second), then a few frames are drawn past it.
+CONSOLE_GONE = "sleep 1\nsettled\n"
+
+# Appended to the client's command line: the line the session waits for, printed a few
+# frames after the client has run the commands before it (echo ends it with a space).
+READY_COMMANDS = ["+wait", "3", "+echo", "client", "ready"]
 
 
-def type_into_client(client, work, keys_script, settle, timeout):
-    """Runs the client under Xvfb, runs keys_script (XTest key presses) once it has had
-    settle seconds to start, ends it and answers its output."""
+def client_session(client, work, steps, timeout=280):
+    """Runs the client command under Xvfb with its output in work/log, waits until it is
+    ready for input, then runs the shell steps (which may use the functions of
+    CLIENT_SESSION and $work), stops it and answers its output. A wait not met fails with
+    the reason and the end of the output."""
     with open(os.path.join(work, "keys.py"), "w") as f:
-        f.write(keys_script)
-    script = ("%s >%s/log 2>&1 & pid=$!; sleep %d; python3 %s/keys.py; sleep 2; kill $pid; wait $pid; true" %
-              (" ".join("'%s'" % a for a in client), work, settle, work))
-    subprocess.run([ARGS.with_xvfb, "bash", "-c", script], timeout=timeout)
-    return read_client_log(os.path.join(work, "log"))
+        f.write(XTEST_KEYS)
+    command = " ".join(shlex.quote(a) for a in list(client) + READY_COMMANDS)
+    script = ("work=%s\n" % shlex.quote(work) +
+              CLIENT_SESSION % {"client": command, "start": START_SECONDS, "step": STEP_SECONDS} +
+              steps + "\nkill $pid; wait $pid; true\n")
+    # A session of its own, so that a stuck one is ended with its client and display.
+    session = subprocess.Popen([ARGS.with_xvfb, "bash", "-c", script], start_new_session=True)
+    try:
+        session.wait(timeout=timeout)
+        reason = None
+    except subprocess.TimeoutExpired:
+        os.killpg(session.pid, signal.SIGKILL)
+        session.wait()
+        reason = "the session did not end within %d s" % timeout
+    log = read_client_log(os.path.join(work, "log"))
+    failed = os.path.join(work, "failed")
+    if os.path.exists(failed):
+        with open(failed) as f:
+            reason = f.read().strip()
+    if reason:
+        raise AssertionError("%s; the client's last output:\n%s" % (reason, log[-4000:]))
+    return log
 
 
 def read_client_log(path):
     """The client's output; Xlib's note of the server going away, which may land inside a
     line, is taken out."""
-    with open(path) as f:
+    with open(path, errors="replace") as f:
         return re.sub(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.\n?", "", f.read())
 
 
