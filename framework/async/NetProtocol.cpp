@@ -289,13 +289,15 @@ bool netInfoResponse_t::Read(const zxBitMsg &msg, const netadr_t &from) {
 		return false;
 	}
 	msg.ReadDeltaDict(serverInfo, nullptr);
-	while (numClients < NET_CLIENT_SLOTS) {
+	// Records past the table are read and dropped, so that the mask is read after the end
+	// marker; each takes at least a byte, and -1 is the end of the data.
+	netInfoClient_t dropped;
+	for (;;) {
 		const int slot = msg.ReadByte();
-		// -1 is the end of the data
 		if (slot < 0 || slot >= NET_LIST_END) {
 			break;
 		}
-		netInfoClient_t &c = clients[numClients++];
+		netInfoClient_t &c = numClients < NET_CLIENT_SLOTS ? clients[numClients++] : dropped;
 		c.slot = slot;
 		c.ping = msg.ReadShort();
 		c.rate = msg.ReadInt();

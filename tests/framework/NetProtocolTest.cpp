@@ -622,6 +622,32 @@ TEST_F(NetProtocol, InfoResponseOfAnotherProtocolIsIgnoredWithAPrint) {
 	EXPECT_EQ(msg.GetReadCount(), 2 + (int)strlen("infoResponse") + 1 + 8);
 }
 
+TEST_F(NetProtocol, InfoResponseKeepsThirtyTwoRecordsAndReadsTheMaskAfterTheRest) {
+	// A hostile server's 40 records: the table keeps 32, the mask is still the sent one.
+	NetWriteCommand(msg, netInfoResponse_t::command);
+	msg.WriteInt(7);
+	msg.WriteInt(ASYNC_PROTOCOL_VERSION);
+	zxDict info;
+	info.Set("si_name", "many");
+	ASSERT_TRUE(NetWriteDeltaDict(msg, info, nullptr));
+	for (int i = 0; i < 40; i++) {
+		msg.WriteByte(i % 32);
+		msg.WriteShort(i);
+		msg.WriteInt(1000 + i);
+		msg.WriteString("p");
+	}
+	msg.WriteByte(NET_LIST_END);
+	msg.WriteInt(0x15);
+	StartReading(true);
+	netadr_t from;
+	ASSERT_TRUE(Sys_StringToNetAdr("127.0.0.1:27719", &from, false));
+	netInfoResponse_t r;
+	ASSERT_TRUE(r.Read(msg, from));
+	EXPECT_EQ(r.numClients, 32);
+	EXPECT_EQ(r.clients[31].rate, 1031);
+	EXPECT_EQ(r.osMask, 0x15);
+}
+
 TEST_F(NetProtocol, ChecksumListsOfThePureCheckHoldAtMost126) {
 	// checksums, reader's limit, passes
 	struct Row {
