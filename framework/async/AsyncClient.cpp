@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -79,6 +80,14 @@ zxAsyncClient::~zxAsyncClient() {
 
 int zxAsyncClient::Milliseconds() const {
 	return static_cast<int>(milliseconds ? milliseconds() : Sys_Milliseconds());
+}
+
+void zxAsyncClient::ExecuteMapChange() {
+	if (executeMapChange) {
+		executeMapChange();
+	} else {
+		sessLocal.ExecuteMapChange(false);
+	}
 }
 
 void zxAsyncClient::Clear() {
@@ -178,13 +187,13 @@ void zxAsyncClient::ConnectToServer(const char *address) {
 	if (zxStr::IsNumeric(address)) {
 		const int index = atoi(address);
 		if (index < 0 || index >= serverList.Num()) {
-			session->MessageBox(MSG_OK, va(LangString("#str_06733"), index), LangString("#str_06735"), true);
+			session->MessageBox(MSG_OK, va(LangString("#str_06733"), index), LangString("#str_06735"));
 			return;
 		}
 		adr = serverList[index].adr;
 	} else {
 		if (!Sys_StringToNetAdr(address, &adr, true)) {
-			session->MessageBox(MSG_OK, va(LangString("#str_06734"), address), LangString("#str_06735"), true);
+			session->MessageBox(MSG_OK, va(LangString("#str_06734"), address), LangString("#str_06735"));
 			return;
 		}
 	}
@@ -287,7 +296,7 @@ void zxAsyncClient::ProcessConnectResponseMessage(const netadr_t from, const zxB
 	lastPacketTime = -9999;
 	InitGame(response.gameInitId, response.gameFrame, response.gameTime, response.serverInfo);
 	session->SetGUI(nullptr, nullptr);
-	sessLocal.ExecuteMapChange(false);
+	ExecuteMapChange();
 	const int maxPrediction = cvarSystem->GetCVarInteger("net_clientMaxPrediction");
 	int prediction = clientTime - lastConnectTime;
 	if (prediction > maxPrediction) {
@@ -452,7 +461,7 @@ void zxAsyncClient::RemoteConsole(const char *command) {
 	if (!InitPort()) {
 		return;
 	}
-	netadr_t adr;
+	netadr_t adr = {};
 	if (active) {
 		adr = serverAddress;
 	} else {
@@ -487,9 +496,9 @@ void zxAsyncClient::ProcessServersListMessage(const netadr_t from, const zxBitMs
 
 void zxAsyncClient::ProcessInfoResponseMessage(const netadr_t from, const zxBitMsg &msg) {
 	const bool verbose = from.type == NA_LOOPBACK || cvarSystem->GetCVarBool("developer");
-	// The reply holds a dictionary and 32 records: keep it off the stack.
-	static netInfoResponse_t response;
-	response = netInfoResponse_t();
+	// The reply holds a dictionary and 32 records: kept off the stack.
+	std::unique_ptr<netInfoResponse_t> reply = std::make_unique<netInfoResponse_t>();
+	netInfoResponse_t &response = *reply;
 	if (!response.Read(msg, from)) {
 		return;
 	}

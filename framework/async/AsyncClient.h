@@ -167,6 +167,9 @@ public:
 	// The frame's socket wait; a test gives its own (null: the port's GetPacketBlocking).
 	bool (*waitForPacket)(zxPort &port, netadr_t &from, void *data, int &size, int maxSize, int timeout) = nullptr;
 	int Milliseconds() const;
+	// The session's map change; a test gives its own (null: the session's ExecuteMapChange).
+	void (*executeMapChange)() = nullptr;
+	void ExecuteMapChange();
 
 	// Connection and queries.
 	void SetupConnection();
