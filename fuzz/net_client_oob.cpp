@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 	}
 	client.channel.Shutdown();
+	// The dictionaries must not outlive the string pool at exit.
+	client.serverList.Clear();
 	cmdSystem = commands;
 	return 0;
 }

@@ -134,6 +134,9 @@ void zxAsyncClient::Shutdown() {
 	updateFallback.Clear();
 	backgroundDownload.url.url.Clear();
 	dlList.Clear();
+	// The listed servers' dictionaries live in the shared string pool, which goes down
+	// before this object's destructor runs.
+	serverList.Clear();
 }
 
 bool zxAsyncClient::InitPort() {

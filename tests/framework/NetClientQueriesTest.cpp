@@ -107,6 +107,9 @@ TEST_F(NetClientQueries, ListServersPrintsIndexNamePingAndAddress) {
 	}
 	client.ListServers();
 	EXPECT_EQ(Printed(), "  0: first 20ms (10.0.0.1:27719)\n  1:  21ms (10.0.0.2:27720)\n");
+	// The game's end lets the list go while the dictionaries' string pool is still up.
+	client.Shutdown();
+	EXPECT_EQ(client.serverList.Num(), 0);
 }
 
 TEST_F(NetClientQueries, AnInfoResponseKeepsAtMostThirtyTwoPlayersWithShortNames) {
