@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "framework/async/AsyncClient.h"
 #include "framework/async/AsyncNetwork.h"
+#include "framework/async/NetProtocol.h"
 #include "tests/framework/support/SessionTestSupport.h"
 #include "zxlib/CmdArgs.h"
 
@@ -160,13 +162,43 @@ TEST_F(NetHub, CommandsRefuseWhatTheyCannotDo) {
 	for (const Row &row : rows) {
 		EXPECT_EQ(Run(row.line), row.expected) << row.line;
 	}
-	// The client's own commands reach it with their arguments.
+	// The client's own commands reach it with their arguments: a server port of ours
+	// receives what they send.
+	zxPort target;
+	ASSERT_TRUE(target.InitForPort(0));
+	const std::string address = "127.0.0.1:" + std::to_string(target.GetPort());
 	StandInCalls_Clear();
-	Run("connect 127.0.0.1:27719\nrcon status  now\nserverInfo\nLANScan\nreconnect\nlistServers\ncheckNewVersion\n");
-	EXPECT_EQ(Calls({ "network" }),
-			  (std::vector<std::string>{ "network ConnectToServer 127.0.0.1:27719", "network RemoteConsole status now",
-										 "network GetServerInfo ", "network GetLANServers", "network Reconnect",
-										 "network ListServers", "network SendVersionCheck 0" }));
+	Clear();
+	Run("connect " + address + "\nrcon status  now\nserverInfo\nLANScan\nreconnect\nlistServers\ncheckNewVersion\n");
+	zxAsyncClient &client = zxAsyncNetwork::client;
+	EXPECT_NE(Printed().find("\"" + address + "\" resolved to localhost:" + std::to_string(target.GetPort()) + "\n"),
+			  std::string::npos)
+		<< Printed();
+	EXPECT_EQ(client.clientState, CS_CHALLENGING);
+	EXPECT_EQ(client.updateState, UPDATE_SENT);
+	EXPECT_EQ(Calls({ "network" }), std::vector<std::string>{ "network SetupLANScan" });
+	std::vector<std::string> sent;
+	byte data[CLIENT_MAX_PACKET];
+	netadr_t from;
+	int size;
+	while (target.GetPacket(from, data, size, sizeof(data))) {
+		zxBitMsg msg;
+		msg.Init(data, size);
+		msg.SetSize(size);
+		msg.BeginReading();
+		char command[MAX_CONNECTIONLESS_COMMAND];
+		msg.ReadShort();
+		msg.ReadString(command, sizeof(command));
+		sent.push_back(command);
+		netRcon_t rcon;
+		if (sent.back() == "rcon" && rcon.Read(msg)) {
+			sent.back() += std::string(" ") + rcon.text;
+		}
+	}
+	EXPECT_EQ(sent, (std::vector<std::string>{ "rcon status now", "getInfo" }));
+	client.DisconnectFromServer();
+	client.updateState = UPDATE_NONE;
+	client.ClosePort();
 }
 
 // A running server (no local client) on a free port of loopback, with the box map.

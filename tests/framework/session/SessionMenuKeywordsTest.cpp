@@ -9,6 +9,8 @@
 
 #include "framework/DeclManager.h"
 #include "framework/KeyInput.h"
+#include "framework/async/AsyncClient.h"
+#include "framework/async/AsyncNetwork.h"
 #include "tests/framework/support/SessionMenuTestSupport.h"
 
 namespace {
@@ -58,8 +60,7 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 		  { "network SetSorting 1", "network SetSorting 5", "network SetSorting 2", "network SetSorting 0",
 			"network SetSorting 3", "network SetSorting 4" } },
 		{ "UpdateServers RefreshServers FilterServers serverList CheckUpdate CheckUpdate2",
-		  { "network GetNETServers", "network NetScan", "network ApplyFilter", "network GUIUpdateSelected",
-			"network SendVersionCheck 0", "network SendVersionCheck 1" } },
+		  { "network GetNETServers", "network NetScan", "network ApplyFilter", "network GUIUpdateSelected" } },
 		// The filter keyword consumes one word.
 		{ "filterServer sortMap sortPing", { "network ApplyFilter", "network SetSorting 0" } },
 		{ "play 3 shot play longname play 7", { "soundWorld 2 PlayShaderDirectly shot 3", "soundWorld 2 PlayShaderDirectly longname 1", "soundWorld 2 PlayShaderDirectly  7" } },
@@ -85,6 +86,13 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 		s.guiActive = mainMenu;
 	}
 	EXPECT_STREQ(cvarSystem->GetCVarString("fs_game"), "mymod");
+	// The update checks reached the client, the menu's last.
+	zxAsyncClient &client = zxAsyncNetwork::client;
+	EXPECT_EQ(client.updateState, UPDATE_SENT);
+	EXPECT_TRUE(client.showUpdateMessage);
+	client.updateState = UPDATE_NONE;
+	client.Clear();
+	client.ClosePort();
 }
 
 TEST_F(SessionMenuKeywords, VideoLevelsChangeTheQualityOnlyWhenItDiffers) {
