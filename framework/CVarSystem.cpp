@@ -15,6 +15,7 @@
 #include "framework/Common.h"
 #include "framework/File.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Heap.h"

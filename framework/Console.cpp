@@ -28,6 +28,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "renderer/RenderSystem.h"
 #include "sys/KeyNames.h"
 #include "sys/Sys.h"

@@ -14,6 +14,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"

@@ -15,6 +15,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "framework/UsercmdGen.h"
 #include "sys/Events.h"
 #include "zxlib/CmdArgs.h"

@@ -11,6 +11,7 @@
 #include "framework/FileSystem.h"
 #include "framework/SessionLocal.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/Sys.h"

@@ -26,8 +26,6 @@
 
 // [SECTION] Networking
 
-zxAsyncClient zxAsyncNetwork::client;
-
 void zxServerScan::NetScan() {
 	StandInCalls_Record("network NetScan");
 }
@@ -44,32 +42,22 @@ void zxServerScan::GUIUpdateSelected() {
 	StandInCalls_Record("network GUIUpdateSelected");
 }
 
-void zxAsyncClient::SendVersionCheck(bool fromMenu) {
-	StandInCalls_Record(fromMenu ? "network SendVersionCheck 1" : "network SendVersionCheck 0");
+void zxServerScan::SetupLANScan() {
+	Clear();
+	challenge++;
+	StandInCalls_Record("network SetupLANScan");
 }
 
-void zxAsyncClient::ConnectToServer(const char *address) {
-	StandInCalls_Record(va("network ConnectToServer %s", address));
+void zxServerScan::StartServers(bool timeout) {
+	StandInCalls_Record(va("network StartServers %d", timeout ? 1 : 0));
 }
 
-void zxAsyncClient::Reconnect() {
-	StandInCalls_Record("network Reconnect");
+void zxServerScan::AddServer(int id, const char *srv) {
+	StandInCalls_Record(va("network AddServer %d %s", id, srv));
 }
 
-void zxAsyncClient::GetServerInfo(const char *address) {
-	StandInCalls_Record(va("network GetServerInfo %s", address));
-}
-
-void zxAsyncClient::GetLANServers() {
-	StandInCalls_Record("network GetLANServers");
-}
-
-void zxAsyncClient::ListServers() {
-	StandInCalls_Record("network ListServers");
-}
-
-void zxAsyncClient::RemoteConsole(const char *command) {
-	StandInCalls_Record(va("network RemoteConsole %s", command));
+int zxServerScan::InfoResponse(networkServer_t &server) {
+	return Append(server);
 }
 
 void zxAsyncNetwork::GetNETServers() {

@@ -37,9 +37,9 @@ class zxDemoFile;
 
 
 // [SECTION] Networking
-// The client is replaced by the network client; until then it never connects: its
-// statistics are those of an idle client, and the commands' calls are recorded as
-// "network ...". The hub and the server are framework/async/.
+// The server scan is replaced by the real scan; until then it keeps the servers handed to
+// it in arrival order, and the menus' calls are recorded as "network ...". The hub, the
+// server and the client are framework/async/.
 
 enum serverSort_e {
 	SORT_PING = 0,
@@ -50,50 +50,42 @@ enum serverSort_e {
 	SORT_GAME = 5
 };
 
-// The client's list of servers, bound to a list of a GUI. It holds no server; the menus'
-// calls are recorded as "network ...".
-class zxServerScan {
+// One answering server.
+struct networkServer_t {
+	netadr_t adr = {};
+	zxDict serverInfo;
+	int ping = 0;
+	int identifier = 0;
+	int clients = 0;
+	char nickname[32][32] = {};
+	short pings[32] = {};
+	int rate[32] = {};
+	int OSMask = 0;
+	int challenge = 0;
+};
+
+// The client's list of servers, bound to a list of a GUI.
+class zxServerScan : public zxList<networkServer_t> {
 public:
+	zxServerScan() { SetGranularity(16); }
 	void GUIConfig(zxUserInterface *gui, const char *name) {}
 	void NetScan();
 	void ApplyFilter();
 	void SetSorting(serverSort_e sort);
 	void GUIUpdateSelected();
 	void Shutdown() {}
-};
-
-class zxAsyncClient {
-public:
-	bool IsActive() const { return active; }
-	// -1 when not in a game.
-	int GetOutgoingRate() const { return -1; }
-	int GetIncomingRate() const { return -1; }
-	float GetOutgoingCompression() const { return 0.0f; }
-	float GetIncomingCompression() const { return 0.0f; }
-	int GetPrediction() const { return -1; }
-	int GetTimeSinceLastPacket() const { return -1; }
-	float GetIncomingPacketLoss() const { return 0.0f; }
-	// Never connected, so there is no server to send to.
-	void SendReliableGameMessage(const zxBitMsg &msg) {}
-	void Shutdown() {}
-	void DisconnectFromServer() {}
-	void ClearServers() {}
-	void ClosePort() {}
 	void RunFrame() {}
-	void PacifierUpdate() {}
-	// Recorded; no query leaves.
-	void SendVersionCheck(bool fromMenu);
-	void ConnectToServer(const char *address);
-	void Reconnect();
-	void GetServerInfo(const char *address);
-	void GetLANServers();
-	void ListServers();
-	void RemoteConsole(const char *command);
-	int GetLocalClientNum() const { return clientNum; }
-	bool active = false;
-	int lastFrameDelta = 0;
-	int clientNum = 0;
-	zxServerScan serverList;
+	void Clear() { zxList<networkServer_t>::Clear(); }
+	// A new LAN scan: a new challenge and an empty list.
+	void SetupLANScan();
+	int GetChallenge() const { return challenge; }
+	void StartServers(bool timeout);
+	void AddServer(int id, const char *srv);
+	// The index the server got.
+	int InfoResponse(networkServer_t &server);
+
+private:
+	int challenge = 0;
 };
 
 // [SECTION] Declarations that keep their text

@@ -13,6 +13,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/SessionLocal.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "fuzz/support/FuzzFileSystem.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"

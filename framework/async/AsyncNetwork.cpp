@@ -1,5 +1,6 @@
 // The network hub: its variables, console commands, master slots and the network tick.
 
+#include "framework/async/AsyncClient.h"
 #include "framework/async/AsyncNetwork.h"
 
 #include "framework/async/NetProtocol.h"

@@ -12,7 +12,7 @@
 #include "framework/async/NetUsercmd.h"
 #include "sys/Net.h"
 
-// The client stays a stand-in until its own unit lands (framework/StandIns.h).
+// The network client (framework/async/AsyncClient.h).
 class zxAsyncClient;
 
 const int MAX_MASTER_SERVERS = 5;

@@ -3,6 +3,7 @@
 #include "framework/async/NetworkSystemLocal.h"
 
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "framework/async/AsyncNetwork.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/TestFileSystem.h"
 #include "zxlib/Dict.h"

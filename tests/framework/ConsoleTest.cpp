@@ -14,6 +14,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/ConsoleLocal.h"
 #include "framework/KeyInput.h"
+#include "framework/async/AsyncClient.h"
+#include "framework/async/AsyncNetwork.h"
 #include "sys/KeyNames.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/ConsoleTestSupport.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/async/AsyncClient.h"
 #include "framework/async/NetworkSystem.h"
 #include "tests/framework/support/NetServerTestSupport.h"
 #include "tests/support/VirtualSlot.h"
