@@ -399,8 +399,57 @@ void zxGameLocal::ServerProcessReliableMessage(int clientNum, const zxBitMsg &ms
 	common->Printf("%s^0: %s\n", name[0] ? name : va("client %d", clientNum), text);
 }
 
+void zxGameLocal::ClientReadSnapshot(int clientNum, int snapshotSequence, int gameFrame, int gameTime,
+									 int dupeUsercmds, int aheadOfServer, const zxBitMsg &msg) {
+	bool named[MAX_GAME_CLIENTS] = {};
+	const int count = msg.ReadByte();
+	for (int n = 0; n < count && msg.GetRemainingReadBits() > 0; n++) {
+		const int slot = msg.ReadByte();
+		zxVec3 origin;
+		zxVec3 velocity;
+		for (int k = 0; k < 3; k++) {
+			origin[k] = msg.ReadFloat();
+		}
+		for (int k = 0; k < 3; k++) {
+			velocity[k] = msg.ReadFloat();
+		}
+		zxAngles angles;
+		angles.pitch = msg.ReadFloat();
+		angles.yaw = msg.ReadFloat();
+		angles.roll = msg.ReadFloat();
+		if (!IsClient(slot)) {
+			continue;
+		}
+		named[slot] = true;
+		world.SetPlayerState(slot, origin, velocity, angles);
+	}
+	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
+		if (!named[i]) {
+			world.RemovePlayer(i);
+		}
+	}
+}
+
+void zxGameLocal::ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) {
+	if (msg.ReadByte() != GAME_RELIABLE_MESSAGE_CHAT) {
+		return;
+	}
+	char text[MAX_GAME_MESSAGE_SIZE];
+	msg.ReadString(text, sizeof(text));
+	common->Printf("%s\n", text);
+}
+
 gameReturn_t zxGameLocal::ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) {
-	return RunFrame(clientCmds, 0);
+	gameReturn_t ret;
+	memset(&ret, 0, sizeof(ret));
+	if (IsClient(clientNum) && clientCmds) {
+		world.PredictPlayer(clientNum, clientCmds[clientNum]);
+	}
+	return ret;
+}
+
+zxUserInterface *zxGameLocal::StartMenu() {
+	return uiManager ? uiManager->FindGui("guis/mainmenu.gui", true, false, true) : nullptr;
 }
 
 void zxGameLocal::GetBestGameType(const char *map, const char *gametype, char buf[256]) {

@@ -50,7 +50,8 @@ public:
 	// The client's view from its player's eyes.
 	bool Draw(int clientNum) override;
 	escReply_t HandleESC(zxUserInterface **gui) override { return ESC_MAIN; }
-	zxUserInterface *StartMenu() override { return nullptr; }
+	// The main menu, "guis/mainmenu.gui".
+	zxUserInterface *StartMenu() override;
 	const char *HandleGuiCommands(const char *menuCommand) override { return nullptr; }
 	void HandleMainMenuCommands(const char *menuCommand, zxUserInterface *gui) override {}
 	// More clients than si_maxPlayers are refused (ALLOW_NO); with g_password set, a client
@@ -70,10 +71,14 @@ public:
 	bool ServerApplySnapshot(int clientNum, int sequence) override { return false; }
 	// A chat line (GAME_RELIABLE_MESSAGE_CHAT and its text) is printed with the sender's name.
 	void ServerProcessReliableMessage(int clientNum, const zxBitMsg &msg) override;
+	// Reads what ServerWriteSnapshot wrote, and no more: the players it names take the server's
+	// state, those it leaves out are gone. Records of slots out of range are passed over.
 	void ClientReadSnapshot(int clientNum, int snapshotSequence, int gameFrame, int gameTime, int dupeUsercmds,
-							int aheadOfServer, const zxBitMsg &msg) override {}
-	bool ClientApplySnapshot(int clientNum, int sequence) override { return false; }
-	void ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) override {}
+							int aheadOfServer, const zxBitMsg &msg) override;
+	bool ClientApplySnapshot(int clientNum, int sequence) override { return true; }
+	// A chat line is printed; other messages are not ours.
+	void ClientProcessReliableMessage(int clientNum, const zxBitMsg &msg) override;
+	// Moves the client's own player by its command of the row; the others wait for the server.
 	gameReturn_t ClientPrediction(int clientNum, const usercmd_t *clientCmds, bool lastPredictFrame) override;
 	void SelectTimeGroup(int timeGroup) override {}
 	int GetTimeGroupTime(int timeGroup) override { return world.Time(); }

@@ -208,6 +208,31 @@ void zxGameWorld::SpawnPlayer(int clientNum) {
 	p.viewAngles = p.spawnAngles;
 }
 
+void zxGameWorld::SetPlayerState(int clientNum, const zxVec3 &origin, const zxVec3 &velocity,
+								 const zxAngles &viewAngles) {
+	// A state of no finite value would carry into every trace of the prediction.
+	const zxVec3 angles(viewAngles.pitch, viewAngles.yaw, viewAngles.roll);
+	if (clientNum < 0 || clientNum >= MAX_GAME_CLIENTS || !IsFinite(origin) || !IsFinite(velocity) ||
+		!IsFinite(angles)) {
+		return;
+	}
+	zxGamePlayer &p = players[clientNum];
+	if (!p.spawned) {
+		p = zxGamePlayer();
+		p.spawned = true;
+		p.health = PLAYER_HEALTH;
+	}
+	p.origin = origin;
+	p.velocity = velocity;
+	p.viewAngles = viewAngles;
+}
+
+void zxGameWorld::PredictPlayer(int clientNum, const usercmd_t &cmd) {
+	if (clientNum >= 0 && clientNum < MAX_GAME_CLIENTS && players[clientNum].spawned) {
+		MovePlayer(players[clientNum], cmd);
+	}
+}
+
 gameReturn_t zxGameWorld::RunFrame(const usercmd_t *cmds) {
 	gameReturn_t ret;
 	memset(&ret, 0, sizeof(ret));

@@ -61,6 +61,10 @@ public:
 	void RemovePlayer(int clientNum);
 	// One frame of every spawned player, cmds holding one command per client.
 	gameReturn_t RunFrame(const usercmd_t *cmds);
+	// The server's word on a player, as its snapshot carries it; the player is in game after.
+	void SetPlayerState(int clientNum, const zxVec3 &origin, const zxVec3 &velocity, const zxAngles &viewAngles);
+	// One frame of one player alone, ahead of the server; nothing for a player not in game.
+	void PredictPlayer(int clientNum, const usercmd_t &cmd);
 	// The view from the client's eyes into the render world; false when there is none.
 	bool Draw(int clientNum);
 

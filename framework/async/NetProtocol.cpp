@@ -641,11 +641,12 @@ bool zxRelayReader::ReadBlock(netRelayBlock_t &block, bool &bad) {
 	if (count < 0) {
 		return false;
 	}
+	// The client's number names the offender when the count is refused.
+	block.clientNum = clientNum;
 	if (count > MAX_USERCMD_RELAY) {
 		bad = true;
 		return false;
 	}
-	block.clientNum = clientNum;
 	block.count = count;
 	for (int i = 0; i < count; i++) {
 		ReadUserCmdDelta(msg, block.cmds[i], haveLast ? &last : nullptr);

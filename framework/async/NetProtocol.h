@@ -432,7 +432,7 @@ class zxRelayReader {
 public:
 	explicit zxRelayReader(const zxBitMsg &msg) : msg(msg) {}
 	// The next block; false at the end marker (or the end of the data), or with bad set
-	// when the block's count is above MAX_USERCMD_RELAY (nothing of it read). A count of 0
+	// when the block's count is above MAX_USERCMD_RELAY (only its client number read). A count of 0
 	// (never written) is a block without commands.
 	bool ReadBlock(netRelayBlock_t &block, bool &bad);
 

@@ -1,0 +1,232 @@
+// The client in game: its clock, the usercmd messages of its game frames, the server's
+// snapshots with their relayed usercmds, the reliable messages of every type, and the end of
+// a silent connection.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "tests/framework/support/NetClientFrameTestSupport.h"
+
+namespace {
+
+using netClientFrameTest::now;
+
+class NetClientFrame : public zxNetClientFrameTest {
+protected:
+	// The usercmd messages among what the client sent: the count of each.
+	std::vector<int> UsercmdCounts() {
+		std::vector<int> counts;
+		for (const auto &d : Sent()) {
+			zxBitMsg m;
+			m.Init(d.data(), static_cast<int>(d.size()));
+			m.SetSize(static_cast<int>(d.size()));
+			netClientUnreliableHeader_t h;
+			h.ReadIds(m);
+			h.ReadRest(m, true);
+			if (h.type != CLIENT_UNRELIABLE_MESSAGE_USERCMD) {
+				continue;
+			}
+			static netClientUsercmds_t cmds;
+			EXPECT_TRUE(cmds.Read(m));
+			counts.push_back(cmds.count);
+		}
+		return counts;
+	}
+	static std::vector<byte> Reliable(const std::function<void(zxBitMsg &)> &body) { return Bytes(body); }
+};
+
+TEST_F(NetClientFrame, AStallMovesTheClientClockByAtMostATenthOfASecond) {
+	const int before = client.clientTime;
+	now += 2000;
+	EXPECT_EQ(client.UpdateTime(CLIENT_TIME_CLAMP), 100);
+	EXPECT_EQ(client.clientTime, before + 100);
+	// A clock that went back moves it by nothing.
+	now -= 500;
+	EXPECT_EQ(client.UpdateTime(CLIENT_TIME_CLAMP), 0);
+	EXPECT_EQ(client.clientTime, before + 100);
+}
+
+TEST_F(NetClientFrame, EachUsercmdMessageRepeatsTheBackupClampedToTen) {
+	const struct {
+		int backup;
+		int count;
+	} rows[] = { { 5, 6 }, { -3, 1 }, { 50, 11 }, { 0, 1 } };
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.backup);
+		cvarSystem->SetCVarInteger("net_clientUsercmdBackup", row.backup);
+		client.SendUsercmdsToServer();
+		EXPECT_EQ(UsercmdCounts(), std::vector<int>{ row.count });
+	}
+}
+
+TEST_F(NetClientFrame, FortyMillisecondsInHandMakeTwoGameFramesAndKeepEight) {
+	client.gameTimeResidual = 40;
+	client.clientPredictTime = 0;
+	client.gameFrame = client.snapshotGameFrame = 100;
+	client.lastPacketTime = client.clientTime;
+	// The clock stands: the wait only polls.
+	client.waitForPacket = [](zxPort &, netadr_t &, void *, int &, int, int) { return false; };
+	client.RunFrame();
+	EXPECT_EQ(UsercmdCounts().size(), 2u);
+	EXPECT_EQ(client.gameFrame, 102);
+	EXPECT_EQ(client.gameTimeResidual, 8);
+	EXPECT_EQ(clientGame.predictions, 2);
+	EXPECT_EQ(client.GetPredictedFrames(), 2);
+}
+
+TEST_F(NetClientFrame, RelayedUsercmdsFillTheRowsOfTheirClient) {
+	netSnapshotHeader_t h;
+	h.sequence = 3;
+	h.gameFrame = 200;
+	h.gameTime = 3200;
+	netRelayBlock_t block;
+	block.clientNum = 31;
+	block.count = MAX_USERCMD_RELAY;
+	for (int j = 0; j < block.count; j++) {
+		memset(&block.cmds[j], 0, sizeof(usercmd_t));
+		block.cmds[j].forwardmove = static_cast<signed char>(j + 1);
+		block.cmds[j].gameTime = 3200 + 16 * j;
+	}
+	client.userCmds[(200 + 20) & 255][31].gameFrame = 99;
+	client.userCmds[(200 + 20) & 255][31].gameTime = 99;
+	Deliver({}, Snapshot(h, { block }));
+	EXPECT_EQ(client.snapshotSequence, 3);
+	for (int j = 0; j < MAX_USERCMD_RELAY; j++) {
+		const usercmd_t &cmd = client.userCmds[(200 + j) & 255][31];
+		EXPECT_EQ(cmd.forwardmove, j + 1);
+		EXPECT_EQ(cmd.gameFrame, 200 + j);
+	}
+	// Rows past the relay are empty slots.
+	EXPECT_EQ(client.userCmds[(200 + 20) & 255][31].gameFrame, 0);
+	EXPECT_EQ(client.userCmds[(200 + 20) & 255][31].gameTime, 0);
+	EXPECT_EQ(Calls({ "game ClientReadSnapshot" }), std::vector<std::string>{ "game ClientReadSnapshot 3 200" });
+}
+
+TEST_F(NetClientFrame, ARelayOfElevenUsercmdsEndsTheGame) {
+	netSnapshotHeader_t h;
+	h.sequence = 9;
+	h.gameFrame = 200;
+	h.gameTime = 3200;
+	// Written by hand: our own writer never makes such a block.
+	std::vector<byte> snap = Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_SNAPSHOT, [&](zxBitMsg &m) {
+		h.Write(m);
+		m.WriteByte(5);
+		m.WriteByte(MAX_USERCMD_RELAY + 1);
+	});
+	const std::string error = ErrorOf([&] { Deliver({}, snap); });
+	EXPECT_EQ(error, "snapshot 9 contains too many user commands for client 5");
+}
+
+TEST_F(NetClientFrame, ASnapshotOfAnotherGameIsIgnored) {
+	cvarSystem->SetCVarInteger("net_verbose", 1);
+	netSnapshotHeader_t h;
+	h.sequence = 4;
+	std::vector<byte> snap = Snapshot(h);
+	// The identifier is the first field.
+	snap[0] ^= 1;
+	Deliver({}, snap);
+	EXPECT_EQ(client.snapshotSequence, 0);
+	EXPECT_TRUE(Has("ignoring snapshot with != gameInitId\n")) << Printed();
+	EXPECT_TRUE(Calls({ "game ClientReadSnapshot" }).empty());
+}
+
+TEST_F(NetClientFrame, TheFirstSnapshotEntersTheGame) {
+	client.clientState = CS_CONNECTED;
+	client.gameTimeResidual = 12;
+	netSnapshotHeader_t h;
+	h.sequence = 1;
+	Deliver({}, Snapshot(h));
+	EXPECT_EQ(client.clientState, CS_INGAME);
+	EXPECT_EQ(client.gameTimeResidual, 0);
+	EXPECT_EQ(client.lastPacketTime, client.clientTime);
+}
+
+TEST_F(NetClientFrame, ReliableMessagesOfUnknownTypeGoToTheGame) {
+	Deliver({ Reliable([](zxBitMsg &m) {
+				m.WriteByte(12);
+				m.WriteByte(77);
+			}) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	EXPECT_EQ(Calls({ "game ClientProcessReliableMessage" }),
+			  std::vector<std::string>{ "game ClientProcessReliableMessage 0 77" });
+}
+
+TEST_F(NetClientFrame, SyncedVariablesSetOnlyWhatIsSyncedAndCheatsGoBack) {
+	zxCVar synced("test_clientSynced", "1", CVAR_NETWORKSYNC, "");
+	zxCVar cheat("test_clientCheat", "1", CVAR_CHEAT, "");
+	zxCVar user("test_clientPrivate", "1", CVAR_ARCHIVE, "");
+	cheat.SetInteger(5);
+	zxDict d;
+	d.Set("test_clientSynced", "2");
+	d.Set("test_clientPrivate", "3");
+	Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableSyncedCVars(m, d, nullptr)); }) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	EXPECT_EQ(synced.GetInteger(), 2);
+	EXPECT_EQ(user.GetInteger(), 1);
+	EXPECT_EQ(cheat.GetInteger(), 1);
+	EXPECT_STREQ(sessLocal.mapSpawnData.syncedCVars.GetString("test_clientSynced"), "2");
+}
+
+TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
+	zxCVar name("test_clientName", "a", CVAR_USERINFO, "");
+	zxCVar other("test_clientOther", "a", CVAR_ARCHIVE, "");
+	zxDict d;
+	d.Set("test_clientName", "b");
+	d.Set("test_clientOther", "b");
+	const std::vector<byte> own =
+		Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 0, false, d, nullptr)); });
+	const std::vector<byte> peer =
+		Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 3, false, d, nullptr)); });
+	Deliver({ own, peer }, Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	EXPECT_STREQ(name.GetString(), "b");
+	EXPECT_STREQ(other.GetString(), "a");
+	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[3].GetString("test_clientName"), "b");
+	EXPECT_EQ(Calls({ "game SetUserInfo" }),
+			  (std::vector<std::string>{ "game SetUserInfo 0 client", "game SetUserInfo 3 client" }));
+}
+
+TEST_F(NetClientFrame, ClientNumbersWithoutASlotDropTheMessage) {
+	zxDict d;
+	d.Set("ui_name", "x");
+	for (const int num : { 32, 255 }) {
+		SCOPED_TRACE(num);
+		Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, num, false, d, nullptr)); }),
+				  Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, num, "left"); }) },
+				Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+		EXPECT_TRUE(Calls({ "game SetUserInfo" }).empty());
+		EXPECT_FALSE(Has("left")) << Printed();
+	}
+	// The last slot is one.
+	Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 31, false, d, nullptr)); }) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	EXPECT_EQ(Calls({ "game SetUserInfo" }), std::vector<std::string>{ "game SetUserInfo 31 client" });
+}
+
+TEST_F(NetClientFrame, ALeavingPlayersNameReachesTheChatAsOneArgument) {
+	std::vector<std::string> lines;
+	static std::vector<std::string> *seen = nullptr;
+	seen = &lines;
+	cmdSystem->AddCommand(
+		"addChatLine",
+		[](const zxCmdArgs &args) {
+			seen->push_back(std::to_string(args.Argc()) + " " + args.Argv(1));
+		},
+		CMD_FL_SYSTEM, "");
+	sessLocal.mapSpawnData.userInfo[2].Set("ui_name", "x\"; quit; \"");
+	Deliver({ Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, 2, "left"); }) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	cmdSystem->RemoveCommand("addChatLine");
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0].substr(0, 2), "2 ");
+	zxStr unquoted;
+	zxCmdSystem::UnquoteText(lines[0].substr(2).c_str(), unquoted);
+	EXPECT_STREQ(unquoted.c_str(), "x\"; quit; \"^0 left");
+	EXPECT_TRUE(Has("client 2 left\n")) << Printed();
+	EXPECT_EQ(sessLocal.mapSpawnData.userInfo[2].GetNumKeyVals(), 0);
+}
+
+} // namespace
