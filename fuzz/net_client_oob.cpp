@@ -11,6 +11,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Session.h"
+#include "framework/SessionLocal.h"
 #include "framework/async/AsyncClient.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
@@ -100,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 	}
 	client.channel.Shutdown();
-	// The dictionaries must not outlive the string pool at exit.
+	// The dictionaries must not outlive the string pool at exit: the server list's and the
+	// session's copy of a connect response's server information.
 	client.serverList.Clear();
+	sessLocal.mapSpawnData.serverInfo.Clear();
 	cmdSystem = commands;
 	return 0;
 }
