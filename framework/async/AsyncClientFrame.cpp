@@ -195,9 +195,8 @@ void zxAsyncClient::PacifierUpdate() {
 
 bool zxAsyncClient::CheckTimeout() {
 	if (lastPacketTime > 0 && lastPacketTime + zxAsyncNetwork::clientServerTimeout.GetInteger() * 1000 < clientTime) {
-		sessLocal.StopBox();
-		sessLocal.MessageBox(MSG_OK, Lang("#str_04328"),
-							 Lang("#str_04329"), true);
+		session->StopBox();
+		session->MessageBox(MSG_OK, Lang("#str_04328"), Lang("#str_04329"), true);
 		cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
 		return true;
 	}
@@ -493,12 +492,11 @@ void zxAsyncClient::ProcessUnreliableServerMessage(const zxBitMsg &msg) {
 		}
 		if (init.serverInfo.GetInt("si_pure", "0") != 0) {
 			guiNetMenu = uiManager ? uiManager->FindGui("guis/netmenu.gui", true, false, true) : nullptr;
-			sessLocal.SetGUI(guiNetMenu, HandleGuiCommand);
-			sessLocal.MessageBox(MSG_ABORT, Lang("#str_04317"),
-								 Lang("#str_04318"), false, "pure_abort");
+			session->SetGUI(guiNetMenu, HandleGuiCommand);
+			session->MessageBox(MSG_ABORT, Lang("#str_04317"), Lang("#str_04318"), false, "pure_abort");
 		} else {
-			sessLocal.SetGUI(nullptr, nullptr);
-			sessLocal.ExecuteMapChange(false);
+			session->SetGUI(nullptr, nullptr);
+			ExecuteMapChange();
 		}
 		break;
 	}
@@ -570,9 +568,9 @@ void zxAsyncClient::ProcessReliableServerMessages() {
 			char reason[NET_STRING_SIZE];
 			NetReadServerReliableDisconnect(msg, num, reason, sizeof(reason), lang);
 			if (num == clientNum) {
-				sessLocal.Stop();
-				sessLocal.MessageBox(MSG_OK, reason, Lang("#str_04319"), true);
-				sessLocal.StartMenu();
+				session->Stop();
+				session->MessageBox(MSG_OK, reason, Lang("#str_04319"), true);
+				session->StartMenu();
 			} else if (ValidClientNum(num)) {
 				common->Printf("client %d %s\n", num, reason);
 				zxDict &info = sessLocal.mapSpawnData.userInfo[num];
@@ -590,7 +588,7 @@ void zxAsyncClient::ProcessReliableServerMessages() {
 		case SERVER_RELIABLE_MESSAGE_APPLYSNAPSHOT: {
 			const int sequence = msg.ReadInt();
 			if (game && !game->ClientApplySnapshot(clientNum, sequence)) {
-				sessLocal.Stop();
+				session->Stop();
 				common->Error("couldn't apply snapshot %d", sequence);
 			}
 			break;

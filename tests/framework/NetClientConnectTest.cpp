@@ -33,6 +33,11 @@ protected:
 		zxStr::Copynz(response.game, game, sizeof(response.game));
 		return response;
 	}
+	// A game folder setting as one word of the hostile server's commands.
+	static std::string Word(const char *name) {
+		const std::string value = cvarSystem->GetCVarString(name);
+		return value.empty() ? "-" : value;
+	}
 	void Connecting() {
 		Challenging();
 		Deliver(serverAdr, Response(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game")));
@@ -67,8 +72,8 @@ TEST_F(NetClientConnect, AnAddressWithoutAPortGoesToTheServerPort) {
 	client.ConnectToServer("127.0.0.1");
 	EXPECT_EQ(client.serverAddress.port, CLIENT_PORT_SERVER);
 	client.SetupConnection();
-	EXPECT_TRUE(PrintedHas("\"127.0.0.1\" resolved to localhost:27719\n")) << Printed();
-	EXPECT_TRUE(PrintedHas("sending challenge to localhost:27719\n")) << Printed();
+	EXPECT_TRUE(Has("\"127.0.0.1\" resolved to localhost:27719\n")) << Printed();
+	EXPECT_TRUE(Has("sending challenge to localhost:27719\n")) << Printed();
 	EXPECT_EQ(boxes.Take(), (Lines{ "Stop", "SetGUI gui" }));
 }
 
@@ -90,7 +95,7 @@ TEST_F(NetClientConnect, ChallengesPaceAtOneSecondAndTheConnectFollowsTheRespons
 	EXPECT_EQ(client.clientState, CS_CONNECTING);
 	EXPECT_EQ(client.serverChallenge, 0x1234);
 	EXPECT_EQ(client.serverId, 77);
-	EXPECT_TRUE(PrintedHas("received challenge response 0x1234 from localhost:")) << Printed();
+	EXPECT_TRUE(Has("received challenge response 0x1234 from localhost:")) << Printed();
 
 	cvarSystem->SetCVarString("password", "pw");
 	client.SetupConnection();
@@ -114,6 +119,7 @@ TEST_F(NetClientConnect, TheServersGameFolders) {
 	for (char &c : upper) {
 		c = static_cast<char>(toupper(c));
 	}
+	auto word = [](const std::string &text) { return text.empty() ? std::string("-") : text; };
 	const struct {
 		std::string gameBase, game;
 		Lines commands;
@@ -123,52 +129,73 @@ TEST_F(NetClientConnect, TheServersGameFolders) {
 		// Differing only in case is the same game.
 		{ base, upper, {}, CS_CONNECTING, "received challenge response" },
 		{ base, "othermod", { "0 reloadEngine", "2 reconnect\n" }, CS_CHALLENGING, "running a different mod" },
+		{ base, "..", { "0 disconnect" }, CS_CHALLENGING, "refusing game folder '..' from the server\n" },
 		{ base, "../../etc", { "0 disconnect" }, CS_CHALLENGING, "refusing game folder '../../etc' from the server\n" },
 		{ "/abs", game, { "0 disconnect" }, CS_CHALLENGING, "refusing game folder '/abs' from the server\n" },
+		{ base, "a/b", { "0 disconnect" }, CS_CHALLENGING, "refusing game folder 'a/b' from the server\n" },
 		{ base, "a\\b", { "0 disconnect" }, CS_CHALLENGING, "refusing game folder 'a\\b' from the server\n" },
-		{ base, std::string(65, 'm'), { "0 disconnect" }, CS_CHALLENGING, "refusing game folder 'mmm" },
+		{ base, std::string(65, 'm'), { "0 disconnect" }, CS_CHALLENGING,
+		  "refusing game folder 'mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm' from the server\n" },
+		// 64 characters are still a bare name.
+		{ base, std::string(64, 'm'), { "0 reloadEngine", "2 reconnect\n" }, CS_CHALLENGING, "running a different mod" },
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.game + " " + row.gameBase);
-		Challenging();
+		ChallengingHostile();
 		commands.Take();
-		Deliver(serverAdr, Response(row.gameBase.c_str(), row.game.c_str()));
+		Clear();
+		ASSERT_EQ(Tell("challengeResponse 4660 77 " + word(row.gameBase) + " " + word(row.game)), "sent");
+		EXPECT_EQ(Pump(), 1);
 		EXPECT_EQ(commands.Take(), row.commands);
 		EXPECT_EQ(client.clientState, row.state);
-		EXPECT_TRUE(PrintedHas(row.printed)) << Printed();
+		EXPECT_TRUE(Has(row.printed)) << Printed();
 		cvarSystem->SetCVarString("fs_game_base", base.c_str());
 		cvarSystem->SetCVarString("fs_game", game.c_str());
 	}
 }
 
 TEST_F(NetClientConnect, TheConnectResponseMustComeFromTheServersAddress) {
-	Connecting();
-	netConnectResponse_t response;
-	response.clientNum = 3;
-	response.gameInitId = 5;
-	response.serverInfo.Set("si_map", "box");
-	// Another address is refused, naming both.
-	const netadr_t stranger = Address("127.0.0.2:27719");
-	client.ProcessConnectResponseMessage(stranger, zxBitMsg());
-	EXPECT_TRUE(PrintedHas("Connect response from a different server.\n")) << Printed();
-	EXPECT_TRUE(PrintedHas("127.0.0.2:27719 should have been localhost:")) << Printed();
+	ChallengingHostile();
+	ASSERT_EQ(Tell("challengeResponse 4660 77 " + Word("fs_game_base") + " " + Word("fs_game")), "sent");
+	ASSERT_EQ(Pump(), 1);
+	ASSERT_EQ(client.clientState, CS_CONNECTING);
+	client.SetupConnection();
+	EXPECT_EQ(Tell("recv connect"), "got connect protocol=327723 challenge=4660 clientId=" +
+										std::to_string(client.clientId) + " password=-");
+	const std::string response = "connectResponse 3 5 100 1600";
+	const std::string server = Sys_NetAdrToString(hostileAdr);
+	// Another address is no source at all; as the console's address it is refused, naming both.
+	Clear();
+	ASSERT_EQ(Tell(response + " from=address"), "sent");
+	EXPECT_EQ(Pump(), 1);
+	EXPECT_TRUE(Has("got message 'connectResponse' from bad source: 127.0.0.2:")) << Printed();
+	client.lastRconAddress = Address("127.0.0.2");
+	client.lastRconTime = client.realTime;
+	Clear();
+	ASSERT_EQ(Tell(response + " from=address"), "sent");
+	netadr_t stranger = {};
+	ASSERT_TRUE(ClientReads([&](const netadr_t &from) { stranger = from; }));
+	EXPECT_TRUE(Has("Connect response from a different server.\n")) << Printed();
+	EXPECT_TRUE(Has(std::string(Sys_NetAdrToString(stranger)) + " should have been " + server + "\n")) << Printed();
 	EXPECT_EQ(client.clientState, CS_CONNECTING);
 
 	// Another port of the same address is the server.
-	netadr_t otherPort = serverAdr;
-	otherPort.port = static_cast<unsigned short>(serverAdr.port + 1);
 	boxes.Take();
-	Deliver(otherPort, response);
+	Clear();
+	ASSERT_EQ(Tell(response + " from=port"), "sent");
+	EXPECT_EQ(Pump(), 1);
 	EXPECT_EQ(client.clientState, CS_CONNECTED);
 	EXPECT_EQ(client.clientNum, 3);
 	EXPECT_EQ(client.gameInitId, 5);
+	EXPECT_EQ(client.gameFrame, 100);
 	EXPECT_EQ(boxes.Take(), Lines{ "SetGUI none" });
 	EXPECT_EQ(netClientTest::mapChanges, 1);
-	EXPECT_TRUE(PrintedHas("received connect response from localhost:")) << Printed();
+	EXPECT_TRUE(Has("received connect response from localhost:")) << Printed();
 	// A second answer changes nothing.
 	Clear();
-	Deliver(serverAdr, response);
-	EXPECT_TRUE(PrintedHas("Duplicate connect received.\n")) << Printed();
+	ASSERT_EQ(Tell(response), "sent");
+	EXPECT_EQ(Pump(), 1);
+	EXPECT_TRUE(Has("Duplicate connect received.\n")) << Printed();
 }
 
 TEST_F(NetClientConnect, ABadChallengeReconnectsOnlyOnceConnecting) {
@@ -187,7 +214,7 @@ TEST_F(NetClientConnect, ABadChallengeReconnectsOnlyOnceConnecting) {
 		print.code = SERVER_PRINT_BADCHALLENGE;
 		zxStr::Copynz(print.text, "bad challenge", sizeof(print.text));
 		Deliver(serverAdr, print);
-		EXPECT_TRUE(PrintedHas("bad challenge\n")) << Printed();
+		EXPECT_TRUE(Has("bad challenge\n")) << Printed();
 		EXPECT_EQ(commands.Take(), row.commands) << row.connecting;
 	}
 }
@@ -270,15 +297,15 @@ TEST_F(NetClientConnect, TheServersDisconnectEndsTheGameOnlyFromTheServer) {
 	NetWriteDisconnect(msg);
 	client.serverAddress = serverAdr;
 	DeliverBytes(serverAdr, msg);
-	EXPECT_TRUE(PrintedHas("Disconnect packet while not connected.\n")) << Printed();
+	EXPECT_TRUE(Has("Disconnect packet while not connected.\n")) << Printed();
 
 	Challenging();
 	// A stranger is no source at all; another port of the server's address is the server.
 	DeliverBytes(Address("127.0.0.2:5"), msg);
-	EXPECT_TRUE(PrintedHas("got message 'disconnect' from bad source: 127.0.0.2:5\n")) << Printed();
+	EXPECT_TRUE(Has("got message 'disconnect' from bad source: 127.0.0.2:5\n")) << Printed();
 	EXPECT_EQ(boxes.Take(), Lines{});
 	client.ProcessDisconnectMessage(Address("127.0.0.2:5"), msg);
-	EXPECT_TRUE(PrintedHas("Disconnect packet from unknown server.\n")) << Printed();
+	EXPECT_TRUE(Has("Disconnect packet from unknown server.\n")) << Printed();
 	EXPECT_EQ(boxes.Take(), Lines{});
 
 	DeliverBytes(serverAdr, msg);
@@ -297,7 +324,7 @@ TEST_F(NetClientConnect, TheStatusGuiAbortLeaves) {
 		EXPECT_EQ(answer != nullptr, row.answered) << row.command;
 		EXPECT_EQ(commands.Take(), row.commands) << row.command;
 	}
-	EXPECT_TRUE(PrintedHas("zxAsyncClient::HandleGuiCommand: unknown cmd Abort")) << Printed();
+	EXPECT_TRUE(Has("zxAsyncClient::HandleGuiCommand: unknown cmd Abort")) << Printed();
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "tests/framework/support/NetClientFrameTestSupport.h"
+#include "tests/framework/support/NetClientTestSupport.h"
 
 namespace {
 
-using netClientFrameTest::now;
+using netServerTest::now;
 
-class NetClientFrame : public zxNetClientFrameTest {
+class NetClientFrame : public zxNetClientInGameTest {
 protected:
 	// The usercmd messages among what the client sent: the count of each.
 	std::vector<int> UsercmdCounts() {
@@ -93,7 +93,7 @@ TEST_F(NetClientFrame, RelayedUsercmdsFillTheRowsOfTheirClient) {
 	}
 	client.userCmds[(200 + 20) & 255][31].gameFrame = 99;
 	client.userCmds[(200 + 20) & 255][31].gameTime = 99;
-	Deliver({}, Snapshot(h, { block }));
+	DeliverSequenced({}, Snapshot(h, { block }));
 	EXPECT_EQ(client.snapshotSequence, 3);
 	for (int j = 0; j < MAX_USERCMD_RELAY; j++) {
 		const usercmd_t &cmd = client.userCmds[(200 + j) & 255][31];
@@ -106,19 +106,25 @@ TEST_F(NetClientFrame, RelayedUsercmdsFillTheRowsOfTheirClient) {
 	EXPECT_EQ(Calls({ "game ClientReadSnapshot" }), std::vector<std::string>{ "game ClientReadSnapshot 3 200" });
 }
 
-TEST_F(NetClientFrame, ARelayOfElevenUsercmdsEndsTheGame) {
-	netSnapshotHeader_t h;
-	h.sequence = 9;
-	h.gameFrame = 200;
-	h.gameTime = 3200;
-	// Written by hand: our own writer never makes such a block.
-	std::vector<byte> snap = Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_SNAPSHOT, [&](zxBitMsg &m) {
-		h.Write(m);
-		m.WriteByte(5);
-		m.WriteByte(MAX_USERCMD_RELAY + 1);
-	});
-	const std::string error = ErrorOf([&] { Deliver({}, snap); });
-	EXPECT_EQ(error, "snapshot 9 contains too many user commands for client 5");
+TEST_F(NetClientFrame, ARelayOfElevenUsercmdsEndsTheGameAndTenAreTaken) {
+	InGameWithHostile();
+	const struct {
+		int count;
+		const char *error;
+	} rows[] = { { MAX_USERCMD_RELAY, "" },
+				 { MAX_USERCMD_RELAY + 1, "snapshot 9 contains too many user commands for client 5" } };
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.count);
+		ASSERT_EQ(Tell("snapshot " + std::to_string(GAME_INIT) + " 9 200 3200 5 " + std::to_string(row.count)), "sent");
+		int read = 0;
+		EXPECT_EQ(ErrorOf([&] { read = Pump(); }), row.error);
+		if (!*row.error) {
+			EXPECT_EQ(read, 1);
+			EXPECT_EQ(client.snapshotSequence, 9);
+			EXPECT_EQ(client.userCmds[(200 + 9) & 255][5].forwardmove, 10);
+			EXPECT_EQ(client.userCmds[(200 + 9) & 255][5].gameFrame, 209);
+		}
+	}
 }
 
 TEST_F(NetClientFrame, ASnapshotOfAnotherGameIsIgnored) {
@@ -128,7 +134,7 @@ TEST_F(NetClientFrame, ASnapshotOfAnotherGameIsIgnored) {
 	std::vector<byte> snap = Snapshot(h);
 	// The identifier is the first field.
 	snap[0] ^= 1;
-	Deliver({}, snap);
+	DeliverSequenced({}, snap);
 	EXPECT_EQ(client.snapshotSequence, 0);
 	EXPECT_TRUE(Has("ignoring snapshot with != gameInitId\n")) << Printed();
 	EXPECT_TRUE(Calls({ "game ClientReadSnapshot" }).empty());
@@ -139,14 +145,14 @@ TEST_F(NetClientFrame, TheFirstSnapshotEntersTheGame) {
 	client.gameTimeResidual = 12;
 	netSnapshotHeader_t h;
 	h.sequence = 1;
-	Deliver({}, Snapshot(h));
+	DeliverSequenced({}, Snapshot(h));
 	EXPECT_EQ(client.clientState, CS_INGAME);
 	EXPECT_EQ(client.gameTimeResidual, 0);
 	EXPECT_EQ(client.lastPacketTime, client.clientTime);
 }
 
 TEST_F(NetClientFrame, ReliableMessagesOfUnknownTypeGoToTheGame) {
-	Deliver({ Reliable([](zxBitMsg &m) {
+	DeliverSequenced({ Reliable([](zxBitMsg &m) {
 				m.WriteByte(12);
 				m.WriteByte(77);
 			}) },
@@ -163,7 +169,7 @@ TEST_F(NetClientFrame, SyncedVariablesSetOnlyWhatIsSyncedAndCheatsGoBack) {
 	zxDict d;
 	d.Set("test_clientSynced", "2");
 	d.Set("test_clientPrivate", "3");
-	Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableSyncedCVars(m, d, nullptr)); }) },
+	DeliverSequenced({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableSyncedCVars(m, d, nullptr)); }) },
 			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
 	EXPECT_EQ(synced.GetInteger(), 2);
 	EXPECT_EQ(user.GetInteger(), 1);
@@ -181,7 +187,7 @@ TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
 		Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 0, false, d, nullptr)); });
 	const std::vector<byte> peer =
 		Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 3, false, d, nullptr)); });
-	Deliver({ own, peer }, Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	DeliverSequenced({ own, peer }, Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
 	EXPECT_STREQ(name.GetString(), "b");
 	EXPECT_STREQ(other.GetString(), "a");
 	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[3].GetString("test_clientName"), "b");
@@ -190,20 +196,81 @@ TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
 }
 
 TEST_F(NetClientFrame, ClientNumbersWithoutASlotDropTheMessage) {
-	zxDict d;
-	d.Set("ui_name", "x");
+	InGameWithHostile();
+	const std::string game = " gameInit=" + std::to_string(GAME_INIT);
 	for (const int num : { 32, 255 }) {
 		SCOPED_TRACE(num);
-		Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, num, false, d, nullptr)); }),
-				  Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, num, "left"); }) },
-				Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+		ASSERT_EQ(Tell("clientinfo " + std::to_string(num) + " ui_name x" + game), "sent");
+		ASSERT_EQ(Tell("leave " + std::to_string(num) + " left" + game), "sent");
+		EXPECT_EQ(Pump(2), 2);
 		EXPECT_TRUE(Calls({ "game SetUserInfo" }).empty());
 		EXPECT_FALSE(Has("left")) << Printed();
+		EXPECT_EQ(client.clientState, CS_INGAME);
 	}
 	// The last slot is one.
-	Deliver({ Reliable([&](zxBitMsg &m) { ASSERT_TRUE(NetWriteServerReliableClientInfo(m, 31, false, d, nullptr)); }) },
-			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	ASSERT_EQ(Tell("clientinfo 31 ui_name x" + game), "sent");
+	EXPECT_EQ(Pump(), 1);
 	EXPECT_EQ(Calls({ "game SetUserInfo" }), std::vector<std::string>{ "game SetUserInfo 31 client" });
+	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[31].GetString("ui_name"), "x");
+}
+
+TEST_F(NetClientFrame, SequencedDatagramsOfStrangersOrAnotherIdentifierAreDropped) {
+	InGameWithHostile();
+	const std::string snapshot = "snapshot " + std::to_string(GAME_INIT) + " ";
+	const struct {
+		std::string command;
+		int sequence;
+		const char *printed;
+	} rows[] = {
+		{ snapshot + "4 100 1600 1 1 from=address", 1, "sequenced server packet without connection" },
+		{ snapshot + "4 100 1600 1 1 id=77", 1, "sequenced server packet without connection" },
+		// Another port of the server's address is the server.
+		{ snapshot + "5 100 1600 1 1 from=port", 5, "fixing up a translated port" },
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.command);
+		Clear();
+		ASSERT_EQ(Tell(row.command), "sent");
+		EXPECT_EQ(Pump(), 1);
+		EXPECT_EQ(client.snapshotSequence, row.sequence);
+		EXPECT_TRUE(Has(row.printed)) << Printed();
+	}
+}
+
+TEST_F(NetClientFrame, TheServerLeavingUsShowsItsReasonAndTheMenu) {
+	DeliverSequenced({ Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, 0, "kicked"); }) },
+					 Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	EXPECT_EQ(boxes.Take(), (std::vector<std::string>{ "Stop", "box 0 kicked | #str_04319 wait", "StartMenu 0" }));
+}
+
+TEST_F(NetClientFrame, ASilentServerEndsTheGameAfterTheTimeOut) {
+	cvarSystem->SetCVarInteger("net_clientServerTimeout", 2);
+	// The clock moves only as the test says: 100 ms a frame.
+	client.waitForPacket = [](zxPort &, netadr_t &, void *, int &, int, int) { return false; };
+	auto frames = [&](int count) {
+		for (int i = 0; i < count; i++) {
+			now += 100;
+			client.RunFrame();
+		}
+	};
+	frames(1);
+	DeliverSequenced({}, Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	const int heard = client.lastPacketTime;
+	ASSERT_GT(heard, 0);
+	// Silent for exactly the limit: still in game.
+	frames(20);
+	ASSERT_EQ(client.clientTime, heard + 2000);
+	EXPECT_EQ(boxes.Take(), std::vector<std::string>{});
+	EXPECT_EQ(commands.Take(), std::vector<std::string>{});
+	// A datagram just before the limit passes starts the count again.
+	DeliverSequenced({}, Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	frames(20);
+	EXPECT_EQ(boxes.Take(), std::vector<std::string>{});
+	EXPECT_EQ(client.clientState, CS_INGAME);
+	// One more frame of silence ends it.
+	frames(1);
+	EXPECT_EQ(boxes.Take(), (std::vector<std::string>{ "StopBox", "box 0 #str_04328 | #str_04329 wait" }));
+	EXPECT_EQ(commands.Take(), std::vector<std::string>{ "0 disconnect" });
 }
 
 TEST_F(NetClientFrame, ALeavingPlayersNameReachesTheChatAsOneArgument) {
@@ -217,7 +284,7 @@ TEST_F(NetClientFrame, ALeavingPlayersNameReachesTheChatAsOneArgument) {
 		},
 		CMD_FL_SYSTEM, "");
 	sessLocal.mapSpawnData.userInfo[2].Set("ui_name", "x\"; quit; \"");
-	Deliver({ Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, 2, "left"); }) },
+	DeliverSequenced({ Reliable([&](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, 2, "left"); }) },
 			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
 	cmdSystem->RemoveCommand("addChatLine");
 	ASSERT_EQ(lines.size(), 1u);

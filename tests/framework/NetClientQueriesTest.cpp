@@ -73,8 +73,8 @@ TEST_F(NetClientQueries, TheRemoteConsoleAnswersForTenSeconds) {
 		Clear();
 		client.realTime = 50000 + row.after;
 		Deliver(row.from, answer);
-		EXPECT_EQ(PrintedHas("the answer\n"), row.accepted) << Printed();
-		EXPECT_EQ(PrintedHas("got message 'print' from bad source: " + std::string(Sys_NetAdrToString(row.from))),
+		EXPECT_EQ(Has("the answer\n"), row.accepted) << Printed();
+		EXPECT_EQ(Has("got message 'print' from bad source: " + std::string(Sys_NetAdrToString(row.from))),
 				  !row.accepted)
 			<< Printed();
 	}
@@ -84,14 +84,14 @@ TEST_F(NetClientQueries, TheVersionCheckGoesOutOnceUnlessAskedFromTheMenu) {
 	client.SendVersionCheck(false);
 	EXPECT_EQ(client.updateState, UPDATE_SENT);
 	EXPECT_FALSE(client.showUpdateMessage);
-	EXPECT_TRUE(PrintedHas("sent a version check request\n")) << Printed();
+	EXPECT_TRUE(Has("sent a version check request\n")) << Printed();
 	Clear();
 	client.SendVersionCheck(false);
 	EXPECT_EQ(Printed(), "^8up-to-date check was already performed\n");
 	Clear();
 	client.SendVersionCheck(true);
 	EXPECT_TRUE(client.showUpdateMessage);
-	EXPECT_TRUE(PrintedHas("sent a version check request\n")) << Printed();
+	EXPECT_TRUE(Has("sent a version check request\n")) << Printed();
 }
 
 TEST_F(NetClientQueries, ListServersPrintsIndexNamePingAndAddress) {
@@ -139,7 +139,7 @@ TEST_F(NetClientQueries, AnInfoResponseKeepsAtMostThirtyTwoPlayersWithShortNames
 	EXPECT_EQ(server.challenge, 9);
 	EXPECT_EQ(strlen(server.nickname[31]), 31u);
 	EXPECT_STREQ(server.serverInfo.GetString("si_name"), "crowded");
-	EXPECT_TRUE(PrintedHas("0: server 10.1.1.1:27719 - protocol 5.43 - crowded\n")) << Printed();
+	EXPECT_TRUE(Has("0: server 10.1.1.1:27719 - protocol 5.43 - crowded\n")) << Printed();
 
 	// Another protocol is not listed.
 	byte other[64];
@@ -150,7 +150,7 @@ TEST_F(NetClientQueries, AnInfoResponseKeepsAtMostThirtyTwoPlayersWithShortNames
 	old.WriteInt((4 << 16) | 1);
 	DeliverBytes(Address("10.1.1.2:27719"), old);
 	EXPECT_EQ(client.serverList.Num(), 1);
-	EXPECT_TRUE(PrintedHas("server 10.1.1.2:27719 ignored - protocol 4.1, expected 5.43\n")) << Printed();
+	EXPECT_TRUE(Has("server 10.1.1.2:27719 ignored - protocol 4.1, expected 5.43\n")) << Printed();
 }
 
 TEST_F(NetClientQueries, OnlyTheServerOrTheConsoleAddressMayAnswer) {

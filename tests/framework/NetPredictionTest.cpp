@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
-#include "tests/framework/support/NetClientFrameTestSupport.h"
+#include "tests/framework/support/NetClientTestSupport.h"
 
 namespace {
 
-class NetPrediction : public zxNetClientFrameTest {
+class NetPrediction : public zxNetClientInGameTest {
 protected:
 	void Take(int gameTime, int ahead) {
 		netSnapshotHeader_t h;
