@@ -198,6 +198,31 @@ TEST_F(NetClientConnect, TheConnectResponseMustComeFromTheServersAddress) {
 	EXPECT_TRUE(Has("Duplicate connect received.\n")) << Printed();
 }
 
+TEST_F(NetClientConnect, ASecondChallengeIsUnwantedAndTheServersRefusalReconnects) {
+	ChallengingHostile();
+	ASSERT_EQ(Tell("challengeResponse 4660 77 " + Word("fs_game_base") + " " + Word("fs_game")), "sent");
+	ASSERT_EQ(Pump(), 1);
+	ASSERT_EQ(client.clientState, CS_CONNECTING);
+	commands.Take();
+	Clear();
+	// Another challenge, from the server or another of its ports, changes nothing.
+	for (const char *from : { "", " from=port" }) {
+		ASSERT_EQ(Tell("challengeResponse 999 78 " + Word("fs_game_base") + " " + Word("fs_game") + from), "sent");
+		EXPECT_EQ(Pump(), 1);
+	}
+	EXPECT_TRUE(Has("Unwanted challenge response received.\n")) << Printed();
+	EXPECT_EQ(client.serverChallenge, 4660);
+	EXPECT_EQ(client.serverId, 77);
+	client.SetupConnection();
+	EXPECT_EQ(Tell("recv connect"), "got connect protocol=327723 challenge=4660 clientId=" +
+										std::to_string(client.clientId) + " password=-");
+	// The server holds no such challenge: the client starts again.
+	ASSERT_EQ(Tell("print 4 no challenge for you"), "sent");
+	EXPECT_EQ(Pump(), 1);
+	EXPECT_TRUE(Has("no challenge for you\n")) << Printed();
+	EXPECT_EQ(commands.Take(), Lines{ "0 reconnect" });
+}
+
 TEST_F(NetClientConnect, ABadChallengeReconnectsOnlyOnceConnecting) {
 	const struct {
 		bool connecting;
