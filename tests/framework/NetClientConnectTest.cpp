@@ -38,6 +38,13 @@ protected:
 		const std::string value = cvarSystem->GetCVarString(name);
 		return value.empty() ? "-" : value;
 	}
+	// The hostile server's challenge 0x1234 and identifier 77 taken: the client connecting.
+	void ConnectingHostile() {
+		ChallengingHostile();
+		ASSERT_EQ(Tell("challengeResponse 4660 77 " + Word("fs_game_base") + " " + Word("fs_game")), "sent");
+		ASSERT_EQ(Pump(), 1);
+		ASSERT_EQ(client.clientState, CS_CONNECTING);
+	}
 	void Connecting() {
 		Challenging();
 		Deliver(serverAdr, Response(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game")));
@@ -155,10 +162,7 @@ TEST_F(NetClientConnect, TheServersGameFolders) {
 }
 
 TEST_F(NetClientConnect, TheConnectResponseMustComeFromTheServersAddress) {
-	ChallengingHostile();
-	ASSERT_EQ(Tell("challengeResponse 4660 77 " + Word("fs_game_base") + " " + Word("fs_game")), "sent");
-	ASSERT_EQ(Pump(), 1);
-	ASSERT_EQ(client.clientState, CS_CONNECTING);
+	ConnectingHostile();
 	client.SetupConnection();
 	EXPECT_EQ(Tell("recv connect"), "got connect protocol=327723 challenge=4660 clientId=" +
 										std::to_string(client.clientId) + " password=-");
@@ -199,10 +203,7 @@ TEST_F(NetClientConnect, TheConnectResponseMustComeFromTheServersAddress) {
 }
 
 TEST_F(NetClientConnect, ASecondChallengeIsUnwantedAndTheServersRefusalReconnects) {
-	ChallengingHostile();
-	ASSERT_EQ(Tell("challengeResponse 4660 77 " + Word("fs_game_base") + " " + Word("fs_game")), "sent");
-	ASSERT_EQ(Pump(), 1);
-	ASSERT_EQ(client.clientState, CS_CONNECTING);
+	ConnectingHostile();
 	commands.Take();
 	Clear();
 	// Another challenge, from the server or another of its ports, changes nothing.
