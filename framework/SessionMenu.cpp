@@ -281,12 +281,12 @@ bool IsServerFilterKeyword(const char *cmd) {
 	return false;
 }
 
-struct serverSort_t {
+struct serverSortKeyword_t {
 	const char *keyword;
-	serverSort_e sort;
+	serverSort_t sort;
 };
 
-const serverSort_t serverSorts[] = {
+const serverSortKeyword_t serverSorts[] = {
 	{ "sortServerName", SORT_SERVERNAME },
 	{ "sortGame", SORT_GAME },
 	{ "sortPlayers", SORT_PLAYERS },
@@ -306,7 +306,7 @@ void zxSessionLocal::HandleMainMenuCommands(const char *menuCommand) {
 			continue;
 		}
 		bool sorted = false;
-		for (const serverSort_t &s : serverSorts) {
+		for (const serverSortKeyword_t &s : serverSorts) {
 			if (zxStr::Icmp(cmd, s.keyword) == 0) {
 				servers.SetSorting(s.sort);
 				sorted = true;

@@ -24,46 +24,6 @@
 #include "zxlib/Str.h"
 
 
-// [SECTION] Networking
-
-void zxServerScan::NetScan() {
-	StandInCalls_Record("network NetScan");
-}
-
-void zxServerScan::ApplyFilter() {
-	StandInCalls_Record("network ApplyFilter");
-}
-
-void zxServerScan::SetSorting(serverSort_e sort) {
-	StandInCalls_Record(va("network SetSorting %d", sort));
-}
-
-void zxServerScan::GUIUpdateSelected() {
-	StandInCalls_Record("network GUIUpdateSelected");
-}
-
-void zxServerScan::SetupLANScan() {
-	Clear();
-	challenge++;
-	StandInCalls_Record("network SetupLANScan");
-}
-
-void zxServerScan::StartServers(bool timeout) {
-	StandInCalls_Record(va("network StartServers %d", timeout ? 1 : 0));
-}
-
-void zxServerScan::AddServer(int id, const char *srv) {
-	StandInCalls_Record(va("network AddServer %d %s", id, srv));
-}
-
-int zxServerScan::InfoResponse(networkServer_t &server) {
-	return Append(server);
-}
-
-void zxAsyncNetwork::GetNETServers() {
-	StandInCalls_Record("network GetNETServers");
-}
-
 // [SECTION] Declarations that keep their text
 
 bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {

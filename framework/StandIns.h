@@ -36,58 +36,6 @@ class zxRenderWorld;
 class zxDemoFile;
 
 
-// [SECTION] Networking
-// The server scan is replaced by the real scan; until then it keeps the servers handed to
-// it in arrival order, and the menus' calls are recorded as "network ...". The hub, the
-// server and the client are framework/async/.
-
-enum serverSort_e {
-	SORT_PING = 0,
-	SORT_SERVERNAME = 1,
-	SORT_PLAYERS = 2,
-	SORT_GAMETYPE = 3,
-	SORT_MAP = 4,
-	SORT_GAME = 5
-};
-
-// One answering server.
-struct networkServer_t {
-	netadr_t adr = {};
-	zxDict serverInfo;
-	int ping = 0;
-	int identifier = 0;
-	int clients = 0;
-	char nickname[32][32] = {};
-	short pings[32] = {};
-	int rate[32] = {};
-	int OSMask = 0;
-	int challenge = 0;
-};
-
-// The client's list of servers, bound to a list of a GUI.
-class zxServerScan : public zxList<networkServer_t> {
-public:
-	zxServerScan() { SetGranularity(16); }
-	void GUIConfig(zxUserInterface *gui, const char *name) {}
-	void NetScan();
-	void ApplyFilter();
-	void SetSorting(serverSort_e sort);
-	void GUIUpdateSelected();
-	void Shutdown() {}
-	void RunFrame() {}
-	void Clear() { zxList<networkServer_t>::Clear(); }
-	// A new LAN scan: a new challenge and an empty list.
-	void SetupLANScan();
-	int GetChallenge() const { return challenge; }
-	void StartServers(bool timeout);
-	void AddServer(int id, const char *srv);
-	// The index the server got.
-	int InfoResponse(networkServer_t &server);
-
-private:
-	int challenge = 0;
-};
-
 // [SECTION] Declarations that keep their text
 // Replaced by the renderer's materials and the sound system's shaders where those are
 // linked. Each keeps the text of its last parse.

@@ -486,6 +486,11 @@ void zxAsyncClient::ProcessServersListMessage(const netadr_t from, const zxBitMs
 		common->DPrintf("received a server list from %s - not a valid master\n", Sys_NetAdrToString(from));
 		return;
 	}
+	// A list nobody asked for would fill the scan with addresses to query.
+	if (!serverList.WaitsForAddresses()) {
+		common->DPrintf("received a server list from %s while not scanning\n", Sys_NetAdrToString(from));
+		return;
+	}
 	// About 32 KB of records: not on the stack.
 	static netServersList_t list;
 	list.num = 0;

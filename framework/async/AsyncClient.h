@@ -13,7 +13,7 @@
 
 #include "framework/FileSystem.h"
 #include "framework/MsgChannel.h"
-#include "framework/StandIns.h"
+#include "framework/async/ServerScan.h"
 #include "framework/UsercmdGen.h"
 #include "framework/async/NetProtocol.h"
 #include "sys/Net.h"

@@ -250,6 +250,10 @@ void zxAsyncNetwork::Shutdown() {
 	masterServerDecl.Clear();
 }
 
+void zxAsyncNetwork::GetNETServers() {
+	client.GetNETServers();
+}
+
 bool zxAsyncNetwork::IsActive() {
 	return server.IsActive() || client.IsActive();
 }

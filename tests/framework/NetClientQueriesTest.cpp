@@ -117,8 +117,11 @@ TEST_F(NetClientQueries, AnInfoResponseKeepsAtMostThirtyTwoPlayersWithShortNames
 	byte data[CLIENT_MAX_PACKET];
 	zxBitMsg msg;
 	msg.Init(data, sizeof(data));
+	// A LAN scan takes the answer of its own challenge.
+	client.serverList.SetupLANScan();
+	const int challenge = client.serverList.GetChallenge();
 	NetWriteCommand(msg, netInfoResponse_t::command);
-	msg.WriteInt(9);
+	msg.WriteInt(challenge);
 	msg.WriteInt(ASYNC_PROTOCOL_VERSION);
 	zxDict info;
 	info.Set("si_name", "crowded");
@@ -136,7 +139,7 @@ TEST_F(NetClientQueries, AnInfoResponseKeepsAtMostThirtyTwoPlayersWithShortNames
 	ASSERT_EQ(client.serverList.Num(), 1);
 	const networkServer_t &server = client.serverList[0];
 	EXPECT_EQ(server.clients, 32);
-	EXPECT_EQ(server.challenge, 9);
+	EXPECT_EQ(server.challenge, challenge);
 	EXPECT_EQ(strlen(server.nickname[31]), 31u);
 	EXPECT_STREQ(server.serverInfo.GetString("si_name"), "crowded");
 	EXPECT_TRUE(Has("0: server 10.1.1.1:27719 - protocol 5.43 - crowded\n")) << Printed();

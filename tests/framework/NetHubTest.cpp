@@ -176,7 +176,8 @@ TEST_F(NetHub, CommandsRefuseWhatTheyCannotDo) {
 		<< Printed();
 	EXPECT_EQ(client.clientState, CS_CHALLENGING);
 	EXPECT_EQ(client.updateState, UPDATE_SENT);
-	EXPECT_EQ(Calls({ "network" }), std::vector<std::string>{ "network SetupLANScan" });
+	EXPECT_EQ(client.serverList.GetState(), LAN_SCAN);
+	client.serverList.SetState(IDLE);
 	std::vector<std::string> sent;
 	byte data[CLIENT_MAX_PACKET];
 	netadr_t from;

@@ -17,6 +17,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+zxServerScan &Scan() {
+	return zxAsyncNetwork::client.serverList;
+}
+
 const char *const PROC = MINIMAL_PROC;
 
 class SessionMenuKeywords : public zxSessionMenuTest {
@@ -24,6 +28,8 @@ protected:
 	void SetUp() override {
 		zxSessionMenuTest::SetUp();
 		saved.Save();
+		// The scan's rows stay out of the menu's state: only its sort and state are noted.
+		Scan().GUIConfig(nullptr, "");
 	}
 	void TearDown() override {
 		saved.Restore();
@@ -31,12 +37,26 @@ protected:
 	}
 	// The effects of the main menu's command string: buffered lines, sound, network and GUI
 	// calls, the active GUI's quit.
+	// The server scan's sort, when it is not by ping ascending, and its state, when it changed, end
+	// the list as "network sort <column> up|down" and "network scan <state>".
 	Lines Main(const char *command) {
+		zxServerScan &scan = Scan();
+		while (scan.GetSorting() != SORT_PING || !scan.IsSortAscending()) {
+			scan.SetSorting(SORT_PING);
+		}
+		const scan_state_t state = scan.GetState();
 		Calls();
 		s.HandleMainMenuCommands(command);
 		Lines calls = Calls({ "cmd", "soundWorld", "network", "common Quit", "guis/mainmenu.gui", "game InitFromNewMap" });
 		// The frames of a waiting box redraw the menu behind it.
 		calls.erase(std::remove(calls.begin(), calls.end(), "guis/mainmenu.gui Redraw"), calls.end());
+		if (scan.GetSorting() != SORT_PING || !scan.IsSortAscending()) {
+			calls.push_back("network sort " + std::to_string(scan.GetSorting()) +
+							(scan.IsSortAscending() ? " up" : " down"));
+		}
+		if (scan.GetState() != state) {
+			calls.push_back("network scan " + std::to_string(scan.GetState()));
+		}
 		return calls;
 	}
 
@@ -54,15 +74,18 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 		const char *command;
 		Lines expected;
 	} cases[] = {
-		{ "loadMod sortPing", { "cmd 2 reloadEngine menu\n", "network SetSorting 0" } },
+		{ "loadMod sortPing", { "cmd 2 reloadEngine menu\n", "network sort 0 down" } },
 		{ "quit sortPing", { "common Quit" } },
-		{ "sortServerName sortGame sortPlayers SORTPING sortGameType sortMap",
-		  { "network SetSorting 1", "network SetSorting 5", "network SetSorting 2", "network SetSorting 0",
-			"network SetSorting 3", "network SetSorting 4" } },
-		{ "UpdateServers RefreshServers FilterServers serverList CheckUpdate CheckUpdate2",
-		  { "network GetNETServers", "network NetScan", "network ApplyFilter", "network GUIUpdateSelected" } },
+		{ "sortServerName", { "network sort 1 up" } },
+		{ "sortGame", { "network sort 5 up" } },
+		{ "sortPlayers", { "network sort 2 up" } },
+		{ "SORTPING", { "network sort 0 down" } },
+		{ "sortGameType", { "network sort 3 up" } },
+		{ "sortMap", { "network sort 4 up" } },
+		// The internet list opens the client's port and waits; the refresh then scans.
+		{ "UpdateServers RefreshServers FilterServers serverList CheckUpdate CheckUpdate2", { "network scan 3" } },
 		// The filter keyword consumes one word.
-		{ "filterServer sortMap sortPing", { "network ApplyFilter", "network SetSorting 0" } },
+		{ "filterServer sortMap sortPing", { "network sort 0 down" } },
 		{ "play 3 shot play longname play 7", { "soundWorld 2 PlayShaderDirectly shot 3", "soundWorld 2 PlayShaderDirectly longname 1", "soundWorld 2 PlayShaderDirectly  7" } },
 		{ "music theme checkKeys", { "soundWorld 2 PlayShaderDirectly theme 2", "soundWorld 2 PlayShaderDirectly guisounds_menu_music 2" } },
 		{ "play", {} },
@@ -75,9 +98,9 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 			"guis/mainmenu.gui SetKeyBindingNames" } },
 		// The menu's selection starts at -1.
 		{ "LANConnect sortPing", { "cmd 0 Connect -1\n" } },
-		{ "inetConnect sortPing", { "network SetSorting 0" } },
+		{ "inetConnect sortPing", { "network sort 0 down" } },
 		// No map: close leaves the menu up; unknown words are skipped.
-		{ "close nonsense sortMap", { "network SetSorting 4" } },
+		{ "close nonsense sortMap", { "network sort 4 up" } },
 		{ "startGame ../etc/passwd startGame /abs startGame c:/x", {} },
 	};
 	for (const auto &c : cases) {
@@ -91,6 +114,7 @@ TEST_F(SessionMenuKeywords, TheMainMenuTable) {
 	EXPECT_EQ(client.updateState, UPDATE_SENT);
 	EXPECT_TRUE(client.showUpdateMessage);
 	client.updateState = UPDATE_NONE;
+	client.serverList.SetState(IDLE);
 	client.Clear();
 	client.ClosePort();
 }
@@ -274,7 +298,7 @@ TEST_F(SessionMenuKeywords, StartMultiplayerLimitsTheClientsOfTheRate) {
 				msg->queuedCommands.Append(answer);
 			}
 		};
-		EXPECT_EQ(Main("startMultiplayer sortPing"), c.expected.empty() ? Lines{ "network SetSorting 0" } : c.expected)
+		EXPECT_EQ(Main("startMultiplayer sortPing"), c.expected.empty() ? Lines{ "network sort 0 down" } : c.expected)
 			<< c.rate << c.dedicated << answer;
 		EXPECT_EQ(cvarSystem->GetCVarInteger("si_maxPlayers"), c.maxPlayers) << c.rate << c.dedicated << answer;
 		EXPECT_EQ(cvarSystem->GetCVarInteger("net_serverMaxClientRate"), c.clientRate) << c.rate << c.dedicated;

@@ -11,6 +11,8 @@
 
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
+#include "framework/async/AsyncClient.h"
+#include "framework/async/AsyncNetwork.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/SessionSaveGameTestSupport.h"
 #include "tests/support/UserInterfaceDouble.h"
@@ -92,7 +94,8 @@ TEST_F(SessionMenuLists, SavingFromTheMenuChecksForASaveOfThatName) {
 	mainMenu->SetStateString("saveGameName", "");
 	Calls();
 	s.HandleMainMenuCommands("saveGame sortMap");
-	EXPECT_EQ(Calls({ "guis/mainmenu.gui HandleNamedEvent", "network" }), Lines{ "network SetSorting 4" });
+	EXPECT_EQ(Calls({ "guis/mainmenu.gui HandleNamedEvent" }), Lines{});
+	EXPECT_EQ(zxAsyncNetwork::client.serverList.GetSorting(), SORT_MAP);
 }
 
 TEST_F(SessionMenuLists, DeletingTheOnlySaveEmptiesTheList) {
@@ -105,8 +108,11 @@ TEST_F(SessionMenuLists, DeletingTheOnlySaveEmptiesTheList) {
 	for (const char *sel : { "5", "-1" }) {
 		mainMenu->SetStateString("loadgame_sel_0", sel);
 		Calls();
+		zxServerScan &scan = zxAsyncNetwork::client.serverList;
+		scan.SetSorting(SORT_PING);
 		s.HandleMainMenuCommands("deleteGame loadGame updateSaveGameInfo sortMap");
-		EXPECT_EQ(Calls({ "network", "game" }), Lines{ "network SetSorting 4" }) << sel;
+		EXPECT_EQ(Calls({ "game" }), Lines{}) << sel;
+		EXPECT_EQ(scan.GetSorting(), SORT_MAP) << sel;
 	}
 	EXPECT_EQ(Files(), (Lines{ "only.save", "only.tga", "only.txt" }));
 

@@ -263,12 +263,12 @@ protected:
 		ASSERT_TRUE(ClientReads());
 	}
 	// The next datagram on the client's port through the client's dispatch, as its frame
-	// reads it; before sees the sender first. False when none came within two seconds.
-	bool ClientReads(const std::function<void(const netadr_t &)> &before = nullptr) {
+	// reads it; before sees the sender first. False when none came within the wait.
+	bool ClientReads(const std::function<void(const netadr_t &)> &before = nullptr, int waitMs = 2000) {
 		static byte data[CLIENT_MAX_PACKET];
 		netadr_t from;
 		int size = 0;
-		for (int tries = 0; tries < 2000 && !client.clientPort.GetPacket(from, data, size, sizeof(data)); tries++) {
+		for (int tries = 0; tries < waitMs && !client.clientPort.GetPacket(from, data, size, sizeof(data)); tries++) {
 			Sys_Sleep(1);
 		}
 		if (size <= 0) {

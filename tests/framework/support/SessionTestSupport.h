@@ -21,6 +21,8 @@
 #include "framework/GameInterface.h"
 #include "framework/SessionLocal.h"
 #include "framework/StandIns.h"
+#include "framework/async/AsyncClient.h"
+#include "framework/async/AsyncNetwork.h"
 #include "renderer/RenderLocal.h"
 #include "renderer/RenderSystem.h"
 #include "tests/framework/support/DeclTestSupport.h"
@@ -208,6 +210,8 @@ protected:
 
 	void TearDown() override {
 		sessLocal.Shutdown();
+		// The scan's list widget was bound to a menu GUI that goes with the doubles.
+		zxAsyncNetwork::client.serverList.Shutdown();
 		sessLocal.waitForTic = nullptr;
 		sessLocal.sleepFor = nullptr;
 		running.reset();
