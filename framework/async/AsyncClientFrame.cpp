@@ -291,7 +291,6 @@ void zxAsyncClient::SendUserInfoToServer() {
 	static byte data[CLIENT_MAX_PACKET];
 	zxBitMsg msg;
 	msg.Init(data, sizeof(data));
-	msg.WriteByte(CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
 	zxDict &stored = sessLocal.mapSpawnData.userInfo[clientNum];
 	if (!NetWriteClientReliableInfo(msg, *info, &stored) || !channel.SendReliableMessage(msg)) {
 		common->Error("client->server reliable messages overflow\n");

@@ -195,6 +195,25 @@ TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
 			  (std::vector<std::string>{ "game SetUserInfo 0 client", "game SetUserInfo 3 client" }));
 }
 
+TEST_F(NetClientFrame, EnteringTheGameSendsTheUserInfoAsTheServerReadsIt) {
+	zxCVar name("test_clientName", "tester", CVAR_USERINFO, "");
+	Deliver({ Reliable([](zxBitMsg &m) { m.WriteByte(SERVER_RELIABLE_MESSAGE_ENTERGAME); }) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	// The next message carries the queued reliable one.
+	client.SendEmptyToServer(true, false);
+	Sent();
+	static byte data[CLIENT_MAX_PACKET];
+	zxBitMsg m;
+	m.Init(data, sizeof(data));
+	ASSERT_TRUE(serverChannel.GetReliableMessage(m));
+	EXPECT_EQ(m.ReadByte(), CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
+	zxDict info;
+	m.ReadDeltaDict(info, nullptr);
+	EXPECT_STREQ(info.GetString("test_clientName"), "tester");
+	EXPECT_EQ(m.GetRemaingData(), 0);
+	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[0].GetString("test_clientName"), "tester");
+}
+
 TEST_F(NetClientFrame, ClientNumbersWithoutASlotDropTheMessage) {
 	InGameWithHostile();
 	const std::string game = " gameInit=" + std::to_string(GAME_INIT);
