@@ -197,8 +197,8 @@ TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
 
 TEST_F(NetClientFrame, EnteringTheGameSendsTheUserInfoAsTheServerReadsIt) {
 	zxCVar name("test_clientName", "tester", CVAR_USERINFO, "");
-	Deliver({ Reliable([](zxBitMsg &m) { m.WriteByte(SERVER_RELIABLE_MESSAGE_ENTERGAME); }) },
-			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
+	DeliverSequenced({ Reliable([](zxBitMsg &m) { m.WriteByte(SERVER_RELIABLE_MESSAGE_ENTERGAME); }) },
+					 Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
 	// The next message carries the queued reliable one.
 	client.SendEmptyToServer(true, false);
 	Sent();
