@@ -20,12 +20,14 @@ public:
 	void Config(zxUserInterface *pGUI, const char *name) override {
 		gui = pGUI;
 		this->name = name;
+		clean = 0;
 	}
 	// A known identifier replaces the text of its first row.
 	void Add(int id, const zxStr &s) override {
 		const int i = ids.FindIndex(id);
 		if (i >= 0) {
 			rows[i] = s;
+			clean = i < clean ? i : clean;
 		} else {
 			rows.Append(s);
 			ids.Append(id);
@@ -44,6 +46,7 @@ public:
 		}
 		rows.RemoveIndex(i);
 		ids.RemoveIndex(i);
+		clean = i < clean ? i : clean;
 		StateChanged();
 		return true;
 	}
@@ -51,6 +54,7 @@ public:
 	void Clear() override {
 		rows.SetNum(0, false);
 		ids.SetNum(0, false);
+		clean = 0;
 		StateChanged();
 	}
 	int Num() override { return rows.Num(); }
@@ -83,6 +87,7 @@ public:
 	bool IsConfigured() const override { return gui != nullptr; }
 	void SetStateChanges(bool enable) override {
 		stateUpdates = enable;
+		clean = 0;
 		StateChanged();
 	}
 	void Shutdown() override {
@@ -90,6 +95,7 @@ public:
 		name.Clear();
 		rows.Clear();
 		ids.Clear();
+		clean = 0;
 	}
 
 	const zxStrList &Rows() const { return rows; }
@@ -97,25 +103,28 @@ public:
 	int Water() const { return water; }
 
 private:
-	// Writes every row, empties the rows removed since the last push, and has the GUI's list
-	// windows read them again.
+	// Writes the rows changed since the last push, empties the rows removed since then, and
+	// has the GUI's list windows read them again. Rows below clean are in the state as they
+	// are: appending a row to a long list writes one key, not all of them.
 	void StateChanged() {
 		if (!stateUpdates || gui == nullptr) {
 			return;
 		}
-		for (int i = 0; i < rows.Num(); i++) {
+		for (int i = clean; i < rows.Num(); i++) {
 			gui->SetStateString(va("%s_item_%i", name.c_str(), i), rows[i].c_str());
 		}
 		for (int i = rows.Num(); i < water; i++) {
 			gui->SetStateString(va("%s_item_%i", name.c_str(), i), "");
 		}
 		water = rows.Num();
+		clean = rows.Num();
 		gui->StateChanged(com_frameTime);
 	}
 
 	zxUserInterface *gui = nullptr;
 	zxStr name;
 	int water = 0;
+	int clean = 0;
 	zxStrList rows;
 	zxList<int> ids;
 	bool stateUpdates = true;

@@ -43,8 +43,27 @@ zxDict::zxDict(const zxDict &other) : args(16), argHash(128, 16) {
 	*this = other;
 }
 
+zxDict::zxDict(zxDict &&other) noexcept : zxDict() {
+	*this = std::move(other);
+}
+
 zxDict::~zxDict() {
 	Clear();
+}
+
+zxDict &zxDict::operator=(zxDict &&other) noexcept {
+	if (this == &other) {
+		return *this;
+	}
+	// Pairs from another module's pools are copied: their strings must go back there.
+	if (other.args.Num() && other.args[0].key->GetPool() != &globalKeys) {
+		*this = static_cast<const zxDict &>(other);
+		return *this;
+	}
+	Clear();
+	args.Swap(other.args);
+	argHash.Swap(other.argHash);
+	return *this;
 }
 
 zxDict &zxDict::operator=(const zxDict &other) {

@@ -51,9 +51,12 @@ class zxDict {
 public:
 	zxDict();
 	zxDict(const zxDict &other);
+	// Takes the pairs without touching reference counts; other is left empty.
+	zxDict(zxDict &&other) noexcept;
 	~zxDict();
 
 	zxDict &operator=(const zxDict &other);
+	zxDict &operator=(zxDict &&other) noexcept;
 
 	// Bucket count for an empty dictionary; a filled one is rehashed.
 	void SetHashSize(int hashSize);

@@ -233,7 +233,7 @@ int zxServerScan::InfoResponse(networkServer_t &server) {
 
 	const char *map = server.serverInfo.GetString("si_map");
 	const zxDeclEntityDef *mapDef =
-		declManager != nullptr && map[0] != '\0'
+		declManager != nullptr && declManager->GetNumDeclTypes() > DECL_MAPDEF && map[0] != '\0'
 			? static_cast<const zxDeclEntityDef *>(declManager->FindType(DECL_MAPDEF, map, false))
 			: nullptr;
 	if (mapDef != nullptr) {

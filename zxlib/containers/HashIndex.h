@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "zxlib/Str.h"
 
@@ -24,6 +25,7 @@ public:
 	size_t Size() const { return sizeof(*this) + Allocated(); }
 
 	zxHashIndex &operator=(const zxHashIndex &other);
+	void Swap(zxHashIndex &other);
 
 	void Add(const int key, const int index);
 	void Remove(const int key, const int index);
@@ -159,5 +161,15 @@ struct zxHashIndexLayout {
 	static_assert(offsetof(zxHashIndex, hashMask) == 36, "zxHashIndex layout");
 	static_assert(offsetof(zxHashIndex, lookupMask) == 40, "zxHashIndex layout");
 };
+
+inline void zxHashIndex::Swap(zxHashIndex &other) {
+	std::swap(hashSize, other.hashSize);
+	std::swap(hash, other.hash);
+	std::swap(indexSize, other.indexSize);
+	std::swap(indexChain, other.indexChain);
+	std::swap(granularity, other.granularity);
+	std::swap(hashMask, other.hashMask);
+	std::swap(lookupMask, other.lookupMask);
+}
 
 #endif

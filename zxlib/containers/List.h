@@ -201,8 +201,9 @@ inline void zxList<type>::Resize(int newsize) {
 			memcpy(static_cast<void *>(list), temp, static_cast<size_t>(num) * sizeof(type));
 		}
 	} else {
+		// The old storage goes next: its elements are moved, not copied.
 		for (int i = 0; i < num; i++) {
-			list[i] = temp[i];
+			list[i] = std::move(temp[i]);
 		}
 	}
 	delete[] temp;
