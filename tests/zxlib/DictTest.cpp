@@ -110,6 +110,37 @@ TEST_F(DictTest, PairsShareOnePooledStringPerText) {
 	EXPECT_EQ(zxDict::globalValues.Num(), valuesBefore);
 }
 
+TEST_F(DictTest, MovingTakesThePairsAndAGrowingListKeepsThemAll) {
+	const int valuesBefore = zxDict::globalValues.Num();
+	{
+		zxDict a;
+		a.Set("move_key", "move_value_1");
+		zxDict b(std::move(a));
+		EXPECT_EQ(a.GetNumKeyVals(), 0);
+		EXPECT_STREQ(b.GetString("move_key"), "move_value_1");
+		zxDict c;
+		c.Set("other", "move_value_2");
+		c = std::move(b);
+		EXPECT_STREQ(c.GetString("move_key"), "move_value_1");
+		EXPECT_EQ(c.FindKey("other"), nullptr);
+		EXPECT_EQ(zxDict::globalValues.Num(), valuesBefore + 1);
+		// Growing a list moves its dictionaries into the new storage.
+		zxList<zxDict> list;
+		list.SetGranularity(1);
+		for (int i = 0; i < 40; i++) {
+			zxDict d;
+			d.Set("n", va("move_list_%d", i));
+			list.Append(d);
+		}
+		for (int i = 0; i < 40; i++) {
+			EXPECT_STREQ(list[i].GetString("n"), va("move_list_%d", i));
+			EXPECT_STREQ(list[i].GetString("N"), va("move_list_%d", i));
+		}
+		EXPECT_EQ(zxDict::globalValues.Num(), valuesBefore + 41);
+	}
+	EXPECT_EQ(zxDict::globalValues.Num(), valuesBefore);
+}
+
 TEST_F(DictTest, KeyReadsBackInTheCaseFirstPooled) {
 	{
 		zxDict a;
