@@ -37,6 +37,10 @@ zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
 
 zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui(gui) {
 	actualX = actualY = 0.0f;
+	if (this == freshFromArena) {
+		freshFromArena = nullptr;
+		madeIndex = gui != nullptr ? gui->NoteMadeWindow(this) : -1;
+	}
 	CommonInit();
 }
 
@@ -44,6 +48,15 @@ zxWindow::~zxWindow() {
 	FreeContents();
 	delete rare;
 	GUI_ForgetEvaluated(this);
+	if (madeIndex >= 0 && !zxGuiTreeRelease::Active()) {
+		gui->ForgetMadeWindow(madeIndex);
+	}
+}
+
+void zxWindow::DeleteOwned(zxWindow *win) {
+	if (win != nullptr && !(win->MadeByLoad() && zxGuiTreeRelease::Active())) {
+		delete win;
+	}
 }
 
 zxWindowRare::zxWindowRare() {
@@ -195,12 +208,20 @@ void zxWindow::FreeContents() {
 	for (int i = 0; i < definedVars.Num(); i++) {
 		__builtin_prefetch(definedVars[i]);
 	}
-	for (int i = 0; i < children.Num(); i++) {
-		if (i + 1 < children.Num()) {
-			PrefetchWindow(children[i + 1]);
+	if (!zxGuiTreeRelease::Active()) {
+		for (int i = 0; i < children.Num(); i++) {
+			if (i + 1 < children.Num()) {
+				PrefetchWindow(children[i + 1]);
+			}
+			delete children[i];
 		}
-		delete children[i];
+	} else {
+		// The GUI destroys the windows its loads made; only the others are read.
+		for (int i = 0; unlistedChildren && i < children.Num(); i++) {
+			DeleteOwned(children[i]);
+		}
 	}
+	unlistedChildren = false;
 	children.Clear();
 	definedVars.DeleteContents(true);
 	// The rare part's variables keep their values, as the plain members do.
@@ -413,7 +434,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 	zxGuiArena *const arena = guiLoadingArena;
 	void *const spare = kind == nullptr && arena != nullptr ? arena->TakeForReuse(sizeof(zxWindow)) : nullptr;
 	zxWindow *win = kind != nullptr	 ? GUI_NewWindowOfKind(kind, dc, gui)
-					: spare != nullptr ? ::new (spare) zxWindow(dc, gui)
+					: spare != nullptr ? NewInArenaMemory(spare, dc, gui)
 									   : new zxWindow(dc, gui);
 	ParseChildBlock(src, win, rebuild);
 	win->parent = this;
@@ -430,6 +451,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 		return;
 	}
 	win->childID = children.Append(win);
+	NoteChildAppended(win);
 	entry.win = win;
 	drawWindows.Append(entry);
 }
