@@ -279,7 +279,7 @@ void zxWindow::SetupFromState() {
 	if (borderSize != 0.0f) {
 		flags |= WIN_BORDER;
 	}
-	if (regList.FindReg("rotate") != nullptr || regList.FindReg("shear") != nullptr) {
+	if (regList.HasTransformRegister()) {
 		flags |= WIN_TRANSFORM;
 	}
 	CalcClientRect(0.0f, 0.0f);
@@ -457,7 +457,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 }
 
 int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
-	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str()));
+	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str(), static_cast<size_t>(token.Length())));
 	const int keyword = ItemKeyword(token.c_str());
 	if (keyword >= ITEM_WINDOWDEF && keyword <= ITEM_SPLINEDEF) {
 		if (keyword == ITEM_ANIMATIONDEF) {
@@ -854,7 +854,7 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	const int builtIn = builtInTable.Find(n, ItemHash(n));
 	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
 	// A bound variable is found again by the "gui::" name it was made from.
-	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
+	const bool guiName = n[0] == 'g' && n[1] == 'u' && n[2] == 'i' && n[3] == ':' && n[4] == ':';
 	for (int i = 0; i < definedVars.Num(); i++) {
 		zxWinVar *v = definedVars[i];
 		if (zxStr::Icmp(n, v->GetName()) == 0 ||

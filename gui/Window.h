@@ -162,6 +162,8 @@ public:
 	void Reset();
 	int Num() const { return regs.Num(); }
 	zxRegister *operator[](int i) const { return regs[i]; }
+	// A register named "rotate" or "shear" (without regard to case) is in the list.
+	bool HasTransformRegister() const { return transformRegister; }
 	// A count, then each register with its variable's record. Reading refills the
 	// registers the parsed window holds; false (stop the load) when the record's count,
 	// a register's name or type differs, an index lies outside the register file, or the
@@ -176,6 +178,7 @@ private:
 	zxHashIndex *regHash = nullptr;
 	// Registers made outside a load are freed one by one; those of a load go with its arena.
 	bool heapRegs = false;
+	bool transformRegister = false;
 
 };
 

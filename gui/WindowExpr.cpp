@@ -183,6 +183,7 @@ void zxRegisterList::Reset() {
 		regs.Clear();
 	}
 	heapRegs = false;
+	transformRegister = false;
 	delete regHash;
 	regHash = nullptr;
 }
@@ -241,6 +242,10 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		}
 	}
 	if (fresh) {
+		const char c = n[0];
+		if (((c | 0x20) == 'r' && zxStr::Icmp(n, "rotate") == 0) || ((c | 0x20) == 's' && zxStr::Icmp(n, "shear") == 0)) {
+			transformRegister = true;
+		}
 		const int index = regs.Append(reg);
 		if (index == FEW_REGISTERS) {
 			regHash = new zxHashIndex(32, 4);
@@ -529,7 +534,10 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 		return ExpressionConstant(token.type == TOKEN_NUMBER ? token.GetFloatValue() : 0.0f);
 	}
-	const zxDecl *table = declManager != nullptr ? declManager->FindType(DECL_TABLE, token.c_str(), false) : nullptr;
+	// Without a table declared no name is one: most GUIs are spared the lookup per name.
+	const zxDecl *table = declManager != nullptr && declManager->GetNumDecls(DECL_TABLE) > 0
+							  ? declManager->FindType(DECL_TABLE, token.c_str(), false)
+							  : nullptr;
 	if (table != nullptr) {
 		src->ExpectTokenString("[");
 		const int index = ParseExpression(src);
