@@ -37,6 +37,9 @@ zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
 
 zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui(gui) {
 	actualX = actualY = 0.0f;
+	// A rectangle of constants takes six registers; an expression some eight operations.
+	expressionRegisters.SetGranularity(8);
+	ops.SetGranularity(8);
 	if (this == freshFromArena) {
 		freshFromArena = nullptr;
 		madeIndex = gui != nullptr ? gui->NoteMadeWindow(this) : -1;
@@ -418,6 +421,16 @@ int ItemKeyword(const char *t) {
 	return table.Find(t, ItemHash(t));
 }
 
+bool NeedsLowering(const char *s) {
+	for (; *s != '\0'; s++) {
+		const unsigned char c = static_cast<unsigned char>(*s);
+		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void LowerName(zxStr &s) {
 	for (int i = 0; i < s.Length(); i++) {
 		const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -746,14 +759,20 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 }
 
 bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
-	zxStr work = n;
-	LowerName(work);
+	// Most names are lowercase already: only the others are copied to be lowered.
+	zxStr copy;
+	const char *work = n;
+	if (NeedsLowering(n)) {
+		copy = n;
+		LowerName(copy);
+		work = copy.c_str();
+	}
 	// Lowering keeps the hash.
-	const zxItemHashScope hashScope(work.c_str(), ItemHash(n));
-	zxWinVar *var = GetWinVarByName(work.c_str(), false);
+	const zxItemHashScope hashScope(work, ItemHash(n));
+	zxWinVar *var = GetWinVarByName(work, false);
 	if (var != nullptr) {
 		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
-		const int i = registerTable.Find(work.c_str(), ItemHash(work.c_str()));
+		const int i = registerTable.Find(work, ItemHash(work));
 		if (i >= 0) {
 			// The table's name matches without regard to case, as register lookups do.
 			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
@@ -782,7 +801,7 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 		v->data = token;
 		made = v;
 	}
-	made->SetName(work.c_str());
+	made->SetName(work);
 	definedVars.Append(made);
 	return true;
 }
