@@ -2172,14 +2172,22 @@ int zxParser::ReadToken(zxToken *token) {
 	// One source with nothing put back, skipped or defined: the lexer's token is the answer
 	// unless it starts a directive or a string that may join the next; those are put back
 	// for the whole reader below.
-	if (tokens == nullptr && skip == 0 && numHashedDefines == 0 && scriptstack != nullptr &&
-		scriptstack->next == nullptr) {
+	// A single token put back by the reader (no expansion's output) is taken the same way.
+	if ((tokens == nullptr || (tokens->next == nullptr && ExpansionDepth(tokens) == 0)) && skip == 0 &&
+		numHashedDefines == 0 && scriptstack != nullptr && scriptstack->next == nullptr) {
 		expandedTokens = 0;
-		if (!scriptstack->ReadToken(token)) {
-			return EndOfLastSource();
-		}
-		if (!marker_p) {
-			marker_p = token->whiteSpaceEnd_p;
+		if (tokens != nullptr) {
+			zxToken *t = tokens;
+			*token = *t;
+			tokens = nullptr;
+			RecycleToken(t);
+		} else {
+			if (!scriptstack->ReadToken(token)) {
+				return EndOfLastSource();
+			}
+			if (!marker_p) {
+				marker_p = token->whiteSpaceEnd_p;
+			}
 		}
 		const int sourceFlags = scriptstack->GetFlags();
 		const bool directive = token->type == TOKEN_PUNCTUATION && token->Length() == 1 &&
