@@ -59,6 +59,21 @@ TEST(GuiArenaMemory, AllocationsAreAlignedWritableAndFreedFromEitherSource) {
 	EXPECT_EQ(arena.Allocated(), 0u);
 }
 
+// More whole blocks than the spare list keeps: the rest go back to the system (the
+// sanitizer build once read a block's size after marking it dead).
+TEST(GuiArenaMemory, BlocksPastTheSpareListGoBackToTheSystem) {
+	zxGuiArena arena;
+	{
+		zxGuiArenaScope scope(&arena);
+		for (int i = 0; i < 300 * 64; i++) {
+			GUI_Alloc(1000);
+		}
+	}
+	EXPECT_GT(arena.Allocated(), 300u * 64 * 1000);
+	arena.Reset();
+	EXPECT_EQ(arena.Allocated(), 0u);
+}
+
 TEST(GuiArenaMemory, NestedLoadsUseTheirOwnArena) {
 	zxGuiArena outer, inner;
 	zxGuiArenaScope outerScope(&outer);
