@@ -664,15 +664,27 @@ const int MAX_GUI_PARSE_DEPTH = 256;
 // Inline: every operator level of every expression term takes one.
 class zxGuiParseDepth {
 public:
-	explicit zxGuiParseDepth(zxParser *src) {
+	// levels: this one and the levels below it taken at once (an expression's descent
+	// through its operator levels), each below given back by its Adopted as it ends.
+	explicit zxGuiParseDepth(zxParser *src, int levels = 1) {
 		if (depth == 0) {
 			aborted = false;
 		}
-		if (++depth > MAX_GUI_PARSE_DEPTH && !aborted) {
+		depth += levels;
+		if (depth > MAX_GUI_PARSE_DEPTH && !aborted) {
 			Abort(src);
 		}
 	}
 	~zxGuiParseDepth() { depth--; }
+	// Levels taken at once that are not entered after all.
+	static void GiveBack(int levels) { depth -= levels; }
+	// A level taken by the one above.
+	class Adopted {
+	public:
+		Adopted() = default;
+		~Adopted() { depth--; }
+		Adopted(const Adopted &) = delete;
+	};
 	zxGuiParseDepth(const zxGuiParseDepth &) = delete;
 	static bool Aborted() { return aborted; }
 
