@@ -36,7 +36,7 @@ zxEditWindow::zxEditWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : zxW
 zxEditWindow::~zxEditWindow() {
 	// Attached, the bar goes with the children.
 	if (!scrollerAttached) {
-		delete scroller;
+		DeleteOwned(scroller);
 	}
 }
 

@@ -98,14 +98,17 @@ void *zxGuiArena::AllocFromNewBlock(size_t size) {
 void zxGuiArena::Reset() {
 	while (blocks != nullptr) {
 		block_t *next = blocks->next;
-		const bool whole = blocks->size == RoundUp(sizeof(block_t)) + BLOCK_SIZE;
+		// Read before the block is poisoned: a block the spare list has no room for goes
+		// back to the system after that.
+		const size_t size = blocks->size;
+		const bool whole = size == RoundUp(sizeof(block_t)) + BLOCK_SIZE;
 		if (whole) {
-			GUI_POISON(blocks, blocks->size);
+			GUI_POISON(blocks, size);
 		} else {
-			GUI_UNPOISON(blocks, blocks->size);
+			GUI_UNPOISON(blocks, size);
 		}
 		if (!whole || !KeepSpareBlock(blocks)) {
-			GUI_UNPOISON(blocks, blocks->size);
+			GUI_UNPOISON(blocks, size);
 			free(blocks);
 		}
 		blocks = next;

@@ -57,9 +57,11 @@ public:
 	// Eight bytes a step. Bit 5 of every byte is set: names equal but for the case of A-Z
 	// stay equal (a few others may meet, which the comparison sorts out), and so do names
 	// lowered the way the window parser lowers them (192-223 as well).
-	static size_t Hash(const char *name) {
+	static size_t Hash(const char *name) { return Hash(name, strlen(name)); }
+	// Of a name whose length is known.
+	static size_t Hash(const char *name, size_t length) {
 		const uint64_t fold = 0x2020202020202020ull;
-		size_t left = strlen(name);
+		size_t left = length;
 		uint64_t h = 0x9e3779b97f4a7c15ull ^ left;
 		while (left > 0) {
 			const size_t step = left < 8 ? left : 8;

@@ -60,6 +60,7 @@ void GUI_AttachScrollBar(zxWindow *owner, zxSliderWindow *bar) {
 	}
 	bar->parent = owner;
 	bar->childID = owner->children.Append(bar);
+	owner->NoteChildAppended(bar);
 	drawWin_t dw;
 	dw.win = bar;
 	owner->drawWindows.Append(dw);

@@ -46,7 +46,35 @@ zxUserInterfaceLocal::zxUserInterfaceLocal() {
 
 zxUserInterfaceLocal::~zxUserInterfaceLocal() {
 	uiManagerLocal.Forget(this);
-	delete desktop;
+	FreeTree();
+}
+
+void zxUserInterfaceLocal::FreeTree() {
+	{
+		const zxGuiTreeRelease release;
+		// A desktop made outside a load (a demo's) is deleted as its owner would; the
+		// windows a load put below it follow from the list.
+		if (desktop != nullptr && !desktop->MadeByLoad()) {
+			delete desktop;
+		}
+		// The windows are cold: the next ones are fetched while one is destroyed.
+		const int ahead = 4;
+		const int count = madeWindows.Num();
+		for (int i = 0; i < count; i++) {
+			if (i + ahead < count && madeWindows[i + ahead] != nullptr) {
+				const char *at = reinterpret_cast<const char *>(madeWindows[i + ahead]);
+				for (size_t b = 0; b < sizeof(zxWindow); b += 64) {
+					__builtin_prefetch(at + b);
+				}
+			}
+			if (madeWindows[i] != nullptr) {
+				madeWindows[i]->~zxWindow();
+			}
+		}
+	}
+	desktop = nullptr;
+	madeWindows.Clear();
+	arena.Reset();
 }
 
 const char *zxUserInterfaceLocal::Comment() const {
@@ -351,9 +379,7 @@ bool zxUserInterfaceLocal::InitFromMemory(const char *qpath, const char *text, i
 bool zxUserInterfaceLocal::Load(const char *qpath, zxParser &parser, bool rebuild) {
 	loading = true;
 	if (rebuild) {
-		delete desktop;
-		desktop = nullptr;
-		arena.Reset();
+		FreeTree();
 		windowNames.clear();
 		numWindowNames = 0;
 	}

@@ -73,6 +73,11 @@ public:
 	// them names no window of the tree.
 	void NoteWindowName(const char *name);
 	bool MayHaveWindowName(const char *name) const;
+	// A window made in this GUI's arena while it loads joins the list the whole tree is
+	// freed from; the index of its place, or -1 when another GUI loads.
+	int NoteMadeWindow(zxWindow *win) { return guiLoadingArena == &arena ? madeWindows.Append(win) : -1; }
+	// A listed window destroyed on its own.
+	void ForgetMadeWindow(int index) { madeWindows[index] = nullptr; }
 	float CursorY() const { return cursorY; }
 
 	// A time-line command for the next event's answer.
@@ -88,6 +93,8 @@ public:
 private:
 	// Both loaders: parser is loaded when the text could be read.
 	bool Load(const char *qpath, zxParser &parser, bool rebuild);
+	// The desktop and every window the loads made go, then the arena.
+	void FreeTree();
 
 	bool active = false;
 	bool loading = false;
@@ -96,6 +103,9 @@ private:
 	// Holds the parsed tree; outlives the desktop, which the destructor deletes first.
 	zxGuiArena arena;
 	zxWindow *desktop = nullptr;
+	// The windows the loads made since the tree was last freed, in the order made; the place
+	// of one destroyed since is null. Its storage is the arena's.
+	zxGuiList<zxWindow *> madeWindows;
 	zxStr source;
 	zxStr activateStr;
 	zxStr pendingCmd;

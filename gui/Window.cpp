@@ -37,6 +37,13 @@ zxWindow::zxWindow(zxUserInterfaceLocal *gui) : zxWindow(nullptr, gui) {
 
 zxWindow::zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui) : dc(dc), gui(gui) {
 	actualX = actualY = 0.0f;
+	// A rectangle of constants takes six registers; an expression some eight operations.
+	expressionRegisters.SetGranularity(8);
+	ops.SetGranularity(8);
+	if (this == freshFromArena) {
+		freshFromArena = nullptr;
+		madeIndex = gui != nullptr ? gui->NoteMadeWindow(this) : -1;
+	}
 	CommonInit();
 }
 
@@ -44,6 +51,15 @@ zxWindow::~zxWindow() {
 	FreeContents();
 	delete rare;
 	GUI_ForgetEvaluated(this);
+	if (madeIndex >= 0 && !zxGuiTreeRelease::Active()) {
+		gui->ForgetMadeWindow(madeIndex);
+	}
+}
+
+void zxWindow::DeleteOwned(zxWindow *win) {
+	if (win != nullptr && !(win->MadeByLoad() && zxGuiTreeRelease::Active())) {
+		delete win;
+	}
 }
 
 zxWindowRare::zxWindowRare() {
@@ -195,12 +211,20 @@ void zxWindow::FreeContents() {
 	for (int i = 0; i < definedVars.Num(); i++) {
 		__builtin_prefetch(definedVars[i]);
 	}
-	for (int i = 0; i < children.Num(); i++) {
-		if (i + 1 < children.Num()) {
-			PrefetchWindow(children[i + 1]);
+	if (!zxGuiTreeRelease::Active()) {
+		for (int i = 0; i < children.Num(); i++) {
+			if (i + 1 < children.Num()) {
+				PrefetchWindow(children[i + 1]);
+			}
+			delete children[i];
 		}
-		delete children[i];
+	} else {
+		// The GUI destroys the windows its loads made; only the others are read.
+		for (int i = 0; unlistedChildren && i < children.Num(); i++) {
+			DeleteOwned(children[i]);
+		}
 	}
+	unlistedChildren = false;
 	children.Clear();
 	definedVars.DeleteContents(true);
 	// The rare part's variables keep their values, as the plain members do.
@@ -258,7 +282,7 @@ void zxWindow::SetupFromState() {
 	if (borderSize != 0.0f) {
 		flags |= WIN_BORDER;
 	}
-	if (regList.FindReg("rotate") != nullptr || regList.FindReg("shear") != nullptr) {
+	if (regList.HasTransformRegister()) {
 		flags |= WIN_TRANSFORM;
 	}
 	CalcClientRect(0.0f, 0.0f);
@@ -397,6 +421,16 @@ int ItemKeyword(const char *t) {
 	return table.Find(t, ItemHash(t));
 }
 
+bool NeedsLowering(const char *s) {
+	for (; *s != '\0'; s++) {
+		const unsigned char c = static_cast<unsigned char>(*s);
+		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void LowerName(zxStr &s) {
 	for (int i = 0; i < s.Length(); i++) {
 		const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -413,7 +447,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 	zxGuiArena *const arena = guiLoadingArena;
 	void *const spare = kind == nullptr && arena != nullptr ? arena->TakeForReuse(sizeof(zxWindow)) : nullptr;
 	zxWindow *win = kind != nullptr	 ? GUI_NewWindowOfKind(kind, dc, gui)
-					: spare != nullptr ? ::new (spare) zxWindow(dc, gui)
+					: spare != nullptr ? NewInArenaMemory(spare, dc, gui)
 									   : new zxWindow(dc, gui);
 	ParseChildBlock(src, win, rebuild);
 	win->parent = this;
@@ -430,12 +464,13 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 		return;
 	}
 	win->childID = children.Append(win);
+	NoteChildAppended(win);
 	entry.win = win;
 	drawWindows.Append(entry);
 }
 
 int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
-	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str()));
+	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str(), static_cast<size_t>(token.Length())));
 	const int keyword = ItemKeyword(token.c_str());
 	if (keyword >= ITEM_WINDOWDEF && keyword <= ITEM_SPLINEDEF) {
 		if (keyword == ITEM_ANIMATIONDEF) {
@@ -724,14 +759,20 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 }
 
 bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
-	zxStr work = n;
-	LowerName(work);
+	// Most names are lowercase already: only the others are copied to be lowered.
+	zxStr copy;
+	const char *work = n;
+	if (NeedsLowering(n)) {
+		copy = n;
+		LowerName(copy);
+		work = copy.c_str();
+	}
 	// Lowering keeps the hash.
-	const zxItemHashScope hashScope(work.c_str(), ItemHash(n));
-	zxWinVar *var = GetWinVarByName(work.c_str(), false);
+	const zxItemHashScope hashScope(work, ItemHash(n));
+	zxWinVar *var = GetWinVarByName(work, false);
 	if (var != nullptr) {
 		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
-		const int i = registerTable.Find(work.c_str(), ItemHash(work.c_str()));
+		const int i = registerTable.Find(work, ItemHash(work));
 		if (i >= 0) {
 			// The table's name matches without regard to case, as register lookups do.
 			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
@@ -760,7 +801,7 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 		v->data = token;
 		made = v;
 	}
-	made->SetName(work.c_str());
+	made->SetName(work);
 	definedVars.Append(made);
 	return true;
 }
@@ -832,7 +873,7 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	const int builtIn = builtInTable.Find(n, ItemHash(n));
 	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
 	// A bound variable is found again by the "gui::" name it was made from.
-	const bool guiName = strncmp(n, VAR_GUIPREFIX, VAR_GUIPREFIX_LEN) == 0;
+	const bool guiName = n[0] == 'g' && n[1] == 'u' && n[2] == 'i' && n[3] == ':' && n[4] == ':';
 	for (int i = 0; i < definedVars.Num(); i++) {
 		zxWinVar *v = definedVars[i];
 		if (zxStr::Icmp(n, v->GetName()) == 0 ||

@@ -7,6 +7,7 @@
 // block, script block and bracket; a nesting limit stops a hostile file first.
 
 #include <cstdint>
+#include <new>
 
 #include "gui/WinVar.h"
 #include "zxlib/Parser.h"
@@ -161,6 +162,8 @@ public:
 	void Reset();
 	int Num() const { return regs.Num(); }
 	zxRegister *operator[](int i) const { return regs[i]; }
+	// A register named "rotate" or "shear" (without regard to case) is in the list.
+	bool HasTransformRegister() const { return transformRegister; }
 	// A count, then each register with its variable's record. Reading refills the
 	// registers the parsed window holds; false (stop the load) when the record's count,
 	// a register's name or type differs, an index lies outside the register file, or the
@@ -175,6 +178,7 @@ private:
 	zxHashIndex *regHash = nullptr;
 	// Registers made outside a load are freed one by one; those of a load go with its arena.
 	bool heapRegs = false;
+	bool transformRegister = false;
 
 };
 
@@ -311,9 +315,30 @@ struct drawWin_t {
 
 class zxWindow {
 public:
-	// From the loading GUI's arena, on a cache line's start (see the hit-test members).
-	static void *operator new(size_t size) { return GUI_Alloc(size, 64); }
+	// From the loading GUI's arena, on a cache line's start (see the hit-test members). The
+	// constructor then knows its memory is the arena's and joins its GUI's list.
+	static void *operator new(size_t size) {
+		void *p = GUI_Alloc(size, 64);
+		freshFromArena = static_cast<guiAllocHeader_t *>(p)[-1].fromArena ? p : nullptr;
+		return p;
+	}
 	static void operator delete(void *p) { GUI_Free(p); }
+	// A plain window in arena memory another window left (see zxGuiArena::KeepForReuse).
+	static zxWindow *NewInArenaMemory(void *memory, zxDeviceContext *dc, zxUserInterfaceLocal *gui) {
+		freshFromArena = memory;
+		return ::new (memory) zxWindow(dc, gui);
+	}
+	// Deletes a window its owner holds, unless the GUI destroys it from its list now.
+	static void DeleteOwned(zxWindow *win);
+	// Made in its GUI's arena by a load, and listed by the GUI for freeing the whole tree.
+	bool MadeByLoad() const { return madeIndex >= 0; }
+	// A child was appended: one not made by a load is deleted by this window even when the
+	// whole tree goes.
+	void NoteChildAppended(const zxWindow *child) {
+		if (!child->MadeByLoad()) {
+			unlistedChildren = true;
+		}
+	}
 	explicit zxWindow(zxUserInterfaceLocal *gui);
 	zxWindow(zxDeviceContext *dc, zxUserInterfaceLocal *gui);
 	virtual ~zxWindow();
@@ -573,6 +598,10 @@ protected:
 	// Some window below has scripts, events or deferred reads: the fix-up and the
 	// interactive test walk only such subtrees.
 	bool childFixups = false;
+	// Some child is not in the GUI's list of windows its loads made.
+	bool unlistedChildren = false;
+	// The place in the GUI's list of windows its loads made; -1 for any other window.
+	int madeIndex = -1;
 	zxWindowRare *rare = nullptr;
 	bool NeedsFixup() const { return childFixups || deferredOps > 0 || HasEvents(); }
 	static const zxWindowRare &RareDefaults();
@@ -605,6 +634,26 @@ protected:
 	// the part is made only for a value other than the default (WindowSave.cpp).
 	template<class V>
 	bool ReadRareVar(zxFile *f, const V &current, V &(zxWindow::*mutableOf)());
+
+private:
+	// Set by operator new for the constructor that follows (main thread only).
+	static inline void *freshFromArena = nullptr;
+};
+
+// While a GUI frees its whole tree: each window its loads made is destroyed from the
+// GUI's list, in the order made, so that no owner deletes it and the walk over the tree's
+// cold memory goes in address order rather than from pointer to pointer (main thread only).
+class zxGuiTreeRelease {
+public:
+	zxGuiTreeRelease() : previous(active) { active = true; }
+	~zxGuiTreeRelease() { active = previous; }
+	zxGuiTreeRelease(const zxGuiTreeRelease &) = delete;
+	zxGuiTreeRelease &operator=(const zxGuiTreeRelease &) = delete;
+	static bool Active() { return active; }
+
+private:
+	bool previous;
+	static inline bool active = false;
 };
 
 // Limit of nested blocks, scripts, brackets and chained operators per parse; past it the
@@ -615,15 +664,27 @@ const int MAX_GUI_PARSE_DEPTH = 256;
 // Inline: every operator level of every expression term takes one.
 class zxGuiParseDepth {
 public:
-	explicit zxGuiParseDepth(zxParser *src) {
+	// levels: this one and the levels below it taken at once (an expression's descent
+	// through its operator levels), each below given back by its Adopted as it ends.
+	explicit zxGuiParseDepth(zxParser *src, int levels = 1) {
 		if (depth == 0) {
 			aborted = false;
 		}
-		if (++depth > MAX_GUI_PARSE_DEPTH && !aborted) {
+		depth += levels;
+		if (depth > MAX_GUI_PARSE_DEPTH && !aborted) {
 			Abort(src);
 		}
 	}
 	~zxGuiParseDepth() { depth--; }
+	// Levels taken at once that are not entered after all.
+	static void GiveBack(int levels) { depth -= levels; }
+	// A level taken by the one above.
+	class Adopted {
+	public:
+		Adopted() = default;
+		~Adopted() { depth--; }
+		Adopted(const Adopted &) = delete;
+	};
 	zxGuiParseDepth(const zxGuiParseDepth &) = delete;
 	static bool Aborted() { return aborted; }
 

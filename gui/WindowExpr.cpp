@@ -183,6 +183,7 @@ void zxRegisterList::Reset() {
 		regs.Clear();
 	}
 	heapRegs = false;
+	transformRegister = false;
 	delete regHash;
 	regHash = nullptr;
 }
@@ -241,6 +242,10 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		}
 	}
 	if (fresh) {
+		const char c = n[0];
+		if (((c | 0x20) == 'r' && zxStr::Icmp(n, "rotate") == 0) || ((c | 0x20) == 's' && zxStr::Icmp(n, "shear") == 0)) {
+			transformRegister = true;
+		}
 		const int index = regs.Append(reg);
 		if (index == FEW_REGISTERS) {
 			regHash = new zxHashIndex(32, 4);
@@ -419,24 +424,34 @@ constexpr unsigned OperatorLevels(char c) {
 
 // Each level hands the token that ended its operand up to the level above instead of
 // putting it back, so the token after an operand is read once, not once per level. One
-// instance per level, so that the descent to a term is one call rather than four.
+// instance per level, so that the descent to a term is one call rather than four. Every
+// level holds one of nesting: the level a descent starts at takes the count of the levels
+// below it at once (Counted: the level above took this one's, given back as it ends).
 template<int P>
-int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
 
-template<>
-int ParseLevelAt<0>(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &, bool &hasToken) {
+template<int P, bool Counted = false>
+int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
 	hasToken = false;
-	return win->ParseTerm(src, var, component);
+	if constexpr (P == 0) {
+		return win->ParseTerm(src, var, component);
+	} else if constexpr (Counted) {
+		const zxGuiParseDepth::Adopted adopted;
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+	} else {
+		const zxGuiParseDepth depth(src, P);
+		if (zxGuiParseDepth::Aborted()) {
+			zxGuiParseDepth::GiveBack(P - 1);
+			return 0;
+		}
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+	}
 }
 
 template<int P>
-int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
 	hasToken = false;
-	zxGuiParseDepth depth(src);
-	if (zxGuiParseDepth::Aborted()) {
-		return 0;
-	}
-	const int a = ParseLevelAt<P - 1>(win, src, var, component, token, hasToken);
+	const int a = ParseLevelAt<P - 1, true>(win, src, var, component, token, hasToken);
 	if (zxGuiParseDepth::Aborted()) {
 		if (hasToken) {
 			src->UnreadToken(&token);
@@ -529,7 +544,10 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (token.type == TOKEN_NUMBER || GUI_IsChar(token, '.')) {
 		return ExpressionConstant(token.type == TOKEN_NUMBER ? token.GetFloatValue() : 0.0f);
 	}
-	const zxDecl *table = declManager != nullptr ? declManager->FindType(DECL_TABLE, token.c_str(), false) : nullptr;
+	// Without a table declared no name is one: most GUIs are spared the lookup per name.
+	const zxDecl *table = declManager != nullptr && declManager->GetNumDecls(DECL_TABLE) > 0
+							  ? declManager->FindType(DECL_TABLE, token.c_str(), false)
+							  : nullptr;
 	if (table != nullptr) {
 		src->ExpectTokenString("[");
 		const int index = ParseExpression(src);

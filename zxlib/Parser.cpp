@@ -2157,7 +2157,47 @@ int zxParser::ReadPreprocessedToken(zxToken *token) {
 	}
 }
 
+int zxParser::EndOfLastSource() {
+	if (scriptstack->EndOfFile()) {
+		while (indentstack && indentstack->script == scriptstack) {
+			Warning("missing #endif");
+			int type, skip;
+			PopIndent(&type, &skip);
+		}
+	}
+	return 0;
+}
+
 int zxParser::ReadToken(zxToken *token) {
+	// One source with nothing put back, skipped or defined: the lexer's token is the answer
+	// unless it starts a directive or a string that may join the next; those are put back
+	// for the whole reader below.
+	// A single token put back by the reader (no expansion's output) is taken the same way.
+	if ((tokens == nullptr || (tokens->next == nullptr && ExpansionDepth(tokens) == 0)) && skip == 0 &&
+		numHashedDefines == 0 && scriptstack != nullptr && scriptstack->next == nullptr) {
+		expandedTokens = 0;
+		if (tokens != nullptr) {
+			zxToken *t = tokens;
+			*token = *t;
+			tokens = nullptr;
+			RecycleToken(t);
+		} else {
+			if (!scriptstack->ReadToken(token)) {
+				return EndOfLastSource();
+			}
+			if (!marker_p) {
+				marker_p = token->whiteSpaceEnd_p;
+			}
+		}
+		const int sourceFlags = scriptstack->GetFlags();
+		const bool directive = token->type == TOKEN_PUNCTUATION && token->Length() == 1 &&
+							   ((*token)[0] == '#' || ((*token)[0] == '$' && !(sourceFlags & LEXFL_NODOLLARPRECOMPILE)));
+		if (!directive && (token->type != TOKEN_STRING || (sourceFlags & LEXFL_NOSTRINGCONCAT))) {
+			SetExpansionDepth(token, 0);
+			return 1;
+		}
+		UnreadSourceToken(token);
+	}
 	// A read with no expansion output waiting starts a new top-level expansion: the budget
 	// is shared by everything this read expands and by the reads that take its output.
 	if (!ExpansionPending()) {

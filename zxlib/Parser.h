@@ -149,6 +149,9 @@ private:
 	void SkipDirectiveLine();
 	void PushScript(zxLexer *script);
 	int ReadSourceToken(zxToken *token);
+	// What a read finds when the only source has no token left: 0, after warning of
+	// sections still open at its end.
+	int EndOfLastSource();
 	int ReadLine(zxToken *token);
 	int ReadPreprocessedToken(zxToken *token);
 	int UnreadSourceToken(zxToken *token);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/GuiArena.h"
+#include "gui/SliderWindow.h"
 #include "tests/gui/GuiTest.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,6 +55,21 @@ TEST(GuiArenaMemory, AllocationsAreAlignedWritableAndFreedFromEitherSource) {
 		}
 	}
 	GUI_Free(nullptr);
+	arena.Reset();
+	EXPECT_EQ(arena.Allocated(), 0u);
+}
+
+// More whole blocks than the spare list keeps: the rest go back to the system (the
+// sanitizer build once read a block's size after marking it dead).
+TEST(GuiArenaMemory, BlocksPastTheSpareListGoBackToTheSystem) {
+	zxGuiArena arena;
+	{
+		zxGuiArenaScope scope(&arena);
+		for (int i = 0; i < 300 * 64; i++) {
+			GUI_Alloc(1000);
+		}
+	}
+	EXPECT_GT(arena.Allocated(), 300u * 64 * 1000);
 	arena.Reset();
 	EXPECT_EQ(arena.Allocated(), 0u);
 }
@@ -301,3 +317,43 @@ TEST_F(GuiArena, RareMembersReadDefaultsUntilSet) {
 }
 
 } // namespace
+
+// A GUI frees its tree from the list of windows its loads made: each goes once, also the
+// bar of an edit window whose block ended early (owned by the window, not attached), the
+// bar a list window attached, windows a block read again dropped before, windows a load
+// added to a tree kept, and a bar attached after the load. Texts too long for a string's own
+// buffer leak when a window is skipped and are freed twice when one goes twice.
+TEST_F(GuiArena, WholeTreeGoesOnceFromTheListOfWindowsTheLoadsMade) {
+	const std::string longText = "a text longer than the buffer in a string";
+	const std::string text = "windowDef Desktop { rect 0, 0, 640, 480\n"
+							 "  windowDef again { windowDef dropped_with_a_long_name { text \"" +
+							 longText + "\" onAction { } } }\n"
+									   "  windowDef again { windowDef kept_with_a_long_name { text \"" +
+							 longText + "\" onAction { } } }\n"
+									   "  listDef rows_with_a_long_name { rect 0, 0, 100, 100 }\n"
+									   "  editDef typing_with_a_long_name { rect 0, 0, 100, 20 text \"" +
+							 longText + "\" onNamedEvent\n";
+	zxUserInterfaceLocal *gui = LoadText(text);
+	ASSERT_NE(gui, nullptr);
+	zxWindow *d = gui->GetDesktop();
+	EXPECT_TRUE(d->MadeByLoad());
+	EXPECT_EQ(FullChild(d, "dropped_with_a_long_name"), nullptr);
+	zxWindow *kept = FullChild(d, "kept_with_a_long_name");
+	ASSERT_NE(kept, nullptr);
+	EXPECT_TRUE(kept->MadeByLoad());
+
+	// A second load into the same tree, then a child made outside any load.
+	const std::string more = "windowDef Desktop { windowDef added_with_a_long_name { text \"" + longText +
+							 "\" onAction { } } }\n";
+	ASSERT_TRUE(gui->InitFromMemory("guis/test.gui", more.c_str(), static_cast<int>(more.size()), false));
+	zxWindow *added = FullChild(gui->GetDesktop(), "added_with_a_long_name");
+	ASSERT_NE(added, nullptr);
+	EXPECT_TRUE(added->MadeByLoad());
+	zxSliderWindow *late = new zxSliderWindow(uiManagerLocal.GetDC(), gui);
+	EXPECT_FALSE(late->MadeByLoad());
+	late->name = "late_bar_with_a_long_name";
+	GUI_AttachScrollBar(kept, late);
+
+	ASSERT_TRUE(gui->InitFromMemory("guis/test.gui", "windowDef Desktop { }\n", 22));
+	EXPECT_EQ(gui->GetDesktop()->children.Num(), 0);
+}

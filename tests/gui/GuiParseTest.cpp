@@ -283,6 +283,41 @@ TEST_F(GuiParse, HostileFilesStopAtTheNestingLimit) {
 	EXPECT_EQ(big->GetDesktop()->rect.data.w, 1.0f);
 }
 
+// Every bracket and every chained operator is a level of nesting, and so is each
+// operator level an operand descends through: the limit falls at the same place for each.
+TEST_F(GuiParse, ExpressionNestingStopsAtTheSameDepth) {
+	auto repeat = [](const std::string &s, int n) {
+		std::string out;
+		for (int i = 0; i < n; i++) {
+			out += s;
+		}
+		return out;
+	};
+	const struct {
+		std::string expression;
+		bool stopped;
+	} cases[] = { { repeat("(", 62) + "1" + repeat(")", 62), false }, { repeat("(", 63) + "1" + repeat(")", 63), true },
+				  { "1" + repeat(" + 1", 251), false },					 { "1" + repeat(" + 1", 252), true },
+				  { "1" + repeat(" * 2", 251), false },					 { "1" + repeat(" * 2", 252), true },
+				  { "1" + repeat(" - 1 * 2", 250) + " - 1", false },	 { "1" + repeat(" - 1 * 2", 251) + " - 1", true },
+				  { "1" + repeat(" == 1 && 2", 251), false },			 { "1" + repeat(" == 1 && 2", 252), true },
+				  // A stopped parse leaves no nesting behind for the next.
+				  { "(1 + 2) * 3", false } };
+	int n = 0;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.expression.substr(0, 40));
+		Clear();
+		zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { definefloat f " + c.expression + " }\n",
+											 "guis/nesting" + std::to_string(n++) + ".gui");
+		ASSERT_NE(gui, nullptr);
+		EXPECT_EQ(CountPrinted("nested deeper than"), c.stopped ? 1 : 0);
+	}
+	zxWindow *last = uiManagerLocal.GetGui(uiManagerLocal.NumGuis() - 1)->GetDesktop();
+	last->EvalRegs(-1, true);
+	ASSERT_NE(last->GetWinVarByName("f"), nullptr);
+	EXPECT_EQ(last->GetWinVarByName("f")->x(), 9.0f);
+}
+
 TEST_F(GuiParse, LargeTreesParseWhole) {
 	zxUserInterfaceLocal *gui = LoadText(GeneratedGui("tree_5000.gui"), "guis/gen/tree_5000.gui");
 	ASSERT_NE(gui, nullptr);

@@ -27,6 +27,23 @@ TEST_F(GuiRegisters, ARectangleIsOneRegisterOfFourExpressionsReadAgainInPlace) {
 	EXPECT_EQ(d->rect.data.h, 8.0f);
 }
 
+// A register named "rotate" or "shear" in any case makes the window transform itself.
+TEST_F(GuiRegisters, RotateAndShearRegistersMarkTheWindowTransformed) {
+	const struct {
+		const char *items;
+		bool transformed;
+	} cases[] = { { "rotate 45", true },		   { "definefloat ROTATE 1", true }, { "definefloat Shear 2", true },
+				  { "definevec4 shear 1, 2, 3, 4", true }, { "definefloat shearx 1", false }, { "definefloat rot 1", false },
+				  { "shear 1, 2", false },		   { "rect 0, 0, 1, 1", false } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.items);
+		zxUserInterfaceLocal *gui = LoadText(std::string("windowDef Desktop { ") + c.items + " }\n");
+		ASSERT_NE(gui, nullptr);
+		EXPECT_EQ((gui->GetDesktop()->GetFlags() & WIN_TRANSFORM) != 0, c.transformed);
+		ASSERT_TRUE(gui->InitFromMemory("guis/test.gui", "windowDef Desktop { }\n", 22));
+	}
+}
+
 TEST_F(GuiRegisters, ANewTextIsTranslatedOnce) {
 	zxCommonLocalTestAccess::LanguageDict().AddKeyVal("#str_07001", "Start the game");
 	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop {\n"
