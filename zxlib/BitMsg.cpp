@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/Common.h"
 #include "zxlib/Dict.h"
@@ -283,7 +284,16 @@ int zxBitMsg::ReadBits(int numBits) const {
 	}
 	uint32_t value = 0;
 	int got = 0;
-	if (readBit == 0 && (n & 7) == 0) {
+	const int pos = GetNumBitsRead();
+	if ((pos >> 3) + 8 <= curSize) {
+		// Eight whole bytes of the message hold every bit wanted: one load.
+		uint64_t word;
+		memcpy(&word, readData + (pos >> 3), sizeof(word));
+		value = (uint32_t)(word >> (pos & 7)) & LowMask(n);
+		got = n;
+		readCount = (pos + n + 7) >> 3;
+		readBit = (pos + n) & 7;
+	} else if (readBit == 0 && (n & 7) == 0) {
 		// Whole bytes at a byte boundary, the low one first.
 		for (; got < n; got += 8) {
 			value |= (uint32_t)readData[readCount++] << got;

@@ -115,6 +115,7 @@ void zxAsyncClient::Clear() {
 	gameTimeResidual = 0;
 	gameTime = 0;
 	memset(static_cast<void *>(userCmds), 0, sizeof(userCmds));
+	memset(userCmdRowsInUse, 0xff, sizeof(userCmdRowsInUse));
 	backgroundDownload.completed = true;
 	lastRconTime = 0;
 	showUpdateMessage = false;
