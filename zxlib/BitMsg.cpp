@@ -270,7 +270,7 @@ bool zxBitMsg::WriteDeltaDict(const zxDict &dict, const zxDict *base) {
 //
 
 // Past the written data the result is -1 and nothing moves.
-int zxBitMsg::ReadBits(int numBits) const {
+int zxBitMsg::ReadBitsAtEnd(int numBits) const {
 	if (!readData) {
 		zxLib::common->FatalError("zxBitMsg::ReadBits: cannot read from message");
 	}
@@ -284,16 +284,7 @@ int zxBitMsg::ReadBits(int numBits) const {
 	}
 	uint32_t value = 0;
 	int got = 0;
-	const int pos = GetNumBitsRead();
-	if ((pos >> 3) + 8 <= curSize) {
-		// Eight whole bytes of the message hold every bit wanted: one load.
-		uint64_t word;
-		memcpy(&word, readData + (pos >> 3), sizeof(word));
-		value = (uint32_t)(word >> (pos & 7)) & LowMask(n);
-		got = n;
-		readCount = (pos + n + 7) >> 3;
-		readBit = (pos + n) & 7;
-	} else if (readBit == 0 && (n & 7) == 0) {
+	if (readBit == 0 && (n & 7) == 0) {
 		// Whole bytes at a byte boundary, the low one first.
 		for (; got < n; got += 8) {
 			value |= (uint32_t)readData[readCount++] << got;
@@ -313,10 +304,6 @@ int zxBitMsg::ReadBits(int numBits) const {
 		value |= ~0u << n;
 	}
 	return (int)value;
-}
-
-float zxBitMsg::ReadFloat() const {
-	return IntAsFloat(ReadBits(32));
 }
 
 float zxBitMsg::ReadFloat(int exponentBits, int mantissaBits) const {

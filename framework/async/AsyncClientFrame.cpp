@@ -3,6 +3,7 @@
 
 #include "framework/async/AsyncClient.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "framework/CVarSystem.h"
@@ -453,7 +454,8 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 
 	const int floor = zxAsyncNetwork::clientPrediction.GetInteger();
 	const int ceiling = zxAsyncNetwork::clientMaxPrediction.GetInteger();
-	if (c.gameTime < c.snapshotGameTime || c.gameTime > c.snapshotGameTime + ceiling) {
+	// The server's time may be any value: the sums are taken wide.
+	if (c.gameTime < c.snapshotGameTime || c.gameTime > static_cast<int64_t>(c.snapshotGameTime) + ceiling) {
 		c.gameFrame = c.snapshotGameFrame;
 		c.gameTime = c.snapshotGameTime;
 		c.gameTimeResidual = zxMath::ClampInt(-ceiling, ceiling, c.gameTimeResidual);
@@ -462,7 +464,9 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 	c.clientPrediction += header.aheadOfServer < floor ? 1 : -1;
 	c.clientPrediction = zxMath::ClampInt(floor, ceiling, c.clientPrediction);
 
-	const int delta = c.gameTime - (c.snapshotGameTime + c.clientPrediction);
+	// Within -clientPrediction..ceiling after the reset above.
+	const int delta =
+		static_cast<int>(c.gameTime - (static_cast<int64_t>(c.snapshotGameTime) + c.clientPrediction));
 	c.clientPredictTime += delta < 0 ? 1 : -1;
 	c.clientPredictTime -= delta / 4;
 
