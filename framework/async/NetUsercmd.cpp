@@ -77,10 +77,12 @@ public:
 		if (i == 0) {
 			return oldValue;
 		}
-		Need(i);
+		// 31 stands for the whole 32 bits.
+		const int bits = i == 31 ? 32 : i;
+		Need(bits);
 		const uint32_t mask = i == 31 ? 0xFFFFFFFFu : (1u << i) - 1;
 		const uint32_t value = (uint32_t)window & mask;
-		Take(i == 31 ? 32 : i);
+		Take(bits);
 		return i == 31 ? (int)value : (int)(value | ((uint32_t)oldValue & ~mask));
 	}
 	int pos;
