@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchGameRoom.h"
+#include "bench/BenchSnapshot.h"
 #include "bench/BenchSupport.h"
 #include "framework/CVarSystem.h"
 #include "framework/async/AsyncNetwork.h"
@@ -17,21 +18,10 @@
 
 namespace {
 
-const int PLAYERS = MAX_ASYNC_SERVER_CLIENTS;
-const int RELAYED = 5; // net_serverMaxUsercmdRelay's default
-const int BATCH = 6;   // net_clientUsercmdBackup's default plus one
-
-// Player p's command of frame f: walking, strafing and turning, different per player.
-usercmd_t PlayerCommand(int p, int f) {
-	usercmd_t cmd = {};
-	cmd.gameFrame = f;
-	cmd.gameTime = f * USERCMD_MSEC;
-	cmd.forwardmove = static_cast<int8_t>(((f + p) / 20) % 2 ? 127 : -60);
-	cmd.rightmove = static_cast<int8_t>((((f + p) / 30) % 3 - 1) * 127);
-	cmd.angles[1] = static_cast<int16_t>(ANGLE2SHORT((f + p * 11) * 1.5f));
-	cmd.angles[0] = static_cast<int16_t>(ANGLE2SHORT(p - 16));
-	return cmd;
-}
+using benchSnapshot::PLAYERS;
+using benchSnapshot::PlayerCommand;
+using benchSnapshot::RELAYED;
+const int BATCH = 6; // net_clientUsercmdBackup's default plus one
 
 unsigned int benchNow = 1000;
 unsigned int BenchClock() {
@@ -196,32 +186,8 @@ void BM_SnapshotWriteRead(benchmark::State &state) {
 }
 BENCHMARK(BM_SnapshotWriteRead);
 
-// The same states (slot and nine floats each) and relayed commands, copied out and back.
 void BM_SnapshotMemcpy(benchmark::State &state) {
-	struct State {
-		int slot;
-		float values[9];
-	};
-	static State states[PLAYERS - 1], statesCopy[PLAYERS - 1];
-	static usercmd_t cmds[PLAYERS - 1][RELAYED], cmdsCopy[PLAYERS - 1][RELAYED];
-	for (int p = 0; p < PLAYERS - 1; p++) {
-		states[p].slot = p;
-		for (int k = 0; k < 9; k++) {
-			states[p].values[k] = static_cast<float>(p * 9 + k) * 0.25f;
-		}
-	}
-	for (int p = 0; p < PLAYERS - 1; p++) {
-		for (int k = 0; k < RELAYED; k++) {
-			cmds[p][k] = PlayerCommand(p, k);
-		}
-	}
-	for (auto _ : state) {
-		memcpy(statesCopy, states, sizeof(states));
-		memcpy(cmdsCopy, cmds, sizeof(cmds));
-		benchmark::DoNotOptimize(statesCopy);
-		benchmark::DoNotOptimize(cmdsCopy);
-		benchmark::ClobberMemory();
-	}
+	benchSnapshot::SnapshotMemcpy(state);
 }
 BENCHMARK(BM_SnapshotMemcpy);
 

@@ -16,8 +16,8 @@
 #include "framework/StandIns.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
+#include "fuzz/support/FuzzChannelInput.h"
 #include "fuzz/support/FuzzNetServer.h"
-#include "tests/support/ChannelDatagram.h"
 
 namespace {
 
@@ -42,27 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const serverClientState_t states[] = { SCS_CONNECTED, SCS_INGAME, SCS_PUREWAIT };
 	client.clientState = states[data[0] % 3];
 
-	size_t at = 2;
-	std::vector<zxReliableEntry> reliables;
-	const int count = data[1] % 8;
-	for (int i = 0; i < count && at + 2 <= size; i++) {
-		size_t length = data[at] | (data[at + 1] << 8);
-		at += 2;
-		if (length > size - at) {
-			length = size - at;
-		}
-		if (length == 0) {
-			continue;
-		}
-		zxReliableEntry e;
-		e.length = static_cast<int>(length);
-		e.sequence = static_cast<int>(reliables.size()) + 1;
-		e.bytes.assign(data + at, data + at + length);
-		reliables.push_back(e);
-		at += length;
-	}
-	const std::vector<byte> unreliable(data + at, data + size);
-	const std::vector<byte> body = WholeDatagram(1, ChannelBlock(ChannelPayload(0, reliables, unreliable)));
+	const std::vector<byte> body = FuzzChannelDatagram(data, size, 2, data[1] % 8);
 
 	static byte buffer[MAX_MESSAGE_SIZE * 2 + 64];
 	if (body.size() + 2 > sizeof(buffer)) {

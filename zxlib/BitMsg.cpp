@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/Common.h"
 #include "zxlib/Dict.h"
@@ -269,7 +270,7 @@ bool zxBitMsg::WriteDeltaDict(const zxDict &dict, const zxDict *base) {
 //
 
 // Past the written data the result is -1 and nothing moves.
-int zxBitMsg::ReadBits(int numBits) const {
+int zxBitMsg::ReadBitsAtEnd(int numBits) const {
 	if (!readData) {
 		zxLib::common->FatalError("zxBitMsg::ReadBits: cannot read from message");
 	}
@@ -303,10 +304,6 @@ int zxBitMsg::ReadBits(int numBits) const {
 		value |= ~0u << n;
 	}
 	return (int)value;
-}
-
-float zxBitMsg::ReadFloat() const {
-	return IntAsFloat(ReadBits(32));
 }
 
 float zxBitMsg::ReadFloat(int exponentBits, int mantissaBits) const {

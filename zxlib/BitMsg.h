@@ -13,6 +13,7 @@
 // supplied (strings, blocks) must be capped by the caller before it is written.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "zxlib/Lib.h"
@@ -115,13 +116,33 @@ public:
 	int GetRemaingData() const { return curSize - readCount; }
 	void ReadByteAlign() const { readBit = 0; }
 
-	int ReadBits(int numBits) const;
+	// Signed when numBits is negative (at most 31 bits then).
+	int ReadBits(int numBits) const {
+		// Eight whole bytes of the message hold every bit wanted: one load, inline, as the
+		// readers of snapshots and commands take a few bits at a time.
+		const int pos = GetNumBitsRead();
+		if (numBits != 0 && numBits >= -31 && numBits <= 32 && readData && (pos >> 3) + 8 <= curSize) {
+			const int n = numBits < 0 ? -numBits : numBits;
+			uint64_t word;
+			memcpy(&word, readData + (pos >> 3), sizeof(word));
+			readCount = (pos + n + 7) >> 3;
+			readBit = (pos + n) & 7;
+			const uint64_t top = (word >> (pos & 7)) << (64 - n);
+			return numBits < 0 ? (int)((int64_t)top >> (64 - n)) : (int)(uint32_t)(top >> (64 - n));
+		}
+		return ReadBitsAtEnd(numBits);
+	}
 	int ReadChar() const { return ReadBits(-8); }
 	int ReadByte() const { return ReadBits(8); }
 	int ReadShort() const { return ReadBits(-16); }
 	int ReadUShort() const { return ReadBits(16); }
 	int ReadInt() const { return ReadBits(32); }
-	float ReadFloat() const;
+	float ReadFloat() const {
+		const int bits = ReadBits(32);
+		float f;
+		memcpy(&f, &bits, sizeof(f));
+		return f;
+	}
 	float ReadFloat(int exponentBits, int mantissaBits) const;
 	float ReadAngle8() const { return BYTE2ANGLE(ReadByte()); }
 	float ReadAngle16() const { return SHORT2ANGLE(ReadShort()); }
@@ -148,6 +169,8 @@ public:
 	static zxVec3 BitsToDir(int bits, int numBits);
 
 private:
+	// The checks, and the last bytes of the message, bit by bit.
+	int ReadBitsAtEnd(int numBits) const;
 	byte *writeData;
 	const byte *readData;
 	int maxSize;

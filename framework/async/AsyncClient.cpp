@@ -115,6 +115,7 @@ void zxAsyncClient::Clear() {
 	gameTimeResidual = 0;
 	gameTime = 0;
 	memset(static_cast<void *>(userCmds), 0, sizeof(userCmds));
+	memset(userCmdRowsInUse, 0xff, sizeof(userCmdRowsInUse));
 	backgroundDownload.completed = true;
 	lastRconTime = 0;
 	showUpdateMessage = false;
@@ -371,6 +372,11 @@ void zxAsyncClient::DisconnectFromServer() {
 		msg.WriteByte(CLIENT_RELIABLE_MESSAGE_DISCONNECT);
 		msg.WriteString("disconnect");
 		if (!channel.SendReliableMessage(msg)) {
+			// The error stops the session, which disconnects again: this connection is over
+			// first, or that would overflow once more inside the error.
+			channel.Shutdown();
+			clientState = CS_DISCONNECTED;
+			active = false;
 			common->Error("client->server reliable messages overflow\n");
 		}
 		SendEmptyToServer(true);

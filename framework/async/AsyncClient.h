@@ -11,6 +11,8 @@
 // What a server sends is outside input: counts and names are bounded where they are read,
 // and a bad datagram is printed and dropped.
 
+#include <cstdint>
+
 #include "framework/FileSystem.h"
 #include "framework/MsgChannel.h"
 #include "framework/async/ServerScan.h"
@@ -141,6 +143,13 @@ public:
 	int gameTime;
 	int gameTimeResidual;
 	usercmd_t userCmds[CLIENT_USERCMD_BACKUP][NET_CLIENT_SLOTS];
+	// Per column, the rows that may hold a command (a bit per row): a snapshot empties the
+	// rest of a relayed client's rows by these instead of walking all 256. Clear and InitGame
+	// mark every row.
+	uint64_t userCmdRowsInUse[NET_CLIENT_SLOTS][CLIENT_USERCMD_BACKUP / 64];
+	void MarkUsercmdRow(int row, int client) {
+		userCmdRowsInUse[client][row >> 6] |= uint64_t(1) << (row & 63);
+	}
 	zxUserInterface *guiNetMenu;
 	clientUpdateState_t updateState;
 	int updateSentTime;

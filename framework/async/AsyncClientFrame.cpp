@@ -3,6 +3,7 @@
 
 #include "framework/async/AsyncClient.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "framework/CVarSystem.h"
@@ -208,6 +209,7 @@ void zxAsyncClient::DuplicateUsercmds(int frame, int time) {
 	const int current = frame & ROW_MASK;
 	for (int i = 0; i < NET_CLIENT_SLOTS; i++) {
 		zxAsyncNetwork::DuplicateUsercmd(userCmds[previous][i], userCmds[current][i], frame, time);
+		MarkUsercmdRow(current, i);
 	}
 }
 
@@ -256,6 +258,7 @@ void zxAsyncClient::SendUsercmdsToServer() {
 					   gameFrame, gameTime);
 	}
 	usercmd_t &cmd = userCmds[gameFrame & ROW_MASK][clientNum];
+	MarkUsercmdRow(gameFrame & ROW_MASK, clientNum);
 	cmd = usercmdGen->GetDirectUsercmd();
 	cmd.gameFrame = gameFrame;
 	cmd.gameTime = gameTime;
@@ -351,6 +354,7 @@ void zxAsyncClient::InitGame(int serverGameInitId, int serverGameFrame, int serv
 	gameTime = snapshotGameTime = serverGameTime;
 	gameTimeResidual = 0;
 	memset(userCmds, 0, sizeof(userCmds));
+	memset(userCmdRowsInUse, 0xff, sizeof(userCmdRowsInUse));
 	for (int i = 0; i < NET_CLIENT_SLOTS; i++) {
 		sessLocal.mapSpawnData.userInfo[i].Clear();
 	}
@@ -379,6 +383,11 @@ void zxAsyncClient::ProcessMessage(const netadr_t from, zxBitMsg &msg) {
 	}
 	lastPacketTime = clientTime;
 	ProcessReliableServerMessages();
+	// A reliable message that ended our connection leaves the rest of the datagram unread:
+	// its channel is gone.
+	if (clientState < CS_CONNECTED) {
+		return;
+	}
 	ProcessUnreliableServerMessage(msg);
 }
 
@@ -407,16 +416,24 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 	bool bad = false;
 	while (relay.ReadBlock(block, bad)) {
 		usercmd_t *const column = &c.userCmds[0][0] + block.clientNum;
+		uint64_t *const inUse = c.userCmdRowsInUse[block.clientNum];
+		uint64_t relayed[CLIENT_USERCMD_BACKUP / 64] = {};
 		for (int j = 0; j < block.count; j++) {
-			usercmd_t &cmd = column[((c.snapshotGameFrame + j) & ROW_MASK) * NET_CLIENT_SLOTS];
+			const int row = (c.snapshotGameFrame + j) & ROW_MASK;
+			usercmd_t &cmd = column[row * NET_CLIENT_SLOTS];
 			cmd = block.cmds[j];
 			cmd.duplicateCount = 0;
 			cmd.gameFrame = c.snapshotGameFrame + j;
+			relayed[row >> 6] |= uint64_t(1) << (row & 63);
 		}
-		for (int j = block.count; j < CLIENT_USERCMD_BACKUP; j++) {
-			usercmd_t &cmd = column[((c.snapshotGameFrame + j) & ROW_MASK) * NET_CLIENT_SLOTS];
-			cmd.gameFrame = 0;
-			cmd.gameTime = 0;
+		// Every other row of the client is an empty slot now.
+		for (int w = 0; w < CLIENT_USERCMD_BACKUP / 64; w++) {
+			for (uint64_t stale = inUse[w] & ~relayed[w]; stale != 0; stale &= stale - 1) {
+				usercmd_t &cmd = column[(w * 64 + __builtin_ctzll(stale)) * NET_CLIENT_SLOTS];
+				cmd.gameFrame = 0;
+				cmd.gameTime = 0;
+			}
+			inUse[w] = relayed[w];
 		}
 	}
 	if (bad) {
@@ -435,7 +452,8 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 
 	const int floor = zxAsyncNetwork::clientPrediction.GetInteger();
 	const int ceiling = zxAsyncNetwork::clientMaxPrediction.GetInteger();
-	if (c.gameTime < c.snapshotGameTime || c.gameTime > c.snapshotGameTime + ceiling) {
+	// The server's time may be any value: the sums are taken wide.
+	if (c.gameTime < c.snapshotGameTime || c.gameTime > static_cast<int64_t>(c.snapshotGameTime) + ceiling) {
 		c.gameFrame = c.snapshotGameFrame;
 		c.gameTime = c.snapshotGameTime;
 		c.gameTimeResidual = zxMath::ClampInt(-ceiling, ceiling, c.gameTimeResidual);
@@ -444,7 +462,9 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 	c.clientPrediction += header.aheadOfServer < floor ? 1 : -1;
 	c.clientPrediction = zxMath::ClampInt(floor, ceiling, c.clientPrediction);
 
-	const int delta = c.gameTime - (c.snapshotGameTime + c.clientPrediction);
+	// Within -clientPrediction..ceiling after the reset above.
+	const int delta =
+		static_cast<int>(c.gameTime - (static_cast<int64_t>(c.snapshotGameTime) + c.clientPrediction));
 	c.clientPredictTime += delta < 0 ? 1 : -1;
 	c.clientPredictTime -= delta / 4;
 
@@ -513,7 +533,7 @@ void zxAsyncClient::ProcessReliableServerMessages() {
 	zxBitMsg msg;
 	msg.Init(data, sizeof(data));
 	const zxLangDict *lang = common->GetLanguageDict();
-	while (channel.GetReliableMessage(msg)) {
+	while (clientState >= CS_CONNECTED && channel.GetReliableMessage(msg)) {
 		const int type = msg.ReadByte();
 		switch (type) {
 		case SERVER_RELIABLE_MESSAGE_PURE:

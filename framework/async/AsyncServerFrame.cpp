@@ -403,7 +403,8 @@ void zxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const zxBitMsg
 
 	switch (header.type) {
 	case CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE:
-		c.clientPing = realTime - msg.ReadInt();
+		// The echo is the client's to send: any value, so the difference wraps.
+		c.clientPing = static_cast<int>(static_cast<unsigned int>(realTime) - static_cast<unsigned int>(msg.ReadInt()));
 		break;
 	case CLIENT_UNRELIABLE_MESSAGE_USERCMD:
 		ReadUserCmds(clientNum, msg);

@@ -649,8 +649,21 @@ bool zxRelayReader::ReadBlock(netRelayBlock_t &block, bool &bad) {
 	}
 	block.count = count;
 	for (int i = 0; i < count; i++) {
-		ReadUserCmdDelta(msg, block.cmds[i], haveLast ? &last : nullptr);
-		last = block.cmds[i];
+		ReadUserCmdDelta(msg, block.cmds[i], i > 0 ? &block.cmds[i - 1] : haveLast ? &last : nullptr);
+	}
+	if (count > 0) {
+		// Field by field, as the reader stored them: a whole copy would wait on every store.
+		const usercmd_t &c = block.cmds[count - 1];
+		last.gameTime = c.gameTime;
+		last.buttons = c.buttons;
+		last.mx = c.mx;
+		last.my = c.my;
+		last.forwardmove = c.forwardmove;
+		last.rightmove = c.rightmove;
+		last.upmove = c.upmove;
+		for (int k = 0; k < 3; k++) {
+			last.angles[k] = c.angles[k];
+		}
 		haveLast = true;
 	}
 	return true;

@@ -57,45 +57,56 @@ private:
 	int count = 0;
 };
 
-class zxUsercmdBitReader {
+// Commands against a base with all their bits in the message: each field's bits are taken
+// from a window of the bytes loaded 8 at a time at the bit position (at least 57 bits, more
+// than any field takes): a field at a time through the message cost a call per change bit.
+class zxUsercmdBitPeeker {
 public:
-	explicit zxUsercmdBitReader(const zxBitMsg &msg) : msg(msg), start(msg.GetNumBitsRead()) {}
-	uint32_t Get(int bits) {
-		while (count < bits) {
-			const int n = msg.GetRemainingReadBits() < 32 ? msg.GetRemainingReadBits() : 32;
-			acc |= (uint64_t)(uint32_t)msg.ReadBits(n) << count;
-			count += n;
-		}
-		const uint32_t value = bits == 32 ? (uint32_t)acc : (uint32_t)acc & ((1u << bits) - 1);
-		acc >>= bits;
-		count -= bits;
-		used += bits;
-		return value;
+	zxUsercmdBitPeeker(const byte *data, int pos) : pos(pos), data(data) {}
+	int Delta(int oldValue, int bits) {
+		Need(1 + bits);
+		const bool changed = (window & 1) != 0;
+		const int value = (int)((uint32_t)(window >> 1) & ((1u << bits) - 1));
+		Take(changed ? 1 + bits : 1);
+		return changed ? value : oldValue;
 	}
-	int Delta(int oldValue, int bits) { return Get(1) ? (int)Get(bits) : oldValue; }
 	int Counter(int oldValue) {
-		const int i = (int)Get(5);
+		Need(5);
+		const int i = (int)(window & 31);
+		Take(5);
 		if (i == 0) {
 			return oldValue;
 		}
-		if (i == 31) {
-			return (int)Get(32);
-		}
-		return (int)(Get(i) | ((uint32_t)oldValue & ~((1u << i) - 1)));
+		// 31 stands for the whole 32 bits.
+		const int bits = i == 31 ? 32 : i;
+		Need(bits);
+		const uint32_t mask = i == 31 ? 0xFFFFFFFFu : (1u << i) - 1;
+		const uint32_t value = (uint32_t)window & mask;
+		Take(bits);
+		return i == 31 ? (int)value : (int)(value | ((uint32_t)oldValue & ~mask));
 	}
-	// Gives back what was fetched beyond the command.
-	void Finish() {
-		const int end = start + used;
-		msg.RestoreReadState((end + 7) >> 3, end & 7);
-	}
+	int pos;
 
 private:
-	const zxBitMsg &msg;
-	const int start;
-	uint64_t acc = 0;
-	int count = 0;
-	int used = 0;
+	const byte *data;
+	uint64_t window = 0; // the next bits, from pos on
+	int inWindow = 0;
+	void Need(int bits) {
+		if (inWindow < bits) {
+			memcpy(&window, data + (pos >> 3), sizeof(window));
+			window >>= pos & 7;
+			inWindow = 64 - (pos & 7);
+		}
+	}
+	void Take(int bits) {
+		window >>= bits;
+		inWindow -= bits;
+		pos += bits;
+	}
 };
+
+// The bytes a command against a base may reach from its first, and the 8-byte load beyond.
+static const int PEEK_BYTES = (MAX_DELTA_BITS + 7) / 8 + 8 + 1;
 
 void WriteUserCmdDelta(zxBitMsg &msg, const usercmd_t &cmd, const usercmd_t *base) {
 	if (base && msg.GetRemainingWriteBits() >= MAX_DELTA_BITS) {
@@ -140,11 +151,28 @@ void WriteUserCmdDelta(zxBitMsg &msg, const usercmd_t &cmd, const usercmd_t *bas
 }
 
 void ReadUserCmdDelta(const zxBitMsg &msg, usercmd_t &cmd, const usercmd_t *base) {
-	// base may be cmd itself: read against a copy
-	const usercmd_t b = base ? *base : usercmd_t{};
+	// base may be cmd itself: read against a copy then. Otherwise its fields are read where
+	// they are: a whole copy of a command just stored field by field waits for every store.
+	usercmd_t copy;
+	const usercmd_t zero = {};
+	if (base == &cmd) {
+		copy = cmd;
+	}
+	const usercmd_t &b = base == &cmd ? copy : base ? *base : zero;
 	memset(&cmd, 0, sizeof(cmd));
 	if (base && msg.GetRemainingReadBits() >= MAX_DELTA_BITS) {
-		zxUsercmdBitReader r(msg);
+		const int pos = msg.GetNumBitsRead();
+		const int first = pos >> 3;
+		const byte *bytes = msg.GetData() + first;
+		byte tail[PEEK_BYTES];
+		if (first + PEEK_BYTES > msg.GetSize()) {
+			// Near the end: the same bits from a copy padded with zeros, none of which the
+			// command reaches.
+			memset(tail, 0, sizeof(tail));
+			memcpy(tail, bytes, (size_t)(msg.GetSize() - first));
+			bytes = tail;
+		}
+		zxUsercmdBitPeeker r(bytes, pos & 7);
 		cmd.gameTime = r.Counter(b.gameTime);
 		cmd.buttons = (uint8_t)r.Delta(b.buttons, 8);
 		cmd.mx = (int16_t)r.Delta((uint16_t)b.mx, 16);
@@ -155,7 +183,8 @@ void ReadUserCmdDelta(const zxBitMsg &msg, usercmd_t &cmd, const usercmd_t *base
 		cmd.angles[0] = (int16_t)r.Delta((uint16_t)b.angles[0], 16);
 		cmd.angles[1] = (int16_t)r.Delta((uint16_t)b.angles[1], 16);
 		cmd.angles[2] = (int16_t)r.Delta((uint16_t)b.angles[2], 16);
-		r.Finish();
+		const int end = first * 8 + r.pos;
+		msg.RestoreReadState((end + 7) >> 3, end & 7);
 		return;
 	}
 	// the last bits of the data: field by field, so that a short command reads as the

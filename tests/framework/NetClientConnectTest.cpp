@@ -312,8 +312,9 @@ TEST_F(NetClientConnect, LeavingWithAFullReliableQueueIsTheOverflowErrorNotAnEnd
 	} catch (const zxException &e) {
 		EXPECT_STREQ(e.error, "client->server reliable messages overflow\n");
 	}
-	client.clientState = CS_DISCONNECTED;
-	client.channel.Shutdown();
+	// The session the error stopped found the connection already over.
+	EXPECT_EQ(client.clientState, CS_DISCONNECTED);
+	EXPECT_FALSE(client.IsActive());
 }
 
 TEST_F(NetClientConnect, TheServersDisconnectEndsTheGameOnlyFromTheServer) {

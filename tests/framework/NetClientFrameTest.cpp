@@ -106,6 +106,39 @@ TEST_F(NetClientFrame, RelayedUsercmdsFillTheRowsOfTheirClient) {
 	EXPECT_EQ(Calls({ "game ClientReadSnapshot" }), std::vector<std::string>{ "game ClientReadSnapshot 3 200" });
 }
 
+TEST_F(NetClientFrame, ALaterSnapshotEmptiesTheRowsOfAnEarlierOneAndOfThePrediction) {
+	netSnapshotHeader_t h;
+	h.sequence = 1;
+	h.gameFrame = 250;
+	netRelayBlock_t block;
+	block.clientNum = 31;
+	block.count = MAX_USERCMD_RELAY;
+	for (int j = 0; j < block.count; j++) {
+		memset(&block.cmds[j], 0, sizeof(usercmd_t));
+		block.cmds[j].gameTime = 4000 + 16 * j;
+	}
+	// Frames 250..259 wrap past row 255.
+	DeliverSequenced({}, Snapshot(h, { block }));
+	client.DuplicateUsercmds(260, 4160);
+	ASSERT_EQ(client.userCmds[260 & 255][31].gameFrame, 260);
+	h.sequence = 2;
+	h.gameFrame = 255;
+	block.count = 2;
+	DeliverSequenced({}, Snapshot(h, { block }));
+	for (int frame = 250; frame <= 260; frame++) {
+		SCOPED_TRACE(frame);
+		const usercmd_t &cmd = client.userCmds[frame & 255][31];
+		if (frame == 255 || frame == 256) {
+			EXPECT_EQ(cmd.gameFrame, frame);
+		} else {
+			EXPECT_EQ(cmd.gameFrame, 0);
+			EXPECT_EQ(cmd.gameTime, 0);
+		}
+	}
+	// The clients not relayed keep their rows.
+	EXPECT_EQ(client.userCmds[260 & 255][30].gameFrame, 260);
+}
+
 TEST_F(NetClientFrame, ARelayOfElevenUsercmdsEndsTheGameAndTenAreTaken) {
 	InGameWithHostile();
 	const struct {
@@ -149,6 +182,44 @@ TEST_F(NetClientFrame, TheFirstSnapshotEntersTheGame) {
 	EXPECT_EQ(client.clientState, CS_INGAME);
 	EXPECT_EQ(client.gameTimeResidual, 0);
 	EXPECT_EQ(client.lastPacketTime, client.clientTime);
+}
+
+TEST_F(NetClientFrame, AGameInitStartsTheMapChangeUnlessTheServerIsPure) {
+	static int mapChanges = 0;
+	client.executeMapChange = [] { mapChanges++; };
+	const struct {
+		const char *pure;
+		int mapChanges;
+	} rows[] = { { "0", 1 }, { "1", 0 } };
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.pure);
+		mapChanges = 0;
+		client.clientState = CS_CONNECTED;
+		netGameInit_t init;
+		init.gameFrame = 40;
+		init.gameTime = 640;
+		init.serverInfo.Set("si_pure", row.pure);
+		DeliverSequenced({}, Unreliable(GAME_INIT + 1, SERVER_UNRELIABLE_MESSAGE_GAMEINIT, [&](zxBitMsg &m) { init.Write(m); }));
+		EXPECT_EQ(mapChanges, row.mapChanges);
+		EXPECT_EQ(client.gameInitId, GAME_INIT + 1);
+		EXPECT_EQ(client.gameFrame, 40);
+		EXPECT_STREQ(sessLocal.mapSpawnData.serverInfo.GetString("si_pure"), row.pure);
+	}
+	client.executeMapChange = nullptr;
+	sessLocal.mapSpawnData.serverInfo.Clear();
+}
+
+TEST_F(NetClientFrame, ADisconnectOfOurOwnLeavesTheRestOfTheDatagramUnread) {
+	// No box to wait on: nobody would answer it.
+	zxUserInterface *const box = sessLocal.guiMsg;
+	sessLocal.guiMsg = nullptr;
+	// What follows would be answered over the channel that the disconnect shut.
+	DeliverSequenced({ Reliable([](zxBitMsg &m) { NetWriteServerReliableDisconnect(m, 0, "kicked"); }),
+			  Reliable([](zxBitMsg &m) { NetWriteServerReliablePrint(m, "after the disconnect"); }) },
+			Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_PING, [](zxBitMsg &m) { m.WriteInt(1234); }));
+	sessLocal.guiMsg = box;
+	EXPECT_EQ(client.clientState, CS_DISCONNECTED);
+	EXPECT_FALSE(Has("after the disconnect")) << Printed();
 }
 
 TEST_F(NetClientFrame, ReliableMessagesOfUnknownTypeGoToTheGame) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -81,6 +82,30 @@ TEST_F(NetPrediction, AClientFarAheadOrBehindStartsAgainFromTheSnapshot) {
 		} else {
 			EXPECT_EQ(client.gameTime, row.clientTime);
 		}
+	}
+}
+
+TEST_F(NetPrediction, SnapshotTimesAtTheEndsOfTheRangeAreComparedWithoutOverflow) {
+	const int most = std::numeric_limits<int>::max();
+	const int least = std::numeric_limits<int>::min();
+	const struct {
+		int clientTime;
+		int snapshotTime;
+		bool reset;
+	} rows[] = {
+		{ 10000, most, true },
+		{ 10000, least, true },
+		{ most, most - 500, false },
+		{ least + 500, least, false },
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.snapshotTime);
+		client.gameTime = row.clientTime;
+		client.clientPredictTime = 0;
+		Take(row.snapshotTime, 16);
+		EXPECT_EQ(client.gameTime, row.reset ? row.snapshotTime : row.clientTime);
+		EXPECT_GE(client.clientPredictTime, -1000);
+		EXPECT_LE(client.clientPredictTime, 1000);
 	}
 }
 

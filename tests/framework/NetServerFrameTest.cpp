@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,17 @@ TEST_F(NetServerFrame, TheFirstCurrentMessageEntersTheGame) {
 			  (std::vector<std::string>{ begin, initial }));
 	cvarSystem->SetCVarBool("net_allowCheats", false);
 	sessLocal.mapSpawnData.syncedCVars.Clear();
+}
+
+TEST_F(NetServerFrame, APingEchoOfAnyValueGivesAPing) {
+	SpawnBox();
+	zxNetTestClient &c = Enter(1);
+	for (const int echo : { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() }) {
+		SCOPED_TRACE(echo);
+		c.Send(CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE, [&](zxBitMsg &m) { m.WriteInt(echo); });
+		Frame();
+		EXPECT_EQ(server.Client(c.clientNum).clientState, SCS_INGAME);
+	}
 }
 
 TEST_F(NetServerFrame, UserCommandBatchesFillTheirFramesAndFarOnesAreDropped) {

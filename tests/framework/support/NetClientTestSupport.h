@@ -45,7 +45,11 @@ public:
 	// What a waiting prompt answers; null declines it.
 	const char *promptAnswer = nullptr;
 
-	void Stop() override { calls.push_back("Stop"); }
+	// As the session's, it ends the client's connection.
+	void Stop() override {
+		calls.push_back("Stop");
+		zxAsyncNetwork::client.DisconnectFromServer();
+	}
 	void StartMenu(bool playIntro) override { calls.push_back(playIntro ? "StartMenu 1" : "StartMenu 0"); }
 	void SetGUI(zxUserInterface *gui, HandleGuiCommand_t handle) override {
 		calls.push_back(gui ? "SetGUI gui" : "SetGUI none");
