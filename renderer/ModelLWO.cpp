@@ -1224,7 +1224,6 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	std::unique_ptr<int[]> faces(new int[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> mixed(new int[static_cast<size_t>(np) + 1]);
 	int nshared = 0, nfaces = 0, nmixed = 0;
-	std::vector<float> norms;
 	int entry = 0;
 	for (int p = 0; p < np; p++) {
 		const lwPoint *pt = &point->pt[p];
@@ -1235,9 +1234,6 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		if (k == 0) {
 			continue;
 		}
-		if (norms.size() < static_cast<size_t>(k) * 3) {
-			norms.resize(static_cast<size_t>(k) * 3);
-		}
 		// A polygon that stands on the point twice is listed twice in a row.
 		bool all = true, any = false;
 		float strictest = -2.0f;
@@ -1246,7 +1242,6 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		for (int g = 0; g < k; g++) {
 			const int j = pl[g];
 			const PolySmoothing &in = info[j];
-			memcpy(&norms[static_cast<size_t>(g) * 3], in.norm, sizeof(in.norm));
 			any = any || in.smooths;
 			all = all && in.smooths && in.group == group && !(g > 0 && pl[g - 1] == j);
 			strictest = in.minDot > strictest ? in.minDot : strictest;
@@ -1258,14 +1253,14 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 			static const float zero[3] = { 0.0f, 0.0f, 0.0f };
 			const float *n[8];
 			for (int g = 0; g < 8; g++) {
-				n[g] = g < k ? &norms[static_cast<size_t>(g) * 3] : zero;
+				n[g] = g < k ? info[pl[g]].norm : zero;
 			}
 			all = all && PairsClose8(n, k, strictest);
 		} else {
 			for (int g = 0; g < k && all; g++) {
-				const float *a = &norms[static_cast<size_t>(g) * 3];
+				const float *a = info[pl[g]].norm;
 				for (int h = g + 1; h < k; h++) {
-					const float *b = &norms[static_cast<size_t>(h) * 3];
+					const float *b = info[pl[h]].norm;
 					all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
 				}
 			}
