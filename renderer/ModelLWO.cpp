@@ -566,7 +566,8 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	if (!buf) {
 		return 0;
 	}
-	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
+	// Not cleared: every field of the new points is written below.
+	lwPoint *pt = static_cast<lwPoint *>(AllocArray(static_cast<long>(point->count) + np, sizeof(lwPoint), false));
 	if (!pt) {
 		return 0;
 	}
@@ -580,9 +581,14 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	const int saved = flen;
 	unsigned char *bp = buf;
 	for (int i = 0; i < np; i++) {
+		lwPoint &to = pt[point->offset + i];
 		for (int j = 0; j < 3; j++) {
-			pt[point->offset + i].pos[j] = TakeF4(bp);
+			to.pos[j] = TakeF4(bp);
 		}
+		to.npols = 0;
+		to.pol = nullptr;
+		to.nvmaps = 0;
+		to.vm = nullptr;
 	}
 	flen = saved;
 	return 1;
@@ -597,17 +603,18 @@ void lwGetBoundingBox(lwPointList *point, float bbox[]) {
 			return;
 		}
 	}
-	bbox[0] = bbox[1] = bbox[2] = 1e20f;
-	bbox[3] = bbox[4] = bbox[5] = -1e20f;
+	// Kept in locals and chosen without branches, which the positions would mislead.
+	float lo[3] = { 1e20f, 1e20f, 1e20f }, hi[3] = { -1e20f, -1e20f, -1e20f };
 	for (int i = 0; i < point->count; i++) {
 		for (int j = 0; j < 3; j++) {
-			if (bbox[j] > point->pt[i].pos[j]) {
-				bbox[j] = point->pt[i].pos[j];
-			}
-			if (bbox[j + 3] < point->pt[i].pos[j]) {
-				bbox[j + 3] = point->pt[i].pos[j];
-			}
+			const float v = point->pt[i].pos[j];
+			lo[j] = lo[j] > v ? v : lo[j];
+			hi[j] = hi[j] < v ? v : hi[j];
 		}
+	}
+	for (int j = 0; j < 3; j++) {
+		bbox[j] = lo[j];
+		bbox[j + 3] = hi[j];
 	}
 }
 
@@ -1065,7 +1072,7 @@ static inline void Normalize(float v[3]) {
 
 // The cross product of the first edge and the last, not yet of unit length; fewer than 3
 // vertices keep no normal.
-static void PolyCross(const lwPointList *point, lwPolygon *pol) {
+static inline void PolyCross(const lwPointList *point, lwPolygon *pol) {
 	if (pol->nverts >= 3) {
 		const float *p1 = point->pt[pol->v[0].index].pos;
 		const float *p2 = point->pt[pol->v[1].index].pos;
