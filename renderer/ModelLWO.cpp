@@ -12,6 +12,8 @@
 
 #include "renderer/ModelLWO.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -564,7 +566,8 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	if (!buf) {
 		return 0;
 	}
-	lwPoint *pt = static_cast<lwPoint *>(ClearedArray(static_cast<long>(point->count) + np, sizeof(lwPoint)));
+	// Not cleared: every field of the new points is written below.
+	lwPoint *pt = static_cast<lwPoint *>(AllocArray(static_cast<long>(point->count) + np, sizeof(lwPoint), false));
 	if (!pt) {
 		return 0;
 	}
@@ -578,9 +581,14 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	const int saved = flen;
 	unsigned char *bp = buf;
 	for (int i = 0; i < np; i++) {
+		lwPoint &to = pt[point->offset + i];
 		for (int j = 0; j < 3; j++) {
-			pt[point->offset + i].pos[j] = TakeF4(bp);
+			to.pos[j] = TakeF4(bp);
 		}
+		to.npols = 0;
+		to.pol = nullptr;
+		to.nvmaps = 0;
+		to.vm = nullptr;
 	}
 	flen = saved;
 	return 1;
@@ -595,17 +603,18 @@ void lwGetBoundingBox(lwPointList *point, float bbox[]) {
 			return;
 		}
 	}
-	bbox[0] = bbox[1] = bbox[2] = 1e20f;
-	bbox[3] = bbox[4] = bbox[5] = -1e20f;
+	// Kept in locals and chosen without branches, which the positions would mislead.
+	float lo[3] = { 1e20f, 1e20f, 1e20f }, hi[3] = { -1e20f, -1e20f, -1e20f };
 	for (int i = 0; i < point->count; i++) {
 		for (int j = 0; j < 3; j++) {
-			if (bbox[j] > point->pt[i].pos[j]) {
-				bbox[j] = point->pt[i].pos[j];
-			}
-			if (bbox[j + 3] < point->pt[i].pos[j]) {
-				bbox[j + 3] = point->pt[i].pos[j];
-			}
+			const float v = point->pt[i].pos[j];
+			lo[j] = lo[j] > v ? v : lo[j];
+			hi[j] = hi[j] < v ? v : hi[j];
 		}
+	}
+	for (int j = 0; j < 3; j++) {
+		bbox[j] = lo[j];
+		bbox[j + 3] = hi[j];
 	}
 }
 
@@ -1063,7 +1072,7 @@ static inline void Normalize(float v[3]) {
 
 // The cross product of the first edge and the last, not yet of unit length; fewer than 3
 // vertices keep no normal.
-static void PolyCross(const lwPointList *point, lwPolygon *pol) {
+static inline void PolyCross(const lwPointList *point, lwPolygon *pol) {
 	if (pol->nverts >= 3) {
 		const float *p1 = point->pt[pol->v[0].index].pos;
 		const float *p2 = point->pt[pol->v[1].index].pos;
@@ -1101,6 +1110,35 @@ struct PolySmoothing {
 	int smooths;
 };
 
+// Whether no two of the normals n[0] to n[k - 1], 2 to 8 of them, have a dot product below
+// limit (one that is not a number is not below it). The entries from k to 7 point at zeros.
+// Four pairs at a time, each product summed in the order of the plain loop, so the answer is
+// the same.
+static bool PairsClose8(const float *const n[8], int k, float limit) {
+	const __m128 xa = _mm_setr_ps(n[0][0], n[1][0], n[2][0], n[3][0]);
+	const __m128 ya = _mm_setr_ps(n[0][1], n[1][1], n[2][1], n[3][1]);
+	const __m128 za = _mm_setr_ps(n[0][2], n[1][2], n[2][2], n[3][2]);
+	const __m128 xb = _mm_setr_ps(n[4][0], n[5][0], n[6][0], n[7][0]);
+	const __m128 yb = _mm_setr_ps(n[4][1], n[5][1], n[6][1], n[7][1]);
+	const __m128 zb = _mm_setr_ps(n[4][2], n[5][2], n[6][2], n[7][2]);
+	const __m128 lim = _mm_set1_ps(limit);
+	const __m128i ia = _mm_setr_epi32(0, 1, 2, 3), ib = _mm_setr_epi32(4, 5, 6, 7);
+	const __m128i count = _mm_set1_epi32(k);
+	const __m128i inA = _mm_cmpgt_epi32(count, ia), inB = _mm_cmpgt_epi32(count, ib);
+	__m128 fail = _mm_setzero_ps();
+	for (int g = 0; g + 1 < k; g++) {
+		const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
+		const __m128i row = _mm_set1_epi32(g);
+		const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xa), _mm_mul_ps(gy, ya)), _mm_mul_ps(gz, za));
+		const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xb), _mm_mul_ps(gy, yb)), _mm_mul_ps(gz, zb));
+		const __m128 va = _mm_castsi128_ps(_mm_and_si128(inA, _mm_cmpgt_epi32(ia, row)));
+		const __m128 vb = _mm_castsi128_ps(_mm_and_si128(inB, _mm_cmpgt_epi32(ib, row)));
+		fail = _mm_or_ps(fail, _mm_and_ps(va, _mm_cmplt_ps(da, lim)));
+		fail = _mm_or_ps(fail, _mm_and_ps(vb, _mm_cmplt_ps(db, lim)));
+	}
+	return _mm_movemask_ps(fail) == 0;
+}
+
 // Fills the smoothing records of polygons taken in order, the cosine worked out once per
 // run of polygons on one surface.
 class SmoothingFiller {
@@ -1126,121 +1164,140 @@ private:
 	float lastMin = 0.0f;
 };
 
-// The vertex normals from each point's polygon list, point by point. entryVert holds, for
-// every list entry in point order, the vertex (in the layer's one vertex array) that stands
-// on the point for that entry.
+// The vertex normals of the points whose polygons do not all share one sum: each smoothing
+// polygon sums, in the point's polygon order, its own normal and the others of its group
+// close enough to it; the others keep their own.
+static void MixedNormals(const lwPoint *pt, const PolySmoothing *info, const int *e, lwPolVert *verts, std::vector<float> &sums) {
+	const int k = pt->npols;
+	const int *pl = pt->pol;
+	if (sums.size() < static_cast<size_t>(k) * 3) {
+		sums.resize(static_cast<size_t>(k) * 3);
+	}
+	for (int g = 0; g < k; g++) {
+		const int j = pl[g];
+		const float *own = info[j].norm;
+		float *out = &sums[static_cast<size_t>(g) * 3];
+		if (!info[j].smooths) {
+			memcpy(out, own, sizeof(float[3]));
+		} else if (g > 0 && pl[g - 1] == j) {
+			// The polygon's second vertex on the point takes the sum of its first.
+			memcpy(out, out - 3, sizeof(float[3]));
+		} else {
+			const float limit = info[j].minDot;
+			const int group = info[j].group;
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			bool summed = false;
+			for (int h = 0; h < k; h++) {
+				const float *o = info[pl[h]].norm;
+				const bool take = pl[h] != j && info[pl[h]].group == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				const bool add = take || h == g;
+				sum[0] += add ? o[0] : 0.0f;
+				sum[1] += add ? o[1] : 0.0f;
+				sum[2] += add ? o[2] : 0.0f;
+				summed = summed || take;
+			}
+			// The face normal alone is already of unit length.
+			if (summed) {
+				Normalize(sum);
+			} else {
+				memcpy(sum, own, sizeof(sum));
+			}
+			memcpy(out, sum, sizeof(sum));
+		}
+		memcpy(verts[e[g]].norm, out, sizeof(float[3]));
+	}
+}
+
+// The vertex normals from each point's polygon list. entryVert holds, for every list entry in
+// point order, the vertex (in the layer's one vertex array) that stands on the point for that
+// entry. The points are sorted first, without a branch on what a point's normals turn out to
+// be, into those whose vertices keep their faces' normals, those where every polygon there
+// smooths, in one group, and every pair is close enough for the strictest of them (one sum
+// serves the point), and the others; each kind is then done in a loop of its own.
 static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *entryVert) {
 	if (polygon->count == 0) {
 		return;
 	}
 	lwPolVert *verts = polygon->pol[0].v;
-	std::vector<float> norms;
-	std::vector<int> groups;
-	std::vector<float> sums;
-	// The sums that serve a whole point are normalised and handed out after the walk, in a
-	// loop short enough for the processor to overlap the inverse square roots of many points.
+	const int np = point->count;
 	struct SharedSum {
 		float sum[3];
 		int first;
 		int count;
 	};
-	std::unique_ptr<SharedSum[]> shared(new SharedSum[static_cast<size_t>(point->count)]);
-	int nshared = 0;
-	const int *ev = entryVert;
-	for (int p = 0; p < point->count; p++) {
+	// A point's first list entry; with it, each kind's points.
+	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<SharedSum[]> shared(new SharedSum[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<int[]> faces(new int[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<int[]> mixed(new int[static_cast<size_t>(np) + 1]);
+	int nshared = 0, nfaces = 0, nmixed = 0;
+	int entry = 0;
+	for (int p = 0; p < np; p++) {
 		const lwPoint *pt = &point->pt[p];
 		const int k = pt->npols;
 		const int *pl = pt->pol;
-		const int *e = ev;
-		ev += k;
+		first[p] = entry;
+		entry += k;
 		if (k == 0) {
 			continue;
 		}
-		if (k == 1) {
-			memcpy(verts[e[0]].norm, info[pl[0]].norm, sizeof(float[3]));
-			continue;
-		}
-		if (norms.size() < static_cast<size_t>(k) * 3) {
-			norms.resize(static_cast<size_t>(k) * 3);
-			groups.resize(static_cast<size_t>(k));
-			sums.resize(static_cast<size_t>(k) * 3);
-		}
-		// Where every polygon there smooths, in one group, and every pair is close enough for
-		// the strictest of them, each takes all of them: one sum serves the point. Elsewhere
-		// each smoothing polygon sums, in the point's polygon order, its own normal and the
-		// others of its group close enough to it.
+		// A polygon that stands on the point twice is listed twice in a row.
 		bool all = true, any = false;
 		float strictest = -2.0f;
+		const int group = info[pl[0]].group;
+		float sum[3] = { 0.0f, 0.0f, 0.0f };
 		for (int g = 0; g < k; g++) {
 			const int j = pl[g];
 			const PolySmoothing &in = info[j];
-			memcpy(&norms[static_cast<size_t>(g) * 3], in.norm, sizeof(in.norm));
-			groups[g] = in.group;
 			any = any || in.smooths;
-			// A polygon that stands on the point twice is listed twice in a row.
-			all = all && in.smooths && in.group == groups[0] && !(g > 0 && pl[g - 1] == j);
-			strictest = all && in.minDot > strictest ? in.minDot : strictest;
+			all = all && in.smooths && in.group == group && !(g > 0 && pl[g - 1] == j);
+			strictest = in.minDot > strictest ? in.minDot : strictest;
+			sum[0] += in.norm[0];
+			sum[1] += in.norm[1];
+			sum[2] += in.norm[2];
 		}
-		if (!any) {
-			for (int g = 0; g < k; g++) {
-				memcpy(verts[e[g]].norm, &norms[static_cast<size_t>(g) * 3], sizeof(float[3]));
+		if (k <= 8) {
+			static const float zero[3] = { 0.0f, 0.0f, 0.0f };
+			const float *n[8];
+			for (int g = 0; g < 8; g++) {
+				n[g] = g < k ? info[pl[g]].norm : zero;
 			}
-			continue;
-		}
-		for (int g = 0; g < k && all; g++) {
-			const float *a = &norms[static_cast<size_t>(g) * 3];
-			for (int h = g + 1; h < k; h++) {
-				const float *b = &norms[static_cast<size_t>(h) * 3];
-				all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
-			}
-		}
-		if (all) {
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			for (int g = 0; g < k; g++) {
-				sum[0] += norms[static_cast<size_t>(g) * 3];
-				sum[1] += norms[static_cast<size_t>(g) * 3 + 1];
-				sum[2] += norms[static_cast<size_t>(g) * 3 + 2];
-			}
-			SharedSum &to = shared[nshared++];
-			memcpy(to.sum, sum, sizeof(sum));
-			to.first = static_cast<int>(e - entryVert);
-			to.count = k;
-			continue;
-		}
-		for (int g = 0; g < k; g++) {
-			const int j = pl[g];
-			const float *own = &norms[static_cast<size_t>(g) * 3];
-			float *out = &sums[static_cast<size_t>(g) * 3];
-			if (!info[j].smooths) {
-				memcpy(out, own, sizeof(float[3]));
-			} else if (g > 0 && pl[g - 1] == j) {
-				// The polygon's second vertex on the point takes the sum of its first.
-				memcpy(out, out - 3, sizeof(float[3]));
-			} else {
-				const float limit = info[j].minDot;
-				const int group = groups[g];
-				float sum[3] = { 0.0f, 0.0f, 0.0f };
-				bool summed = false;
-				for (int h = 0; h < k; h++) {
-					const float *o = &norms[static_cast<size_t>(h) * 3];
-					const bool take = pl[h] != j && groups[h] == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-					const bool add = take || h == g;
-					sum[0] += add ? o[0] : 0.0f;
-					sum[1] += add ? o[1] : 0.0f;
-					sum[2] += add ? o[2] : 0.0f;
-					summed = summed || take;
+			all = all && PairsClose8(n, k, strictest);
+		} else {
+			for (int g = 0; g < k && all; g++) {
+				const float *a = info[pl[g]].norm;
+				for (int h = g + 1; h < k; h++) {
+					const float *b = info[pl[h]].norm;
+					all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
 				}
-				// The face normal alone is already of unit length.
-				if (summed) {
-					Normalize(sum);
-				} else {
-					memcpy(sum, own, sizeof(sum));
-				}
-				memcpy(out, sum, sizeof(sum));
 			}
-			memcpy(verts[e[g]].norm, out, sizeof(float[3]));
+		}
+		// One polygon alone keeps its face normal.
+		const bool face = k == 1 || !any;
+		const bool one = all && !face;
+		SharedSum &to = shared[nshared];
+		memcpy(to.sum, sum, sizeof(sum));
+		to.first = first[p];
+		to.count = k;
+		nshared += one;
+		faces[nfaces] = p;
+		nfaces += face;
+		mixed[nmixed] = p;
+		nmixed += !face && !one;
+	}
+	for (int m = 0; m < nfaces; m++) {
+		const lwPoint *pt = &point->pt[faces[m]];
+		const int *e = entryVert + first[faces[m]];
+		for (int g = 0; g < pt->npols; g++) {
+			memcpy(verts[e[g]].norm, info[pt->pol[g]].norm, sizeof(float[3]));
 		}
 	}
+	std::vector<float> sums;
+	for (int m = 0; m < nmixed; m++) {
+		MixedNormals(&point->pt[mixed[m]], info, entryVert + first[mixed[m]], verts, sums);
+	}
+	// In a loop short enough for the processor to overlap the inverse square roots of many
+	// points.
 	for (int m = 0; m < nshared; m++) {
 		float sum[3];
 		memcpy(sum, shared[m].sum, sizeof(sum));

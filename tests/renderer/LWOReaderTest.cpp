@@ -402,6 +402,68 @@ TEST_F(LWOReader, SmoothingAtAPointWhereOnlySomePolygonsAreClose) {
 	}
 }
 
+TEST_F(LWOReader, SmoothingAtTheTipOfFansOfManyPolygons) {
+	// A cone of n triangles around its tip, point 0: shallow, every pair of faces is within
+	// the angle and each takes the sum of all; steep, or flat with the last rim point lifted
+	// (only the last two faces far from the others), each sums its own with those within the
+	// angle of it (the faces taken by dot products against the cosine); with no angle each
+	// keeps its own.
+	const float pi = 3.14159265f;
+	const struct {
+		int n;
+		float height;
+		float angle;
+		float lift;
+	} cases[] = {
+		{ 3, 0.3f, 1.0f, 0 }, { 8, 0.3f, 1.0f, 0 }, { 9, 0.3f, 1.0f, 0 },  { 12, 0.3f, 1.0f, 0 },
+		{ 5, 1.5f, 1.0f, 0 }, { 8, 1.5f, 1.0f, 0 }, { 12, 1.5f, 1.0f, 0 }, { 12, 0.3f, 0.0f, 0 },
+		{ 6, 0.0f, 1.0f, 2 }, { 8, 0.0f, 1.0f, 2 }, { 12, 0.0f, 1.0f, 2 },
+	};
+	for (const auto &c : cases) {
+		std::string pts = F4s({ 0, 0, c.height }), pols = "FACE";
+		for (int i = 0; i < c.n; i++) {
+			const float a = 2 * pi * static_cast<float>(i) / static_cast<float>(c.n);
+			pts += F4s({ std::cos(a), std::sin(a), i == c.n - 1 ? c.lift : 0.0f });
+			pols += U2(3) + VX(0) + VX(1 + i) + VX(1 + (i + 1) % c.n);
+		}
+		const std::string bytes =
+			Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
+							 Chunk("PNTS", pts) + Chunk("POLS", pols) + Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(c.angle))));
+		lwObject *obj = Load(bytes);
+		ASSERT_NE(obj, nullptr);
+		const lwPolygon *pol = obj->layer->polygon.pol;
+		ASSERT_EQ(obj->layer->polygon.count, c.n);
+		ASSERT_EQ(obj->layer->point.pt[0].npols, c.n);
+		int summedAll = 0;
+		for (int g = 0; g < c.n; g++) {
+			double sum[3] = { 0, 0, 0 };
+			int taken = 0;
+			for (int h = 0; h < c.n; h++) {
+				const float *a = pol[g].norm, *b = pol[h].norm;
+				if (c.angle > 0 && a[0] * b[0] + a[1] * b[1] + a[2] * b[2] >= std::cos(c.angle)) {
+					for (int i = 0; i < 3; i++) {
+						sum[i] += b[i];
+					}
+					taken++;
+				}
+			}
+			if (taken == 0) {
+				for (int i = 0; i < 3; i++) {
+					sum[i] = pol[g].norm[i];
+				}
+			}
+			summedAll += taken == c.n;
+			const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+			for (int i = 0; i < 3; i++) {
+				EXPECT_NEAR(pol[g].v[0].norm[i], sum[i] / len, 1e-5) << c.n << " " << c.height << " " << c.lift << " face " << g;
+			}
+		}
+		// The cases reach each kind of point.
+		EXPECT_EQ(summedAll == c.n, c.height < 1 && c.angle > 0 && c.lift == 0) << c.n << " " << c.height << " " << c.lift;
+		lwFreeObject(obj);
+	}
+}
+
 TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
 	struct node_t {
 		node_t *next, *prev;
