@@ -19,6 +19,10 @@ instead of the server's. A text "-" stands for the empty text.
     clientinfo NUM KEY VALUE          reliable user information of client NUM (against empty)
     leave NUM REASON                  reliable disconnect of client NUM
     empty GAMEINIT                    an empty unreliable message (a keep-alive)
+    pureServer C,C,... GAME           a connectionless pure list ("-" for none), hex checksums
+    downloadList ID NAME...           a download list answering request ID: the game-code
+                                      entry not offered, then every NAME offered from
+                                      http://127.0.0.1:9/NAME with 1000 bytes
 
 Sending commands answer "sent"; an unknown or malformed command answers "error ...".
 """
@@ -44,6 +48,9 @@ UNRELIABLE_SNAPSHOT = 3
 RELIABLE_CLIENTINFO = 2
 RELIABLE_DISCONNECT = 5
 LIST_END = 32
+# Download answers: the list type and its entry types.
+DL_LIST = 2
+PAK_NO, PAK_YES, PAK_END = 0, 1, 2
 
 
 def text(word):
@@ -95,6 +102,12 @@ class Server:
                 words = rest[20:].split(b"\0")
                 return "got connect protocol=%d challenge=%d clientId=%d password=%s" % (
                     protocol, challenge, client_id, words[1].decode("latin-1") or "-")
+            if name == "downloadRequest":
+                _, _, request, game = struct.unpack_from("<ihii", rest)
+                values = struct.unpack_from("<%di" % ((len(rest) - 14) // 4), rest, 14)
+                listed = values[:values.index(0)] if 0 in values else values
+                return "got downloadRequest id=%d game=%x list=%s" % (
+                    request, game & 0xFFFFFFFF, ",".join("%x" % (v & 0xFFFFFFFF) for v in listed) or "-")
             return "got " + name
 
     # A sequenced datagram: identifier, sequence, then the compressed block of the
@@ -187,6 +200,28 @@ class Server:
             return self.reliable(options, w.data(), int(options.get("gameInit", 0)))
         if name == "empty":
             return self.sequenced(options, empty(int(args[0])))
+        if name == "pureServer":
+            w = Bits()
+            w.command(b"pureServer")
+            for v in ([] if args[0] == "-" else args[0].split(",")):
+                w.i32(int(v, 16))
+            w.i32(0)
+            w.i32(int(args[1], 16))
+            return self.send(options, w.data())
+        if name == "downloadList":
+            w = Bits()
+            w.command(b"downloadInfo")
+            w.i32(int(args[0]))
+            w.u8(DL_LIST)
+            w.u8(PAK_NO)
+            w.string(b"")
+            for file_name in args[1:]:
+                w.u8(PAK_YES)
+                w.string(text(file_name))
+                w.string(b"http://127.0.0.1:9/" + text(file_name))
+                w.i32(1000)
+            w.u8(PAK_END)
+            return self.send(options, w.data())
         return "error unknown command " + name
 
 
