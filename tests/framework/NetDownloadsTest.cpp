@@ -450,3 +450,45 @@ TEST_F(NetDownloads, AHostileServersEscapingArchiveNameIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The master's new-version answer, after its command, to the client's version check made
+// at client time 1000.
+TEST_F(NetDownloads, ANewVersionIsTakenOnlyWithinTheWaitOfOurCheck) {
+	struct Case {
+		clientUpdateState_t state;
+		int after;
+		bool taken;
+	} cases[] = { { UPDATE_SENT, 0, true },
+				  { UPDATE_SENT, CLIENT_UPDATE_WAIT_TIME, true },
+				  { UPDATE_SENT, CLIENT_UPDATE_WAIT_TIME + 1, false },
+				  { UPDATE_NONE, 0, false },
+				  { UPDATE_DONE, 0, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.after);
+		client.updateState = c.state;
+		client.updateSentTime = 1000;
+		client.clientTime = 1000 + c.after;
+		client.updateURL.Clear();
+		netNewVersion_t offer;
+		zxStr::Copynz(offer.message, "a new version", sizeof(offer.message));
+		zxStr::Copynz(offer.url, "http://127.0.0.1/norv.run", sizeof(offer.url));
+		byte data[CLIENT_MAX_PACKET];
+		zxBitMsg written;
+		written.Init(data, sizeof(data));
+		offer.Write(written);
+		zxBitMsg msg;
+		msg.Init(data, written.GetSize());
+		msg.SetSize(written.GetSize());
+		msg.BeginReading();
+		msg.ReadShort();
+		char command[MAX_CONNECTIONLESS_COMMAND];
+		msg.ReadString(command, sizeof(command));
+		client.ProcessVersionMessage(serverAdr, msg);
+		EXPECT_EQ(client.updateState, c.taken ? UPDATE_READY : c.state);
+		EXPECT_STREQ(client.updateURL.c_str(), c.taken ? "http://127.0.0.1/norv.run" : "");
+	}
+}
+
+} // namespace
