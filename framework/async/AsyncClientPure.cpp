@@ -374,9 +374,12 @@ bool zxAsyncClient::SaveDownloadedArchive(zxFile *temporary, const char *filenam
 		fileSystem->CloseFile(temporary);
 		return false;
 	}
+	// The download thread wrote the temporary file after it was opened: its size is where
+	// its end is now.
+	temporary->Seek(0, FS_SEEK_END);
+	int remaining = temporary->Tell();
 	temporary->Seek(0, FS_SEEK_SET);
 	std::unique_ptr<byte[]> block(new byte[DOWNLOAD_COPY_BLOCK]);
-	int remaining = temporary->Length();
 	bool ok = true;
 	while (remaining > 0) {
 		const int asked = remaining < DOWNLOAD_COPY_BLOCK ? remaining : DOWNLOAD_COPY_BLOCK;

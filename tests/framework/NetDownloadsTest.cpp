@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/framework/support/FileSystemFixture.h"
 #include "tests/framework/support/NetDownloadTestSupport.h"
 
 namespace {
@@ -489,6 +490,74 @@ TEST_F(NetDownloads, ANewVersionIsTakenOnlyWithinTheWaitOfOurCheck) {
 		EXPECT_EQ(client.updateState, c.taken ? UPDATE_READY : c.state);
 		EXPECT_STREQ(client.updateURL.c_str(), c.taken ? "http://127.0.0.1/norv.run" : "");
 	}
+}
+
+} // namespace
+
+namespace {
+
+// The session ground's real file system over its scratch folder, a hostile-server peer that
+// serves the archives of tests/support/make_pk4s.py over HTTP, and the real download thread
+// behind the progress box.
+class NetDownloadsOverHttp : public zxNetClientTest {
+protected:
+	std::string fixtures;
+	std::string savePath;
+
+	void SetUp() override {
+		zxNetClientTest::SetUp();
+		fixtures = MakePk4Fixtures("");
+		savePath = cvarSystem->GetCVarString("fs_savepath");
+		cvarSystem->SetCVarInteger("net_clientDownload", 2);
+		boxes.download = [](backgroundDownload_t *job) {
+			for (int waited = 0; !job->completed && waited < 60000; waited += 2) {
+				Sys_Sleep(2);
+			}
+		};
+	}
+	void TearDown() override {
+		client.dlList.Clear();
+		boxes.download = nullptr;
+		cvarSystem->SetCVarInteger("net_clientDownload", 1);
+		std::error_code ec;
+		std::filesystem::remove_all(fixtures, ec);
+		zxNetClientTest::TearDown();
+	}
+};
+
+TEST_F(NetDownloadsOverHttp, AMissingArchiveIsDownloadedAddedAndReconnects) {
+	ASSERT_NO_FATAL_FAILURE(ChallengingHostile());
+	ASSERT_EQ(Tell("challengeResponse 4660 " + std::to_string(CLIENT_ID) + " - -"), "sent");
+	ASSERT_EQ(Pump(), 1);
+	ASSERT_EQ(client.clientState, CS_CONNECTING);
+	const std::string http = Tell("http " + fixtures + "/addon");
+	int port = 0;
+	ASSERT_EQ(sscanf(http.c_str(), "http %d", &port), 1) << http;
+
+	// Game code the client lacks too: the server offers none, so the client asks whether to
+	// take the rest.
+	boxes.answerYes = true;
+	ASSERT_EQ(Tell("pureServer 59e8bb2e 12345678"), "sent");
+	ASSERT_EQ(Pump(), 1);
+	const std::string request = Tell("recv downloadRequest");
+	ASSERT_EQ(request,
+			  "got downloadRequest id=" + std::to_string(client.dlRequest) + " game=12345678 list=59e8bb2e")
+		<< Printed();
+	ASSERT_EQ(Tell("downloadList " + std::to_string(client.dlRequest) + " base/addon.pk4"), "sent");
+	ASSERT_EQ(Pump(), 1);
+	const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/base/addon.pk4";
+	EXPECT_TRUE(Has("download base/addon.pk4 from " + url + " ( 0x59e8bb2e )")) << Printed();
+	commands.Take();
+
+	client.HandleDownloads();
+	EXPECT_TRUE(Has("start download for " + url));
+	EXPECT_TRUE(Has("file downloaded"));
+	EXPECT_TRUE(Has("saved as " + savePath + "/base/addon.pk4")) << Printed();
+	EXPECT_EQ(commands.Take(), (std::vector<std::string>{ "2 reconnect\n" })) << Printed();
+	const std::string saved = ReadDisk(savePath + "/base/addon.pk4");
+	EXPECT_FALSE(saved.empty());
+	EXPECT_EQ(saved, ReadDisk(fixtures + "/addon/base/addon.pk4"));
+	EXPECT_NE(fileSystem->FindFile("addonfile.txt"), FIND_NO) << "the archive is not in the search path";
 }
 
 } // namespace

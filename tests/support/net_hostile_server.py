@@ -20,17 +20,21 @@ instead of the server's. A text "-" stands for the empty text.
     leave NUM REASON                  reliable disconnect of client NUM
     empty GAMEINIT                    an empty unreliable message (a keep-alive)
     pureServer C,C,... GAME           a connectionless pure list ("-" for none), hex checksums
+    http DIR                          serves DIR over HTTP on 127.0.0.1 ("http PORT")
     downloadList ID NAME...           a download list answering request ID: the game-code
-                                      entry not offered, then every NAME offered from
-                                      http://127.0.0.1:9/NAME with 1000 bytes
+                                      entry not offered, then every NAME offered from the
+                                      HTTP folder (else http://127.0.0.1:9/) with its size
 
 Sending commands answer "sent"; an unknown or malformed command answers "error ...".
 """
+import functools
+import http.server
 import os
 import select
 import socket
 import struct
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "framework"))
 
@@ -68,6 +72,8 @@ class Server:
         self.reliable_sequence = 0
         # Every reliable message sent so far: the client takes each once, in order.
         self.reliables = []
+        self.http_root = None
+        self.http_base = None
 
     @staticmethod
     def bound(host):
@@ -208,6 +214,13 @@ class Server:
             w.i32(0)
             w.i32(int(args[1], 16))
             return self.send(options, w.data())
+        if name == "http":
+            handler = functools.partial(QuietFiles, directory=args[0])
+            httpd = http.server.ThreadingHTTPServer((HOST, 0), handler)
+            threading.Thread(target=httpd.serve_forever, daemon=True).start()
+            self.http_root = args[0]
+            self.http_base = "http://%s:%d/" % (HOST, httpd.server_address[1])
+            return "http %d" % httpd.server_address[1]
         if name == "downloadList":
             w = Bits()
             w.command(b"downloadInfo")
@@ -218,11 +231,17 @@ class Server:
             for file_name in args[1:]:
                 w.u8(PAK_YES)
                 w.string(text(file_name))
-                w.string(b"http://127.0.0.1:9/" + text(file_name))
-                w.i32(1000)
+                w.string((self.http_base or "http://127.0.0.1:9/").encode() + text(file_name))
+                served = os.path.join(self.http_root, file_name) if self.http_root else ""
+                w.i32(os.path.getsize(served) if served and os.path.isfile(served) else 1000)
             w.u8(PAK_END)
             return self.send(options, w.data())
         return "error unknown command " + name
+
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 def empty(game_init):
