@@ -565,7 +565,8 @@ void zxAsyncClient::SendVersionDLUpdate(int state) {
 }
 
 void zxAsyncClient::ProcessVersionMessage(const netadr_t from, const zxBitMsg &msg) {
-	if (updateState != UPDATE_SENT) {
+	// The answer is trusted by sender address alone: only within the wait of our own check.
+	if (updateState != UPDATE_SENT || clientTime > updateSentTime + CLIENT_UPDATE_WAIT_TIME) {
 		common->DPrintf("ProcessVersionMessage: version reply, != UPDATE_SENT\n");
 		return;
 	}
@@ -633,28 +634,4 @@ const char *zxAsyncClient::HandleGuiCommandInternal(const char *cmd) {
 	}
 	common->DWarning("zxAsyncClient::HandleGuiCommand: unknown cmd %s", cmd);
 	return nullptr;
-}
-
-// [SECTION] Pure checks and downloads
-// Until the client's pure checks and downloads land, every server counts as not pure and
-// nothing is downloaded.
-
-bool zxAsyncClient::ValidatePureServerChecksums(const netadr_t from, const zxBitMsg &msg) {
-	return true;
-}
-
-void zxAsyncClient::ProcessPureMessage(const netadr_t from, const zxBitMsg &msg) {
-}
-
-void zxAsyncClient::ProcessReliableMessagePure(const zxBitMsg &msg) {
-}
-
-int zxAsyncClient::GetDownloadRequest(const int checksums[], int count, int gamePakChecksum) {
-	return -1;
-}
-
-void zxAsyncClient::ProcessDownloadInfoMessage(const netadr_t from, const zxBitMsg &msg) {
-}
-
-void zxAsyncClient::HandleDownloads() {
 }

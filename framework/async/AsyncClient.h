@@ -212,6 +212,14 @@ public:
 	int GetDownloadRequest(const int checksums[], int count, int gamePakChecksum);
 	void ProcessDownloadInfoMessage(const netadr_t from, const zxBitMsg &msg);
 	void HandleDownloads();
+	void HandleUpdateDownload();
+	void StartDownload(zxFile *f, const char *url, int total);
+	bool SaveDownloadedArchive(zxFile *temporary, const char *filename);
+	// A server's archive name that may become a path below the save folder.
+	static bool IsSafeDownloadName(const char *name);
+	// An address from a server or master that may reach the platform's URL opener.
+	static bool IsSafeOpenURL(const char *url);
+	void OpenOutsideURL(const char *url);
 };
 
 #endif

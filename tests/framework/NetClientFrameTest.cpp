@@ -270,13 +270,8 @@ TEST_F(NetClientFrame, EnteringTheGameSendsTheUserInfoAsTheServerReadsIt) {
 	zxCVar name("test_clientName", "tester", CVAR_USERINFO, "");
 	DeliverSequenced({ Reliable([](zxBitMsg &m) { m.WriteByte(SERVER_RELIABLE_MESSAGE_ENTERGAME); }) },
 					 Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
-	// The next message carries the queued reliable one.
-	client.SendEmptyToServer(true, false);
-	Sent();
-	static byte data[CLIENT_MAX_PACKET];
 	zxBitMsg m;
-	m.Init(data, sizeof(data));
-	ASSERT_TRUE(serverChannel.GetReliableMessage(m));
+	ASSERT_TRUE(SentReliable(m));
 	EXPECT_EQ(m.ReadByte(), CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
 	zxDict info;
 	m.ReadDeltaDict(info, nullptr);

@@ -19,14 +19,22 @@ instead of the server's. A text "-" stands for the empty text.
     clientinfo NUM KEY VALUE          reliable user information of client NUM (against empty)
     leave NUM REASON                  reliable disconnect of client NUM
     empty GAMEINIT                    an empty unreliable message (a keep-alive)
+    pureServer C,C,... GAME           a connectionless pure list ("-" for none), hex checksums
+    http DIR                          serves DIR over HTTP on 127.0.0.1 ("http PORT")
+    downloadList ID NAME...           a download list answering request ID: the game-code
+                                      entry not offered, then every NAME offered from the
+                                      HTTP folder (else http://127.0.0.1:9/) with its size
 
 Sending commands answer "sent"; an unknown or malformed command answers "error ...".
 """
+import functools
+import http.server
 import os
 import select
 import socket
 import struct
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "framework"))
 
@@ -44,6 +52,9 @@ UNRELIABLE_SNAPSHOT = 3
 RELIABLE_CLIENTINFO = 2
 RELIABLE_DISCONNECT = 5
 LIST_END = 32
+# Download answers: the list type and its entry types.
+DL_LIST = 2
+PAK_NO, PAK_YES, PAK_END = 0, 1, 2
 
 
 def text(word):
@@ -61,6 +72,8 @@ class Server:
         self.reliable_sequence = 0
         # Every reliable message sent so far: the client takes each once, in order.
         self.reliables = []
+        self.http_root = None
+        self.http_base = None
 
     @staticmethod
     def bound(host):
@@ -95,6 +108,12 @@ class Server:
                 words = rest[20:].split(b"\0")
                 return "got connect protocol=%d challenge=%d clientId=%d password=%s" % (
                     protocol, challenge, client_id, words[1].decode("latin-1") or "-")
+            if name == "downloadRequest":
+                _, _, request, game = struct.unpack_from("<ihii", rest)
+                values = struct.unpack_from("<%di" % ((len(rest) - 14) // 4), rest, 14)
+                listed = values[:values.index(0)] if 0 in values else values
+                return "got downloadRequest id=%d game=%x list=%s" % (
+                    request, game & 0xFFFFFFFF, ",".join("%x" % (v & 0xFFFFFFFF) for v in listed) or "-")
             return "got " + name
 
     # A sequenced datagram: identifier, sequence, then the compressed block of the
@@ -187,7 +206,42 @@ class Server:
             return self.reliable(options, w.data(), int(options.get("gameInit", 0)))
         if name == "empty":
             return self.sequenced(options, empty(int(args[0])))
+        if name == "pureServer":
+            w = Bits()
+            w.command(b"pureServer")
+            for v in ([] if args[0] == "-" else args[0].split(",")):
+                w.i32(int(v, 16))
+            w.i32(0)
+            w.i32(int(args[1], 16))
+            return self.send(options, w.data())
+        if name == "http":
+            handler = functools.partial(QuietFiles, directory=args[0])
+            httpd = http.server.ThreadingHTTPServer((HOST, 0), handler)
+            threading.Thread(target=httpd.serve_forever, daemon=True).start()
+            self.http_root = args[0]
+            self.http_base = "http://%s:%d/" % (HOST, httpd.server_address[1])
+            return "http %d" % httpd.server_address[1]
+        if name == "downloadList":
+            w = Bits()
+            w.command(b"downloadInfo")
+            w.i32(int(args[0]))
+            w.u8(DL_LIST)
+            w.u8(PAK_NO)
+            w.string(b"")
+            for file_name in args[1:]:
+                w.u8(PAK_YES)
+                w.string(text(file_name))
+                w.string((self.http_base or "http://127.0.0.1:9/").encode() + text(file_name))
+                served = os.path.join(self.http_root, file_name) if self.http_root else ""
+                w.i32(os.path.getsize(served) if served and os.path.isfile(served) else 1000)
+            w.u8(PAK_END)
+            return self.send(options, w.data())
         return "error unknown command " + name
+
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 def empty(game_init):

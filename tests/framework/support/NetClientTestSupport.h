@@ -59,7 +59,23 @@ public:
 						   const char *fire_no, bool network) override {
 		calls.push_back("box " + std::to_string(type) + " " + message + " | " + (title ? title : "(none)") +
 						(wait ? " wait" : "") + (fire_yes ? std::string(" ") + fire_yes : ""));
+		if (type == MSG_YESNO) {
+			return answerYes ? fire_yes : nullptr;
+		}
 		return type == MSG_PROMPT ? promptAnswer : nullptr;
+	}
+	// What a waiting yes/no box answers: true fires its yes.
+	bool answerYes = false;
+	// Plays the download thread behind a progress box; the job completes after it.
+	std::function<void(backgroundDownload_t *)> download;
+	void DownloadProgressBox(backgroundDownload_t *bgl, const char *title, int progress_start,
+							 int progress_end) override {
+		calls.push_back(std::string("progress ") + title + " " + std::to_string(progress_start) + ".." +
+						std::to_string(progress_end));
+		if (download) {
+			download(bgl);
+		}
+		bgl->completed = true;
 	}
 	std::vector<std::string> Take() {
 		std::vector<std::string> taken;
@@ -120,8 +136,8 @@ public:
 
 class zxNetClientTest : public zxSessionTest {
 protected:
-	static const int CLIENT_ID = 4321;
-	static const int GAME_INIT = 7;
+	static constexpr int CLIENT_ID = 4321;
+	static constexpr int GAME_INIT = 7;
 	zxAsyncClient &client = zxAsyncNetwork::client;
 	netClientTest::zxBoxSession boxes;
 	netClientTest::zxBufferCmdSystem commands;
@@ -313,6 +329,14 @@ protected:
 			}
 		}
 		return out;
+	}
+	// The first reliable message the client queued, carried by the next message it sends.
+	bool SentReliable(zxBitMsg &m) {
+		client.SendEmptyToServer(true, false);
+		Sent();
+		static byte data[CLIENT_MAX_PACKET];
+		m.Init(data, sizeof(data));
+		return serverChannel.GetReliableMessage(m);
 	}
 	// An unreliable server message: game-init identifier, type, then body.
 	static std::vector<byte> Unreliable(int id, int type, const std::function<void(zxBitMsg &)> &body = nullptr) {
