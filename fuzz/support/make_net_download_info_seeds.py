@@ -7,9 +7,8 @@ archive its address and int32 size) ended by the end byte. The lists name safe a
 the game-code archive, and names that would leave the save folder's game folder.
 """
 
-import os
 import struct
-import sys
+from seed_files import write_seeds
 
 REDIRECT, LIST, NONE = 1, 2, 3
 NO, YES, END = 0, 1, 2
@@ -53,14 +52,5 @@ def seeds():
     return out
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "corpus",
-                                                              "net_download_info")
-    os.makedirs(root, exist_ok=True)
-    for name, data in seeds().items():
-        with open(os.path.join(root, name), "wb") as f:
-            f.write(data)
-
-
 if __name__ == "__main__":
-    main()
+    write_seeds(seeds(), "net_download_info")

@@ -8,9 +8,8 @@ longer than their 32 bytes, a bad OS mask, a stale challenge, strangers, repeate
 and time-outs.
 """
 
-import os
 import struct
-import sys
+from seed_files import write_seeds
 
 PROTOCOL = (5 << 16) | 43
 
@@ -54,14 +53,5 @@ def seeds():
     return out
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "corpus",
-                                                              "net_scan_replies")
-    os.makedirs(root, exist_ok=True)
-    for name, data in seeds().items():
-        with open(os.path.join(root, name), "wb") as f:
-            f.write(data)
-
-
 if __name__ == "__main__":
-    main()
+    write_seeds(seeds(), "net_scan_replies")

@@ -441,17 +441,6 @@ protected:
 		return read;
 	}
 
-	// The text of the error the call raised, "" for none; the common object takes the next
-	// error 100 ms later at the soonest.
-	static std::string ErrorOf(const std::function<void()> &f) {
-		try {
-			f();
-		} catch (const zxException &e) {
-			Sys_Sleep(100);
-			return e.error;
-		}
-		return "";
-	}
 	static netadr_t Address(const char *text) {
 		netadr_t adr;
 		Sys_StringToNetAdr(text, &adr, false);

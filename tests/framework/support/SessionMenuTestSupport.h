@@ -159,18 +159,6 @@ protected:
 		}
 		return "";
 	}
-	// The text of the error the call raised, "" for none. The common object takes errors in
-	// quick succession for an engine that cannot go on: the next may follow 100 ms later.
-	static std::string ErrorOf(const std::function<void()> &f) {
-		try {
-			f();
-		} catch (const zxException &e) {
-			Sys_Sleep(100);
-			return e.error;
-		}
-		return "";
-	}
-
 	static void Queue(zxUserInterfaceDouble *gui, std::initializer_list<const char *> commands) {
 		for (const char *c : commands) {
 			gui->queuedCommands.Append(c);

@@ -189,6 +189,18 @@ protected:
 	std::unique_ptr<zxRunningDecls> running;
 	zxSessionLocal &s = sessLocal;
 
+	// The text of the error the call raised, "" for none. The common object takes errors in
+	// quick succession for an engine that cannot go on: the next may follow 100 ms later.
+	static std::string ErrorOf(const std::function<void()> &f) {
+		try {
+			f();
+		} catch (const zxException &e) {
+			Sys_Sleep(100);
+			return e.error;
+		}
+		return "";
+	}
+
 	// Advances the tic counter: the session's wait for the next tic.
 	static void NextTic() { com_ticNumber++; }
 
