@@ -17,29 +17,18 @@
 #include "framework/async/NetProtocol.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
+#include "fuzz/support/FuzzNetClient.h"
 #include "tests/support/NullCmdSystem.h"
 
 namespace {
-
-unsigned int clockNow = 100000;
-unsigned int FuzzClock() {
-	return clockNow;
-}
 
 int mapChanges = 0;
 void FuzzMapChange() {
 	mapChanges++;
 }
 
-
 zxSession inertSession;
 zxNullCmdSystem inertCommands;
-
-void Check(bool ok) {
-	if (!ok) {
-		abort();
-	}
-}
 
 netadr_t Loopback(int last, int port) {
 	netadr_t adr = {};
@@ -59,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!started) {
 		started = true;
 		FuzzStartCommandLayer(false);
-		client.milliseconds = FuzzClock;
+		client.milliseconds = FuzzClientClock;
 		client.executeMapChange = FuzzMapChange;
 		session = &inertSession;
 	}
@@ -92,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	msg.BeginReading();
 	client.ConnectionlessMessage(from, msg);
 
-	Check(client.clientState >= CS_DISCONNECTED && client.clientState <= CS_INGAME);
+	FuzzClientCheck(client.clientState >= CS_DISCONNECTED && client.clientState <= CS_INGAME);
 	for (int i = 0; i < client.serverList.Num(); i++) {
 		const networkServer_t &server = client.serverList[i];
-		Check(server.clients >= 0 && server.clients <= NET_CLIENT_SLOTS);
+		FuzzClientCheck(server.clients >= 0 && server.clients <= NET_CLIENT_SLOTS);
 		for (int j = 0; j < server.clients; j++) {
-			Check(memchr(server.nickname[j], 0, sizeof(server.nickname[j])) != nullptr);
+			FuzzClientCheck(memchr(server.nickname[j], 0, sizeof(server.nickname[j])) != nullptr);
 		}
 	}
 	client.channel.Shutdown();

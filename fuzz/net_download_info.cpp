@@ -17,21 +17,11 @@
 #include "framework/async/NetProtocol.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
+#include "fuzz/support/FuzzNetClient.h"
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/TestFileSystem.h"
 
 namespace {
-
-void Check(bool ok) {
-	if (!ok) {
-		abort();
-	}
-}
-
-unsigned int clockNow = 100000;
-unsigned int FuzzClock() {
-	return clockNow;
-}
 
 class zxYesSession : public zxSession {
 public:
@@ -55,15 +45,15 @@ public:
 	}
 	zxFile *OpenExplicitFileWrite(const char *OSPath) override {
 		const std::string path = OSPath;
-		Check(path.compare(0, gameFolder.size(), gameFolder) == 0);
+		FuzzClientCheck(path.compare(0, gameFolder.size(), gameFolder) == 0);
 		const std::string name = path.substr(gameFolder.size());
-		Check(!name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
-			  name[0] != '.');
+		FuzzClientCheck(!name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+							name[0] != '.');
 		openFiles++;
 		return new zxTestMemoryFile(name);
 	}
 	zxFile *OpenFileWrite(const char *, const char *) override {
-		Check(false);
+		FuzzClientCheck(false);
 		return nullptr;
 	}
 	int AddZipFile(const char *) override { return 0x11; }
@@ -71,8 +61,8 @@ public:
 
 class zxCheckingSys : public zxTestSys {
 public:
-	void OpenURL(const char *url, bool) override { Check(zxAsyncClient::IsSafeOpenURL(url)); }
-	void StartProcess(const char *, bool) override { Check(false); }
+	void OpenURL(const char *url, bool) override { FuzzClientCheck(zxAsyncClient::IsSafeOpenURL(url)); }
+	void StartProcess(const char *, bool) override { FuzzClientCheck(false); }
 };
 
 zxYesSession yesSession;
@@ -89,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		FuzzStartCommandLayer(false);
 		files = new zxDownloadFiles;
 		files->gameFolder = files->Folder() + "/base/";
-		client.milliseconds = FuzzClock;
+		client.milliseconds = FuzzClientClock;
 		cvarSystem->SetCVarString("fs_savepath", files->Folder().c_str());
 		cvarSystem->SetCVarInteger("net_clientDownload", 1);
 	}
@@ -122,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	msg.BeginReading();
 	const netadr_t from = {};
 	client.ProcessDownloadInfoMessage(from, msg);
-	Check(client.dlList.Num() <= MAX_PURE_PAKS);
+	FuzzClientCheck(client.dlList.Num() <= MAX_PURE_PAKS);
 	client.HandleDownloads();
-	Check(client.dlList.Num() == 0);
-	Check(files->openFiles == 0);
+	FuzzClientCheck(client.dlList.Num() == 0);
+	FuzzClientCheck(files->openFiles == 0);
 
 	client.dlList.Clear();
 	fileSystem = savedFiles;

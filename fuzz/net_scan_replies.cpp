@@ -19,24 +19,14 @@
 #include "framework/async/NetProtocol.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
+#include "fuzz/support/FuzzNetClient.h"
 #include "tests/support/NullCmdSystem.h"
 
 namespace {
 
-unsigned int clockNow = 100000;
-unsigned int FuzzClock() {
-	return clockNow;
-}
-
 zxSession inertSession;
 zxNullCmdSystem inertCommands;
 zxMasterServer masterEntry;
-
-void Check(bool ok) {
-	if (!ok) {
-		abort();
-	}
-}
 
 } // namespace
 
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!started) {
 		started = true;
 		FuzzStartCommandLayer(false);
-		client.milliseconds = FuzzClock;
+		client.milliseconds = FuzzClientClock;
 		session = &inertSession;
 		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
 		masterEntry.SetAddress("127.0.0.9:27650");
@@ -67,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	scan.NetScan();
 	scan.StartServers(true);
 	netadr_t master;
-	Check(zxAsyncNetwork::GetMasterAddress(0, master));
+	FuzzClientCheck(zxAsyncNetwork::GetMasterAddress(0, master));
 
 	static byte buffer[CLIENT_MAX_PACKET];
 	size_t at = 0;
@@ -99,19 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		msg.BeginReading();
 		client.ConnectionlessMessage(from, msg);
-		clockNow += static_cast<unsigned int>(step) * 8;
+		fuzzClientNow += static_cast<unsigned int>(step) * 8;
 		scan.RunFrame();
 	}
 
 	for (int i = 0; i < scan.Num(); i++) {
 		const networkServer_t &server = scan[i];
-		Check(server.clients >= 0 && server.clients <= NET_CLIENT_SLOTS);
+		FuzzClientCheck(server.clients >= 0 && server.clients <= NET_CLIENT_SLOTS);
 		for (int j = 0; j < server.clients; j++) {
-			Check(memchr(server.nickname[j], 0, sizeof(server.nickname[j])) != nullptr);
+			FuzzClientCheck(memchr(server.nickname[j], 0, sizeof(server.nickname[j])) != nullptr);
 		}
 	}
 	for (int i = 0; i < scan.SortedServers().Num(); i++) {
-		Check(scan.SortedServers()[i] >= 0 && scan.SortedServers()[i] < scan.Num());
+		FuzzClientCheck(scan.SortedServers()[i] >= 0 && scan.SortedServers()[i] < scan.Num());
 	}
 	scan.SetSorting(static_cast<serverSort_t>(size % 6));
 	scan.ApplyFilter();
