@@ -52,6 +52,9 @@ static zxCVar si_gameType("si_gameType", "singleplayer", CVAR_GAME | CVAR_SERVER
 static zxCVar si_map("si_map", "", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "map to be played next on server");
 static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_INTEGER,
 							"max number of players allowed on the server", 1, MAX_GAME_CLIENTS);
+// Read by the engine from the server information: a pure server admits only clients holding
+// exactly its archives.
+static zxCVar si_pure("si_pure", "0", CVAR_GAME | CVAR_SERVERINFO | CVAR_BOOL, "server is pure and does not allow modified data");
 static zxCVar g_password("g_password", "", CVAR_GAME | CVAR_ARCHIVE, "game password");
 static zxCVar ui_name("ui_name", "Player", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");
 static zxCVar g_downloadBaseURL("g_downloadBaseURL", "", CVAR_GAME | CVAR_ARCHIVE,

@@ -251,6 +251,19 @@ TEST_F(GameModuleTest, OurModuleAdmitsByItsSettingsKeepsUserInfoAndPrintsQuotedC
 	commonLocal.UnloadGameDLL();
 }
 
+// The server reads "si_pure" from its server information: the switch must be one of ours,
+// else "+set si_pure 1" makes a plain variable and the server stays open to any archive.
+TEST_F(GameModuleTest, OurModulesPureSwitchReachesTheServerInformation) {
+	zxCommonLocalTestAccess::LoadGameModule(NORV_GAME_MODULE);
+	ASSERT_NE(game, nullptr);
+	ASSERT_NE(cvarSystem->Find("si_pure"), nullptr);
+	EXPECT_EQ(cvarSystem->MoveCVarsToDict(CVAR_SERVERINFO)->GetInt("si_pure", "-1"), 0);
+	cvarSystem->SetCVarString("si_pure", "1");
+	EXPECT_EQ(cvarSystem->MoveCVarsToDict(CVAR_SERVERINFO)->GetInt("si_pure", "-1"), 1);
+	cvarSystem->SetCVarString("si_pure", "0");
+	commonLocal.UnloadGameDLL();
+}
+
 TEST_F(GameModuleTest, OurModuleAnswersADownloadRequestWithOneUrlPerArchive) {
 	zxCommonLocalTestAccess::LoadGameModule(NORV_GAME_MODULE);
 	ASSERT_NE(game, nullptr);
