@@ -23,6 +23,7 @@
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
+#include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
@@ -52,6 +53,7 @@ zxImageBuildList *imageBuildList = nullptr;
 zxRenderModelManager *renderModelManager = nullptr;
 glconfig_t glConfig;
 void (*R_GiveSoundWindow)(const zxMaterial *material) = nullptr;
+void (*imguiSelectTexture)(int unit) = nullptr;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;
@@ -73,6 +75,10 @@ zxSession *session = nullptr;
 
 // GUI system (GUI_InstallServices); null in programs that do not link it.
 zxUserInterfaceManager *uiManager = nullptr;
+bool (*UI_IsUserInterfaceScaledTo43)(const zxUserInterface *gui) = nullptr;
+
+// The client's ImGui windows: the framework's menus and the editors (Framework_InstallServices).
+zxImGuiWindows *imguiWindows = nullptr;
 
 // Sound system (S_InstallServices); null in programs that do not link it.
 zxSoundSystem *soundSystem = nullptr;
@@ -87,4 +93,5 @@ void Framework_InstallServices() {
 	fileSystem = &fileSystemLocal;
 	declManager = &declManagerLocal;
 	session = &sessLocal;
+	imguiWindows = ImGuiWindows_Local();
 }

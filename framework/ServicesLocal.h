@@ -7,10 +7,12 @@ class zxCVarSystem;
 class zxCmdSystem;
 class zxEventLoop;
 class zxUsercmdGen;
+class zxImGuiWindows;
 
 zxCVarSystem *CVarSystem_Local();
 zxCmdSystem *CmdSystem_Local();
 zxEventLoop *EventLoop_Local();
 zxUsercmdGen *UsercmdGen_Local();
+zxImGuiWindows *ImGuiWindows_Local();
 
 #endif

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <map>
 
+#if !defined(NORV_DEDICATED)
+#include <imgui.h>
+#endif
+
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
@@ -14,6 +18,7 @@
 #include "framework/KeyInput.h"
 #include "framework/SessionLocal.h"
 #include "sys/Events.h"
+#include "sys/ImGuiHooks.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
@@ -132,13 +137,70 @@ const zxDict *StandInCalls_LastDict() {
 
 // [SECTION] Settings and server-browser menus
 
+#if !defined(NORV_DEDICATED)
+namespace {
+// Opens the window, closes it when an ImGui window has the focus, and otherwise brings it to
+// the front.
+void ToggleImGuiWindow(Q8ImGuiWindow win) {
+	if ((Q8::ImGuiHooks::GetOpenWindowsMask() & win) == 0) {
+		Q8::ImGuiHooks::OpenWindow(win);
+	} else if (ImGui::GetCurrentContext() != nullptr) {
+		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) {
+			Q8::ImGuiHooks::CloseWindow(win);
+		} else {
+			ImGui::SetNextWindowFocus();
+		}
+	}
+}
+
+// An empty window under the menu's title; closing it clears the window's bit.
+void DrawEmptyWindow(const char *title, Q8ImGuiWindow win) {
+	const ImVec2 display = ImGui::GetIO().DisplaySize;
+	ImGui::SetNextWindowPos(ImVec2(display.x * 0.25f, display.y * 0.25f), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowSize(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver);
+	bool open = true;
+	ImGui::Begin(title, &open);
+	ImGui::End();
+	if (!open) {
+		Q8::ImGuiHooks::CloseWindow(win);
+	}
+}
+} // namespace
+#endif
+
 void Com_Telvo3Settings_f(const zxCmdArgs &args) {
 	RecordCommand("Com_Telvo3Settings_f", args);
+#if !defined(NORV_DEDICATED)
+	ToggleImGuiWindow(Q8_ImGuiWin_Settings);
+#endif
 }
 
 void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args) {
 	RecordCommand("Com_Telvo3ServerBrowser_f", args);
+#if !defined(NORV_DEDICATED)
+	ToggleImGuiWindow(Q8_ImGuiWin_ServerBrowser);
+#endif
 }
+
+void Com_OpenCloseTelvo3SettingsMenu(bool) {}
+
+void Com_DrawTelvo3SettingsMenu() {
+#if !defined(NORV_DEDICATED)
+	DrawEmptyWindow("Advance Settings Menu", Q8_ImGuiWin_Settings);
+#endif
+}
+
+void Com_OpenCloseTelvo3ServerBrowser(bool) {}
+
+void Com_DrawTelvo3ServerBrowser() {
+#if !defined(NORV_DEDICATED)
+	DrawEmptyWindow("Server Browser", Q8_ImGuiWin_ServerBrowser);
+#endif
+}
+
+void Com_DrawTelvo3CreateServer() {}
+
+void Com_DrawTelvo3PlayerSetup() {}
 
 // [SECTION] Offline compiler commands
 
@@ -183,6 +245,8 @@ void ImGuiTools::DeclBrowserInit(const zxDict *dict) {
 void ImGuiTools::AfEditorInit() {
 	standInCalls.Append("AfEditorInit");
 }
+
+void ImGuiTools::DrawToolWindows() {}
 
 // [SECTION] Material editor opening
 

@@ -108,8 +108,15 @@ const zxDict *StandInCalls_LastDict();
 // [SECTION] Settings and server-browser menus
 // Replaced by the in-game ImGui menus.
 
+// The commands toggle the windows' bits; each window is drawn empty, under its title.
 void Com_Telvo3Settings_f(const zxCmdArgs &args);
 void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
+void Com_OpenCloseTelvo3SettingsMenu(bool open);
+void Com_DrawTelvo3SettingsMenu();
+void Com_OpenCloseTelvo3ServerBrowser(bool open);
+void Com_DrawTelvo3ServerBrowser();
+void Com_DrawTelvo3CreateServer();
+void Com_DrawTelvo3PlayerSetup();
 
 // [SECTION] Offline compiler commands
 // Replaced by the bump-map baker, the RoQ encoder and the material builder; each sets
@@ -131,6 +138,8 @@ void ParticleEditorInit(const zxDict *dict);
 void ScriptEditorInit(const zxDict *dict);
 void DeclBrowserInit(const zxDict *dict);
 void AfEditorInit();
+// Draws the open editors' windows inside the ImGui frame; no editor exists yet.
+void DrawToolWindows();
 } // namespace ImGuiTools
 
 // [SECTION] Material editor opening

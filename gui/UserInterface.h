@@ -149,8 +149,11 @@ public:
 };
 
 extern zxUserInterfaceManager *uiManager;
+// Whether a GUI is drawn in a 4:3 area (its window flags and r_scaleMenusTo43); false for
+// null. Null where no GUI system is linked.
+extern bool (*UI_IsUserInterfaceScaledTo43)(const zxUserInterface *gui);
 
-// Points uiManager at the GUI system's manager.
+// Points uiManager (and UI_IsUserInterfaceScaledTo43) at the GUI system's.
 void GUI_InstallServices();
 
 #endif

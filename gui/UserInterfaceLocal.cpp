@@ -31,6 +31,7 @@ zxUserInterfaceManagerLocal uiManagerLocal;
 
 void GUI_InstallServices() {
 	uiManager = &uiManagerLocal;
+	UI_IsUserInterfaceScaledTo43 = &zxUserInterfaceLocal::IsUserInterfaceScaledTo43;
 }
 
 namespace {

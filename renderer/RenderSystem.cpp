@@ -15,6 +15,7 @@
 #include "renderer/ModelManagerLocal.h"
 #include "renderer/RenderLocal.h"
 #include "sys/GLimp.h"
+#include "sys/ImGuiHooks.h"
 #include "zxlib/Str.h"
 
 zxRenderSystemLocal tr;
@@ -25,6 +26,7 @@ void R_InstallServices() {
 	imageBuildList = &imageManager;
 	renderModelManager = &localModelManager;
 	R_InstallMaterialType();
+	imguiSelectTexture = GL_SelectTexture;
 }
 
 // [SECTION] Command chain

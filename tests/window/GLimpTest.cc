@@ -27,6 +27,7 @@
 #include "sys/Sys.h"
 #include "sys/linux/WindowIcon.h"
 #include "tests/support/TestHost.h"
+#include "tests/window/WindowTestSupport.h"
 
 namespace {
 
@@ -65,19 +66,8 @@ int Count(const std::vector<std::string> &v, const std::string &prefix) {
 class GLimpTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		static bool threads = false;
-		if (!threads) {
-			threads = true;
-			Sys_InitThreads();
-		}
-		ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under tests/support/with-xvfb";
-		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		cvarSystem->SetCVarInteger("r_mode", 3);
-		cvarSystem->SetCVarInteger("r_swapInterval", 0);
+		StartWindowTest();
 		cvarSystem->SetCVarBool("r_windowResizable", true);
-		cvarSystem->SetCVarBool("r_glDebugContext", false);
-		memset(&glConfig, 0, sizeof(glConfig));
 		TestCommon().Reset();
 	}
 

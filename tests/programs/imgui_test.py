@@ -1,0 +1,76 @@
+"""Dear ImGui as a new user meets it: the client, under its own Xvfb, starts ImGui, binds F10
+to the settings menu, shows the menu's window over the game in the engine's own theme when
+telvo3Settings is given, closes it again, and on quitting stops ImGui and leaves the window
+layout in the configuration folder. The dedicated server starts no ImGui."""
+
+import os
+import shutil
+import subprocess
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, run_as_user
+
+# The theme's window background, (0.14, 0.14, 0.16) in 8 bits.
+WINDOW_BG = (36, 36, 41)
+
+
+def share_near(path, colour, tolerance=3):
+    """The share of the picture's pixels within the tolerance of the colour, read by ImageMagick."""
+    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    pixels = len(data) // 3
+    near = 0
+    r0, g0, b0 = colour
+    for i in range(0, pixels * 3, 3):
+        if abs(data[i] - r0) <= tolerance and abs(data[i + 1] - g0) <= tolerance and abs(data[i + 2] - b0) <= tolerance:
+            near += 1
+    return near / pixels
+
+
+def found(root, name):
+    for folder, _, files in os.walk(root):
+        if name in files:
+            return os.path.join(folder, name)
+    return None
+
+
+class ImGuiProgramTest(unittest.TestCase):
+    def test_the_settings_menu_opens_over_the_game_and_imgui_stops_at_quit(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("convert"):
+            self.skipTest("no Xvfb or ImageMagick")
+        with ScratchFolder() as home:
+            save = os.path.join(home, "save")
+            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+            cmd = [support.ARGS.with_xvfb] + support.user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+wait", "30", "+screenshot", "+telvo3Settings",
+                 "+bind", "F10", "+wait", "60", "+screenshot", "+telvo3Settings", "+wait", "30", "+quit"],
+                env=env, window=True)
+            run = subprocess.run(cmd, capture_output=True, text=True, timeout=240,
+                                 env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+            out = run.stdout + run.stderr
+            self.assertEqual(run.returncode, 0, out)
+            self.assertIn("Initializing ImGui\n", out)
+            self.assertIn('"F10" = "telvo3Settings"', out)
+            self.assertIn("Shutting down ImGui\n", out)
+            self.assertLess(out.index("Initializing ImGui"), out.index("Shutting down ImGui"))
+            shots = os.path.join(save, "base", "screenshots")
+            before, during = (os.path.join(shots, "shot%05d.tga" % n) for n in (1, 2))
+            self.assertTrue(os.path.exists(before) and os.path.exists(during), out)
+            self.assertLess(share_near(before, WINDOW_BG), 0.01)
+            self.assertGreaterEqual(share_near(during, WINDOW_BG), 0.05)
+            layout = found(os.path.join(home, "config"), "imgui.ini")
+            self.assertIsNotNone(layout, out)
+            with open(layout) as f:
+                self.assertIn("[Window][Advance Settings Menu]", f.read())
+
+    def test_the_dedicated_server_has_no_imgui(self):
+        with ScratchFolder() as home:
+            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+            run = run_as_user([support.ARGS.norvded, "+set", "fs_savepath", home + "/save", "+telvo3Settings",
+                               "+quit"], env=env)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertNotIn("ImGui", run.stdout + run.stderr)
+
+
+if __name__ == "__main__":
+    support.main()
