@@ -33,6 +33,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/Telvo3SettingsMenu.h"
 #include "sys/Net.h"
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"

@@ -4,6 +4,7 @@
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/Telvo3SettingsMenu.h"
 
 namespace {
 

@@ -135,7 +135,7 @@ const zxDict *StandInCalls_LastDict() {
 	return standInLastDict;
 }
 
-// [SECTION] Settings and server-browser menus
+// [SECTION] Server-browser menus
 
 #if !defined(NORV_DEDICATED)
 namespace {
@@ -168,25 +168,10 @@ void DrawEmptyWindow(const char *title, Q8ImGuiWindow win) {
 } // namespace
 #endif
 
-void Com_Telvo3Settings_f(const zxCmdArgs &args) {
-	RecordCommand("Com_Telvo3Settings_f", args);
-#if !defined(NORV_DEDICATED)
-	ToggleImGuiWindow(Q8_ImGuiWin_Settings);
-#endif
-}
-
 void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args) {
 	RecordCommand("Com_Telvo3ServerBrowser_f", args);
 #if !defined(NORV_DEDICATED)
 	ToggleImGuiWindow(Q8_ImGuiWin_ServerBrowser);
-#endif
-}
-
-void Com_OpenCloseTelvo3SettingsMenu(bool) {}
-
-void Com_DrawTelvo3SettingsMenu() {
-#if !defined(NORV_DEDICATED)
-	DrawEmptyWindow("Advance Settings Menu", Q8_ImGuiWin_Settings);
 #endif
 }
 

@@ -105,14 +105,11 @@ void StandInCalls_Record(const char *line);
 // The dictionary the last editor stand-in was given.
 const zxDict *StandInCalls_LastDict();
 
-// [SECTION] Settings and server-browser menus
-// Replaced by the in-game ImGui menus.
+// [SECTION] Server-browser menus
+// Replaced by the server browser and its create-server and player-setup windows.
 
-// The commands toggle the windows' bits; each window is drawn empty, under its title.
-void Com_Telvo3Settings_f(const zxCmdArgs &args);
+// The command toggles the window's bit; the window is drawn empty, under its title.
 void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
-void Com_OpenCloseTelvo3SettingsMenu(bool open);
-void Com_DrawTelvo3SettingsMenu();
 void Com_OpenCloseTelvo3ServerBrowser(bool open);
 void Com_DrawTelvo3ServerBrowser();
 void Com_DrawTelvo3CreateServer();

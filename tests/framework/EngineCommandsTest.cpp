@@ -306,7 +306,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "runReach e1", { "RunReach_f e1" }, -1 },
 		{ "roq a.roqparam", { "RoQFileEncode_f a.roqparam" }, -1 },
 		{ "MatbuildDir textures", { "MatBuildDir_f textures" }, -1 },
-		{ "telvo3Settings", { "Com_Telvo3Settings_f" }, -1 },
+		// Without Dear ImGui nothing opens.
+		{ "telvo3Settings", {}, -1 },
 		{ "serverbrowser", { "Com_Telvo3ServerBrowser_f" }, -1 },
 	};
 	aasCompiler = &aasCompilerDouble;

@@ -1,7 +1,7 @@
 """Dear ImGui as a new user meets it: the client, under its own Xvfb, starts ImGui, binds F10
 to the settings menu, shows the menu's window over the game in the engine's own theme when
 telvo3Settings is given, closes it again, and on quitting stops ImGui and leaves the window
-layout in the configuration folder. The dedicated server starts no ImGui."""
+layout in the configuration folder. The dedicated server starts no ImGui and says so."""
 
 import os
 import shutil
@@ -63,13 +63,15 @@ class ImGuiProgramTest(unittest.TestCase):
             with open(layout) as f:
                 self.assertIn("[Window][Advance Settings Menu]", f.read())
 
-    def test_the_dedicated_server_has_no_imgui(self):
+    def test_the_dedicated_server_has_no_imgui_and_says_so(self):
         with ScratchFolder() as home:
             env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
             run = run_as_user([support.ARGS.norvded, "+set", "fs_savepath", home + "/save", "+telvo3Settings",
                                "+quit"], env=env)
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-            self.assertNotIn("ImGui", run.stdout + run.stderr)
+            out = run.stdout + run.stderr
+            self.assertNotIn("Initializing ImGui", out)
+            self.assertIn("Dear ImGui is disabled in this build, so the advance settings menu is not available!", out)
 
 
 if __name__ == "__main__":
