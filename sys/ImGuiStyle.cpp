@@ -29,8 +29,9 @@ template <> constexpr Type TypeOf<int>() { return Type::Int; } // ImGuiDir is an
 template <> constexpr Type TypeOf<bool>() { return Type::Bool; }
 
 // What a value read from the file is held to. A hand-edited file must not make Dear ImGui
-// assert (alpha within 0..1, a minimum window size of 1, positive tessellation tolerances,
-// a menu button on the left, the right or nowhere) nor draw at absurd coordinates.
+// assert (alpha within 0..1, a minimum window size and a scrollbar of at least 1 pixel,
+// positive tessellation tolerances, a menu button on the left, the right or nowhere) nor
+// draw at absurd coordinates.
 enum class Range { Any, Size, Scale, Unit, MinSize, CloseWidth, Side };
 struct Limits {
 	float lo, hi;
@@ -40,7 +41,7 @@ constexpr Limits kLimits[] = {
 	{ 0.0f, 1000.0f },                   // Size, in pixels
 	{ 0.1f, 10.0f },                     // Scale, and the tessellation tolerances
 	{ 0.0f, 1.0f },                      // Unit: alphas and alignments
-	{ 1.0f, 1000.0f },                   // MinSize
+	{ 1.0f, 1000.0f },                   // MinSize: a size that may not be 0
 	{ -1.0f, 1000.0f },                  // CloseWidth: -1 shows the close button always
 	{ float(ImGuiDir_None), float(ImGuiDir_Right) }, // Side
 };
@@ -84,7 +85,7 @@ const Attribute kStyleAttributes[] = {
 	NORV_STYLE(TouchExtraPadding, Size),
 	NORV_STYLE(IndentSpacing, Size),
 	NORV_STYLE(ColumnsMinSpacing, Size),
-	NORV_STYLE(ScrollbarSize, Size),
+	NORV_STYLE(ScrollbarSize, MinSize),
 	NORV_STYLE(ScrollbarRounding, Size),
 	NORV_EXTRA(ScrollbarPadding, Size),
 	NORV_STYLE(GrabMinSize, Size),
