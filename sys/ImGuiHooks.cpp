@@ -650,7 +650,9 @@ void SetUserStyleColors() {
 	for (int i = 0; i < ImGuiCol_COUNT; i++) {
 		style.Colors[i] = userStyle.Colors[i];
 	}
-	KP::CopyStyleExtraColors(currentStyleExtra, userStyleExtra);
+	for (int i = 0; i < KP::ImGuiColExtra_COUNT; i++) {
+		currentStyleExtra.Colors[i] = userStyleExtra.Colors[i];
+	}
 }
 
 bool WriteUserStyle() {
@@ -672,7 +674,7 @@ void CopyCurrentStyle(bool onlyChanges) {
 	}
 	ImGuiStyle reference;
 	ImGui::StyleColorsDark(&reference);
-	const KP::ImGuiStyleExtra &referenceExtra = KP::DefaultStyleExtra();
+	const KP::ImGuiStyleExtra referenceExtra = KP::DefaultStyleExtra();
 	const ImGuiTextBuffer code = KP::WriteImGuiStyleToCode(ImGui::GetStyle(), currentStyleExtra,
 															onlyChanges ? &reference : nullptr,
 															onlyChanges ? &referenceExtra : nullptr);
