@@ -94,6 +94,8 @@ public:
 
 private:
 	void LocalClear();
+	void ReleaseServers();
+	bool IsListed(const netadr_t &adr);
 	void SendNextRequest();
 	void Sort();
 	void GUIAdd(int index, const networkServer_t &server);
@@ -114,6 +116,9 @@ private:
 	zxList<int> m_sortedServers;
 	int challenge = 0;
 	int endWaitTime = 0;
+	// The listed servers by address, the first `addressed` of them.
+	zxHashIndex addressHash{ 1024, 16 };
+	int addressed = 0;
 };
 
 #endif
