@@ -363,6 +363,12 @@ bool zxServerScan::IsFiltered(const networkServer_t &server) {
 }
 
 zxStr zxServerScan::RowText(const networkServer_t &server) {
+	zxStr row;
+	RowText(server, row);
+	return row;
+}
+
+void zxServerScan::RowText(const networkServer_t &server, zxStr &row) {
 	const zxDict &info = server.serverInfo;
 	const char *const columns[] = {
 		info.GetString("si_name", "Norv Server"),
@@ -376,7 +382,7 @@ zxStr zxServerScan::RowText(const networkServer_t &server) {
 	for (const char *column : columns) {
 		length += static_cast<int>(strlen(column));
 	}
-	zxStr row;
+	row.Empty();
 	row.EnsureAlloced(length, false);
 	row += columns[0];
 	row += '\t';
@@ -398,11 +404,11 @@ zxStr zxServerScan::RowText(const networkServer_t &server) {
 	row += '\t';
 	row += columns[4];
 	row += '\t';
-	return row;
 }
 
 void zxServerScan::GUIAdd(int index, const networkServer_t &server) {
-	listGUI->Add(index, RowText(server));
+	RowText(server, rowText);
+	listGUI->Add(index, rowText);
 }
 
 void zxServerScan::GUIUpdateSelected() {

@@ -89,6 +89,8 @@ public:
 
 	// The row of the list widget for a server: seven tab-ended columns.
 	static zxStr RowText(const networkServer_t &server);
+	// The same into row, whose storage serves the next row too.
+	static void RowText(const networkServer_t &server, zxStr &row);
 	// True when the browser filters hide the server.
 	static bool IsFiltered(const networkServer_t &server);
 
@@ -119,6 +121,8 @@ private:
 	// The listed servers by address, the first `addressed` of them.
 	zxHashIndex addressHash{ 1024, 16 };
 	int addressed = 0;
+	// The row being made for the list widget.
+	zxStr rowText;
 };
 
 #endif
