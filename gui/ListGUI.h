@@ -8,44 +8,51 @@
 
 #include "framework/CommonLocal.h"
 #include "gui/UserInterface.h"
+#include "zxlib/Dict.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
 
 class zxListGUILocal : public zxListGUI {
 public:
-	zxListGUILocal() {
+	zxListGUILocal() : idHash(1024, 16) {
 		rows.SetGranularity(16);
 		ids.SetGranularity(16);
+		idHash.SetGranularity(16);
 	}
 	void Config(zxUserInterface *pGUI, const char *name) override {
 		gui = pGUI;
 		this->name = name;
+		itemPrefix = this->name + "_item_";
+		selKey = this->name + "_sel_0";
 		clean = 0;
 	}
 	// A known identifier replaces the text of its first row.
 	void Add(int id, const zxStr &s) override {
-		const int i = ids.FindIndex(id);
+		const int i = RowOf(id);
 		if (i >= 0) {
 			rows[i] = s;
 			clean = i < clean ? i : clean;
 		} else {
+			idHash.Add(id, rows.Num());
 			rows.Append(s);
 			ids.Append(id);
 		}
 		StateChanged();
 	}
 	void Push(const zxStr &s) override {
+		idHash.Add(rows.Num(), rows.Num());
 		ids.Append(rows.Num());
 		rows.Append(s);
 		StateChanged();
 	}
 	bool Del(int id) override {
-		const int i = ids.FindIndex(id);
+		const int i = RowOf(id);
 		if (i < 0) {
 			return false;
 		}
 		rows.RemoveIndex(i);
 		ids.RemoveIndex(i);
+		idHash.RemoveIndex(id, i);
 		clean = i < clean ? i : clean;
 		StateChanged();
 		return true;
@@ -54,6 +61,7 @@ public:
 	void Clear() override {
 		rows.SetNum(0, false);
 		ids.SetNum(0, false);
+		idHash.Clear();
 		clean = 0;
 		StateChanged();
 	}
@@ -65,7 +73,7 @@ public:
 		if (gui == nullptr) {
 			return -1;
 		}
-		const int row = gui->GetStateInt(va("%s_sel_%i", name.c_str(), sel), "-1");
+		const int row = gui->GetStateInt(sel == 0 ? selKey.c_str() : va("%s_sel_%i", name.c_str(), sel), "-1");
 		if (row < 0 || row >= ids.Num()) {
 			return -1;
 		}
@@ -93,8 +101,11 @@ public:
 	void Shutdown() override {
 		gui = nullptr;
 		name.Clear();
+		itemPrefix.Clear();
+		selKey.Clear();
 		rows.Clear();
 		ids.Clear();
+		idHash.Free();
 		clean = 0;
 	}
 
@@ -106,27 +117,65 @@ private:
 	// Writes the rows changed since the last push, empties the rows removed since then, and
 	// has the GUI's list windows read them again. Rows below clean are in the state as they
 	// are: appending a row to a long list writes one key, not all of them.
+	//
+	// Row texts are usually the state's only users of their pooled strings, and a string
+	// losing its last user renumbers the pool's index. While more than one row is written,
+	// every text about to be overwritten keeps one more user until all rows are written,
+	// then all are released with one batched free: a re-sorted list releases none, an
+	// emptied one compacts the pool once.
 	void StateChanged() {
 		if (!stateUpdates || gui == nullptr) {
 			return;
 		}
-		for (int i = clean; i < rows.Num(); i++) {
-			gui->SetStateString(va("%s_item_%i", name.c_str(), i), rows[i].c_str());
+		const int end = rows.Num() > water ? rows.Num() : water;
+		const bool hold = end - clean > 1;
+		held.SetNum(0, false);
+		for (int i = clean; i < end; i++) {
+			const char *key = ItemKey(i);
+			const zxKeyValue *kv = hold ? gui->State().FindKey(key) : nullptr;
+			if (kv != nullptr) {
+				held.Append(zxDict::globalValues.CopyString(&static_cast<const zxPoolStr &>(kv->GetValue())));
+			}
+			gui->SetStateString(key, i < rows.Num() ? rows[i].c_str() : "");
 		}
-		for (int i = rows.Num(); i < water; i++) {
-			gui->SetStateString(va("%s_item_%i", name.c_str(), i), "");
-		}
+		zxDict::globalValues.FreeStrings(held.Ptr(), held.Num());
+		held.SetNum(0, false);
 		water = rows.Num();
 		clean = rows.Num();
 		gui->StateChanged(com_frameTime);
 	}
 
+	// The first row of the identifier, or -1.
+	int RowOf(int id) const {
+		int row = -1;
+		for (int i = idHash.First(id); i != -1; i = idHash.Next(i)) {
+			if (ids[i] == id) {
+				row = i; // chains run from the last row down
+			}
+		}
+		return row;
+	}
+
+	// "<name>_item_<row>" without going through va for every row of a long list.
+	const char *ItemKey(int row) {
+		itemKey = itemPrefix;
+		itemKey += row;
+		return itemKey.c_str();
+	}
+
 	zxUserInterface *gui = nullptr;
 	zxStr name;
+	zxStr itemPrefix;
+	zxStr selKey;
+	zxStr itemKey;
 	int water = 0;
 	int clean = 0;
 	zxStrList rows;
 	zxList<int> ids;
+	// Rows by identifier, so that a long refill does not search the identifiers row by row.
+	zxHashIndex idHash;
+	// The texts a push keeps alive while it writes; its storage stays for the next push.
+	zxList<const zxPoolStr *> held;
 	bool stateUpdates = true;
 };
 

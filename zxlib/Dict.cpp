@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/Common.h"
 #include "framework/File.h"
@@ -22,6 +23,31 @@ const int COPY_STACK_INDEXES = 256;
 
 int KeyHash(const char *key) {
 	return zxStr::IHash(key);
+}
+
+// Keys of one chain often share all but their last characters (a list's "<name>_item_<i>"
+// rows): a length or last letter that differs settles most candidates before Icmp.
+bool SameKey(const zxStr &candidate, const char *key, const int length) {
+	if (candidate.Length() != length) {
+		return false;
+	}
+	const char a = candidate[length - 1];
+	const char b = key[length - 1];
+	if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z')) {
+		return false;
+	}
+	return candidate.Icmp(key) == 0;
+}
+
+int FindIndex(const zxList<zxKeyValue> &args, const zxHashIndex &argHash, const char *key) {
+	const int length = static_cast<int>(strlen(key));
+	const int hash = KeyHash(key);
+	for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
+		if (SameKey(args[i].GetKey(), key, length)) {
+			return i;
+		}
+	}
+	return -1;
 }
 
 } // namespace
@@ -218,13 +244,8 @@ const zxKeyValue *zxDict::FindKey(const char *key) const {
 		zxLib::common->DWarning("zxDict::FindKey: empty key");
 		return nullptr;
 	}
-	const int hash = KeyHash(key);
-	for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
-		if (args[i].GetKey().Icmp(key) == 0) {
-			return &args[i];
-		}
-	}
-	return nullptr;
+	const int i = FindIndex(args, argHash, key);
+	return i != -1 ? &args[i] : nullptr;
 }
 
 int zxDict::FindKeyIndex(const char *key) const {
@@ -232,13 +253,7 @@ int zxDict::FindKeyIndex(const char *key) const {
 		zxLib::common->DWarning("zxDict::FindKeyIndex: empty key");
 		return -1;
 	}
-	const int hash = KeyHash(key);
-	for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
-		if (args[i].GetKey().Icmp(key) == 0) {
-			return i;
-		}
-	}
-	return -1;
+	return FindIndex(args, argHash, key);
 }
 
 void zxDict::Delete(const char *key) {

@@ -301,17 +301,33 @@ zxStr &zxStr::operator+=(const char a) {
 	return *this;
 }
 
+// The digits of a number, written from the end of the buffer; its start is returned. Long
+// lists append a number to every row key and row text, where printf costs more than the
+// rest of the row.
+static char *Decimal(unsigned int v, char *end) {
+	*end = '\0';
+	do {
+		*--end = static_cast<char>('0' + v % 10);
+		v /= 10;
+	} while (v != 0);
+	return end;
+}
+
 zxStr &zxStr::operator+=(const int a) {
-	char text[64];
-	snprintf(text, sizeof(text), "%d", a);
-	Append(text);
+	char text[16];
+	const unsigned int magnitude = a < 0 ? 0u - static_cast<unsigned int>(a) : static_cast<unsigned int>(a);
+	char *start = Decimal(magnitude, text + sizeof(text) - 1);
+	if (a < 0) {
+		*--start = '-';
+	}
+	Append(start, static_cast<int>(text + sizeof(text) - 1 - start));
 	return *this;
 }
 
 zxStr &zxStr::operator+=(const unsigned a) {
-	char text[64];
-	snprintf(text, sizeof(text), "%u", a);
-	Append(text);
+	char text[16];
+	char *start = Decimal(a, text + sizeof(text) - 1);
+	Append(start, static_cast<int>(text + sizeof(text) - 1 - start));
 	return *this;
 }
 

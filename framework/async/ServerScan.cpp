@@ -26,6 +26,8 @@ const char *const l_gameTypes[] = { "Deathmatch", "Tourney", "Team DM", "Last Ma
 
 // The scan whose sort column the comparison reads.
 const zxServerScan *l_serverScan = nullptr;
+// Its servers' texts of the sort column, by server index, while it sorts by one.
+const char *const *l_sortTexts = nullptr;
 
 // The bit of this program's platform in a server's OS mask.
 const int OS_MASK_THIS_PLATFORM = 4;
@@ -43,6 +45,15 @@ int Now() {
 
 bool SameAddress(const netadr_t &a, const netadr_t &b) {
 	return a.type == b.type && a.port == b.port && memcmp(a.ip, b.ip, sizeof(a.ip)) == 0;
+}
+
+int AddressKey(const netadr_t &adr) {
+	unsigned int k = static_cast<unsigned int>(adr.type);
+	for (const unsigned char b : adr.ip) {
+		k = k * 31 + b;
+	}
+	k = (k ^ adr.port) * 0x9e3779b1u;
+	return static_cast<int>(k ^ (k >> 16));
 }
 
 } // namespace
@@ -73,11 +84,46 @@ void zxServerScan::LocalClear() {
 
 void zxServerScan::Clear() {
 	LocalClear();
+	ReleaseServers();
 	zxList<networkServer_t>::Clear();
 }
 
+// The servers' strings go back with one batched free, where dictionary by dictionary each
+// string losing its last user would renumber the pool. The emptied entries stay allocated.
+void zxServerScan::ReleaseServers() {
+	zxList<zxDict *> dicts;
+	dicts.Resize(Num() > 0 ? Num() : 1);
+	for (int i = 0; i < Num(); i++) {
+		dicts.Append(&(*this)[i].serverInfo);
+	}
+	zxDict::ClearMany(dicts.Ptr(), dicts.Num());
+	SetNum(0, false);
+	addressHash.Clear();
+	addressed = 0;
+}
+
+// The servers are indexed by address as they are listed; those appended to the list from
+// outside are taken in on the next look-up.
+bool zxServerScan::IsListed(const netadr_t &adr) {
+	if (addressed > Num()) {
+		addressHash.Clear();
+		addressed = 0;
+	}
+	for (; addressed < Num(); addressed++) {
+		addressHash.Add(AddressKey((*this)[addressed].adr), addressed);
+	}
+	for (int i = addressHash.First(AddressKey(adr)); i != -1; i = addressHash.Next(i)) {
+		if (SameAddress((*this)[i].adr, adr)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void zxServerScan::SetupLANScan() {
-	Clear();
+	LocalClear();
+	// A new scan usually lists as many servers as the last: their storage is kept.
+	ReleaseServers();
 	GUIUpdateSelected();
 	challenge++;
 	scan_state = LAN_SCAN;
@@ -107,7 +153,7 @@ void zxServerScan::NetScan() {
 	}
 	challenge++;
 	scan_state = NET_SCAN;
-	zxList<networkServer_t>::Clear();
+	ReleaseServers();
 	m_sortedServers.Clear();
 	cur_info = 0;
 	net_info.Clear();
@@ -201,13 +247,13 @@ int zxServerScan::InfoResponse(networkServer_t &server) {
 	if (scan_state == IDLE) {
 		return 0;
 	}
-	const char *address = Sys_NetAdrToString(server.adr);
 	if (server.challenge != challenge) {
-		common->DPrintf("zxServerScan::InfoResponse - ignoring response from %s, wrong challenge %d.", address,
-						server.challenge);
+		common->DPrintf("zxServerScan::InfoResponse - ignoring response from %s, wrong challenge %d.",
+						Sys_NetAdrToString(server.adr), server.challenge);
 		return 0;
 	}
 	if (scan_state == NET_SCAN) {
+		const char *address = Sys_NetAdrToString(server.adr);
 		const zxKeyValue *kv = net_info.FindKey(address);
 		if (kv == nullptr) {
 			common->DPrintf("zxServerScan::InfoResponse NET_SCAN: reply from unknown %s\n", address);
@@ -223,11 +269,10 @@ int zxServerScan::InfoResponse(networkServer_t &server) {
 	} else {
 		server.ping = Now() - lan_pingtime;
 		server.identifier = 0;
-		for (int i = 0; i < Num(); i++) {
-			if (SameAddress((*this)[i].adr, server.adr)) {
-				common->DPrintf("zxServerScan::InfoResponse LAN_SCAN: duplicate server %s\n", address);
-				return 1;
-			}
+		if (IsListed(server.adr)) {
+			common->DPrintf("zxServerScan::InfoResponse LAN_SCAN: duplicate server %s\n",
+							Sys_NetAdrToString(server.adr));
+			return 1;
 		}
 	}
 
@@ -244,6 +289,10 @@ int zxServerScan::InfoResponse(networkServer_t &server) {
 		server.serverInfo.Set("si_mapName", map);
 	}
 
+	if (Num() == NumAllocated()) {
+		// by half its size: a fixed step would move the big entries every few answers
+		Resize(Num() + (Num() / 2 > 16 ? Num() / 2 : 16));
+	}
 	const int index = Append(server);
 	m_sortedServers.Append(index);
 	if (listGUI != nullptr && listGUI->IsConfigured() && !IsFiltered(server)) {
@@ -267,72 +316,99 @@ void zxServerScan::SetState(scan_state_t state) {
 	}
 }
 
+// A key is looked up only when its filter is on.
 bool zxServerScan::IsFiltered(const networkServer_t &server) {
 	if ((server.OSMask & OS_MASK_THIS_PLATFORM) == 0) {
 		return true;
 	}
 	const zxDict &info = server.serverInfo;
-	const zxKeyValue *kv = info.FindKey("si_usePass");
+	const int password = gui_filter_password.GetInteger();
+	const zxKeyValue *kv = password == 1 || password == 2 ? info.FindKey("si_usePass") : nullptr;
 	if (kv != nullptr) {
 		const bool usesNoPassword = kv->GetValue()[0] == '0';
-		if ((gui_filter_password.GetInteger() == 1 && usesNoPassword) ||
-			(gui_filter_password.GetInteger() == 2 && !usesNoPassword)) {
+		if ((password == 1 && usesNoPassword) || (password == 2 && !usesNoPassword)) {
 			return true;
 		}
 	}
-	kv = info.FindKey("si_maxPlayers");
+	const int players = gui_filter_players.GetInteger();
+	kv = players == 1 || players == 2 ? info.FindKey("si_maxPlayers") : nullptr;
 	if (kv != nullptr) {
 		const int maxPlayers = atoi(kv->GetValue().c_str());
-		if ((gui_filter_players.GetInteger() == 1 && server.clients == maxPlayers) ||
-			(gui_filter_players.GetInteger() == 2 && (server.clients == 0 || server.clients == maxPlayers))) {
+		if ((players == 1 && server.clients == maxPlayers) ||
+			(players == 2 && (server.clients == 0 || server.clients == maxPlayers))) {
 			return true;
 		}
 	}
-	kv = info.FindKey("si_gameType");
-	if (kv != nullptr && gui_filter_gameType.GetInteger() != 0) {
+	const int gameType = gui_filter_gameType.GetInteger();
+	kv = gameType != 0 ? info.FindKey("si_gameType") : nullptr;
+	if (kv != nullptr) {
 		for (int k = 0; l_gameTypes[k] != nullptr; k++) {
 			if (zxStr::Icmp(l_gameTypes[k], kv->GetValue().c_str()) == 0) {
-				if (k + 1 != gui_filter_gameType.GetInteger()) {
+				if (k + 1 != gameType) {
 					return true;
 				}
 				break;
 			}
 		}
 	}
-	kv = info.FindKey("si_idleServer");
-	if (kv != nullptr && gui_filter_idle.GetInteger() == 0 && kv->GetValue().Icmp("1") == 0) {
+	kv = gui_filter_idle.GetInteger() == 0 ? info.FindKey("si_idleServer") : nullptr;
+	if (kv != nullptr && kv->GetValue().Icmp("1") == 0) {
 		return true;
 	}
-	kv = info.FindKey("fs_game");
-	if (gui_filter_game.GetInteger() == 1 && kv != nullptr && kv->GetValue()[0] != '\0') {
+	kv = gui_filter_game.GetInteger() == 1 ? info.FindKey("fs_game") : nullptr;
+	if (kv != nullptr && kv->GetValue()[0] != '\0') {
 		return true;
 	}
 	return false;
 }
 
 zxStr zxServerScan::RowText(const networkServer_t &server) {
-	const zxDict &info = server.serverInfo;
-	zxStr row = info.GetString("si_name", "Norv Server");
-	row += "\t";
-	if (info.GetString(ANTI_CHEAT_KEY)[0] == '1') {
-		row += ANTI_CHEAT_ICON;
-	}
-	row += "\t";
-	row += info.GetString("fs_game")[0] != '\0' ? "mtr_modIcon" : "mtr_norvIcon";
-	row += "\t";
-	row += va("%i/%i", server.clients, info.GetInt("si_maxPlayers"));
-	row += "\t";
-	row += server.ping < 0 ? zxStr("na") : zxStr(va("%i", server.ping));
-	row += "\t";
-	row += info.GetString("si_gametype");
-	row += "\t";
-	row += info.GetString("si_mapName");
-	row += "\t";
+	zxStr row;
+	RowText(server, row);
 	return row;
 }
 
+void zxServerScan::RowText(const networkServer_t &server, zxStr &row) {
+	const zxDict &info = server.serverInfo;
+	const char *const columns[] = {
+		info.GetString("si_name", "Norv Server"),
+		info.GetString(ANTI_CHEAT_KEY)[0] == '1' ? ANTI_CHEAT_ICON : "",
+		info.GetString("fs_game")[0] != '\0' ? "mtr_modIcon" : "mtr_norvIcon",
+		info.GetString("si_gametype"),
+		info.GetString("si_mapName"),
+	};
+	// Room for the texts, the two numbers and the tabs: the row is allocated once.
+	int length = 64;
+	for (const char *column : columns) {
+		length += static_cast<int>(strlen(column));
+	}
+	row.Empty();
+	row.EnsureAlloced(length, false);
+	row += columns[0];
+	row += '\t';
+	row += columns[1];
+	row += '\t';
+	row += columns[2];
+	row += '\t';
+	row += server.clients;
+	row += '/';
+	row += info.GetInt("si_maxPlayers");
+	row += '\t';
+	if (server.ping < 0) {
+		row += "na";
+	} else {
+		row += server.ping;
+	}
+	row += '\t';
+	row += columns[3];
+	row += '\t';
+	row += columns[4];
+	row += '\t';
+}
+
 void zxServerScan::GUIAdd(int index, const networkServer_t &server) {
-	listGUI->Add(index, RowText(server));
+	RowText(server, rowText);
+	listGUI->Add(index, rowText);
 }
 
 void zxServerScan::GUIUpdateSelected() {
@@ -390,22 +466,59 @@ int zxServerScan::Cmp(const int *a, const int *b) {
 	case SORT_PING:
 		return s1.ping < s2.ping ? -1 : (s1.ping > s2.ping ? 1 : 0);
 	case SORT_SERVERNAME:
-		return zxStr::IcmpNoColor(s1.serverInfo.GetString("si_name"), s2.serverInfo.GetString("si_name"));
+		return zxStr::Cmp(l_sortTexts[*a], l_sortTexts[*b]);
 	case SORT_PLAYERS:
 		return s1.clients < s2.clients ? -1 : (s1.clients > s2.clients ? 1 : 0);
 	case SORT_GAMETYPE:
-		return zxStr::Icmp(s1.serverInfo.GetString("si_gameType"), s2.serverInfo.GetString("si_gameType"));
 	case SORT_MAP:
-		return zxStr::Icmp(s1.serverInfo.GetString("si_mapName"), s2.serverInfo.GetString("si_mapName"));
 	case SORT_GAME:
-		return zxStr::Icmp(s1.serverInfo.GetString("fs_game"), s2.serverInfo.GetString("fs_game"));
+		return zxStr::Icmp(l_sortTexts[*a], l_sortTexts[*b]);
 	}
 	return 0;
 }
 
 void zxServerScan::Sort() {
+	static const char *const sortKeys[] = { nullptr, "si_name", nullptr, "si_gameType", "si_mapName", "fs_game" };
+	const char *key = m_sort >= 0 && m_sort < static_cast<int>(sizeof(sortKeys) / sizeof(sortKeys[0]))
+						  ? sortKeys[m_sort]
+						  : nullptr;
+	// The compared texts are looked up once per server, not twice per comparison; names are
+	// compared as IcmpNoColor compares them, on their folded texts without colour escapes,
+	// which are made once per server.
+	zxList<const char *> texts;
+	zxList<char> plain;
+	if (key != nullptr) {
+		texts.SetNum(Num());
+		for (int i = 0; i < Num(); i++) {
+			texts[i] = (*this)[i].serverInfo.GetString(key);
+		}
+	}
+	if (m_sort == SORT_SERVERNAME) {
+		int length = 0;
+		for (int i = 0; i < Num(); i++) {
+			length += static_cast<int>(strlen(texts[i])) + 1;
+		}
+		plain.SetNum(length);
+		int at = 0;
+		for (int i = 0; i < Num(); i++) {
+			const char *s = texts[i];
+			texts[i] = &plain[at];
+			for (;;) {
+				while (zxStr::IsColor(s)) {
+					s += 2;
+				}
+				const char c = *s++;
+				plain[at++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+				if (c == '\0') {
+					break;
+				}
+			}
+		}
+	}
 	l_serverScan = this;
+	l_sortTexts = texts.Ptr();
 	m_sortedServers.Sort(Cmp);
+	l_sortTexts = nullptr;
 }
 
 void zxServerScan::SetSorting(serverSort_t sort) {

@@ -89,11 +89,15 @@ public:
 
 	// The row of the list widget for a server: seven tab-ended columns.
 	static zxStr RowText(const networkServer_t &server);
+	// The same into row, whose storage serves the next row too.
+	static void RowText(const networkServer_t &server, zxStr &row);
 	// True when the browser filters hide the server.
 	static bool IsFiltered(const networkServer_t &server);
 
 private:
 	void LocalClear();
+	void ReleaseServers();
+	bool IsListed(const netadr_t &adr);
 	void SendNextRequest();
 	void Sort();
 	void GUIAdd(int index, const networkServer_t &server);
@@ -114,6 +118,11 @@ private:
 	zxList<int> m_sortedServers;
 	int challenge = 0;
 	int endWaitTime = 0;
+	// The listed servers by address, the first `addressed` of them.
+	zxHashIndex addressHash{ 1024, 16 };
+	int addressed = 0;
+	// The row being made for the list widget.
+	zxStr rowText;
 };
 
 #endif

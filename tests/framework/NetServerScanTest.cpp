@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -335,6 +336,38 @@ TEST_F(NetServerScan, SortingListsFilteredRowsAndTheSelectionFillsTheDetails) {
 	networkServer_t best;
 	ASSERT_TRUE(scan.GetBestPing(best));
 	EXPECT_STREQ(best.serverInfo.GetString("si_name"), "charlie");
+}
+
+// The name sort compares prepared texts; its order must be IcmpNoColor's, also for the
+// escapes it does not take as colours and for bytes it does not fold.
+TEST_F(NetServerScan, TheNameSortOrdersAsTheColourFreeCompare) {
+	zxUserInterface *menu = uiManager->FindGui("guis/mainmenu.gui", true, true);
+	scan.GUIConfig(menu, "serverList");
+	scan.SetupLANScan();
+	const char *const names[] = { "^1Alpha", "alpha", "ALPHA2", "^^bravo", "bravo^", "bravo^ x", "^7", "",
+								  "\xc9" "cole", "\xe9" "cole", "ecole", "^3^4Zed", "zed", "a^1b", "ab", "[x", "{x" };
+	std::vector<std::string> expected;
+	for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
+		networkServer_t server = Record(names[i], {});
+		server.adr.type = NA_IP;
+		server.adr.ip[0] = 10;
+		server.adr.ip[3] = static_cast<unsigned char>(i + 1);
+		server.adr.port = 27719;
+		server.challenge = scan.GetChallenge();
+		ASSERT_EQ(scan.InfoResponse(server), static_cast<int>(i));
+		expected.push_back(names[i]);
+	}
+	std::stable_sort(expected.begin(), expected.end(), [](const std::string &a, const std::string &b) {
+		return zxStr::IcmpNoColor(a.c_str(), b.c_str()) < 0;
+	});
+	scan.SetSorting(SORT_SERVERNAME);
+	std::vector<std::string> sorted;
+	for (int i = 0; i < scan.SortedServers().Num(); i++) {
+		sorted.push_back(scan[scan.SortedServers()[i]].serverInfo.GetString("si_name"));
+	}
+	EXPECT_EQ(sorted, expected);
+	// The sort keeps the order of equal names: "alpha" and "^1Alpha" stay as they came.
+	EXPECT_LT(std::find(sorted.begin(), sorted.end(), "^1Alpha"), std::find(sorted.begin(), sorted.end(), "alpha"));
 }
 
 } // namespace

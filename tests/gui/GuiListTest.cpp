@@ -121,6 +121,68 @@ TEST_F(GuiListGui, HeldUpdatesArePushedOnce) {
 	EXPECT_STREQ(list.ListName(), "");
 }
 
+// A refill in another order and an emptied list, as the server browser does them: the rows
+// read back right, no text is released while the state still shows it, and afterwards the
+// value pool holds exactly the texts the state shows.
+TEST_F(GuiListGui, RewrittenRowsReadBackAndLeaveNoTextsBehind) {
+	zxDict blank; // the emptied rows' text stays pooled
+	blank.Set("blank", "");
+	const int pooled = zxDict::globalValues.Num();
+	const int count = 40;
+	for (int i = 0; i < count; i++) {
+		list.Add(i, va("row %d", i));
+	}
+	EXPECT_EQ(zxDict::globalValues.Num(), pooled + count);
+	list.SetStateChanges(false);
+	list.Clear();
+	for (int i = count - 1; i >= 0; i -= 2) {
+		list.Add(i, va("row %d", i));
+	}
+	for (int i = count - 2; i >= 0; i -= 2) {
+		list.Add(i, va("row %d", i));
+	}
+	list.SetStateChanges(true);
+	for (int n = 0; n < count; n++) {
+		const int id = n < count / 2 ? count - 1 - 2 * n : count - 2 - 2 * (n - count / 2);
+		ASSERT_EQ(Item(n), va("row %d", id)) << n;
+	}
+	EXPECT_EQ(zxDict::globalValues.Num(), pooled + count);
+	// Half the rows get new texts: the old ones go.
+	list.SetStateChanges(false);
+	for (int i = 0; i < count; i += 2) {
+		list.Add(i, va("new %d", i));
+	}
+	list.SetStateChanges(true);
+	EXPECT_EQ(zxDict::globalValues.Num(), pooled + count);
+	list.Clear();
+	EXPECT_EQ(Item(count - 1), "");
+	EXPECT_EQ(zxDict::globalValues.Num(), pooled);
+}
+
+// Identifiers repeat once Push numbers rows after a Del: Add and Del take the first row.
+TEST_F(GuiListGui, RepeatedIdentifiersMeanTheirFirstRow) {
+	list.Push("a"); // 0
+	list.Push("b"); // 1
+	EXPECT_TRUE(list.Del(0));
+	list.Push("c"); // 1 again
+	list.Add(1, "B");
+	EXPECT_EQ(Item(0), "B");
+	EXPECT_EQ(Item(1), "c");
+	EXPECT_TRUE(list.Del(1));
+	list.Add(1, "C");
+	EXPECT_EQ(Item(0), "C");
+	EXPECT_EQ(list.Num(), 1);
+	EXPECT_TRUE(list.Del(1));
+	EXPECT_FALSE(list.Del(1));
+	EXPECT_FALSE(list.Del(0));
+	list.Add(-5, "minus");
+	list.Add(1019, "far");
+	list.Add(-5, "MINUS");
+	EXPECT_EQ(Item(0), "MINUS");
+	EXPECT_EQ(Item(1), "far");
+	EXPECT_EQ(list.Num(), 2);
+}
+
 // [SECTION] List windows
 
 class GuiListWindow : public zxGuiMenuTest {

@@ -472,6 +472,38 @@ TEST_F(DictTest, ManyKeysStayFindableThroughGrowthAndDeletes) {
 	}
 }
 
+// Look-ups settle most candidates on their length and last character before comparing them:
+// that shortcut must fold exactly the letters Icmp folds.
+TEST_F(DictTest, KeysEqualOnlyAsIcmpTellsThem) {
+	const struct {
+		const char *stored;
+		const char *asked;
+		bool found;
+	} cases[] = {
+		{ "item_A", "item_a", true },
+		{ "item_z", "ITEM_Z", true },
+		{ "item_[", "item_{", false },
+		{ "item_@", "item_`", false },
+		{ "item_\xc9", "item_\xe9", false },
+		{ "item_1", "item_2", false },
+		{ "A", "a", true },
+		{ "ab", "abc", false },
+		{ "ab", "a", false },
+		{ "^x", "^X", true },
+		{ "x_]", "X_}", false },
+		{ "Key7", "kEY7", true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.stored) + " / " + c.asked);
+		zxDict d;
+		d.Set("other", "o");
+		d.Set(c.stored, "v");
+		EXPECT_EQ(d.FindKey(c.asked) != nullptr, c.found);
+		EXPECT_EQ(d.FindKeyIndex(c.asked), c.found ? 1 : -1);
+		EXPECT_EQ(zxStr::Icmp(c.stored, c.asked) == 0, c.found);
+	}
+}
+
 TEST_F(DictTest, CopyMergesAssignmentCopiesExactly) {
 	zxDict a;
 	a.Set("x", "1");

@@ -165,6 +165,20 @@ TEST(zxStrStorage, ConstructorsAndAppendForms) {
 	EXPECT_STREQ((zxStr("ab") + "cd").c_str(), "abcd");
 }
 
+// Appended numbers are written without printf, as "%d" and "%u" write them.
+TEST(zxStrStorage, AppendedNumbersReadAsPrintfWritesThem) {
+	for (const int n : { 0, 7, -1, 10, -10, 99999, INT_MAX, INT_MIN, INT_MIN + 1 }) {
+		zxStr s("x");
+		s += n;
+		EXPECT_EQ(std::string(s.c_str()), "x" + std::to_string(n));
+	}
+	for (const unsigned n : { 0u, 9u, 4000000000u, UINT_MAX }) {
+		zxStr s;
+		s += n;
+		EXPECT_EQ(std::string(s.c_str()), std::to_string(n));
+	}
+}
+
 TEST(zxStrStorage, InsertFillAndCap) {
 	zxStr s("ace");
 	s.Insert('b', 1);
