@@ -42,6 +42,13 @@ static zxCVar g_doubleVision("g_doubleVision", "1", CVAR_GAME | CVAR_ARCHIVE | C
 							 "show double vision when taking damage");
 static zxCVar g_muzzleFlash("g_muzzleFlash", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL,
 							"show muzzle flashes");
+// Read by the engine's settings menu, which pauses the game through g_stoptime; the game
+// keeps their values.
+static zxCVar g_stoptime("g_stoptime", "0", CVAR_GAME | CVAR_BOOL, "stop time");
+static zxCVar g_showHud("g_showHud", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "show the HUD");
+static zxCVar ui_showGun("ui_showGun", "1", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE | CVAR_BOOL, "show the gun model");
+static zxCVar g_bloodEffects("g_bloodEffects", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "show blood splats, sprays and gibs");
+static zxCVar g_hitEffect("g_hitEffect", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "mess up the player camera when taking damage");
 static zxCVar g_editEntityMode("g_editEntityMode", "0", CVAR_GAME | CVAR_INTEGER,
 							   "0 = normal\n1 = lights\n2 = sounds\n3 = articulated figures", 0, 3);
 

@@ -241,7 +241,16 @@ void DrawShadows(zxCVar &cvar) {
 
 // [SECTION] Tables
 
-CVarOption controlOptions[] = {
+template<int N>
+void InitRows(CVarOption (&rows)[N]) {
+	for (CVarOption &row : rows) {
+		row.Init();
+	}
+}
+
+} // namespace
+
+CVarOption controlOptions[17] = {
 	CVarOption("Mouse Settings"),
 	CVarOption("sensitivity", "Sensitivity", OT_FLOAT, 0.01f, 30.0f),
 	CVarOption("m_smooth", "Smoothing Samples", OT_INT, 1, 8),
@@ -262,7 +271,7 @@ CVarOption controlOptions[] = {
 };
 static_assert(sizeof(controlOptions) / sizeof(controlOptions[0]) == 17, "the control options");
 
-CVarOption gameOptions[] = {
+CVarOption gameOptions[15] = {
 	CVarOption("Movement and Weapons"),
 	CVarOption("in_alwaysRun", "Always Run", OT_BOOL),
 	CVarOption("in_toggleCrouch", "Toggle Crouch", OT_BOOL),
@@ -280,15 +289,6 @@ CVarOption gameOptions[] = {
 	CVarOption("Other Options"),
 };
 static_assert(sizeof(gameOptions) / sizeof(gameOptions[0]) == 15, "the game options");
-
-template<int N>
-void InitRows(CVarOption (&rows)[N]) {
-	for (CVarOption &row : rows) {
-		row.Init();
-	}
-}
-
-} // namespace
 
 CVarOption videoOptionsImmediately[16] = {
 	CVarOption("Options that take effect immediately"),
@@ -343,6 +343,8 @@ void InitMenu() {
 		ImVec2(viewport->Pos.x + 0.025f * viewport->Size.x, viewport->Pos.y + 0.025f * viewport->Size.y);
 	q8settingsWinInitialized = true;
 }
+
+} // namespace
 
 void DrawOtherOptionsMenu() {
 	float scale = hooks::GetScale();
@@ -405,6 +407,8 @@ void DrawOtherOptionsMenu() {
 		hooks::OpenWindow(Q8_ImGuiWin_Demo);
 	}
 }
+
+namespace {
 
 void DrawGameOptionsMenu() {
 	BeginTabChild("gamechild");

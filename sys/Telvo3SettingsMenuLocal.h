@@ -38,8 +38,13 @@ void SeparatorText(const char *label);
 bool IsConfirmKeyPressed();
 bool IsCancelKeyPressed();
 
-// The video tab's immediately applied options, drawn at its end.
+// The option tables: the control and game tabs', and the video tab's immediately applied
+// options, drawn at its end.
+extern CVarOption controlOptions[17];
+extern CVarOption gameOptions[15];
 extern CVarOption videoOptionsImmediately[16];
+// The game tab's ImGui section: scale, theme, style file and code, the demo window.
+void DrawOtherOptionsMenu();
 
 // The other units' tabs: initialised at each opening, drawn while selected.
 void InitBindingEntries();

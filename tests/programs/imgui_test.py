@@ -6,10 +6,11 @@ layout in the configuration folder. The dedicated server starts no ImGui and say
 import os
 import shutil
 import subprocess
+import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, run_as_user
+from programs_support import ScratchFolder, make_box_room, run_as_user
 
 # The theme's window background, (0.14, 0.14, 0.16) in 8 bits.
 WINDOW_BG = (36, 36, 41)
@@ -62,6 +63,49 @@ class ImGuiProgramTest(unittest.TestCase):
             self.assertIsNotNone(layout, out)
             with open(layout) as f:
                 self.assertIn("[Window][Advance Settings Menu]", f.read())
+
+    def test_the_menu_pauses_the_game_while_it_is_open(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("convert"):
+            self.skipTest("no Xvfb or ImageMagick")
+        with ScratchFolder() as home:
+            save = os.path.join(home, "save")
+            make_box_room(save)
+            env = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config"}
+            cmd = [support.ARGS.with_xvfb] + support.user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+map", "box", "+wait", "60", "+telvo3Settings",
+                 "+wait", "30", "+g_stoptime", "+screenshot", "+telvo3Settings", "+wait", "30", "+g_stoptime",
+                 "+quit"], env=env, window=True)
+            run = subprocess.run(cmd, capture_output=True, text=True, timeout=240,
+                                 env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+            out = run.stdout + run.stderr
+            self.assertEqual(run.returncode, 0, out)
+            paused = out.find('"g_stoptime" is:"1"')
+            self.assertGreaterEqual(paused, 0, out)
+            self.assertGreater(out.find('"g_stoptime" is:"0"', paused), paused, out)
+            shot = os.path.join(save, "base", "screenshots", "shot00001.tga")
+            self.assertGreaterEqual(share_near(shot, WINDOW_BG), 0.05)
+
+    def test_f10_in_play_opens_the_menu(self):
+        if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("xdotool"):
+            self.skipTest("no Xvfb or xdotool")
+        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
+        # F10 opens the menu, which pauses the game; F6 prints the pause, which function keys
+        # reach through the menu; F7 quits.
+        steps = ",".join(["wait:1:Map: box", "pause:2", "key:F10", "pause:1", "key:F6", "pause:1", "key:F7"])
+        with ScratchFolder() as home:
+            save = os.path.join(home, "save")
+            make_box_room(save)
+            cmd = support.user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "in_useGamepad", "0", "+bind", "F6",
+                 "g_stoptime", "+bind", "F7", "quit", "+map", "box"],
+                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
+            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, steps, "--"] + cmd,
+                                 capture_output=True, text=True, timeout=250)
+        out = run.stdout + run.stderr
+        self.assertEqual(run.returncode, 0, out)
+        self.assertNotIn("menu_keys_driver:", out)
+        self.assertIn('"g_stoptime" is:"1"', out)
 
     def test_the_dedicated_server_has_no_imgui_and_says_so(self):
         with ScratchFolder() as home:

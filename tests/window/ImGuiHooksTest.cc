@@ -301,13 +301,7 @@ TEST_F(ImGuiHooksTest, ClosingTheDemoWindowClearsItsBit) {
 	const float size = ImGui::GetFontSize();
 	const float x = demo->Pos.x + demo->Size.x - style.FramePadding.x - size * 0.5f;
 	const float y = demo->Pos.y + style.FramePadding.y + size * 0.5f;
-	MovePointer(x, y);
-	SwapFrame();
-	Xdotool("mousedown 1");
-	SwapFrame();
-	Xdotool("mouseup 1");
-	SwapFrame();
-	SwapFrame();
+	Click(x, y);
 	EXPECT_EQ(hooks::GetOpenWindowsMask(), Q8_ImGuiWin_Settings);
 }
 

@@ -133,6 +133,17 @@ protected:
 		EXPECT_EQ(gy, sy);
 	}
 
+	// A left click at the point of the window, with the frames Dear ImGui needs to see it.
+	void Click(float x, float y) {
+		MovePointer(x, y);
+		SwapFrame();
+		Xdotool("mousedown 1");
+		SwapFrame();
+		Xdotool("mouseup 1");
+		SwapFrame();
+		SwapFrame();
+	}
+
 	ImGuiWindow *DrawnWindow(const char *name) {
 		ImGuiWindow *w = ImGui::FindWindowByName(name);
 		return w != nullptr && w->Active ? w : nullptr;
