@@ -26,6 +26,7 @@
 #include "framework/Localize.h"
 #include "framework/MemInfo.h"
 #include "framework/StandIns.h"
+#include "framework/Telvo3ServerBrowser.h"
 #include "framework/async/AsyncClient.h"
 #include "framework/UsercmdGen.h"
 #include "renderer/ImageBuildList.h"

@@ -3,6 +3,7 @@
 
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
+#include "framework/Telvo3ServerBrowser.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Telvo3SettingsMenu.h"
 

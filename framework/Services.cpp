@@ -54,6 +54,7 @@ zxRenderModelManager *renderModelManager = nullptr;
 glconfig_t glConfig;
 void (*R_GiveSoundWindow)(const zxMaterial *material) = nullptr;
 void (*imguiSelectTexture)(int unit) = nullptr;
+unsigned int (*R_LevelShotTexture)(const char *path) = nullptr;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;

@@ -17,6 +17,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/SessionLocal.h"
+#include "framework/Telvo3ServerBrowser.h"
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "renderer/RenderSystem.h"
@@ -135,57 +136,43 @@ const zxDict *StandInCalls_LastDict() {
 	return standInLastDict;
 }
 
-// [SECTION] Server-browser menus
+// [SECTION] Create-server and player-setup windows
 
 #if !defined(NORV_DEDICATED)
 namespace {
-// Opens the window, closes it when an ImGui window has the focus, and otherwise brings it to
-// the front.
-void ToggleImGuiWindow(Q8ImGuiWindow win) {
-	if ((Q8::ImGuiHooks::GetOpenWindowsMask() & win) == 0) {
-		Q8::ImGuiHooks::OpenWindow(win);
-	} else if (ImGui::GetCurrentContext() != nullptr) {
-		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) {
-			Q8::ImGuiHooks::CloseWindow(win);
-		} else {
-			ImGui::SetNextWindowFocus();
-		}
+// An empty window under its title while its flag is set; its close box clears the flag.
+void DrawEmptyWindow(const char *title, bool &open) {
+	if (!open) {
+		return;
 	}
-}
-
-// An empty window under the menu's title; closing it clears the window's bit.
-void DrawEmptyWindow(const char *title, Q8ImGuiWindow win) {
 	const ImVec2 display = ImGui::GetIO().DisplaySize;
-	ImGui::SetNextWindowPos(ImVec2(display.x * 0.25f, display.y * 0.25f), ImGuiCond_FirstUseEver);
-	ImGui::SetNextWindowSize(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver);
-	bool open = true;
+	ImGui::SetNextWindowPos(ImVec2(display.x * 0.3f, display.y * 0.3f), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowSize(ImVec2(display.x * 0.4f, display.y * 0.4f), ImGuiCond_FirstUseEver);
 	ImGui::Begin(title, &open);
 	ImGui::End();
-	if (!open) {
-		Q8::ImGuiHooks::CloseWindow(win);
-	}
 }
 } // namespace
 #endif
 
-void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args) {
-	RecordCommand("Com_Telvo3ServerBrowser_f", args);
+void Com_OpenTelvo3CreateServer() {
+	Telvo3Browser::showcreateServerWindow = true;
+}
+
+void Com_OpenTelvo3PlayerSetup() {
+	Telvo3Browser::showplayerSetupwindow = true;
+}
+
+void Com_DrawTelvo3CreateServer() {
 #if !defined(NORV_DEDICATED)
-	ToggleImGuiWindow(Q8_ImGuiWin_ServerBrowser);
+	DrawEmptyWindow("Create Server", Telvo3Browser::showcreateServerWindow);
 #endif
 }
 
-void Com_OpenCloseTelvo3ServerBrowser(bool) {}
-
-void Com_DrawTelvo3ServerBrowser() {
+void Com_DrawTelvo3PlayerSetup() {
 #if !defined(NORV_DEDICATED)
-	DrawEmptyWindow("Server Browser", Q8_ImGuiWin_ServerBrowser);
+	DrawEmptyWindow("Player Setup", Telvo3Browser::showplayerSetupwindow);
 #endif
 }
-
-void Com_DrawTelvo3CreateServer() {}
-
-void Com_DrawTelvo3PlayerSetup() {}
 
 // [SECTION] Offline compiler commands
 

@@ -105,13 +105,12 @@ void StandInCalls_Record(const char *line);
 // The dictionary the last editor stand-in was given.
 const zxDict *StandInCalls_LastDict();
 
-// [SECTION] Server-browser menus
-// Replaced by the server browser and its create-server and player-setup windows.
+// [SECTION] Create-server and player-setup windows
+// Replaced by the windows themselves: each is drawn empty, under its title, while the server
+// browser's menu has it open.
 
-// The command toggles the window's bit; the window is drawn empty, under its title.
-void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
-void Com_OpenCloseTelvo3ServerBrowser(bool open);
-void Com_DrawTelvo3ServerBrowser();
+void Com_OpenTelvo3CreateServer();
+void Com_OpenTelvo3PlayerSetup();
 void Com_DrawTelvo3CreateServer();
 void Com_DrawTelvo3PlayerSetup();
 

@@ -392,6 +392,9 @@ public:
 	static zxCVar image_downSizeLimit;
 };
 
+// The OpenGL texture of an image file for Dear ImGui to draw (a map's level shot), 0 when it
+// has none; set by the renderer's install function, null without a renderer.
+extern unsigned int (*R_LevelShotTexture)(const char *path);
 extern zxImageManager *globalImages;
 // The manager itself, for the renderer's install function.
 extern zxImageManager imageManager;

@@ -497,6 +497,18 @@ void CloseWindow(Q8ImGuiWindow win) {
 	openImguiWindows &= ~win;
 }
 
+void ToggleWindow(Q8ImGuiWindow win) {
+	if ((openImguiWindows & win) == 0) {
+		OpenWindow(win);
+	} else if (imguiCtx != nullptr) {
+		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) {
+			CloseWindow(win);
+		} else {
+			ImGui::SetNextWindowFocus();
+		}
+	}
+}
+
 int GetOpenWindowsMask() {
 	return openImguiWindows;
 }

@@ -73,6 +73,9 @@ bool ShouldShowCursor();
 
 void OpenWindow(Q8ImGuiWindow win);
 void CloseWindow(Q8ImGuiWindow win);
+// What the menus' commands do: open the window, close it while an ImGui window has the
+// focus, and otherwise bring it to the front.
+void ToggleWindow(Q8ImGuiWindow win);
 int GetOpenWindowsMask();
 
 // The factor ImGui's font is scaled by (imgui_scale, or from the display's DPI when negative).

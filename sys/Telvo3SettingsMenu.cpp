@@ -427,15 +427,7 @@ void DrawGameOptionsMenu() {
 using namespace Telvo3Settings;
 
 void Com_Telvo3Settings_f(const zxCmdArgs &) {
-	if ((hooks::GetOpenWindowsMask() & Q8_ImGuiWin_Settings) == 0) {
-		hooks::OpenWindow(Q8_ImGuiWin_Settings);
-	} else if (ImGui::GetCurrentContext() != nullptr) {
-		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) {
-			hooks::CloseWindow(Q8_ImGuiWin_Settings);
-		} else {
-			ImGui::SetNextWindowFocus();
-		}
-	}
+	hooks::ToggleWindow(Q8_ImGuiWin_Settings);
 }
 
 void Com_OpenCloseTelvo3SettingsMenu(bool open) {

@@ -82,6 +82,25 @@ void zxServerScan::LocalClear() {
 	}
 }
 
+void zxServerScan::RemoveServer(int index) {
+	if (index < 0 || index >= Num()) {
+		return;
+	}
+	zxDict *info = &(*this)[index].serverInfo;
+	zxDict::ClearMany(&info, 1);
+	RemoveIndex(index);
+	for (int i = m_sortedServers.Num() - 1; i >= 0; i--) {
+		if (m_sortedServers[i] == index) {
+			m_sortedServers.RemoveIndex(i);
+		} else if (m_sortedServers[i] > index) {
+			m_sortedServers[i]--;
+		}
+	}
+	// The address index is built again at the next look.
+	addressHash.Clear();
+	addressed = 0;
+}
+
 void zxServerScan::Clear() {
 	LocalClear();
 	ReleaseServers();

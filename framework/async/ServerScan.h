@@ -72,6 +72,8 @@ public:
 	void EmitGetInfo(netadr_t &serv);
 	void EndServers();
 	void Clear();
+	// Takes one server out of the list (later ones move down) and out of the sorted index.
+	void RemoveServer(int index);
 	void SetState(scan_state_t state);
 	scan_state_t GetState() const { return scan_state; }
 	// True while an internet scan takes addresses from the master.

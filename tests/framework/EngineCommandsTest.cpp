@@ -308,7 +308,7 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "MatbuildDir textures", { "MatBuildDir_f textures" }, -1 },
 		// Without Dear ImGui nothing opens.
 		{ "telvo3Settings", {}, -1 },
-		{ "serverbrowser", { "Com_Telvo3ServerBrowser_f" }, -1 },
+		{ "serverbrowser", {}, -1 },
 	};
 	aasCompiler = &aasCompilerDouble;
 	for (const auto &c : cases) {

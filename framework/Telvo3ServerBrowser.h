@@ -1,0 +1,44 @@
+#ifndef NORV_FRAMEWORK_TELVO3SERVERBROWSER_H
+#define NORV_FRAMEWORK_TELVO3SERVERBROWSER_H
+
+// The server browser, an ImGui window over the game that lists what the client's scan finds,
+// filters and shows it, and joins a server through "connect"; its menu opens the
+// create-server and player-setup windows. The dedicated server has the command only, which
+// says why nothing opens.
+
+class zxCmdArgs;
+
+// "serverbrowser": opens the browser, closes it while an ImGui window has the focus, and
+// otherwise brings it to the front.
+void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
+// Called as the browser's window bit is set or cleared: opening starts a scan.
+void Com_OpenCloseTelvo3ServerBrowser(bool open);
+// Draws the browser for one ImGui frame.
+void Com_DrawTelvo3ServerBrowser();
+
+namespace Telvo3Browser {
+// The browser's state a test looks at: the window flags, the selection, the connect dialog's
+// address and the filter text, and the time of the last refresh (ImGui seconds).
+extern bool showServerBrowserWindow;
+extern bool showcreateServerWindow;
+extern bool showplayerSetupwindow;
+extern double lastMasterServerRefreshTime;
+extern int g_selectedServer;
+extern char connect_addr[64];
+extern char g_filterBuf[128];
+// Whether the typed address may go to "connect": host name characters, digits, '.', ':',
+// '-' and '_' only.
+bool IsConnectAddress(const char *address);
+} // namespace Telvo3Browser
+
+struct networkServer_t;
+namespace Telvo3Browser {
+// The name a server goes by: its si_name, or its address.
+const char *ServerName(const networkServer_t &server);
+// Whether the filter text occurs in the server's name or map, without regard to case.
+bool PassesFilter(const networkServer_t &server);
+// si_maxplayers, 0 when missing.
+int MaxPlayers(const networkServer_t &server);
+} // namespace Telvo3Browser
+
+#endif

@@ -1,0 +1,152 @@
+// The server browser over a real OpenGL window (a private Xvfb with Mesa): opening starts the
+// scan the LAN setting asks for, the names and filters the table shows, addresses that may go
+// to "connect", removing a server keeps the scan's sorted index whole, and closing the browser
+// closes its other windows.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/CVarSystem.h"
+#include "framework/StandIns.h"
+#include "framework/Telvo3ServerBrowser.h"
+#include "framework/async/AsyncClient.h"
+#include "framework/async/AsyncNetwork.h"
+#include "framework/async/ServerScan.h"
+#include "sys/ImGuiHooks.h"
+#include "tests/window/ImGuiTestSupport.h"
+
+namespace {
+
+namespace hooks = Q8::ImGuiHooks;
+using namespace Telvo3Browser;
+
+networkServer_t Server(const char *name, const char *map, int last) {
+	networkServer_t s;
+	if (name != nullptr) {
+		s.serverInfo.Set("si_name", name);
+	}
+	if (map != nullptr) {
+		s.serverInfo.Set("si_map", map);
+	}
+	s.adr.type = NA_IP;
+	s.adr.ip[0] = 10;
+	s.adr.ip[3] = static_cast<unsigned char>(last);
+	s.adr.port = 27666;
+	return s;
+}
+
+class ImGuiServerBrowserTest : public zxImGuiWindowTest {
+protected:
+	void TearDown() override {
+		zxAsyncNetwork::client.serverList.Clear();
+		g_filterBuf[0] = '\0';
+		zxImGuiWindowTest::TearDown();
+	}
+};
+
+TEST_F(ImGuiServerBrowserTest, OpeningScansTheKindTheLanSettingAsks) {
+	Start();
+	zxServerScan &scan = zxAsyncNetwork::client.serverList;
+	cvarSystem->SetCVarBool("net_LANServer", true);
+	hooks::OpenWindow(Q8_ImGuiWin_ServerBrowser);
+	EXPECT_TRUE(showServerBrowserWindow);
+	EXPECT_EQ(scan.GetState(), LAN_SCAN);
+	SwapFrame();
+	ASSERT_NE(DrawnWindow("Server Browser"), nullptr);
+	hooks::CloseWindow(Q8_ImGuiWin_ServerBrowser);
+	EXPECT_FALSE(showServerBrowserWindow);
+
+	cvarSystem->SetCVarBool("net_LANServer", false);
+	hooks::OpenWindow(Q8_ImGuiWin_ServerBrowser);
+	EXPECT_NE(scan.GetState(), LAN_SCAN);
+	EXPECT_FALSE(cvarSystem->GetCVarBool("net_LANServer"));
+
+	// The browser's close box closes the create-server and player-setup windows with it.
+	Com_OpenTelvo3CreateServer();
+	Com_OpenTelvo3PlayerSetup();
+	SwapFrame();
+	ASSERT_NE(DrawnWindow("Create Server"), nullptr);
+	showServerBrowserWindow = false;
+	SwapFrame();
+	EXPECT_FALSE(showcreateServerWindow);
+	EXPECT_FALSE(showplayerSetupwindow);
+	EXPECT_EQ(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_ServerBrowser, 0);
+}
+
+TEST_F(ImGuiServerBrowserTest, TheFilterFindsNameOrMapWithoutRegardToCase) {
+	const struct {
+		const char *filter;
+		const char *name;
+		const char *map;
+		bool shown;
+	} cases[] = {
+		{ "", "Anything", "game/x", true },
+		{ "BOX", "bar's box", "game/dm1", true },
+		{ "DM1", "bar's box", "game/dm1", true },
+		// Latin-1 capitals match their small letters.
+		{ "\xC9" "COLE", "\xE9" "cole", "game/x", true },
+		{ "arena", "bar's box", "game/dm1", false },
+		// Without a name the address stands for it.
+		{ "10.0.0.7", nullptr, "game/x", true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.filter);
+		zxStr::Copynz(g_filterBuf, c.filter, sizeof(g_filterBuf));
+		EXPECT_EQ(PassesFilter(Server(c.name, c.map, 7)), c.shown);
+	}
+	EXPECT_STREQ(ServerName(Server("", "m", 7)), "10.0.0.7:27666");
+	EXPECT_EQ(MaxPlayers(Server("n", "m", 1)), 0);
+}
+
+TEST_F(ImGuiServerBrowserTest, OnlyHostNamesAndAddressesGoToConnect) {
+	const struct {
+		const char *address;
+		bool allowed;
+	} cases[] = {
+		{ "127.0.0.1:27666", true },
+		{ "my-server_2.example.org", true },
+		{ "", false },
+		{ "1.2.3.4; quit", false },
+		{ "host\nquit", false },
+		{ "\"host\"", false },
+		{ "host$x", false },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(IsConnectAddress(c.address), c.allowed) << c.address;
+	}
+}
+
+TEST_F(ImGuiServerBrowserTest, RemovingAServerKeepsTheSortedIndexWithinTheList) {
+	zxServerScan &scan = zxAsyncNetwork::client.serverList;
+	scan.SetupLANScan();
+	for (int i = 0; i < 5; i++) {
+		networkServer_t s = Server(("server " + std::to_string(4 - i)).c_str(), "game/m", i + 1);
+		s.challenge = scan.GetChallenge();
+		scan.InfoResponse(s);
+	}
+	ASSERT_EQ(scan.SortedServers().Num(), 5);
+	scan.SetSorting(SORT_SERVERNAME);
+	scan.RemoveServer(2);
+	ASSERT_EQ(scan.Num(), 4);
+	// A later sort and filter read only what is listed.
+	scan.SetSorting(SORT_MAP);
+	scan.SetSorting(SORT_SERVERNAME);
+	std::vector<int> sorted;
+	for (int i = 0; i < scan.SortedServers().Num(); i++) {
+		sorted.push_back(scan.SortedServers()[i]);
+	}
+	EXPECT_EQ(sorted.size(), 4u);
+	for (int index : sorted) {
+		EXPECT_GE(index, 0);
+		EXPECT_LT(index, 4);
+	}
+	EXPECT_STREQ(scan[2].serverInfo.GetString("si_name"), "server 1");
+	scan.RemoveServer(-1);
+	scan.RemoveServer(4);
+	EXPECT_EQ(scan.Num(), 4);
+}
+
+} // namespace
