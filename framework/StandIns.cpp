@@ -6,10 +6,6 @@
 #include <cstring>
 #include <map>
 
-#if !defined(NORV_DEDICATED)
-#include <imgui.h>
-#endif
-
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
@@ -17,9 +13,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/SessionLocal.h"
-#include "framework/Telvo3ServerBrowser.h"
 #include "sys/Events.h"
-#include "sys/ImGuiHooks.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sys/Sys.h"
@@ -134,44 +128,6 @@ void StandInCalls_Record(const char *line) {
 
 const zxDict *StandInCalls_LastDict() {
 	return standInLastDict;
-}
-
-// [SECTION] Create-server and player-setup windows
-
-#if !defined(NORV_DEDICATED)
-namespace {
-// An empty window under its title while its flag is set; its close box clears the flag.
-void DrawEmptyWindow(const char *title, bool &open) {
-	if (!open) {
-		return;
-	}
-	const ImVec2 display = ImGui::GetIO().DisplaySize;
-	ImGui::SetNextWindowPos(ImVec2(display.x * 0.3f, display.y * 0.3f), ImGuiCond_FirstUseEver);
-	ImGui::SetNextWindowSize(ImVec2(display.x * 0.4f, display.y * 0.4f), ImGuiCond_FirstUseEver);
-	ImGui::Begin(title, &open);
-	ImGui::End();
-}
-} // namespace
-#endif
-
-void Com_OpenTelvo3CreateServer() {
-	Telvo3Browser::showcreateServerWindow = true;
-}
-
-void Com_OpenTelvo3PlayerSetup() {
-	Telvo3Browser::showplayerSetupwindow = true;
-}
-
-void Com_DrawTelvo3CreateServer() {
-#if !defined(NORV_DEDICATED)
-	DrawEmptyWindow("Create Server", Telvo3Browser::showcreateServerWindow);
-#endif
-}
-
-void Com_DrawTelvo3PlayerSetup() {
-#if !defined(NORV_DEDICATED)
-	DrawEmptyWindow("Player Setup", Telvo3Browser::showplayerSetupwindow);
-#endif
 }
 
 // [SECTION] Offline compiler commands

@@ -105,15 +105,6 @@ void StandInCalls_Record(const char *line);
 // The dictionary the last editor stand-in was given.
 const zxDict *StandInCalls_LastDict();
 
-// [SECTION] Create-server and player-setup windows
-// Replaced by the windows themselves: each is drawn empty, under its title, while the server
-// browser's menu has it open.
-
-void Com_OpenTelvo3CreateServer();
-void Com_OpenTelvo3PlayerSetup();
-void Com_DrawTelvo3CreateServer();
-void Com_DrawTelvo3PlayerSetup();
-
 // [SECTION] Offline compiler commands
 // Replaced by the bump-map baker, the RoQ encoder and the material builder; each sets
 // com_editorCMDActive while it runs.

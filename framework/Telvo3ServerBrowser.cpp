@@ -1,7 +1,8 @@
 // The server browser window: the scan's list in a table with a filter, the selected server's
 // details and level shot, joining by a click, by the details' button or by a typed address,
-// and the menu that rescans, stops, clears and opens the create-server and player-setup
-// windows.
+// and the menu that rescans, stops, clears and opens the create-server window (the settings
+// of a network game, the maps declared for its game type, "SpawnServer") and the
+// player-setup window (name, data rate, model, weapon options).
 
 #include "framework/Telvo3ServerBrowser.h"
 
@@ -14,6 +15,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
+#include "framework/DeclEntityDef.h"
 #include "framework/FileSystem.h"
 #include "framework/StandIns.h"
 #include "framework/async/AsyncClient.h"
@@ -23,6 +25,7 @@
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
+#include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
 
 #if !defined(NORV_DEDICATED)
@@ -65,6 +68,14 @@ void Com_Telvo3ServerBrowser_f(const zxCmdArgs &) {
 void Com_OpenCloseTelvo3ServerBrowser(bool) {}
 
 void Com_DrawTelvo3ServerBrowser() {}
+
+void Com_OpenTelvo3CreateServer() {}
+
+void Com_OpenTelvo3PlayerSetup() {}
+
+void Com_DrawTelvo3CreateServer() {}
+
+void Com_DrawTelvo3PlayerSetup() {}
 
 #else
 
@@ -391,6 +402,389 @@ void Com_DrawTelvo3ServerBrowser() {
 		showplayerSetupwindow = false;
 		CloseBrowser();
 	}
+}
+
+// [SECTION] Create-server window
+
+namespace Telvo3Browser {
+
+char g_createServerName[128] = "Norv Server";
+int g_createServerGameTypeIndex = 0;
+bool g_createServerNeedsMapRefresh = true;
+zxList<int> g_createServerMapIndexList(16);
+zxList<zxStr> g_createServerMapNameList(16);
+int g_createServerSelectedMapIndex = 0;
+int g_createServerMaxPlayers = 8;
+bool g_createServerTeamDamage = false;
+bool g_createServerWarmup = false;
+bool g_createServerPure = false;
+bool g_createServerRunMapCycle = false;
+bool g_createServerReloadEngine = false;
+bool g_createServerAllowServerMod = false;
+bool g_createServerDedicated = false;
+bool g_createServerAllowSpectators = true;
+int g_createServerFragLimit = 0;
+int g_createServerTimeLimit = 0;
+int g_createServerConfigServerRate = 0;
+char g_createServerMapCycleStr[256] = {};
+
+} // namespace Telvo3Browser
+
+namespace {
+
+const char *const g_gameTypeNames[] = { "Deathmatch", "Team DM" };
+const char *const serverRates[] = { "Disabled", "128 kbps", "256 kbps", "384 kbps", "512 kbps", "LAN/Auto" };
+
+const char *Localized(const char *text) {
+	const zxLangDict *dict = common != nullptr ? common->GetLanguageDict() : nullptr;
+	return dict != nullptr ? dict->GetString(text) : text;
+}
+
+// A map declaration's name for people: its language text, by "name" or else "path".
+const char *MapDisplayName(const zxDict &decl) {
+	const char *name = decl.GetString("name");
+	return Localized(name[0] != '\0' ? name : decl.GetString("path"));
+}
+
+bool CVarBool(const char *name) {
+	return cvarSystem->GetCVarBool(name);
+}
+
+} // namespace
+
+void RefreshCreateServerMapList() {
+	g_createServerMapIndexList.Clear();
+	g_createServerMapNameList.Clear();
+	g_createServerSelectedMapIndex = 0;
+	const int type = g_createServerGameTypeIndex;
+	const char *key = type >= 0 && type < 2 ? g_gameTypeNames[type] : "Deathmatch";
+	const int maps = fileSystem != nullptr && fileSystem->IsInitialized() ? fileSystem->GetNumMaps() : 0;
+	for (int j = 0; j < maps; j++) {
+		const zxDict *decl = fileSystem->GetMapDecl(j);
+		if (decl == nullptr || atoi(decl->GetString(key, "0")) == 0) {
+			continue;
+		}
+		g_createServerMapIndexList.Append(j);
+		g_createServerMapNameList.Append(MapDisplayName(*decl));
+	}
+	g_createServerNeedsMapRefresh = false;
+}
+
+void Com_OpenTelvo3CreateServer() {
+	showcreateServerWindow = true;
+	RefreshCreateServerMapList();
+	g_createServerAllowServerMod = CVarBool("net_serverAllowServerMod");
+	g_createServerReloadEngine = CVarBool("net_serverReloadEngine");
+	g_createServerRunMapCycle = CVarBool("g_runMapCycle");
+	zxStr::Copynz(g_createServerMapCycleStr, cvarSystem->GetCVarString("g_mapCycle"), sizeof(g_createServerMapCycleStr));
+	g_createServerConfigServerRate = cvarSystem->GetCVarInteger("gui_configServerRate");
+	g_createServerPure = CVarBool("si_pure");
+	g_createServerTeamDamage = CVarBool("si_teamDamage");
+	g_createServerFragLimit = cvarSystem->GetCVarInteger("si_fragLimit");
+	g_createServerTimeLimit = cvarSystem->GetCVarInteger("si_timeLimit");
+	g_createServerWarmup = CVarBool("si_warmup");
+	g_createServerAllowSpectators = CVarBool("si_spectators");
+}
+
+namespace {
+
+bool HasMapSelection() {
+	return g_createServerSelectedMapIndex >= 0 && g_createServerSelectedMapIndex < g_createServerMapIndexList.Num();
+}
+
+const zxDict *SelectedMapDecl() {
+	return HasMapSelection() && fileSystem != nullptr && fileSystem->IsInitialized()
+			   ? fileSystem->GetMapDecl(g_createServerMapIndexList[g_createServerSelectedMapIndex])
+			   : nullptr;
+}
+
+bool ComboOfStrings(const char *label, int *index, const zxList<zxStr> &items) {
+	return ImGui::Combo(
+		label, index,
+		[](void *data, int i, const char **text) {
+			*text = (*static_cast<const zxList<zxStr> *>(data))[i].c_str();
+			return true;
+		},
+		const_cast<zxList<zxStr> *>(&items), items.Num());
+}
+
+void StartServer() {
+	if (!HasMapSelection()) {
+		return;
+	}
+	const zxDict *decl = SelectedMapDecl();
+	const char *path = decl != nullptr ? decl->GetString("path") : "";
+	cvarSystem->SetCVarString("si_name", g_createServerName);
+	cvarSystem->SetCVarString("si_map", path);
+	cvarSystem->SetCVarString("si_gametype", g_gameTypeNames[g_createServerGameTypeIndex]);
+	cvarSystem->SetCVarInteger("si_maxplayers", g_createServerMaxPlayers);
+	cvarSystem->SetCVarInteger("net_serverDedicated", g_createServerDedicated ? 1 : 0);
+	cvarSystem->SetCVarBool("net_serverAllowServerMod", g_createServerAllowServerMod);
+	cvarSystem->SetCVarBool("net_serverReloadEngine", g_createServerReloadEngine);
+	cvarSystem->SetCVarBool("g_runMapCycle", g_createServerRunMapCycle);
+	cvarSystem->SetCVarString("g_mapCycle", g_createServerMapCycleStr);
+	cvarSystem->SetCVarBool("si_pure", g_createServerPure);
+	cvarSystem->SetCVarInteger("gui_configServerRate", g_createServerConfigServerRate);
+	cvarSystem->SetCVarBool("si_teamDamage", g_createServerTeamDamage);
+	cvarSystem->SetCVarInteger("si_fragLimit", g_createServerFragLimit);
+	cvarSystem->SetCVarInteger("si_timeLimit", g_createServerTimeLimit);
+	cvarSystem->SetCVarBool("si_warmup", g_createServerWarmup);
+	cvarSystem->SetCVarBool("si_spectators", g_createServerAllowSpectators);
+	showcreateServerWindow = false;
+	CloseBrowser();
+	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "SpawnServer\n");
+}
+
+void DrawLevelShotOf(const char *path, const ImVec2 &size) {
+	unsigned int texture = 0;
+	char shot[1024] = {};
+	if (path[0] != '\0' && fileSystem != nullptr && R_LevelShotTexture != nullptr) {
+		fileSystem->FindMapScreenshot(path, shot, sizeof(shot));
+		texture = shot[0] != '\0' ? R_LevelShotTexture(shot) : 0;
+	}
+	if (texture == 0) {
+		ImGui::TextUnformatted("No preview available");
+		return;
+	}
+	ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), size);
+}
+
+void DrawCreateServerControls() {
+	ImGui::BeginChild("create_server_controls", ImVec2(0, 0), true);
+	if (ImGui::CollapsingHeader("Basic Info")) {
+		ImGui::TextUnformatted("Server Name:");
+		ImGui::InputText("##servername", g_createServerName, sizeof(g_createServerName));
+		ImGui::Separator();
+		ImGui::TextUnformatted("Game Type:");
+		if (ImGui::Combo("##gametype", &g_createServerGameTypeIndex, g_gameTypeNames, 2)) {
+			g_createServerNeedsMapRefresh = true;
+		}
+		ImGui::Separator();
+		ImGui::TextUnformatted("Map:");
+		if (g_createServerMapNameList.Num() == 0) {
+			ImGui::TextWrapped("No maps available for this game type");
+		} else {
+			ComboOfStrings("##mapselect", &g_createServerSelectedMapIndex, g_createServerMapNameList);
+		}
+		ImGui::Separator();
+		ImGui::SliderInt("Max Players##maxplayers", &g_createServerMaxPlayers, 1, 32, "%d");
+		ImGui::Separator();
+		ImGui::Checkbox("Team Damage##si_teamDamage", &g_createServerTeamDamage);
+		ImGui::InputInt("Frag Limit##si_fragLimit", &g_createServerFragLimit, 1, 100);
+		ImGui::InputInt("Time Limit##si_timeLimit", &g_createServerTimeLimit, 1, 100);
+		ImGui::Checkbox("Warmup##si_warmup", &g_createServerWarmup);
+		ImGui::Checkbox("Allow Spectators##si_spectators", &g_createServerAllowSpectators);
+		ImGui::Separator();
+		ImGui::Checkbox("Dedicated Server##net_serverDedicated", &g_createServerDedicated);
+		Q8::ImGuiHooks::AddTooltip("Note: Dedicated servers run without a local player.");
+	}
+	if (ImGui::CollapsingHeader("Advanced")) {
+		ImGui::Checkbox("Allow Server-side Mods##net_serverAllowServerMod", &g_createServerAllowServerMod);
+		ImGui::Checkbox("Reload Engine on Map Change##net_serverReloadEngine", &g_createServerReloadEngine);
+		ImGui::Checkbox("Do Map Cycle##g_runMapCycle", &g_createServerRunMapCycle);
+		if (g_createServerRunMapCycle) {
+			ImGui::TextUnformatted("Map Cycle:");
+			ImGui::InputText("##g_mapCycle", g_createServerMapCycleStr, sizeof(g_createServerMapCycleStr));
+		}
+		ImGui::Checkbox("Pure Server##si_pure", &g_createServerPure);
+		Q8::ImGuiHooks::AddTooltip("Enforce all clients use unmodified game files");
+		ImGui::Combo("Server Rate##gui_configServerRate", &g_createServerConfigServerRate, serverRates, 6);
+		Q8::ImGuiHooks::AddTooltip("Choose a preset to configure server client rate limits");
+	}
+	if (ImGui::Button("Start Server", ImVec2(-1.0f, 40.0f))) {
+		StartServer();
+	}
+	ImGui::EndChild();
+}
+
+void DrawCreateServerPreview() {
+	ImGui::BeginChild("create_server_preview", ImVec2(0, 0), true);
+	const zxDict *decl = SelectedMapDecl();
+	if (decl == nullptr) {
+		ImGui::TextUnformatted("Select a map to view preview");
+		ImGui::EndChild();
+		return;
+	}
+	ImGui::Text("Map: %s", MapDisplayName(*decl));
+	ImGui::Text("Path: %s", decl->GetString("path"));
+	ImGui::Spacing();
+	ImGui::Separator();
+	ImGui::Spacing();
+	DrawLevelShotOf(decl->GetString("path"), ImVec2(365.0f, 205.3125f));
+	ImGui::Spacing();
+	ImGui::Separator();
+	if (ImGui::CollapsingHeader("Map Details")) {
+		for (int i = 0; i < decl->GetNumKeyVals(); i++) {
+			const zxKeyValue *kv = decl->GetKeyVal(i);
+			ImGui::Text("%s: %s", kv->GetKey().c_str(), kv->GetValue().c_str());
+		}
+	}
+	ImGui::EndChild();
+}
+
+} // namespace
+
+void Com_DrawTelvo3CreateServer() {
+	if (!showcreateServerWindow) {
+		return;
+	}
+	ImGui::SetNextWindowSizeConstraints(ImVec2(800, 500), ImVec2(FLT_MAX, FLT_MAX));
+	ImGui::SetNextWindowSize(ImVec2(900, 600), ImGuiCond_FirstUseEver);
+	const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+								   ImGuiWindowFlags_AlwaysAutoResize;
+	if (ImGui::Begin("Create Server", &showcreateServerWindow, flags)) {
+		if (g_createServerNeedsMapRefresh) {
+			RefreshCreateServerMapList();
+		}
+		ImGui::Columns(2, nullptr, true);
+		DrawCreateServerControls();
+		ImGui::NextColumn();
+		DrawCreateServerPreview();
+		ImGui::Columns(1);
+	}
+	ImGui::End();
+}
+
+// [SECTION] Player-setup window
+
+namespace Telvo3Browser {
+
+zxCVar *ui_nameVar = nullptr;
+char playerNameBuf[128] = {};
+int g_playerRateIndex = 2;
+bool g_playerAutoSwitch = false;
+bool g_playerAutoReload = false;
+zxList<int> g_playerModelIndexList(16);
+zxList<zxStr> g_playerModelNameList(16);
+zxList<zxStr> g_playerModelPortraitList(16);
+int g_playerSelectedModelIndex = 0;
+
+} // namespace Telvo3Browser
+
+namespace {
+
+const char *const playerRateLabels[] = { "24000", "32000", "16000" };
+const int playerRates[] = { 24000, 32000, 16000 };
+
+void LoadPlayerName() {
+	playerNameBuf[0] = '\0';
+	if (ui_nameVar != nullptr) {
+		Q8_ISO8859_1toUTF8(ui_nameVar->GetString(), playerNameBuf, sizeof(playerNameBuf));
+		playerNameBuf[sizeof(playerNameBuf) - 1] = '\0';
+	}
+}
+
+} // namespace
+
+int PlayerNameInputTextCallback(ImGuiInputTextCallbackData *data) {
+	if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+		if (data->EventChar > 255) {
+			data->EventChar = 0;
+			return 1;
+		}
+		return 0;
+	}
+	if (data->Buf != nullptr) {
+		const size_t length = Q8_UTF8CutOffAfterNCodepoints(data->Buf, 40);
+		if (static_cast<int>(length) != data->BufTextLen) {
+			data->BufTextLen = static_cast<int>(length);
+			if (data->CursorPos > data->BufTextLen) {
+				data->CursorPos = data->BufTextLen;
+			}
+			data->SelectionStart = data->SelectionEnd = data->CursorPos;
+			data->BufDirty = true;
+		}
+	}
+	return 0;
+}
+
+void Com_OpenTelvo3PlayerSetup() {
+	showplayerSetupwindow = true;
+	ui_nameVar = cvarSystem->Find("ui_name");
+	LoadPlayerName();
+	const int rate = cvarSystem->GetCVarInteger("net_clientMaxRate");
+	g_playerRateIndex = rate == 24000 ? 0 : (rate == 32000 ? 1 : 2);
+	g_playerAutoSwitch = cvarSystem->GetCVarBool("ui_autoSwitch");
+	g_playerAutoReload = cvarSystem->GetCVarBool("ui_autoReload");
+	g_playerModelIndexList.Clear();
+	g_playerModelNameList.Clear();
+	g_playerModelPortraitList.Clear();
+	const zxDecl *decl = declManager != nullptr ? declManager->FindType(DECL_ENTITYDEF, "player_dako_mp", false) : nullptr;
+	const zxDeclEntityDef *def = static_cast<const zxDeclEntityDef *>(decl);
+	if (def != nullptr) {
+		for (int i = 0; i < def->dict.GetNumKeyVals(); i++) {
+			const zxKeyValue *kv = def->dict.GetKeyVal(i);
+			if (kv->GetKey().Cmpn("model_mp", 8) != 0) {
+				continue;
+			}
+			const int n = atoi(kv->GetKey().c_str() + 8);
+			g_playerModelIndexList.Append(n);
+			g_playerModelNameList.Append(Localized(def->dict.GetString(va("text_modelname%d", n), va("Model %d", n))));
+			g_playerModelPortraitList.Append(
+				def->dict.GetString(va("mtr_modelPortrait%d", n), "guis/assets/menu/questionmark"));
+		}
+	}
+	g_playerSelectedModelIndex = 0;
+	const int model = cvarSystem->GetCVarInteger("ui_modelNum");
+	for (int i = 0; i < g_playerModelIndexList.Num(); i++) {
+		if (g_playerModelIndexList[i] == model) {
+			g_playerSelectedModelIndex = i;
+			break;
+		}
+	}
+}
+
+void Com_DrawTelvo3PlayerSetup() {
+	if (!showplayerSetupwindow) {
+		return;
+	}
+	const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+								   ImGuiWindowFlags_AlwaysAutoResize;
+	if (ImGui::Begin("Player Setup", &showplayerSetupwindow, flags)) {
+		const bool changed = ImGui::InputText("Player Name", playerNameBuf, sizeof(playerNameBuf),
+											  ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackEdit,
+											  PlayerNameInputTextCallback);
+		if (changed && playerNameBuf[0] != '\0') {
+			char iso[128] = {};
+			if (Q8_UTF8toISO8859_1(playerNameBuf, iso, sizeof(iso), '!') != nullptr) {
+				if (ui_nameVar != nullptr) {
+					ui_nameVar->SetString(iso);
+				}
+				LoadPlayerName();
+			} else {
+				Q8::ImGuiHooks::ShowWarningOverlay(
+					"Player Name way too long (max 40 chars) or contains invalid UTF-8 encoding!");
+				playerNameBuf[0] = '\0';
+			}
+		}
+		Q8::ImGuiHooks::AddTooltip("ui_name");
+		ImGui::Separator();
+		if (ImGui::Combo("Data Rate##datarate", &g_playerRateIndex, playerRateLabels, 3)) {
+			cvarSystem->SetCVarInteger("net_clientMaxRate", playerRates[g_playerRateIndex]);
+		}
+		ImGui::Separator();
+		if (g_playerModelIndexList.Num() == 0) {
+			ImGui::TextUnformatted("No player models found");
+		} else {
+			if (ComboOfStrings("Player Model##playermodel", &g_playerSelectedModelIndex, g_playerModelNameList)) {
+				cvarSystem->SetCVarInteger("ui_modelNum", g_playerModelIndexList[g_playerSelectedModelIndex]);
+			}
+			const zxStr &portrait = g_playerModelPortraitList[g_playerSelectedModelIndex];
+			const unsigned int texture =
+				!portrait.IsEmpty() && R_LevelShotTexture != nullptr ? R_LevelShotTexture(portrait.c_str()) : 0;
+			if (texture != 0) {
+				ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(128, 128));
+			}
+		}
+		ImGui::SameLine();
+		if (ImGui::Checkbox("Auto Weapon Switch##ui_autoSwitch", &g_playerAutoSwitch)) {
+			cvarSystem->SetCVarBool("ui_autoSwitch", g_playerAutoSwitch);
+		}
+		if (ImGui::Checkbox("Auto Weapon Reload##ui_autoReload", &g_playerAutoReload)) {
+			cvarSystem->SetCVarBool("ui_autoReload", g_playerAutoReload);
+		}
+	}
+	ImGui::End();
 }
 
 #endif

@@ -15,6 +15,19 @@ void Com_Telvo3ServerBrowser_f(const zxCmdArgs &args);
 void Com_OpenCloseTelvo3ServerBrowser(bool open);
 // Draws the browser for one ImGui frame.
 void Com_DrawTelvo3ServerBrowser();
+// The browser menu's other windows: opening loads their state from the variables; each is
+// drawn while open and the browser is.
+void Com_OpenTelvo3CreateServer();
+void Com_OpenTelvo3PlayerSetup();
+void Com_DrawTelvo3CreateServer();
+void Com_DrawTelvo3PlayerSetup();
+
+struct ImGuiInputTextCallbackData;
+// The player name field's filter: no character above 255, at most 40 code points.
+int PlayerNameInputTextCallback(ImGuiInputTextCallbackData *data);
+// The create-server window's maps: those whose declaration has a non-zero entry under the
+// chosen game type.
+void RefreshCreateServerMapList();
 
 namespace Telvo3Browser {
 // The browser's state a test looks at: the window flags, the selection, the connect dialog's
@@ -39,6 +52,8 @@ const char *ServerName(const networkServer_t &server);
 bool PassesFilter(const networkServer_t &server);
 // si_maxplayers, 0 when missing.
 int MaxPlayers(const networkServer_t &server);
+// The player setup's data-rate choice (0 24000, 1 32000, 2 16000).
+extern int g_playerRateIndex;
 } // namespace Telvo3Browser
 
 #endif

@@ -62,6 +62,25 @@ static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | 
 // Read by the engine from the server information: a pure server admits only clients holding
 // exactly its archives.
 static zxCVar si_pure("si_pure", "0", CVAR_GAME | CVAR_SERVERINFO | CVAR_BOOL, "server is pure and does not allow modified data");
+// The rest of a network game's settings and the player's, which the engine's create-server
+// and player-setup windows write; the game keeps their values.
+static zxCVar si_teamDamage("si_teamDamage", "0", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_BOOL,
+							"enable team damage");
+static zxCVar si_fragLimit("si_fragLimit", "10", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_INTEGER,
+						   "frag limit", 1, 100);
+static zxCVar si_timeLimit("si_timeLimit", "10", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_INTEGER,
+						   "time limit in minutes", 0, 60);
+static zxCVar si_warmup("si_warmup", "0", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_BOOL,
+						"do pre-game warmup");
+static zxCVar si_spectators("si_spectators", "1", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_BOOL,
+							"allow spectators or require all clients to play");
+static zxCVar g_runMapCycle("g_runMapCycle", "0", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "use the map cycle");
+static zxCVar g_mapCycle("g_mapCycle", "mapcycle", CVAR_GAME | CVAR_ARCHIVE, "map cycling script for multiplayer games");
+static zxCVar ui_modelNum("ui_modelNum", "0", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE | CVAR_INTEGER, "player model");
+static zxCVar ui_autoSwitch("ui_autoSwitch", "1", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE | CVAR_BOOL,
+							"auto switch weapon");
+static zxCVar ui_autoReload("ui_autoReload", "1", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE | CVAR_BOOL,
+							"auto reload weapon");
 static zxCVar g_password("g_password", "", CVAR_GAME | CVAR_ARCHIVE, "game password");
 static zxCVar ui_name("ui_name", "Player", CVAR_GAME | CVAR_USERINFO | CVAR_ARCHIVE, "player name");
 static zxCVar g_downloadBaseURL("g_downloadBaseURL", "", CVAR_GAME | CVAR_ARCHIVE,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "framework/DeclManager.h"
 #include "framework/StandIns.h"
 #include "framework/Telvo3ServerBrowser.h"
 #include "framework/async/AsyncClient.h"
@@ -40,11 +41,19 @@ networkServer_t Server(const char *name, const char *map, int last) {
 
 class ImGuiServerBrowserTest : public zxImGuiWindowTest {
 protected:
+	void SetUp() override {
+		zxImGuiWindowTest::SetUp();
+		// No declarations are read here: the player setup offers no models.
+		savedDecls = declManager;
+		declManager = nullptr;
+	}
 	void TearDown() override {
+		declManager = savedDecls;
 		zxAsyncNetwork::client.serverList.Clear();
 		g_filterBuf[0] = '\0';
 		zxImGuiWindowTest::TearDown();
 	}
+	zxDeclManager *savedDecls = nullptr;
 };
 
 TEST_F(ImGuiServerBrowserTest, OpeningScansTheKindTheLanSettingAsks) {
@@ -147,6 +156,50 @@ TEST_F(ImGuiServerBrowserTest, RemovingAServerKeepsTheSortedIndexWithinTheList) 
 	scan.RemoveServer(-1);
 	scan.RemoveServer(4);
 	EXPECT_EQ(scan.Num(), 4);
+}
+
+TEST_F(ImGuiServerBrowserTest, ThePlayerNameTakesLatin1CharactersAndFortyCodePoints) {
+	ImGuiInputTextCallbackData filter;
+	memset(&filter, 0, sizeof(filter));
+	filter.EventFlag = ImGuiInputTextFlags_CallbackCharFilter;
+	filter.EventChar = 0x20AC; // the euro sign has no Latin-1 form
+	EXPECT_EQ(PlayerNameInputTextCallback(&filter), 1);
+	EXPECT_EQ(filter.EventChar, 0);
+	filter.EventChar = 0xE9;
+	EXPECT_EQ(PlayerNameInputTextCallback(&filter), 0);
+	EXPECT_EQ(filter.EventChar, 0xE9);
+
+	// 41 code points, pasted or typed, of which two take two bytes: 40 stay.
+	std::string text = "\xC3\xA9\xC3\xA9" + std::string(39, 'a');
+	char buf[128];
+	strcpy(buf, text.c_str());
+	ImGuiInputTextCallbackData edit;
+	memset(&edit, 0, sizeof(edit));
+	edit.EventFlag = ImGuiInputTextFlags_CallbackEdit;
+	edit.Buf = buf;
+	edit.BufSize = sizeof(buf);
+	edit.BufTextLen = static_cast<int>(strlen(buf));
+	edit.CursorPos = edit.BufTextLen;
+	EXPECT_EQ(PlayerNameInputTextCallback(&edit), 0);
+	EXPECT_EQ(edit.BufTextLen, 4 + 38);
+	EXPECT_EQ(strlen(buf), 4u + 38u);
+	EXPECT_TRUE(edit.BufDirty);
+	EXPECT_LE(edit.CursorPos, edit.BufTextLen);
+}
+
+TEST_F(ImGuiServerBrowserTest, ThePlayerSetupShowsTheDataRateItKnows) {
+	Start();
+
+	const struct {
+		int rate;
+		int index;
+	} cases[] = { { 24000, 0 }, { 32000, 1 }, { 16000, 2 }, { 20000, 2 } };
+	for (const auto &c : cases) {
+		cvarSystem->SetCVarInteger("net_clientMaxRate", c.rate);
+		Com_OpenTelvo3PlayerSetup();
+		EXPECT_EQ(g_playerRateIndex, c.index) << c.rate;
+	}
+	showplayerSetupwindow = false;
 }
 
 } // namespace
