@@ -205,13 +205,13 @@ void zxWindow::FreeContents() {
 	expressionRegisters.Clear();
 	updateVars.Clear();
 	drawWindows.Clear();
-	if (children.Num() > 0) {
-		PrefetchWindow(children[0]);
-	}
 	for (int i = 0; i < definedVars.Num(); i++) {
 		__builtin_prefetch(definedVars[i]);
 	}
 	if (!zxGuiTreeRelease::Active()) {
+		if (children.Num() > 0) {
+			PrefetchWindow(children[0]);
+		}
 		for (int i = 0; i < children.Num(); i++) {
 			if (i + 1 < children.Num()) {
 				PrefetchWindow(children[i + 1]);

@@ -328,6 +328,11 @@ public:
 		freshFromArena = memory;
 		return ::new (memory) zxWindow(dc, gui);
 	}
+	// Starts fetching the lists the destructor reads, for a GUI freeing its whole tree.
+	void PrefetchContents() const {
+		definedVars.PrefetchStorage();
+		drawWindows.PrefetchStorage();
+	}
 	// Deletes a window its owner holds, unless the GUI destroys it from its list now.
 	static void DeleteOwned(zxWindow *win);
 	// Made in its GUI's arena by a load, and listed by the GUI for freeing the whole tree.
