@@ -355,7 +355,7 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 			ret = false;
 			break;
 		}
-		if (!src->ReadToken(&token)) {
+		if (item != 3 && !src->ReadToken(&token)) {
 			src->Error("Unexpected end of file");
 			ret = false;
 			break;
@@ -632,8 +632,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		var->SetName(varName.c_str());
 		definedVars.Append(var);
 		src->SetMarker();
-		regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var);
-		return 0;
+		return regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var, false, &token) ? 3 : 0;
 	}
 	if (keyword == ITEM_DEFINEVEC4) {
 		zxToken varName;
@@ -643,8 +642,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		zxWinVec4 *var = new zxWinVec4;
 		var->SetName(varName.c_str());
 		desktop->definedVars.Append(var);
-		desktop->regList.AddReg(varName.c_str(), zxRegister::VEC4, src, desktop, var);
-		return 0;
+		return desktop->regList.AddReg(varName.c_str(), zxRegister::VEC4, src, desktop, var, false, &token) ? 3 : 0;
 	}
 	if (ParseScriptEntry(token.c_str(), src)) {
 		return 0;
@@ -652,8 +650,8 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 	if (ParseInternalVar(token.c_str(), src)) {
 		return 0;
 	}
-	ParseRegEntry(token.c_str(), src);
-	return 0;
+	// The entry hands over the token that ended its value: the loop's next item.
+	return ParseRegEntry(token.c_str(), src, &token) ? 3 : 0;
 }
 
 bool zxWindow::ParseScriptEntry(const char *n, zxParser *src) {
@@ -825,7 +823,7 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 	return false;
 }
 
-bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
+bool zxWindow::ParseRegEntry(const char *n, zxParser *src, zxToken *after) {
 	// Most names are lowercase already: only the others are copied to be lowered.
 	zxStr copy;
 	const char *work = n;
@@ -841,17 +839,17 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 		const int i = ItemIndex(LIST_REGISTER, work);
 		if (i >= 0) {
 			// The table's name matches without regard to case, as register lookups do.
-			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
-			return true;
+			const bool handed = regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true, after);
+			return after == nullptr || handed;
 		}
 	}
 	zxToken token;
 	if (!src->ReadToken(&token)) {
-		return true;
+		return after == nullptr;
 	}
 	if (var != nullptr) {
 		var->Set(token.c_str());
-		return true;
+		return after == nullptr;
 	}
 	zxWinVar *made;
 	if (token.type == TOKEN_NUMBER && (token.subtype & NUMBER_INTEGER)) {
@@ -869,7 +867,7 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 	}
 	made->SetName(work);
 	definedVars.Append(made);
-	return true;
+	return after == nullptr;
 }
 
 void zxWindow::ParseString(zxParser *src, zxStr &out) {
