@@ -75,18 +75,14 @@ public:
 	// Of a name whose length is known.
 	static size_t Hash(const char *name, size_t length) {
 		const uint64_t fold = 0x2020202020202020ull;
-		size_t left = length;
-		uint64_t h = 0x9e3779b97f4a7c15ull ^ left;
-		while (left > 0) {
-			const size_t step = left < 8 ? left : 8;
-			uint64_t w = 0;
-			memcpy(&w, name, step);
-			// Only the bytes of the name take the fold, not the zeros after its end.
-			const uint64_t bytes = step == 8 ? ~0ull : (1ull << (step * 8)) - 1;
-			h = (h ^ (w | (fold & bytes))) * 0xff51afd7ed558ccdull;
-			h ^= h >> 32;
-			name += step;
-			left -= step;
+		uint64_t h = 0x9e3779b97f4a7c15ull ^ length;
+		for (; length >= 8; name += 8, length -= 8) {
+			uint64_t w;
+			memcpy(&w, name, 8);
+			h = Mix(h, w | fold);
+		}
+		if (length > 0) {
+			h = Mix(h, Tail(name, length) | (length >= 4 ? fold : 0x202020ull));
 		}
 		return static_cast<size_t>(h);
 	}
@@ -101,16 +97,30 @@ public:
 				return false;
 			}
 		}
-		for (; n > 0; a++, b++, n--) {
-			const unsigned ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-			if ((ca - 'A' < 26u ? ca + 32 : ca) != (cb - 'A' < 26u ? cb + 32 : cb)) {
-				return false;
-			}
+		if (n == 0) {
+			return true;
 		}
-		return true;
+		const uint64_t ta = Tail(a, n), tb = Tail(b, n);
+		return ta == tb || Lowered(ta) == Lowered(tb);
 	}
 
 private:
+	static uint64_t Mix(uint64_t h, uint64_t w) {
+		h = (h ^ w) * 0xff51afd7ed558ccdull;
+		return h ^ (h >> 32);
+	}
+	// The last 1 to 7 bytes of a name as one word, read in two loads that may overlap (or
+	// three bytes for a short tail): every byte is in it, and equal tails give equal words.
+	static uint64_t Tail(const char *p, size_t n) {
+		if (n >= 4) {
+			uint32_t lo, hi;
+			memcpy(&lo, p, 4);
+			memcpy(&hi, p + n - 4, 4);
+			return lo | static_cast<uint64_t>(hi) << 32;
+		}
+		const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
+		return u[0] | static_cast<uint64_t>(u[n >> 1]) << 8 | static_cast<uint64_t>(u[n - 1]) << 16;
+	}
 	// Every byte from A to Z of w lowered; the others, those from 128 up too, kept.
 	static uint64_t Lowered(uint64_t w) {
 		const uint64_t high = 0x8080808080808080ull;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/Common.h"
@@ -442,7 +443,18 @@ public:
 		AddList(LIST_OTHER, otherKeywords, OTHER_COUNT, ptr);
 		AddList(LIST_BUILTIN, builtInNames, sizeof(builtInNames) / sizeof(builtInNames[0]), ptr);
 		AddList(LIST_REGISTER, &RegisterVars[0].name, NumRegisterVars, sizeof(RegisterVars[0]));
-		table = std::make_unique<zxKeywordTable>(names.data(), static_cast<int>(names.size()), true);
+		// Lowered, as most files write them: a name compares without folding a byte.
+		lowered.reserve(names.size());
+		std::vector<const char *> texts;
+		for (const char *n : names) {
+			std::string l(n);
+			for (char &c : l) {
+				c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+			}
+			lowered.push_back(std::move(l));
+			texts.push_back(lowered.back().c_str());
+		}
+		table = std::make_unique<zxKeywordTable>(texts.data(), static_cast<int>(texts.size()), true);
 	}
 	// The entry of a name of length bytes and that hash; -1 when no list holds it.
 	int Entry(const char *n, size_t length, size_t hash) const { return table->Find(n, length, hash); }
@@ -471,6 +483,7 @@ private:
 		}
 	}
 	std::vector<const char *> names;
+	std::vector<std::string> lowered;
 	std::vector<std::array<int, LIST_COUNT>> index;
 	std::unique_ptr<zxKeywordTable> table;
 };

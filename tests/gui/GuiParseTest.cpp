@@ -343,9 +343,10 @@ TEST_F(GuiParse, LargeTreesParseWhole) {
 // Names of a known length compare eight bytes a step; the hash folds every byte, so texts
 // that differ only in bit 5 of a byte other than A-Z reach the comparison and must fail it.
 TEST(GuiKeywordTable, KnownLengthLookupsMatchAsTheCaseFoldingCompareDoes) {
-	static const char *const names[] = { "rect", "forceaspectwidth", "matscalex", "@bc[d]^_", "\xc1" "bc", "textalign" };
-	const zxKeywordTable folded(names, 6, true);
-	const zxKeywordTable exact(names, 6, false);
+	static const char *const names[] = { "rect", "forceaspectwidth", "matscalex", "@bc[d]^_", "\xc1" "bc", "textalign",
+										 "x",	 "ab",				 "shadow" };
+	const zxKeywordTable folded(names, 9, true);
+	const zxKeywordTable exact(names, 9, false);
 	struct {
 		const char *probe;
 		int folded, exact;
@@ -367,6 +368,21 @@ TEST(GuiKeywordTable, KnownLengthLookupsMatchAsTheCaseFoldingCompareDoes) {
 		{ "textalign", 5, 5 },
 		{ "textalign\x7f", -1, -1 },
 		{ "", -1, -1 },
+		// Tails shorter than eight bytes, each byte of them differing in turn.
+		{ "X", 6, -1 },
+		{ "y", -1, -1 },
+		{ "aB", 7, -1 },
+		{ "bb", -1, -1 },
+		{ "ac", -1, -1 },
+		{ "rEcT", 0, -1 },
+		{ "recu", -1, -1 },
+		{ "sect", -1, -1 },
+		{ "shaDOW", 8, -1 },
+		{ "shbdow", -1, -1 },
+		{ "shadox", -1, -1 },
+		{ "rhadow", -1, -1 },
+		{ "matscaley", -1, -1 },
+		{ "latscalex", -1, -1 },
 	};
 	for (const auto &c : cases) {
 		const size_t length = strlen(c.probe);
