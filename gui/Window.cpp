@@ -939,10 +939,11 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	if (owner != nullptr) {
 		*owner = nullptr;
 	}
-	const int builtIn = ItemIndex(LIST_BUILTIN, n);
-	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
-	// A bound variable is found again by the "gui::" name it was made from.
+	// A bound variable is found again by the "gui::" name it was made from; no built-in
+	// name starts so.
 	const bool guiName = n[0] == 'g' && n[1] == 'u' && n[2] == 'i' && n[3] == ':' && n[4] == ':';
+	const int builtIn = guiName ? -1 : ItemIndex(LIST_BUILTIN, n);
+	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
 	for (int i = 0; i < definedVars.Num(); i++) {
 		zxWinVar *v = definedVars[i];
 		if (zxStr::Icmp(n, v->GetName()) == 0 ||
