@@ -149,6 +149,8 @@ public:
 	zxGuiList &operator=(const zxGuiList &) = delete;
 
 	int Num() const { return num; }
+	// Starts fetching the first line of the storage (a cold list about to be read).
+	void PrefetchStorage() const { __builtin_prefetch(list); }
 	// The first storage's size; later growth doubles.
 	void SetGranularity(int g) { granularity = g > 0 ? g : 1; }
 	size_t Allocated() const { return static_cast<size_t>(size) * sizeof(type); }

@@ -58,8 +58,9 @@ void zxUserInterfaceLocal::FreeTree() {
 		if (desktop != nullptr && !desktop->MadeByLoad()) {
 			delete desktop;
 		}
-		// The windows are cold: the next ones are fetched while one is destroyed.
-		const int ahead = 4;
+		// The windows are cold: the next ones are fetched while one is destroyed, and the
+		// lists of a nearer one, whose lines came in meanwhile.
+		const int ahead = 6, listsAhead = 2;
 		const int count = madeWindows.Num();
 		for (int i = 0; i < count; i++) {
 			if (i + ahead < count && madeWindows[i + ahead] != nullptr) {
@@ -67,6 +68,9 @@ void zxUserInterfaceLocal::FreeTree() {
 				for (size_t b = 0; b < sizeof(zxWindow); b += 64) {
 					__builtin_prefetch(at + b);
 				}
+			}
+			if (i + listsAhead < count && madeWindows[i + listsAhead] != nullptr) {
+				madeWindows[i + listsAhead]->PrefetchContents();
 			}
 			if (madeWindows[i] != nullptr) {
 				madeWindows[i]->~zxWindow();

@@ -3,10 +3,13 @@
 
 #include "gui/Window.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -205,13 +208,13 @@ void zxWindow::FreeContents() {
 	expressionRegisters.Clear();
 	updateVars.Clear();
 	drawWindows.Clear();
-	if (children.Num() > 0) {
-		PrefetchWindow(children[0]);
-	}
 	for (int i = 0; i < definedVars.Num(); i++) {
 		__builtin_prefetch(definedVars[i]);
 	}
 	if (!zxGuiTreeRelease::Active()) {
+		if (children.Num() > 0) {
+			PrefetchWindow(children[0]);
+		}
 		for (int i = 0; i < children.Num(); i++) {
 			if (i + 1 < children.Num()) {
 				PrefetchWindow(children[i + 1]);
@@ -353,7 +356,7 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 			ret = false;
 			break;
 		}
-		if (!src->ReadToken(&token)) {
+		if (item != 3 && !src->ReadToken(&token)) {
 			src->Error("Unexpected end of file");
 			ret = false;
 			break;
@@ -369,30 +372,6 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 }
 
 namespace {
-// The hash of the item name being read, made once for every table it is looked up in
-// (main thread only, as the parse is); a lookup of any other text hashes its own.
-struct itemHash_t {
-	const char *name;
-	size_t hash;
-};
-itemHash_t itemHash = { nullptr, 0 };
-
-size_t ItemHash(const char *n) {
-	return n == itemHash.name ? itemHash.hash : zxKeywordTable::Hash(n);
-}
-
-// Sets the item's hash while its name's text stays as it is; a nested item's goes with it.
-class zxItemHashScope {
-public:
-	zxItemHashScope(const char *n, size_t hash) : saved(itemHash) { itemHash = { n, hash }; }
-	~zxItemHashScope() { itemHash = saved; }
-	zxItemHashScope(const zxItemHashScope &) = delete;
-	zxItemHashScope &operator=(const zxItemHashScope &) = delete;
-
-private:
-	itemHash_t saved;
-};
-
 // The item names matched with regard to case, in ranges: plain child blocks, the window
 // kinds' own blocks (GUI_NewWindowOfKind makes their windows), events and
 // defined variables.
@@ -411,14 +390,140 @@ enum itemKeyword_t {
 	ITEM_COUNT
 };
 
+const char *const itemKeywords[ITEM_COUNT] = {
+	"windowDef", "animationDef", "creditDef",	 "splineDef",	"editDef", "choiceDef",	"sliderDef",
+	"markerDef", "bindDef",		 "listDef",		 "fieldDef",	"renderDef", "tabContainerDef", "tabDef",
+	"buttonDef", "superWindowDef", "onNamedEvent", "onTime",	"definefloat", "float",	"definevec4"
+};
+
+struct flagKeyword_t {
+	const char *keyword;
+	unsigned int flag;
+};
+const flagKeyword_t flagKeywords[] = { { "showtime", WIN_SHOWTIME }, { "showcoords", WIN_SHOWCOORDS },
+									   { "nowrap", WIN_NOWRAP },	 { "wantenter", WIN_WANTENTER },
+									   { "naturalmatscale", WIN_NATURALMAT }, { "noclip", WIN_NOCLIP },
+									   { "nocursor", WIN_NOCURSOR }, { "menugui", WIN_MENUGUI },
+									   { "modal", WIN_MODAL },		 { "invertrect", WIN_INVERTRECT } };
+struct floatKeyword_t {
+	const char *keyword;
+	float zxWindow::*member;
+};
+const floatKeyword_t floatKeywords[] = { { "forceaspectwidth", &zxWindow::forceAspectWidth },
+										 { "forceaspectheight", &zxWindow::forceAspectHeight },
+										 { "matscalex", &zxWindow::matScalex },
+										 { "matscaley", &zxWindow::matScaley },
+										 { "bordersize", &zxWindow::borderSize },
+										 { "textalignx", &zxWindow::textAlignx },
+										 { "textaligny", &zxWindow::textAligny } };
+enum { SCALETO43, SHADOW, TEXTALIGN, SHEAR, NAME, PLAY, COMMENT, FONT, NOCLIPBACKGROUND, OTHER_COUNT };
+const char *const otherKeywords[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		"name",
+												 "play",	  "comment", "font",	  "noClipBackground" };
+// The built-in variables' names; BuiltInVar picks the member by index.
+const char *const builtInNames[] = { "notime",		"background",	 "visible",		"rect",
+									 "backColor",	"matColor",		 "foreColor",	"hoverColor",
+									 "borderColor", "textScale",	 "rotate",		"noEvents",
+									 "text",		"backGroundName", "hidecursor", "hoverMatColor",
+									 "focusColor",	"trailOffset",	 "splineIn",	"anchor",
+									 "anchorTo",	"anchorFactor" };
+
+// Each list an item's name is matched against, as a column of one table: the name is
+// hashed and found once, and every test reads its list's index from the entry.
+enum itemList_t { LIST_KEYWORD, LIST_SCRIPT, LIST_FLAG, LIST_FLOAT, LIST_OTHER, LIST_BUILTIN, LIST_REGISTER, LIST_COUNT };
+
+class zxItemNames {
+public:
+	zxItemNames() {
+		const size_t ptr = sizeof(const char *);
+		AddList(LIST_KEYWORD, itemKeywords, ITEM_COUNT, ptr);
+		AddList(LIST_SCRIPT, ScriptNames, SCRIPT_COUNT, ptr);
+		AddList(LIST_FLAG, &flagKeywords[0].keyword, sizeof(flagKeywords) / sizeof(flagKeywords[0]), sizeof(flagKeywords[0]));
+		AddList(LIST_FLOAT, &floatKeywords[0].keyword, sizeof(floatKeywords) / sizeof(floatKeywords[0]),
+				sizeof(floatKeywords[0]));
+		AddList(LIST_OTHER, otherKeywords, OTHER_COUNT, ptr);
+		AddList(LIST_BUILTIN, builtInNames, sizeof(builtInNames) / sizeof(builtInNames[0]), ptr);
+		AddList(LIST_REGISTER, &RegisterVars[0].name, NumRegisterVars, sizeof(RegisterVars[0]));
+		// Lowered, as most files write them: a name compares without folding a byte.
+		lowered.reserve(names.size());
+		std::vector<const char *> texts;
+		for (const char *n : names) {
+			std::string l(n);
+			for (char &c : l) {
+				c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+			}
+			lowered.push_back(std::move(l));
+			texts.push_back(lowered.back().c_str());
+		}
+		table = std::make_unique<zxKeywordTable>(texts.data(), static_cast<int>(texts.size()), true);
+	}
+	// The entry of a name of length bytes and that hash; -1 when no list holds it.
+	int Entry(const char *n, size_t length, size_t hash) const { return table->Find(n, length, hash); }
+	// The name's index in the list (without regard to case, as the lists but the
+	// keywords' are matched); -1 when absent.
+	int Index(itemList_t list, int entry) const { return entry < 0 ? -1 : index[static_cast<size_t>(entry)][list]; }
+
+private:
+	void AddList(itemList_t list, const char *const *first, int count, size_t stride) {
+		for (int i = 0; i < count; i++) {
+			const char *n =
+				*reinterpret_cast<const char *const *>(reinterpret_cast<const char *>(first) + stride * static_cast<size_t>(i));
+			size_t at = 0;
+			while (at < names.size() && zxStr::Icmp(names[at], n) != 0) {
+				at++;
+			}
+			if (at == names.size()) {
+				names.push_back(n);
+				index.emplace_back();
+				index.back().fill(-1);
+			}
+			// Of two equal names the first is found, as a search in order finds it.
+			if (index[at][list] == -1) {
+				index[at][list] = i;
+			}
+		}
+	}
+	std::vector<const char *> names;
+	std::vector<std::string> lowered;
+	std::vector<std::array<int, LIST_COUNT>> index;
+	std::unique_ptr<zxKeywordTable> table;
+};
+
+const zxItemNames &ItemNames() {
+	static const zxItemNames names;
+	return names;
+}
+
+// The entry of the item name being read, found once for every list it is tested against
+// (main thread only, as the parse is); a lookup of any other text finds its own.
+struct itemEntry_t {
+	const char *name;
+	int entry;
+};
+itemEntry_t itemEntry = { nullptr, -1 };
+
+int ItemEntry(const char *n, size_t length) {
+	return ItemNames().Entry(n, length, zxKeywordTable::Hash(n, length));
+}
+
+int ItemIndex(itemList_t list, const char *n) {
+	return ItemNames().Index(list, n == itemEntry.name ? itemEntry.entry : ItemEntry(n, strlen(n)));
+}
+
+// Sets the item's entry while its name's text stays as it is; a nested item's goes with it.
+class zxItemEntryScope {
+public:
+	zxItemEntryScope(const char *n, int entry) : saved(itemEntry) { itemEntry = { n, entry }; }
+	~zxItemEntryScope() { itemEntry = saved; }
+	zxItemEntryScope(const zxItemEntryScope &) = delete;
+	zxItemEntryScope &operator=(const zxItemEntryScope &) = delete;
+
+private:
+	itemEntry_t saved;
+};
+
 int ItemKeyword(const char *t) {
-	static const char *const names[ITEM_COUNT] = {
-		"windowDef", "animationDef", "creditDef",	"splineDef",	   "editDef", "choiceDef",	"sliderDef",
-		"markerDef", "bindDef",		 "listDef",		"fieldDef",		   "renderDef", "tabContainerDef", "tabDef",
-		"buttonDef", "superWindowDef", "onNamedEvent", "onTime",	   "definefloat", "float",	  "definevec4"
-	};
-	static const zxKeywordTable table(names, ITEM_COUNT, false);
-	return table.Find(t, ItemHash(t));
+	const int i = ItemIndex(LIST_KEYWORD, t);
+	return i >= 0 && strcmp(itemKeywords[i], t) == 0 ? i : -1;
 }
 
 bool NeedsLowering(const char *s) {
@@ -470,7 +575,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 }
 
 int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
-	const zxItemHashScope hashScope(token.c_str(), zxKeywordTable::Hash(token.c_str(), static_cast<size_t>(token.Length())));
+	const zxItemEntryScope entryScope(token.c_str(), ItemEntry(token.c_str(), static_cast<size_t>(token.Length())));
 	const int keyword = ItemKeyword(token.c_str());
 	if (keyword >= ITEM_WINDOWDEF && keyword <= ITEM_SPLINEDEF) {
 		if (keyword == ITEM_ANIMATIONDEF) {
@@ -540,8 +645,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		var->SetName(varName.c_str());
 		definedVars.Append(var);
 		src->SetMarker();
-		regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var);
-		return 0;
+		return regList.AddReg(varName.c_str(), zxRegister::FLOAT, src, this, var, false, &token) ? 3 : 0;
 	}
 	if (keyword == ITEM_DEFINEVEC4) {
 		zxToken varName;
@@ -551,8 +655,7 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		zxWinVec4 *var = new zxWinVec4;
 		var->SetName(varName.c_str());
 		desktop->definedVars.Append(var);
-		desktop->regList.AddReg(varName.c_str(), zxRegister::VEC4, src, desktop, var);
-		return 0;
+		return desktop->regList.AddReg(varName.c_str(), zxRegister::VEC4, src, desktop, var, false, &token) ? 3 : 0;
 	}
 	if (ParseScriptEntry(token.c_str(), src)) {
 		return 0;
@@ -560,13 +663,12 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 	if (ParseInternalVar(token.c_str(), src)) {
 		return 0;
 	}
-	ParseRegEntry(token.c_str(), src);
-	return 0;
+	// The entry hands over the token that ended its value: the loop's next item.
+	return ParseRegEntry(token.c_str(), src, &token) ? 3 : 0;
 }
 
 bool zxWindow::ParseScriptEntry(const char *n, zxParser *src) {
-	static const zxKeywordTable table(ScriptNames, SCRIPT_COUNT, true);
-	const int i = table.Find(n, ItemHash(n));
+	const int i = ItemIndex(LIST_SCRIPT, n);
 	if (i < 0) {
 		return false;
 	}
@@ -667,48 +769,24 @@ bool zxWindow::ParseShear(zxParser *src) {
 }
 
 bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
-	struct flagKeyword_t {
-		const char *keyword;
-		unsigned int flag;
-	};
-	static const flagKeyword_t flagKeywords[] = { { "showtime", WIN_SHOWTIME }, { "showcoords", WIN_SHOWCOORDS },
-												  { "nowrap", WIN_NOWRAP },		{ "wantenter", WIN_WANTENTER },
-												  { "naturalmatscale", WIN_NATURALMAT }, { "noclip", WIN_NOCLIP },
-												  { "nocursor", WIN_NOCURSOR }, { "menugui", WIN_MENUGUI },
-												  { "modal", WIN_MODAL },		{ "invertrect", WIN_INVERTRECT } };
-	struct floatKeyword_t {
-		const char *keyword;
-		float zxWindow::*member;
-	};
-	static const floatKeyword_t floatKeywords[] = { { "forceaspectwidth", &zxWindow::forceAspectWidth },
-													{ "forceaspectheight", &zxWindow::forceAspectHeight },
-													{ "matscalex", &zxWindow::matScalex },
-													{ "matscaley", &zxWindow::matScaley },
-													{ "bordersize", &zxWindow::borderSize },
-													{ "textalignx", &zxWindow::textAlignx },
-													{ "textaligny", &zxWindow::textAligny } };
-	static const zxKeywordTable flagTable(&flagKeywords[0].keyword, sizeof(flagKeywords) / sizeof(flagKeywords[0]), true,
-										  sizeof(flagKeywords[0]));
-	static const zxKeywordTable floatTable(&floatKeywords[0].keyword, sizeof(floatKeywords) / sizeof(floatKeywords[0]),
-										   true, sizeof(floatKeywords[0]));
-	enum { SCALETO43, SHADOW, TEXTALIGN, SHEAR, NAME, PLAY, COMMENT, FONT, NOCLIPBACKGROUND, OTHER_COUNT };
-	static const char *const otherNames[OTHER_COUNT] = { "scaleto43", "shadow",  "textalign", "shear",		 "name",
-														 "play",	  "comment", "font",	  "noClipBackground" };
-	static const zxKeywordTable otherTable(otherNames, OTHER_COUNT, true);
-	const size_t hash = ItemHash(n);
-	const int flagIndex = flagTable.Find(n, hash);
+	const int entry = n == itemEntry.name ? itemEntry.entry : ItemEntry(n, strlen(n));
+	if (entry < 0) {
+		return false;
+	}
+	const zxItemNames &names = ItemNames();
+	const int flagIndex = names.Index(LIST_FLAG, entry);
 	if (flagIndex >= 0) {
 		if (src->ParseBool()) {
 			flags |= flagKeywords[flagIndex].flag;
 		}
 		return true;
 	}
-	const int floatIndex = floatTable.Find(n, hash);
+	const int floatIndex = names.Index(LIST_FLOAT, entry);
 	if (floatIndex >= 0) {
 		this->*floatKeywords[floatIndex].member = src->ParseFloat();
 		return true;
 	}
-	const int other = otherTable.Find(n, hash);
+	const int other = names.Index(LIST_OTHER, entry);
 	if (other == SCALETO43) {
 		const int v = src->ParseInt();
 		if (v >= 1) {
@@ -758,7 +836,7 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 	return false;
 }
 
-bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
+bool zxWindow::ParseRegEntry(const char *n, zxParser *src, zxToken *after) {
 	// Most names are lowercase already: only the others are copied to be lowered.
 	zxStr copy;
 	const char *work = n;
@@ -767,25 +845,24 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 		LowerName(copy);
 		work = copy.c_str();
 	}
-	// Lowering keeps the hash.
-	const zxItemHashScope hashScope(work, ItemHash(n));
+	// Lowering keeps the entry: every listed name is plain ASCII.
+	const zxItemEntryScope entryScope(work, n == itemEntry.name ? itemEntry.entry : ItemEntry(n, strlen(n)));
 	zxWinVar *var = GetWinVarByName(work, false);
 	if (var != nullptr) {
-		static const zxKeywordTable registerTable(&RegisterVars[0].name, NumRegisterVars, true, sizeof(RegisterVars[0]));
-		const int i = registerTable.Find(work, ItemHash(work));
+		const int i = ItemIndex(LIST_REGISTER, work);
 		if (i >= 0) {
 			// The table's name matches without regard to case, as register lookups do.
-			regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true);
-			return true;
+			const bool handed = regList.AddReg(RegisterVars[i].name, RegisterVars[i].type, src, this, var, true, after);
+			return after == nullptr || handed;
 		}
 	}
 	zxToken token;
 	if (!src->ReadToken(&token)) {
-		return true;
+		return after == nullptr;
 	}
 	if (var != nullptr) {
 		var->Set(token.c_str());
-		return true;
+		return after == nullptr;
 	}
 	zxWinVar *made;
 	if (token.type == TOKEN_NUMBER && (token.subtype & NUMBER_INTEGER)) {
@@ -803,7 +880,7 @@ bool zxWindow::ParseRegEntry(const char *n, zxParser *src) {
 	}
 	made->SetName(work);
 	definedVars.Append(made);
-	return true;
+	return after == nullptr;
 }
 
 void zxWindow::ParseString(zxParser *src, zxStr &out) {
@@ -862,18 +939,11 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 	if (owner != nullptr) {
 		*owner = nullptr;
 	}
-	// Names only: the table is built once, the member picked by index.
-	static const char *const builtInNames[] = { "notime",		 "background",	  "visible",	   "rect",
-												"backColor",	 "matColor",	  "foreColor",	   "hoverColor",
-												"borderColor",	 "textScale",	  "rotate",		   "noEvents",
-												"text",			 "backGroundName", "hidecursor",   "hoverMatColor",
-												"focusColor",	 "trailOffset",	  "splineIn",	   "anchor",
-												"anchorTo",		 "anchorFactor" };
-	static const zxKeywordTable builtInTable(builtInNames, sizeof(builtInNames) / sizeof(builtInNames[0]), true);
-	const int builtIn = builtInTable.Find(n, ItemHash(n));
-	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
-	// A bound variable is found again by the "gui::" name it was made from.
+	// A bound variable is found again by the "gui::" name it was made from; no built-in
+	// name starts so.
 	const bool guiName = n[0] == 'g' && n[1] == 'u' && n[2] == 'i' && n[3] == ':' && n[4] == ':';
+	const int builtIn = guiName ? -1 : ItemIndex(LIST_BUILTIN, n);
+	zxWinVar *ret = builtIn >= 0 ? BuiltInVar(builtIn) : nullptr;
 	for (int i = 0; i < definedVars.Num(); i++) {
 		zxWinVar *v = definedVars[i];
 		if (zxStr::Icmp(n, v->GetName()) == 0 ||

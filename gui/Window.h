@@ -154,8 +154,10 @@ class zxRegisterList {
 public:
 	zxRegisterList();
 	~zxRegisterList() { Reset(); }
-	// lastingName: name is a static text, kept by a new register without a copy.
-	void AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false);
+	// lastingName: name is a static text, kept by a new register without a copy. The token
+	// read after the value goes back to src, or into after when given: true then.
+	bool AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false,
+				zxToken *after = nullptr);
 	zxRegister *FindReg(const char *name);
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
@@ -328,6 +330,11 @@ public:
 		freshFromArena = memory;
 		return ::new (memory) zxWindow(dc, gui);
 	}
+	// Starts fetching the lists the destructor reads, for a GUI freeing its whole tree.
+	void PrefetchContents() const {
+		definedVars.PrefetchStorage();
+		drawWindows.PrefetchStorage();
+	}
 	// Deletes a window its owner holds, unless the GUI destroys it from its list now.
 	static void DeleteOwned(zxWindow *win);
 	// Made in its GUI's arena by a load, and listed by the GUI for freeing the whole tree.
@@ -354,7 +361,9 @@ public:
 	virtual void PostParse() {}
 	virtual int ParseExpression(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
 	virtual void AddUpdateVar(zxWinVar *var) { updateVars.AddUnique(var); }
-	virtual bool ParseRegEntry(const char *name, zxParser *src);
+	// The entry's value, or a defined variable; with after, as AddReg takes it (the result
+	// then says whether after holds the next token).
+	virtual bool ParseRegEntry(const char *name, zxParser *src, zxToken *after = nullptr);
 	virtual bool ParseInternalVar(const char *name, zxParser *src);
 
 	bool ParseScriptEntry(const char *name, zxParser *src);
@@ -614,7 +623,8 @@ protected:
 	zxWinVar *BuiltInVar(int index);
 	// The rest of Contains for a window anchored to the screen's edges.
 	bool AnchoredContains(zxRectangle r, float x, float y) const;
-	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once.
+	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once; 3: go on
+	// with token, which holds the next item's name already.
 	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
 	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
 	// A new child window of the block's kind read from the block; a plain one that

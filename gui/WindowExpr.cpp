@@ -207,7 +207,8 @@ zxRegister *zxRegisterList::FindReg(const char *n) {
 	return nullptr;
 }
 
-void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName) {
+bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName,
+							zxToken *after) {
 	zxRegister *reg = FindReg(n);
 	const bool fresh = reg == nullptr;
 	if (fresh) {
@@ -215,6 +216,8 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
+	zxToken next;
+	bool hasNext = false;
 	if (reg->type == zxRegister::STRING) {
 		zxToken token;
 		if (src->ReadToken(&token)) {
@@ -225,8 +228,6 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	} else {
 		// The token that ends a component is the comma before the next one (checked as
 		// ExpectTokenString would, without putting it back and reading it again).
-		zxToken next;
-		bool hasNext = false;
 		for (int i = 0; i < reg->regCount; i++) {
 			if (i > 0) {
 				if (!hasNext) {
@@ -236,9 +237,6 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 				}
 			}
 			reg->regs[i] = static_cast<unsigned short>(win->ParseLevel(src, 4, nullptr, 0, next, hasNext));
-		}
-		if (hasNext) {
-			src->UnreadToken(&next);
 		}
 	}
 	if (fresh) {
@@ -258,6 +256,16 @@ void zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			regHash->Add(regHash->GenerateKey(n, false), index);
 		}
 	}
+	// Last: after may hold the text n points into.
+	if (!hasNext) {
+		return false;
+	}
+	if (after == nullptr) {
+		src->UnreadToken(&next);
+		return false;
+	}
+	*after = next;
+	return true;
 }
 
 void zxRegisterList::SetToRegs(float *registers) const {

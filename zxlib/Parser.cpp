@@ -2198,6 +2198,10 @@ int zxParser::ReadToken(zxToken *token) {
 		}
 		UnreadSourceToken(token);
 	}
+	return ReadTokenFully(token);
+}
+
+int zxParser::ReadTokenFully(zxToken *token) {
 	// A read with no expansion output waiting starts a new top-level expansion: the budget
 	// is shared by everything this read expands and by the reads that take its output.
 	if (!ExpansionPending()) {

@@ -154,6 +154,8 @@ private:
 	int EndOfLastSource();
 	int ReadLine(zxToken *token);
 	int ReadPreprocessedToken(zxToken *token);
+	// ReadToken past its plain case: out of line, so the plain case saves few registers.
+	__attribute__((noinline)) int ReadTokenFully(zxToken *token);
 	int UnreadSourceToken(zxToken *token);
 	void RecycleToken(zxToken *t);
 	int ReadDefineParms(define_t *define, zxToken **parms, int maxparms);

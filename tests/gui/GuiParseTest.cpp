@@ -7,6 +7,7 @@
 #include "gui/ChoiceWindow.h"
 #include "gui/EditWindow.h"
 #include "gui/FieldWindow.h"
+#include "gui/KeywordTable.h"
 #include "gui/ListWindow.h"
 #include "gui/SliderWindow.h"
 #include "tests/gui/GuiTest.h"
@@ -337,6 +338,61 @@ TEST_F(GuiParse, LargeTreesParseWhole) {
 	EXPECT_EQ(full + simple, 5000);
 	EXPECT_GT(full, 2500);
 	EXPECT_EQ(Printed().find("WARNING"), std::string::npos) << Printed().substr(0, 2000);
+}
+
+// Names of a known length compare eight bytes a step; the hash folds every byte, so texts
+// that differ only in bit 5 of a byte other than A-Z reach the comparison and must fail it.
+TEST(GuiKeywordTable, KnownLengthLookupsMatchAsTheCaseFoldingCompareDoes) {
+	static const char *const names[] = { "rect", "forceaspectwidth", "matscalex", "@bc[d]^_", "\xc1" "bc", "textalign",
+										 "x",	 "ab",				 "shadow" };
+	const zxKeywordTable folded(names, 9, true);
+	const zxKeywordTable exact(names, 9, false);
+	struct {
+		const char *probe;
+		int folded, exact;
+	} cases[] = {
+		{ "rect", 0, 0 },
+		{ "RECT", 0, -1 },
+		{ "ForceAspectWidth", 1, -1 },
+		{ "forceaspectwidtH", 1, -1 },
+		{ "forceaspectwidth1", -1, -1 },
+		{ "forceaspectwidt", -1, -1 },
+		{ "MatScaleX", 2, -1 },
+		{ "@bc[d]^_", 3, 3 },
+		{ "`bc[d]^_", -1, -1 },
+		{ "@bc{d]^_", -1, -1 },
+		{ "@bc[d]~_", -1, -1 },
+		{ "@BC[D]^_", 3, -1 },
+		{ "\xe1" "bc", -1, -1 },
+		{ "\xc1" "BC", 4, -1 },
+		{ "textalign", 5, 5 },
+		{ "textalign\x7f", -1, -1 },
+		{ "", -1, -1 },
+		// Tails shorter than eight bytes, each byte of them differing in turn.
+		{ "X", 6, -1 },
+		{ "y", -1, -1 },
+		{ "aB", 7, -1 },
+		{ "bb", -1, -1 },
+		{ "ac", -1, -1 },
+		{ "rEcT", 0, -1 },
+		{ "recu", -1, -1 },
+		{ "sect", -1, -1 },
+		{ "shaDOW", 8, -1 },
+		{ "shbdow", -1, -1 },
+		{ "shadox", -1, -1 },
+		{ "rhadow", -1, -1 },
+		{ "matscaley", -1, -1 },
+		{ "latscalex", -1, -1 },
+	};
+	for (const auto &c : cases) {
+		const size_t length = strlen(c.probe);
+		const size_t hash = zxKeywordTable::Hash(c.probe, length);
+		EXPECT_EQ(folded.Find(c.probe, length, hash), c.folded) << c.probe;
+		EXPECT_EQ(exact.Find(c.probe, length, hash), c.exact) << c.probe;
+		// The lookup without the length agrees.
+		EXPECT_EQ(folded.Find(c.probe), c.folded) << c.probe;
+		EXPECT_EQ(exact.Find(c.probe), c.exact) << c.probe;
+	}
 }
 
 } // namespace
