@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -708,6 +709,15 @@ static bool CountPolygons(const unsigned char *bp, const unsigned char *end, boo
 	return true;
 }
 
+// A new vertex on point index, with no normal and no map entries yet: its index and then
+// zeros (a null pointer is all zero bits here), in two stores.
+static inline void NewPolVert(lwPolVert *pv, int index) {
+	static_assert(sizeof(lwPolVert) == 32 && offsetof(lwPolVert, index) == 0, "a vertex is two 16-byte halves");
+	__m128i *to = reinterpret_cast<__m128i *>(pv);
+	_mm_storeu_si128(to, _mm_cvtsi32_si128(index));
+	_mm_storeu_si128(to + 1, _mm_setzero_si128());
+}
+
 static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
 	if (cksize == 0) {
 		return 1;
@@ -748,11 +758,11 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		if (!lwob) {
 			pp->flags = word & 0xFC00;
 			for (int j = 0; j < nv; j++) {
-				pv[j] = lwPolVert{ TakeVX(bp) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
+				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
 			}
 		} else {
 			for (int j = 0; j < nv; j++) {
-				pv[j] = lwPolVert{ static_cast<int>(TakeU2(bp)) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
+				NewPolVert(&pv[j], static_cast<int>(TakeU2(bp)) + ptoffset);
 			}
 			int s = static_cast<short>(TakeU2(bp));
 			if (s < 0) {
@@ -831,6 +841,29 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	return 1;
 }
 
+// The (polygon, tag) pairs of a "PTAG" chunk after its type, each given to its polygon by set;
+// 0 when a pair overruns the chunk or names a polygon that is not there.
+template <typename Set>
+static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTagList *tlist, lwPolygonList *plist, Set set) {
+	while (bp < end) {
+		// With room for two long indexes, none can overrun.
+		if (end - bp < 8) {
+			const int sizeI = VXSize(bp, end);
+			const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
+			if (sizeJ == 0) {
+				return 0;
+			}
+		}
+		const int i = TakeVX(bp) + plist->offset;
+		const int j = TakeVX(bp) + tlist->offset;
+		if (i < 0 || i >= plist->count) {
+			return 0;
+		}
+		set(plist->pol[i], j);
+	}
+	return 1;
+}
+
 int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
 	ChunkBytes chunk(fp, cksize);
 	unsigned char *buf = chunk.data;
@@ -845,35 +878,17 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 		flen = saved;
 		return cksize >= 4;
 	}
-	int ok = 1;
-	while (bp < end) {
-		// A pair that overruns the chunk, or names a polygon that is not there, fails it. With
-		// room for two long indexes, none can overrun.
-		if (end - bp < 8) {
-			const int sizeI = VXSize(bp, end);
-			const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
-			if (sizeJ == 0) {
-				ok = 0;
-				break;
-			}
-		}
-		const int i = TakeVX(bp) + plist->offset;
-		const int j = TakeVX(bp) + tlist->offset;
-		if (i < 0 || i >= plist->count) {
-			ok = 0;
-			break;
-		}
-		switch (type) {
-		case ID_SURF:
-			plist->pol[i].surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(j));
-			break;
-		case ID_PART:
-			plist->pol[i].part = j;
-			break;
-		default:
-			plist->pol[i].smoothgrp = j;
-			break;
-		}
+	int ok;
+	switch (type) {
+	case ID_SURF:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(j)); });
+		break;
+	case ID_PART:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.part = j; });
+		break;
+	default:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.smoothgrp = j; });
+		break;
 	}
 	flen = saved;
 	return ok;
@@ -1231,9 +1246,11 @@ private:
 static void SetVertexNormals(lwPolygon *pol, int p, float sum[3]) {
 	Normalize(sum);
 	for (int v = 0; v < pol->nverts; v++) {
-		if (pol->v[v].index == p) {
-			memcpy(pol->v[v].norm, sum, sizeof(float[3]));
-		}
+		float *norm = pol->v[v].norm;
+		const float *from[2] = { norm, sum };
+		float value[3];
+		memcpy(value, from[pol->v[v].index == p], sizeof(value));
+		memcpy(norm, value, sizeof(value));
 	}
 }
 
@@ -1409,8 +1426,10 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	for (int i = 0; i < polygon->count; i++) {
 		lwPolygon *pol = &polygon->pol[i];
 		for (int v = 0; v < pol->nverts; v++) {
+			// Chosen by an index rather than a branch, which the points' kinds would mislead.
 			const PointSum &at = sums[pol->v[v].index];
-			memcpy(pol->v[v].norm, at.shared ? at.sum : info[i].norm, sizeof(float[3]));
+			const float *from[2] = { info[i].norm, at.sum };
+			memcpy(pol->v[v].norm, from[at.shared], sizeof(float[3]));
 		}
 	}
 	for (int m = 0; m < nmixed; m++) {
