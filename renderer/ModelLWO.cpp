@@ -15,8 +15,10 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -707,6 +709,15 @@ static bool CountPolygons(const unsigned char *bp, const unsigned char *end, boo
 	return true;
 }
 
+// A new vertex on point index, with no normal and no map entries yet: its index and then
+// zeros (a null pointer is all zero bits here), in two stores.
+static inline void NewPolVert(lwPolVert *pv, int index) {
+	static_assert(sizeof(lwPolVert) == 32 && offsetof(lwPolVert, index) == 0, "a vertex is two 16-byte halves");
+	__m128i *to = reinterpret_cast<__m128i *>(pv);
+	_mm_storeu_si128(to, _mm_cvtsi32_si128(index));
+	_mm_storeu_si128(to + 1, _mm_setzero_si128());
+}
+
 static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
 	if (cksize == 0) {
 		return 1;
@@ -747,11 +758,11 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		if (!lwob) {
 			pp->flags = word & 0xFC00;
 			for (int j = 0; j < nv; j++) {
-				pv[j] = lwPolVert{ TakeVX(bp) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
+				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
 			}
 		} else {
 			for (int j = 0; j < nv; j++) {
-				pv[j] = lwPolVert{ static_cast<int>(TakeU2(bp)) + ptoffset, { 0.0f, 0.0f, 0.0f }, 0, nullptr };
+				NewPolVert(&pv[j], static_cast<int>(TakeU2(bp)) + ptoffset);
 			}
 			int s = static_cast<short>(TakeU2(bp));
 			if (s < 0) {
@@ -830,6 +841,29 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 	return 1;
 }
 
+// The (polygon, tag) pairs of a "PTAG" chunk after its type, each given to its polygon by set;
+// 0 when a pair overruns the chunk or names a polygon that is not there.
+template <typename Set>
+static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTagList *tlist, lwPolygonList *plist, Set set) {
+	while (bp < end) {
+		// With room for two long indexes, none can overrun.
+		if (end - bp < 8) {
+			const int sizeI = VXSize(bp, end);
+			const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
+			if (sizeJ == 0) {
+				return 0;
+			}
+		}
+		const int i = TakeVX(bp) + plist->offset;
+		const int j = TakeVX(bp) + tlist->offset;
+		if (i < 0 || i >= plist->count) {
+			return 0;
+		}
+		set(plist->pol[i], j);
+	}
+	return 1;
+}
+
 int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *plist) {
 	ChunkBytes chunk(fp, cksize);
 	unsigned char *buf = chunk.data;
@@ -844,32 +878,17 @@ int lwGetPolygonTags(zxFile *fp, int cksize, lwTagList *tlist, lwPolygonList *pl
 		flen = saved;
 		return cksize >= 4;
 	}
-	int ok = 1;
-	while (bp < end) {
-		// A pair that overruns the chunk, or names a polygon that is not there, fails it.
-		const int sizeI = VXSize(bp, end);
-		const int sizeJ = sizeI ? VXSize(bp + sizeI, end) : 0;
-		if (sizeJ == 0) {
-			ok = 0;
-			break;
-		}
-		const int i = TakeVX(bp) + plist->offset;
-		const int j = TakeVX(bp) + tlist->offset;
-		if (i < 0 || i >= plist->count) {
-			ok = 0;
-			break;
-		}
-		switch (type) {
-		case ID_SURF:
-			plist->pol[i].surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(j));
-			break;
-		case ID_PART:
-			plist->pol[i].part = j;
-			break;
-		default:
-			plist->pol[i].smoothgrp = j;
-			break;
-		}
+	int ok;
+	switch (type) {
+	case ID_SURF:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(j)); });
+		break;
+	case ID_PART:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.part = j; });
+		break;
+	default:
+		ok = ReadTagPairs(bp, end, tlist, plist, [](lwPolygon &pol, int j) { pol.smoothgrp = j; });
+		break;
 	}
 	flen = saved;
 	return ok;
@@ -915,6 +934,16 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	// The entries: a point, a polygon for per-polygon maps, dim values.
 	unsigned char *first = bp;
 	int npts = 0;
+	// With room for the longest indexes and the values, only the indexes' lengths are read.
+	const long longest = (perpoly ? 8 : 4) + 4L * vmap->dim;
+	while (end - bp >= longest) {
+		bp += bp[0] != 0xFF ? 2 : 4;
+		if (perpoly) {
+			bp += bp[0] != 0xFF ? 2 : 4;
+		}
+		bp += vmap->dim * 4;
+		npts++;
+	}
 	while (bp < end) {
 		int size = VXSize(bp, end);
 		if (size == 0) {
@@ -1070,26 +1099,59 @@ static inline void Normalize(float v[3]) {
 	}
 }
 
-// The cross product of the first edge and the last, not yet of unit length; fewer than 3
-// vertices keep no normal.
-static inline void PolyCross(const lwPointList *point, lwPolygon *pol) {
-	if (pol->nverts >= 3) {
-		const float *p1 = point->pt[pol->v[0].index].pos;
-		const float *p2 = point->pt[pol->v[1].index].pos;
-		const float *pn = point->pt[pol->v[pol->nverts - 1].index].pos;
-		float v1[3], v2[3];
-		for (int j = 0; j < 3; j++) {
-			v1[j] = p2[j] - p1[j];
-			v2[j] = pn[j] - p1[j];
+// Makes the vectors at(0) to at(n - 1) unit length as Normalize does, four at a time through
+// the four-wide inverse square root.
+template <typename At>
+static void NormalizeAll(int n, At at) {
+	int i = 0;
+	for (; i + 4 <= n; i += 4) {
+		float *v[4] = { at(i), at(i + 1), at(i + 2), at(i + 3) };
+		float r[4], inv[4];
+		for (int l = 0; l < 4; l++) {
+			r[l] = v[l][0] * v[l][0] + v[l][1] * v[l][1] + v[l][2] * v[l][2];
 		}
-		pol->norm[0] = v1[1] * v2[2] - v1[2] * v2[1];
-		pol->norm[1] = v1[2] * v2[0] - v1[0] * v2[2];
-		pol->norm[2] = v1[0] * v2[1] - v1[1] * v2[0];
+		zxMath::InvSqrt4(r, inv);
+		for (int l = 0; l < 4; l++) {
+			// A zero length leaves the vector as it is, as the scale of 1 does.
+			const float scale = r[l] > 0.0f ? inv[l] : 1.0f;
+			v[l][0] *= scale;
+			v[l][1] *= scale;
+			v[l][2] *= scale;
+		}
+	}
+	for (; i < n; i++) {
+		Normalize(at(i));
 	}
 }
 
+// The cross product of the first edge and the last, not yet of unit length, into out; with
+// fewer than 3 vertices the polygon's normal as it stands. Each point's position is loaded
+// with the field after it, whose lane is cleared; each lane's products and difference are
+// the scalar ones, so the results are too.
+static inline void PolyCross(const lwPointList *point, const lwPolygon *pol, float out[3]) {
+	if (pol->nverts < 3) {
+		if (out != pol->norm) {
+			memcpy(out, pol->norm, sizeof(pol->norm));
+		}
+		return;
+	}
+	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+	const __m128 p1 = _mm_loadu_ps(point->pt[pol->v[0].index].pos);
+	const __m128 p2 = _mm_loadu_ps(point->pt[pol->v[1].index].pos);
+	const __m128 pn = _mm_loadu_ps(point->pt[pol->v[pol->nverts - 1].index].pos);
+	const __m128 v1 = _mm_and_ps(_mm_sub_ps(p2, p1), xyz);
+	const __m128 v2 = _mm_and_ps(_mm_sub_ps(pn, p1), xyz);
+	const __m128 v1yzx = _mm_shuffle_ps(v1, v1, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 v1zxy = _mm_shuffle_ps(v1, v1, _MM_SHUFFLE(3, 1, 0, 2));
+	const __m128 v2yzx = _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 v2zxy = _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(3, 1, 0, 2));
+	const __m128 c = _mm_sub_ps(_mm_mul_ps(v1yzx, v2zxy), _mm_mul_ps(v1zxy, v2yzx));
+	_mm_storel_pi(reinterpret_cast<__m64 *>(out), c);
+	_mm_store_ss(out + 2, _mm_movehl_ps(c, c));
+}
+
 static void PolyNormal(const lwPointList *point, lwPolygon *pol) {
-	PolyCross(point, pol);
+	PolyCross(point, pol, pol->norm);
 	Normalize(pol->norm);
 }
 
@@ -1099,59 +1161,75 @@ void lwGetPolyNormals(lwPointList *point, lwPolygonList *polygon) {
 	}
 }
 
-// What the vertex normals need of a polygon, packed together: its normal, its smoothing
-// group and, when its surface smooths, the least dot product a neighbour's normal needs (the
-// angle between two unit normals is at most the smoothing angle exactly when their dot
-// product is at least its cosine, and at pi or more every angle is).
+// What the vertex normals need of a polygon, packed together: its normal, whether its surface
+// smooths, its smoothing group and, when it smooths, the least dot product a neighbour's
+// normal needs (the angle between two unit normals is at most the smoothing angle exactly
+// when their dot product is at least its cosine, and at pi or more every angle is). A polygon
+// that does not smooth has a NaN there, which no cosine is, so the group and the bits of the
+// least dot product read as one key tell polygons that smooth alike.
 struct PolySmoothing {
 	float norm[3];
+	int smooths;
 	int group;
 	float minDot;
-	int smooths;
 };
 
+static inline uint64_t SmoothingKey(const PolySmoothing &in) {
+	uint64_t key;
+	memcpy(&key, &in.group, sizeof(key));
+	return key;
+}
+
 // Whether no two of the normals n[0] to n[k - 1], 2 to 8 of them, have a dot product below
-// limit (one that is not a number is not below it). The entries from k to 7 point at zeros.
-// Four pairs at a time, each product summed in the order of the plain loop, so the answer is
-// the same.
+// limit (one that is not a number is not below it). The entries from k to 7 repeat n[0], and
+// every dot product of the rows is tested, each normal's own among them: those only ever
+// make the answer false where a plain test of the pairs would be true, which costs the caller
+// its shortcut but never its result. Four products at a time, each summed in the order of the
+// plain loop, so a pair's answer is the same.
 static bool PairsClose8(const float *const n[8], int k, float limit) {
-	const __m128 xa = _mm_setr_ps(n[0][0], n[1][0], n[2][0], n[3][0]);
-	const __m128 ya = _mm_setr_ps(n[0][1], n[1][1], n[2][1], n[3][1]);
-	const __m128 za = _mm_setr_ps(n[0][2], n[1][2], n[2][2], n[3][2]);
-	const __m128 xb = _mm_setr_ps(n[4][0], n[5][0], n[6][0], n[7][0]);
-	const __m128 yb = _mm_setr_ps(n[4][1], n[5][1], n[6][1], n[7][1]);
-	const __m128 zb = _mm_setr_ps(n[4][2], n[5][2], n[6][2], n[7][2]);
+	// Each normal's four floats are its own three and the field after them, never used.
+	__m128 xa = _mm_loadu_ps(n[0]), ya = _mm_loadu_ps(n[1]), za = _mm_loadu_ps(n[2]), wa = _mm_loadu_ps(n[3]);
+	_MM_TRANSPOSE4_PS(xa, ya, za, wa);
 	const __m128 lim = _mm_set1_ps(limit);
-	const __m128i ia = _mm_setr_epi32(0, 1, 2, 3), ib = _mm_setr_epi32(4, 5, 6, 7);
-	const __m128i count = _mm_set1_epi32(k);
-	const __m128i inA = _mm_cmpgt_epi32(count, ia), inB = _mm_cmpgt_epi32(count, ib);
 	__m128 fail = _mm_setzero_ps();
-	for (int g = 0; g + 1 < k; g++) {
+	if (k <= 4) {
+		for (int g = 0; g + 1 < k; g++) {
+			const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
+			const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xa), _mm_mul_ps(gy, ya)), _mm_mul_ps(gz, za));
+			fail = _mm_or_ps(fail, _mm_cmplt_ps(da, lim));
+		}
+		return _mm_movemask_ps(fail) == 0;
+	}
+	__m128 xb = _mm_loadu_ps(n[4]), yb = _mm_loadu_ps(n[5]), zb = _mm_loadu_ps(n[6]), wb = _mm_loadu_ps(n[7]);
+	_MM_TRANSPOSE4_PS(xb, yb, zb, wb);
+	// From row 3 on, the first four are the row's own normal or earlier rows' pairs.
+	int g = 0;
+	for (; g < 3; g++) {
 		const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
-		const __m128i row = _mm_set1_epi32(g);
 		const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xa), _mm_mul_ps(gy, ya)), _mm_mul_ps(gz, za));
 		const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xb), _mm_mul_ps(gy, yb)), _mm_mul_ps(gz, zb));
-		const __m128 va = _mm_castsi128_ps(_mm_and_si128(inA, _mm_cmpgt_epi32(ia, row)));
-		const __m128 vb = _mm_castsi128_ps(_mm_and_si128(inB, _mm_cmpgt_epi32(ib, row)));
-		fail = _mm_or_ps(fail, _mm_and_ps(va, _mm_cmplt_ps(da, lim)));
-		fail = _mm_or_ps(fail, _mm_and_ps(vb, _mm_cmplt_ps(db, lim)));
+		fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(da, lim), _mm_cmplt_ps(db, lim)));
+	}
+	for (; g + 1 < k; g++) {
+		const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
+		const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xb), _mm_mul_ps(gy, yb)), _mm_mul_ps(gz, zb));
+		fail = _mm_or_ps(fail, _mm_cmplt_ps(db, lim));
 	}
 	return _mm_movemask_ps(fail) == 0;
 }
 
-// Fills the smoothing records of polygons taken in order, the cosine worked out once per
-// run of polygons on one surface.
+// Fills the smoothing fields of the records of polygons taken in order, the cosine worked out
+// once per run of polygons on one surface.
 class SmoothingFiller {
 public:
 	void Fill(const lwPolygon *pol, PolySmoothing *out) {
-		memcpy(out->norm, pol->norm, sizeof(out->norm));
 		out->group = pol->smoothgrp;
 		if (pol->surf != lastSurf || !started) {
 			started = true;
 			lastSurf = pol->surf;
 			const float smooth = pol->surf ? pol->surf->smooth : 0.0f;
 			lastSmooths = smooth > 0.0f;
-			lastMin = !lastSmooths ? 0.0f : smooth >= zxMath::PI ? -2.0f : cosf(smooth);
+			lastMin = !lastSmooths ? std::numeric_limits<float>::quiet_NaN() : smooth >= zxMath::PI ? -2.0f : cosf(smooth);
 		}
 		out->smooths = lastSmooths;
 		out->minDot = lastMin;
@@ -1164,147 +1242,208 @@ private:
 	float lastMin = 0.0f;
 };
 
-// The vertex normals of the points whose polygons do not all share one sum: each smoothing
-// polygon sums, in the point's polygon order, its own normal and the others of its group
-// close enough to it; the others keep their own.
-static void MixedNormals(const lwPoint *pt, const PolySmoothing *info, const int *e, lwPolVert *verts, std::vector<float> &sums) {
-	const int k = pt->npols;
-	const int *pl = pt->pol;
-	if (sums.size() < static_cast<size_t>(k) * 3) {
-		sums.resize(static_cast<size_t>(k) * 3);
-	}
-	for (int g = 0; g < k; g++) {
-		const int j = pl[g];
-		const float *own = info[j].norm;
-		float *out = &sums[static_cast<size_t>(g) * 3];
-		if (!info[j].smooths) {
-			memcpy(out, own, sizeof(float[3]));
-		} else if (g > 0 && pl[g - 1] == j) {
-			// The polygon's second vertex on the point takes the sum of its first.
-			memcpy(out, out - 3, sizeof(float[3]));
-		} else {
-			const float limit = info[j].minDot;
-			const int group = info[j].group;
-			float sum[3] = { 0.0f, 0.0f, 0.0f };
-			bool summed = false;
-			for (int h = 0; h < k; h++) {
-				const float *o = info[pl[h]].norm;
-				const bool take = pl[h] != j && info[pl[h]].group == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-				const bool add = take || h == g;
-				sum[0] += add ? o[0] : 0.0f;
-				sum[1] += add ? o[1] : 0.0f;
-				sum[2] += add ? o[2] : 0.0f;
-				summed = summed || take;
-			}
-			// The face normal alone is already of unit length.
-			if (summed) {
-				Normalize(sum);
-			} else {
-				memcpy(sum, own, sizeof(sum));
-			}
-			memcpy(out, sum, sizeof(sum));
-		}
-		memcpy(verts[e[g]].norm, out, sizeof(float[3]));
+// Normalises sum and gives it to the polygon's vertices on point p.
+static void SetVertexNormals(lwPolygon *pol, int p, float sum[3]) {
+	Normalize(sum);
+	for (int v = 0; v < pol->nverts; v++) {
+		float *norm = pol->v[v].norm;
+		const float *from[2] = { norm, sum };
+		float value[3];
+		memcpy(value, from[pol->v[v].index == p], sizeof(value));
+		memcpy(norm, value, sizeof(value));
 	}
 }
 
-// The vertex normals from each point's polygon list. entryVert holds, for every list entry in
-// point order, the vertex (in the layer's one vertex array) that stands on the point for that
-// entry. The points are sorted first, without a branch on what a point's normals turn out to
-// be, into those whose vertices keep their faces' normals, those where every polygon there
-// smooths, in one group, and every pair is close enough for the strictest of them (one sum
-// serves the point), and the others; each kind is then done in a loop of its own.
-static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *entryVert) {
+// The vertex normals of polygon j's vertices on a point whose polygons do not all share one
+// sum, for a polygon that smooths: the sum, in the point's polygon order, of its own normal
+// and the others of its group close enough to it; its own normal, already in place, when no
+// other is.
+static void MixedNormal(const lwPoint *pt, int p, const PolySmoothing *info, int j, lwPolygon *pol) {
+	const int k = pt->npols;
+	const int *pl = pt->pol;
+	const float *own = info[j].norm;
+	const float limit = info[j].minDot;
+	const int group = info[j].group;
+	float sum[3] = { 0.0f, 0.0f, 0.0f };
+	bool summed = false, counted = false;
+	for (int h = 0; h < k; h++) {
+		const float *o = info[pl[h]].norm;
+		const bool take = pl[h] != j && info[pl[h]].group == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+		// A polygon that stands on the point twice is summed once, where it is first listed.
+		const bool self = pl[h] == j && !counted;
+		counted = counted || self;
+		const bool add = take || self;
+		sum[0] += add ? o[0] : 0.0f;
+		sum[1] += add ? o[1] : 0.0f;
+		sum[2] += add ? o[2] : 0.0f;
+		summed = summed || take;
+	}
+	if (summed) {
+		SetVertexNormals(pol, p, sum);
+	}
+}
+
+// The same for a point of 2 to 8 polygons, every polygon there at once: the dot products of
+// one polygon's normal with all the others four at a time, each summed in the scalar order,
+// and the sums made of the same additions in the same order, the normals not taken adding
+// zeros as the scalar form does.
+static void MixedNormals8(const lwPoint *pt, int p, const PolySmoothing *info, lwPolygonList *polygon) {
+	const int k = pt->npols;
+	const int *pl = pt->pol;
+	const float *n[8];
+	alignas(16) int group[8], id[8];
+	for (int g = 0; g < 8; g++) {
+		const int j = pl[g < k ? g : 0];
+		n[g] = info[j].norm;
+		group[g] = info[j].group;
+		id[g] = j;
+	}
+	// Each normal's four floats are its own three and the field after them, cleared.
+	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+	__m128 o[8];
+	for (int h = 0; h < 8; h++) {
+		o[h] = _mm_and_ps(_mm_loadu_ps(n[h]), xyz);
+	}
+	__m128 xa = o[0], ya = o[1], za = o[2], wa = o[3];
+	_MM_TRANSPOSE4_PS(xa, ya, za, wa);
+	__m128 xb = o[4], yb = o[5], zb = o[6], wb = o[7];
+	_MM_TRANSPOSE4_PS(xb, yb, zb, wb);
+	const __m128i groupA = _mm_load_si128(reinterpret_cast<const __m128i *>(group));
+	const __m128i groupB = _mm_load_si128(reinterpret_cast<const __m128i *>(group + 4));
+	const __m128i idA = _mm_load_si128(reinterpret_cast<const __m128i *>(id));
+	const __m128i idB = _mm_load_si128(reinterpret_cast<const __m128i *>(id + 4));
+	const int listed = (1 << k) - 1;
+	for (int g = 0; g < k; g++) {
+		const int j = pl[g];
+		if (!info[j].smooths || (g > 0 && pl[g - 1] == j)) {
+			continue;
+		}
+		const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
+		const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xa), _mm_mul_ps(gy, ya)), _mm_mul_ps(gz, za));
+		const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xb), _mm_mul_ps(gy, yb)), _mm_mul_ps(gz, zb));
+		const __m128 lim = _mm_set1_ps(info[j].minDot);
+		const __m128i gj = _mm_set1_epi32(info[j].group), jj = _mm_set1_epi32(j);
+		const __m128 alikeA = _mm_castsi128_ps(_mm_andnot_si128(_mm_cmpeq_epi32(idA, jj), _mm_cmpeq_epi32(groupA, gj)));
+		const __m128 alikeB = _mm_castsi128_ps(_mm_andnot_si128(_mm_cmpeq_epi32(idB, jj), _mm_cmpeq_epi32(groupB, gj)));
+		const int taken =
+			(_mm_movemask_ps(_mm_andnot_ps(_mm_cmplt_ps(da, lim), alikeA)) | (_mm_movemask_ps(_mm_andnot_ps(_mm_cmplt_ps(db, lim), alikeB)) << 4)) &
+			listed;
+		if (!taken) {
+			continue;
+		}
+		// Its own normal once, where it is first listed.
+		const int added = taken | (1 << g);
+		__m128 sum = _mm_setzero_ps();
+		for (int h = 0; h < k; h++) {
+			sum = _mm_add_ps(sum, _mm_and_ps(o[h], _mm_castsi128_ps(_mm_set1_epi32(-((added >> h) & 1)))));
+		}
+		float out[3];
+		_mm_storel_pi(reinterpret_cast<__m64 *>(out), sum);
+		_mm_store_ss(out + 2, _mm_movehl_ps(sum, sum));
+		SetVertexNormals(&polygon->pol[j], p, out);
+	}
+}
+
+// Whether no two of the k polygons in list pl have normals with a dot product below limit.
+static bool PairsClose(const PolySmoothing *info, const int *pl, int k, float limit) {
+	for (int g = 0; g < k; g++) {
+		const float *a = info[pl[g]].norm;
+		for (int h = g + 1; h < k; h++) {
+			const float *b = info[pl[h]].norm;
+			if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < limit) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+// The vertex normals from each point's polygon list. The points are sorted first, without a
+// branch on what a point's normals turn out to be, into those whose vertices keep their
+// faces' normals, those where every polygon there smooths, in one group, and every pair is
+// close enough for the strictest of them (one sum serves the point), and the others. Every
+// vertex then takes its point's sum or its face's normal in one walk over the polygons in
+// their order, and the vertices on the other points are done last.
+static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info) {
 	if (polygon->count == 0) {
 		return;
 	}
-	lwPolVert *verts = polygon->pol[0].v;
 	const int np = point->count;
-	struct SharedSum {
+	struct PointSum {
 		float sum[3];
-		int first;
-		int count;
+		int shared;
 	};
-	// A point's first list entry; with it, each kind's points.
-	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
-	std::unique_ptr<SharedSum[]> shared(new SharedSum[static_cast<size_t>(np) + 1]);
-	std::unique_ptr<int[]> faces(new int[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<PointSum[]> sums(new PointSum[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<int[]> shared(new int[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> mixed(new int[static_cast<size_t>(np) + 1]);
-	int nshared = 0, nfaces = 0, nmixed = 0;
-	int entry = 0;
+	int nshared = 0, nmixed = 0;
 	for (int p = 0; p < np; p++) {
 		const lwPoint *pt = &point->pt[p];
 		const int k = pt->npols;
 		const int *pl = pt->pol;
-		first[p] = entry;
-		entry += k;
+		PointSum &to = sums[p];
+		to.shared = 0;
 		if (k == 0) {
 			continue;
 		}
-		// A polygon that stands on the point twice is listed twice in a row.
-		bool all = true, any = false;
-		float strictest = -2.0f;
-		const int group = info[pl[0]].group;
+		// The shortcuts need every polygon there to smooth alike, none of them twice (a polygon
+		// that stands on the point twice is listed twice in a row) and, for one sum, every pair
+		// close enough; any other point is worked out polygon by polygon, which gives the
+		// shortcuts' results where they apply too.
+		const PolySmoothing &head = info[pl[0]];
+		const uint64_t key = SmoothingKey(head);
+		bool alike = true, twice = false;
+		int prev = -1;
 		float sum[3] = { 0.0f, 0.0f, 0.0f };
+		const float *n[8];
 		for (int g = 0; g < k; g++) {
 			const int j = pl[g];
 			const PolySmoothing &in = info[j];
-			any = any || in.smooths;
-			all = all && in.smooths && in.group == group && !(g > 0 && pl[g - 1] == j);
-			strictest = in.minDot > strictest ? in.minDot : strictest;
+			alike = alike && SmoothingKey(in) == key;
+			twice = twice || j == prev;
+			prev = j;
 			sum[0] += in.norm[0];
 			sum[1] += in.norm[1];
 			sum[2] += in.norm[2];
+			if (g < 8) {
+				n[g] = in.norm;
+			}
 		}
-		if (k <= 8) {
-			static const float zero[3] = { 0.0f, 0.0f, 0.0f };
-			const float *n[8];
-			for (int g = 0; g < 8; g++) {
-				n[g] = g < k ? info[pl[g]].norm : zero;
-			}
-			all = all && PairsClose8(n, k, strictest);
-		} else {
-			for (int g = 0; g < k && all; g++) {
-				const float *a = info[pl[g]].norm;
-				for (int h = g + 1; h < k; h++) {
-					const float *b = info[pl[h]].norm;
-					all &= !(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < strictest);
-				}
-			}
+		for (int g = k; g < 8; g++) {
+			n[g] = n[0];
 		}
 		// One polygon alone keeps its face normal.
-		const bool face = k == 1 || !any;
-		const bool one = all && !face;
-		SharedSum &to = shared[nshared];
+		const bool face = k == 1 || (alike && !head.smooths);
+		const bool one = !face && alike && head.smooths && !twice && (k <= 8 ? PairsClose8(n, k, head.minDot) : PairsClose(info, pl, k, head.minDot));
 		memcpy(to.sum, sum, sizeof(sum));
-		to.first = first[p];
-		to.count = k;
+		to.shared = one;
+		shared[nshared] = p;
 		nshared += one;
-		faces[nfaces] = p;
-		nfaces += face;
 		mixed[nmixed] = p;
 		nmixed += !face && !one;
 	}
-	for (int m = 0; m < nfaces; m++) {
-		const lwPoint *pt = &point->pt[faces[m]];
-		const int *e = entryVert + first[faces[m]];
-		for (int g = 0; g < pt->npols; g++) {
-			memcpy(verts[e[g]].norm, info[pt->pol[g]].norm, sizeof(float[3]));
+	NormalizeAll(nshared, [&](int m) { return sums[shared[m]].sum; });
+	for (int i = 0; i < polygon->count; i++) {
+		lwPolygon *pol = &polygon->pol[i];
+		for (int v = 0; v < pol->nverts; v++) {
+			// Chosen by an index rather than a branch, which the points' kinds would mislead.
+			const PointSum &at = sums[pol->v[v].index];
+			const float *from[2] = { info[i].norm, at.sum };
+			memcpy(pol->v[v].norm, from[at.shared], sizeof(float[3]));
 		}
 	}
-	std::vector<float> sums;
 	for (int m = 0; m < nmixed; m++) {
-		MixedNormals(&point->pt[mixed[m]], info, entryVert + first[mixed[m]], verts, sums);
-	}
-	// In a loop short enough for the processor to overlap the inverse square roots of many
-	// points.
-	for (int m = 0; m < nshared; m++) {
-		float sum[3];
-		memcpy(sum, shared[m].sum, sizeof(sum));
-		Normalize(sum);
-		const int *e = entryVert + shared[m].first;
-		for (int g = 0; g < shared[m].count; g++) {
-			memcpy(verts[e[g]].norm, sum, sizeof(sum));
+		const int p = mixed[m];
+		const lwPoint *pt = &point->pt[p];
+		if (pt->npols <= 8) {
+			MixedNormals8(pt, p, info, polygon);
+			continue;
+		}
+		for (int g = 0; g < pt->npols; g++) {
+			const int j = pt->pol[g];
+			if (info[j].smooths && !(g > 0 && pt->pol[g - 1] == j)) {
+				MixedNormal(pt, p, info, j, &polygon->pol[j]);
+			}
 		}
 	}
 }
@@ -1343,33 +1482,26 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 	// The lists' cursors; the counts are what each has filled.
 	std::unique_ptr<int[]> fill(new int[static_cast<size_t>(np)]);
 	memcpy(fill.get(), start.get(), static_cast<size_t>(np) * sizeof(int));
-	std::unique_ptr<int[]> entryVert;
 	std::unique_ptr<PolySmoothing[]> info;
 	if (normals) {
-		entryVert.reset(new int[static_cast<size_t>(total)]);
 		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count)]);
 	}
 	SmoothingFiller smoothing;
 	for (int i = 0; i < polygon->count; i++) {
 		lwPolygon *pol = &polygon->pol[i];
-		const int first = static_cast<int>(pol->v - verts);
 		for (int j = 0; j < pol->nverts; j++) {
-			const int at = fill[pol->v[j].index]++;
-			block[at] = i;
-			if (normals) {
-				entryVert[at] = first + j;
-			}
+			block[fill[pol->v[j].index]++] = i;
 		}
 		if (normals) {
-			PolyCross(point, pol);
+			PolyCross(point, pol, info[i].norm);
 			smoothing.Fill(pol, &info[i]);
 		}
 	}
-	// The normals are made unit length in a loop of their own, short enough for the processor
-	// to overlap the inverse square roots of many polygons.
-	for (int i = 0; i < polygon->count && normals; i++) {
-		Normalize(info[i].norm);
-		memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+	if (normals) {
+		NormalizeAll(polygon->count, [&](int i) { return info[i].norm; });
+		for (int i = 0; i < polygon->count; i++) {
+			memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+		}
 	}
 	for (int p = 0; p < np; p++) {
 		lwPoint *pt = &point->pt[p];
@@ -1377,7 +1509,7 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		pt->pol = pt->npols ? block + start[p] : nullptr;
 	}
 	if (normals) {
-		VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
+		VertNormalsFromLists(point, polygon, info.get());
 	}
 	return 1;
 }
@@ -1431,26 +1563,13 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 	if (polygon->count == 0) {
 		return;
 	}
-	// Each list entry's vertex: the lists are in polygon order, so a point's entries are met
-	// in the order its polygons' vertices are.
-	std::unique_ptr<int[]> at(new int[static_cast<size_t>(point->count)]);
-	long total = 0;
-	for (int p = 0; p < point->count; p++) {
-		at[p] = static_cast<int>(total);
-		total += point->pt[p].npols;
-	}
-	std::unique_ptr<int[]> entryVert(new int[static_cast<size_t>(total) + 1]);
 	std::unique_ptr<PolySmoothing[]> info(new PolySmoothing[static_cast<size_t>(polygon->count)]);
-	const lwPolVert *verts = polygon->pol[0].v;
 	SmoothingFiller smoothing;
 	for (int i = 0; i < polygon->count; i++) {
-		const lwPolygon *pol = &polygon->pol[i];
-		for (int j = 0; j < pol->nverts; j++) {
-			entryVert[at[pol->v[j].index]++] = static_cast<int>(pol->v + j - verts);
-		}
-		smoothing.Fill(pol, &info[i]);
+		memcpy(info[i].norm, polygon->pol[i].norm, sizeof(info[i].norm));
+		smoothing.Fill(&polygon->pol[i], &info[i]);
 	}
-	VertNormalsFromLists(point, polygon, info.get(), entryVert.get());
+	VertNormalsFromLists(point, polygon, info.get());
 }
 
 // [SECTION] Objects

@@ -402,6 +402,37 @@ TEST_F(LWOReader, SmoothingAtAPointWhereOnlySomePolygonsAreClose) {
 	}
 }
 
+TEST_F(LWOReader, SmoothingAtAPointAPolygonStandsOnTwice) {
+	// Polygon A names point 0 twice (vertices 0 and 2) and faces +z; triangle B leans 17
+	// degrees from it. Point 0 lists A twice, then B: A's two vertices there sum A once with
+	// B, B's vertex sums every other listing, so A twice.
+	const std::string bytes =
+		Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
+						 Chunk("PNTS", F4s({ 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0.5f, 0.3f })) +
+						 Chunk("POLS", "FACE" + U2(4) + VX(0) + VX(1) + VX(0) + VX(2) + U2(3) + VX(0) + VX(2) + VX(3)) +
+						 Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(1.0f))));
+	lwObject *obj = Load(bytes);
+	ASSERT_NE(obj, nullptr);
+	const lwPolygon *pol = obj->layer->polygon.pol;
+	ASSERT_EQ(obj->layer->point.pt[0].npols, 3);
+	EXPECT_NEAR(pol[0].norm[2], 1.0f, 1e-6);
+	EXPECT_NEAR(pol[1].norm[0] / pol[1].norm[2], 0.3f, 1e-5) << "B leans as built";
+	const auto unit = [](float a, const float *x, float b, const float *y, int i) {
+		float s[3];
+		for (int c = 0; c < 3; c++) {
+			s[c] = a * x[c] + b * y[c];
+		}
+		return s[i] / std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+	};
+	for (int i = 0; i < 3; i++) {
+		EXPECT_NEAR(pol[0].v[0].norm[i], unit(1, pol[0].norm, 1, pol[1].norm, i), 1e-5) << i;
+		EXPECT_NEAR(pol[0].v[2].norm[i], unit(1, pol[0].norm, 1, pol[1].norm, i), 1e-5) << i;
+		EXPECT_NEAR(pol[1].v[0].norm[i], unit(2, pol[0].norm, 1, pol[1].norm, i), 1e-5) << i;
+		EXPECT_NEAR(pol[0].v[1].norm[i], pol[0].norm[i], 1e-6) << "point 1 is A's alone";
+	}
+	lwFreeObject(obj);
+}
+
 TEST_F(LWOReader, SmoothingAtTheTipOfFansOfManyPolygons) {
 	// A cone of n triangles around its tip, point 0: shallow, every pair of faces is within
 	// the angle and each takes the sum of all; steep, or flat with the last rim point lifted

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The C headers define these as macros; here they are members of zxMath, and
 // zxMath::INFINITY is deliberately a finite value.
 #undef INFINITY
@@ -24,6 +28,8 @@ public:
 	static void Init();
 
 	static float InvSqrt(float x);
+	// Four InvSqrt at once, bit for bit the same results.
+	static void InvSqrt4(const float x[4], float out[4]);
 	static float InvSqrt16(float x);
 	static double InvSqrt64(float x);
 	static float Sqrt(float x);
@@ -202,6 +208,35 @@ inline float zxMath::InvSqrt(float x) {
 	y = y * (1.5 - y * y * xhalf);
 	y = y * (1.5 - y * y * xhalf);
 	return (float)y;
+}
+
+// The same seed and the same double-precision steps in the same order, two lanes of doubles at a
+// time; only the table load stays one entry at a time.
+inline void zxMath::InvSqrt4(const float x[4], float out[4]) {
+#if defined(__SSE2__)
+	const __m128 xs = _mm_loadu_ps(x);
+	const __m128i a = _mm_castps_si128(xs);
+	const __m128i exponent = _mm_and_si128(_mm_srli_epi32(a, EXP_POS), _mm_set1_epi32(0xFF));
+	const __m128i seedExp = _mm_slli_epi32(_mm_srli_epi32(_mm_sub_epi32(_mm_set1_epi32(3 * EXP_BIAS - 1), exponent), 1), EXP_POS);
+	alignas(16) uint32_t index[4];
+	_mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_and_si128(_mm_srli_epi32(a, LOOKUP_POS), _mm_set1_epi32(LOOKUP_MASK)));
+	const __m128i mantissa = _mm_setr_epi32(static_cast<int>(iSqrt[index[0]]), static_cast<int>(iSqrt[index[1]]),
+											static_cast<int>(iSqrt[index[2]]), static_cast<int>(iSqrt[index[3]]));
+	const __m128 seed = _mm_castsi128_ps(_mm_or_si128(seedExp, mantissa));
+	const __m128 xhalf = _mm_mul_ps(_mm_set1_ps(0.5f), xs);
+	const __m128d threeHalves = _mm_set1_pd(1.5);
+	const __m128d hLo = _mm_cvtps_pd(xhalf), hHi = _mm_cvtps_pd(_mm_movehl_ps(xhalf, xhalf));
+	__m128d lo = _mm_cvtps_pd(seed), hi = _mm_cvtps_pd(_mm_movehl_ps(seed, seed));
+	for (int step = 0; step < 2; step++) {
+		lo = _mm_mul_pd(lo, _mm_sub_pd(threeHalves, _mm_mul_pd(_mm_mul_pd(lo, lo), hLo)));
+		hi = _mm_mul_pd(hi, _mm_sub_pd(threeHalves, _mm_mul_pd(_mm_mul_pd(hi, hi), hHi)));
+	}
+	_mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+#else
+	for (int i = 0; i < 4; i++) {
+		out[i] = InvSqrt(x[i]);
+	}
+#endif
 }
 
 inline float zxMath::InvSqrt16(float x) {

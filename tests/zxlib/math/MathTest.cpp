@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "zxlib/math/Math.h"
 
@@ -108,6 +110,33 @@ TEST(MathInvSqrt, ErrorBoundsOverSweep) {
 	EXPECT_LT(worstR, 2e-3);
 	// And the one-step form really is coarser than the two-step one.
 	EXPECT_GT(worst16, 1e-6);
+}
+
+// The four-wide form against the scalar one, bit for bit: over the sweep with each lane
+// taking a different value, and over the inputs without a zero test (zero, negatives,
+// denormals, infinities), which must come out as the scalar form's do.
+TEST(MathInvSqrt, FourWideMatchesScalarBitForBit) {
+	std::vector<float> xs;
+	ForEachPositiveFloat([&](float x) { xs.push_back(x); });
+	const float edges[] = { 0.0f, -0.0f, FromBits(0x00000001), FromBits(0x007FFFFF), 1.0f, 4.0f, FromBits(0x3F7FFFFF),
+							FLT_MAX, -1.0f, -4.0f, FromBits(0x7F800000), FromBits(0xFF800000), FromBits(0x7FC00000) };
+	xs.insert(xs.end(), std::begin(edges), std::end(edges));
+	while (xs.size() % 4) {
+		xs.push_back(2.0f);
+	}
+	int mismatches = 0;
+	for (size_t i = 0; i < xs.size(); i += 4) {
+		float out[4];
+		zxMath::InvSqrt4(&xs[i], out);
+		for (int l = 0; l < 4; l++) {
+			const float want = zxMath::InvSqrt(xs[i + l]);
+			const bool same = std::isnan(want) ? std::isnan(out[l]) : Bits(out[l]) == Bits(want);
+			if (!same && mismatches++ < 5) {
+				ADD_FAILURE() << "x bits " << std::hex << Bits(xs[i + l]) << ": " << Bits(out[l]) << " against " << Bits(want);
+			}
+		}
+	}
+	EXPECT_EQ(mismatches, 0);
 }
 
 // Reference evaluations straight from the coefficient bit patterns, to pin the
