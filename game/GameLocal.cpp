@@ -56,6 +56,7 @@ static zxCVar g_editEntityMode("g_editEntityMode", "0", CVAR_GAME | CVAR_INTEGER
 // name it shows.
 static zxCVar si_gameType("si_gameType", "singleplayer", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE,
 						  "game type - singleplayer or deathmatch");
+static zxCVar si_name("si_name", "Norv Server", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "name of the server");
 static zxCVar si_map("si_map", "", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE, "map to be played next on server");
 static zxCVar si_maxPlayers("si_maxPlayers", "4", CVAR_GAME | CVAR_SERVERINFO | CVAR_ARCHIVE | CVAR_INTEGER,
 							"max number of players allowed on the server", 1, MAX_GAME_CLIENTS);

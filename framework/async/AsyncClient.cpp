@@ -438,6 +438,10 @@ void zxAsyncClient::GetLANServers() {
 }
 
 void zxAsyncClient::GetNETServers() {
+	// The master's answer comes to the client's port: a query from a closed one is lost.
+	if (!InitPort()) {
+		return;
+	}
 	cvarSystem->SetCVarBool("net_LANServer", false);
 	serverList.Clear();
 	serverList.NetScan();
