@@ -6,7 +6,6 @@ Dear ImGui is disabled."""
 
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import unittest
@@ -15,15 +14,10 @@ import programs_support as support
 from programs_support import ScratchFolder, make_box_room, run_as_user
 from net_server_test import Server
 from imgui_test import WINDOW_BG, share_near
+from net_services_test import free_udp_port
 
 
 CHILD_BG = (41, 41, 46)
-
-
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class BrowserProgramTest(unittest.TestCase):
