@@ -288,7 +288,7 @@ void DrawLevelShot(const networkServer_t &server) {
 	char path[1024] = {};
 	const char *map = server.serverInfo.GetString("si_map");
 	unsigned int texture = 0;
-	if (map[0] != '\0' && fileSystem != nullptr && R_LevelShotTexture != nullptr) {
+	if (map[0] != '\0' && fileSystem != nullptr && fileSystem->IsInitialized() && R_LevelShotTexture != nullptr) {
 		fileSystem->FindMapScreenshot(map, path, sizeof(path));
 		texture = path[0] != '\0' ? R_LevelShotTexture(path) : 0;
 	}
@@ -538,7 +538,7 @@ void StartServer() {
 void DrawLevelShotOf(const char *path, const ImVec2 &size) {
 	unsigned int texture = 0;
 	char shot[1024] = {};
-	if (path[0] != '\0' && fileSystem != nullptr && R_LevelShotTexture != nullptr) {
+	if (path[0] != '\0' && fileSystem != nullptr && fileSystem->IsInitialized() && R_LevelShotTexture != nullptr) {
 		fileSystem->FindMapScreenshot(path, shot, sizeof(shot));
 		texture = shot[0] != '\0' ? R_LevelShotTexture(shot) : 0;
 	}
