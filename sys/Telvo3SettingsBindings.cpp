@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstring>
+
 #include "framework/CVarSystem.h"
 #include "framework/DeclEntityDef.h"
 #include "framework/DeclManager.h"
@@ -379,6 +381,24 @@ zxStr CancelButtonNames() {
 	return names;
 }
 
+// A key cell's label: the key's name, its identifier the column ("%s###%d"), without the
+// formatting the many cells of a frame would otherwise cost.
+const char *CellLabel(const char *name, int column) {
+	static char label[128];
+	const size_t room = sizeof(label) - 8;
+	size_t n = strlen(name);
+	n = n < room ? n : room;
+	memcpy(label, name, n);
+	memcpy(label + n, "###", 3);
+	n += 3;
+	if (column >= 10) {
+		label[n++] = static_cast<char>('0' + column / 10);
+	}
+	label[n++] = static_cast<char>('0' + column % 10);
+	label[n] = '\0';
+	return label;
+}
+
 } // namespace
 
 void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &state) {
@@ -450,9 +470,9 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	for (int c = 0; c < columns; c++) {
 		ImGui::TableSetColumnIndex(c + 1);
 		if (c >= static_cast<int>(bindings.size()) || bindings[c].keyNum == -1) {
-			ImGui::Selectable(va("###%d", c));
+			ImGui::Selectable(CellLabel("", c));
 		} else {
-			ImGui::Selectable(va("%s###%d", bindings[c].keyName.c_str(), c));
+			ImGui::Selectable(CellLabel(bindings[c].keyName.c_str(), c));
 			hooks::AddTooltip(bindings[c].internalKeyName.c_str());
 		}
 		UpdateSelectionState(c, state);
@@ -471,11 +491,11 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	}
 	const bool clicked = ImGui::Button("++");
 	ImGui::PopStyleColor(more ? 3 : (windowOpen ? 2 : 0));
-	if (more) {
-		hooks::AddTooltip(
-			va("There are additional bindings for %s.\nClick here to show all its bindings.", displayName.c_str()));
-	} else {
-		hooks::AddTooltip(va("Show all bindings for %s in a list", displayName.c_str()));
+	// Formatted only when it shows: every visible row draws this button in every frame.
+	if (ImGui::IsItemHovered()) {
+		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",
+									displayName.c_str())
+							   : va("Show all bindings for %s in a list", displayName.c_str()));
 	}
 	if (clicked) {
 		showAllBindingsMenuRowNum = windowOpen ? -1 : row;
@@ -907,7 +927,24 @@ bool BeginBindingTable(const char *id) {
 	return true;
 }
 
+// Rows more than one row away from the region's view are only laid out, without their
+// cells; the selected row and the row with the all-bindings window are always drawn.
+bool RowNearView(int row) {
+	if (row == selectedRow || row == showAllBindingsMenuRowNum) {
+		return true;
+	}
+	const ImGuiTable *table = ImGui::GetCurrentTable();
+	const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
+	const float height = ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	const float top = table->RowPosY2;
+	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
+}
+
 void DrawRow(int row) {
+	if (!RowNearView(row)) {
+		ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+		return;
+	}
 	BindingEntry &entry = bindingEntries[row];
 	const BindingEntrySelectionState state = entry.Draw(row, row == selectedRow ? selectionState : BESS_NotSelected);
 	if (state != BESS_NotSelected) {
