@@ -1024,7 +1024,11 @@ void DrawBindingsMenu() {
 				ImGui::EndTable();
 				tableOpen = false;
 			}
-			skipping = false;
+			// A refused table takes the heading after its rows with it.
+			if (skipping) {
+				skipping = false;
+				continue;
+			}
 			SeparatorText(entry.displayName.c_str());
 			hooks::AddDescrTooltip(entry.description);
 			continue;
