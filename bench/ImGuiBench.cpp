@@ -2,7 +2,9 @@
 // the hooks' NewFrame and EndFrame, with the OpenGL2 draw replaced by counting the draw
 // lists (BM_HooksFrame), against Dear ImGui's own NewFrame, ShowDemoWindow and Render on the
 // same context (BM_ImGuiBareFrame). What the hooks add is the back ends' frame starts, the
-// cursor rule, the overlays and the OpenGL state hand-over.
+// cursor rule, the overlays and the OpenGL state hand-over. And the settings menu's window on
+// its "Control Bindings" tab, 3 columns over every row (BM_BindingsTabFrame), against the
+// demo window alone through the same hooks (BM_DemoWindowFrame).
 
 #include <SDL.h>
 #include <imgui.h>
@@ -10,10 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "framework/CVarSystem.h"
+#include "framework/DeclEntityDef.h"
 #include "framework/Telvo3ServerBrowser.h"
 #include "framework/async/AsyncClient.h"
 #include "framework/async/AsyncNetwork.h"
@@ -21,6 +27,9 @@
 #include "framework/KeyInput.h"
 #include "renderer/RenderSystem.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/Telvo3SettingsMenu.h"
+#include "sys/Telvo3SettingsMenuLocal.h"
+#include "tests/support/ForwardingDeclManager.h"
 
 namespace {
 
@@ -30,9 +39,49 @@ void CountDrawLists(ImDrawData *data) {
 	drawLists += data->CmdListsCount;
 }
 
+// The player of the shipped definitions with three weapons, for the tab's weapon rows.
+class PlayerDefs : public zxForwardingDeclManager {
+public:
+	PlayerDefs() {
+		Def("player_dako", { { "def_weapon0", "weapon_fists" }, { "def_weapon1", "weapon_pistol" } });
+		Def("player_dako_mp", { { "def_weapon2", "weapon_shotgun" } });
+		Def("weapon_fists", { { "weaponname", "#str_00100" } });
+		Def("weapon_pistol", { { "weaponname", "Pistol" } });
+		Def("weapon_shotgun", { { "weaponname", "Shotgun" } });
+	}
+	const zxDecl *FindType(declType_t, const char *name, bool) override {
+		const auto it = defs.find(name);
+		return it == defs.end() ? nullptr : it->second.get();
+	}
+
+private:
+	void Def(const char *name, std::initializer_list<std::pair<const char *, const char *>> keys) {
+		std::unique_ptr<zxDeclEntityDef> def(new zxDeclEntityDef);
+		for (const auto &kv : keys) {
+			def->dict.Set(kv.first, kv.second);
+		}
+		defs[name] = std::move(def);
+	}
+	std::map<std::string, std::unique_ptr<zxDeclEntityDef>> defs;
+};
+
+// The settings menu as the client draws it.
+class MenuWindows : public zxImGuiWindows {
+public:
+	void DrawSettingsMenu() override { Com_DrawTelvo3SettingsMenu(); }
+	void OpenCloseSettingsMenu(bool open) override { Com_OpenCloseTelvo3SettingsMenu(open); }
+	void DrawServerBrowser() override {}
+	void DrawCreateServer() override {}
+	void DrawPlayerSetup() override {}
+	void OpenCloseServerBrowser(bool) override {}
+	void DrawToolWindows() override {}
+};
+
 // The window, its context and the hooks over them, started once.
 struct Screen {
 	std::string config;
+	std::unique_ptr<PlayerDefs> defs{ new PlayerDefs };
+	MenuWindows windows;
 	Screen() {
 		if (getenv("DISPLAY") == nullptr) {
 			fprintf(stderr, "run under tests/support/with-xvfb\n");
@@ -44,6 +93,9 @@ struct Screen {
 		std::string tmpl = (std::filesystem::temp_directory_path() / "norv-imguibench-XXXXXX").string();
 		config = mkdtemp(&tmpl[0]);
 		cvarSystem->SetCVarString("fs_configpath", config.c_str());
+		cvarSystem->SetCVarInteger("imgui_numBindingColumns", 3);
+		declManager = defs.get();
+		imguiWindows = &windows;
 		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 		SDL_Init(SDL_INIT_VIDEO);
 		SDL_Window *window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
@@ -61,6 +113,9 @@ struct Screen {
 		}
 		zxBench::AtShutdown([this] {
 			Q8::ImGuiHooks::Shutdown();
+			std::vector<Telvo3Settings::BindingEntry>().swap(Telvo3Settings::bindingEntries);
+			declManager = &declManagerLocal;
+			defs.reset();
 			std::error_code ec;
 			std::filesystem::remove_all(config, ec);
 		});
@@ -168,6 +223,41 @@ void BM_PlainTableFrame(benchmark::State &state) {
 	benchmark::DoNotOptimize(drawLists);
 }
 
+// Only the window (or windows) of the mask open, their layout settled.
+void Show(int mask) {
+	for (int bit = 1; bit <= Q8_ImGuiWin_PDAEditor; bit <<= 1) {
+		if ((mask & bit) != 0) {
+			Q8::ImGuiHooks::OpenWindow(static_cast<Q8ImGuiWindow>(bit));
+		} else {
+			Q8::ImGuiHooks::CloseWindow(static_cast<Q8ImGuiWindow>(bit));
+		}
+	}
+	for (int i = 0; i < 3; i++) {
+		Q8::ImGuiHooks::NewFrame();
+		Q8::ImGuiHooks::EndFrame();
+	}
+}
+
+void HooksFrames(benchmark::State &state, int mask) {
+	TheScreen();
+	Show(mask);
+	for (auto _ : state) {
+		Q8::ImGuiHooks::NewFrame();
+		Q8::ImGuiHooks::EndFrame();
+	}
+	benchmark::DoNotOptimize(drawLists);
+	Show(Q8_ImGuiWin_Demo);
+}
+
+// The first tab is the one shown at opening.
+void BM_BindingsTabFrame(benchmark::State &state) {
+	HooksFrames(state, Q8_ImGuiWin_Settings);
+}
+
+void BM_DemoWindowFrame(benchmark::State &state) {
+	HooksFrames(state, Q8_ImGuiWin_Demo);
+}
+
 } // namespace
 
 BENCHMARK(BM_BrowserFrame)->Unit(benchmark::kMicrosecond);
@@ -176,4 +266,7 @@ NORV_BENCH_RATIO(BM_BrowserFrame, BM_PlainTableFrame);
 
 BENCHMARK(BM_HooksFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImGuiBareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BindingsTabFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoWindowFrame)->Unit(benchmark::kMicrosecond);
 NORV_BENCH_RATIO(BM_HooksFrame, BM_ImGuiBareFrame);
+NORV_BENCH_RATIO(BM_BindingsTabFrame, BM_DemoWindowFrame);

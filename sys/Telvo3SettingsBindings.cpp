@@ -1,11 +1,1086 @@
-// The settings menu's "Control Bindings" tab.
+// The settings menu's "Control Bindings" tab: a key-binding editor over the engine's binding
+// table. The rows mirror that table; every change goes to it at once, and the rows follow.
+//
+// Index: [SECTION] Rows, [SECTION] Key names and lists, [SECTION] Row drawing and selection,
+// [SECTION] All bindings window, [SECTION] Popups, [SECTION] The tab.
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+
+#include "framework/CVarSystem.h"
+#include "framework/DeclEntityDef.h"
+#include "framework/DeclManager.h"
+#include "framework/KeyInput.h"
+#include "sys/ImGuiHooks.h"
+#include "sys/KeyNames.h"
 #include "sys/Telvo3SettingsMenuLocal.h"
+
+extern zxCVar imgui_numBindingColumns;
+
+namespace hooks = Q8::ImGuiHooks;
 
 namespace Telvo3Settings {
 
-void InitBindingEntries() {}
+std::vector<BindingEntry> bindingEntries;
+int firstObscureEntryIndex = 0;
+int selectedRow = -1;
+BindingEntrySelectionState selectionState = BESS_NotSelected;
+int showAllBindingsMenuRowNum = -1;
+bool popupOpened = false;
+int rebindKeyNum = -1;
+BindingEntry *rebindOtherEntry = nullptr;
 
-void DrawBindingsMenu() {}
+namespace {
+
+bool bindingsMenuAlreadyOpen = false;
+// The frame the tab was last drawn in: a gap means it was not shown in between.
+int bindingsMenuFrame = -1;
+ImU32 displayNameBGColor = 0;
+bool allBindingsWindowNew = false;
+ImVec2 allBindingsButtonMin;
+ImVec2 allBindingsButtonMax;
+// The navigation flags the bind popup switched off, given back when it ends.
+ImGuiConfigFlags savedNavFlags = 0;
+
+const ImVec4 RedButtonColor(1.0f, 0.17f, 0.17f, 0.58f);
+const ImVec4 RedButtonHoveredColor(1.0f, 0.17f, 0.17f, 1.0f);
+const ImVec4 RedButtonActiveColor(1.0f, 0.37f, 0.37f, 1.0f);
+
+const int PAD_BUTTON_SOUTH = K_JOY_BTN_SOUTH;
+const int PAD_BUTTON_EAST = K_JOY_BTN_EAST;
+const int PAD_BUTTON_NORTH = K_JOY_BTN_NORTH;
+const int PAD_BUTTON_START = K_JOY_BTN_START;
+// The last key the editor lists and binds; the console key and above never.
+const int LAST_BINDABLE_KEY = K_LAST_SCANCODE;
+
+// [SECTION] Rows
+
+struct BindingEntryTemplate {
+	const char *command;
+	const char *name;
+	const char *nameLocStr;
+	const char *description;
+};
+
+const BindingEntryTemplate movementThroughWeaponsHeading[] = {
+	{ nullptr, "Movement", "#str_20211", nullptr },
+	{ "_forward", "Forward", "#str_20214", nullptr },
+	{ "_back", "Backward", "#str_20215", nullptr },
+	{ "_moveLeft", "Move Left", "#str_20216", nullptr },
+	{ "_moveRight", "Move Right", "#str_20217", nullptr },
+	{ "_moveUp", "Jump", "#str_20218", nullptr },
+	{ "_moveDown", "Crouch", "#str_20219", nullptr },
+	{ "_strafe", "Strafe", "#str_20220", nullptr },
+	{ nullptr, "Combat", "#str_20229", nullptr },
+	{ "_attack", "Attack", "#str_20230", nullptr },
+	{ "_attackalt", "Alternate Attack", "#str_20231", nullptr },
+	{ "_impulse15", "Previous Weapon", "#str_20232", nullptr },
+	{ "_impulse14", "Next Weapon", "#str_20233", nullptr },
+	{ "_impulse16", "Toggle Light", "#str_20234", nullptr },
+	{ "_impulse54", "Aelo Walk", "#str_20235", nullptr },
+	{ "_impulse25", "Throw Glunt Grenade", "#str_41185", nullptr },
+	{ nullptr, "Look", "#str_20236", nullptr },
+	{ "_left", "Turn Left", "#str_20237", nullptr },
+	{ "_right", "Turn Right", "#str_20238", nullptr },
+	{ "_lookUp", "Look Up", "#str_20239", nullptr },
+	{ "_lookDown", "Look Down", "#str_20240", nullptr },
+	{ "_mlook", "Mouse Look", "#str_20241", "only really relevant if in_freeLook = 0" },
+	{ "_impulse18", "Center View", "#str_20242", nullptr },
+	{ "_zoom", "Zoom View", "#str_20243", "Not used by the final game." },
+	{ nullptr, "Weapons", "#str_20221", nullptr },
+};
+
+const BindingEntryTemplate systemThroughServerBrowser[] = {
+	{ nullptr, "System", "#str_20244", nullptr },
+	{ "savegame quick", "Quick Save", "#str_20245", nullptr },
+	{ "loadgame quick", "Quick Load", "#str_20246", nullptr },
+	{ "screenshot", "Screenshot", "#str_20247", nullptr },
+	{ nullptr, "MultiNorv", "#str_20135", nullptr },
+	{ "clientMessageMode", "Chat", "#str_20249", nullptr },
+	{ "clientMessageMode 1", "Team Chat", "#str_20250", nullptr },
+	{ "_impulse20", "Switch Teams", "#str_20251", nullptr },
+	{ "_impulse22", "Spectate", "#str_20252", nullptr },
+	{ "_impulse17", "Ready", "#str_20253", nullptr },
+	{ "_impulse28", "Vote Yes", "#str_20254", nullptr },
+	{ "_impulse29", "Vote No", "#str_20255", nullptr },
+	{ "_impulse19", "Score Board", "#str_20256", nullptr },
+	{ nullptr, "Other", "#str_20213", nullptr },
+	{ "telvo3Settings", "Advanced settings menu", nullptr, nullptr },
+	{ "serverBrowser", "Server Browser", nullptr, nullptr },
+};
+
+void AppendRow(const char *command, const char *label, const char *description) {
+	BindingEntry entry;
+	entry.command = command != nullptr ? command : "";
+	entry.displayName = label;
+	entry.displayName.StripTrailingWhitespace();
+	entry.description = description;
+	bindingEntries.push_back(entry);
+}
+
+template<int N>
+void AppendRows(const BindingEntryTemplate (&rows)[N]) {
+	for (const BindingEntryTemplate &t : rows) {
+		AppendRow(t.command, hooks::GetLocalizedString(t.nameLocStr, t.name), t.description);
+	}
+}
+
+const zxDict *EntityDefDict(const char *name) {
+	const zxDecl *decl = declManager != nullptr ? declManager->FindType(DECL_ENTITYDEF, name, false) : nullptr;
+	return decl != nullptr ? &static_cast<const zxDeclEntityDef *>(decl)->dict : nullptr;
+}
+
+void AppendWeaponRows() {
+	const zxDict *player = EntityDefDict("player_dako");
+	const zxDict *playerMp = EntityDefDict("player_dako_mp");
+	for (int slot = 0; slot <= 13; slot++) {
+		const char *key = va("def_weapon%d", slot);
+		zxStr weapon = player != nullptr ? player->GetString(key) : "";
+		if (weapon.IsEmpty() && playerMp != nullptr) {
+			weapon = playerMp->GetString(key);
+		}
+		if (weapon.IsEmpty()) {
+			continue;
+		}
+		const zxDict *def = EntityDefDict(weapon.c_str());
+		if (def == nullptr) {
+			continue;
+		}
+		zxStr label = weapon;
+		const char *weaponName = nullptr;
+		if (def->GetString("weaponname", "", &weaponName)) {
+			label = zxStr::Cmpn(weaponName, "#str_", 5) == 0 ? hooks::GetLocalizedString(weaponName, weapon.c_str())
+															  : weaponName;
+		}
+		AppendRow(va("_impulse%d", slot), label.c_str(), nullptr);
+	}
+}
+
+bool HasImpulseRow(int n) {
+	static const int impulses[] = { 14, 15, 16, 17, 18, 19, 20, 22, 25, 28, 29, 54 };
+	for (int i : impulses) {
+		if (i == n) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// The selection and the rebind request point into the rows: they go with the old list.
+void ResetSelection() {
+	selectedRow = -1;
+	selectionState = BESS_NotSelected;
+	popupOpened = false;
+	rebindKeyNum = -1;
+	rebindOtherEntry = nullptr;
+	showAllBindingsMenuRowNum = -1;
+	if (ImGui::GetCurrentContext() != nullptr && savedNavFlags != 0) {
+		ImGui::GetIO().ConfigFlags |= savedNavFlags;
+		savedNavFlags = 0;
+		hooks::SetKeyBindMode(false);
+	}
+}
+
+} // namespace
+
+void BoundKey::Set(int key) {
+	keyNum = key;
+	keyName = GetKeyName(key, true);
+	internalKeyName = GetKeyName(key, false);
+}
+
+void BoundKey::Clear() {
+	keyNum = -1;
+	keyName.Clear();
+	internalKeyName.Clear();
+}
+
+void InitBindingEntries() {
+	bindingEntries.clear();
+	bindingsMenuAlreadyOpen = false;
+	ResetSelection();
+	bindingEntries.reserve(100);
+	AppendRows(movementThroughWeaponsHeading);
+	AppendWeaponRows();
+	AppendRows(systemThroughServerBrowser);
+	firstObscureEntryIndex = static_cast<int>(bindingEntries.size());
+	for (int n = 0; n < 64; n++) {
+		if (!HasImpulseRow(n)) {
+			const char *command = va("_impulse%d", n);
+			AppendRow(command, command, nullptr);
+		}
+	}
+}
+
+// [SECTION] Key names and lists
+
+const char *GetKeyName(int keyNum, bool localized) {
+	if (keyNum <= 0) {
+		return "<none>";
+	}
+	if (keyNum >= 'a' && keyNum <= 'z') {
+		static char letter[2];
+		letter[0] = static_cast<char>(keyNum - 'a' + 'A');
+		letter[1] = '\0';
+		return letter;
+	}
+	if (keyNum >= K_FIRST_SCANCODE && keyNum <= K_LAST_SCANCODE) {
+		const char *name = localized ? Sys_GetLocalizedScancodeNameUTF8(keyNum) : Sys_GetScancodeName(keyNum);
+		if (name != nullptr) {
+			return name;
+		}
+	}
+	return zxKeyInput::KeyNumToString(keyNum, localized);
+}
+
+namespace {
+
+bool ListedKey(int key) {
+	return key >= 1 && key <= LAST_BINDABLE_KEY && key != K_ESCAPE && key != PAD_BUTTON_START;
+}
+
+BindingEntry *RowListing(int key, const BindingEntry *except) {
+	for (BindingEntry &entry : bindingEntries) {
+		if (&entry == except) {
+			continue;
+		}
+		for (const BoundKey &bk : entry.bindings) {
+			if (bk.keyNum == key) {
+				return &entry;
+			}
+		}
+	}
+	return nullptr;
+}
+
+int NumColumns() {
+	const int n = imgui_numBindingColumns.GetInteger();
+	return n < 1 ? 1 : (n > 10 ? 10 : n);
+}
+
+} // namespace
+
+void UpdateKeyBindingsInEntries() {
+	for (BindingEntry &entry : bindingEntries) {
+		entry.bindings.clear();
+	}
+	for (int key = 1; key <= LAST_BINDABLE_KEY; key++) {
+		if (!ListedKey(key)) {
+			continue;
+		}
+		const char *binding = zxKeyInput::GetBinding(key);
+		if (binding == nullptr || binding[0] == '\0') {
+			continue;
+		}
+		for (BindingEntry &entry : bindingEntries) {
+			if (!entry.IsHeading() && entry.command.Icmp(binding) == 0) {
+				entry.bindings.emplace_back(key);
+				break;
+			}
+		}
+	}
+}
+
+void BindingEntry::CompactBindings() {
+	std::vector<BoundKey> kept;
+	for (const BoundKey &bk : bindings) {
+		if (bk.keyNum != -1) {
+			kept.push_back(bk);
+		}
+	}
+	bindings.swap(kept);
+}
+
+void BindingEntry::Bind(int key) {
+	zxKeyInput::SetBinding(key, command.c_str());
+}
+
+void BindingEntry::Unbind(int key) {
+	zxKeyInput::SetBinding(key, "");
+}
+
+void BindingEntry::RemoveKeyBinding(int index) {
+	if (index < 0 || index >= static_cast<int>(bindings.size())) {
+		return;
+	}
+	if (bindings[index].keyNum != -1) {
+		Unbind(bindings[index].keyNum);
+	}
+	bindings.erase(bindings.begin() + index);
+}
+
+void BindingEntry::AddKeyBinding(int key) {
+	Bind(key);
+	const int count = static_cast<int>(bindings.size());
+	if (selectedBinding >= 0 && selectedBinding < count) {
+		BoundKey &slot = bindings[selectedBinding];
+		if (slot.keyNum != -1 && slot.keyNum != key) {
+			Unbind(slot.keyNum);
+		}
+		slot.Set(key);
+		return;
+	}
+	if (selectedBinding >= count) {
+		bindings.resize(selectedBinding);
+		bindings.emplace_back(key);
+		return;
+	}
+	for (int i = 0; i < count; i++) {
+		if (bindings[i].keyNum == -1) {
+			bindings[i].Set(key);
+			selectedBinding = i;
+			return;
+		}
+	}
+	const int columns = NumColumns();
+	if (selectedBinding == BIND_APPEND || count < columns) {
+		bindings.emplace_back(key);
+		selectedBinding = count;
+		return;
+	}
+	const int at = columns - 1 < count ? columns - 1 : count;
+	bindings.insert(bindings.begin() + at, BoundKey(key));
+	selectedBinding = at;
+}
+
+// [SECTION] Row drawing and selection
+
+namespace {
+
+bool KeyPressed(ImGuiKey key) {
+	return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
+
+// The gamepad's upper face button pressed since the last frame, from the engine's key state.
+bool PadNorthPressed() {
+	static int frame = -1;
+	static bool wasDown = false;
+	static bool pressed = false;
+	const int now = ImGui::GetFrameCount();
+	if (frame != now) {
+		frame = now;
+		const bool down = zxKeyInput::IsDown(PAD_BUTTON_NORTH);
+		pressed = down && !wasDown;
+		wasDown = down;
+	}
+	return pressed;
+}
+
+const char *JoyName(int key) {
+	const char *name = Sys_GetLocalizedJoyKeyName(key);
+	return name != nullptr ? name : zxKeyInput::KeyNumToString(key, true);
+}
+
+// "%s or %s" of the right face button and the start button.
+zxStr CancelButtonNames() {
+	zxStr names = JoyName(PAD_BUTTON_EAST);
+	names += " or ";
+	names += Q8_GetGamepadStartButtonName();
+	return names;
+}
+
+// A key cell's label: the key's name, its identifier the column ("%s###%d"), without the
+// formatting the many cells of a frame would otherwise cost.
+const char *CellLabel(const char *name, int column) {
+	static char label[128];
+	const size_t room = sizeof(label) - 8;
+	size_t n = strlen(name);
+	n = n < room ? n : room;
+	memcpy(label, name, n);
+	memcpy(label + n, "###", 3);
+	n += 3;
+	if (column >= 10) {
+		label[n++] = static_cast<char>('0' + column / 10);
+	}
+	label[n++] = static_cast<char>('0' + column % 10);
+	label[n] = '\0';
+	return label;
+}
+
+} // namespace
+
+void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &state) {
+	const bool selectedCell = selectedBinding == cell;
+	if (state >= BESS_WantBind) {
+		if (selectedCell) {
+			ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+		}
+		return;
+	}
+	if (ImGui::IsItemFocused()) {
+		selectedBinding = cell;
+		if (IsConfirmKeyPressed()) {
+			state = BESS_WantBind;
+		} else if (KeyPressed(ImGuiKey_Delete) || KeyPressed(ImGuiKey_Backspace) || PadNorthPressed()) {
+			if (cell == BIND_ALL && bindings.empty()) {
+				hooks::ShowWarningOverlay("No keys are bound to this command, so there's nothing to unbind");
+				state = BESS_Selected;
+			} else if (cell != BIND_ALL &&
+					   (cell < 0 || cell >= static_cast<int>(bindings.size()) || bindings[cell].keyNum == -1)) {
+				hooks::ShowWarningOverlay("No bound key selected for unbind");
+				state = BESS_Selected;
+			} else {
+				state = BESS_WantClear;
+			}
+		} else if (state == BESS_NotSelected) {
+			state = BESS_Selected;
+		}
+	} else if (selectedCell && state == BESS_Selected) {
+		state = BESS_NotSelected;
+	}
+	if (ImGui::IsItemHovered()) {
+		if (cell == BIND_ALL) {
+			ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, ImGui::GetColorU32(ImGuiCol_HeaderActive));
+		}
+		if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+			state = BESS_WantBind;
+			selectedBinding = cell;
+		}
+	}
+	if (state != BESS_NotSelected && selectedBinding == cell) {
+		const ImU32 colour = ImGui::GetColorU32(ImGuiCol_HeaderHovered);
+		ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, colour);
+		if (cell == BIND_ALL) {
+			ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, colour);
+		}
+	}
+}
+
+BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
+	ImGui::PushID(command.c_str());
+	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+	const ImGuiStyle &style = ImGui::GetStyle();
+
+	ImGui::TableSetColumnIndex(0);
+	ImGui::AlignTextToFramePadding();
+	ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, displayNameBGColor);
+	const float labelX = ImGui::GetCursorScreenPos().x;
+	ImGui::Selectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap);
+	UpdateSelectionState(BIND_ALL, state);
+	// The label lies over the selectable, which fills the cell.
+	ImGui::SameLine();
+	ImGui::SetCursorScreenPos(ImVec2(labelX, ImGui::GetCursorScreenPos().y));
+	ImGui::TextUnformatted(displayName.c_str());
+	hooks::AddTooltip(command.c_str());
+	hooks::AddDescrTooltip(description);
+
+	const int columns = NumColumns();
+	for (int c = 0; c < columns; c++) {
+		ImGui::TableSetColumnIndex(c + 1);
+		if (c >= static_cast<int>(bindings.size()) || bindings[c].keyNum == -1) {
+			ImGui::Selectable(CellLabel("", c));
+		} else {
+			ImGui::Selectable(CellLabel(bindings[c].keyName.c_str(), c));
+			hooks::AddTooltip(bindings[c].internalKeyName.c_str());
+		}
+		UpdateSelectionState(c, state);
+	}
+
+	ImGui::TableSetColumnIndex(columns + 1);
+	const bool windowOpen = showAllBindingsMenuRowNum == row;
+	const bool more = static_cast<int>(bindings.size()) > columns;
+	if (more) {
+		ImGui::PushStyleColor(ImGuiCol_Button, windowOpen ? RedButtonHoveredColor : RedButtonColor);
+		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, windowOpen ? RedButtonColor : RedButtonHoveredColor);
+		ImGui::PushStyleColor(ImGuiCol_ButtonActive, RedButtonActiveColor);
+	} else if (windowOpen) {
+		ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonHovered]);
+		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_Button]);
+	}
+	const bool clicked = ImGui::Button("++");
+	ImGui::PopStyleColor(more ? 3 : (windowOpen ? 2 : 0));
+	// Formatted only when it shows: every visible row draws this button in every frame.
+	if (ImGui::IsItemHovered()) {
+		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",
+									displayName.c_str())
+							   : va("Show all bindings for %s in a list", displayName.c_str()));
+	}
+	if (clicked) {
+		showAllBindingsMenuRowNum = windowOpen ? -1 : row;
+		CompactBindings();
+		allBindingsWindowNew = !windowOpen;
+	}
+	if (ImGui::IsItemFocused()) {
+		state = BESS_NotSelected;
+	}
+	allBindingsButtonMin = ImGui::GetItemRectMin();
+	allBindingsButtonMax = ImGui::GetItemRectMax();
+
+	if (showAllBindingsMenuRowNum == row) {
+		const bool newlyOpened = allBindingsWindowNew;
+		allBindingsWindowNew = false;
+		DrawAllBindingsWindow(state, newlyOpened);
+	}
+	ImGui::PopID();
+	if (state == BESS_NotSelected) {
+		selectedBinding = BIND_NONE;
+	}
+	return state;
+}
+
+// [SECTION] All bindings window
+
+namespace {
+
+// A red button with the tooltip; true when clicked.
+bool RedButton(const char *label, const char *tooltip) {
+	ImGui::PushStyleColor(ImGuiCol_Button, RedButtonColor);
+	ImGui::PushStyleColor(ImGuiCol_ButtonHovered, RedButtonHoveredColor);
+	ImGui::PushStyleColor(ImGuiCol_ButtonActive, RedButtonActiveColor);
+	const bool clicked = ImGui::Button(label);
+	ImGui::PopStyleColor(3);
+	hooks::AddTooltip(tooltip);
+	return clicked;
+}
+
+void AlignRight(float width) {
+	const float x = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - width;
+	if (x > ImGui::GetCursorPosX()) {
+		ImGui::SetCursorPosX(x);
+	}
+}
+
+} // namespace
+
+void BindingEntry::DrawAllBindingsWindow(BindingEntrySelectionState &state, bool newlyOpened) {
+	const ImGuiStyle &style = ImGui::GetStyle();
+	const float fontSize = ImGui::GetFontSize();
+	const char *title = va("All keys bound to %s###allBindingsWindow", displayName.c_str());
+	const ImVec2 titleSize = ImGui::CalcTextSize(va("All keys bound to %s", displayName.c_str()));
+	const ImGuiViewport *viewport = ImGui::GetMainViewport();
+	ImGui::SetNextWindowSizeConstraints(ImVec2(titleSize.x + 2.0f * fontSize, ImGui::GetFrameHeight()),
+										ImVec2(viewport->WorkSize.x, 0.9f * viewport->WorkSize.y));
+	if (newlyOpened) {
+		ImGui::SetNextWindowPos(ImVec2(allBindingsButtonMax.x + style.ItemInnerSpacing.x, allBindingsButtonMin.y));
+		ImGui::SetNextWindowFocus();
+	}
+	bool open = true;
+	const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
+								   ImGuiWindowFlags_NoSavedSettings;
+	ImGui::SetNextWindowBgAlpha(1.0f);
+	if (ImGui::Begin(title, &open, flags)) {
+		const char *label = displayName.c_str();
+		if (!bindings.empty() && ImGui::BeginTable("AllBindingsForCommand", 2, ImGuiTableFlags_RowBg)) {
+			ImGui::TableSetupColumn("command", ImGuiTableColumnFlags_WidthStretch);
+			ImGui::TableSetupColumn("buttons", ImGuiTableColumnFlags_WidthFixed);
+			ImGui::TableNextRow();
+			ImGui::TableSetColumnIndex(0);
+			if (RedButton("Unbind all", va("Remove all keybindings for %s", label))) {
+				state = BESS_WantClear;
+				selectedBinding = BIND_ALL;
+			}
+			ImGui::TableSetColumnIndex(1);
+			AlignRight(ImGui::CalcTextSize("(?)").x);
+			ImGui::TextDisabled("(?)");
+			if (ImGui::IsItemHovered()) {
+				ImGui::BeginTooltip();
+				ImGui::PushTextWrapPos(fontSize * 35.0f);
+				ImGui::Text("You can close this window with Escape (or %s) or by clicking the little (x) button or by "
+							"clicking the [++] button again.",
+							CancelButtonNames().c_str());
+				ImGui::PopTextWrapPos();
+				ImGui::EndTooltip();
+			}
+			ImGui::Indent(fontSize * 0.5f);
+			for (int i = 0; i < static_cast<int>(bindings.size()); i++) {
+				ImGui::PushID(i);
+				ImGui::TableNextRow();
+				ImGui::TableSetColumnIndex(0);
+				if (selectedBinding == BIND_ALL) {
+					ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+				}
+				const BoundKey &bk = bindings[i];
+				if (bk.keyNum == -1) {
+					ImGui::TableSetColumnIndex(1);
+					if (ImGui::Button("Bind")) {
+						state = BESS_WantBind;
+						selectedBinding = i;
+					}
+					hooks::AddTooltip(va("Set a keybinding for %s", label));
+				} else {
+					ImGui::AlignTextToFramePadding();
+					ImGui::TextUnformatted(bk.keyName.c_str());
+					hooks::AddTooltip(bk.internalKeyName.c_str());
+					ImGui::TableSetColumnIndex(1);
+					if (ImGui::Button("Rebind")) {
+						state = BESS_WantBind;
+						selectedBinding = i;
+					}
+					hooks::AddTooltip(va("Unbind '%s' and bind another key to %s", bk.keyName.c_str(), label));
+					ImGui::SameLine(0.0f, fontSize * 0.5f);
+					if (ImGui::Button("Unbind")) {
+						state = BESS_WantClear;
+						selectedBinding = i;
+					}
+					hooks::AddTooltip(va("Unbind key '%s' from %s", bk.keyName.c_str(), label));
+				}
+				ImGui::PopID();
+			}
+			ImGui::Unindent(fontSize * 0.5f);
+			ImGui::EndTable();
+		}
+		const bool none = bindings.empty();
+		const char *bindLabel = none ? "Bind a key" : "Bind another key";
+		AlignRight(ImGui::CalcTextSize(bindLabel).x + 2.0f * style.FramePadding.x);
+		if (ImGui::Button(bindLabel)) {
+			state = BESS_WantBind;
+			selectedBinding = BIND_APPEND;
+		}
+		hooks::AddTooltip(va("Add %s keybinding for %s", none ? "a" : "another", label));
+
+		// Kept wholly on the screen, beside the button that opened it.
+		ImGuiWindow *window = ImGui::GetCurrentWindow();
+		const ImRect work(viewport->WorkPos,
+						  ImVec2(viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y));
+		const ImRect rect(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+		if (!newlyOpened && !work.Contains(rect)) {
+			ImGuiDir dir = ImGuiDir_Right;
+			ImRect avoid(allBindingsButtonMin, allBindingsButtonMax);
+			avoid.Expand(style.ItemInnerSpacing);
+			const ImVec2 place = ImGui::FindBestWindowPosForPopupEx(window->Pos, window->Size, &dir, work, avoid,
+																	ImGuiPopupPositionPolicy_Default);
+			const float dx = place.x - window->Pos.x;
+			const float dy = place.y - window->Pos.y;
+			if (dx * dx + dy * dy > 4.0f) {
+				ImGui::SetWindowPos(place);
+			}
+		}
+		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && IsCancelKeyPressed()) {
+			open = false;
+		}
+	}
+	ImGui::End();
+	if (!open) {
+		showAllBindingsMenuRowNum = -1;
+		CompactBindings();
+	}
+}
+
+// [SECTION] Popups
+
+namespace {
+
+float PopupButtonWidth() {
+	return ImGui::CalcTextSize("Ok or Cancel ???").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+// "Ok" and "Cancel" centred with a font size between them; okFocused tells whether "Ok" has
+// the navigation focus.
+void OkCancelButtons(bool newlyOpened, bool *ok, bool *cancel, bool *okFocused) {
+	const float width = PopupButtonWidth();
+	const float gap = ImGui::GetFontSize();
+	const float x = (ImGui::GetWindowContentRegionMax().x + ImGui::GetWindowContentRegionMin().x - 2.0f * width - gap) * 0.5f;
+	if (x > ImGui::GetCursorPosX()) {
+		ImGui::SetCursorPosX(x);
+	}
+	*ok = ImGui::Button("Ok", ImVec2(width, 0.0f));
+	if (newlyOpened) {
+		ImGui::SetItemDefaultFocus();
+	}
+	*okFocused = ImGui::IsItemFocused();
+	ImGui::SameLine(0.0f, gap);
+	*cancel = ImGui::Button("Cancel", ImVec2(width, 0.0f));
+}
+
+// Enter confirms unless another item than "Ok" has the navigation focus.
+bool Confirmed(bool newlyOpened, bool ok, bool okFocused) {
+	return ok || (!newlyOpened && (okFocused || !ImGui::IsAnyItemFocused()) && IsConfirmKeyPressed());
+}
+
+void EndKeyCapture() {
+	if (savedNavFlags != 0) {
+		ImGui::GetIO().ConfigFlags |= savedNavFlags;
+		savedNavFlags = 0;
+	}
+	hooks::SetKeyBindMode(false);
+}
+
+} // namespace
+
+BindingEntrySelectionState BindingEntry::HandlePopup(BindingEntrySelectionState state) {
+	const char *popupName = nullptr;
+	switch (state) {
+	case BESS_WantClear:
+		if (selectedBinding == BIND_ALL && !bindings.empty()) {
+			popupName = "Unbind keys";
+		} else if (selectedBinding >= 0 && selectedBinding < static_cast<int>(bindings.size()) &&
+				   bindings[selectedBinding].keyNum != -1) {
+			popupName = "Unbind key";
+		} else {
+			return BESS_Selected;
+		}
+		break;
+	case BESS_WantBind:
+		popupName = "Bind key";
+		break;
+	case BESS_WantRebind:
+		popupName = "Confirm rebinding key";
+		break;
+	default:
+		return state;
+	}
+	const bool newlyOpened = !popupOpened;
+	if (newlyOpened) {
+		ImGui::OpenPopup(popupName);
+		popupOpened = true;
+	}
+	ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+	ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 4.0f);
+	BindingEntrySelectionState result = state;
+	if (state == BESS_WantBind) {
+		result = HandleBindPopup(popupName, newlyOpened);
+	} else if (state == BESS_WantRebind) {
+		result = HandleRebindPopup(popupName, newlyOpened);
+	} else {
+		result = HandleClearPopup(popupName, newlyOpened);
+	}
+	ImGui::PopStyleVar();
+	return result;
+}
+
+BindingEntrySelectionState BindingEntry::HandleBindPopup(const char *popupName, bool newlyOpened) {
+	if (!ImGui::BeginPopupModal(popupName, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+		// Closed from outside (the menu went away): the request is dropped.
+		EndKeyCapture();
+		return BESS_Selected;
+	}
+	ImGuiIO &io = ImGui::GetIO();
+	if (newlyOpened) {
+		hooks::SetKeyBindMode(true);
+		savedNavFlags = io.ConfigFlags & (ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
+		io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
+	}
+	const char *label = displayName.c_str();
+	if (selectedBinding >= 0 && selectedBinding < static_cast<int>(bindings.size()) &&
+		bindings[selectedBinding].keyNum != -1) {
+		ImGui::Text("Press a key or button to replace '%s' binding to %s", bindings[selectedBinding].keyName.c_str(),
+					label);
+	} else {
+		ImGui::Text("Press a key or button to bind to %s", label);
+	}
+	ImGui::TextUnformatted("To bind a mouse button, click it in the following field");
+	const float windowWidth = ImGui::GetWindowWidth();
+	ImGui::SetCursorPosX(0.1f * windowWidth);
+	ImGui::Button("###clickField", ImVec2(0.8f * windowWidth, 4.0f * ImGui::GetTextLineHeightWithSpacing()));
+	const bool fieldHovered = ImGui::IsItemHovered();
+	ImGui::Text("... or press Escape (or %s) to cancel.", Q8_GetGamepadStartButtonName());
+	const float width = PopupButtonWidth();
+	const float x = (ImGui::GetWindowContentRegionMax().x + ImGui::GetWindowContentRegionMin().x - width) * 0.5f;
+	if (x > ImGui::GetCursorPosX()) {
+		ImGui::SetCursorPosX(x);
+	}
+	const bool cancel = ImGui::Button("Cancel", ImVec2(width, 0.0f));
+
+	BindingEntrySelectionState result = BESS_WantBind;
+	if (cancel || zxKeyInput::IsDown(K_ESCAPE) || zxKeyInput::IsDown(PAD_BUTTON_START)) {
+		ImGui::CloseCurrentPopup();
+		EndKeyCapture();
+		result = BESS_Selected;
+	} else if (!newlyOpened) {
+		int key = -1;
+		for (int k = 1; k <= LAST_BINDABLE_KEY && key == -1; k++) {
+			if (!ListedKey(k) || (k >= K_MOUSE1 && k <= K_MOUSE3 && !fieldHovered)) {
+				continue;
+			}
+			if (zxKeyInput::IsDown(k)) {
+				key = k;
+			}
+		}
+		if (key == K_CTRL && zxKeyInput::IsDown(K_RIGHT_CTRL)) {
+			key = K_RIGHT_CTRL;
+		} else if (key == K_SHIFT && zxKeyInput::IsDown(K_RIGHT_SHIFT)) {
+			key = K_RIGHT_SHIFT;
+		}
+		if (key != -1) {
+			EndKeyCapture();
+			const char *binding = zxKeyInput::GetBinding(key);
+			if (binding != nullptr && binding[0] != '\0') {
+				BindingEntry *other = RowListing(key, nullptr);
+				if (other == this) {
+					hooks::ShowWarningOverlay(va("Key '%s' is already bound to this command (%s)!",
+												 GetKeyName(key, true), label));
+					result = BESS_Selected;
+				} else {
+					rebindOtherEntry = other;
+					rebindKeyNum = key;
+					result = BESS_WantRebind;
+				}
+			} else {
+				AddKeyBinding(key);
+				result = BESS_Selected;
+			}
+			ImGui::CloseCurrentPopup();
+		}
+	}
+	ImGui::EndPopup();
+	return result;
+}
+
+BindingEntrySelectionState BindingEntry::HandleRebindPopup(const char *popupName, bool newlyOpened) {
+	if (!ImGui::BeginPopupModal(popupName, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+		rebindKeyNum = -1;
+		rebindOtherEntry = nullptr;
+		return BESS_Selected;
+	}
+	const char *label = displayName.c_str();
+	const zxStr keyName = GetKeyName(rebindKeyNum, true);
+	if (rebindOtherEntry != nullptr) {
+		ImGui::Text("Key '%s' is already bound to command %s !\nBind to %s instead?", keyName.c_str(),
+					rebindOtherEntry->displayName.c_str(), label);
+	} else {
+		const char *current = zxKeyInput::GetBinding(rebindKeyNum);
+		ImGui::Text("Key '%s' is already bound to command '%s'\n (not handled by this menu)!\nBind to %s instead?",
+					keyName.c_str(), current != nullptr ? current : "", label);
+	}
+	ImGui::Text("Press Enter (or %s) to confirm,\nor Escape (or %s) to cancel.", JoyName(PAD_BUTTON_SOUTH),
+				CancelButtonNames().c_str());
+	bool ok = false, cancel = false, okFocused = false;
+	OkCancelButtons(newlyOpened, &ok, &cancel, &okFocused);
+	BindingEntrySelectionState result = BESS_WantRebind;
+	if (Confirmed(newlyOpened, ok, okFocused)) {
+		if (rebindOtherEntry != nullptr) {
+			std::vector<BoundKey> &other = rebindOtherEntry->bindings;
+			for (size_t i = 0; i < other.size(); i++) {
+				if (other[i].keyNum == rebindKeyNum) {
+					rebindOtherEntry->RemoveKeyBinding(static_cast<int>(i));
+					break;
+				}
+			}
+		}
+		AddKeyBinding(rebindKeyNum);
+		result = BESS_Selected;
+	} else if (cancel || IsCancelKeyPressed()) {
+		result = BESS_Selected;
+	}
+	if (result != BESS_WantRebind) {
+		rebindKeyNum = -1;
+		rebindOtherEntry = nullptr;
+		ImGui::CloseCurrentPopup();
+	}
+	ImGui::EndPopup();
+	return result;
+}
+
+BindingEntrySelectionState BindingEntry::HandleClearPopup(const char *popupName, bool newlyOpened) {
+	if (!ImGui::BeginPopupModal(popupName, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+		return BESS_Selected;
+	}
+	const char *label = displayName.c_str();
+	const bool all = selectedBinding == BIND_ALL;
+	if (all) {
+		ImGui::Text("Clear all keybindings for %s ?", label);
+	} else {
+		ImGui::Text("Unbind key '%s' from command %s ?", bindings[selectedBinding].keyName.c_str(), label);
+	}
+	ImGui::Text("Press Enter (or %s) to confirm, or\nEscape (or %s) to cancel.", JoyName(PAD_BUTTON_SOUTH),
+				CancelButtonNames().c_str());
+	bool ok = false, cancel = false, okFocused = false;
+	OkCancelButtons(newlyOpened, &ok, &cancel, &okFocused);
+	BindingEntrySelectionState result = BESS_WantClear;
+	if (Confirmed(newlyOpened, ok, okFocused)) {
+		if (all) {
+			for (const BoundKey &bk : bindings) {
+				if (bk.keyNum != -1) {
+					Unbind(bk.keyNum);
+				}
+			}
+			bindings.clear();
+			selectedBinding = 0;
+		} else if (selectedBinding == NumColumns() - 1) {
+			// The next key moves into view.
+			RemoveKeyBinding(selectedBinding);
+		} else {
+			Unbind(bindings[selectedBinding].keyNum);
+			bindings[selectedBinding].Clear();
+		}
+		result = BESS_Selected;
+	} else if (cancel || IsCancelKeyPressed()) {
+		result = BESS_Selected;
+	}
+	if (result != BESS_WantClear) {
+		ImGui::CloseCurrentPopup();
+	}
+	ImGui::EndPopup();
+	return result;
+}
+
+// [SECTION] The tab
+
+namespace {
+
+bool BeginBindingTable(const char *id) {
+	const int columns = NumColumns();
+	if (!ImGui::BeginTable(id, columns + 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+		return false;
+	}
+	const ImGuiStyle &style = ImGui::GetStyle();
+	ImGui::TableSetupScrollFreeze(1, 0);
+	ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed,
+							ImGui::CalcTextSize("Advance Settings Menu").x + 2.0f * style.FramePadding.x);
+	for (int c = 0; c < columns; c++) {
+		ImGui::TableSetupColumn(va("binding%d", c));
+	}
+	ImGui::TableSetupColumn("ShowAll", ImGuiTableColumnFlags_WidthFixed,
+							2.0f * style.FramePadding.x + ImGui::CalcTextSize("++").x);
+	return true;
+}
+
+// Rows more than one row away from the region's view are only laid out, without their
+// cells; the selected row and the row with the all-bindings window are always drawn.
+bool RowNearView(int row) {
+	if (row == selectedRow || row == showAllBindingsMenuRowNum) {
+		return true;
+	}
+	const ImGuiTable *table = ImGui::GetCurrentTable();
+	const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
+	const float height = ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	const float top = table->RowPosY2;
+	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
+}
+
+void DrawRow(int row) {
+	if (!RowNearView(row)) {
+		ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+		return;
+	}
+	BindingEntry &entry = bindingEntries[row];
+	const BindingEntrySelectionState state = entry.Draw(row, row == selectedRow ? selectionState : BESS_NotSelected);
+	if (state != BESS_NotSelected) {
+		selectedRow = row;
+		selectionState = state;
+	} else if (row == selectedRow) {
+		selectedRow = -1;
+	}
+}
+
+void DrawUsageHelp() {
+	const bool open = ImGui::TreeNode("Usage Help");
+	if (!open) {
+		hooks::AddTooltip("Click to show help text");
+		return;
+	}
+	ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+	ImGui::TextWrapped("Double click a keybinding entry below to bind a (different) key, or select it by clicking it "
+					   "once or navigating to it with cursor keys or gamepad and pressing Enter (or %s) to (re)bind it.",
+					   JoyName(PAD_BUTTON_SOUTH));
+	ImGui::TextWrapped("Remove a key binding (unbind) by selecting it and pressing Backspace or Delete (or %s).",
+					   JoyName(PAD_BUTTON_NORTH));
+	ImGui::TextWrapped("If you select the first column (with the command name), you can unbind all keybindings for "
+					   "that command, or add another keybinding for it without overwriting an existing one.");
+	ImGui::TextWrapped("You can unselect the currently selected binding by clicking it again or by pressing Escape "
+					   "(or %s).",
+					   CancelButtonNames().c_str());
+	ImGui::TextWrapped("The [++] button on the right opens (or closes) a window that shows all keys bound to the "
+					   "corresponding command (even if it's more than the number of binding columns) and has buttons "
+					   "to configure them. It's red when there actually are more key bound than can be shown in the "
+					   "columns of this window.");
+	ImGui::PopStyleColor();
+	ImGui::TreePop();
+}
+
+} // namespace
+
+void DrawBindingsMenu() {
+	const int frame = ImGui::GetFrameCount();
+	if (bindingsMenuFrame != frame - 1 && bindingsMenuFrame != frame) {
+		bindingsMenuAlreadyOpen = false;
+	}
+	bindingsMenuFrame = frame;
+
+	BeginTabChild("bindchild");
+	if (!bindingsMenuAlreadyOpen) {
+		UpdateKeyBindingsInEntries();
+		bindingsMenuAlreadyOpen = true;
+	}
+	const ImGuiStyle &style = ImGui::GetStyle();
+	ImGui::Spacing();
+	int columns = imgui_numBindingColumns.GetInteger();
+	ImGui::SetNextItemWidth(
+		(ImGui::GetFrameHeight() + style.FramePadding.x + style.ItemInnerSpacing.x) * 2.0f + ImGui::CalcTextSize("10").x);
+	if (ImGui::InputInt("Number of Binding columns to show", &columns, 1)) {
+		imgui_numBindingColumns.SetInteger(columns < 1 ? 1 : (columns > 10 ? 10 : columns));
+	}
+
+	ImVec4 bg = style.Colors[ImGuiCol_TableHeaderBg];
+	bg.w *= 0.5f;
+	displayNameBGColor = ImGui::GetColorU32(bg);
+
+	DrawUsageHelp();
+
+	ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.0f));
+	ImVec4 border = style.Colors[ImGuiCol_TableBorderLight];
+	border.w *= 0.5f;
+	ImGui::PushStyleColor(ImGuiCol_TableBorderLight, border);
+
+	bool tableOpen = false;
+	bool skipping = false;
+	int tableNum = 0;
+	for (int row = 0; row < firstObscureEntryIndex; row++) {
+		BindingEntry &entry = bindingEntries[row];
+		if (entry.IsHeading()) {
+			if (tableOpen) {
+				ImGui::EndTable();
+				tableOpen = false;
+			}
+			// A refused table takes the heading after its rows with it.
+			if (skipping) {
+				skipping = false;
+				continue;
+			}
+			SeparatorText(entry.displayName.c_str());
+			hooks::AddDescrTooltip(entry.description);
+			continue;
+		}
+		if (skipping) {
+			continue;
+		}
+		if (!tableOpen) {
+			tableOpen = BeginBindingTable(va("bindTab%d", ++tableNum));
+			if (!tableOpen) {
+				skipping = true;
+				continue;
+			}
+		}
+		DrawRow(row);
+	}
+	if (tableOpen) {
+		ImGui::EndTable();
+	}
+
+	ImGui::Spacing();
+	const bool obscureOpen = ImGui::CollapsingHeader("Obscure Impulses");
+	hooks::AddDescrTooltip(
+		"_impulseXY commands that are usually unused, but might be used by some mods, e.g. for additional weapons");
+	if (obscureOpen && BeginBindingTable("bindTabObsc")) {
+		for (int row = firstObscureEntryIndex; row < static_cast<int>(bindingEntries.size()); row++) {
+			DrawRow(row);
+		}
+		ImGui::EndTable();
+	}
+
+	// The popups opened from the tab are not its region: they take the cancel key themselves.
+	if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
+		IsCancelKeyPressed()) {
+		selectedRow = -1;
+		ImGuiContext &g = *ImGui::GetCurrentContext();
+		if (g.NavWindow != nullptr) {
+			ImGui::SetNavID(0, g.NavLayer, 0, ImRect());
+		}
+	}
+
+	ImGui::PopStyleColor();
+	ImGui::PopStyleVar();
+	if (selectionState >= BESS_WantBind && selectedRow >= 0 && selectedRow < static_cast<int>(bindingEntries.size())) {
+		const BindingEntrySelectionState state = bindingEntries[selectedRow].HandlePopup(selectionState);
+		if (state != selectionState) {
+			popupOpened = false;
+			selectionState = state;
+		}
+	}
+	ImGui::PopItemWidth();
+	ImGui::EndChild();
+}
 
 } // namespace Telvo3Settings

@@ -4,6 +4,10 @@
 // What the settings menu's units share: the rows of the option tables and how they are drawn,
 // the tab layout, the confirm and cancel keys, and the tabs each unit draws.
 
+#include <vector>
+
+#include "zxlib/Str.h"
+
 class zxCVar;
 
 namespace Telvo3Settings {
@@ -55,6 +59,68 @@ void InitAudioOptionsMenu();
 void DrawAudioOptionsMenu();
 // The audio tab's label column, computed at each opening.
 extern float audioMenuItemOffset;
+
+// [SECTION] Control bindings (Telvo3SettingsBindings.cpp)
+
+// A row's selected cell: a column index, or one of these.
+enum { BIND_NONE = -1, BIND_ALL = -2, BIND_APPEND = -3 };
+
+enum BindingEntrySelectionState {
+	BESS_NotSelected = 0,
+	BESS_Selected = 1,
+	BESS_WantBind = 2,
+	BESS_WantClear = 3,
+	BESS_WantRebind = 4
+};
+
+// One key bound to a row's command; keyNum -1 keeps a column free.
+struct BoundKey {
+	int keyNum = -1;
+	zxStr keyName;
+	zxStr internalKeyName;
+
+	BoundKey() {}
+	explicit BoundKey(int key) { Set(key); }
+	void Set(int key);
+	void Clear();
+};
+
+// One row of the editor: a heading when the command is empty.
+struct BindingEntry {
+	zxStr command;
+	zxStr displayName;
+	std::vector<BoundKey> bindings;
+	const char *description = nullptr;
+	int selectedBinding = BIND_NONE;
+
+	bool IsHeading() const { return command.IsEmpty(); }
+	void CompactBindings();
+	void UpdateSelectionState(int cell, BindingEntrySelectionState &state);
+	BindingEntrySelectionState Draw(int row, BindingEntrySelectionState state);
+	void DrawAllBindingsWindow(BindingEntrySelectionState &state, bool newlyOpened);
+	BindingEntrySelectionState HandlePopup(BindingEntrySelectionState state);
+	BindingEntrySelectionState HandleBindPopup(const char *popupName, bool newlyOpened);
+	BindingEntrySelectionState HandleRebindPopup(const char *popupName, bool newlyOpened);
+	BindingEntrySelectionState HandleClearPopup(const char *popupName, bool newlyOpened);
+	void AddKeyBinding(int key);
+	void RemoveKeyBinding(int index);
+	void Bind(int key);
+	void Unbind(int key);
+};
+
+extern std::vector<BindingEntry> bindingEntries;
+extern int firstObscureEntryIndex;
+extern int selectedRow;
+extern BindingEntrySelectionState selectionState;
+extern int showAllBindingsMenuRowNum;
+extern bool popupOpened;
+extern int rebindKeyNum;
+extern BindingEntry *rebindOtherEntry;
+
+// "<none>" for 0 or less; letters upper case; the scan-code keys by the platform's names.
+const char *GetKeyName(int keyNum, bool localized);
+// Refills every row's keys from the engine's binding table.
+void UpdateKeyBindingsInEntries();
 
 } // namespace Telvo3Settings
 

@@ -14,6 +14,7 @@
 #include "tests/support/StringFile.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TextEntityDefs.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Lexer.h"
 
@@ -267,39 +268,6 @@ TEST_F(AASSettings, BoundsFitTheFirstBoxBordersIncluded) {
 		EXPECT_EQ(s.ValidForBounds(c.bounds), c.valid) << c.bounds[0].x << " " << c.bounds[1].z;
 	}
 }
-
-// Entity definitions written as text, served by name; anything else goes to the engine's.
-class TextEntityDefs : public zxForwardingDeclManager {
-public:
-	explicit TextEntityDefs(const std::string &text) {
-		zxLexer src(text.c_str(), static_cast<int>(text.size()), "defs.def", LEXFL_NOSTRINGCONCAT);
-		zxToken token, name, key, value;
-		while (src.ReadToken(&token)) {
-			src.ReadToken(&name);
-			src.ExpectTokenString("{");
-			std::unique_ptr<zxDeclEntityDef> def(new zxDeclEntityDef);
-			while (src.ReadToken(&key) && key != "}") {
-				src.ReadToken(&value);
-				def->dict.Set(key.c_str(), value.c_str());
-			}
-			defs[name.c_str()] = std::move(def);
-		}
-		previous = declManager;
-		declManager = this;
-	}
-	~TextEntityDefs() override { declManager = previous; }
-
-	const zxDecl *FindType(declType_t type, const char *name, bool makeDefault) override {
-		EXPECT_EQ(type, DECL_ENTITYDEF);
-		EXPECT_FALSE(makeDefault);
-		const auto it = defs.find(name);
-		return it == defs.end() ? nullptr : it->second.get();
-	}
-
-private:
-	std::map<std::string, std::unique_ptr<zxDeclEntityDef>> defs;
-	zxDeclManager *previous;
-};
 
 TEST_F(AASSettings, EntityClassesMatterByTypeAndSize) {
 	TextEntityDefs defs("entityDef monster_small { \"use_aas\" \"AAS48\" \"size\" \"32 32 56\" }\n"

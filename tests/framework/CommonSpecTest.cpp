@@ -313,11 +313,12 @@ protected:
 
 TEST_F(DefaultDataTest, TheLanguageFileNamesEveryKey) {
 	commonLocal.InitLanguageDict();
-	EXPECT_EQ(Printed(), "95 strings read from strings/english001.lang\n");
-	// The renderer's message for a card it cannot use, the saved games' refusals, and the
-	// key-binding rows' prompt and empty binding.
-	for (const char *key :
-		 { "#str_06780", "#str_04311", "#str_04312", "#str_04313", "#str_04314", "#str_07000", "#str_07001" }) {
+	EXPECT_EQ(Printed(), "135 strings read from strings/english001.lang\n");
+	// The renderer's message for a card it cannot use, the saved games' refusals, the
+	// key-binding rows' prompt and empty binding, a weapon's name and the settings menu's
+	// binding rows.
+	for (const char *key : { "#str_06780", "#str_04311", "#str_04312", "#str_04313", "#str_04314", "#str_07000",
+							 "#str_07001", "#str_00100", "#str_20211", "#str_20218", "#str_20256", "#str_41185" }) {
 		EXPECT_FALSE(Text(key).empty()) << key;
 	}
 	for (int key = 0; key <= K_LAST_KEY; key++) {

@@ -14,6 +14,9 @@ from programs_support import ScratchFolder, make_box_room, run_as_user
 
 # The theme's window background, (0.14, 0.14, 0.16) in 8 bits.
 WINDOW_BG = (36, 36, 41)
+# The theme's background of the tabs' child regions, (0.16, 0.16, 0.18), which the key-binding
+# tab shown at opening fills around its tables.
+CHILD_BG = (41, 41, 46)
 
 
 def share_near(path, colour, tolerance=3):
@@ -58,7 +61,7 @@ class ImGuiProgramTest(unittest.TestCase):
             before, during = (os.path.join(shots, "shot%05d.tga" % n) for n in (1, 2))
             self.assertTrue(os.path.exists(before) and os.path.exists(during), out)
             self.assertLess(share_near(before, WINDOW_BG), 0.01)
-            self.assertGreaterEqual(share_near(during, WINDOW_BG), 0.05)
+            self.assertGreaterEqual(share_near(during, WINDOW_BG) + share_near(during, CHILD_BG), 0.05)
             layout = found(os.path.join(home, "config"), "imgui.ini")
             self.assertIsNotNone(layout, out)
             with open(layout) as f:

@@ -1,0 +1,596 @@
+// The settings menu's "Control Bindings" tab over a real OpenGL window on a private Xvfb: the
+// row table from the player's entity definitions and the language table, the key names, and
+// binding, rebinding and unbinding through the popups, with the engine's binding table as the
+// oracle. The texts a user reads are taken from Dear ImGui's log of what it drew.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "framework/CVarSystem.h"
+#include "framework/KeyInput.h"
+#include "sys/ImGuiHooks.h"
+#include "sys/KeyNames.h"
+#include "sys/Telvo3SettingsMenu.h"
+#include "sys/Telvo3SettingsMenuLocal.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "tests/support/TextEntityDefs.h"
+#include "tests/window/ImGuiTestSupport.h"
+#include "zxlib/CmdArgs.h"
+#include "zxlib/LangDict.h"
+#include "zxlib/Lexer.h"
+
+namespace {
+
+namespace hooks = Q8::ImGuiHooks;
+namespace ts = Telvo3Settings;
+
+std::string ShippedDefs() {
+	return ReadDisk(NORV_SOURCE_ROOT "base/def/player.def") + ReadDisk(NORV_SOURCE_ROOT "base/def/weapons.def");
+}
+
+// The recording host with a language table.
+class LangCommon : public zxTestCommon {
+public:
+	zxLangDict dict;
+	const zxLangDict *GetLanguageDict() override { return &dict; }
+};
+
+// The shipped language file's pairs.
+void AddLanguageFile(zxLangDict &dict, const char *path) {
+	const std::string text = ReadDisk(path);
+	zxLexer src(text.c_str(), static_cast<int>(text.size()), path, LEXFL_NOSTRINGCONCAT);
+	zxToken key, value;
+	src.ExpectTokenString("{");
+	while (src.ReadToken(&key) && key != "}") {
+		src.ReadToken(&value);
+		dict.AddKeyVal(key.c_str(), value.c_str());
+	}
+}
+
+// The real settings menu, with everything Dear ImGui draws logged as text. Dear ImGui ends
+// a log at the end of each window that is not a child and hands it on as clipboard text;
+// the log starts again at each frame's start and around the menu.
+class MenuWindows : public zxImGuiWindows {
+public:
+	std::string seen;
+	ImGuiContext *hooked = nullptr;
+	void DrawSettingsMenu() override {
+		ImGuiContext *context = ImGui::GetCurrentContext();
+		if (context != hooked) {
+			// Started again after each frame's start, before the overlays.
+			hooked = context;
+			ImGuiContextHook hook;
+			hook.Type = ImGuiContextHookType_NewFramePost;
+			hook.Callback = [](ImGuiContext *, ImGuiContextHook *h) { static_cast<MenuWindows *>(h->UserData)->Log(); };
+			hook.UserData = this;
+			ImGui::AddContextHook(context, &hook);
+		}
+		ImGuiIO &io = ImGui::GetIO();
+		io.ClipboardUserData = this;
+		io.SetClipboardTextFn = [](void *self, const char *text) { static_cast<MenuWindows *>(self)->seen += text; };
+		Log();
+		Com_DrawTelvo3SettingsMenu();
+		Log();
+	}
+	void Log() {
+		if (!ImGui::GetCurrentContext()->LogEnabled) {
+			ImGui::LogToClipboard(0);
+		}
+	}
+	void Harvest() {
+		ImGuiContext *g = ImGui::GetCurrentContext();
+		if (g != nullptr && g->LogEnabled) {
+			ImGui::LogFinish();
+		}
+	}
+	void OpenCloseSettingsMenu(bool open) override { Com_OpenCloseTelvo3SettingsMenu(open); }
+	void DrawServerBrowser() override {}
+	void DrawCreateServer() override {}
+	void DrawPlayerSetup() override {}
+	void OpenCloseServerBrowser(bool) override {}
+	void DrawToolWindows() override {}
+};
+
+int RowOf(const char *command) {
+	for (size_t i = 0; i < ts::bindingEntries.size(); i++) {
+		if (ts::bindingEntries[i].command == command) {
+			return static_cast<int>(i);
+		}
+	}
+	return -1;
+}
+
+ts::BindingEntry &Row(const char *command) {
+	const int row = RowOf(command);
+	EXPECT_GE(row, 0) << command;
+	return ts::bindingEntries[row < 0 ? 0 : row];
+}
+
+std::vector<int> Keys(const char *command) {
+	std::vector<int> keys;
+	for (const ts::BoundKey &bk : Row(command).bindings) {
+		keys.push_back(bk.keyNum);
+	}
+	return keys;
+}
+
+std::string Binding(int key) {
+	const char *b = zxKeyInput::GetBinding(key);
+	return b != nullptr ? b : "";
+}
+
+class ImGuiBindings : public zxImGuiWindowTest {
+protected:
+	void SetUp() override {
+		zxImGuiWindowTest::SetUp();
+		for (int key = 0; key < MAX_KEYS; key++) {
+			zxKeyInput::SetBinding(key, "");
+		}
+		zxKeyInput::ClearStates();
+		cvarSystem->SetCVarInteger("imgui_numBindingColumns", 3);
+		imguiWindows = &windows;
+	}
+
+	void TearDown() override {
+		windows.Harvest();
+		zxImGuiWindowTest::TearDown();
+		for (int key = 0; key < MAX_KEYS; key++) {
+			zxKeyInput::SetBinding(key, "");
+		}
+		zxKeyInput::ClearStates();
+	}
+
+	void OpenMenu() {
+		Start();
+		Com_Telvo3Settings_f(zxCmdArgs());
+		Frames(3);
+	}
+
+	void Frames(int n) {
+		for (int i = 0; i < n; i++) {
+			SwapFrame();
+		}
+	}
+
+	// A key as the engine sees it, held for one frame.
+	void EngineKey(int key) {
+		zxKeyInput::PreliminaryKeyEvent(key, true);
+		SwapFrame();
+		zxKeyInput::PreliminaryKeyEvent(key, false);
+		Frames(2);
+	}
+
+	// A key as Dear ImGui sees it, pressed in one frame and released in the next.
+	void ImGuiKey(SDL_Keycode key) {
+		SDL_Event down = KeyEvent(SDL_KEYDOWN, key);
+		hooks::ProcessEvent(&down);
+		SwapFrame();
+		SDL_Event up = KeyEvent(SDL_KEYUP, key);
+		hooks::ProcessEvent(&up);
+		Frames(2);
+	}
+
+	// Asks for a popup on the row's cell as the selection rules do.
+	void Request(const char *command, int cell, ts::BindingEntrySelectionState state) {
+		ts::selectedRow = RowOf(command);
+		ts::bindingEntries[ts::selectedRow].selectedBinding = cell;
+		ts::selectionState = state;
+		Frames(2);
+	}
+
+	bool Saw(const std::string &text) {
+		windows.Harvest();
+		return windows.seen.find(text) != std::string::npos;
+	}
+
+	void Forget() {
+		windows.Harvest();
+		windows.seen.clear();
+	}
+
+	// The centre of a cell of the first table's row (0 the command cell).
+	ImVec2 CellCentre(int tableRow, int column) {
+		ImGuiWindow *child = nullptr;
+		for (ImGuiWindow *w : ImGui::GetCurrentContext()->Windows) {
+			if (strstr(w->Name, "/bindchild_") != nullptr) {
+				child = w;
+			}
+		}
+		EXPECT_NE(child, nullptr);
+		ImGuiTable *table = child != nullptr ? ImGui::TableFindByID(ImHashStr("bindTab1", 0, child->ID)) : nullptr;
+		EXPECT_NE(table, nullptr);
+		if (table == nullptr) {
+			return ImVec2(0, 0);
+		}
+		// The "Movement" table's seven rows are of one height.
+		const float rowHeight = (table->OuterRect.Max.y - table->OuterRect.Min.y) / 7.0f;
+		const ImGuiTableColumn &c = table->Columns[column];
+		return ImVec2((c.MinX + c.MaxX) * 0.5f, table->OuterRect.Min.y + (tableRow + 0.5f) * rowHeight);
+	}
+
+	// A click with the left button where the pointer is.
+	void Click() {
+		Xdotool("mousedown 1");
+		SwapFrame();
+		Xdotool("mouseup 1");
+		Frames(2);
+	}
+
+	bool DrawnInRed() {
+		const ImVec4 red(1.0f, 0.17f, 0.17f, 0.58f * ImGui::GetStyle().Alpha);
+		const ImU32 packed = ImGui::ColorConvertFloat4ToU32(red);
+		const ImDrawData *data = ImGui::GetDrawData();
+		for (int i = 0; data != nullptr && i < data->CmdListsCount; i++) {
+			for (const ImDrawVert &v : data->CmdLists[i]->VtxBuffer) {
+				if (v.col == packed) {
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+
+	MenuWindows windows;
+	// The shipped player and weapons.
+	TextEntityDefs defs{ ShippedDefs() };
+};
+
+TEST_F(ImGuiBindings, TheRowTableWithItsWeaponRowsAndLabels) {
+	LangCommon lang;
+	AddLanguageFile(lang.dict, NORV_SOURCE_ROOT "base/strings/english001.lang");
+	// A translated label loses its trailing white space.
+	lang.dict.AddKeyVal("#str_20218", "Springen  ");
+	zxCommon *savedCommon = common;
+	common = &lang;
+	const std::string shipped = ShippedDefs();
+	const struct {
+		const char *what;
+		std::string defs;
+		std::vector<std::pair<std::string, std::string>> weapons;
+	} cases[] = {
+		{ "the shipped definitions: a language text, a plain name, a slot from the multiplayer player",
+		  shipped,
+		  { { "_impulse0", "Fists" }, { "_impulse1", "Pistol" }, { "_impulse2", "Shotgun" } } },
+		{ "only the multiplayer player; a missing weapon, no name, a text the table lacks, an empty slot",
+		  "entityDef player_dako_mp { \"def_weapon0\" \"w_gone\" \"def_weapon3\" \"w_plain\" \"def_weapon5\" \"w_str\" "
+		  "\"def_weapon6\" \"\" \"def_weapon13\" \"w_last\" \"def_weapon14\" \"w_last\" }\n"
+		  "entityDef w_plain { }\n"
+		  "entityDef w_str { \"weaponname\" \"#str_99999\" }\n"
+		  "entityDef w_last { \"weaponname\" \"Last One\" }\n",
+		  { { "_impulse3", "w_plain" }, { "_impulse5", "w_str" }, { "_impulse13", "Last One" } } },
+		{ "an empty slot of the player is read from the multiplayer one",
+		  "entityDef player_dako { \"def_weapon1\" \"\" \"def_weapon2\" \"w_a\" }\n"
+		  "entityDef player_dako_mp { \"def_weapon1\" \"w_b\" \"def_weapon2\" \"w_b\" }\n"
+		  "entityDef w_a { \"weaponname\" \"A\" }\n"
+		  "entityDef w_b { \"weaponname\" \"B\" }\n",
+		  { { "_impulse1", "B" }, { "_impulse2", "A" } } },
+		{ "no player at all", "", {} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		TextEntityDefs defs(c.defs);
+		ts::InitBindingEntries();
+		const std::vector<ts::BindingEntry> &rows = ts::bindingEntries;
+		const int weapons = static_cast<int>(c.weapons.size());
+		ASSERT_EQ(rows.size(), 41u + weapons + 52u);
+		EXPECT_EQ(ts::firstObscureEntryIndex, 41 + weapons);
+		// Headings and a few rows around them, by position.
+		const struct {
+			int index;
+			const char *command;
+			const char *label;
+		} fixed[] = {
+			{ 0, "", "Movement" },
+			{ 1, "_forward", "Forward" },
+			{ 5, "_moveUp", "Springen" },
+			{ 8, "", "Combat" },
+			{ 15, "_impulse25", "Throw Glunt Grenade" },
+			{ 16, "", "Look" },
+			{ 23, "_zoom", "Zoom View" },
+			{ 24, "", "Weapons" },
+			{ 25 + weapons, "", "System" },
+			{ 26 + weapons, "savegame quick", "Quick Save" },
+			{ 29 + weapons, "", "MultiNorv" },
+			{ 31 + weapons, "clientMessageMode 1", "Team Chat" },
+			{ 37 + weapons, "_impulse19", "Score Board" },
+			{ 38 + weapons, "", "Other" },
+			{ 39 + weapons, "telvo3Settings", "Advanced settings menu" },
+			{ 40 + weapons, "serverBrowser", "Server Browser" },
+		};
+		for (const auto &f : fixed) {
+			EXPECT_STREQ(rows[f.index].command.c_str(), f.command) << f.index;
+			EXPECT_STREQ(rows[f.index].displayName.c_str(), f.label) << f.index;
+		}
+		EXPECT_STREQ(rows[RowOf("_mlook")].description, "only really relevant if in_freeLook = 0");
+		EXPECT_EQ(rows[RowOf("_forward")].description, nullptr);
+		for (int i = 0; i < weapons; i++) {
+			EXPECT_EQ(rows[25 + i].command.c_str(), c.weapons[i].first);
+			EXPECT_EQ(rows[25 + i].displayName.c_str(), c.weapons[i].second);
+		}
+		// The obscure impulses: 0 to 63 but those with rows of their own above.
+		std::string obscure;
+		for (size_t i = ts::firstObscureEntryIndex; i < rows.size(); i++) {
+			EXPECT_EQ(rows[i].command, rows[i].displayName);
+			obscure += std::string(rows[i].command.c_str() + 8) + " ";
+		}
+		EXPECT_EQ(obscure, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 21 23 24 26 27 30 31 32 33 34 35 36 37 38 39 40 41 42 "
+						   "43 44 45 46 47 48 49 50 51 52 53 55 56 57 58 59 60 61 62 63 ");
+	}
+	common = savedCommon;
+}
+
+TEST_F(ImGuiBindings, KeyNames) {
+	// A layout of the test's own: the key of "A" types "q", the key of ";" an o umlaut.
+	Sys_SetKeycodeQuery([](SDL_Scancode sc) -> SDL_Keycode {
+		return sc == SDL_SCANCODE_A ? SDLK_q : (sc == SDL_SCANCODE_SEMICOLON ? 246 : 0);
+	});
+	const struct {
+		int key;
+		bool localized;
+		const char *name;
+	} cases[] = {
+		{ 0, true, "<none>" },
+		{ -5, false, "<none>" },
+		{ 'a', false, "A" },
+		{ 'z', true, "Z" },
+		{ K_SC_A, false, "SC_A" },
+		{ K_SC_A, true, "Q" },
+		{ K_SC_SEMICOLON, true, "\xC3\x96" },
+		{ K_SC_B, true, "SC_B" },
+		{ K_SPACE, false, "SPACE" },
+		{ K_MOUSE1, false, "MOUSE1" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_STREQ(ts::GetKeyName(c.key, c.localized), c.name) << c.key << " " << c.localized;
+	}
+	Sys_SetKeycodeQuery(nullptr);
+}
+
+TEST_F(ImGuiBindings, AKeyOfAnotherRowAsksNamingItAndMovesOnlyWhenConfirmed) {
+	for (bool confirm : { false, true }) {
+		SCOPED_TRACE(confirm);
+		zxKeyInput::SetBinding('c', "_moveDown");
+		zxKeyInput::SetBinding('v', "_moveDown");
+		OpenMenu();
+		ASSERT_EQ(Keys("_moveDown"), (std::vector<int>{ 'c', 'v' }));
+		Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+		EXPECT_TRUE(Saw("Press a key or button to bind to Jump"));
+		EngineKey('c');
+		EXPECT_EQ(ts::selectionState, ts::BESS_WantRebind);
+		EXPECT_TRUE(Saw("Key 'C' is already bound to command Crouch !"));
+		EXPECT_TRUE(Saw("Bind to Jump instead?"));
+		ImGuiKey(confirm ? SDLK_RETURN : SDLK_ESCAPE);
+		EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+		EXPECT_EQ(Binding('c'), confirm ? "_moveUp" : "_moveDown");
+		EXPECT_EQ(Keys("_moveDown"), confirm ? std::vector<int>{ 'v' } : (std::vector<int>{ 'c', 'v' }));
+		EXPECT_EQ(Keys("_moveUp"), confirm ? std::vector<int>{ 'c' } : std::vector<int>{});
+		EXPECT_EQ(ts::rebindKeyNum, -1);
+		EXPECT_EQ(ts::rebindOtherEntry, nullptr);
+		hooks::CloseWindow(Q8_ImGuiWin_Settings);
+		GLimp_Shutdown();
+	}
+}
+
+TEST_F(ImGuiBindings, AKeyOfACommandWithoutRowIsNotHandledByThisMenu) {
+	zxKeyInput::SetBinding('x', "echo hi");
+	OpenMenu();
+	Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+	EngineKey('x');
+	EXPECT_EQ(ts::rebindOtherEntry, nullptr);
+	EXPECT_TRUE(Saw("Key 'X' is already bound to command 'echo hi'"));
+	EXPECT_TRUE(Saw("(not handled by this menu)!"));
+	ImGuiKey(SDLK_RETURN);
+	EXPECT_EQ(Binding('x'), "_moveUp");
+	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'x' });
+}
+
+TEST_F(ImGuiBindings, MoreKeysThanColumnsMakeTheButtonRed) {
+	const struct {
+		int keys;
+		bool red;
+	} cases[] = { { 3, false }, { 4, true }, { 5, true } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.keys);
+		for (int i = 0; i < c.keys; i++) {
+			zxKeyInput::SetBinding('a' + i, "_moveUp");
+		}
+		OpenMenu();
+		EXPECT_EQ(static_cast<int>(Keys("_moveUp").size()), c.keys);
+		EXPECT_EQ(DrawnInRed(), c.red);
+		hooks::CloseWindow(Q8_ImGuiWin_Settings);
+		GLimp_Shutdown();
+	}
+}
+
+TEST_F(ImGuiBindings, UnbindingTheLastColumnPullsTheNextKeyInOthersLeaveAGap) {
+	const struct {
+		int column;
+		int unbound;
+		std::vector<int> after;
+	} cases[] = {
+		{ 2, 'c', { 'a', 'b', 'd', 'e' } },
+		{ 1, 'b', { 'a', -1, 'c', 'd', 'e' } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.column);
+		for (int i = 0; i < 5; i++) {
+			zxKeyInput::SetBinding('a' + i, "_moveUp");
+		}
+		OpenMenu();
+		Request("_moveUp", c.column, ts::BESS_WantClear);
+		EXPECT_TRUE(Saw(std::string("Unbind key '") + static_cast<char>(c.unbound - 32) + "' from command Jump ?"));
+		ImGuiKey(SDLK_RETURN);
+		EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+		EXPECT_EQ(Binding(c.unbound), "");
+		EXPECT_EQ(Keys("_moveUp"), c.after);
+		for (int key : c.after) {
+			if (key != -1) {
+				EXPECT_EQ(Binding(key), "_moveUp");
+			}
+		}
+		hooks::CloseWindow(Q8_ImGuiWin_Settings);
+		GLimp_Shutdown();
+	}
+}
+
+TEST_F(ImGuiBindings, EnterOnAFullRowsCommandCellInsertsAtTheLastColumn) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	for (int i = 0; i < 3; i++) {
+		zxKeyInput::SetBinding('a' + i, "_moveUp");
+	}
+	OpenMenu();
+	const ImVec2 cell = CellCentre(4, 0);
+	MovePointer(cell.x, cell.y);
+	SwapFrame();
+	Click();
+	ASSERT_EQ(ts::selectedRow, RowOf("_moveUp"));
+	EXPECT_EQ(Row("_moveUp").selectedBinding, ts::BIND_ALL);
+	ImGuiKey(SDLK_RETURN);
+	ASSERT_EQ(ts::selectionState, ts::BESS_WantBind);
+	EngineKey('z');
+	EXPECT_EQ(Keys("_moveUp"), (std::vector<int>{ 'a', 'b', 'z', 'c' }));
+	EXPECT_EQ(Binding('z'), "_moveUp");
+	EXPECT_EQ(Binding('c'), "_moveUp");
+}
+
+TEST_F(ImGuiBindings, EscapeAndTheStartButtonAreNeverBoundNorListed) {
+	for (int key : { static_cast<int>(K_ESCAPE), static_cast<int>(K_JOY_BTN_START) }) {
+		SCOPED_TRACE(key);
+		zxKeyInput::SetBinding(key, "_moveUp");
+		OpenMenu();
+		EXPECT_TRUE(Keys("_moveUp").empty());
+		ts::UpdateKeyBindingsInEntries();
+		EXPECT_TRUE(Keys("_moveUp").empty());
+		zxKeyInput::SetBinding(key, "");
+		Request("_moveDown", ts::BIND_APPEND, ts::BESS_WantBind);
+		ASSERT_EQ(ts::selectionState, ts::BESS_WantBind);
+		EXPECT_NE(DrawnWindow("Bind key"), nullptr);
+		EngineKey(key);
+		EXPECT_EQ(DrawnWindow("Bind key"), nullptr);
+		EXPECT_EQ(ts::selectedRow, RowOf("_moveDown"));
+		// Held, it cancels the popup.
+		EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+		EXPECT_EQ(Binding(key), "");
+		EXPECT_TRUE(Keys("_moveDown").empty());
+		hooks::CloseWindow(Q8_ImGuiWin_Settings);
+		GLimp_Shutdown();
+	}
+}
+
+TEST_F(ImGuiBindings, MouseButtonOneBindsOnlyInTheClickField) {
+	OpenMenu();
+	Request("_attack", ts::BIND_APPEND, ts::BESS_WantBind);
+	ImGuiWindow *popup = DrawnWindow("Bind key");
+	ASSERT_NE(popup, nullptr);
+	const ImGuiStyle &style = ImGui::GetStyle();
+	const float line = ImGui::GetTextLineHeightWithSpacing();
+	const float fieldTop = popup->Pos.y + popup->TitleBarHeight() + style.WindowPadding.y + 2.0f * line;
+	// On the popup's first text line, then in the middle of the field.
+	const struct {
+		float y;
+		bool binds;
+	} cases[] = {
+		{ fieldTop - 1.5f * line, false },
+		{ fieldTop + 2.0f * line, true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.binds);
+		MovePointer(popup->Pos.x + popup->Size.x * 0.5f, c.y);
+		Frames(2);
+		EngineKey(K_MOUSE1);
+		EXPECT_EQ(Binding(K_MOUSE1), c.binds ? "_attack" : "");
+		EXPECT_EQ(ts::selectionState, c.binds ? ts::BESS_Selected : ts::BESS_WantBind);
+	}
+	EXPECT_EQ(Keys("_attack"), std::vector<int>{ K_MOUSE1 });
+}
+
+TEST_F(ImGuiBindings, RefusalsShowTheWarningOverlay) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	zxKeyInput::SetBinding('j', "_moveUp");
+	OpenMenu();
+	// A key of this very row.
+	Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+	Forget();
+	EngineKey('j');
+	EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+	EXPECT_TRUE(Saw("Key 'J' is already bound to this command (Jump)!"));
+	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'j' });
+	// Unbinding nothing: the command cell of a row without keys, an empty key cell. The
+	// pointer stays where it clicked, so the overlay stays.
+	const struct {
+		int tableRow;
+		int column;
+		const char *text;
+	} cases[] = {
+		{ 5, 0, "No keys are bound to this command, so there's nothing to unbind" },
+		{ 4, 2, "No bound key selected for unbind" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		const ImVec2 cell = CellCentre(c.tableRow, c.column);
+		MovePointer(cell.x, cell.y);
+		SwapFrame();
+		Click();
+		ASSERT_EQ(ts::selectionState, ts::BESS_Selected);
+		Forget();
+		ImGuiKey(SDLK_DELETE);
+		EXPECT_TRUE(Saw(c.text));
+		EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+	}
+	EXPECT_EQ(Binding('j'), "_moveUp");
+	// A clear request for a cell without a key opens nothing.
+	Request("_moveUp", 2, ts::BESS_WantClear);
+	EXPECT_EQ(ts::selectionState, ts::BESS_Selected);
+	EXPECT_EQ(DrawnWindow("Unbind key"), nullptr);
+}
+
+TEST_F(ImGuiBindings, APopupPendingWhenTheMenuClosesLeavesNothingOfTheOldRows) {
+	zxKeyInput::SetBinding('c', "_moveDown");
+	OpenMenu();
+	Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+	ASSERT_NE(DrawnWindow("Bind key"), nullptr);
+	EngineKey('c');
+	ASSERT_EQ(ts::selectionState, ts::BESS_WantRebind);
+	ASSERT_NE(ts::rebindOtherEntry, nullptr);
+	// Closed by the command while the rebind popup waits, and opened again.
+	Com_Telvo3Settings_f(zxCmdArgs());
+	ASSERT_EQ(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_Settings, 0);
+	Frames(2);
+	Com_Telvo3Settings_f(zxCmdArgs());
+	Frames(3);
+	EXPECT_EQ(ts::selectedRow, -1);
+	EXPECT_EQ(ts::selectionState, ts::BESS_NotSelected);
+	EXPECT_FALSE(ts::popupOpened);
+	EXPECT_EQ(ts::rebindKeyNum, -1);
+	EXPECT_EQ(ts::rebindOtherEntry, nullptr);
+	EXPECT_EQ(DrawnWindow("Confirm rebinding key"), nullptr);
+	EXPECT_EQ(Binding('c'), "_moveDown");
+	// The bind popup too, and the key capture it started ends.
+	Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+	ASSERT_NE(DrawnWindow("Bind key"), nullptr);
+	Com_Telvo3Settings_f(zxCmdArgs());
+	Frames(2);
+	Com_Telvo3Settings_f(zxCmdArgs());
+	Frames(3);
+	EXPECT_EQ(ts::selectionState, ts::BESS_NotSelected);
+	EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard, 0);
+	// Binding works as before on the new rows.
+	Request("_moveUp", ts::BIND_APPEND, ts::BESS_WantBind);
+	EngineKey('u');
+	EXPECT_EQ(Binding('u'), "_moveUp");
+	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'u' });
+}
+
+} // namespace
