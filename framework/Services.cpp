@@ -54,6 +54,7 @@ zxRenderModelManager *renderModelManager = nullptr;
 glconfig_t glConfig;
 void (*R_GiveSoundWindow)(const zxMaterial *material) = nullptr;
 void (*imguiSelectTexture)(int unit) = nullptr;
+bool (*renderModeInfo)(int *width, int *height, int mode) = nullptr;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;

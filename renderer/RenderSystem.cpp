@@ -27,6 +27,7 @@ void R_InstallServices() {
 	renderModelManager = &localModelManager;
 	R_InstallMaterialType();
 	imguiSelectTexture = GL_SelectTexture;
+	renderModeInfo = R_GetModeInfo;
 }
 
 // [SECTION] Command chain
