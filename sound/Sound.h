@@ -130,8 +130,8 @@ public:
 	virtual void SetVoiceDucker(bool active) {}
 };
 
-// The open OpenAL output as the settings menu shows it; the texts are OpenAL's own and stay
-// valid while the device is open.
+// The open OpenAL output as the settings menu shows it. The texts are copies: OpenAL may free
+// a text it returned at its next call.
 struct soundOutputInfo_t {
 	bool deviceOpen = false;
 	bool useEFXReverb = false; // the reverb the output runs with (s_useEAXReverb at the start)
@@ -140,11 +140,11 @@ struct soundOutputInfo_t {
 	bool outputLimiterAvailable = false;
 	bool disconnectAvailable = false;
 	bool outputModeAvailable = false;
-	const char *vendor = "";
-	const char *renderer = "";
-	const char *version = "";
-	const char *currentDevice = "";
-	const char *defaultDevice = "";
+	zxStr vendor;
+	zxStr renderer;
+	zxStr version;
+	zxStr currentDevice;
+	zxStr defaultDevice;
 	bool connected = false;
 	int sampleRate = 0;
 	int outputMode = 0; // OpenAL Soft's output-mode value, with its extension
@@ -200,7 +200,8 @@ public:
 	virtual const char *GetDeviceName(int index) { return nullptr; }
 	virtual const char *GetDefaultDeviceName() { return nullptr; }
 	// OpenAL's list of every output device, asked without a device: names one after another,
-	// an empty one ends it; null without the enumerate-all extension.
+	// an empty one ends it, valid until the next OpenAL call; null without the enumerate-all
+	// extension.
 	virtual const char *GetAllDeviceNames() { return nullptr; }
 	virtual soundOutputInfo_t GetOutputInfo() { return soundOutputInfo_t(); }
 	virtual int GetSubtitleIndex(const char *soundName) { return -1; }

@@ -869,7 +869,7 @@ soundOutputInfo_t zxSoundSystemLocal::GetOutputInfo() {
 	if (!openalDevice) {
 		return info;
 	}
-	const auto text = [](const char *s) { return s ? s : ""; };
+	const auto text = [](const char *s) { return zxStr(s ? s : ""); };
 	const auto integer = [this](ALCenum param) {
 		ALCint value = 0;
 		openal.alcGetIntegerv(openalDevice, param, 1, &value);

@@ -525,11 +525,11 @@ void DrawOpenALInfo(const soundOutputInfo_t &info) {
 		return;
 	}
 	ImGui::BeginDisabled();
-	ImGui::Text("OpenAL vendor: %s", info.vendor);
-	ImGui::Text("OpenAL renderer: %s", info.renderer);
-	ImGui::Text("OpenAL version: %s", info.version);
-	ImGui::Text("Current playback device: %s", info.currentDevice);
-	ImGui::Text("Default playback device: %s", info.defaultDevice);
+	ImGui::Text("OpenAL vendor: %s", info.vendor.c_str());
+	ImGui::Text("OpenAL renderer: %s", info.renderer.c_str());
+	ImGui::Text("OpenAL version: %s", info.version.c_str());
+	ImGui::Text("Current playback device: %s", info.currentDevice.c_str());
+	ImGui::Text("Default playback device: %s", info.defaultDevice.c_str());
 	if (info.disconnectAvailable) {
 		ImGui::Text("The device is %s", info.connected ? "Connected" : "! Disconnected !");
 	}
