@@ -396,6 +396,18 @@ TEST_F(ImGuiVideoAudio, ApplyQueuesTheRestartTheChangesNeedAndResetRestores) {
 	}
 }
 
+TEST_F(ImGuiVideoAudio, AntialiasingSliderShowsThePowerOfTwoNotAboveTheSamples) {
+	Open(true);
+	const char *const cases[][2] = { { "0", "No Antialiasing" }, { "1", "No Antialiasing" }, { "2", "2x" }, { "3", "2x" }, { "8", "8x" }, { "16", "16x" }, { "64", "16x" } };
+	for (const auto &c : cases) {
+		Set("r_multiSamples", c[0]);
+		Frames(1);
+		EXPECT_EQ(LinesWith(windows.shown, std::string("{ ") + c[1] + " } Antialiasing (MSAA)").size(), 1u)
+			<< c[0] << "\n"
+			<< windows.shown;
+	}
+}
+
 TEST_F(ImGuiVideoAudio, ResetWritesEveryRememberedValueBack) {
 	Set("r_mode", "-1");
 	Set("r_customWidth", "1000");
@@ -520,6 +532,25 @@ TEST_F(ImGuiVideoAudio, DeviceListOffersOpenALsDevicesAndSelectsTheConfiguredOne
 		menu::InitAudioOptionsMenu();
 		EXPECT_EQ(menu::alDevices, expected);
 		EXPECT_EQ(menu::selAlDevice, c.selected) << c.device;
+	}
+
+	// Choosing an entry stores its name, the first one "default".
+	Set("s_device", "default");
+	Open(false);
+	const struct {
+		int entry;
+		std::string stored;
+	} choices[] = { { 1, expected[1] }, { 0, "default" } };
+	for (const auto &c : choices) {
+		Press("audiochild", "Sound Device");
+		ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+		ImGuiWindow *popup = GImGui->OpenPopupStack.back().Window;
+		ASSERT_NE(popup, nullptr);
+		ImGui::ActivateItem(
+			ImHashStr(expected[c.entry].c_str(), 0, ImHashData(&c.entry, sizeof(c.entry), popup->ID)));
+		Frames(2);
+		EXPECT_EQ(std::string(cvarSystem->GetCVarString("s_device")), c.stored);
+		EXPECT_EQ(menu::selAlDevice, c.entry);
 	}
 }
 
