@@ -138,7 +138,9 @@ protected:
 		for (const auto &v : values) {
 			cvarSystem->SetCVarString(v[0], v[1]);
 		}
-		if (cvarSystem->Find("execMachineSpec") == nullptr) {
+		static bool specCommands = false;
+		if (!specCommands) {
+			specCommands = true;
 			recorder.AddCommand("execMachineSpec", Com_ExecMachineSpec_f, CMD_FL_SYSTEM, "", nullptr);
 			recorder.AddCommand("setMachineSpec", FakeSetMachineSpec, CMD_FL_SYSTEM, "", nullptr);
 		}
@@ -585,6 +587,25 @@ TEST_F(ImGuiVideoAudio, OpenALInfoLinesDescribeTheOpenDevice) {
 			<< shown;
 	}
 	EXPECT_TRUE(LinesWith(shown, "Device's Playback Mode").empty());
+}
+
+// The reverb strength follows the reverb the output started with, not the box ticked since.
+TEST_F(ImGuiVideoAudio, ReverbStrengthIsOfferedOnlyWhileReverbRuns) {
+	const char *const cases[][3] = { { "1", "0", "{ 0.50 } Strength of EFX Reverb Effects" },
+									 { "0", "1", "{ Disabled } Strength of EFX Reverb Effects" } };
+	for (const auto &c : cases) {
+		Set("s_useEAXReverb", c[0]);
+		Set("s_alReverbGain", "0.5");
+		StartSound();
+		ASSERT_EQ(soundSystem->IsEFXAvailable(), 1);
+		Set("s_useEAXReverb", c[1]);
+		Open(false);
+		EXPECT_EQ(LinesWith(windows.shown, c[2]).size(), 1u) << c[0] << "\n"
+															 << windows.shown;
+		TearDown();
+		SetUp();
+	}
+	Set("s_useEAXReverb", "1");
 }
 
 TEST_F(ImGuiVideoAudio, HRTFComboShowsTheClampedValueAndStoresTheChoice) {
