@@ -85,6 +85,13 @@ void NameTooltips(const char *name) {
 	}
 }
 
+// The tooltip of a control drawn disabled, which the plain hover test ignores.
+void Tooltip(const char *text) {
+	if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+		ImGui::SetTooltip("%s", text);
+	}
+}
+
 bool VidModeLabel(void *, int index, const char **text) {
 	if (index < 0 || index >= static_cast<int>(vidModes.size())) {
 		return false;
@@ -346,8 +353,8 @@ void DrawApplyReset() {
 		cmdSystem->BufferCommandText(CMD_EXEC_APPEND, ApplyCommand());
 	}
 	ImGui::EndDisabled();
-	hooks::AddTooltip(applyDisabled ? "No changes were made, so there's nothing to apply"
-									: "Click to apply the settings above, might restart the renderer (but not the game)");
+	Tooltip(applyDisabled ? "No changes were made, so there's nothing to apply"
+						  : "Click to apply the settings above, might restart the renderer (but not the game)");
 	ImGui::SameLine();
 	const bool resetDisabled = IsResetDisabled();
 	ImGui::BeginDisabled(resetDisabled);
@@ -355,9 +362,9 @@ void DrawApplyReset() {
 		ResetVideoSettings();
 	}
 	ImGui::EndDisabled();
-	hooks::AddTooltip(resetDisabled
-						  ? "The window's current state is like it was when opening the menu, so there's nothing to reset"
-						  : "Click to restore the settings as the were when opening this menu");
+	Tooltip(resetDisabled
+				? "The window's current state is like it was when opening the menu, so there's nothing to reset"
+				: "Click to restore the settings as the were when opening this menu");
 }
 
 void DrawOpenGLInfo() {
@@ -447,7 +454,7 @@ void DrawAutoOffOn(const char *label, const char *name, bool available, const ch
 		ImGui::BeginDisabled();
 		ImGui::Combo(label, &index, items, 1);
 		ImGui::EndDisabled();
-		hooks::AddTooltip(missing);
+		Tooltip(missing);
 		return;
 	}
 	int index = Clamp(Int(name), -1, 1) + 1;
@@ -576,7 +583,7 @@ void DrawAudioSettings(const soundOutputInfo_t &info) {
 		ImGui::BeginDisabled();
 		ImGui::Checkbox("Use EAX/EFX Reverb Effects", &reverb);
 		ImGui::EndDisabled();
-		hooks::AddTooltip("EFX effects are not available in your OpenAL implementation.\nConsider using OpenAL-Soft.");
+		Tooltip("EFX effects are not available in your OpenAL implementation.\nConsider using OpenAL-Soft.");
 	}
 
 	SeparatorText("Settings that take effect immediately");
@@ -608,8 +615,8 @@ void DrawAudioSettings(const soundOutputInfo_t &info) {
 		ImGui::BeginDisabled();
 		ImGui::SliderFloat("Strength of EFX Reverb Effects", &gain, 0.0f, 1.0f, "Disabled", 0);
 		ImGui::EndDisabled();
-		hooks::AddTooltip(efx != 0 ? "EFX reverb effects are currently disabled"
-								   : "Your OpenAL version doesn't support EFX");
+		Tooltip(efx != 0 ? "EFX reverb effects are currently disabled"
+						 : "Your OpenAL version doesn't support EFX");
 	}
 	BoolOption("Play default beep for missing sounds", "s_playDefaultSound");
 	DrawOpenALInfo(info);
