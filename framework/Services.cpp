@@ -55,6 +55,7 @@ glconfig_t glConfig;
 void (*R_GiveSoundWindow)(const zxMaterial *material) = nullptr;
 void (*imguiSelectTexture)(int unit) = nullptr;
 unsigned int (*R_LevelShotTexture)(const char *path) = nullptr;
+bool (*renderModeInfo)(int *width, int *height, int mode) = nullptr;
 
 // Collision model (CM_InstallServices).
 zxCollisionModelManager *collisionModelManager = nullptr;

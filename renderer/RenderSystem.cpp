@@ -27,6 +27,7 @@ void R_InstallServices() {
 	renderModelManager = &localModelManager;
 	R_InstallMaterialType();
 	imguiSelectTexture = GL_SelectTexture;
+	renderModeInfo = R_GetModeInfo;
 	R_LevelShotTexture = [](const char *path) -> unsigned int {
 		zxImage *image = globalImages->ImageFromFile(path, TF_DEFAULT, true, TR_CLAMP, TD_DEFAULT, CF_2D);
 		if (image == nullptr || image == globalImages->defaultImage || image->texnum == zxImage::TEXTURE_NOT_LOADED) {

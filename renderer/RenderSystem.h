@@ -115,6 +115,9 @@ extern zxRenderSystem *renderSystem;
 // manager the renderer's material class; called by the composition root of each program
 // that links the renderer, before the engine starts (see framework/Services.h).
 void R_InstallServices();
+// The size of an r_mode value (-1: the custom size); false for a mode the renderer does not
+// know. Set by R_InstallServices, null without a renderer.
+extern bool (*renderModeInfo)(int *width, int *height, int mode);
 
 // The video modes for a menu choice: labels ("640x480;...") and their r_mode values, with
 // a leading custom entry when addCustom is set.

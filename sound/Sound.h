@@ -130,6 +130,29 @@ public:
 	virtual void SetVoiceDucker(bool active) {}
 };
 
+// The open OpenAL output as the settings menu shows it. The texts are copies: OpenAL may free
+// a text it returned at its next call.
+struct soundOutputInfo_t {
+	bool deviceOpen = false;
+	bool useEFXReverb = false; // the reverb the output runs with (s_useEAXReverb at the start)
+	bool enumerateAllAvailable = false;
+	bool hrtfAvailable = false;
+	bool outputLimiterAvailable = false;
+	bool disconnectAvailable = false;
+	bool outputModeAvailable = false;
+	zxStr vendor;
+	zxStr renderer;
+	zxStr version;
+	zxStr currentDevice;
+	zxStr defaultDevice;
+	bool connected = false;
+	int sampleRate = 0;
+	int outputMode = 0; // OpenAL Soft's output-mode value, with its extension
+	bool outputLimiter = false;
+	bool hrtf = false;
+	int hrtfStatus = 0; // OpenAL Soft's HRTF status value, with its extension
+};
+
 class zxSoundSystem {
 public:
 	virtual ~zxSoundSystem() {}
@@ -176,6 +199,11 @@ public:
 	virtual bool SetReverb(int area, const char *reverbName, const char *fileName) { return false; }
 	virtual const char *GetDeviceName(int index) { return nullptr; }
 	virtual const char *GetDefaultDeviceName() { return nullptr; }
+	// OpenAL's list of every output device, asked without a device: names one after another,
+	// an empty one ends it, valid until the next OpenAL call; null without the enumerate-all
+	// extension.
+	virtual const char *GetAllDeviceNames() { return nullptr; }
+	virtual soundOutputInfo_t GetOutputInfo() { return soundOutputInfo_t(); }
 	virtual int GetSubtitleIndex(const char *soundName) { return -1; }
 	virtual void SetSubtitleData(int subIndex, int subNum, const char *subText, float subTime, int subChannel) {}
 	virtual soundSubtitle_s *GetSubtitle(int subIndex, int subNum) { return nullptr; }

@@ -399,6 +399,8 @@ public:
 	int AsyncMix(int soundTime, float *mixBuffer) override;
 	void PrintMemInfo(MemInfo_t *mi) override;
 	int IsEFXAvailable() override;
+	const char *GetAllDeviceNames() override;
+	soundOutputInfo_t GetOutputInfo() override;
 	const char *GetReverbName(int reverb) override;
 	int GetNumAreas() override { return mapReverb.Num(); }
 	int GetReverb(int area) override { return mapReverb.GetAreaIndex(area); }

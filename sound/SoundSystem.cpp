@@ -853,6 +853,51 @@ int zxSoundSystemLocal::IsEFXAvailable() {
 #endif
 }
 
+#ifndef ALC_OUTPUT_MODE_SOFT
+#define ALC_OUTPUT_MODE_SOFT 0x19AC // ALC_SOFT_output_mode, newer than this OpenAL's headers
+#endif
+
+const char *zxSoundSystemLocal::GetAllDeviceNames() {
+	if (!alEnumerateAllAvailable) {
+		return nullptr;
+	}
+	return openal.alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+}
+
+soundOutputInfo_t zxSoundSystemLocal::GetOutputInfo() {
+	soundOutputInfo_t info;
+	if (!openalDevice) {
+		return info;
+	}
+	const auto text = [](const char *s) { return zxStr(s ? s : ""); };
+	const auto integer = [this](ALCenum param) {
+		ALCint value = 0;
+		openal.alcGetIntegerv(openalDevice, param, 1, &value);
+		return static_cast<int>(value);
+	};
+	info.deviceOpen = true;
+	info.useEFXReverb = useEFXReverb;
+	info.enumerateAllAvailable = alEnumerateAllAvailable;
+	info.hrtfAvailable = alHRTFavailable;
+	info.outputLimiterAvailable = alOutputLimiterAvailable;
+	info.disconnectAvailable = alIsDisconnectAvailable;
+	info.outputModeAvailable = alOutputModeAvailable;
+	info.vendor = text(openal.alGetString(AL_VENDOR));
+	info.renderer = text(openal.alGetString(AL_RENDERER));
+	info.version = text(openal.alGetString(AL_VERSION));
+	info.currentDevice = text(openal.alcGetString(
+		openalDevice, alEnumerateAllAvailable ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER));
+	info.defaultDevice = text(openal.alcGetString(
+		nullptr, alEnumerateAllAvailable ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER));
+	info.connected = alIsDisconnectAvailable ? integer(ALC_CONNECTED) != 0 : true;
+	info.sampleRate = integer(ALC_FREQUENCY);
+	info.outputMode = alOutputModeAvailable ? integer(ALC_OUTPUT_MODE_SOFT) : 0;
+	info.outputLimiter = alOutputLimiterAvailable && integer(ALC_OUTPUT_LIMITER_SOFT) != 0;
+	info.hrtf = alHRTFavailable && integer(ALC_HRTF_SOFT) != 0;
+	info.hrtfStatus = alHRTFavailable ? integer(ALC_HRTF_STATUS_SOFT) : 0;
+	return info;
+}
+
 // [SECTION] Installation
 
 void S_InstallServices() {

@@ -4,6 +4,7 @@
 // What the settings menu's units share: the rows of the option tables and how they are drawn,
 // the tab layout, the confirm and cancel keys, and the tabs each unit draws.
 
+#include <string>
 #include <vector>
 
 #include "zxlib/Str.h"
@@ -121,6 +122,32 @@ extern BindingEntry *rebindOtherEntry;
 const char *GetKeyName(int keyNum, bool localized);
 // Refills every row's keys from the engine's binding table.
 void UpdateKeyBindingsInEntries();
+
+// [SECTION] The video and audio tabs
+
+// One entry of the resolution list; mode -1 is the custom size.
+struct VidMode {
+	char label[32];
+	int width;
+	int height;
+	int mode;
+};
+extern std::vector<VidMode> vidModes;
+extern int selMode;
+extern int selModeIdx;
+extern int qualityPreset;
+extern std::vector<std::string> alDevices;
+extern int selAlDevice;
+
+// What the tab's controls do, one function each.
+void LoadQualityPreset(int preset);
+// Clamped to 1..128000 before they are stored, however the numbers were entered.
+void StoreCustomResolution(int width, int height);
+bool IsApplyDisabled();
+// The restart "Apply" queues: partial while the texture settings are as at the opening.
+const char *ApplyCommand();
+bool IsResetDisabled();
+void ResetVideoSettings();
 
 } // namespace Telvo3Settings
 
