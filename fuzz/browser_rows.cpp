@@ -19,6 +19,7 @@
 #include "framework/async/NetProtocol.h"
 #include "fuzz/support/FuzzFramework.h"
 #include "fuzz/support/FuzzHost.h"
+#include "fuzz/support/FuzzImGui.h"
 #include "fuzz/support/FuzzNetClient.h"
 #include "tests/support/NullCmdSystem.h"
 
@@ -26,18 +27,6 @@ namespace {
 
 zxSession inertSession;
 zxNullCmdSystem inertCommands;
-
-void StartImGui() {
-	ImGui::CreateContext();
-	ImGuiIO &io = ImGui::GetIO();
-	io.IniFilename = nullptr;
-	io.LogFilename = nullptr;
-	io.DisplaySize = ImVec2(1600, 900);
-	io.DeltaTime = 1.0f / 60.0f;
-	unsigned char *pixels;
-	int width, height;
-	io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-}
 
 } // namespace
 
@@ -47,14 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	zxAsyncClient &client = zxAsyncNetwork::client;
 	if (!started) {
 		started = true;
-		FuzzStartCommandLayer(false);
-		client.milliseconds = FuzzClientClock;
-		session = &inertSession;
-		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
-		if (!client.InitPort()) {
-			abort();
-		}
-		StartImGui();
+		FuzzStartLoopbackClient(&inertSession);
+		FuzzStartImGui(1600, 900);
 	}
 	if (size < 2 || size > 64 * 1024) {
 		return 0;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "fuzz/support/FuzzImGui.h"
 #include "sys/ImGuiStyle.h"
 
 namespace {
@@ -47,17 +48,6 @@ private:
 	int saved;
 };
 
-void StartImGui() {
-	ImGui::CreateContext();
-	ImGuiIO &io = ImGui::GetIO();
-	io.IniFilename = nullptr;
-	io.LogFilename = nullptr;
-	io.DisplaySize = ImVec2(800, 600);
-	io.DeltaTime = 1.0f / 60.0f;
-	unsigned char *pixels;
-	int width, height;
-	io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-}
 
 void DrawFrame() {
 	ImGuiIO &io = ImGui::GetIO();
@@ -106,7 +96,7 @@ void DrawFrame() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool started = (StartImGui(), true);
+	static const bool started = (FuzzStartImGui(800, 600), true);
 	(void)started;
 	if (size > 65536) {
 		return 0;

@@ -36,15 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	zxAsyncClient &client = zxAsyncNetwork::client;
 	if (!started) {
 		started = true;
-		FuzzStartCommandLayer(false);
-		client.milliseconds = FuzzClientClock;
-		session = &inertSession;
-		cvarSystem->SetCVarString("net_ip", "127.0.0.1");
+		FuzzStartLoopbackClient(&inertSession);
 		masterEntry.SetAddress("127.0.0.9:27650");
 		zxAsyncNetwork::masters[0].masterServer = &masterEntry;
-		if (!client.InitPort()) {
-			abort();
-		}
 	}
 	if (size > 64 * 1024) {
 		return 0;

@@ -13,11 +13,8 @@ import unittest
 import programs_support as support
 from programs_support import ScratchFolder, make_box_room, run_as_user
 from net_server_test import Server
-from imgui_test import WINDOW_BG, share_near
+from imgui_test import CHILD_BG, WINDOW_BG, share_near
 from net_services_test import free_udp_port
-
-
-CHILD_BG = (41, 41, 46)
 
 
 class BrowserProgramTest(unittest.TestCase):

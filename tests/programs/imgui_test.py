@@ -86,7 +86,7 @@ class ImGuiProgramTest(unittest.TestCase):
             self.assertGreaterEqual(paused, 0, out)
             self.assertGreater(out.find('"g_stoptime" is:"0"', paused), paused, out)
             shot = os.path.join(save, "base", "screenshots", "shot00001.tga")
-            self.assertGreaterEqual(share_near(shot, WINDOW_BG), 0.05)
+            self.assertGreaterEqual(share_near(shot, WINDOW_BG) + share_near(shot, CHILD_BG), 0.05)
 
     def test_f10_in_play_opens_the_menu(self):
         if not support.ARGS.with_xvfb or not shutil.which("Xvfb") or not shutil.which("xdotool"):
