@@ -508,7 +508,9 @@ bool ComboOfStrings(const char *label, int *index, const zxList<zxStr> &items) {
 		const_cast<zxList<zxStr> *>(&items), items.Num());
 }
 
-void StartServer() {
+} // namespace
+
+void Telvo3Browser::StartServer() {
 	if (!HasMapSelection()) {
 		return;
 	}
@@ -534,6 +536,8 @@ void StartServer() {
 	CloseBrowser();
 	cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "SpawnServer\n");
 }
+
+namespace {
 
 void DrawLevelShotOf(const char *path, const ImVec2 &size) {
 	unsigned int texture = 0;

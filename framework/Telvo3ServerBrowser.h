@@ -6,6 +6,9 @@
 // create-server and player-setup windows. The dedicated server has the command only, which
 // says why nothing opens.
 
+#include "zxlib/Str.h"
+#include "zxlib/containers/List.h"
+
 class zxCmdArgs;
 
 // "serverbrowser": opens the browser, closes it while an ImGui window has the focus, and
@@ -54,6 +57,23 @@ bool PassesFilter(const networkServer_t &server);
 int MaxPlayers(const networkServer_t &server);
 // The player setup's data-rate choice (0 24000, 1 32000, 2 16000).
 extern int g_playerRateIndex;
+// The player setup's models: their numbers, names and portraits, and the one chosen.
+extern zxList<int> g_playerModelIndexList;
+extern zxList<zxStr> g_playerModelNameList;
+extern zxList<zxStr> g_playerModelPortraitList;
+extern int g_playerSelectedModelIndex;
+// The create-server window's settings and maps (file-system map numbers and names).
+extern char g_createServerName[128];
+extern int g_createServerGameTypeIndex;
+extern zxList<int> g_createServerMapIndexList;
+extern zxList<zxStr> g_createServerMapNameList;
+extern int g_createServerSelectedMapIndex;
+extern int g_createServerMaxPlayers;
+extern bool g_createServerTeamDamage;
+extern bool g_createServerDedicated;
+// "Start Server": the game's variables set, both windows closed, "SpawnServer" queued; nothing
+// without a map.
+void StartServer();
 } // namespace Telvo3Browser
 
 #endif

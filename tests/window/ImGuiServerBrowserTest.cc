@@ -17,6 +17,8 @@
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/ServerScan.h"
 #include "sys/ImGuiHooks.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TextEntityDefs.h"
 #include "tests/window/ImGuiTestSupport.h"
 
 namespace {
@@ -200,6 +202,147 @@ TEST_F(ImGuiServerBrowserTest, ThePlayerSetupShowsTheDataRateItKnows) {
 		EXPECT_EQ(g_playerRateIndex, c.index) << c.rate;
 	}
 	showplayerSetupwindow = false;
+}
+
+TEST_F(ImGuiServerBrowserTest, ThePlayerSetupOffersTheMultiplayerModelsInTheirOrder) {
+	TextEntityDefs defs("entityDef player_dako_mp { \"model_mp3\" \"m3\" \"text_modelname3\" \"Red\" "
+						"\"mtr_modelPortrait3\" \"guis/red\" \"def_weapon0\" \"w\" \"model_mp1\" \"m1\" }");
+	cvarSystem->SetCVarInteger("ui_modelNum", 1);
+	Com_OpenTelvo3PlayerSetup();
+	EXPECT_EQ(g_playerSelectedModelIndex, 1);
+	ASSERT_EQ(g_playerModelIndexList.Num(), 2);
+	EXPECT_EQ(g_playerModelIndexList[0], 3);
+	EXPECT_STREQ(g_playerModelNameList[0].c_str(), "Red");
+	EXPECT_STREQ(g_playerModelPortraitList[0].c_str(), "guis/red");
+	EXPECT_EQ(g_playerModelIndexList[1], 1);
+	EXPECT_STREQ(g_playerModelNameList[1].c_str(), "Model 1");
+	EXPECT_STREQ(g_playerModelPortraitList[1].c_str(), "guis/assets/menu/questionmark");
+	showplayerSetupwindow = false;
+}
+
+// Map declarations as the file system lists them.
+class zxMapsFileSystem : public zxTestFileSystem {
+public:
+	std::vector<zxDict> maps;
+	int GetNumMaps() override { return static_cast<int>(maps.size()); }
+	const zxDict *GetMapDecl(int i) override {
+		return i >= 0 && i < static_cast<int>(maps.size()) ? &maps[static_cast<size_t>(i)] : nullptr;
+	}
+	void FindMapScreenshot(const char *, char *buf, int len) override { zxStr::Copynz(buf, "", len); }
+};
+
+zxDict MapDecl(const char *path, const char *name, const char *dm, const char *tdm) {
+	zxDict d;
+	d.Set("path", path);
+	if (name != nullptr) {
+		d.Set("name", name);
+	}
+	if (dm != nullptr) {
+		d.Set("Deathmatch", dm);
+	}
+	if (tdm != nullptr) {
+		d.Set("Team DM", tdm);
+	}
+	return d;
+}
+
+class ImGuiCreateServerTest : public ImGuiServerBrowserTest {
+protected:
+	void SetUp() override {
+		ImGuiServerBrowserTest::SetUp();
+		savedFiles = fileSystem;
+		fileSystem = &files;
+		recorder.real = cmdSystem;
+		savedCommands = cmdSystem;
+		cmdSystem = &recorder;
+		files.maps = { MapDecl("maps/arena", "Arena", "1", nullptr), MapDecl("maps/b", nullptr, "0", "1"),
+					   MapDecl("maps/c", "Courtyard", nullptr, "2"), MapDecl("maps/d", "Dormant", "0", "0") };
+	}
+	void TearDown() override {
+		cmdSystem = savedCommands;
+		fileSystem = savedFiles;
+		showcreateServerWindow = false;
+		for (zxDict &d : files.maps) {
+			d.Clear();
+		}
+		ImGuiServerBrowserTest::TearDown();
+	}
+	std::vector<std::string> Names() {
+		std::vector<std::string> names;
+		for (int i = 0; i < g_createServerMapNameList.Num(); i++) {
+			names.push_back(g_createServerMapNameList[i].c_str());
+		}
+		return names;
+	}
+	zxMapsFileSystem files;
+	zxFileSystem *savedFiles = nullptr;
+	zxRecordingCmdSystem recorder;
+	zxCmdSystem *savedCommands = nullptr;
+};
+
+TEST_F(ImGuiCreateServerTest, TheMapsAreThoseDeclaredForTheGameType) {
+	g_createServerGameTypeIndex = 0;
+	Com_OpenTelvo3CreateServer();
+	EXPECT_TRUE(showcreateServerWindow);
+	EXPECT_EQ(Names(), std::vector<std::string>({ "Arena" }));
+	// "Team DM": the list again, a name falling back to the path, the first selected.
+	g_createServerGameTypeIndex = 1;
+	g_createServerSelectedMapIndex = 1;
+	RefreshCreateServerMapList();
+	EXPECT_EQ(Names(), std::vector<std::string>({ "maps/b", "Courtyard" }));
+	ASSERT_EQ(g_createServerMapIndexList.Num(), 2);
+	EXPECT_EQ(g_createServerMapIndexList[1], 2);
+	EXPECT_EQ(g_createServerSelectedMapIndex, 0);
+}
+
+TEST_F(ImGuiCreateServerTest, StartServerSetsTheGamesVariablesAndSpawnsItOnlyWithAMap) {
+	Start();
+	hooks::OpenWindow(Q8_ImGuiWin_ServerBrowser);
+	// No maps for the game type: nothing happens.
+	files.maps.clear();
+	g_createServerGameTypeIndex = 0;
+	Com_OpenTelvo3CreateServer();
+	cvarSystem->SetCVarString("si_map", "before");
+	StartServer();
+	EXPECT_TRUE(recorder.appended.empty());
+	EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "before");
+	EXPECT_TRUE(showcreateServerWindow);
+
+	files.maps = { MapDecl("maps/arena", "Arena", "1", nullptr), MapDecl("maps/c", "Courtyard", "1", "1") };
+	Com_OpenTelvo3CreateServer();
+	g_createServerSelectedMapIndex = 1;
+	zxStr::Copynz(g_createServerName, "Friday", sizeof(g_createServerName));
+	g_createServerMaxPlayers = 6;
+	g_createServerDedicated = true;
+	g_createServerTeamDamage = true;
+	StartServer();
+	EXPECT_EQ(recorder.appended, "SpawnServer\n");
+	EXPECT_STREQ(cvarSystem->GetCVarString("si_name"), "Friday");
+	EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "maps/c");
+	EXPECT_STREQ(cvarSystem->GetCVarString("si_gametype"), "Deathmatch");
+	EXPECT_EQ(cvarSystem->GetCVarInteger("si_maxplayers"), 6);
+	EXPECT_EQ(cvarSystem->GetCVarInteger("net_serverDedicated"), 1);
+	EXPECT_TRUE(cvarSystem->GetCVarBool("si_teamDamage"));
+	EXPECT_FALSE(showcreateServerWindow);
+	EXPECT_EQ(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_ServerBrowser, 0);
+	cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+}
+
+TEST_F(ImGuiCreateServerTest, ReopeningKeepsNameTypePlayersAndDedicatedButReloadsTheRest) {
+	zxStr::Copynz(g_createServerName, "Kept", sizeof(g_createServerName));
+	g_createServerGameTypeIndex = 1;
+	g_createServerMaxPlayers = 5;
+	g_createServerDedicated = true;
+	g_createServerTeamDamage = true;
+	cvarSystem->SetCVarBool("si_teamDamage", false);
+	Com_OpenTelvo3CreateServer();
+	EXPECT_STREQ(g_createServerName, "Kept");
+	EXPECT_EQ(g_createServerGameTypeIndex, 1);
+	EXPECT_EQ(g_createServerMaxPlayers, 5);
+	EXPECT_TRUE(g_createServerDedicated);
+	EXPECT_FALSE(g_createServerTeamDamage);
+	g_createServerDedicated = false;
+	g_createServerGameTypeIndex = 0;
 }
 
 } // namespace

@@ -19,11 +19,43 @@
 #include <imgui_internal.h>
 
 #include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/GLimp.h"
 #include "sys/ImGuiHooks.h"
 #include "tests/support/TestHost.h"
 #include "tests/window/WindowTestSupport.h"
+
+// Appended text is kept; everything else goes to the engine's command system.
+class zxRecordingCmdSystem : public zxCmdSystem {
+public:
+	zxCmdSystem *real = nullptr;
+	std::string appended;
+	void Init() override { real->Init(); }
+	void Shutdown() override { real->Shutdown(); }
+	void AddCommand(const char *n, cmdFunction_t f, int fl, const char *d, argCompletion_t c) override {
+		real->AddCommand(n, f, fl, d, c);
+	}
+	void RemoveCommand(const char *n) override { real->RemoveCommand(n); }
+	void RemoveFlaggedCommands(int f) override { real->RemoveFlaggedCommands(f); }
+	void CommandCompletion(void (*cb)(const char *)) override { real->CommandCompletion(cb); }
+	void ArgCompletion(const char *s, void (*cb)(const char *)) override { real->ArgCompletion(s, cb); }
+	void BufferCommandText(cmdExecution_t exec, const char *text) override {
+		if (exec == CMD_EXEC_APPEND) {
+			appended += text;
+		} else {
+			real->BufferCommandText(exec, text);
+		}
+	}
+	void ExecuteCommandBuffer() override { real->ExecuteCommandBuffer(); }
+	void ArgCompletion_FolderExtension(const zxCmdArgs &, void (*)(const char *), bool, const char *, ...) override {}
+	void ArgCompletion_DeclName(const zxCmdArgs &a, void (*cb)(const char *), int t) override {
+		real->ArgCompletion_DeclName(a, cb, t);
+	}
+	void BufferCommandArgs(cmdExecution_t exec, const zxCmdArgs &args) override { real->BufferCommandArgs(exec, args); }
+	void SetupReloadEngine(const zxCmdArgs &args) override { real->SetupReloadEngine(args); }
+	bool PostReloadEngine() override { return real->PostReloadEngine(); }
+};
 
 inline glimpParms_t Windowed(int w, int h) {
 	glimpParms_t p;

@@ -32,37 +32,6 @@ namespace {
 namespace hooks = Q8::ImGuiHooks;
 namespace menu = Telvo3Settings;
 
-// Appended text is kept; everything else goes to the engine's command system.
-class zxRecordingCmdSystem : public zxCmdSystem {
-public:
-	zxCmdSystem *real = nullptr;
-	std::string appended;
-	void Init() override { real->Init(); }
-	void Shutdown() override { real->Shutdown(); }
-	void AddCommand(const char *n, cmdFunction_t f, int fl, const char *d, argCompletion_t c) override {
-		real->AddCommand(n, f, fl, d, c);
-	}
-	void RemoveCommand(const char *n) override { real->RemoveCommand(n); }
-	void RemoveFlaggedCommands(int f) override { real->RemoveFlaggedCommands(f); }
-	void CommandCompletion(void (*cb)(const char *)) override { real->CommandCompletion(cb); }
-	void ArgCompletion(const char *s, void (*cb)(const char *)) override { real->ArgCompletion(s, cb); }
-	void BufferCommandText(cmdExecution_t exec, const char *text) override {
-		if (exec == CMD_EXEC_APPEND) {
-			appended += text;
-		} else {
-			real->BufferCommandText(exec, text);
-		}
-	}
-	void ExecuteCommandBuffer() override { real->ExecuteCommandBuffer(); }
-	void ArgCompletion_FolderExtension(const zxCmdArgs &, void (*)(const char *), bool, const char *, ...) override {}
-	void ArgCompletion_DeclName(const zxCmdArgs &a, void (*cb)(const char *), int t) override {
-		real->ArgCompletion_DeclName(a, cb, t);
-	}
-	void BufferCommandArgs(cmdExecution_t exec, const zxCmdArgs &args) override { real->BufferCommandArgs(exec, args); }
-	void SetupReloadEngine(const zxCmdArgs &args) override { real->SetupReloadEngine(args); }
-	bool PostReloadEngine() override { return real->PostReloadEngine(); }
-};
-
 // One tab in a window of its own; the tabs are initialised at the first draw after an opening,
 // as the settings window does it.
 class zxTabWindows : public zxImGuiWindows {
