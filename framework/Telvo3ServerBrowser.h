@@ -57,6 +57,8 @@ bool PassesFilter(const networkServer_t &server);
 int MaxPlayers(const networkServer_t &server);
 // The player setup's data-rate choice (0 24000, 1 32000, 2 16000).
 extern int g_playerRateIndex;
+// The player setup's name field, UTF-8.
+extern char playerNameBuf[128];
 // The player setup's models: their numbers, names and portraits, and the one chosen.
 extern zxList<int> g_playerModelIndexList;
 extern zxList<zxStr> g_playerModelNameList;

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/CVarSystem.h"
 #include "framework/DeclManager.h"
+#include "sys/Sys.h"
+#include "zxlib/Heap.h"
 #include "framework/StandIns.h"
 #include "framework/Telvo3ServerBrowser.h"
 #include "framework/async/AsyncClient.h"
@@ -218,6 +222,251 @@ TEST_F(ImGuiServerBrowserTest, ThePlayerSetupOffersTheMultiplayerModelsInTheirOr
 	EXPECT_STREQ(g_playerModelNameList[1].c_str(), "Model 1");
 	EXPECT_STREQ(g_playerModelPortraitList[1].c_str(), "guis/assets/menu/questionmark");
 	showplayerSetupwindow = false;
+}
+
+// The browser and its windows as the hooks draw them, with the text of the last frame.
+class zxBrowserWindows : public zxImGuiWindows {
+public:
+	std::string shown;
+	std::string logPath;
+	void DrawSettingsMenu() override {}
+	void OpenCloseSettingsMenu(bool) override {}
+	// Dear ImGui ends a log, and empties a log buffer, where a window ends: the browser's
+	// text goes to a file.
+	void DrawServerBrowser() override {
+		remove(logPath.c_str());
+		ImGui::LogToFile(16, logPath.c_str());
+		Com_DrawTelvo3ServerBrowser();
+		ImGui::LogFinish();
+		std::ifstream in(logPath);
+		shown.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	void DrawCreateServer() override { Com_DrawTelvo3CreateServer(); }
+	void DrawPlayerSetup() override { Com_DrawTelvo3PlayerSetup(); }
+	void OpenCloseServerBrowser(bool open) override { Com_OpenCloseTelvo3ServerBrowser(open); }
+	void DrawToolWindows() override {}
+};
+
+class ImGuiBrowserWindowTest : public ImGuiServerBrowserTest {
+protected:
+	void SetUp() override {
+		ImGuiServerBrowserTest::SetUp();
+		imguiWindows = &windows;
+		windows.logPath = configFolder + "/browser.log";
+		recorder.real = cmdSystem;
+		savedCommands = cmdSystem;
+		cmdSystem = &recorder;
+	}
+	void TearDown() override {
+		cmdSystem = savedCommands;
+		showplayerSetupwindow = false;
+		g_selectedServer = -1;
+		connect_addr[0] = '\0';
+		ImGuiServerBrowserTest::TearDown();
+	}
+	// The browser open over three servers, the second selected.
+	void OpenOverServers() {
+		cvarSystem->SetCVarBool("net_LANServer", true);
+		Start();
+		hooks::OpenWindow(Q8_ImGuiWin_ServerBrowser);
+		zxServerScan &scan = zxAsyncNetwork::client.serverList;
+		scan.SetState(IDLE);
+		for (int i = 0; i < 3; i++) {
+			networkServer_t s = Server(("srv" + std::to_string(i)).c_str(), "game/dm1", i + 1);
+			s.serverInfo.Set("si_maxplayers", "8");
+			s.serverInfo.Set("si_pure", "1");
+			s.clients = 2;
+			s.ping = 40 + i;
+			strcpy(s.nickname[0], "alice");
+			strcpy(s.nickname[1], "bob");
+			s.pings[0] = 30;
+			s.pings[1] = 31;
+			scan.Append(s);
+		}
+		g_selectedServer = 1;
+		Frames(3);
+	}
+	void Frames(int n) {
+		for (int i = 0; i < n; i++) {
+			SwapFrame();
+		}
+	}
+	void Press(ImGuiWindow *w, const char *label) {
+		ASSERT_NE(w, nullptr) << label;
+		ImGui::ActivateItem(ImHashStr(label, 0, w->ID));
+		Frames(3);
+	}
+	bool Shows(const char *text) { return windows.shown.find(text) != std::string::npos; }
+
+	zxBrowserWindows windows;
+	zxRecordingCmdSystem recorder;
+	zxCmdSystem *savedCommands = nullptr;
+};
+
+TEST_F(ImGuiBrowserWindowTest, TheDetailsShowTheSelectedServerAndRemoveKeepsTheRestInOrder) {
+	OpenOverServers();
+	EXPECT_TRUE(Shows("Found: 3 servers")) << windows.shown;
+	for (const char *line : { "Name: srv1", "Address: 10.0.0.2:27666", "Map: game/dm1", "Players: 2/8", "Ping: 41 ms",
+							  "si_name         : srv1", "si_pure         : 1", "alice (30 ms)", "bob (31 ms)" }) {
+		EXPECT_TRUE(Shows(line)) << line << "\n" << windows.shown;
+	}
+	EXPECT_FALSE(Shows("si_usePass")) << windows.shown;
+	Press(Child("server_details"), "Copy Address");
+	char *clip = Sys_GetClipboardData();
+	ASSERT_NE(clip, nullptr);
+	EXPECT_STREQ(clip, "10.0.0.2:27666");
+	Mem_Free(clip);
+
+	Press(Child("server_details"), "Remove");
+	zxServerScan &scan = zxAsyncNetwork::client.serverList;
+	ASSERT_EQ(scan.Num(), 2);
+	EXPECT_STREQ(scan[1].serverInfo.GetString("si_name"), "srv2");
+	EXPECT_EQ(g_selectedServer, -1);
+	EXPECT_TRUE(Shows("No server selected"));
+	// A selection the list no longer holds shows none either.
+	g_selectedServer = 1;
+	scan.Clear();
+	Frames(2);
+	EXPECT_TRUE(Shows("No server selected"));
+}
+
+TEST_F(ImGuiBrowserWindowTest, TheConnectDialogTakesTheSelectionAndNothingWhenEmpty) {
+	OpenOverServers();
+	g_selectedServer = -1;
+	Frames(1);
+	Press(Child("server_list"), "Connect...");
+	ImGuiWindow *popup = DrawnWindow("Connect to...");
+	ASSERT_NE(popup, nullptr);
+	Press(popup, "Connect");
+	EXPECT_TRUE(recorder.appended.empty());
+	EXPECT_NE(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_ServerBrowser, 0);
+	// With a server selected the dialog starts from its address and joins it, quoted.
+	Press(popup, "Cancel");
+	g_selectedServer = 2;
+	Frames(1);
+	Press(Child("server_list"), "Connect...");
+	EXPECT_STREQ(connect_addr, "10.0.0.3:27666");
+	Press(DrawnWindow("Connect to..."), "Connect");
+	EXPECT_EQ(recorder.appended, "connect \"10.0.0.3:27666\"\n");
+	EXPECT_EQ(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_ServerBrowser, 0);
+}
+
+TEST_F(ImGuiBrowserWindowTest, TheMenuLocksRefreshForThirtySecondsAndLanRescansAtOnce) {
+	OpenOverServers();
+	ImGuiWindow *browser = DrawnWindow("Server Browser");
+	ASSERT_NE(browser, nullptr);
+	lastMasterServerRefreshTime = ImGui::GetTime() - 25.5;
+	// The menu bar keeps its items under an identifier of its own.
+	ImGui::ActivateItem(ImHashStr("Server", 0, ImHashStr("##menubar", 0, browser->ID)));
+	Frames(3);
+	EXPECT_TRUE(Shows("Can't Refresh Again (5s)")) << windows.shown;
+	lastMasterServerRefreshTime = ImGui::GetTime() - 31.0;
+	Frames(2);
+	EXPECT_TRUE(Shows("Refresh List")) << windows.shown;
+	EXPECT_FALSE(Shows("Can't Refresh Again")) << windows.shown;
+	// "LAN" switched off asks the master at once, refresh lock or not.
+	lastMasterServerRefreshTime = ImGui::GetTime();
+	ImGuiWindow *menu = DrawnWindow("##Menu_00");
+	ASSERT_NE(menu, nullptr);
+	Press(menu, "LAN");
+	EXPECT_FALSE(cvarSystem->GetCVarBool("net_LANServer"));
+	EXPECT_NE(zxAsyncNetwork::client.serverList.GetState(), LAN_SCAN);
+	EXPECT_NE(zxAsyncNetwork::client.serverList.GetState(), IDLE);
+}
+
+TEST_F(ImGuiBrowserWindowTest, AFirstClickSelectsARowAndASecondJoinsIt) {
+	OpenOverServers();
+	g_selectedServer = -1;
+	Frames(1);
+	ImGuiTable *table = ImGui::TableFindByID(ImHashStr("server_table", 0, Child("server_list")->ID));
+	ASSERT_NE(table, nullptr);
+	const int row = 2;
+	const ImGuiID id = ImHashStr("##row", 0, ImHashData(&row, sizeof(row), table->ID));
+	ImGui::ActivateItem(id);
+	Frames(3);
+	EXPECT_EQ(g_selectedServer, 2);
+	EXPECT_TRUE(recorder.appended.empty());
+	ImGui::ActivateItem(id);
+	Frames(3);
+	EXPECT_EQ(recorder.appended, "connect \"10.0.0.3:27666\"\n");
+	EXPECT_EQ(hooks::GetOpenWindowsMask() & Q8_ImGuiWin_ServerBrowser, 0);
+}
+
+class ImGuiPlayerSetupTest : public ImGuiBrowserWindowTest {
+protected:
+	void OpenSetup() {
+		OpenOverServers();
+		cvarSystem->SetCVarString("ui_name", "Player");
+		Com_OpenTelvo3PlayerSetup();
+		Frames(2);
+		setup = DrawnWindow("Player Setup");
+		ASSERT_NE(setup, nullptr);
+	}
+	// Types the text into the name field as a user's keyboard would.
+	// The keyboard's navigation starts the edit with all the text selected; End keeps it.
+	void Type(const char *text, bool keep) {
+		ImGui::ClearActiveID();
+		Frames(1);
+		GImGui->NavInputSource = ImGuiInputSource_Keyboard;
+		ImGui::ActivateItem(ImHashStr("Player Name", 0, setup->ID));
+		Frames(2);
+		if (keep) {
+			SDL_Event end = KeyEvent(SDL_KEYDOWN, SDLK_END);
+			hooks::ProcessEvent(&end);
+			Frames(1);
+			end = KeyEvent(SDL_KEYUP, SDLK_END);
+			hooks::ProcessEvent(&end);
+			Frames(1);
+		}
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = SDL_TEXTINPUT;
+		zxStr::Copynz(ev.text.text, text, sizeof(ev.text.text));
+		hooks::ProcessEvent(&ev);
+		Frames(2);
+	}
+	ImGuiWindow *setup = nullptr;
+};
+
+TEST_F(ImGuiPlayerSetupTest, ATypedNameIsStoredAndANameWithoutLatin1FormIsRefused) {
+	TextEntityDefs defs("entityDef player_dako_mp { \"model_mp0\" \"a\" \"model_mp4\" \"b\" }");
+	OpenSetup();
+	Type("s", true);
+	EXPECT_STREQ(cvarSystem->GetCVarString("ui_name"), "Players");
+	// Bytes that are no UTF-8 are refused whole: an empty field, the name kept.
+	ImGui::ClearActiveID();
+	Frames(1);
+	strcpy(playerNameBuf, "\xff\xfe");
+	Type("x", true);
+	EXPECT_STREQ(cvarSystem->GetCVarString("ui_name"), "Players");
+	EXPECT_STREQ(playerNameBuf, "");
+}
+
+TEST_F(ImGuiPlayerSetupTest, TheChoicesWriteTheirVariables) {
+	TextEntityDefs defs("entityDef player_dako_mp { \"model_mp0\" \"a\" \"model_mp4\" \"b\" }");
+	cvarSystem->SetCVarBool("ui_autoSwitch", false);
+	cvarSystem->SetCVarInteger("net_clientMaxRate", 16000);
+	OpenSetup();
+	Press(setup, "Auto Weapon Switch##ui_autoSwitch");
+	EXPECT_TRUE(cvarSystem->GetCVarBool("ui_autoSwitch"));
+	const struct {
+		const char *combo;
+		int item;
+		const char *label;
+		const char *variable;
+		int value;
+	} cases[] = {
+		{ "Data Rate##datarate", 1, "32000", "net_clientMaxRate", 32000 },
+		{ "Player Model##playermodel", 1, "Model 4", "ui_modelNum", 4 },
+	};
+	for (const auto &c : cases) {
+		Press(setup, c.combo);
+		ImGuiWindow *popup = DrawnWindow("##Combo_00");
+		ASSERT_NE(popup, nullptr) << c.combo;
+		ImGui::ActivateItem(ImHashStr(c.label, 0, ImHashData(&c.item, sizeof(c.item), popup->ID)));
+		Frames(3);
+		EXPECT_EQ(cvarSystem->GetCVarInteger(c.variable), c.value) << c.combo;
+	}
 }
 
 // Map declarations as the file system lists them.

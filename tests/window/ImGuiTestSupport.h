@@ -176,6 +176,17 @@ protected:
 		SwapFrame();
 	}
 
+	// The child region of that name drawn in the last frame.
+	ImGuiWindow *Child(const char *name) {
+		const std::string part = std::string("/") + name + "_";
+		for (ImGuiWindow *w : GImGui->Windows) {
+			if (strstr(w->Name, part.c_str()) != nullptr && w->Active) {
+				return w;
+			}
+		}
+		return nullptr;
+	}
+
 	ImGuiWindow *DrawnWindow(const char *name) {
 		ImGuiWindow *w = ImGui::FindWindowByName(name);
 		return w != nullptr && w->Active ? w : nullptr;

@@ -147,16 +147,6 @@ protected:
 		}
 	}
 
-	ImGuiWindow *Child(const char *name) {
-		const std::string part = std::string("/") + name + "_";
-		for (ImGuiWindow *w : GImGui->Windows) {
-			if (strstr(w->Name, part.c_str()) != nullptr && w->Active) {
-				return w;
-			}
-		}
-		return nullptr;
-	}
-
 	// Activates the tab's button or combo as keyboard navigation does; a disabled one refuses.
 	void Press(const char *child, const char *label) {
 		ImGuiWindow *w = Child(child);
