@@ -25,7 +25,6 @@
 #include "sys/ImGuiHooks.h"
 #include "sys/Sys.h"
 #include "zxlib/CmdArgs.h"
-#include "zxlib/LangDict.h"
 #include "zxlib/Str.h"
 
 #if !defined(NORV_DEDICATED)
@@ -130,17 +129,26 @@ int MaxPlayers(const networkServer_t &server) {
 	return atoi(server.serverInfo.GetString("si_maxplayers", "0"));
 }
 
-bool PassesFilter(const networkServer_t &server) {
-	if (g_filterBuf[0] == '\0') {
+// The filter text, already lower-cased, against the server's name and map.
+static bool MatchesFilter(const networkServer_t &server, const zxStr &filter) {
+	if (filter.IsEmpty()) {
 		return true;
 	}
-	zxStr filter = g_filterBuf;
-	filter.ToLower();
 	zxStr name = ServerName(server);
 	name.ToLower();
 	zxStr map = server.serverInfo.GetString("si_map");
 	map.ToLower();
 	return strstr(name.c_str(), filter.c_str()) != nullptr || strstr(map.c_str(), filter.c_str()) != nullptr;
+}
+
+static zxStr LowerFilter() {
+	zxStr filter = g_filterBuf;
+	filter.ToLower();
+	return filter;
+}
+
+bool PassesFilter(const networkServer_t &server) {
+	return MatchesFilter(server, LowerFilter());
 }
 
 } // namespace Telvo3Browser
@@ -250,9 +258,10 @@ void DrawServerList() {
 			}
 			specs->SpecsDirty = false;
 		}
+		const zxStr filter = LowerFilter();
 		for (int i = 0; i < scan.Num(); i++) {
 			const networkServer_t &server = scan[i];
-			if (!PassesFilter(server)) {
+			if (!MatchesFilter(server, filter)) {
 				continue;
 			}
 			// Names come from the servers: each row has its own identity and no text is a format.
@@ -284,21 +293,30 @@ void DrawServerList() {
 	ImGui::EndChild();
 }
 
-void DrawLevelShot(const networkServer_t &server) {
+// The level shot of the map last drawn: the file system looks for it (reading and perhaps
+// writing files) only when the map changes, not in every frame.
+struct zxLevelShot {
+	zxStr map;
 	char path[1024] = {};
-	const char *map = server.serverInfo.GetString("si_map");
-	unsigned int texture = 0;
-	if (map[0] != '\0' && fileSystem != nullptr && fileSystem->IsInitialized() && R_LevelShotTexture != nullptr) {
-		fileSystem->FindMapScreenshot(map, path, sizeof(path));
-		texture = path[0] != '\0' ? R_LevelShotTexture(path) : 0;
+
+	void Draw(const char *mapName, const ImVec2 &size) {
+		if (map != mapName) {
+			map = mapName;
+			path[0] = '\0';
+			if (mapName[0] != '\0' && fileSystem != nullptr && fileSystem->IsInitialized()) {
+				fileSystem->FindMapScreenshot(mapName, path, sizeof(path));
+			}
+		}
+		const unsigned int texture = path[0] != '\0' && R_LevelShotTexture != nullptr ? R_LevelShotTexture(path) : 0;
+		if (texture == 0) {
+			ImGui::TextUnformatted("No preview available");
+			return;
+		}
+		ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), size);
 	}
-	if (texture == 0) {
-		ImGui::TextUnformatted("No preview available");
-		return;
-	}
-	ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(320, 180), ImVec2(0, 0),
-				 ImVec2(1, 1));
-}
+};
+
+zxLevelShot detailsShot;
 
 void DrawDetails() {
 	zxServerScan &scan = Scan();
@@ -320,7 +338,7 @@ void DrawDetails() {
 	ImGui::Text("Ping: %d ms", server.ping);
 	ImGui::EndGroup();
 	ImGui::NextColumn();
-	DrawLevelShot(server);
+	detailsShot.Draw(server.serverInfo.GetString("si_map"), ImVec2(320, 180));
 	ImGui::Columns(1);
 	ImGui::Separator();
 	if (ImGui::Button("Connect")) {
@@ -435,9 +453,9 @@ namespace {
 const char *const g_gameTypeNames[] = { "Deathmatch", "Team DM" };
 const char *const serverRates[] = { "Disabled", "128 kbps", "256 kbps", "384 kbps", "512 kbps", "LAN/Auto" };
 
+// The language text of a key, or the text itself.
 const char *Localized(const char *text) {
-	const zxLangDict *dict = common != nullptr ? common->GetLanguageDict() : nullptr;
-	return dict != nullptr ? dict->GetString(text) : text;
+	return Q8::ImGuiHooks::GetLocalizedString(text, text);
 }
 
 // A map declaration's name for people: its language text, by "name" or else "path".
@@ -539,19 +557,8 @@ void Telvo3Browser::StartServer() {
 
 namespace {
 
-void DrawLevelShotOf(const char *path, const ImVec2 &size) {
-	unsigned int texture = 0;
-	char shot[1024] = {};
-	if (path[0] != '\0' && fileSystem != nullptr && fileSystem->IsInitialized() && R_LevelShotTexture != nullptr) {
-		fileSystem->FindMapScreenshot(path, shot, sizeof(shot));
-		texture = shot[0] != '\0' ? R_LevelShotTexture(shot) : 0;
-	}
-	if (texture == 0) {
-		ImGui::TextUnformatted("No preview available");
-		return;
-	}
-	ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), size);
-}
+zxLevelShot previewShot;
+
 
 void DrawCreateServerControls() {
 	ImGui::BeginChild("create_server_controls", ImVec2(0, 0), true);
@@ -614,7 +621,7 @@ void DrawCreateServerPreview() {
 	ImGui::Spacing();
 	ImGui::Separator();
 	ImGui::Spacing();
-	DrawLevelShotOf(decl->GetString("path"), ImVec2(365.0f, 205.3125f));
+	previewShot.Draw(decl->GetString("path"), ImVec2(365.0f, 205.3125f));
 	ImGui::Spacing();
 	ImGui::Separator();
 	if (ImGui::CollapsingHeader("Map Details")) {

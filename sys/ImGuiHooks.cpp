@@ -60,7 +60,6 @@ const float FONT_PIXELS = 18.0f;
 // A font below a few pixels or above what one atlas texture holds makes Dear ImGui assert.
 const float MIN_FONT_PIXELS = 4.0f;
 const float MAX_FONT_PIXELS = 128.0f;
-const int F10_BINDING_KEY = K_F10;
 
 // The overlays' window: no title, no frame interaction, sized to the text.
 const ImGuiWindowFlags OVERLAY_FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
@@ -192,6 +191,12 @@ void DrawWindows() {
 	}
 }
 
+// The ARB vertex-buffer binding, looked up once.
+PFNGLBINDBUFFERARBPROC BindBuffer() {
+	static const auto bind = reinterpret_cast<PFNGLBINDBUFFERARBPROC>(SDL_GL_GetProcAddress("glBindBufferARB"));
+	return bind;
+}
+
 // The fixed-function state Dear ImGui's OpenGL2 back end draws with: no vertex or fragment
 // programs, no bound vertex buffer, no texture target enabled on any unit, unit 0 selected.
 // Returns the array buffer to bind again afterwards.
@@ -203,15 +208,9 @@ GLint PrepareGLState() {
 		glDisable(GL_FRAGMENT_PROGRAM_ARB);
 	}
 	GLint arrayBuffer = 0;
-	static PFNGLBINDBUFFERARBPROC bindBuffer = nullptr;
-	if (glConfig.ARBVertexBufferObjectAvailable) {
-		if (bindBuffer == nullptr) {
-			bindBuffer = reinterpret_cast<PFNGLBINDBUFFERARBPROC>(SDL_GL_GetProcAddress("glBindBufferARB"));
-		}
-		if (bindBuffer != nullptr) {
-			glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
-			bindBuffer(GL_ARRAY_BUFFER_ARB, 0);
-		}
+	if (glConfig.ARBVertexBufferObjectAvailable && BindBuffer() != nullptr) {
+		glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
+		BindBuffer()(GL_ARRAY_BUFFER_ARB, 0);
 	}
 	for (int unit = glConfig.maxTextureUnits - 1; unit >= 0; unit--) {
 		if (imguiSelectTexture != nullptr) {
@@ -231,12 +230,8 @@ GLint PrepareGLState() {
 }
 
 void RestoreGLState(GLint arrayBuffer) {
-	if (arrayBuffer == 0) {
-		return;
-	}
-	const auto bindBuffer = reinterpret_cast<PFNGLBINDBUFFERARBPROC>(SDL_GL_GetProcAddress("glBindBufferARB"));
-	if (bindBuffer != nullptr) {
-		bindBuffer(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(arrayBuffer));
+	if (arrayBuffer != 0) {
+		BindBuffer()(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(arrayBuffer));
 	}
 }
 
@@ -314,9 +309,9 @@ bool Init(SDL_Window *window, void *glContext) {
 		return false;
 	}
 
-	const char *binding = zxKeyInput::GetBinding(F10_BINDING_KEY);
+	const char *binding = zxKeyInput::GetBinding(K_F10);
 	if (binding == nullptr || binding[0] == '\0') {
-		zxKeyInput::SetBinding(F10_BINDING_KEY, "telvo3Settings");
+		zxKeyInput::SetBinding(K_F10, "telvo3Settings");
 	} else if (zxStr::Icmp(binding, "telvo3Settings") != 0) {
 		common->Printf("... the F10 key is already bound to '%s', otherwise it could be used to open the telvo3 Settings "
 					   "Menu\n",

@@ -146,11 +146,6 @@ bool IsCancelKeyPressed() {
 
 namespace {
 
-// A combo over the items; true with the new index when the user picked one.
-bool Combo(const char *label, int *index, const char *const *items, int count) {
-	return ImGui::Combo(label, index, items, count);
-}
-
 int Clamp(int value, int low, int high) {
 	return value < low ? low : (value > high ? high : value);
 }
@@ -159,7 +154,7 @@ void DrawInvertLook(zxCVar &cvar) {
 	static const char *items[] = { "Don't Invert Mouse", "Invert Up/Down", "Invert Left/Right",
 								   "Invert Both Directions" };
 	int index = cvar.GetInteger();
-	const bool changed = Combo("Invert Mouse Look", &index, items, 4);
+	const bool changed = ImGui::Combo("Invert Mouse Look", &index, items, 4);
 	hooks::AddTooltip(cvar.GetName());
 	hooks::AddDescrTooltip("If you played too many flight sims..");
 	if (changed) {
@@ -171,7 +166,7 @@ void DrawGamepadLayout(zxCVar &cvar) {
 	static const char *items[] = { "Auto-Detect", "XBox Controller-like", "Nintendo-style",
 								   "Playstation 4/5 Controller-like", "Playstation 2/3 Controller-like" };
 	int index = cvar.GetInteger() + 1;
-	const bool changed = Combo("Gamepad Layout", &index, items, 5);
+	const bool changed = ImGui::Combo("Gamepad Layout", &index, items, 5);
 	hooks::AddTooltip(cvar.GetName());
 	hooks::AddDescrTooltip("Button Layout of Gamepad (esp. for the displayed names of the 4 buttons on the right)");
 	if (changed) {
@@ -183,7 +178,7 @@ void DrawSwapInterval(zxCVar &cvar) {
 	static const char *items[] = { "Disable VSync", "Enable VSync", "Adaptive VSync" };
 	const int value = cvar.GetInteger();
 	int index = value < 0 ? 2 : (value == 0 ? 0 : 1);
-	const bool changed = Combo("Vertical Sync", &index, items, 3);
+	const bool changed = ImGui::Combo("Vertical Sync", &index, items, 3);
 	if (changed) {
 		const int interval = index == 2 ? -1 : index;
 		if (GLimp_SetSwapInterval(interval)) {
@@ -222,7 +217,7 @@ void DrawAnisotropy(zxCVar &cvar) {
 
 void DrawClampedCombo(zxCVar &cvar, const char *label, const char *const *items, int count) {
 	int index = Clamp(cvar.GetInteger(), 0, count - 1);
-	const bool changed = Combo(label, &index, items, count);
+	const bool changed = ImGui::Combo(label, &index, items, count);
 	hooks::AddTooltip(cvar.GetName());
 	if (changed) {
 		cvar.SetInteger(index);
