@@ -194,6 +194,16 @@ TEST_F(AASBrush, UnboundedAndEmptyBrushesEndTheCompileAfterTheDebugMap) {
 	EXPECT_EQ(ErrorOf([&] { empty->BoundBrush(source.get()); }),
 			  "zxBrush::BoundBrush: brush 0 on entity 0 without windings");
 	EXPECT_NE(DevFile("error_brush_original.map"), "");
+
+	// Nearly parallel planes clip the other faces away: three windings close no solid (their
+	// volume came out negative, and a split of it gave halves of thousands).
+	std::unique_ptr<zxBrush> open(FromPlanes(
+		{ zxPlane(0.57735f, 0.57735f, 0.57735f, -242.0f), zxPlane(0.0272626f, -0.999628f, 0.0f, 0.0f),
+		  zxPlane(0.999966f, 0.0f, -0.00826418f, 2.0f), zxPlane(-0.00787377f, -0.999969f, 0.0f, 0.0f),
+		  zxPlane(0.0f, 0.0f, -1.0f, 4.0f), zxPlane(-0.816497f, -0.408248f, -0.408248f, 2.0f),
+		  zxPlane(-1.0f, 0.0f, 0.0f, 0.0f) },
+		&built));
+	EXPECT_FALSE(built);
 }
 
 TEST_F(AASBrush, TryMergeAbsorbsOnlyConvexUnionsAcrossOnePlanePair) {

@@ -207,6 +207,7 @@ zxBrush *zxBrush::Copy() const {
 
 bool zxBrush::CreateWindings() {
 	bounds.Clear();
+	int faces = 0;
 	for (int i = 0; i < sides.Num(); i++) {
 		zxBrushSide *side = sides[i];
 		delete side->winding;
@@ -218,12 +219,15 @@ bool zxBrush::CreateWindings() {
 		}
 		side->winding = w;
 		if (w) {
+			faces++;
 			for (int k = 0; k < w->GetNumPoints(); k++) {
 				bounds.AddPoint((*w)[k].ToVec3());
 			}
 		}
 	}
-	if (bounds[0][0] > bounds[1][0] || OutsideMaxCoord(bounds)) {
+	// A closed solid has at least four faces: with fewer the windings, clipped away where
+	// nearly parallel planes meet, bound no volume.
+	if (faces < 4 || bounds[0][0] > bounds[1][0] || OutsideMaxCoord(bounds)) {
 		return false;
 	}
 	windingsValid = true;
