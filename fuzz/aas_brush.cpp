@@ -58,6 +58,33 @@ bool DistinctPlanes(const zxBrush &brush) {
 	return true;
 }
 
+// Two faces within a hundredth of a radian of the same plane (and not the same plane) both
+// keep a winding, so the volume counts that face twice.
+bool HasNearTwinFaces(const zxBrush &brush) {
+	for (int i = 0; i < brush.GetNumSides(); i++) {
+		for (int j = i + 1; j < brush.GetNumSides(); j++) {
+			if (brush.GetSide(i)->GetPlane().Normal() * brush.GetSide(j)->GetPlane().Normal() > 0.99995f) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+// A brush thinner on average than twenty times the 0.1 on-plane tolerance across its largest
+// face (a wedge between nearly opposite planes): along much of it both faces lie within the
+// tolerance of a splitting plane, and the halves' volumes are uncertain by more than the
+// faces bound.
+bool IsSliver(const zxBrush &brush, float volume) {
+	float largest = 0.0f;
+	for (int i = 0; i < brush.GetNumSides(); i++) {
+		const zxWinding *w = brush.GetSide(i)->GetWinding();
+		const float area = w ? w->GetArea() : 0.0f;
+		largest = area > largest ? area : largest;
+	}
+	return volume < 2.0f * largest;
+}
+
 float SurfaceArea(const zxBrush &brush) {
 	float area = 0.0f;
 	for (int i = 0; i < brush.GetNumSides(); i++) {
@@ -91,7 +118,8 @@ bool GrazesPlane(const zxBrush &brush, const zxPlane &plane) {
 void CheckSplit(const zxBrush &brush, const zxPlane &plane) {
 	zxBrush *front = nullptr, *back = nullptr;
 	const int side = brush.Split(plane, 0, &front, &back);
-	if (side == PLANESIDE_CROSS && front && back && DistinctPlanes(brush) && !GrazesPlane(brush, plane)) {
+	if (side == PLANESIDE_CROSS && front && back && DistinctPlanes(brush) && !GrazesPlane(brush, plane) &&
+		!HasNearTwinFaces(brush) && !IsSliver(brush, brush.GetVolume())) {
 		const float whole = brush.GetVolume();
 		const float halves = front->GetVolume() + back->GetVolume();
 		// Points within 0.1 of a plane count as on it, so a sliver thinner than that has a
