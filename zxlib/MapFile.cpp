@@ -575,11 +575,13 @@ zxMapEntity *zxMapEntity::Parse(zxLexer &src, bool worldSpawn, float version) {
 			src.Error("zxMapEntity::Parse: EOF without closing brace");
 			return nullptr;
 		}
-		if (token == "}") {
+		// A quoted "}" or "{" is a key like any other text: only the punctuation closes the
+		// entity or opens a primitive.
+		if (token.type == TOKEN_PUNCTUATION && token == "}") {
 			break;
 		}
 
-		if (token == "{") {
+		if (token.type == TOKEN_PUNCTUATION && token == "{") {
 			if (!src.ReadToken(&token)) {
 				src.Error("zxMapEntity::Parse: unexpected EOF");
 				return nullptr;

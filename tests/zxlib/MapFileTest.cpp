@@ -337,6 +337,17 @@ TEST_F(MapFileTest, KeyValueLines) {
 	// the third token on a line starts the next pair
 	EXPECT_STREQ(epairs.GetString("extra", "missing"), "");
 
+	// Quoted braces are keys, not the entity's end: written and read back they stay keys.
+	fs.AddFile("braces.map", "{\n\"classname\" \"worldspawn\"\n\"} \" \"a\"\n\"{\" \"b\"\n\"light\" \"300\"\n}\n");
+	ASSERT_TRUE(map.Parse("braces.map"));
+	ASSERT_TRUE(map.Write("out/braces", "map"));
+	zxMapFile braces;
+	ASSERT_TRUE(braces.Parse("out/braces.map"));
+	ASSERT_EQ(braces.GetNumEntities(), 1);
+	EXPECT_STREQ(braces.GetEntity(0)->epairs.GetString("}"), "a");
+	EXPECT_STREQ(braces.GetEntity(0)->epairs.GetString("{"), "b");
+	EXPECT_STREQ(braces.GetEntity(0)->epairs.GetString("light"), "300");
+
 	fs.AddFile("empty.map", "");
 	ASSERT_TRUE(map.Parse("empty.map"));
 	EXPECT_EQ(map.GetNumEntities(), 0);
