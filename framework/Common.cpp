@@ -35,6 +35,7 @@
 #include "sys/Events.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Telvo3SettingsMenu.h"
+#include "tools/imgui/EditorTools.h"
 #include "sys/Net.h"
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
@@ -726,19 +727,22 @@ void zxCommonLocal::InitSIMD() {
 
 void zxCommonLocal::InitTool(const toolFlag_t tool, const zxDict *dict) {
 #if !defined(NORV_DEDICATED)
+	if (editorTools == nullptr) {
+		return;
+	}
 	// One editor at a time: the first bit of this order wins.
 	if (tool & EDITOR_SOUND) {
-		ImGuiTools::SoundEditorInit(dict);
+		editorTools->SoundEditorInit(dict);
 	} else if (tool & EDITOR_LIGHT) {
-		ImGuiTools::LightEditorInit(dict);
+		editorTools->LightEditorInit(dict);
 	} else if (tool & EDITOR_PARTICLE) {
-		ImGuiTools::ParticleEditorInit(dict);
+		editorTools->ParticleEditorInit(dict);
 	} else if (tool & EDITOR_AF) {
-		ImGuiTools::AfEditorInit();
+		editorTools->AfEditorInit();
 	} else if (tool & EDITOR_SCRIPT) {
-		ImGuiTools::ScriptEditorInit(dict);
+		editorTools->ScriptEditorInit(dict);
 	} else if (tool & EDITOR_DECL) {
-		ImGuiTools::DeclBrowserInit(dict);
+		editorTools->DeclBrowserInit(dict);
 	}
 #endif
 }
@@ -1374,25 +1378,35 @@ static void Com_EditLights_f(const zxCmdArgs &args) {
 }
 
 static void Com_EditSounds_f(const zxCmdArgs &args) {
-	ImGuiTools::SoundEditorInit(nullptr);
+	if (editorTools) {
+		editorTools->SoundEditorInit(nullptr);
+	}
 	cvarSystem->SetCVarInteger("g_editEntityMode", 2);
 }
 
 static void Com_EditAFs_f(const zxCmdArgs &args) {
-	ImGuiTools::AfEditorInit();
+	if (editorTools) {
+		editorTools->AfEditorInit();
+	}
 	cvarSystem->SetCVarInteger("g_editEntityMode", 3);
 }
 
 static void Com_EditDecls_f(const zxCmdArgs &args) {
-	ImGuiTools::DeclBrowserInit(nullptr);
+	if (editorTools) {
+		editorTools->DeclBrowserInit(nullptr);
+	}
 }
 
 static void Com_EditParticles_f(const zxCmdArgs &args) {
-	ImGuiTools::ParticleEditorInit(nullptr);
+	if (editorTools) {
+		editorTools->ParticleEditorInit(nullptr);
+	}
 }
 
 static void Com_EditScripts_f(const zxCmdArgs &args) {
-	ImGuiTools::ScriptEditorInit(nullptr);
+	if (editorTools) {
+		editorTools->ScriptEditorInit(nullptr);
+	}
 }
 
 static void Com_MaterialEditor_f(const zxCmdArgs &args) {

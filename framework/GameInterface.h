@@ -136,14 +136,15 @@ struct refSound_s;
 typedef struct refSound_s refSound_t;
 class zxVec3;
 class zxMat3;
+class zxAngles;
 class zxRenderModel;
 class zxMD5Anim;
 class zxJointMat;
 class zxEntity;
 
 // The tools' (map compiler, editors, script debugger) view of the game: the destructor, then
-// the operations in slot order. Only the first slots exist so far; the others are added
-// after them, in their order, as their callers are built.
+// the operations in slot order. The slots up to the map's entities exist so far; the
+// script debugger's follow them, in their order, when it is built.
 class zxGameEdit {
 public:
 	virtual ~zxGameEdit() {}
@@ -179,6 +180,51 @@ public:
 	// The dictionary of the entityDef name, or null when there is none (or, with
 	// makeDefault, a defaulted one).
 	virtual const zxDict *FindEntityDefDict(const char *name, bool makeDefault = true) = 0;
+	// The entity these spawn arguments make, or null when none spawns.
+	virtual zxEntity *SpawnEntityDef(const zxDict &args) = 0;
+	// Null when no entity has the name.
+	virtual zxEntity *FindEntity(const char *name) = 0;
+	// A name no entity has yet, made from the class name; valid until the next call.
+	virtual const char *GetUniqueEntityName(const char *classname) = 0;
+	virtual void EntityGetOrigin(zxEntity *ent, zxVec3 &origin) = 0;
+	virtual void EntityGetAxis(zxEntity *ent, zxMat3 &axis) = 0;
+	virtual void EntitySetOrigin(zxEntity *ent, const zxVec3 &origin) = 0;
+	virtual void EntitySetAxis(zxEntity *ent, const zxMat3 &axis) = 0;
+	virtual void EntityTranslate(zxEntity *ent, const zxVec3 &move) = 0;
+	virtual const zxDict *EntityGetSpawnArgs(zxEntity *ent) = 0;
+	// Rebuilds what the entity shows from dict, or from its own spawn arguments when dict is
+	// null; seen in the next frame.
+	virtual void EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) = 0;
+	// Merges the keys of args into the entity's spawn arguments.
+	virtual void EntityChangeSpawnArgs(zxEntity *ent, const zxDict *args) = 0;
+	virtual void EntityUpdateVisuals(zxEntity *ent) = 0;
+	virtual void EntitySetModel(zxEntity *ent, const char *model) = 0;
+	virtual void EntityStopSound(zxEntity *ent) = 0;
+	virtual void EntityDelete(zxEntity *ent) = 0;
+	virtual void EntitySetColor(zxEntity *ent, const zxVec3 &color) = 0;
+	// The local player.
+	virtual bool PlayerIsValid() = 0;
+	virtual void PlayerGetOrigin(zxVec3 &origin) = 0;
+	virtual void PlayerGetAxis(zxMat3 &axis) = 0;
+	virtual void PlayerGetViewAngles(zxAngles &angles) = 0;
+	virtual void PlayerGetEyePosition(zxVec3 &origin) = 0;
+	// The loaded map's entity of that name; null when there is none. Edits stay in the
+	// loaded map until MapSave writes it.
+	virtual const zxDict *MapGetEntityDict(const char *name) = 0;
+	// Writes the loaded map, under its own name when path is null; false, the old file
+	// left whole, when it cannot be written.
+	virtual bool MapSave(const char *path = nullptr) = 0;
+	virtual void MapSetEntityKeyVal(const char *name, const char *key, const char *value) = 0;
+	virtual void MapCopyDictToEntity(const char *name, const zxDict *dict) = 0;
+	// The distinct values of key among the map's entities, at most max; the count.
+	virtual int MapGetUniqueMatchingKeyVals(const char *key, const char *list[], int max) = 0;
+	virtual void MapAddEntity(const zxDict *dict) = 0;
+	// The names of the map's entities of the class whose values hold match, at most max;
+	// the count.
+	virtual int MapGetEntitiesMatchingClassWithString(const char *classname, const char *match, const char *list[],
+													  int max) = 0;
+	virtual void MapRemoveEntity(const char *name) = 0;
+	virtual void MapEntityTranslate(const char *name, const zxVec3 &move) = 0;
 };
 
 // The tools' view answered with null or nothing in every slot: modules (ours, the tests') build
@@ -213,6 +259,36 @@ public:
 	void AddSelectedEntity(zxEntity *) override {}
 	void TriggerSelected() override {}
 	const zxDict *FindEntityDefDict(const char *, bool) override { return nullptr; }
+	zxEntity *SpawnEntityDef(const zxDict &) override { return nullptr; }
+	zxEntity *FindEntity(const char *) override { return nullptr; }
+	const char *GetUniqueEntityName(const char *) override { return nullptr; }
+	void EntityGetOrigin(zxEntity *, zxVec3 &) override {}
+	void EntityGetAxis(zxEntity *, zxMat3 &) override {}
+	void EntitySetOrigin(zxEntity *, const zxVec3 &) override {}
+	void EntitySetAxis(zxEntity *, const zxMat3 &) override {}
+	void EntityTranslate(zxEntity *, const zxVec3 &) override {}
+	const zxDict *EntityGetSpawnArgs(zxEntity *) override { return nullptr; }
+	void EntityUpdateChangeableSpawnArgs(zxEntity *, const zxDict *) override {}
+	void EntityChangeSpawnArgs(zxEntity *, const zxDict *) override {}
+	void EntityUpdateVisuals(zxEntity *) override {}
+	void EntitySetModel(zxEntity *, const char *) override {}
+	void EntityStopSound(zxEntity *) override {}
+	void EntityDelete(zxEntity *) override {}
+	void EntitySetColor(zxEntity *, const zxVec3 &) override {}
+	bool PlayerIsValid() override { return false; }
+	void PlayerGetOrigin(zxVec3 &) override {}
+	void PlayerGetAxis(zxMat3 &) override {}
+	void PlayerGetViewAngles(zxAngles &) override {}
+	void PlayerGetEyePosition(zxVec3 &) override {}
+	const zxDict *MapGetEntityDict(const char *) override { return nullptr; }
+	bool MapSave(const char *) override { return false; }
+	void MapSetEntityKeyVal(const char *, const char *, const char *) override {}
+	void MapCopyDictToEntity(const char *, const zxDict *) override {}
+	int MapGetUniqueMatchingKeyVals(const char *, const char *[], int) override { return 0; }
+	void MapAddEntity(const zxDict *) override {}
+	int MapGetEntitiesMatchingClassWithString(const char *, const char *, const char *[], int) override { return 0; }
+	void MapRemoveEntity(const char *) override {}
+	void MapEntityTranslate(const char *, const zxVec3 &) override {}
 };
 
 // The engine's interfaces as the module receives them: the process-wide pointers of the

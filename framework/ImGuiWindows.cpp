@@ -2,10 +2,10 @@
 // and the editors.
 
 #include "framework/ServicesLocal.h"
-#include "framework/StandIns.h"
 #include "framework/Telvo3ServerBrowser.h"
 #include "sys/ImGuiHooks.h"
 #include "sys/Telvo3SettingsMenu.h"
+#include "tools/imgui/EditorTools.h"
 
 namespace {
 
@@ -17,7 +17,11 @@ public:
 	void DrawCreateServer() override { Com_DrawTelvo3CreateServer(); }
 	void DrawPlayerSetup() override { Com_DrawTelvo3PlayerSetup(); }
 	void OpenCloseServerBrowser(bool open) override { Com_OpenCloseTelvo3ServerBrowser(open); }
-	void DrawToolWindows() override { ImGuiTools::DrawToolWindows(); }
+	void DrawToolWindows() override {
+		if (editorTools) {
+			editorTools->DrawToolWindows();
+		}
+	}
 };
 
 zxImGuiWindowsLocal imguiWindowsLocal;

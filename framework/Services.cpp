@@ -27,6 +27,7 @@
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
+#include "tools/imgui/EditorTools.h"
 
 // Platform (Sys_InstallServices).
 zxSys *sys = nullptr;
@@ -81,6 +82,9 @@ bool (*UI_IsUserInterfaceScaledTo43)(const zxUserInterface *gui) = nullptr;
 
 // The client's ImGui windows: the framework's menus and the editors (Framework_InstallServices).
 zxImGuiWindows *imguiWindows = nullptr;
+
+// The in-game editors (Editors_InstallServices); null in norvded and wherever they are not linked.
+zxEditorTools *editorTools = nullptr;
 
 // Sound system (S_InstallServices); null in programs that do not link it.
 zxSoundSystem *soundSystem = nullptr;

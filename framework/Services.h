@@ -14,6 +14,7 @@
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
+//   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)
 // A new subsystem adds its pointer to Services.cpp, its install function beside its
 // objects, and a call to the roots that link it; nothing on any link line below it.
 

@@ -85,7 +85,6 @@ void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
 
 namespace {
 zxStrList standInCalls;
-const zxDict *standInLastDict = nullptr;
 
 void RecordCommand(const char *name, const zxCmdArgs &args) {
 	zxStr line = name;
@@ -96,10 +95,6 @@ void RecordCommand(const char *name, const zxCmdArgs &args) {
 	standInCalls.Append(line);
 }
 
-void RecordEditor(const char *name, const zxDict *dict) {
-	standInLastDict = dict;
-	standInCalls.Append(va("%s %s", name, dict ? "dict" : "null"));
-}
 } // namespace
 
 const zxStrList &StandInCalls() {
@@ -108,7 +103,6 @@ const zxStrList &StandInCalls() {
 
 void StandInCalls_Clear() {
 	standInCalls.Clear();
-	standInLastDict = nullptr;
 }
 
 // A running program records every frame's calls: the oldest half goes when the record is
@@ -126,9 +120,6 @@ void StandInCalls_Record(const char *line) {
 	standInCalls.Append(line);
 }
 
-const zxDict *StandInCalls_LastDict() {
-	return standInLastDict;
-}
 
 // [SECTION] Offline compiler commands
 
@@ -147,34 +138,6 @@ void RoQFileEncode_f(const zxCmdArgs &args) {
 void MatBuildDir_f(const zxCmdArgs &args) {
 	RecordCommand("MatBuildDir_f", args);
 }
-
-// [SECTION] In-game editors
-
-void ImGuiTools::LightEditorInit(const zxDict *dict) {
-	RecordEditor("LightEditorInit", dict);
-}
-
-void ImGuiTools::SoundEditorInit(const zxDict *dict) {
-	RecordEditor("SoundEditorInit", dict);
-}
-
-void ImGuiTools::ParticleEditorInit(const zxDict *dict) {
-	RecordEditor("ParticleEditorInit", dict);
-}
-
-void ImGuiTools::ScriptEditorInit(const zxDict *dict) {
-	RecordEditor("ScriptEditorInit", dict);
-}
-
-void ImGuiTools::DeclBrowserInit(const zxDict *dict) {
-	RecordEditor("DeclBrowserInit", dict);
-}
-
-void ImGuiTools::AfEditorInit() {
-	standInCalls.Append("AfEditorInit");
-}
-
-void ImGuiTools::DrawToolWindows() {}
 
 // [SECTION] Material editor opening
 

@@ -102,8 +102,6 @@ void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 const zxStrList &StandInCalls();
 void StandInCalls_Clear();
 void StandInCalls_Record(const char *line);
-// The dictionary the last editor stand-in was given.
-const zxDict *StandInCalls_LastDict();
 
 // [SECTION] Offline compiler commands
 // Replaced by the bump-map baker, the RoQ encoder and the material builder; each sets
@@ -113,21 +111,6 @@ void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
 void RoQFileEncode_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
-
-// [SECTION] In-game editors
-// Replaced by the ImGui editor framework and its editors: each opens its editor for the
-// entity whose spawn arguments it is given (or none).
-
-namespace ImGuiTools {
-void LightEditorInit(const zxDict *dict);
-void SoundEditorInit(const zxDict *dict);
-void ParticleEditorInit(const zxDict *dict);
-void ScriptEditorInit(const zxDict *dict);
-void DeclBrowserInit(const zxDict *dict);
-void AfEditorInit();
-// Draws the open editors' windows inside the ImGui frame; no editor exists yet.
-void DrawToolWindows();
-} // namespace ImGuiTools
 
 // [SECTION] Material editor opening
 // Replaced by the material editor, which also sets com_editors to EDITOR_MATERIAL.

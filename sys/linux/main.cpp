@@ -17,6 +17,7 @@
 #include "sys/posix/Posix.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
+#include "tools/imgui/EditorTools.h"
 
 int main(int argc, char **argv) {
 	Sys_InstallServices();
@@ -28,6 +29,9 @@ int main(int argc, char **argv) {
 	S_InstallServices();
 	AAS_InstallServices();
 	AASCompiler_InstallServices();
+#if !defined(NORV_DEDICATED)
+	Editors_InstallServices();
+#endif
 
 	if (getuid() == 0) {
 		printf("Vesk 3 shouldn't be run as root! Backing out to save your ass. If\n");

@@ -21,6 +21,7 @@
 #include "renderer/RenderSystem.h"
 #include "tests/framework/support/FrameworkTest.h"
 #include "tests/support/AASCompilerDouble.h"
+#include "tests/support/EditorToolsDouble.h"
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ScratchFileSystem.h"
@@ -311,6 +312,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "serverbrowser", {}, -1 },
 	};
 	aasCompiler = &aasCompilerDouble;
+	zxEditorToolsDouble editors;
+	editorTools = &editors;
 	for (const auto &c : cases) {
 		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
 		StandInCalls_Clear();
@@ -318,6 +321,15 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		EXPECT_EQ(Calls(), c.calls) << c.command;
 		EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), c.editMode < 0 ? 77 : c.editMode) << c.command;
 	}
+	// A program without the editors (norvded, these tests) opens nothing and still sets the mode.
+	editorTools = nullptr;
+	for (const char *command : { "editSounds", "editAFs", "editDecls", "editParticles", "editScripts" }) {
+		StandInCalls_Clear();
+		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
+		RunTableCommand(command);
+		EXPECT_TRUE(Calls().empty()) << command;
+	}
+	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
 }
 
@@ -347,16 +359,23 @@ TEST_F(EngineCommandsTest, InitToolOpensOnlyTheFirstEditorOfItsOrder) {
 		{ EDITOR_MATERIAL | EDITOR_GUI | EDITOR_AAS | EDITOR_DEBUGGER, nullptr },
 		{ EDITOR_NONE, nullptr },
 	};
+	zxEditorToolsDouble editors;
+	editorTools = &editors;
 	for (const auto &c : cases) {
 		StandInCalls_Clear();
+		editors.lastDict = nullptr;
 		commonLocal.InitTool(static_cast<toolFlag_t>(c.tools), &spawnArgs);
 		const std::vector<std::string> expected = c.call ? std::vector<std::string>{ c.call }
 														 : std::vector<std::string>{};
 		EXPECT_EQ(Calls(), expected) << c.tools;
 		if (c.call && std::string(c.call) != "AfEditorInit") {
-			EXPECT_EQ(StandInCalls_LastDict(), &spawnArgs) << c.tools;
+			EXPECT_EQ(editors.lastDict, &spawnArgs) << c.tools;
 		}
 	}
+	editorTools = nullptr;
+	StandInCalls_Clear();
+	commonLocal.InitTool(EDITOR_LIGHT, &spawnArgs);
+	EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(EngineCommandsTest, ToolActivityAndBreakpointsFollowTheirSettings) {
