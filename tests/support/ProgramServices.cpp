@@ -44,6 +44,10 @@
 #if defined(NORV_SERVICES_AAS)
 #include "aas/AASFileManager.h"
 #endif
+// Beside the renderer: the in-game editors (NORV_SERVICES_EDITORS).
+#if defined(NORV_SERVICES_EDITORS)
+#include "tools/imgui/EditorTools.h"
+#endif
 
 void InstallProgramServices() {
 #if defined(NORV_SERVICES_FRAMEWORK)
@@ -71,6 +75,9 @@ void InstallProgramServices() {
 #endif
 #if defined(NORV_SERVICES_AAS)
 	AAS_InstallServices();
+#endif
+#if defined(NORV_SERVICES_EDITORS)
+	Editors_InstallServices();
 #endif
 }
 
