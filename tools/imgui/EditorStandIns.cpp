@@ -1,0 +1,86 @@
+// The editors still to be written: empty windows that open and close as their editors will.
+
+#include "tools/imgui/EditorStandIns.h"
+
+#include <imgui.h>
+
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "tools/imgui/ImGuiTools.h"
+
+namespace ImGuiTools {
+
+StandInEditor::StandInEditor(const char *title_, Q8ImGuiWindow bit_, int toolFlag_, bool endsEntityEditing_,
+							 bool wantsMouse_)
+	: title(title_), bit(bit_), toolFlag(toolFlag_), endsEntityEditing(endsEntityEditing_), wantsMouse(wantsMouse_) {}
+
+void StandInEditor::ShowIt(bool show) {
+	isShown = show;
+	showTool = show;
+}
+
+void StandInEditor::Draw() {
+	showTool = isShown;
+	if (ImGui::Begin(title, &showTool) && wantsMouse) {
+		impl::SetReleaseToolMouse(true);
+	}
+	ImGui::End();
+	if (isShown && !showTool) {
+		Exit();
+	}
+}
+
+void StandInEditor::Exit() {
+	isShown = false;
+	showTool = false;
+	impl::SetReleaseToolMouse(false);
+	Q8::ImGuiHooks::CloseWindow(bit);
+	com_editors &= ~toolFlag;
+	if (endsEntityEditing) {
+		cvarSystem->SetCVarInteger("g_editEntityMode", 0);
+	}
+}
+
+SoundEditor::SoundEditor() : StandInEditor("Sound Editor###SoundEditor", Q8_ImGuiWin_SoundEditor, EDITOR_SOUND, true, false) {}
+
+SoundEditor &SoundEditor::Instance() {
+	static SoundEditor editor;
+	return editor;
+}
+
+void SoundEditor::ReInit(const zxDict *, zxEntity *) {}
+
+AfEditor::AfEditor() : StandInEditor("AF Editor###AfEditor", Q8_ImGuiWin_AfEditor, 0, false, true) {}
+
+AfEditor &AfEditor::Instance() {
+	static AfEditor editor;
+	return editor;
+}
+
+ParticleEditor::ParticleEditor()
+	: StandInEditor("Particle Editor###ParticleEditor", Q8_ImGuiWin_ParticleEditor, EDITOR_PARTICLE, true, true) {}
+
+ParticleEditor &ParticleEditor::Instance() {
+	static ParticleEditor editor;
+	return editor;
+}
+
+ScriptEditor::ScriptEditor()
+	: StandInEditor("Script Editor###ScriptEditor", Q8_ImGuiWin_ScriptEditor, EDITOR_SCRIPT, false, true) {}
+
+ScriptEditor &ScriptEditor::Instance() {
+	static ScriptEditor editor;
+	return editor;
+}
+
+DeclBrowser::DeclBrowser()
+	: StandInEditor("Declaration Browser###DeclBrowser", Q8_ImGuiWin_DeclBrowser, 0, false, true) {}
+
+DeclBrowser &DeclBrowser::Instance() {
+	static DeclBrowser editor;
+	return editor;
+}
+
+void MaterialEditorDraw() {}
+
+} // namespace ImGuiTools

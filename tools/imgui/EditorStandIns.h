@@ -1,0 +1,85 @@
+#ifndef NORV_TOOLS_IMGUI_EDITORSTANDINS_H
+#define NORV_TOOLS_IMGUI_EDITORSTANDINS_H
+
+// The editors still to be written: each is shown, drawn and closed as its editor will be, with
+// an empty window of its own title. A class goes when its editor lands.
+
+#include "sys/ImGuiHooks.h"
+
+class zxDict;
+class zxEntity;
+
+namespace ImGuiTools {
+
+class StandInEditor {
+public:
+	bool IsShown() const { return isShown; }
+	void ShowIt(bool show);
+	void Reset() {}
+	// The empty window; closing it closes the editor.
+	void Draw();
+	void Exit();
+
+protected:
+	StandInEditor(const char *title, Q8ImGuiWindow bit, int toolFlag, bool endsEntityEditing, bool wantsMouse);
+
+private:
+	const char *title;
+	Q8ImGuiWindow bit;
+	int toolFlag;           // cleared from com_editors on exit; 0 for none
+	bool endsEntityEditing; // exit sets g_editEntityMode back to 0
+	bool wantsMouse;        // each drawn frame asks for the cursor
+	bool isShown = false;
+	bool showTool = false;
+};
+
+class SoundEditor : public StandInEditor {
+public:
+	static SoundEditor &Instance();
+	static void ReInit(const zxDict *spawnArgs, zxEntity *speaker);
+
+private:
+	SoundEditor();
+};
+
+class AfEditor : public StandInEditor {
+public:
+	static AfEditor &Instance();
+
+private:
+	AfEditor();
+};
+
+class ParticleEditor : public StandInEditor {
+public:
+	static ParticleEditor &Instance();
+	void SelectParticle(const char *) {}
+	void SetParticleVisualization(int) {}
+
+private:
+	ParticleEditor();
+};
+
+class ScriptEditor : public StandInEditor {
+public:
+	static ScriptEditor &Instance();
+	void OpenFile(const char *) {}
+
+private:
+	ScriptEditor();
+};
+
+class DeclBrowser : public StandInEditor {
+public:
+	static DeclBrowser &Instance();
+
+private:
+	DeclBrowser();
+};
+
+// The material editor's frame; nothing until it is written.
+void MaterialEditorDraw();
+
+} // namespace ImGuiTools
+
+#endif
