@@ -3,8 +3,10 @@ into its window as a user would: a click to focus, then the keys, each sent once
 has printed what the step waits for. Prints the client's output and exits with its status.
 
     menu_keys_driver.py STEPS -- CMD...
-STEPS is a list of "wait:COUNT:TEXT" (until TEXT has been printed COUNT times), "key:NAME"
-and "pause:SECONDS", separated by commas."""
+STEPS is a list of "wait:COUNT:TEXT" (until TEXT has been printed COUNT times), "key:NAME",
+"pause:SECONDS", "click:X:Y" (a left click at that point of the window), "drag:X1:Y1:X2:Y2"
+(the left button held from one point to the other) and "shot:PATH" (the screen into a picture,
+by ImageMagick's import), separated by commas."""
 import subprocess
 import sys
 import threading
@@ -63,6 +65,25 @@ def main():
                 subprocess.run(["xdotool", "key", arg])
             elif kind == "pause":
                 time.sleep(float(arg))
+            elif kind == "click":
+                x, _, y = arg.partition(":")
+                subprocess.run(["xdotool", "mousemove", "--window", window, x, y])
+                time.sleep(0.2)
+                subprocess.run(["xdotool", "click", "1"])
+            elif kind == "drag":
+                x1, y1, x2, y2 = arg.split(":")
+                subprocess.run(["xdotool", "mousemove", "--window", window, x1, y1])
+                time.sleep(0.2)
+                subprocess.run(["xdotool", "mousedown", "1"])
+                # In steps, so that each frame sees part of the move.
+                for i in range(1, 11):
+                    x = int(x1) + (int(x2) - int(x1)) * i // 10
+                    y = int(y1) + (int(y2) - int(y1)) * i // 10
+                    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y)])
+                    time.sleep(0.05)
+                subprocess.run(["xdotool", "mouseup", "1"])
+            elif kind == "shot":
+                ok = subprocess.run(["import", "-window", "root", arg]).returncode == 0
             if not ok:
                 break
     try:
