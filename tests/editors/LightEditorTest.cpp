@@ -17,6 +17,7 @@
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/CountingQgl.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TinyTga.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
 
@@ -37,20 +38,6 @@ zxDict Dict(KeyVals keyVals) {
 
 bool Near(const zxVec3 &a, const zxVec3 &b) {
 	return a.Compare(b, 0.01f);
-}
-
-// A 2 x 2 uncompressed 32-bit Targa file.
-std::string Tga2x2() {
-	std::string f(18, '\0');
-	f[2] = 2;
-	f[12] = 2;
-	f[14] = 2;
-	f[16] = 32;
-	f[17] = 0x20;
-	for (int i = 0; i < 4; i++) {
-		f += std::string("\x80\x80\x80\xff", 4);
-	}
-	return f;
 }
 
 } // namespace
@@ -328,7 +315,7 @@ TEST(LightEditor, TextureListHoldsLightAndFogMaterialsWithRealImagesSorted) {
 	zxImageManager::image_preload.SetBool(false);
 	globalImages->Init();
 	{
-		const std::string tga = Tga2x2();
+		const std::string tga = zxTga2x2(128);
 		zxRunningDecls decls({ { "materials/lights.mtr", "lights/Round { { map lights/round.tga } }\n"
 														 "fogs/thick { { map fogs/thick.tga } }\n"
 														 "lights/absent { { map lights/nothere.tga } }\n"
