@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -259,6 +261,20 @@ TEST_F(LightEditorWindow, CancelRestoresTheOpeningArgumentsAndExits) {
 	EXPECT_EQ(static_cast<int>(edit.calls.size()), calls);
 }
 
+TEST_F(LightEditorWindow, TheCloseBoxKeepsTheLastChangeAndWritesNothing) {
+	Open(Dict({ { "name", "light_1" }, { "light_radius", "64 64 64" } }));
+	edit.mapEntities.insert("light_1");
+	Click("Skip Specular");
+	const int changes = edit.Count("EntityChangeSpawnArgs");
+	Click("#CLOSE");
+	EXPECT_FALSE(Editor().IsShown());
+	EXPECT_EQ(com_editors & EDITOR_LIGHT, 0);
+	EXPECT_EQ(edit.Count("EntityChangeSpawnArgs"), changes) << "nothing put back";
+	EXPECT_STREQ(edit.live.GetString("nospecular"), "1");
+	EXPECT_EQ(edit.Count("MapCopyDictToEntity"), 0);
+	EXPECT_EQ(edit.Count("MapSave(null)"), 0);
+}
+
 TEST_F(LightEditorWindow, SaveWritesOnlyLightsTheMapHoldsAndSavesTheMapAlways) {
 	const struct {
 		bool named;
@@ -337,6 +353,45 @@ TEST(LightEditor, TextureListHoldsLightAndFogMaterialsWithRealImagesSorted) {
 		EXPECT_EQ(editor.currentTextureIndex, 3);
 		ASSERT_NE(editor.currentTexture, nullptr);
 		EXPECT_FALSE(editor.currentTexture->defaulted);
+
+		// Chosen in the window's combo: the entity takes it at once, with its preview.
+		zxHeadlessImGui ui;
+		zxRecordingGameEdit edit;
+		zxGameEdit *savedGameEdit = gameEdit;
+		gameEdit = &edit;
+		char token = 0;
+		editor.Init(&args, reinterpret_cast<zxEntity *>(&token));
+		editor.ShowIt(true);
+		const auto draw = [&editor] {
+			if (editor.IsShown()) {
+				editor.Draw();
+			}
+		};
+		ui.Frames(2, draw);
+		ImGuiWindow *window = zxHeadlessImGui::Window("###LightEditor");
+		ASSERT_NE(window, nullptr);
+		auto items = ui.Scan(window, draw, 4.0f);
+		ASSERT_NE(items.find(zxHeadlessImGui::Id(window, "Texture")), items.end());
+		ui.Click(items[zxHeadlessImGui::Id(window, "Texture")], draw);
+		// The list's first frame only measures it.
+		ui.Frames(2, draw);
+		ImGuiWindow *list = zxHeadlessImGui::Window("##Combo_00");
+		ASSERT_NE(list, nullptr);
+		std::vector<ImVec2> entries;
+		for (const auto &item : ui.Scan(list, draw, 4.0f)) {
+			entries.push_back(item.second);
+		}
+		std::sort(entries.begin(), entries.end(), [](const ImVec2 &a, const ImVec2 &b) { return a.y < b.y; });
+		ASSERT_EQ(entries.size(), 5u) << "<No Texture> and the four names";
+		ui.Click(entries[1], draw);
+		EXPECT_STREQ(editor.cur.strTexture.c_str(), "fogs/thick");
+		EXPECT_EQ(editor.currentTextureIndex, 1);
+		ASSERT_NE(editor.currentTexture, nullptr);
+		EXPECT_STREQ(editor.currentTexture->imgName.c_str(), "fogs/thick");
+		ASSERT_NE(edit.Last("EntityChangeSpawnArgs"), nullptr);
+		EXPECT_STREQ(edit.Last("EntityChangeSpawnArgs")->dict.GetString("texture"), "fogs/thick");
+		editor.ShowIt(false);
+		gameEdit = savedGameEdit;
 
 		// A texture that is not in the list leaves the choice at none and keeps the name.
 		const zxDict other = Dict({ { "texture", "lights/absent" } });
