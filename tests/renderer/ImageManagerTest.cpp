@@ -17,23 +17,9 @@
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/ImageUploadSupport.h"
 #include "tests/support/CountingQgl.h"
+#include "tests/support/TinyTga.h"
 
 namespace {
-
-// A 2 x 2 uncompressed 32-bit Targa file, rows from the top.
-std::string Tga2x2(byte shade) {
-	std::string f(18, '\0');
-	f[2] = 2;
-	f[12] = 2;
-	f[14] = 2;
-	f[16] = 32;
-	f[17] = 0x20;
-	for (int i = 0; i < 4; i++) {
-		f += std::string{ static_cast<char>(shade), static_cast<char>(shade), static_cast<char>(shade),
-						  static_cast<char>(255) };
-	}
-	return f;
-}
 
 class zxSpySession : public zxSession {
 public:
@@ -190,7 +176,7 @@ using ImageManagerReconcileTest = ImageManagerTest;
 
 TEST_F(ImageManagerReconcileTest, MoreQualityUpdatesAndReloadsLessChangesNothing) {
 	cvars.Set("decl_show", "1");
-	fs.AddFile("textures/r.tga", Tga2x2(40));
+	fs.AddFile("textures/r.tga", zxTga2x2(40));
 	zxImage *r = File("textures/r", TF_DEFAULT, true, TR_REPEAT, TD_DIFFUSE);
 	EXPECT_NE(Printed().find("2x2 textures/r\n"), std::string::npos) << Printed();
 	EXPECT_TRUE(r->referencedOutsideLevelLoad);
@@ -222,7 +208,7 @@ TEST_F(ImageManagerReconcileTest, MoreQualityUpdatesAndReloadsLessChangesNothing
 TEST_F(ImageManagerReconcileTest, WithoutPreloadImagesWaitForTheirFirstBind) {
 	cvars.Set("decl_show", "1");
 	cvars.Set("image_preload", "0");
-	fs.AddFile("textures/p.tga", Tga2x2(9));
+	fs.AddFile("textures/p.tga", zxTga2x2(9));
 	zxImage *p = File("textures/p");
 	EXPECT_EQ(Printed(), "textures/p\n");
 	EXPECT_EQ(p->texnum, zxImage::TEXTURE_NOT_LOADED);
@@ -313,10 +299,10 @@ TEST_F(ImageManagerLevelLoadTest, PurgedKeptAndLoadedWithTheLoadingScreenEverySi
 	zxSession *savedSession = session;
 	session = &spy;
 	WatchDeletes();
-	fs.AddFile("lvl/outside.tga", Tga2x2(1));
+	fs.AddFile("lvl/outside.tga", zxTga2x2(1));
 	zxImage *outside = File("lvl/outside");
 	for (int i = 0; i < 20; i++) {
-		fs.AddFile(va("lvl/n%d.tga", i), Tga2x2(static_cast<byte>(i)));
+		fs.AddFile(va("lvl/n%d.tga", i), zxTga2x2(static_cast<byte>(i)));
 	}
 	// A missing file: defaulted onto the default texture, which its purge must leave.
 	zxImage *missing = File("lvl/missing");
@@ -378,7 +364,7 @@ TEST_F(ImageManagerLevelLoadTest, PurgedKeptAndLoadedWithTheLoadingScreenEverySi
 
 TEST_F(ImageManagerLevelLoadTest, PurgeAllAtTheStartAndShutdownClearsTheChains) {
 	cvars.Set("com_purgeAll", "1");
-	fs.AddFile("lvl/p.tga", Tga2x2(1));
+	fs.AddFile("lvl/p.tga", zxTga2x2(1));
 	zxImage *p = File("lvl/p");
 	globalImages->BeginLevelLoad();
 	EXPECT_EQ(p->texnum, zxImage::TEXTURE_NOT_LOADED);
@@ -399,8 +385,8 @@ using ImageManagerReloadTest = ImageManagerTest;
 
 TEST_F(ImageManagerReloadTest, ReloadByTimestampAndTheCommandsWords) {
 	cvars.Set("developer", "1");
-	fs.AddFile("textures/t.tga", Tga2x2(10), 100);
-	fs.AddFile("textures/u.tga", Tga2x2(20), 100);
+	fs.AddFile("textures/t.tga", zxTga2x2(10), 100);
+	fs.AddFile("textures/u.tga", zxTga2x2(20), 100);
 	zxImage *t = File("textures/t");
 	zxImage *u = File("textures/u");
 	EXPECT_EQ(t->timestamp, 100);
@@ -410,7 +396,7 @@ TEST_F(ImageManagerReloadTest, ReloadByTimestampAndTheCommandsWords) {
 	// Built-ins are always regenerated.
 	EXPECT_NE(Printed().find("regenerating '_white'.\n"), std::string::npos) << Printed();
 
-	fs.AddFile("textures/u.tga", Tga2x2(30), 200);
+	fs.AddFile("textures/u.tga", zxTga2x2(30), 200);
 	TestCommon().Reset();
 	R_ReloadImages_f(zxCmdArgs("reloadImages", false));
 	EXPECT_EQ(Printed().find("reloading textures/t.\n"), std::string::npos) << Printed();

@@ -1,0 +1,84 @@
+// One headless Dear ImGui frame with the light editor open on a point light
+// (BM_LightEditorFrame), against the same context's frame with nothing drawn
+// (BM_EmptyImGuiFrame): what the editor's window costs the client each frame it is shown.
+
+#include <imgui.h>
+
+#include "bench/BenchSupport.h"
+#include "tools/imgui/lighteditor/LightEditor.h"
+#include "zxlib/Dict.h"
+
+namespace {
+
+// The context with its font atlas built, the editor open on a light with a centre, and
+// the layout of the first frames settled.
+struct Headless {
+	ImGuiContext *context;
+	Headless() {
+		context = ImGui::CreateContext();
+		ImGuiIO &io = ImGui::GetIO();
+		io.DisplaySize = ImVec2(1280.0f, 800.0f);
+		io.IniFilename = nullptr;
+		io.DeltaTime = 1.0f / 60.0f;
+		unsigned char *pixels = nullptr;
+		int width = 0, height = 0;
+		io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+		zxDict args;
+		args.Set("name", "light_1");
+		args.Set("origin", "64 32 96");
+		args.Set("light_radius", "300 300 200");
+		args.Set("light_center", "0 0 16");
+		args.Set("_color", "1 0.8 0.6");
+		ImGuiTools::LightEditor &editor = ImGuiTools::LightEditor::Instance();
+		// A list of light materials as a map's would be; with one, the editor loads none.
+		for (int i = 0; i < 16; i++) {
+			editor.textureNames.Append(va("lights/bench%02d", i));
+		}
+		editor.ShowIt(true);
+		editor.Init(&args, nullptr);
+		for (int i = 0; i < 3; i++) {
+			ImGui::NewFrame();
+			editor.Draw();
+			ImGui::Render();
+		}
+		zxBench::AtShutdown([this] {
+			ImGuiTools::LightEditor::Instance().Reset();
+			ImGuiTools::LightEditor::Instance().textureNames.Clear();
+			ImGui::DestroyContext(context);
+		});
+	}
+};
+
+void Start() {
+	static Headless headless;
+}
+
+void BM_LightEditorFrame(benchmark::State &state) {
+	Start();
+	ImGuiTools::LightEditor &editor = ImGuiTools::LightEditor::Instance();
+	int vertices = 0;
+	for (auto _ : state) {
+		ImGui::NewFrame();
+		editor.Draw();
+		ImGui::Render();
+		vertices += ImGui::GetDrawData()->TotalVtxCount;
+	}
+	benchmark::DoNotOptimize(vertices);
+}
+
+void BM_EmptyImGuiFrame(benchmark::State &state) {
+	Start();
+	int vertices = 0;
+	for (auto _ : state) {
+		ImGui::NewFrame();
+		ImGui::Render();
+		vertices += ImGui::GetDrawData()->TotalVtxCount;
+	}
+	benchmark::DoNotOptimize(vertices);
+}
+
+} // namespace
+
+BENCHMARK(BM_LightEditorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyImGuiFrame)->Unit(benchmark::kMicrosecond);
+NORV_BENCH_RATIO(BM_LightEditorFrame, BM_EmptyImGuiFrame);
