@@ -5,6 +5,7 @@
 
 #include "game/GameDecls.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "zxlib/Dict.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/Lib.h"
+#include "zxlib/MapFile.h"
 
 // The module's own globals of the names the engine's headers declare; its core library
 // and its variable declarations reach the engine through them.
@@ -303,7 +305,16 @@ void zxGameLocal::SpawnPlayer(int clientNum) {
 }
 
 gameReturn_t zxGameLocal::RunFrame(const usercmd_t *clientCmds, int activeEditors) {
-	return world.RunFrame(clientCmds);
+	const gameReturn_t ret = world.RunFrame(clientCmds);
+	const zxGamePlayer *player = world.Player(0);
+	if (g_editEntityMode.GetInteger() == 1 && player != nullptr && player->attackPressed) {
+		if (zxGameEntity *light = world.LightInView(0)) {
+			world.Selection().Clear();
+			world.Selection().Append(light);
+			common->InitTool(EDITOR_LIGHT, &light->spawnArgs);
+		}
+	}
+	return ret;
 }
 
 bool zxGameLocal::Draw(int clientNum) {
@@ -498,4 +509,146 @@ void zxGameLocal::GetClientStats(int clientNum, char *data, const int len) {
 
 void zxGameLocal::GetMapLoadingGUI(char gui[256]) {
 	gui[0] = '\0';
+}
+
+// [SECTION] What the tools ask
+
+void Game_MergeSpawnArgs(zxDict &to, const zxDict &from) {
+	for (int i = 0; i < from.GetNumKeyVals(); i++) {
+		const zxKeyValue *kv = from.GetKeyVal(i);
+		if (kv->GetValue().Length() == 0) {
+			to.Delete(kv->GetKey().c_str());
+		} else {
+			to.Set(kv->GetKey().c_str(), kv->GetValue().c_str());
+		}
+	}
+}
+
+// The running map; null before the game starts.
+static zxGameWorld *EditWorld() {
+	return theGame != nullptr ? &theGame->World() : nullptr;
+}
+
+static zxGameEntity *LiveEntity(zxEntity *ent) {
+	zxGameWorld *world = EditWorld();
+	return world != nullptr && ent != nullptr ? world->Live(ent) : nullptr;
+}
+
+static zxEntity *AsEntity(zxGameEntity *ent) {
+	return reinterpret_cast<zxEntity *>(ent);
+}
+
+void zxGameEditLocal::ClearEntitySelection() {
+	if (zxGameWorld *world = EditWorld()) {
+		world->Selection().Clear();
+	}
+}
+
+int zxGameEditLocal::GetSelectedEntities(zxEntity *list[], int max) {
+	zxGameWorld *world = EditWorld();
+	if (world == nullptr || list == nullptr) {
+		return 0;
+	}
+	int count = 0;
+	for (zxGameEntity *ent : world->Selection()) {
+		if (count >= max) {
+			break;
+		}
+		list[count++] = AsEntity(ent);
+	}
+	return count;
+}
+
+void zxGameEditLocal::AddSelectedEntity(zxEntity *ent) {
+	zxGameEntity *e = LiveEntity(ent);
+	if (e != nullptr && EditWorld()->Selection().FindIndex(e) < 0) {
+		EditWorld()->Selection().Append(e);
+	}
+}
+
+zxEntity *zxGameEditLocal::FindEntity(const char *name) {
+	zxGameWorld *world = EditWorld();
+	return world != nullptr ? AsEntity(world->FindEntity(name)) : nullptr;
+}
+
+const char *zxGameEditLocal::GetUniqueEntityName(const char *classname) {
+	zxGameWorld *world = EditWorld();
+	const char *base = classname != nullptr && classname[0] != '\0' ? classname : "entity";
+	for (int n = 1;; n++) {
+		uniqueName = va("%s_%d", base, n);
+		const bool inWorld = world != nullptr && world->FindEntity(uniqueName.c_str()) != nullptr;
+		const bool inMap = world != nullptr && world->Map() != nullptr &&
+						   world->Map()->FindEntity(uniqueName.c_str()) != nullptr;
+		if (!inWorld && !inMap) {
+			return uniqueName.c_str();
+		}
+	}
+}
+
+void zxGameEditLocal::EntityGetOrigin(zxEntity *ent, zxVec3 &origin) {
+	if (const zxGameEntity *e = LiveEntity(ent)) {
+		origin = e->origin;
+	}
+}
+
+const zxDict *zxGameEditLocal::EntityGetSpawnArgs(zxEntity *ent) {
+	const zxGameEntity *e = LiveEntity(ent);
+	return e != nullptr ? &e->spawnArgs : nullptr;
+}
+
+void zxGameEditLocal::EntityChangeSpawnArgs(zxEntity *ent, const zxDict *args) {
+	zxGameEntity *e = LiveEntity(ent);
+	if (e != nullptr && args != nullptr) {
+		Game_MergeSpawnArgs(e->spawnArgs, *args);
+	}
+}
+
+void zxGameEditLocal::EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) {
+	zxGameEntity *e = LiveEntity(ent);
+	if (e == nullptr) {
+		return;
+	}
+	if (dict != nullptr) {
+		Game_MergeSpawnArgs(e->spawnArgs, *dict);
+	}
+	EditWorld()->UpdateEntity(*e);
+}
+
+void zxGameEditLocal::MapCopyDictToEntity(const char *name, const zxDict *dict) {
+	zxGameWorld *world = EditWorld();
+	if (world == nullptr || world->Map() == nullptr || name == nullptr || name[0] == '\0' || dict == nullptr) {
+		return;
+	}
+	if (zxMapEntity *ent = world->Map()->FindEntity(name)) {
+		Game_MergeSpawnArgs(ent->epairs, *dict);
+	}
+}
+
+bool zxGameEditLocal::MapSave(const char *path) {
+	zxGameWorld *world = EditWorld();
+	zxMapFile *map = world != nullptr ? world->Map() : nullptr;
+	if (map == nullptr) {
+		common->Warning("MapSave: no map is loaded");
+		return false;
+	}
+	zxStr target = path != nullptr && path[0] != '\0' ? path : world->MapName();
+	target.SetFileExtension(".map");
+	// Beside the map, so that the rename stays on its file system and replaces it whole.
+	// The writer puts its extension in place of the map's.
+	const zxStr temporary = target + ".tmp";
+	if (!map->Write(target.c_str(), ".map.tmp")) {
+		common->Warning("MapSave: %s could not be written; it is left as it was", target.c_str());
+		return false;
+	}
+	const zxStr temporaryPath = fileSystem->RelativePathToOSPath(temporary.c_str(), "fs_devpath");
+	const zxStr targetPath = fileSystem->RelativePathToOSPath(target.c_str(), "fs_devpath");
+	if (temporaryPath.IsEmpty() || targetPath.IsEmpty() || rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
+		if (!temporaryPath.IsEmpty()) {
+			remove(temporaryPath.c_str());
+		}
+		common->Warning("MapSave: %s could not be replaced; it is left as it was", target.c_str());
+		return false;
+	}
+	fileSystem->ClearDirCache();
+	return true;
 }

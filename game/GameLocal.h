@@ -46,6 +46,8 @@ public:
 	// Finds the media the dictionary's keys name.
 	void CacheDictionaryMedia(const zxDict *dict) override;
 	void SpawnPlayer(int clientNum) override;
+	// While g_editEntityMode is 1, an attack of the local player picks the light in its view:
+	// it becomes the selection and the engine's light editor opens on it.
 	gameReturn_t RunFrame(const usercmd_t *clientCmds, int activeEditors) override;
 	// The client's view from its player's eyes.
 	bool Draw(int clientNum) override;
@@ -97,6 +99,8 @@ public:
 	// "client %d: origin %.1f %.1f %.1f" per player in game.
 	void ListPlayers() const;
 
+	zxGameWorld &World() { return world; }
+
 private:
 	// "maps/NAME." and each type's "fileExtension", for the map's geometry; missing ones are
 	// passed over.
@@ -120,7 +124,8 @@ enum gameReliableMessage_t {
 // The key/value pairs of the entity definition name; false when there is none.
 bool Game_EntityDefDict(const char *name, zxDict &dict);
 
-// What the tools ask of our game.
+// What the tools ask of our game, over the running map. An entity the tools hold is one of
+// the map's zxGameEntity; one no longer in the map is answered as none.
 class zxGameEditLocal : public zxGameEditNone {
 public:
 	void ParseSpawnArgsToRenderLight(const zxDict *args, renderLight_t *renderLight) override {
@@ -130,6 +135,30 @@ public:
 		Game_ParseSpawnArgsToRenderEntity(*args, *renderEntity);
 	}
 	const zxDict *FindEntityDefDict(const char *name, bool makeDefault) override;
+
+	void ClearEntitySelection() override;
+	int GetSelectedEntities(zxEntity *list[], int max) override;
+	void AddSelectedEntity(zxEntity *ent) override;
+	zxEntity *FindEntity(const char *name) override;
+	// classname_N of the lowest N from 1 that neither an entity nor the map's entities have.
+	const char *GetUniqueEntityName(const char *classname) override;
+	void EntityGetOrigin(zxEntity *ent, zxVec3 &origin) override;
+	const zxDict *EntityGetSpawnArgs(zxEntity *ent) override;
+	// An empty value removes the key.
+	void EntityChangeSpawnArgs(zxEntity *ent, const zxDict *args) override;
+	// With a dictionary, it is merged first; a light's render light follows.
+	void EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) override;
+	// Written through a temporary file renamed over the map; false, with a warning and the
+	// old file whole, when that fails.
+	bool MapSave(const char *path) override;
+	// An empty value removes the key; nothing when no map entity has the name.
+	void MapCopyDictToEntity(const char *name, const zxDict *dict) override;
+
+private:
+	zxStr uniqueName;
 };
+
+// Merges from into to: a key of empty value is removed.
+void Game_MergeSpawnArgs(zxDict &to, const zxDict &from);
 
 #endif

@@ -23,6 +23,7 @@ namespace {
 
 // The classes of the entities a map makes; the others are passed over.
 const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static" };
+const char *const LIGHT_SPAWNCLASS = "zxLight";
 
 const float WALK_SPEED = 320.0f; // units per second at a full move
 const float JUMP_SPEED = 270.0f;
@@ -78,20 +79,53 @@ void HashInt(uint32_t &hash, int32_t value) {
 
 } // namespace
 
+namespace {
+
+// The value of key, or null when it is missing or empty: the light editor clears a key by
+// writing it empty.
+const char *Given(const zxDict &args, const char *key) {
+	const char *value = args.GetString(key, "");
+	return value[0] != '\0' ? value : nullptr;
+}
+
+zxVec3 GivenVector(const zxDict &args, const char *key, const zxVec3 &fallback) {
+	return Given(args, key) ? args.GetVector(key) : fallback;
+}
+
+} // namespace
+
 void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light) {
 	memset(static_cast<void *>(&light), 0, sizeof(light));
-	light.pointLight = true;
-	light.origin = args.GetVector("origin", "0 0 0");
-	light.axis = args.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1");
-	light.lightRadius = args.GetVector("light_radius", "300 300 300");
-	light.lightCenter = args.GetVector("light_center", "0 0 0");
-	light.noShadows = args.GetBool("noshadows", "0");
-	light.noSpecular = args.GetBool("nospecular", "0");
-	const char *texture = args.GetString("texture", "");
-	if (texture[0] != '\0' && declManager != nullptr) {
-		light.shader = declManager->FindMaterial(texture);
+	light.origin = GivenVector(args, "origin", vec3_origin);
+	light.axis = Given(args, "rotation") ? args.GetMatrix("rotation") : mat3_identity;
+	if (Given(args, "light_right")) {
+		light.pointLight = false;
+		light.target = GivenVector(args, "light_target", vec3_origin);
+		light.right = args.GetVector("light_right");
+		light.up = GivenVector(args, "light_up", vec3_origin);
+		light.start = GivenVector(args, "light_start", vec3_origin);
+		light.end = GivenVector(args, "light_end", light.target);
+	} else {
+		light.pointLight = true;
+		if (Given(args, "light_radius")) {
+			light.lightRadius = args.GetVector("light_radius");
+		} else {
+			// The old single radius; 0 or none is the default size.
+			const float radius = Given(args, "light") ? args.GetFloat("light") : 0.0f;
+			const float r = radius > 0.0f ? radius : 300.0f;
+			light.lightRadius.Set(r, r, r);
+		}
+		light.lightCenter = GivenVector(args, "light_center", vec3_origin);
 	}
-	const zxVec3 color = args.GetVector("_color", "1 1 1");
+	light.parallel = Given(args, "parallel") && args.GetBool("parallel");
+	light.noShadows = Given(args, "noshadows") && args.GetBool("noshadows");
+	light.noSpecular = Given(args, "nospecular") && args.GetBool("nospecular");
+	if (const char *texture = Given(args, "texture")) {
+		if (declManager != nullptr) {
+			light.shader = declManager->FindMaterial(texture);
+		}
+	}
+	const zxVec3 color = GivenVector(args, "_color", zxVec3(1.0f, 1.0f, 1.0f));
 	light.shaderParms[0] = color[0];
 	light.shaderParms[1] = color[1];
 	light.shaderParms[2] = color[2];
@@ -110,17 +144,25 @@ void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entit
 	entity.shaderParms[3] = 1.0f;
 }
 
+zxGameWorld::~zxGameWorld() {
+	// The render world is the session's and may be gone by the time the module unloads.
+	renderWorld = nullptr;
+	Clear();
+}
+
 void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 	Clear();
-	zxMapFile map;
-	if (!map.Parse(name)) {
+	map = new zxMapFile;
+	if (!map->Parse(name)) {
+		delete map;
+		map = nullptr;
 		common->Error("couldn't load %s", name);
 	}
 	mapName = name;
-	mapCRC = map.GetGeometryCRC();
+	mapCRC = map->GetGeometryCRC();
 	renderWorld = world;
-	for (int i = 0; i < map.GetNumEntities(); i++) {
-		const zxDict &args = map.GetEntity(i)->epairs;
+	for (int i = 0; i < map->GetNumEntities(); i++) {
+		const zxDict &args = map->GetEntity(i)->epairs;
 		const char *classname = args.GetString("classname");
 		bool known = false;
 		for (const char *c : knownClasses) {
@@ -136,15 +178,22 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		// A map's unreadable origin stands at the world's.
 		const zxVec3 origin = args.GetVector("origin", "0 0 0");
 		ent->origin = IsFinite(origin) ? origin : vec3_origin;
+		if (ent->classname == "light" && !ent->spawnArgs.FindKey("spawnclass")) {
+			// What the tools know our lights by; the map file does not carry it.
+			ent->spawnArgs.Set("spawnclass", LIGHT_SPAWNCLASS);
+		}
 		entities.Append(ent);
 	}
 	// The render world, loaded by now, takes the portals the map places with entities.
 	if (renderWorld != nullptr) {
-		renderWorld->RegisterGamePortals(&map);
+		renderWorld->RegisterGamePortals(map);
+	}
+	for (zxGameEntity *ent : entities) {
+		UpdateEntity(*ent);
 	}
 	worldBottom = 0.0f;
 	if (collisionModelManager) {
-		collisionModelManager->LoadMap(&map);
+		collisionModelManager->LoadMap(map);
 		zxBounds bounds;
 		if (collisionModelManager->GetModelBounds(0, bounds) && std::isfinite(bounds[0].z)) {
 			worldBottom = bounds[0].z;
@@ -153,7 +202,15 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 }
 
 void zxGameWorld::Clear() {
+	for (zxGameEntity *ent : entities) {
+		if (ent->lightDef >= 0 && renderWorld != nullptr) {
+			renderWorld->FreeLightDef(ent->lightDef);
+		}
+	}
+	selection.Clear();
 	entities.DeleteContents(true);
+	delete map;
+	map = nullptr;
 	for (zxGamePlayer &p : players) {
 		p = zxGamePlayer();
 	}
@@ -246,7 +303,11 @@ gameReturn_t zxGameWorld::RunFrame(const usercmd_t *cmds) {
 		}
 		usercmd_t none;
 		memset(&none, 0, sizeof(none));
-		MovePlayer(p, cmds ? cmds[i] : none);
+		const usercmd_t &cmd = cmds ? cmds[i] : none;
+		const bool attack = (cmd.buttons & BUTTON_ATTACK) != 0;
+		p.attackPressed = attack && !p.attackHeld;
+		p.attackHeld = attack;
+		MovePlayer(p, cmd);
 		if (!p.diedSent && p.origin.z < worldBottom - FALL_MARGIN) {
 			p.diedSent = true;
 			zxStr::Copynz(ret.sessionCommand, "died", sizeof(ret.sessionCommand));
@@ -367,6 +428,72 @@ bool zxGameWorld::Draw(int clientNum) {
 	view.time = time;
 	renderWorld->RenderScene(&view);
 	return true;
+}
+
+// [SECTION] What the tools reach
+
+zxGameEntity *zxGameWorld::Live(const void *ent) const {
+	for (zxGameEntity *e : entities) {
+		if (e == ent) {
+			return e;
+		}
+	}
+	return nullptr;
+}
+
+zxGameEntity *zxGameWorld::FindEntity(const char *name) const {
+	if (name == nullptr || name[0] == '\0') {
+		return nullptr;
+	}
+	for (zxGameEntity *e : entities) {
+		if (zxStr::Icmp(e->spawnArgs.GetString("name"), name) == 0) {
+			return e;
+		}
+	}
+	return nullptr;
+}
+
+void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
+	const zxVec3 origin = ent.spawnArgs.GetVector("origin", "0 0 0");
+	ent.origin = IsFinite(origin) ? origin : vec3_origin;
+	if (ent.classname != "light" || renderWorld == nullptr) {
+		return;
+	}
+	renderLight_t light;
+	Game_ParseSpawnArgsToRenderLight(ent.spawnArgs, light);
+	light.origin = ent.origin;
+	if (ent.lightDef < 0) {
+		ent.lightDef = renderWorld->AddLightDef(&light);
+	} else {
+		renderWorld->UpdateLightDef(ent.lightDef, &light);
+	}
+}
+
+zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
+	const zxGamePlayer *p = Player(clientNum);
+	if (p == nullptr) {
+		return nullptr;
+	}
+	const zxVec3 eye = p->origin + zxVec3(0.0f, 0.0f, EYE_HEIGHT);
+	const zxVec3 forward = p->viewAngles.ToForward();
+	zxGameEntity *best = nullptr;
+	float bestDistance = PICK_RADIUS;
+	for (zxGameEntity *e : entities) {
+		if (e->classname != "light") {
+			continue;
+		}
+		const zxVec3 toLight = e->origin - eye;
+		const float along = toLight * forward;
+		if (along <= 0.0f) {
+			continue;
+		}
+		const float off = (toLight - forward * along).Length();
+		if (off <= bestDistance) {
+			best = e;
+			bestDistance = off;
+		}
+	}
+	return best;
 }
 
 // [SECTION] Saved games

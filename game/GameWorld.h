@@ -13,20 +13,24 @@
 
 class zxRenderWorld;
 class zxFile;
+class zxMapFile;
 
 const int MAX_GAME_CLIENTS = 32;
 // Every game frame advances the game time by this much, whatever the session's clock did.
 const int GAME_FRAME_MSEC = 16;
 
-// An entity of the map: its class and spawn arguments, and no behaviour yet.
+// An entity of the map: its class and spawn arguments; a light shows its render light.
 struct zxGameEntity {
 	zxStr classname;
 	zxDict spawnArgs;
 	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
+	int lightDef = -1;                         // the render world's handle of a light's light
 };
 
 struct zxGamePlayer {
 	bool spawned = false;
+	bool attackHeld = false;    // BUTTON_ATTACK in the last command
+	bool attackPressed = false; // BUTTON_ATTACK in this frame's command and not in the last
 	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f);
 	zxVec3 velocity = zxVec3(0.0f, 0.0f, 0.0f);
 	zxAngles viewAngles = zxAngles(0.0f, 0.0f, 0.0f);
@@ -36,9 +40,12 @@ struct zxGamePlayer {
 	int health = 0;
 };
 
-// The point light an entity of these spawn arguments makes: "origin", "rotation",
-// "light_radius" (default 300 on every axis), "light_center", "noshadows", "nospecular",
-// the material "texture" (the renderer's default light when empty) and the colour "_color".
+// The light an entity of these spawn arguments makes, a key of empty value counting as
+// missing: projected from "light_target", "light_right" and "light_up" (with "light_start",
+// default the origin, and "light_end", default the target) when "light_right" is given, else
+// a point light of "light_radius", or of "light" on every axis, or of 300; "parallel",
+// "light_center", "origin", "rotation", "noshadows", "nospecular", the material "texture"
+// (the renderer's default light when missing) and the colour "_color".
 void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light);
 // The model ("model", found through the render model manager), origin and colour of a
 // spawned entity; the rest of the entity is left as it is.
@@ -49,12 +56,12 @@ public:
 	zxGameWorld() = default;
 	zxGameWorld(const zxGameWorld &) = delete;
 	zxGameWorld &operator=(const zxGameWorld &) = delete;
-	~zxGameWorld() { Clear(); }
+	~zxGameWorld();
 
-	// Reads mapName ("maps/NAME.map") and hands it to the collision model; a map that does
-	// not read is an error.
+	// Reads mapName ("maps/NAME.map"), keeps it for the tools, hands it to the collision
+	// model and adds the lights' render lights; a map that does not read is an error.
 	void Load(const char *mapName, zxRenderWorld *renderWorld);
-	// Frees the entities and the players.
+	// Frees the entities, their render lights, the players and the map.
 	void Clear();
 	// At the first info_player_start (or the origin, with a warning).
 	void SpawnPlayer(int clientNum);
@@ -80,6 +87,25 @@ public:
 	int NumEntities() const { return entities.Num(); }
 	const zxGamePlayer *Player(int clientNum) const;
 
+	// [SECTION] What the tools reach
+
+	const zxList<zxGameEntity *> &Entities() const { return entities; }
+	// ent when it is one of the map's entities now, else null: the tools may hold a pointer
+	// past the map it came from.
+	zxGameEntity *Live(const void *ent) const;
+	zxGameEntity *FindEntity(const char *name) const;
+	// Adds or updates the render light of a light from its spawn arguments, and its origin.
+	void UpdateEntity(zxGameEntity &ent);
+	// The light whose origin lies nearest the client's view ray, in front of its eyes and
+	// within PICK_RADIUS of the ray; null when none does.
+	zxGameEntity *LightInView(int clientNum) const;
+	// The map as loaded and since edited; null when none is loaded.
+	zxMapFile *Map() const { return map; }
+	const char *MapName() const { return mapName.c_str(); }
+	zxList<zxGameEntity *> &Selection() { return selection; }
+
+	static constexpr float PICK_RADIUS = 24.0f;
+
 private:
 	void MovePlayer(zxGamePlayer &player, const usercmd_t &cmd);
 	// Moves along the velocity for one frame, sliding along what it hits.
@@ -88,6 +114,8 @@ private:
 
 	zxStr mapName;
 	zxList<zxGameEntity *> entities;
+	zxList<zxGameEntity *> selection;
+	zxMapFile *map = nullptr;
 	zxGamePlayer players[MAX_GAME_CLIENTS];
 	zxRenderWorld *renderWorld = nullptr;
 	float worldBottom = 0.0f; // the lowest point of the world model

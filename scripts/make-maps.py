@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the project's maps and the map compiler's fixtures, and counts a map's planes.
 
-    make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map, tworooms.map and
-                                      the navigation maps gap, stairs, ledge, barrier, pool,
+    make-maps.py [BASEDIR]            the shipped maps: BASEDIR/maps/box.map, tworooms.map,
+                                      lightroom.map and the navigation maps gap, stairs, ledge, barrier, pool,
                                       obstacle and patchramp (BASEDIR defaults to the source
                                       tree's base/)
     make-maps.py --fixtures OUTDIR    every fixture and the shipped maps into OUTDIR/maps/, their
@@ -384,6 +384,18 @@ def inline_map():
     return map_text([world(shell((0, 0, 0), (256, 256, 128))), player((64, 64, 24)), ent])
 
 
+def lightroom_map():
+    """The light editor's room: the player looks along +x at light_1, which hangs at its eye
+    height (64) 256 units ahead and lights the floor; light_2 lights a top corner alone."""
+    return map_text([world(shell((0, 0, 0), (512, 512, 256))),
+                     entity([("classname", "info_player_start"), ("name", "player_1"), ("origin", "64 256 0"),
+                             ("angle", "0")]),
+                     entity([("classname", "light"), ("name", "light_1"), ("origin", "320 256 64"),
+                             ("light_radius", "320 320 320"), ("_color", "1 1 1")]),
+                     entity([("classname", "light"), ("name", "light_2"), ("origin", "448 448 224"),
+                             ("light_radius", "96 96 96"), ("_color", "0.5 0.5 1")])])
+
+
 def lights_map(n):
     """The box lit by n overlapping lights over the middle of its floor."""
     lights = [light("light_%d" % k, (100 + k * 2, 128, 32), 64) for k in range(n)]
@@ -695,6 +707,7 @@ def main(argv):
         maps["rooms4"] = rooms_map(4)
         maps["box"] = box_map()
         maps["tworooms"] = tworooms_map()
+        maps["lightroom"] = lightroom_map()
         lines = []
         for name in sorted(maps):
             path = os.path.join(out, "maps", name + ".map")
@@ -722,6 +735,7 @@ def main(argv):
     base = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "base")
     write(os.path.join(base, "maps", "box.map"), box_map())
     write(os.path.join(base, "maps", "tworooms.map"), tworooms_map())
+    write(os.path.join(base, "maps", "lightroom.map"), lightroom_map())
     for name, make in NAVIGATION_MAPS.items():
         write(os.path.join(base, "maps", name + ".map"), make())
     return 0

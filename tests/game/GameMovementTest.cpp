@@ -14,6 +14,7 @@
 #include "framework/FileSystem.h"
 #include "renderer/Material.h"
 #include "renderer/RenderWorld.h"
+#include "tests/game/GameModuleSuite.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
@@ -59,26 +60,13 @@ protected:
 	// One file system for the run: the module keeps the pointer it was loaded with.
 	static void SetUpTestSuite() {
 		fs = new zxTestFileSystem;
-		fileSystem = fs;
-		zxLib::fileSystem = fs;
-		for (const char *m : { "materials/tracemodel.mtr", "materials/box.mtr" }) {
-			fs->AddFile(m, ReadDisk(std::string(NORV_SOURCE_ROOT "base/") + m));
-		}
 		for (const char *f : { "maps/box.map", "maps/box.proc" }) {
 			fs->AddFile(f, ReadDisk(std::string(NORV_BOX_MAPS_DIR) + f));
 		}
-		declManagerLocal.Init();
+		StartGameModuleSuite(fs, { "materials/tracemodel.mtr", "materials/box.mtr" });
 		module = LoadGameModule(NORV_GAME_MODULE, &edit);
 	}
-	static void TearDownTestSuite() {
-		if (module) {
-			module->Shutdown();
-		}
-		declManagerLocal.Shutdown();
-		fileSystem = &TestFileSystem();
-		zxLib::fileSystem = &TestFileSystem();
-		delete fs;
-	}
+	static void TearDownTestSuite() { EndGameModuleSuite(module, fs); }
 
 	void SetUp() override {
 		ASSERT_NE(module, nullptr) << "game module " NORV_GAME_MODULE " did not load";
