@@ -624,6 +624,15 @@ void zxGameEditLocal::MapCopyDictToEntity(const char *name, const zxDict *dict) 
 	}
 }
 
+const zxDict *zxGameEditLocal::MapGetEntityDict(const char *name) {
+	zxGameWorld *world = EditWorld();
+	if (world == nullptr || world->Map() == nullptr || name == nullptr || name[0] == '\0') {
+		return nullptr;
+	}
+	const zxMapEntity *ent = world->Map()->FindEntity(name);
+	return ent != nullptr ? &ent->epairs : nullptr;
+}
+
 bool zxGameEditLocal::MapSave(const char *path) {
 	zxGameWorld *world = EditWorld();
 	zxMapFile *map = world != nullptr ? world->Map() : nullptr;

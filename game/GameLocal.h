@@ -150,6 +150,7 @@ public:
 	void EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) override;
 	// Written through a temporary file renamed over the map; false, with a warning and the
 	// old file whole, when that fails.
+	const zxDict *MapGetEntityDict(const char *name) override;
 	bool MapSave(const char *path) override;
 	// An empty value removes the key; nothing when no map entity has the name.
 	void MapCopyDictToEntity(const char *name, const zxDict *dict) override;

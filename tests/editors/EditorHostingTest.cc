@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/GameInterface.h"
 #include "sys/ImGuiHooks.h"
+#include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/TestHost.h"
 #include "tests/window/ImGuiTestSupport.h"
 #include "tools/edit_stub.h"
@@ -75,6 +77,8 @@ protected:
 	void SetUp() override {
 		zxImGuiWindowTest::SetUp();
 		Start();
+		// The light editor lists the light materials when it first opens.
+		decls.reset(new zxRunningDecls());
 		savedGameEdit = gameEdit;
 		gameEdit = &game;
 		com_editors = 0;
@@ -82,6 +86,7 @@ protected:
 	}
 	void TearDown() override {
 		CloseAll();
+		decls.reset();
 		gameEdit = savedGameEdit;
 		zxImGuiWindowTest::TearDown();
 	}
@@ -89,6 +94,7 @@ protected:
 
 	zxSelectionGame game;
 	zxGameEdit *savedGameEdit = nullptr;
+	std::unique_ptr<zxRunningDecls> decls;
 };
 
 TEST_F(EditorHosting, InitToolOpensTheFirstEditorOfItsOrderOnThePickedEntity) {

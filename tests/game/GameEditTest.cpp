@@ -410,6 +410,10 @@ TEST_F(GameEdit, CopiedKeysAreSavedIntoTheMapAndTheRestStays) {
 	zxDict changes = Dict({ { "_color", "0.0000 0.0000 1.0000" }, { "light_center", "" }, { "noshadows", "1" } });
 	edit->MapCopyDictToEntity("light_1", &changes);
 	edit->MapCopyDictToEntity("nobody", &changes);
+	// The loaded map answers with the edit; a name it lacks with nothing.
+	ASSERT_NE(edit->MapGetEntityDict("light_1"), nullptr);
+	EXPECT_STREQ(edit->MapGetEntityDict("light_1")->GetString("noshadows"), "1");
+	EXPECT_EQ(edit->MapGetEntityDict("nobody"), nullptr);
 	EXPECT_EQ(OnDisk(), RoomMap()) << "edits stay in the loaded map until saved";
 	ASSERT_TRUE(edit->MapSave(nullptr));
 	EXPECT_FALSE(std::filesystem::exists(fs->Folder() + "/" + mapPath + ".tmp"));

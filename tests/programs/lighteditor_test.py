@@ -1,6 +1,6 @@
 """The light editor as a new user meets it: the client, under its own Xvfb, compiles and starts
 the shipped light room, "editLights" lets the player shoot the light in front of the start, the
-editor's window opens where imgui.ini places it, dragging the colour's green and blue to 0 turns
+editor's window opens where imgui.ini places it, typing 0 into the colour's green and blue turns
 the lit floor red, and "Save to .map" writes the new colour into the map with every other entity
 as it was."""
 
@@ -16,12 +16,12 @@ from programs_support import ScratchFolder, user_command
 
 WIDTH, HEIGHT = 1024, 768
 # The editor's place on the screen, away from the floor under the light.
-LAYOUT = "[Window][Light Editor###LightEditor]\nPos=0,0\nSize=420,560\nCollapsed=0\n\n"
+LAYOUT = "[Window][###LightEditor]\nPos=0,0\nSize=393,416\nCollapsed=0\n\n"
 # Points inside the editor's window (found on its screenshot at imgui_scale 1): the colour's
 # green and blue fields, and "Save to .map".
-GREEN_FIELD = (185, 331)
-BLUE_FIELD = (290, 331)
-SAVE_BUTTON = (50, 508)
+GREEN_FIELD = (126, 246)
+BLUE_FIELD = (196, 246)
+SAVE_BUTTON = (68, 396)
 # A part of the lit floor the window leaves free.
 FLOOR = (560, 600, 900, 760)
 
@@ -87,12 +87,13 @@ class LightEditorProgramTest(unittest.TestCase):
             shots = {name: os.path.join(home, name + ".png") for name in ("before", "open", "red")}
             steps = ["wait:1:lightroom-ready", "pause:6", "shot:" + shots["before"],
                      "click:%d:%d" % (WIDTH // 2, HEIGHT // 2), "pause:2", "shot:" + shots["open"],
-                     "drag:%d:%d:%d:%d" % (GREEN_FIELD + (GREEN_FIELD[0] - 400, GREEN_FIELD[1])), "pause:1",
-                     "drag:%d:%d:%d:%d" % (BLUE_FIELD + (BLUE_FIELD[0] - 400, BLUE_FIELD[1])), "pause:2",
+                     # Control and a click make a field take typed text.
+                     "ctrlclick:%d:%d" % GREEN_FIELD, "pause:0.5", "type:0", "key:Return", "pause:1",
+                     "ctrlclick:%d:%d" % BLUE_FIELD, "pause:0.5", "type:0", "key:Return", "pause:2",
                      "shot:" + shots["red"], "click:%d:%d" % SAVE_BUTTON, "pause:2", "key:F7"]
             cmd = user_command(
                 [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
-                 "1", "+set", "in_useGamepad", "0", "+bind", "F7", "quit", "+dmap", "lightroom", "+devmap",
+                 "1", "+set", "in_useGamepad", "0", "+set", "sensitivity", "0", "+bind", "F7", "quit", "+dmap", "lightroom", "+devmap",
                  "lightroom", "+wait", "30", "+editLights", "+echo", "lightroom-ready"],
                 env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
                      "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
@@ -101,6 +102,13 @@ class LightEditorProgramTest(unittest.TestCase):
             out = run.stdout + run.stderr
             self.assertEqual(run.returncode, 0, out)
             self.assertNotIn("menu_keys_driver:", out)
+            kept = os.environ.get("NORV_KEEP_SHOTS")
+            if kept:
+                with open(os.path.join(kept, "out.txt"), "w") as f:
+                    f.write(out)
+                for path in shots.values():
+                    if os.path.exists(path):
+                        shutil.copy(path, kept)
             for path in shots.values():
                 self.assertTrue(os.path.exists(path), out)
             # The window over the game.
@@ -116,6 +124,8 @@ class LightEditorProgramTest(unittest.TestCase):
                 shipped = entities(f.read())
             saved_path = os.path.join(save, "base", "maps", "lightroom.map")
             self.assertTrue(os.path.exists(saved_path), out)
+            if kept:
+                shutil.copy(saved_path, kept)
             with open(saved_path) as f:
                 saved = entities(f.read())
             self.assertEqual(len(saved), len(shipped))

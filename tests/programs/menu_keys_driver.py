@@ -4,7 +4,8 @@ has printed what the step waits for. Prints the client's output and exits with i
 
     menu_keys_driver.py STEPS -- CMD...
 STEPS is a list of "wait:COUNT:TEXT" (until TEXT has been printed COUNT times), "key:NAME",
-"pause:SECONDS", "click:X:Y" (a left click at that point of the window), "drag:X1:Y1:X2:Y2"
+"pause:SECONDS", "click:X:Y" (a left click at that point of the window; "ctrlclick:X:Y" with
+Control held), "type:TEXT" (the text typed), "drag:X1:Y1:X2:Y2"
 (the left button held from one point to the other) and "shot:PATH" (the screen into a picture,
 by ImageMagick's import), separated by commas."""
 import subprocess
@@ -65,11 +66,22 @@ def main():
                 subprocess.run(["xdotool", "key", arg])
             elif kind == "pause":
                 time.sleep(float(arg))
-            elif kind == "click":
+            elif kind in ("click", "ctrlclick"):
                 x, _, y = arg.partition(":")
                 subprocess.run(["xdotool", "mousemove", "--window", window, x, y])
                 time.sleep(0.2)
-                subprocess.run(["xdotool", "click", "1"])
+                if kind == "ctrlclick":
+                    subprocess.run(["xdotool", "keydown", "ctrl"])
+                    time.sleep(0.1)
+                # Held as long as a hand holds it: the game samples its buttons once a frame.
+                subprocess.run(["xdotool", "mousedown", "1"])
+                time.sleep(0.15)
+                subprocess.run(["xdotool", "mouseup", "1"])
+                if kind == "ctrlclick":
+                    time.sleep(0.1)
+                    subprocess.run(["xdotool", "keyup", "ctrl"])
+            elif kind == "type":
+                subprocess.run(["xdotool", "type", "--delay", "100", arg])
             elif kind == "drag":
                 x1, y1, x2, y2 = arg.split(":")
                 subprocess.run(["xdotool", "mousemove", "--window", window, x1, y1])
