@@ -189,7 +189,7 @@ void LightEditor::Init(const zxDict *spawnArgs, zxEntity *light) {
 	if (spawnArgs != nullptr) {
 		original.FromDict(spawnArgs);
 		cur = original;
-		if (gameEdit != nullptr) {
+		if (gameEdit != nullptr && light != nullptr) {
 			gameEdit->EntityGetOrigin(light, entityPos);
 		}
 		const zxKeyValue *nameKey = spawnArgs->FindKey("name");
