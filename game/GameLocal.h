@@ -148,8 +148,9 @@ public:
 	void EntityChangeSpawnArgs(zxEntity *ent, const zxDict *args) override;
 	// With a dictionary, it is merged first; a light's render light follows.
 	void EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) override;
-	// Written through a temporary file renamed over the map; false, with a warning and the
-	// old file whole, when that fails.
+	// Written by the map's entities' writer into a temporary file beside the map, renamed
+	// over it once it is on the disk whole; false, with a warning and the old file whole,
+	// when that fails.
 	bool MapSave(const char *path) override;
 	// An empty value removes the key; nothing when no map entity has the name.
 	void MapCopyDictToEntity(const char *name, const zxDict *dict) override;
