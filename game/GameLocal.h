@@ -15,7 +15,7 @@ class zxAASFile;
 // pointers, so that its declarations and prints reach the engine.
 void Game_SetImports(const gameImport_t &import);
 
-// A map of inert entities and a player per client moving through the collision model; the
+// A map of entities (lights lit) and a player per client moving through the collision model; the
 // rest answers a neutral value until the game it belongs to exists: Escape opens the main
 // menu, clients are admitted.
 class zxGameLocal : public zxGame {
