@@ -643,15 +643,29 @@ bool zxGameEditLocal::MapSave(const char *path) {
 	zxStr target = path != nullptr && path[0] != '\0' ? path : world->MapName();
 	target.SetFileExtension(".map");
 	// Beside the map, so that the rename stays on its file system and replaces it whole.
-	// The writer puts its extension in place of the map's.
 	const zxStr temporary = target + ".tmp";
-	if (!map->Write(target.c_str(), ".map.tmp")) {
+	zxFile *fp = fileSystem->OpenFileWrite(temporary.c_str(), "fs_devpath");
+	if (fp == nullptr) {
 		common->Warning("MapSave: %s could not be written; it is left as it was", target.c_str());
 		return false;
 	}
+	common->Printf("writing %s...\n", target.c_str());
+	fp->WriteFloatString("Version %f\n", static_cast<float>(CURRENT_MAP_VERSION));
+	for (int i = 0; i < map->GetNumEntities(); i++) {
+		map->GetEntity(i)->Write(fp, i);
+	}
+	const int length = fp->Tell();
+	fileSystem->CloseFile(fp);
+	// A full disk shows only when the close writes out the buffers: the file is measured
+	// where it landed before it takes the map's place.
 	const zxStr temporaryPath = fileSystem->RelativePathToOSPath(temporary.c_str(), "fs_devpath");
 	const zxStr targetPath = fileSystem->RelativePathToOSPath(target.c_str(), "fs_devpath");
-	if (temporaryPath.IsEmpty() || targetPath.IsEmpty() || rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
+	int written = -1;
+	if (zxFile *check = temporaryPath.IsEmpty() ? nullptr : fileSystem->OpenExplicitFileRead(temporaryPath.c_str())) {
+		written = check->Length();
+		fileSystem->CloseFile(check);
+	}
+	if (written != length || targetPath.IsEmpty() || rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
 		if (!temporaryPath.IsEmpty()) {
 			remove(temporaryPath.c_str());
 		}

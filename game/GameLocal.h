@@ -15,7 +15,7 @@ class zxAASFile;
 // pointers, so that its declarations and prints reach the engine.
 void Game_SetImports(const gameImport_t &import);
 
-// A map of inert entities and a player per client moving through the collision model; the
+// A map of entities (lights lit) and a player per client moving through the collision model; the
 // rest answers a neutral value until the game it belongs to exists: Escape opens the main
 // menu, clients are admitted.
 class zxGameLocal : public zxGame {
@@ -148,9 +148,11 @@ public:
 	void EntityChangeSpawnArgs(zxEntity *ent, const zxDict *args) override;
 	// With a dictionary, it is merged first; a light's render light follows.
 	void EntityUpdateChangeableSpawnArgs(zxEntity *ent, const zxDict *dict) override;
-	// Written through a temporary file renamed over the map; false, with a warning and the
-	// old file whole, when that fails.
+	// The loaded map's entity of that name, as edited; null when there is none.
 	const zxDict *MapGetEntityDict(const char *name) override;
+	// Written by the map's entities' writer into a temporary file beside the map, renamed
+	// over it once it is on the disk whole; false, with a warning and the old file whole,
+	// when that fails.
 	bool MapSave(const char *path) override;
 	// An empty value removes the key; nothing when no map entity has the name.
 	void MapCopyDictToEntity(const char *name, const zxDict *dict) override;

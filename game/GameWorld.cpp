@@ -77,10 +77,6 @@ void HashInt(uint32_t &hash, int32_t value) {
 	}
 }
 
-} // namespace
-
-namespace {
-
 // The value of key, or null when it is missing or empty: the light editor clears a key by
 // writing it empty.
 const char *Given(const zxDict &args, const char *key) {

@@ -1,8 +1,9 @@
 #ifndef NORV_GAME_GAMEWORLD_H
 #define NORV_GAME_GAMEWORLD_H
 
-// The running map of our game module: one inert entity per dictionary of the map file, and a
-// player per client, a box that walks, jumps and falls through the collision model's world.
+// The running map of our game module: one entity per dictionary of the map file, which does
+// nothing but a light's showing its render light, and a player per client, a box that walks,
+// jumps and falls through the collision model's world.
 
 #include "framework/GameInterface.h"
 #include "zxlib/Dict.h"

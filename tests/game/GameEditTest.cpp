@@ -71,9 +71,18 @@ public:
 	std::vector<zxDict> dicts;
 };
 
-// Writes can be refused, as a folder the user may not write to refuses them.
+// Writes can be refused, as a folder the user may not write to refuses them, or come out
+// short, as on a disk that fills.
 class RefusingFileSystem : public zxTestFileSystem {
 public:
+	void CloseFile(zxFile *f) override {
+		zxTestMemoryFile *tf = static_cast<zxTestMemoryFile *>(f);
+		const std::string written = tf != nullptr && tf->storeOnClose ? tf->fullPath : "";
+		zxTestFileSystem::CloseFile(f);
+		if (shortWrites && !written.empty()) {
+			std::filesystem::resize_file(written, std::filesystem::file_size(written) / 2);
+		}
+	}
 	zxFile *OpenFileWrite(const char *relativePath, const char *basePath) override {
 		return refuseWrites ? nullptr : zxTestFileSystem::OpenFileWrite(relativePath, basePath);
 	}
@@ -81,6 +90,7 @@ public:
 		return refuseWrites ? nullptr : zxTestFileSystem::OpenExplicitFileWrite(OSPath);
 	}
 	bool refuseWrites = false;
+	bool shortWrites = false;
 };
 
 std::string Entity(const std::vector<std::pair<std::string, std::string>> &keys, const std::string &body = "") {
@@ -164,6 +174,7 @@ protected:
 		tools->tools.clear();
 		tools->dicts.clear();
 		fs->refuseWrites = false;
+		fs->shortWrites = false;
 		cvarSystem->SetCVarInteger("g_editEntityMode", 0);
 	}
 	void TearDown() override {
@@ -458,9 +469,18 @@ TEST_F(GameEdit, ASaveThatCannotBeWrittenLeavesTheMapWhole) {
 	ASSERT_FALSE(tools->warnings.empty());
 	EXPECT_NE(tools->warnings.back().find("maps/room.map"), std::string::npos) << tools->warnings.back();
 
+	// Written short: the map stays, the short file goes.
+	fs->refuseWrites = false;
+	fs->shortWrites = true;
+	tools->warnings.clear();
+	EXPECT_FALSE(edit->MapSave(nullptr));
+	fs->shortWrites = false;
+	EXPECT_EQ(OnDisk(), RoomMap());
+	EXPECT_EQ(tools->warnings.size(), 1u);
+	EXPECT_FALSE(std::filesystem::exists(fs->Folder() + "/" + mapPath + ".tmp"));
+
 	// Written, but the map's place is taken by a folder: the rename fails, and the written
 	// file does not stay behind.
-	fs->refuseWrites = false;
 	const std::string osPath = fs->Folder() + "/" + mapPath;
 	std::filesystem::remove(osPath);
 	fs->AddDiskFile(mapPath + "/keep", "in the way");

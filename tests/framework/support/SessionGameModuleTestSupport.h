@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cm/CollisionModel.h"
+#include "renderer/RenderLocal.h"
 #include "tests/framework/support/SessionSaveGameTestSupport.h"
 #include "tests/support/LoadedGameModule.h"
 #include "tests/support/TestFileSystem.h"
@@ -17,6 +18,8 @@
 class zxSessionGameModuleTest : public zxSessionSaveGameTest {
 protected:
 	void SetUp() override {
+		// The module's lights are the render world's, whose light volumes are surfaces.
+		R_InitTriSurfData();
 		zxSessionSaveGameTest::SetUp();
 		zxDeclFiles files;
 		files["maps/box.map"] = ReadDisk(NORV_BOX_MAPS_DIR "maps/box.map");
@@ -40,6 +43,7 @@ protected:
 		collisionModelManager->FreeMap();
 		game = &module;
 		zxSessionSaveGameTest::TearDown();
+		R_ShutdownTriSurfData();
 	}
 	// The hashes of that many game tics.
 	std::vector<int> Tics(int count) {
