@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
