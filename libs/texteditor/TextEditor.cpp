@@ -2093,12 +2093,11 @@ void TextEditor::Render(const char *title, const ImVec2 &size, bool border) {
 	mWithinRender = true;
 	mTextChanged = false;
 	mCursorPositionChanged = false;
+	ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(mPalette[size_t(PaletteIndex::Background)]));
+	ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
 	// The input below pages and places the mouse by the advance: it must hold before the
 	// first frame's drawing measures it.
 	ComputeCharAdvance();
-
-	ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(mPalette[size_t(PaletteIndex::Background)]));
-	ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
 	if (!mIgnoreImGuiChild) {
 		ImGui::BeginChild(title, size, border,
 			ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysHorizontalScrollbar |

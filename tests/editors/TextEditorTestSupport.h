@@ -92,13 +92,7 @@ protected:
 		ImGui::SetNextWindowPos(ImVec2(0, 0));
 		ImGui::SetNextWindowSize(ImVec2(800, 600));
 		ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-		if (beforeEditor) {
-			beforeEditor();
-		}
 		editor.Render("editor", ImVec2(0, childHeight));
-		if (afterEditor) {
-			afterEditor();
-		}
 		ImGui::End();
 		ImGui::Render();
 	}
@@ -145,8 +139,6 @@ protected:
 	ImGuiContext *context = nullptr;
 	float fontPixels = 0.0f;
 	float childHeight = 420.0f;
-	std::function<void()> beforeEditor;
-	std::function<void()> afterEditor;
 };
 
 // The editor's text set and every line coloured.
