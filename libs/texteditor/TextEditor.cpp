@@ -52,6 +52,27 @@ bool IsUTFSequence(TextEditor::Char c) {
 	return (c & 0xC0) == 0x80;
 }
 
+// A character's bytes: its lead byte and the continuation bytes after it, at most as many as
+// the lead byte announces. A sequence cut short (by the line's end or by another character)
+// ends there, so bytes typed after a broken lead byte never join it and move no column.
+int CharLength(const TextEditor::Line &line, size_t i) {
+	const int announced = UTF8CharLength(line[i].mChar);
+	int n = 1;
+	while (n < announced && i + size_t(n) < line.size() && IsUTFSequence(line[i + size_t(n)].mChar)) {
+		++n;
+	}
+	return n;
+}
+
+// The start of the character that ends at index i (above 0).
+int PrevCharStart(const TextEditor::Line &line, int i) {
+	int j = i - 1;
+	while (j > 0 && j > i - 6 && IsUTFSequence(line[size_t(j)].mChar)) {
+		--j;
+	}
+	return j + CharLength(line, size_t(j)) >= i ? j : i - 1;
+}
+
 // The C library's classifiers on a byte, never on a negative char.
 bool IsSpace(TextEditor::Char c) {
 	return std::isspace(c) != 0;
@@ -204,7 +225,7 @@ void TextEditor::Advance(Coordinates &coordinates) const {
 	const Line &line = mLines[coordinates.mLine];
 	int cindex = GetCharacterIndex(coordinates);
 	if (cindex + 1 < static_cast<int>(line.size())) {
-		const int delta = UTF8CharLength(line[cindex].mChar);
+		const int delta = CharLength(line, size_t(cindex));
 		cindex = std::min(cindex + delta, static_cast<int>(line.size()) - 1);
 		coordinates.mColumn = GetCharacterColumn(coordinates.mLine, cindex);
 	} else {
@@ -227,7 +248,7 @@ int TextEditor::GetCharacterIndex(const Coordinates &coordinates) const {
 			++i;
 		} else {
 			++column;
-			i += UTF8CharLength(line[i].mChar);
+			i += CharLength(line, size_t(i));
 		}
 	}
 	// A lead byte announcing more bytes than the line holds ends at the line end.
@@ -249,7 +270,7 @@ int TextEditor::GetCharacterColumn(int lineNo, int index) const {
 			++i;
 		} else {
 			++column;
-			i += UTF8CharLength(c);
+			i += CharLength(line, size_t(i));
 		}
 	}
 	return column;
@@ -262,7 +283,7 @@ int TextEditor::GetLineCharacterCount(int lineNo) const {
 	const Line &line = mLines[lineNo];
 	int count = 0;
 	for (size_t i = 0; i < line.size(); ++count) {
-		i += UTF8CharLength(line[i].mChar);
+		i += size_t(CharLength(line, i));
 	}
 	return count;
 }
@@ -328,7 +349,7 @@ TextEditor::Coordinates TextEditor::FindWordEnd(const Coordinates &from) const {
 			}
 			break;
 		}
-		cindex += UTF8CharLength(g.mChar);
+		cindex += CharLength(line, size_t(cindex));
 	}
 	return Coordinates(from.mLine, GetCharacterColumn(from.mLine, cindex));
 }
@@ -637,10 +658,7 @@ void TextEditor::MoveLeft(int amount, bool select, bool wordMode) {
 				cindex = static_cast<int>(mLines[line].size());
 			}
 		} else {
-			--cindex;
-			while (cindex > 0 && IsUTFSequence(mLines[line][cindex].mChar)) {
-				--cindex;
-			}
+			cindex = PrevCharStart(mLines[line], cindex);
 		}
 		mState.mCursorPosition = Coordinates(line, GetCharacterColumn(line, cindex));
 		if (wordMode) {
@@ -675,7 +693,7 @@ void TextEditor::MoveRight(int amount, bool select, bool wordMode) {
 			mState.mCursorPosition = Coordinates(lindex + 1, 0);
 		} else {
 			mState.mCursorPosition =
-				Coordinates(lindex, GetCharacterColumn(lindex, cindex + UTF8CharLength(line[cindex].mChar)));
+				Coordinates(lindex, GetCharacterColumn(lindex, cindex + CharLength(line, size_t(cindex))));
 			if (wordMode) {
 				mState.mCursorPosition = FindNextWord(mState.mCursorPosition);
 			}
@@ -851,11 +869,13 @@ int TextEditor::InsertTextAt(Coordinates &where, const char *value, const char *
 			++totalLines;
 			++value;
 		} else {
+			// A lead byte announcing more bytes than follow before a line break takes only
+			// those: the break stays a break, as when the text was set.
 			Line &line = mLines[where.mLine];
 			int d = UTF8CharLength(Char(*value));
-			while (d-- > 0 && value < valueEnd) {
+			do {
 				line.insert(line.begin() + cindex++, Glyph(Char(*value++), PaletteIndex::Default));
-			}
+			} while (--d > 0 && value < valueEnd && *value != '\n' && *value != '\r');
 			where.mColumn = GetCharacterColumn(where.mLine, cindex);
 		}
 		mTextChanged = true;
@@ -1008,7 +1028,7 @@ void TextEditor::EnterCharacter(ImWchar character, bool shift) {
 		int cindex = GetCharacterIndex(coord);
 		// Typing over a selection only replaces it: the record holds one removed range.
 		if (mOverwrite && !removedSelection && cindex < static_cast<int>(line.size())) {
-			int d = UTF8CharLength(line[cindex].mChar);
+			int d = CharLength(line, size_t(cindex));
 			u.mRemovedStart = mState.mCursorPosition;
 			u.mRemovedEnd = Coordinates(coord.mLine, GetCharacterColumn(coord.mLine, cindex + d));
 			while (d-- > 0 && cindex < static_cast<int>(line.size())) {
@@ -1071,10 +1091,7 @@ void TextEditor::Backspace() {
 		} else {
 			Line &line = mLines[pos.mLine];
 			const int cend = GetCharacterIndex(pos);
-			int cindex = cend - 1;
-			while (cindex > 0 && IsUTFSequence(line[cindex].mChar)) {
-				--cindex;
-			}
+			const int cindex = PrevCharStart(line, cend);
 			u.mRemovedStart = u.mRemovedEnd = pos;
 			// A tab spans several columns: the cursor lands at its start column.
 			u.mRemovedStart.mColumn = mState.mCursorPosition.mColumn = GetCharacterColumn(pos.mLine, cindex);
@@ -1121,7 +1138,7 @@ void TextEditor::Delete() {
 			u.mRemovedStart = u.mRemovedEnd = pos;
 			u.mRemovedEnd.mColumn++;
 			u.mRemoved = GetText(u.mRemovedStart, u.mRemovedEnd);
-			int d = UTF8CharLength(line[cindex].mChar);
+			int d = CharLength(line, size_t(cindex));
 			while (d-- > 0 && cindex < static_cast<int>(line.size())) {
 				line.erase(line.begin() + cindex);
 			}
@@ -1182,17 +1199,14 @@ bool TextEditor::PeekLeftIsWhiteSpace(int amount) {
 		return cindex >= static_cast<int>(line.size()) || IsSpace(line[cindex].mChar);
 	}
 	int before = 0;
-	for (int i = 0; i < cindex; ++i) {
-		before += IsUTFSequence(line[i].mChar) ? 0 : 1;
+	for (int i = 0; i < cindex; i += CharLength(line, size_t(i))) {
+		++before;
 	}
 	if (before < amount) {
 		return true;
 	}
 	for (int k = 0; k < amount; ++k) {
-		--cindex;
-		while (cindex > 0 && IsUTFSequence(line[cindex].mChar)) {
-			--cindex;
-		}
+		cindex = PrevCharStart(line, cindex);
 	}
 	return IsSpace(line[std::max(0, cindex)].mChar);
 }
@@ -1586,7 +1600,7 @@ void TextEditor::ColorizeInternal() {
 				}
 				if (currentIndex < size) {
 					line[currentIndex].mPreprocessor = withinPreproc;
-					currentIndex += size_t(UTF8CharLength(line[currentIndex].mChar));
+					currentIndex += size_t(CharLength(line, currentIndex));
 				}
 			}
 		}
@@ -1647,7 +1661,7 @@ float TextEditor::TextDistanceToLineStart(const Coordinates &from) const {
 			distance = TabStop(distance, mTabSize, spaceSize);
 			++it;
 		} else {
-			int d = UTF8CharLength(line[it].mChar);
+			int d = CharLength(line, it);
 			char buf[7];
 			int i = 0;
 			for (; i < 6 && d-- > 0 && it < line.size(); i++, it++) {
@@ -1683,7 +1697,7 @@ TextEditor::Coordinates TextEditor::ScreenPosToCoordinates(const ImVec2 &positio
 				columnIndex++;
 			} else {
 				char buf[7];
-				int d = UTF8CharLength(line[columnIndex].mChar);
+				int d = CharLength(line, columnIndex);
 				int i = 0;
 				while (i < 6 && d-- > 0 && columnIndex < line.size()) {
 					buf[i++] = char(line[columnIndex++].mChar);
@@ -2036,7 +2050,7 @@ void TextEditor::Render() {
 					offsetX += spaceSize;
 					i++;
 				} else {
-					int l = UTF8CharLength(glyph.mChar);
+					int l = CharLength(line, i);
 					while (l-- > 0 && i < line.size()) {
 						mLineBuffer.push_back(char(line[i++].mChar));
 					}

@@ -38,6 +38,14 @@ TEST_F(TextEditorEdit, TypingRecordsOneUndoStep) {
 	EXPECT_EQ(e.GetText(), "abx\n");
 	e.Redo(2);
 	EXPECT_EQ(e.GetText(), "QR\n");
+	// Typed after a broken lead byte, a character stays its own: undo finds it again.
+	Access::SetOverwrite(e, false);
+	e.SetText("a\xE2");
+	e.SetCursorPosition(Coord(0, 2));
+	Access::Enter(e, 'x');
+	EXPECT_EQ(e.GetCursorPosition(), Coord(0, 3));
+	e.Undo();
+	EXPECT_EQ(e.GetText(), "a\xE2\n");
 }
 
 TEST_F(TextEditorEdit, EnterIndentsLikeTheLineAboveWhereTheLanguageAsks) {

@@ -44,6 +44,8 @@ TEST(TextEditorModel, ColumnsOverTabsAndUtf8) {
 		{ "abcde\tX", 4, { 0, 8 }, 6, 9 },                // a tab from 5 runs to 8
 		{ "abcde\tX", 8, { 0, 8 }, 6, 9 },
 		{ "a\xE2", 4, { 0, 5 }, 2, 2 },                   // a lead byte past the line end stops there
+		{ "a\xE2" "b", 4, { 0, 2 }, 2, 3 },              // a lead byte cut short by another character
+		{ "\x80\x80", 4, { 0, 1 }, 1, 2 },               // lone continuation bytes: one column each
 		{ "", 4, { 0, 3 }, 0, 0 },
 	};
 	for (const auto &c : cases) {
