@@ -73,9 +73,10 @@ int PrevCharStart(const TextEditor::Line &line, int i) {
 	return j + CharLength(line, size_t(j)) >= i ? j : i - 1;
 }
 
-// The C library's classifiers on a byte, never on a negative char.
+// The C locale's classifiers on a byte, without the locale look-up: the colouring walks
+// test every glyph of the text.
 bool IsSpace(TextEditor::Char c) {
-	return std::isspace(c) != 0;
+	return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsAlnum(TextEditor::Char c) {
@@ -1120,7 +1121,9 @@ void TextEditor::Delete() {
 		u.mRemovedEnd = mState.mSelectionEnd;
 		DeleteSelection();
 	} else {
-		const Coordinates pos = GetActualCursorCoordinates();
+		// A cursor inside a tab's width stands after the tab: Delete starts from there.
+		Coordinates pos = GetActualCursorCoordinates();
+		pos.mColumn = GetCharacterColumn(pos.mLine, GetCharacterIndex(pos));
 		SetCursorPosition(pos);
 		Line &line = mLines[pos.mLine];
 		if (pos.mColumn == GetLineMaxColumn(pos.mLine)) {
@@ -1529,10 +1532,10 @@ void TextEditor::ColorizeInternal() {
 		const std::string &endStr = mLanguageDefinition.mCommentEnd;
 		const Char preprocChar = Char(mLanguageDefinition.mPreprocChar);
 		auto textAt = [](const Line &line, size_t index, const std::string &s) {
-			if (s.empty() || index + s.size() > line.size()) {
+			if (s.empty() || index + s.size() > line.size() || line[index].mChar != Char(s[0])) {
 				return false;
 			}
-			for (size_t k = 0; k < s.size(); ++k) {
+			for (size_t k = 1; k < s.size(); ++k) {
 				if (line[index + k].mChar != Char(s[k])) {
 					return false;
 				}
@@ -1591,7 +1594,7 @@ void TextEditor::ColorizeInternal() {
 						}
 						line[currentIndex].mMultiLineComment = inComment();
 						line[currentIndex].mComment = withinSingleLineComment;
-						if (!endStr.empty() && currentIndex + 1 >= endStr.size() &&
+						if (!endStr.empty() && c == Char(endStr.back()) && currentIndex + 1 >= endStr.size() &&
 							textAt(line, currentIndex + 1 - endStr.size(), endStr)) {
 							commentStartIndex = 0;
 							commentStartLine = endLine;

@@ -90,6 +90,8 @@ TEST_F(TextEditorEdit, BackspaceAndDelete) {
 		{ "ab", { 0, 2 }, false, "ab\n", { 0, 2 }, 0 },             // end of text: no record
 		{ "\xE2\x82\xAC" "b", { 0, 0 }, false, "b\n", { 0, 0 }, 1 },
 		{ "a\tb", { 0, 1 }, false, "ab\n", { 0, 1 }, 1 },
+		{ "a\tb", { 0, 2 }, false, "a\t\n", { 0, 4 }, 1 },      // inside the tab: after it
+		{ "a\t\nb", { 0, 3 }, false, "a\tb\n", { 0, 4 }, 1 },
 	};
 	for (const auto &c : cases) {
 		TextEditor e;
