@@ -47,6 +47,30 @@ bool ContainsIgnoringCase(const zxStr &text, const zxStr &part) {
 	return part.IsEmpty() || text.Find(part.c_str(), false) >= 0;
 }
 
+// The entries holding the typed text (all of them for none); a chosen entry becomes the
+// selection and the typed text.
+void FilteredListBox(const char *label, const zxList<zxStr> &entries, int &selection, zxStr &typed) {
+	if (!ImGui::BeginListBox(label)) {
+		return;
+	}
+	for (int i = 0; i < entries.Num(); i++) {
+		if (!ContainsIgnoringCase(entries[i], typed)) {
+			continue;
+		}
+		ImGui::PushID(i);
+		const bool selected = selection == i;
+		if (ImGui::Selectable(entries[i].c_str(), selected)) {
+			selection = i;
+			typed = entries[i];
+		}
+		if (selected) {
+			ImGui::SetItemDefaultFocus();
+		}
+		ImGui::PopID();
+	}
+	ImGui::EndListBox();
+}
+
 // The child window of an in-place dialog, centred in the caller's rectangle.
 ImVec2 Centred(const ImVec2 &pos, const ImVec2 &size, const ImVec2 &dialog) {
 	return ImVec2(pos.x + (size.x - dialog.x) * 0.5f, pos.y + (size.y - dialog.y) * 0.5f);
@@ -299,24 +323,7 @@ bool DeclNewSelect::Draw() {
 			ImGui::TextColored(ERROR_RED, "%s", errorText.c_str());
 		}
 		ImGui::InputTextStr("File Name", &fileName);
-		if (ImGui::BeginListBox("Files##prtFileSelect")) {
-			for (int i = 0; i < files.Num(); i++) {
-				if (!ContainsIgnoringCase(files[i], fileName)) {
-					continue;
-				}
-				ImGui::PushID(i);
-				const bool selected = fileSelection == i;
-				if (ImGui::Selectable(files[i].c_str(), selected)) {
-					fileSelection = i;
-					fileName = files[i];
-				}
-				if (selected) {
-					ImGui::SetItemDefaultFocus();
-				}
-				ImGui::PopID();
-			}
-			ImGui::EndListBox();
-		}
+		FilteredListBox("Files##prtFileSelect", files, fileSelection, fileName);
 		ImGui::InputTextStr("Name", &name);
 		if (ImGui::Button("OK")) {
 			errorText.Clear();
@@ -388,24 +395,7 @@ bool DeclSelect::Draw() {
 			ImGui::TextColored(ERROR_RED, "%s", errorText.c_str());
 		}
 		ImGui::InputTextStr("Name", &name);
-		if (ImGui::BeginListBox("Decls##prtSystemSelect")) {
-			for (int i = 0; i < list.Num(); i++) {
-				if (!ContainsIgnoringCase(list[i], name)) {
-					continue;
-				}
-				ImGui::PushID(i);
-				const bool selected = listSel == i;
-				if (ImGui::Selectable(list[i].c_str(), selected)) {
-					listSel = i;
-					name = list[i];
-				}
-				if (selected) {
-					ImGui::SetItemDefaultFocus();
-				}
-				ImGui::PopID();
-			}
-			ImGui::EndListBox();
-		}
+		FilteredListBox("Decls##prtSystemSelect", list, listSel, name);
 		if (ImGui::Button("OK")) {
 			errorText.Clear();
 			if (name.IsEmpty()) {
