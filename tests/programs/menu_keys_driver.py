@@ -75,7 +75,7 @@ def main():
                     time.sleep(0.1)
                 # Held as long as a hand holds it: the game samples its buttons once a frame.
                 subprocess.run(["xdotool", "mousedown", "1"])
-                time.sleep(0.15)
+                time.sleep(0.3)
                 subprocess.run(["xdotool", "mouseup", "1"])
                 if kind == "ctrlclick":
                     time.sleep(0.1)
