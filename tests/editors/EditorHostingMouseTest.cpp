@@ -1,4 +1,4 @@
-// The editors' host: the opening requests, the drawing order and the mouse queries.
+// The editors' host without a window: whether the tools are active and want the mouse.
 
 #include <gtest/gtest.h>
 
