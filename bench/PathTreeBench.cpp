@@ -9,15 +9,18 @@
 
 namespace {
 
-// Ten groups of ten sets of 200 declarations, in sorted order as the declaration manager
-// lists them.
+// Eight declaration types, each with ten folders of ten sub-folders of 25 declarations,
+// in sorted order as the declaration manager lists them.
 const std::vector<zxStr> &Paths() {
 	static std::vector<zxStr> paths;
 	if (paths.empty()) {
-		for (int g = 0; g < 10; g++) {
-			for (int s = 0; s < 10; s++) {
-				for (int d = 0; d < 200; d++) {
-					paths.push_back(va("materials/group%02d/set%02d/decl%04d", g, s, d));
+		const char *const types[] = { "af", "articulatedFigure", "fx", "material", "model", "particle", "skin", "sound" };
+		for (const char *type : types) {
+			for (int f = 0; f < 10; f++) {
+				for (int s = 0; s < 10; s++) {
+					for (int d = 0; d < 25; d++) {
+						paths.push_back(va("%s/folder%02d/set%02d/decl%03d", type, f, s, d));
+					}
 				}
 			}
 		}
@@ -28,8 +31,10 @@ const std::vector<zxStr> &Paths() {
 
 void BM_AddPathToTree(benchmark::State &state) {
 	const std::vector<zxStr> &paths = Paths();
+	// Refilled as the browser refills its tree: the pool's nodes are reused.
+	ImGuiTools::PathTreeCtrl tree;
 	for (auto _ : state) {
-		ImGuiTools::PathTreeCtrl tree;
+		tree.DeleteAllItems();
 		ImGuiTools::zxPathTreeStack stack;
 		stack.PushRoot(tree.GetRootItem());
 		for (size_t i = 0; i < paths.size(); i++) {
@@ -41,8 +46,9 @@ void BM_AddPathToTree(benchmark::State &state) {
 
 void BM_InsertPathIntoTree(benchmark::State &state) {
 	const std::vector<zxStr> &paths = Paths();
+	ImGuiTools::PathTreeCtrl tree;
 	for (auto _ : state) {
-		ImGuiTools::PathTreeCtrl tree;
+		tree.DeleteAllItems();
 		for (size_t i = 0; i < paths.size(); i++) {
 			benchmark::DoNotOptimize(tree.InsertPathIntoTree(paths[i], static_cast<int>(i)));
 		}

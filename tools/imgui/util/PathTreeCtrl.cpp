@@ -15,7 +15,7 @@ zxStr FolderName(const zxStr &path, int start) {
 
 // The text of path after the first start characters; empty when there is none.
 zxStr Rest(const zxStr &path, int start) {
-	return start < path.Length() ? path.Mid(start, path.Length() - start) : zxStr();
+	return start < path.Length() ? zxStr(path.c_str() + start) : zxStr();
 }
 
 } // namespace
