@@ -976,8 +976,13 @@ const zxDecl *zxDeclManagerLocal::FindType(declType_t type, const char *name, bo
 }
 
 const zxDecl *zxDeclManagerLocal::FindDeclWithoutParsing(declType_t type, const char *name, bool makeDefault) {
-	const zxDeclLocal *decl = FindTypeWithoutParsing(type, name, false);
-	return decl ? decl->self : nullptr;
+	zxDeclLocal *decl = FindTypeWithoutParsing(type, name, false);
+	if (!decl) {
+		return nullptr;
+	}
+	// The object of its class, made without parsing, so its name and text can be read.
+	decl->AllocateSelf();
+	return decl->self;
 }
 
 void zxDeclManagerLocal::ReloadFile(const char *filename, bool force) {
@@ -1124,6 +1129,11 @@ bool zxDeclManagerLocal::RenameDecl(declType_t type, const char *oldName, const 
 	MakeNameCanonical(newName, canonicalNew, sizeof(canonicalNew));
 	zxDeclLocal *decl = FindTypeWithoutParsing(type, canonicalOld, false);
 	if (!decl) {
+		return false;
+	}
+	// Two declarations of one name would make the later one unreachable.
+	const zxDeclLocal *holder = FindTypeWithoutParsing(type, canonicalNew, false);
+	if (holder && holder != decl) {
 		return false;
 	}
 	hashTables[type].Remove(decl->nameHash, decl->index);

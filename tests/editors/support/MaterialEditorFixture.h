@@ -154,7 +154,9 @@ protected:
 		zxImageManager::image_preload.SetBool(true);
 	}
 	virtual zxDeclFiles Files() const {
-		return { { "MaterialEditorDefs.med", zxTestMaterialDefs() }, { "materials/test.mtr", zxTestMaterialFile() } };
+		return { { "MaterialEditorDefs.med", zxTestMaterialDefs() },
+				 { "materials/test.mtr", zxTestMaterialFile() },
+				 { "materials/other.mtr", "textures/other\n{\n\t{\n\t\tname \"Only\"\n\t}\n}\n" } };
 	}
 
 	static zxMaterial *Material(const char *name) {
