@@ -507,13 +507,18 @@ bool zxDeclLocal::ReplaceSourceFileText() {
 	GetText(text.data());
 	memcpy(buffer.data() + sourceTextOffset, text.data(), static_cast<size_t>(textLength));
 
-	f = fileSystem->OpenFileWrite(GetFileName(), "fs_devpath");
-	if (!f) {
+	// Written whole beside the file and put in its place: a failed or cut-short write leaves
+	// every other declaration of the file as it was.
+	zxFileReplacement replacement(fileSystem, GetFileName(), "fs_devpath");
+	if (!replacement.File()) {
 		common->Warning("Couldn't open %s for writing.", GetFileName());
 		return false;
 	}
-	f->Write(buffer.data(), newFileLength);
-	fileSystem->CloseFile(f);
+	replacement.File()->Write(buffer.data(), newFileLength);
+	if (!replacement.Commit()) {
+		common->Warning("Couldn't write %s.", GetFileName());
+		return false;
+	}
 
 	file->fileSize = newFileLength;
 	file->checksum = static_cast<int>(MD5_BlockChecksum(buffer.data(), newFileLength));
