@@ -47,6 +47,12 @@ void WriteUnknownLines(const zxDict &dict, zxFile *file, int indent) {
 	}
 }
 
+// The material's own parse builds on what it holds; the old definition goes first.
+void ReparseLive(zxMaterial *material, const char *text, int length) {
+	material->FreeData();
+	material->Parse(text, length);
+}
+
 bool IsSpecialMapKeyword(const zxStr &token) {
 	return !token.Icmp("diffusemap") || !token.Icmp("specularmap") || !token.Icmp("bumpmap");
 }
@@ -238,7 +244,7 @@ void MaterialDoc::SetRenderMaterial(zxMaterial *material, bool parseMaterial, bo
 	std::string text(static_cast<size_t>(length) + 1, '\0');
 	material->GetText(&text[0]);
 	if (parseRenderMatierial) {
-		material->Parse(text.c_str(), length);
+		ReparseLive(material, text.c_str(), length);
 	}
 	ClearEditMaterial();
 	name = material->GetName();
@@ -498,12 +504,17 @@ void MaterialDoc::ApplyMaterialChanges(bool force) {
 	if (sourceModify && sourceModifyOwner) {
 		ApplySourceModify(sourceModifyOwner->GetSourceText());
 	}
-	const zxStr text = GenerateSourceText();
+	// A declaration read from its file ends at its closing brace; the text set here does too,
+	// or every save would add a line after it.
+	zxStr text = GenerateSourceText();
+	if (text.Length() && text[text.Length() - 1] == '\n') {
+		text.CapLength(text.Length() - 1);
+	}
 	renderMaterial->SetText(text);
 	const int length = renderMaterial->GetTextLength();
 	std::string applied(static_cast<size_t>(length) + 1, '\0');
 	renderMaterial->GetText(&applied[0]);
-	renderMaterial->Parse(applied.c_str(), length);
+	ReparseLive(renderMaterial, applied.c_str(), length);
 	applyWaiting = false;
 	manager->MaterialApplied(this);
 }
