@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -60,7 +62,16 @@ bool IsSpecialMapKeyword(const zxStr &token) {
 } // namespace
 
 const char *MEUnknownLineKey(int index) {
-	return va("#line%d", index);
+	// Read for every stage on every generation: the first keys are made once.
+	static const std::vector<std::string> first = [] {
+		std::vector<std::string> keys;
+		for (int i = 0; i < 32; i++) {
+			keys.push_back("#line" + std::to_string(i));
+		}
+		return keys;
+	}();
+	return index >= 0 && index < static_cast<int>(first.size()) ? first[static_cast<size_t>(index)].c_str()
+																  : va("#line%d", index);
 }
 
 MaterialDoc::MaterialDoc()
@@ -246,11 +257,23 @@ void MaterialDoc::SetRenderMaterial(zxMaterial *material, bool parseMaterial, bo
 	if (parseRenderMatierial) {
 		ReparseLive(material, text.c_str(), length);
 	}
-	ClearEditMaterial();
+	// The old model goes only after the new one is read: the texts both hold stay in the
+	// dictionaries' shared pool instead of leaving and entering it again.
+	MEMaterial_t old;
+	old.stages = editMaterial.stages;
+	editMaterial.stages.Clear();
+	old.materialData = std::move(editMaterial.materialData);
+	editMaterial.materialData.Clear();
 	name = material->GetName();
 	zxLexer src;
 	src.LoadMemory(text.c_str(), length, "Material", 1);
-	ParseMaterial(src, text.c_str());
+	try {
+		ParseMaterial(src, text.c_str());
+	} catch (...) {
+		old.stages.DeleteContents(true);
+		throw;
+	}
+	old.stages.DeleteContents(true);
 }
 
 void MaterialDoc::ParseMaterial(zxLexer &src, const char *text) {
