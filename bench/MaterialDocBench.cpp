@@ -44,7 +44,7 @@ struct Data {
 		std::ofstream(root + "/base/MaterialEditorDefs.med") << defs;
 		std::ofstream out(root + "/base/materials/bench.mtr");
 		out << "bench/forty\n{\n\tqer_editorimage textures/bench/editor.tga\n\tdescription \"Forty stages\"\n"
-			   "\ttwoSided\n\tsurfaceparm metal\n";
+			   "\ttwoSided\n\tmetal\n";
 		for (int i = 0; i < 40; i++) {
 			out << "\t{\n\t\tblend add\n\t\tmap textures/bench/s" << i << ".tga\n\t\trgb 0.5 * time\n"
 				<< "\t\talphaTest 0.5\n\t\tscroll time , 0\n\t}\n";
@@ -95,6 +95,10 @@ void BM_MaterialParse(benchmark::State &state) {
 		d.material->FreeData();
 		d.material->Parse(d.text.c_str(), static_cast<int>(d.text.size()));
 		stages += d.material->GetNumStages();
+	}
+	// The baseline counts only when the material took every stage.
+	if (stages != 40 * static_cast<int>(state.iterations())) {
+		state.SkipWithError("the material did not parse its 40 stages");
 	}
 	benchmark::DoNotOptimize(stages);
 }

@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	try {
 		MaterialDefManager::InitializeMaterialDefList(&src, "materialprops",
-			MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_MATERIAL));
+													  MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_MATERIAL));
 		MaterialDefManager::InitializeMaterialDefList(&src, "stageprops",
-			MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_STAGE));
+													  MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_STAGE));
 		MaterialDefManager::InitializeMaterialDefList(&src, "specialmapstageprops",
-			MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_SPECIAL_STAGE));
+													  MaterialDefManager::GetMaterialDefs(MaterialDefManager::MATERIAL_DEF_SPECIAL_STAGE));
 	} catch (const zxException &) {
 	}
 	for (int i = 0; i < MaterialDefManager::MATERIAL_DEF_NUM; i++) {

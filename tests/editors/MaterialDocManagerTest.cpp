@@ -94,7 +94,7 @@ TEST_F(MaterialDocManager_, SavingLeavesTheInProgressSet) {
 	view.events.clear();
 	manager->SaveFile("materials/test.mtr");
 	EXPECT_EQ(view.events, (std::vector<std::string>{ "apply textures/one", "saved textures/one",
-													   "savefile materials/test.mtr" }));
+													  "savefile materials/test.mtr" }));
 	EXPECT_NE(zxReadWholeFile(FilePath()).find("qer_editorimage\tchanged.tga"), std::string::npos);
 	EXPECT_TRUE(manager->IsAnyModified());
 	manager->SaveAllMaterials();

@@ -262,3 +262,17 @@ TEST_F(MaterialDoc_, EmptyMaterialGeneratesHeaderNameAndBraces) {
 	}
 	EXPECT_EQ(Text(doc), header + "textures/one\n{\n}\n");
 }
+
+TEST_F(MaterialDoc_, TextThatBreaksOffRaisesOnOpeningAndLeavesNoDocument) {
+	zxMaterial *material = Material("textures/one");
+	material->SetText("textures/one { { map a.tga");
+	std::string error;
+	try {
+		manager->SetSelectedMaterial(material);
+	} catch (const zxException &e) {
+		error = e.error;
+	}
+	EXPECT_NE(error.find("couldn't read expected token"), std::string::npos) << error;
+	EXPECT_EQ(manager->GetCurrentMaterialDoc(), nullptr);
+	EXPECT_EQ(manager->NumInProgress(), 0);
+}

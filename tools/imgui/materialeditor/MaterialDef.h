@@ -34,7 +34,10 @@ typedef zxList<MaterialDef *> MaterialDefList;
 
 class MaterialDefManager {
 public:
-	enum { MATERIAL_DEF_MATERIAL = 0, MATERIAL_DEF_STAGE, MATERIAL_DEF_SPECIAL_STAGE, MATERIAL_DEF_NUM };
+	enum { MATERIAL_DEF_MATERIAL = 0,
+		   MATERIAL_DEF_STAGE,
+		   MATERIAL_DEF_SPECIAL_STAGE,
+		   MATERIAL_DEF_NUM };
 
 	// Raises the engine error on a missing or broken file; the lists are then left empty,
 	// so no caller ever sees half of them.

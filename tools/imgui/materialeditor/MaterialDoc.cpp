@@ -71,7 +71,7 @@ const char *MEUnknownLineKey(int index) {
 		return keys;
 	}();
 	return index >= 0 && index < static_cast<int>(first.size()) ? first[static_cast<size_t>(index)].c_str()
-																  : va("#line%d", index);
+																: va("#line%d", index);
 }
 
 MaterialDoc::MaterialDoc()

@@ -17,7 +17,8 @@ namespace ImGuiTools {
 
 class MaterialDocManager;
 
-enum { STAGE_TYPE_NORMAL, STAGE_TYPE_SPECIALMAP };
+enum { STAGE_TYPE_NORMAL,
+	   STAGE_TYPE_SPECIALMAP };
 
 struct MEStage_t {
 	zxDict stageData;

@@ -4,6 +4,7 @@
 #include "tools/imgui/materialeditor/MaterialDocManager.h"
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 
 #include "framework/DeclManager.h"
@@ -157,9 +158,10 @@ MaterialDoc *MaterialDocManager::CreateMaterialDoc(zxMaterial *material) {
 	if (currentMaterial && !currentMaterial->name.Icmp(material->GetName())) {
 		return currentMaterial;
 	}
-	doc = NewDoc(false);
-	doc->SetRenderMaterial(material, true, false);
-	return doc;
+	// Text that breaks off raises from the read; the half-made document goes with it.
+	std::unique_ptr<MaterialDoc> made(NewDoc(false));
+	made->SetRenderMaterial(material, true, false);
+	return made.release();
 }
 
 MaterialDoc *MaterialDocManager::CreateMaterialDoc(const char *materialName) {
@@ -300,9 +302,9 @@ void MaterialDocManager::AddMaterial(const char *name, const char *filename, con
 	if (sourceText) {
 		decl->SetText(sourceText);
 	}
-	MaterialDoc *doc = NewDoc(true);
+	std::unique_ptr<MaterialDoc> doc(NewDoc(true));
 	doc->SetRenderMaterial(static_cast<zxMaterial *>(decl), true, sourceText != nullptr);
-	EnterAddedDoc(doc);
+	EnterAddedDoc(doc.release());
 }
 
 void MaterialDocManager::RedoAddMaterial(const char *name, bool clearData, const char *sourceText) {
@@ -310,12 +312,12 @@ void MaterialDocManager::RedoAddMaterial(const char *name, bool clearData, const
 	if (!material) {
 		return;
 	}
-	MaterialDoc *doc = NewDoc(true);
+	std::unique_ptr<MaterialDoc> doc(NewDoc(true));
 	if (clearData) {
 		material->SetText(sourceText ? sourceText : material->DefaultDefinition());
 	}
 	doc->SetRenderMaterial(material, true, true);
-	EnterAddedDoc(doc);
+	EnterAddedDoc(doc.release());
 }
 
 void MaterialDocManager::DeleteMaterial(MaterialDoc *material, bool addUndo) {
