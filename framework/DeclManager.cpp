@@ -507,13 +507,18 @@ bool zxDeclLocal::ReplaceSourceFileText() {
 	GetText(text.data());
 	memcpy(buffer.data() + sourceTextOffset, text.data(), static_cast<size_t>(textLength));
 
-	f = fileSystem->OpenFileWrite(GetFileName(), "fs_devpath");
-	if (!f) {
+	// Written whole beside the file and put in its place: a failed or cut-short write leaves
+	// every other declaration of the file as it was.
+	zxFileReplacement replacement(fileSystem, GetFileName(), "fs_devpath");
+	if (!replacement.File()) {
 		common->Warning("Couldn't open %s for writing.", GetFileName());
 		return false;
 	}
-	f->Write(buffer.data(), newFileLength);
-	fileSystem->CloseFile(f);
+	replacement.File()->Write(buffer.data(), newFileLength);
+	if (!replacement.Commit()) {
+		common->Warning("Couldn't write %s.", GetFileName());
+		return false;
+	}
 
 	file->fileSize = newFileLength;
 	file->checksum = static_cast<int>(MD5_BlockChecksum(buffer.data(), newFileLength));
@@ -976,8 +981,13 @@ const zxDecl *zxDeclManagerLocal::FindType(declType_t type, const char *name, bo
 }
 
 const zxDecl *zxDeclManagerLocal::FindDeclWithoutParsing(declType_t type, const char *name, bool makeDefault) {
-	const zxDeclLocal *decl = FindTypeWithoutParsing(type, name, false);
-	return decl ? decl->self : nullptr;
+	zxDeclLocal *decl = FindTypeWithoutParsing(type, name, false);
+	if (!decl) {
+		return nullptr;
+	}
+	// The object of its class, made without parsing, so its name and text can be read.
+	decl->AllocateSelf();
+	return decl->self;
 }
 
 void zxDeclManagerLocal::ReloadFile(const char *filename, bool force) {
@@ -1124,6 +1134,11 @@ bool zxDeclManagerLocal::RenameDecl(declType_t type, const char *oldName, const 
 	MakeNameCanonical(newName, canonicalNew, sizeof(canonicalNew));
 	zxDeclLocal *decl = FindTypeWithoutParsing(type, canonicalOld, false);
 	if (!decl) {
+		return false;
+	}
+	// Two declarations of one name would make the later one unreachable.
+	const zxDeclLocal *holder = FindTypeWithoutParsing(type, canonicalNew, false);
+	if (holder && holder != decl) {
 		return false;
 	}
 	hashTables[type].Remove(decl->nameHash, decl->index);

@@ -315,7 +315,8 @@ public:
 	void Print() const override;
 	virtual const char *ImageName() const;
 
-	void Save(const char *fileName = nullptr) { ReplaceSourceFileText(); }
+	// False when the file could not be written.
+	bool Save(const char *fileName = nullptr) { return ReplaceSourceFileText(); }
 	void SetGui(const char *name) const;
 	void AddReference();
 	void ReloadImages(bool force) const;

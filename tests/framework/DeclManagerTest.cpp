@@ -326,6 +326,20 @@ TEST_F(DeclTest, RenameMovesTheNameOnly) {
 	EXPECT_EQ(declManager->FindType(DECL_TABLE, "quick", false), fast);
 	EXPECT_EQ(declManager->FindType(DECL_TABLE, "fast", false), nullptr);
 	EXPECT_STREQ(fast->GetFileName(), "materials/tables.mtr");
+	// A name another declaration holds is refused: both stay reachable under their names.
+	const zxDecl *slow = declManager->FindType(DECL_TABLE, "slow");
+	EXPECT_FALSE(declManager->RenameDecl(DECL_TABLE, "quick", "SLOW"));
+	EXPECT_EQ(declManager->FindType(DECL_TABLE, "quick", false), fast);
+	EXPECT_EQ(declManager->FindType(DECL_TABLE, "slow", false), slow);
+}
+
+TEST_F(DeclTest, FindWithoutParsingGivesTheUnparsedDeclarationWithItsText) {
+	Start({ { "materials/tables.mtr", tableFile } });
+	const zxDecl *slow = declManager->FindDeclWithoutParsing(DECL_TABLE, "slow", false);
+	ASSERT_NE(slow, nullptr);
+	EXPECT_EQ(slow->GetState(), DS_UNPARSED);
+	EXPECT_NE(zxDeclText(slow).find("slow { clamp { 0, 1 } }"), std::string::npos);
+	EXPECT_EQ(declManager->FindDeclWithoutParsing(DECL_TABLE, "absent", true), nullptr);
 }
 
 TEST_F(DeclTest, ChecksumFoldsTheTextChecksumsOfFileDeclarations) {
