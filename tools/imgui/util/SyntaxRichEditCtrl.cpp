@@ -139,8 +139,14 @@ void SyntaxRichEditCtrl::SetText(const char *text) {
 	scriptEdit->SetText(text != nullptr ? text : "");
 }
 
+// The widget ends every line with a line end, the last one too: dropped, so that the text
+// read back is the text set and a file saved after loading does not grow by a line each time.
 void SyntaxRichEditCtrl::GetText(zxStr &text) const {
-	text = scriptEdit->GetText().c_str();
+	std::string s = scriptEdit->GetText();
+	if (!s.empty() && s.back() == '\n') {
+		s.pop_back();
+	}
+	text = s.c_str();
 }
 
 void SyntaxRichEditCtrl::SetReadOnly(bool readOnly) {
