@@ -3,12 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
-#include "fuzz/support/FuzzFileSystem.h"
-#include "fuzz/support/FuzzImGui.h"
+#include "fuzz/support/FuzzEditorFile.h"
 #include "tools/imgui/util/SyntaxRichEditCtrl.h"
 
 namespace {
@@ -25,15 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 65536) {
 		return 0;
 	}
-	static const bool started = (FuzzStartImGui(1024.0f, 768.0f), true);
-	(void)started;
-	const std::string &root = FuzzStartFileSystem();
-	std::filesystem::create_directories(root + "/base/editors");
-	{
-		std::ofstream out(root + "/base/editors/fuzz.def", std::ios::binary | std::ios::trunc);
-		out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-	}
-	fileSystemLocal.ClearDirCache();
+	FuzzEditorFile("editors/fuzz.def", data, size);
 
 	ImGuiTools::SyntaxRichEditCtrl ctrl;
 	ctrl.Init();
@@ -43,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ctrl.SetText("sys.wait( 1 );\n");
 	zxStr text;
 	ctrl.GetText(text);
+	Check(text == "sys.wait( 1 );\n");
 	return 0;
 }

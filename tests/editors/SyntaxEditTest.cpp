@@ -12,42 +12,12 @@
 #include <vector>
 
 #include "libs/texteditor/TextEditor.h"
+#include "tests/editors/SyntaxEditTestSupport.h"
 #include "tests/editors/support/HeadlessImGui.h"
 #include "tests/support/ScratchFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "tools/imgui/util/SyntaxRichEditCtrl.h"
 
-namespace ImGuiTools {
-
-struct SyntaxRichEditCtrlTestAccess {
-	static TextEditor &Edit(SyntaxRichEditCtrl &c) { return *c.scriptEdit; }
-	static bool Tip(SyntaxRichEditCtrl &c, const char *word, std::string &out, int size = 256) {
-		std::vector<char> buffer(size_t(size), 'x');
-		const bool r = c.OnToolTipNotify(word, buffer.data(), size);
-		out = buffer.data();
-		return r;
-	}
-	static bool ListOpen(const SyntaxRichEditCtrl &c) { return c.autoCompleteStart >= 0; }
-	static int ListStart(const SyntaxRichEditCtrl &c) { return c.autoCompleteStart; }
-	static std::vector<std::string> Filtered(const SyntaxRichEditCtrl &c) {
-		std::vector<std::string> out;
-		for (int i = 0; i < c.autoCompleteListBoxFiltered.Num(); i++) {
-			out.push_back(c.autoCompleteListBox[c.autoCompleteListBoxFiltered[i]].c_str());
-		}
-		return out;
-	}
-	static int Selection(const SyntaxRichEditCtrl &c) { return c.autoCompleteListBoxSel; }
-	static bool HintShown(const SyntaxRichEditCtrl &c) { return c.funcParmToolTipStart >= 0; }
-	static const char *Hint(const SyntaxRichEditCtrl &c) { return c.funcParmToolTip.c_str(); }
-	static const zxVec3 &Color(const SyntaxRichEditCtrl &c, int i) { return c.keyWordColors[i]; }
-	static int NumKeyWords(const SyntaxRichEditCtrl &c) { return c.keyWordLengths.Num(); }
-	static void SetClock(SyntaxRichEditCtrl &c, unsigned int (*clock)()) { c.milliseconds = clock; }
-	static GoToLineDialog &GoTo(SyntaxRichEditCtrl &c) { return c.gotoDlg; }
-	static FindReplaceDialog &Find(SyntaxRichEditCtrl &c) { return c.findDlg; }
-	static MessageBoxDialog &Message(SyntaxRichEditCtrl &c) { return c.msgBoxDlg; }
-};
-
-} // namespace ImGuiTools
 
 namespace {
 
@@ -100,15 +70,10 @@ protected:
 		ImGui::GetIO().KeysDown[key] = down;
 		ImGui::GetIO().KeyCtrl = ctrlDown;
 	}
-	// The text without the line end the widget puts after its last line.
 	std::string Text() {
 		zxStr t;
 		ctrl.GetText(t);
-		std::string s = t.c_str();
-		if (!s.empty() && s.back() == '\n') {
-			s.pop_back();
-		}
-		return s;
+		return t.c_str();
 	}
 
 	zxHeadlessImGui ui;
@@ -178,6 +143,13 @@ TEST_F(SyntaxEdit, KeywordFilesReadTheirKeywordSectionsAndABadFileKeepsTheTable)
 	EXPECT_EQ(lang.mName, "veskscript");
 	EXPECT_TRUE(lang.mKeywords.empty());
 	EXPECT_EQ(lang.mIdentifiers.size(), 2u);
+}
+
+TEST_F(SyntaxEdit, TextReadsBackAsSet) {
+	for (const char *text : { "", "one", "one\n", "one\ntwo\n\n" }) {
+		ctrl.SetText(text);
+		EXPECT_EQ(Text(), text);
+	}
 }
 
 TEST_F(SyntaxEdit, OwnTablesMakeWordsWithoutADescriptionLanguageKeywords) {
