@@ -329,6 +329,10 @@ TEST_F(SyntaxEdit, MembersAfterADotAndParameterHintsAfterAParenthesis) {
 	EXPECT_FALSE(Access::HintShown(ctrl));
 	TypeSlowly(" sleep(");
 	EXPECT_FALSE(Access::HintShown(ctrl));
+	TypeSlowly(" wait(");
+	ASSERT_TRUE(Access::HintShown(ctrl));
+	Key(SDL_SCANCODE_ESCAPE);
+	EXPECT_FALSE(Access::HintShown(ctrl)) << "Escape closes the hint";
 }
 
 TEST_F(SyntaxEdit, GoToLineCountsFromTheFirstLineOffset) {

@@ -572,6 +572,10 @@ bool SyntaxRichEditCtrl::OnKeyDown() {
 			return true;
 		}
 	}
+	// Escape types no character in 1.86, so the hint hears it here.
+	if (funcParmToolTipStart >= 0 && KeyPressed(SDL_SCANCODE_ESCAPE)) {
+		OnChar(false, false, false, 27);
+	}
 	if (io.KeyCtrl && !io.KeyShift && !io.KeyAlt) {
 		if (KeyPressed(SDL_SCANCODE_G)) {
 			OnEditGoToLine();
