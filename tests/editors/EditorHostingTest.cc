@@ -22,6 +22,7 @@
 #include "tools/imgui/EditorStandIns.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
 namespace {
@@ -61,11 +62,13 @@ public:
 
 void CloseAll() {
 	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &AfEditor::Instance(),
-														   &ParticleEditor::Instance(), &ScriptEditor::Instance(),
-														   &DeclBrowser::Instance() }) {
+														   &ParticleEditor::Instance(), &DeclBrowser::Instance() }) {
 		if (e->IsShown()) {
 			e->Exit();
 		}
+	}
+	if (ScriptEditor::Instance().IsShown()) {
+		ScriptEditor::Instance().Exit();
 	}
 	if (LightEditor::Instance().IsShown()) {
 		LightEditor::Instance().Exit();
@@ -197,7 +200,8 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 	SwapFrame();
 	std::vector<std::string> order;
 	for (ImGuiWindow *w : GImGui->Windows) {
-		if (w->Active && strstr(w->Name, "###") != nullptr) {
+		// Editors' own windows: the child windows inside them (a code edit control's) do not count.
+		if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 && strstr(w->Name, "###") != nullptr) {
 			order.push_back(strstr(w->Name, "###") + 3);
 		}
 	}
@@ -224,9 +228,10 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 	// Not counted per editor: the open editors that want the cursor ask again as they draw.
 	EXPECT_TRUE(ReleaseMouseForTools());
 	for (StandInEditor *e : std::vector<StandInEditor *>{ &AfEditor::Instance(), &ParticleEditor::Instance(),
-														   &ScriptEditor::Instance(), &DeclBrowser::Instance() }) {
+														   &DeclBrowser::Instance() }) {
 		e->Exit();
 	}
+	ScriptEditor::Instance().Exit();
 	EXPECT_FALSE(ReleaseMouseForTools());
 	SwapFrame();
 	EXPECT_FALSE(ReleaseMouseForTools());

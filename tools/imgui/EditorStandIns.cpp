@@ -65,14 +65,6 @@ ParticleEditor &ParticleEditor::Instance() {
 	return editor;
 }
 
-ScriptEditor::ScriptEditor()
-	: StandInEditor("Script Editor###ScriptEditor", Q8_ImGuiWin_ScriptEditor, EDITOR_SCRIPT, false, true) {}
-
-ScriptEditor &ScriptEditor::Instance() {
-	static ScriptEditor editor;
-	return editor;
-}
-
 DeclBrowser::DeclBrowser()
 	: StandInEditor("Declaration Browser###DeclBrowser", Q8_ImGuiWin_DeclBrowser, 0, false, true) {}
 

@@ -60,15 +60,6 @@ private:
 	ParticleEditor();
 };
 
-class ScriptEditor : public StandInEditor {
-public:
-	static ScriptEditor &Instance();
-	void OpenFile(const char *) {}
-
-private:
-	ScriptEditor();
-};
-
 class DeclBrowser : public StandInEditor {
 public:
 	static DeclBrowser &Instance();

@@ -10,6 +10,7 @@
 #include "tools/imgui/EditorStandIns.h"
 #include "tools/imgui/EditorTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
 namespace {
