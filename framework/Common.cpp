@@ -1414,7 +1414,9 @@ static void Com_MaterialEditor_f(const zxCmdArgs &args) {
 	if (soundSystem) {
 		soundSystem->SetMute(true);
 	}
-	ImGuiTools::MaterialEditorInit();
+	if (editorTools) {
+		editorTools->MaterialEditorInit();
+	}
 }
 #endif
 

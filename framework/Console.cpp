@@ -32,6 +32,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/KeyNames.h"
 #include "sys/Sys.h"
+#include "tools/imgui/EditorTools.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lexer.h"
 #include "zxlib/Lib.h"
@@ -66,7 +67,12 @@ static int EventLoopMilliseconds() {
 unsigned int (*zxConsoleLocal::Milliseconds)() = PlatformMilliseconds;
 int (*zxConsoleLocal::EventMilliseconds)() = EventLoopMilliseconds;
 #ifndef NORV_DEDICATED
-void (*zxConsoleLocal::MaterialEditorPrint)(const char *text) = ImGuiTools::MaterialEditorPrintConsole;
+static void EditorsMaterialEditorPrint(const char *text) {
+	if (editorTools) {
+		editorTools->MaterialEditorPrintConsole(text);
+	}
+}
+void (*zxConsoleLocal::MaterialEditorPrint)(const char *text) = EditorsMaterialEditorPrint;
 #endif
 
 // [SECTION] Settings and commands

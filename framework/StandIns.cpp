@@ -31,11 +31,6 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 	return true;
 }
 
-// [SECTION] Material editor
-
-void ImGuiTools::MaterialEditorPrintConsole(const char *text) {
-}
-
 // [SECTION] Script debugger
 
 void DebuggerServerPrint(const char *text) {
@@ -137,12 +132,6 @@ void RoQFileEncode_f(const zxCmdArgs &args) {
 
 void MatBuildDir_f(const zxCmdArgs &args) {
 	RecordCommand("MatBuildDir_f", args);
-}
-
-// [SECTION] Material editor opening
-
-void ImGuiTools::MaterialEditorInit() {
-	standInCalls.Append("MaterialEditorInit");
 }
 
 // [SECTION] Script debugger breakpoints

@@ -51,14 +51,6 @@ private:
 	zxStr text;
 };
 
-// [SECTION] Material editor
-// Replaced by the material editor.
-
-namespace ImGuiTools {
-// Appends console text to the material editor's console pane; the editor is not built.
-void MaterialEditorPrintConsole(const char *text);
-} // namespace ImGuiTools
-
 // [SECTION] Script debugger
 // Replaced by the script-debugger server.
 
@@ -111,13 +103,6 @@ void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
 void RoQFileEncode_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
-
-// [SECTION] Material editor opening
-// Replaced by the material editor, which also sets com_editors to EDITOR_MATERIAL.
-
-namespace ImGuiTools {
-void MaterialEditorInit();
-} // namespace ImGuiTools
 
 // [SECTION] Script debugger breakpoints
 // Replaced by the script-debugger server.

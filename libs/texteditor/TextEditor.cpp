@@ -12,6 +12,7 @@
 // [SECTION] Built-in language definitions
 
 #include "libs/texteditor/TextEditor.h"
+#include "libs/texteditor/ImGuiScanKeys.h"
 
 #include <imgui_internal.h>
 
@@ -108,10 +109,8 @@ uint64_t NowMilliseconds() {
 	return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// 1.86's key table has no entries of its own for most keys of the editor: the SDL back end
-// fills io.KeysDown by scan code, so the editor reads them by scan code (repeat included).
 bool KeyPressed(SDL_Scancode key) {
-	return ImGui::IsKeyPressed(static_cast<int>(key), true);
+	return ImGuiScanKeyPressed(key);
 }
 
 // The Ctrl and Alt the editor acts on: under the macOS behaviour setting the Command (Super)

@@ -16,6 +16,8 @@ public:
 	void ParticleEditorInit(const zxDict *d) override { Record("ParticleEditorInit", d); }
 	void ScriptEditorInit(const zxDict *d) override { Record("ScriptEditorInit", d); }
 	void DeclBrowserInit(const zxDict *d) override { Record("DeclBrowserInit", d); }
+	void MaterialEditorInit() override { StandInCalls_Record("MaterialEditorInit"); }
+	void MaterialEditorPrintConsole(const char *) override {}
 	void DrawToolWindows() override { StandInCalls_Record("DrawToolWindows"); }
 	bool AreEditorsActive() override { return false; }
 	bool ReleaseMouseForTools() override { return false; }

@@ -73,6 +73,4 @@ DeclBrowser &DeclBrowser::Instance() {
 	return editor;
 }
 
-void MaterialEditorDraw() {}
-
 } // namespace ImGuiTools

@@ -68,9 +68,6 @@ private:
 	DeclBrowser();
 };
 
-// The material editor's frame; nothing until it is written.
-void MaterialEditorDraw();
-
 } // namespace ImGuiTools
 
 #endif

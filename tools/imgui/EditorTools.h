@@ -19,6 +19,9 @@ public:
 	virtual void ParticleEditorInit(const zxDict *spawnArgs) = 0;
 	virtual void ScriptEditorInit(const zxDict *spawnArgs) = 0;
 	virtual void DeclBrowserInit(const zxDict *spawnArgs) = 0;
+	virtual void MaterialEditorInit() = 0;
+	// Console output while com_editors has EDITOR_MATERIAL.
+	virtual void MaterialEditorPrintConsole(const char *text) = 0;
 	// Once per ImGui frame while an editor's window bit is set.
 	virtual void DrawToolWindows() = 0;
 	virtual bool AreEditorsActive() = 0;

@@ -10,6 +10,7 @@
 #include "tools/imgui/EditorStandIns.h"
 #include "tools/imgui/EditorTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/materialeditor/MaterialEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
@@ -189,6 +190,8 @@ public:
 	void ParticleEditorInit(const zxDict *spawnArgs) override { ImGuiTools::ParticleEditorInit(spawnArgs); }
 	void ScriptEditorInit(const zxDict *spawnArgs) override { ImGuiTools::ScriptEditorInit(spawnArgs); }
 	void DeclBrowserInit(const zxDict *spawnArgs) override { ImGuiTools::DeclBrowserInit(spawnArgs); }
+	void MaterialEditorInit() override { ImGuiTools::MaterialEditorInit(); }
+	void MaterialEditorPrintConsole(const char *text) override { ImGuiTools::MaterialEditorPrintConsole(text); }
 	void DrawToolWindows() override { ImGuiTools::DrawToolWindows(); }
 	bool AreEditorsActive() override { return ImGuiTools::AreEditorsActive(); }
 	bool ReleaseMouseForTools() override { return ImGuiTools::ReleaseMouseForTools(); }

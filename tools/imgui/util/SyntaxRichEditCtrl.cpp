@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "libs/texteditor/ImGuiScanKeys.h"
 #include "libs/texteditor/TextEditor.h"
 #include "sys/Sys.h"
 #include "zxlib/Lexer.h"
@@ -37,13 +38,12 @@ void FreeKeyWordStrings(zxList<keyWord_t> &list) {
 	list.Clear();
 }
 
-// The widget's key table in 1.86 is indexed by scan code; the widget reads its keys the same way.
 bool KeyDown(SDL_Scancode key) {
-	return ImGui::IsKeyDown(static_cast<int>(key));
+	return ImGuiScanKeyDown(key);
 }
 
 bool KeyPressed(SDL_Scancode key) {
-	return ImGui::IsKeyPressed(static_cast<int>(key), true);
+	return ImGuiScanKeyPressed(key);
 }
 
 int SortIgnoringCase(const zxStr *a, const zxStr *b) {
