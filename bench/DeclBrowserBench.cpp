@@ -9,6 +9,7 @@
 #include "bench/BenchFileSystem.h"
 #include "bench/BenchSupport.h"
 #include "framework/DeclManagerLocal.h"
+#include "tests/editors/support/GameDeclTypes.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Data {
 		}
 		zxBench::StartFileSystem(root);
 		declManagerLocal.Init();
+		zxRegisterGameDeclTypes();
 		ImGuiTools::DeclBrowser::Instance().Reset();
 		zxBench::AtShutdown([this] {
 			declManagerLocal.Shutdown();
