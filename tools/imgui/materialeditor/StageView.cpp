@@ -233,6 +233,7 @@ void StageView::OnPaste() {
 }
 
 void StageView::OnPasteAccepted() {
+	messageBox = MSG_BOX_CLOSED;
 	if (!CanPaste()) {
 		return;
 	}
@@ -257,6 +258,7 @@ void StageView::OnDeleteStage() {
 }
 
 void StageView::OnDeleteStageAccepted() {
+	messageBox = MSG_BOX_CLOSED;
 	if (itemCurSel <= 0 || currentMaterial == nullptr || itemCurSel - 1 >= currentMaterial->GetStageCount()) {
 		return;
 	}
@@ -269,6 +271,7 @@ void StageView::OnDeleteAllStages() {
 }
 
 void StageView::OnDeleteAllStagesAccepted() {
+	messageBox = MSG_BOX_CLOSED;
 	if (currentMaterial != nullptr) {
 		currentMaterial->ClearStages();
 	}
@@ -286,6 +289,7 @@ void StageView::OnRenameStage() {
 }
 
 void StageView::OnRenameAccepted() {
+	messageBox = MSG_BOX_CLOSED;
 	if (StageTypeOfRow(labelIndex) != STAGE_TYPE_NORMAL) {
 		return;
 	}
