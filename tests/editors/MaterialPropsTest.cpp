@@ -365,3 +365,22 @@ TEST_F(MaterialProps, HeadingStateKeptPerKindAndAcrossReopening) {
 	again.LoadSettings();
 	EXPECT_STREQ(again.Registry().GetString("Expand1Texture_Coordinates").c_str(), "0");
 }
+
+TEST_F(MaterialProps, SavingInTheTextTabLeavesTheMaterialSaved) {
+	MaterialDoc *two = Open("textures/two");
+	ClickTab("Text");
+	TypeBeforeClosingBrace("{\nname \"Typed\"\n}\n");
+	ASSERT_TRUE(two->modified);
+	// The save parses the shown text through the view.
+	manager->SaveMaterial(two);
+	EXPECT_FALSE(two->modified);
+	EXPECT_EQ(two->GetStageCount(), 4);
+	ui.Frames(3, EditDrawer());
+	EXPECT_FALSE(two->modified) << "the text saved is no new edit";
+	EXPECT_FALSE(manager->IsAnyModified());
+	// A further edit marks it again and is parsed on leaving the tab.
+	TypeBeforeClosingBrace("{\nname \"More\"\n}\n");
+	EXPECT_TRUE(two->IsSourceModified());
+	ClickTab("Properties");
+	EXPECT_EQ(StageNames(two), (std::vector<std::string>{ "Stage 1", "Glow", "Stage 3", "Typed", "More" }));
+}

@@ -17,7 +17,7 @@ const char *const kKeyWordFile = "editors/material.def";
 MaterialEditView::MaterialEditView()
 	: m_editSplitterPos(200.0f), m_editSplitterWidth(700.0f), m_editSplitterHeight(200.0f), m_stageView(nullptr),
 	  m_materialPropertyView(nullptr), initHack(false), sourceInit(false), sourceChanged(false),
-	  propsTabSelected(true), textTabSelected(false), tabSel(0), pendingTab(-1) {}
+	  propsTabSelected(true), textTabSelected(false), tabSel(0), pendingTab(-1), haveParsedText(false) {}
 
 MaterialEditView::~MaterialEditView() {
 	delete m_stageView;
@@ -56,6 +56,8 @@ zxStr MaterialEditView::GetSourceText() {
 }
 
 void MaterialEditView::GetMaterialSource() {
+	haveParsedText = false;
+	parsedText.Empty();
 	sourceInit = true;
 	m_textView.SetText("");
 	sourceInit = false;
@@ -72,10 +74,26 @@ void MaterialEditView::OnEnChangeEdit() {
 		return;
 	}
 	MaterialDoc *doc = materialDocManager->GetCurrentMaterialDoc();
-	if (doc != nullptr && !doc->IsSourceModified()) {
-		sourceChanged = true;
-		doc->SourceModify(this);
+	if (doc == nullptr || doc->IsSourceModified()) {
+		return;
 	}
+	// The control keeps reporting its first edit until its text is set again. When the
+	// document has parsed the text through this view meanwhile (an apply or a save), that
+	// text is the document's own, and only a further edit marks it again.
+	const zxStr text = GetSourceText();
+	if (sourceChanged) {
+		sourceChanged = false;
+		parsedText = text;
+		haveParsedText = true;
+		return;
+	}
+	if (haveParsedText && text == parsedText) {
+		return;
+	}
+	haveParsedText = false;
+	parsedText.Empty();
+	sourceChanged = true;
+	doc->SourceModify(this);
 }
 
 void MaterialEditView::ApplyMaterialSource() {

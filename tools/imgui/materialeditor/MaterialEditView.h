@@ -70,6 +70,9 @@ protected:
 	int tabSel;
 	// The tab a command switched to, shown by the next Draw; -1 for none.
 	int pendingTab;
+	// The text as the document last parsed it behind the view's back, while still current.
+	zxStr parsedText;
+	bool haveParsedText;
 };
 
 } // namespace ImGuiTools

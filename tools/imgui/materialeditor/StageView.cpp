@@ -212,18 +212,28 @@ void StageView::OnCopy() {
 	}
 }
 
-void StageView::OnPaste() {
-	if (!CanPaste()) {
-		return;
+MaterialDoc *StageView::FindCopiedStage(int &type, zxStr &name, int &existing) const {
+	if (materialDocManager == nullptr || !materialDocManager->IsCopyStage()) {
+		return nullptr;
 	}
 	MaterialDoc *doc = materialDocManager->GetCurrentMaterialDoc();
 	if (doc == nullptr) {
+		return nullptr;
+	}
+	type = 0;
+	materialDocManager->GetCopyStageInfo(type, name);
+	existing = doc->FindStage(type, name);
+	return doc;
+}
+
+void StageView::OnPaste() {
+	int type = 0;
+	int existing = -1;
+	zxStr name;
+	MaterialDoc *doc = FindCopiedStage(type, name, existing);
+	if (doc == nullptr) {
 		return;
 	}
-	int type = 0;
-	zxStr name;
-	materialDocManager->GetCopyStageInfo(type, name);
-	const int existing = doc->FindStage(type, name);
 	if (type != STAGE_TYPE_SPECIALMAP || existing == -1) {
 		materialDocManager->PasteStage(doc);
 		return;
@@ -234,17 +244,13 @@ void StageView::OnPaste() {
 
 void StageView::OnPasteAccepted() {
 	messageBox = MSG_BOX_CLOSED;
-	if (!CanPaste()) {
-		return;
-	}
-	MaterialDoc *doc = materialDocManager->GetCurrentMaterialDoc();
+	int type = 0;
+	int existing = -1;
+	zxStr name;
+	MaterialDoc *doc = FindCopiedStage(type, name, existing);
 	if (doc == nullptr) {
 		return;
 	}
-	int type = 0;
-	zxStr name;
-	materialDocManager->GetCopyStageInfo(type, name);
-	const int existing = doc->FindStage(type, name);
 	if (existing != -1) {
 		doc->RemoveStage(existing, true);
 	}
@@ -303,22 +309,22 @@ void StageView::OnAddStage() {
 	}
 }
 
-void StageView::OnAddBumpmapStage() {
-	if (currentMaterial != nullptr && currentMaterial->FindStage(STAGE_TYPE_SPECIALMAP, "bumpmap") == -1) {
-		currentMaterial->AddStage(STAGE_TYPE_SPECIALMAP, "bumpmap", true);
+void StageView::AddSpecialStage(const char *name) {
+	if (currentMaterial != nullptr && currentMaterial->FindStage(STAGE_TYPE_SPECIALMAP, name) == -1) {
+		currentMaterial->AddStage(STAGE_TYPE_SPECIALMAP, name, true);
 	}
+}
+
+void StageView::OnAddBumpmapStage() {
+	AddSpecialStage("bumpmap");
 }
 
 void StageView::OnAddDiffuseStage() {
-	if (currentMaterial != nullptr && currentMaterial->FindStage(STAGE_TYPE_SPECIALMAP, "diffusemap") == -1) {
-		currentMaterial->AddStage(STAGE_TYPE_SPECIALMAP, "diffusemap", true);
-	}
+	AddSpecialStage("diffusemap");
 }
 
 void StageView::OnAddSpecualarStage() {
-	if (currentMaterial != nullptr && currentMaterial->FindStage(STAGE_TYPE_SPECIALMAP, "specularmap") == -1) {
-		currentMaterial->AddStage(STAGE_TYPE_SPECIALMAP, "specularmap", true);
-	}
+	AddSpecialStage("specularmap");
 }
 
 // [SECTION] Dragging

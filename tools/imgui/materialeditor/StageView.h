@@ -120,6 +120,9 @@ protected:
 	// The row's stage type, -1 for the material row and rows without a stage.
 	int StageTypeOfRow(int index) const;
 	bool KeyTimeElapsed();
+	// The current document and where it has a stage of the copied stage's type and name.
+	MaterialDoc *FindCopiedStage(int &type, zxStr &name, int &existing) const;
+	void AddSpecialStage(const char *name);
 
 	MaterialPropTreeView *m_propView;
 	MaterialDoc *currentMaterial;
