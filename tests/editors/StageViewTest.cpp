@@ -267,7 +267,7 @@ TEST_F(StageView, ContextMenuDisablesWhatCannotBeDoneAndAddsStages) {
 	items = PopupItems({ "Add" });
 	const int undo = manager->NumUndo();
 	Click(items["Add"]);
-	EXPECT_EQ(two->GetStageCount(), 4);
+	ASSERT_EQ(two->GetStageCount(), 4);
 	EXPECT_STREQ(two->GetAttribute(3, "name"), "Stage 4");
 	EXPECT_EQ(Rows().back(), "Stage 4:1");
 	RightClick(at[1].label);
@@ -493,7 +493,7 @@ TEST_F(StageView, UndoElsewhereLeavesTheListAlone) {
 	list.SetItemState(5);
 	ASSERT_EQ(Shown(), Grid(1, 4));
 	manager->Undo();
-	EXPECT_EQ(three->GetStageCount(), 4);
+	ASSERT_EQ(three->GetStageCount(), 4);
 	EXPECT_EQ(list.GetItemCount(), 5);
 	EXPECT_EQ(Shown(), Grid(0, -1));
 	// An undo that puts a stage back above the selection keeps the grid on its stage.
