@@ -7,6 +7,9 @@
 
 #include <imgui.h>
 
+#include <functional>
+#include <vector>
+
 #include "tools/imgui/materialeditor/MaterialDocManager.h"
 #include "tools/imgui/materialeditor/MaterialModifier.h"
 #include "tools/imgui/materialeditor/MaterialView.h"
@@ -116,6 +119,8 @@ public:
 	zxStr GetMediaPath(TreeNode *item, int type) const;
 	bool GetFileName(TreeNode *item, zxStr &out) const;
 	zxStr GetQuickPath(TreeNode *item) const;
+	// Runs the action now, or once the nodes are drawn when called from inside their walk.
+	void Defer(std::function<void()> action);
 
 protected:
 	void BuildMaterialList(bool includeFile = true, const char *filename = nullptr);
@@ -128,6 +133,12 @@ protected:
 	void OnRenameFolderComplete();
 	TreeNode *GetNextSeachItem(TreeNode *item, bool stayInFile);
 	void DrawMessageBox();
+	int TypeOf(TreeNode *item) const;
+	TreeNode *ParentOrRoot(TreeNode *item) const;
+	zxStr NameUnderParent(TreeNode *item, const zxStr &label) const;
+	TreeNode *AddNode(const zxStr &label, TreeNode *parent, int type);
+	zxStr PasteName(TreeNode *target) const;
+	bool SelectedFileToReload(zxStr &file) const;
 
 	bool treeWithFile;
 	TreeCtrl tree;
@@ -144,6 +155,8 @@ protected:
 	int hoverStartTime;
 	bool internalChange;
 	int messageBox;
+	bool inTreeDraw;
+	std::vector<std::function<void()>> deferred;
 };
 
 } // namespace ImGuiTools
