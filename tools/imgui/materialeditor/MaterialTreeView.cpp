@@ -88,7 +88,7 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 } // namespace
 
 MaterialTreeView::MaterialTreeView()
-	: treeWithFile(false), quickTree(256), materialToTree(256), fileToTree(256), renamedFolder(nullptr),
+	: treeWithFile(false), quickTree(4096), materialToTree(4096), fileToTree(256), renamedFolder(nullptr),
 	  affectedMaterials(16), dragImage(0), bDragging(false), dragItem(nullptr), hoverItem(nullptr),
 	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false) {}
 
@@ -226,14 +226,18 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 
 	zxStr prefix;
 	TreeNode *current = base;
+	// The material name of current's children up to their labels, so that names filed by the
+	// shortcut need no walk up the tree.
+	zxStr materialPrefix;
+	zxStr name, fileLabel, path, key;
 	for (int i = 0; i < list->Num(); i++) {
 		const zxStr &entry = (*list)[i];
-		zxStr name = entry;
-		zxStr fileLabel;
+		name = entry;
+		fileLabel.Clear();
 		bool pastFile = true;
 		const int bar = includeFile ? entry.Find('|') : -1;
 		if (bar >= 0) {
-			name = entry.Left(bar);
+			name.CapLength(bar);
 			fileLabel = entry.c_str() + bar + 1;
 			pastFile = false;
 		}
@@ -247,9 +251,14 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 			const int length = prefix.Length();
 			if (name.Length() > length + 1 && name.Icmpn(prefix, length) == 0 && name[length] == '/' &&
 				name.Find('/', length + 1) < 0 && current != nullptr) {
-				TreeNode *leaf = AddNode(name.c_str() + length + 1, current, TYPE_MATERIAL);
-				quickTree.Set(zxStr("/") + name, leaf);
-				materialToTree.Set(GetMediaPath(leaf, TYPE_MATERIAL), leaf);
+				const char *label = name.c_str() + length + 1;
+				TreeNode *leaf = AddNode(label, current, TYPE_MATERIAL);
+				key = "/";
+				key += name;
+				quickTree.Set(key, leaf);
+				key = materialPrefix;
+				key += label;
+				materialToTree.Set(key, leaf);
 				continue;
 			}
 			prefix.Clear();
@@ -260,13 +269,14 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 			}
 		}
 
+		// path is the quick-tree path of the level reached, with its leading "/".
 		current = base;
-		zxStr path;
+		path = "/";
 		bool skip = false;
 		for (int slash = name.Find('/'); slash >= 0; slash = name.Find('/')) {
 			const zxStr level = name.Left(slash);
 			path += level;
-			TreeNode *node = Lookup(quickTree, zxStr("/") + path);
+			TreeNode *node = Lookup(quickTree, path);
 			// Only the first level of that label is the file; a folder of names may share it.
 			const bool isFile = !pastFile && level.Cmp(fileLabel) == 0;
 			if (isFile) {
@@ -279,7 +289,7 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 					skip = true;
 					break;
 				}
-				quickTree.Set(zxStr("/") + path, node);
+				quickTree.Set(path, node);
 				if (type == TYPE_FILE) {
 					fileToTree.Set(GetMediaPath(node, TYPE_FILE), node);
 				}
@@ -293,8 +303,17 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 			prefix.Clear();
 			continue;
 		}
-		quickTree.Set(zxStr("/") + path + name, leaf);
-		materialToTree.Set(GetMediaPath(leaf, TYPE_MATERIAL), leaf);
+		materialPrefix.Clear();
+		if (current != nullptr && TypeOf(current) != TYPE_FILE) {
+			materialPrefix = GetMediaPath(current, TYPE_MATERIAL_FOLDER);
+			materialPrefix += "/";
+		}
+		key = path;
+		key += name;
+		quickTree.Set(key, leaf);
+		key = materialPrefix;
+		key += name;
+		materialToTree.Set(key, leaf);
 	}
 }
 
@@ -909,8 +928,9 @@ void MaterialTreeView::PopupMenu(TreeNode *item) {
 	if (item == nullptr || materialDocManager == nullptr) {
 		return;
 	}
-	// Opening on a node makes it the selection, as a click would.
-	if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup)) {
+	// Opening on a node makes it the selection, as a click would; not under an open box.
+	if (messageBox == MSG_BOX_CLOSED && ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+		ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup)) {
 		tree.SelectItem(item);
 		OnTvnSelchanged();
 	}
