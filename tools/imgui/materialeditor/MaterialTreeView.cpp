@@ -87,6 +87,8 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 
 } // namespace
 
+// The name tables hold an entry for every material and folder: thousands of them, so wider
+// than the file table, or each lookup walks long chains of similar paths.
 MaterialTreeView::MaterialTreeView()
 	: treeWithFile(false), quickTree(4096), materialToTree(4096), fileToTree(256), renamedFolder(nullptr),
 	  affectedMaterials(16), dragImage(0), bDragging(false), dragItem(nullptr), hoverItem(nullptr),
