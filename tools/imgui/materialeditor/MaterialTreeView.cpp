@@ -4,6 +4,8 @@
 
 #include "tools/imgui/materialeditor/MaterialTreeView.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "framework/Common.h"
@@ -46,18 +48,59 @@ zxStr LowerAsciiLetters(const zxStr &text) {
 }
 
 // The entry of a material in the bulk list: with file levels "file/name|file name".
-zxStr MaterialEntry(const zxMaterial *material, bool includeFile) {
+void MaterialEntry(const zxMaterial *material, bool includeFile, zxStr &entry) {
+	entry = material->GetName();
 	if (!includeFile) {
-		return material->GetName();
+		return;
 	}
-	zxStr fileLabel;
-	zxStr(material->GetFileName()).ExtractFileName(fileLabel);
-	zxStr entry = material->GetFileName();
+	const char *file = material->GetFileName();
+	const char *fileLabel = file;
+	for (const char *c = file; *c; c++) {
+		if (*c == '/' || *c == '\\') {
+			fileLabel = c + 1;
+		}
+	}
+	entry = file;
 	entry += "/";
 	entry += material->GetName();
 	entry += "|";
 	entry += fileLabel;
-	return entry;
+}
+
+// The entries' order ascending as zxStr::Icmp has it, found without moving the strings: each
+// is compared as one run of folded bytes, its terminator included, each byte flipped in its
+// top bit so that an unsigned byte compare orders them as Icmp's signed characters.
+std::vector<int> SortedOrder(const zxStrList &list) {
+	std::vector<unsigned char> folded;
+	std::vector<int> offsets(static_cast<size_t>(list.Num()) + 1);
+	size_t total = 0;
+	for (int i = 0; i < list.Num(); i++) {
+		total += static_cast<size_t>(list[i].Length()) + 1;
+	}
+	folded.reserve(total);
+	for (int i = 0; i < list.Num(); i++) {
+		offsets[static_cast<size_t>(i)] = static_cast<int>(folded.size());
+		const zxStr &entry = list[i];
+		for (int c = 0; c < entry.Length(); c++) {
+			const unsigned char byte = static_cast<unsigned char>(entry[c]);
+			const unsigned char lower = (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+			folded.push_back(lower ^ 0x80);
+		}
+		folded.push_back(0x80);
+	}
+	offsets[static_cast<size_t>(list.Num())] = static_cast<int>(folded.size());
+	std::vector<int> order(static_cast<size_t>(list.Num()));
+	for (size_t i = 0; i < order.size(); i++) {
+		order[i] = static_cast<int>(i);
+	}
+	const unsigned char *bytes = folded.data();
+	std::stable_sort(order.begin(), order.end(), [&offsets, bytes](int a, int b) {
+		const int lengthA = offsets[static_cast<size_t>(a) + 1] - offsets[static_cast<size_t>(a)];
+		const int lengthB = offsets[static_cast<size_t>(b) + 1] - offsets[static_cast<size_t>(b)];
+		const size_t n = static_cast<size_t>(lengthA < lengthB ? lengthA : lengthB);
+		return memcmp(bytes + offsets[static_cast<size_t>(a)], bytes + offsets[static_cast<size_t>(b)], n) < 0;
+	});
+	return order;
 }
 
 bool MaterialTreeViewOnToolTipNotify(void *, TreeNode *, zxStr &) {
@@ -203,6 +246,8 @@ void MaterialTreeView::InitializeMaterialList(bool includeFile, const char *file
 void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename) {
 	zxStrList entries(1024);
 	const int count = declManager->GetNumDecls(DECL_MATERIAL);
+	entries.Resize(count > 0 ? count : 1);
+	zxStr scratch;
 	for (int i = 0; i < count; i++) {
 		const zxMaterial *material = declManager->MaterialByIndex(i, false);
 		if (material == nullptr) {
@@ -214,7 +259,9 @@ void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename)
 		if (zxStr::Icmp(material->GetFileName(), "<implicit file>") == 0) {
 			continue;
 		}
-		entries.Append(MaterialEntry(material, includeFile));
+		// Made in one string used again, so that each entry is allocated once at its size.
+		MaterialEntry(material, includeFile, scratch);
+		entries.Append(scratch);
 	}
 	AddStrList(nullptr, &entries, includeFile);
 }
@@ -224,7 +271,7 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 	if (root != nullptr && root[0] != '\0') {
 		base = AddNode(root, nullptr, TYPE_ROOT);
 	}
-	list->Sort();
+	const std::vector<int> order = SortedOrder(*list);
 
 	zxStr prefix;
 	TreeNode *current = base;
@@ -232,8 +279,8 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 	// shortcut need no walk up the tree.
 	zxStr materialPrefix;
 	zxStr name, fileLabel, path, key;
-	for (int i = 0; i < list->Num(); i++) {
-		const zxStr &entry = (*list)[i];
+	for (const int index : order) {
+		const zxStr &entry = (*list)[index];
 		name = entry;
 		fileLabel.Clear();
 		bool pastFile = true;
@@ -275,18 +322,21 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 		current = base;
 		path = "/";
 		bool skip = false;
-		for (int slash = name.Find('/'); slash >= 0; slash = name.Find('/')) {
-			const zxStr level = name.Left(slash);
-			path += level;
+		int start = 0;
+		for (int slash = name.Find('/', start); slash >= 0; slash = name.Find('/', start)) {
+			const char *level = name.c_str() + start;
+			const int levelLength = slash - start;
+			path.Append(level, levelLength);
 			TreeNode *node = Lookup(quickTree, path);
 			// Only the first level of that label is the file; a folder of names may share it.
-			const bool isFile = !pastFile && level.Cmp(fileLabel) == 0;
+			const bool isFile = !pastFile && levelLength == fileLabel.Length() &&
+								zxStr::Cmpn(level, fileLabel, levelLength) == 0;
 			if (isFile) {
 				pastFile = true;
 			}
 			if (node == nullptr) {
 				const int type = isFile ? TYPE_FILE : (!pastFile ? TYPE_FOLDER : TYPE_MATERIAL_FOLDER);
-				node = AddNode(level, current, type);
+				node = AddNode(name.Mid(start, levelLength), current, type);
 				if (node == nullptr) {
 					skip = true;
 					break;
@@ -297,10 +347,11 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 				}
 			}
 			current = node;
-			name = name.c_str() + slash + 1;
+			start = slash + 1;
 			path += "/";
 		}
-		TreeNode *leaf = skip ? nullptr : AddNode(name, current, TYPE_MATERIAL);
+		const char *label = name.c_str() + start;
+		TreeNode *leaf = skip ? nullptr : AddNode(label, current, TYPE_MATERIAL);
 		if (leaf == nullptr) {
 			prefix.Clear();
 			continue;
@@ -311,10 +362,10 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 			materialPrefix += "/";
 		}
 		key = path;
-		key += name;
+		key += label;
 		quickTree.Set(key, leaf);
 		key = materialPrefix;
-		key += name;
+		key += label;
 		materialToTree.Set(key, leaf);
 	}
 }
@@ -378,7 +429,7 @@ void MaterialTreeView::MV_OnMaterialAdd(MaterialDoc *materialDoc) {
 		return;
 	}
 	zxStrList entries;
-	entries.Append(MaterialEntry(materialDoc->renderMaterial, treeWithFile));
+	MaterialEntry(materialDoc->renderMaterial, treeWithFile, entries.Alloc());
 	AddStrList(nullptr, &entries, treeWithFile);
 	if (TreeNode *node = FindMaterialNode(materialDoc->name)) {
 		tree.SortChildren(ParentOrRoot(node));
