@@ -67,42 +67,6 @@ void MaterialEntry(const zxMaterial *material, bool includeFile, zxStr &entry) {
 	entry += fileLabel;
 }
 
-// The entries' order ascending as zxStr::Icmp has it, found without moving the strings: each
-// is compared as one run of folded bytes, its terminator included, each byte flipped in its
-// top bit so that an unsigned byte compare orders them as Icmp's signed characters.
-std::vector<int> SortedOrder(const zxStrList &list) {
-	std::vector<unsigned char> folded;
-	std::vector<int> offsets(static_cast<size_t>(list.Num()) + 1);
-	size_t total = 0;
-	for (int i = 0; i < list.Num(); i++) {
-		total += static_cast<size_t>(list[i].Length()) + 1;
-	}
-	folded.reserve(total);
-	for (int i = 0; i < list.Num(); i++) {
-		offsets[static_cast<size_t>(i)] = static_cast<int>(folded.size());
-		const zxStr &entry = list[i];
-		for (int c = 0; c < entry.Length(); c++) {
-			const unsigned char byte = static_cast<unsigned char>(entry[c]);
-			const unsigned char lower = (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-			folded.push_back(lower ^ 0x80);
-		}
-		folded.push_back(0x80);
-	}
-	offsets[static_cast<size_t>(list.Num())] = static_cast<int>(folded.size());
-	std::vector<int> order(static_cast<size_t>(list.Num()));
-	for (size_t i = 0; i < order.size(); i++) {
-		order[i] = static_cast<int>(i);
-	}
-	const unsigned char *bytes = folded.data();
-	std::stable_sort(order.begin(), order.end(), [&offsets, bytes](int a, int b) {
-		const int lengthA = offsets[static_cast<size_t>(a) + 1] - offsets[static_cast<size_t>(a)];
-		const int lengthB = offsets[static_cast<size_t>(b) + 1] - offsets[static_cast<size_t>(b)];
-		const size_t n = static_cast<size_t>(lengthA < lengthB ? lengthA : lengthB);
-		return memcmp(bytes + offsets[static_cast<size_t>(a)], bytes + offsets[static_cast<size_t>(b)], n) < 0;
-	});
-	return order;
-}
-
 bool MaterialTreeViewOnToolTipNotify(void *, TreeNode *, zxStr &) {
 	return false;
 }
@@ -135,7 +99,7 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 MaterialTreeView::MaterialTreeView()
 	: treeWithFile(false), quickTree(4096), materialToTree(4096), fileToTree(256), renamedFolder(nullptr),
 	  affectedMaterials(16), dragImage(0), bDragging(false), dragItem(nullptr), hoverItem(nullptr),
-	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false) {}
+	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false), buildEntries(1024) {}
 
 MaterialTreeView::~MaterialTreeView() {
 	quickTree.Clear();
@@ -217,6 +181,46 @@ zxStr MaterialTreeView::NameUnderParent(TreeNode *item, const zxStr &label) cons
 
 // [SECTION] Building
 
+// The entries' order ascending as zxStr::Icmp has it, found without moving the strings: each
+// is compared as one run of folded bytes, its terminator included, each byte flipped in its
+// top bit so that an unsigned byte compare orders them as Icmp's signed characters. The
+// buffers are kept from one rebuild to the next.
+void MaterialTreeView::SortEntries(const zxStrList &list) {
+	const int count = list.Num();
+	size_t total = 0;
+	for (int i = 0; i < count; i++) {
+		total += static_cast<size_t>(list[i].Length()) + 1;
+	}
+	sortBytes.resize(total);
+	sortOffsets.resize(static_cast<size_t>(count) + 1);
+	sortOrder.resize(static_cast<size_t>(count));
+	unsigned char *out = sortBytes.data();
+	int offset = 0;
+	for (int i = 0; i < count; i++) {
+		sortOffsets[static_cast<size_t>(i)] = offset;
+		sortOrder[static_cast<size_t>(i)] = i;
+		const unsigned char *in = reinterpret_cast<const unsigned char *>(list[i].c_str());
+		const int length = list[i].Length();
+		for (int c = 0; c < length; c++) {
+			const unsigned char byte = in[c];
+			out[offset + c] = static_cast<unsigned char>(((byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte) ^ 0x80);
+		}
+		out[offset + length] = 0x80;
+		offset += length + 1;
+	}
+	sortOffsets[static_cast<size_t>(count)] = offset;
+	const unsigned char *bytes = sortBytes.data();
+	const int *offsets = sortOffsets.data();
+	// Equal keys keep the list's order, as a stable sort would, without its buffer.
+	std::sort(sortOrder.begin(), sortOrder.end(), [offsets, bytes](int a, int b) {
+		const int lengthA = offsets[a + 1] - offsets[a];
+		const int lengthB = offsets[b + 1] - offsets[b];
+		const size_t n = static_cast<size_t>(lengthA < lengthB ? lengthA : lengthB);
+		const int d = memcmp(bytes + offsets[a], bytes + offsets[b], n);
+		return d != 0 ? d < 0 : a < b;
+	});
+}
+
 TreeNode *MaterialTreeView::AddNode(const zxStr &label, TreeNode *parent, int type) {
 	// The control hands back its root for an unnamed top-level item; such a name has no node.
 	if (parent == nullptr && label.IsEmpty()) {
@@ -244,9 +248,11 @@ void MaterialTreeView::InitializeMaterialList(bool includeFile, const char *file
 }
 
 void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename) {
-	zxStrList entries(1024);
+	// The list and its strings are kept from one rebuild to the next, so that the entries
+	// reuse their storage.
+	zxStrList &entries = buildEntries;
+	entries.SetNum(0);
 	const int count = declManager->GetNumDecls(DECL_MATERIAL);
-	entries.Resize(count > 0 ? count : 1);
 	zxStr scratch;
 	for (int i = 0; i < count; i++) {
 		const zxMaterial *material = declManager->MaterialByIndex(i, false);
@@ -259,11 +265,11 @@ void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename)
 		if (zxStr::Icmp(material->GetFileName(), "<implicit file>") == 0) {
 			continue;
 		}
-		// Made in one string used again, so that each entry is allocated once at its size.
 		MaterialEntry(material, includeFile, scratch);
 		entries.Append(scratch);
 	}
 	AddStrList(nullptr, &entries, includeFile);
+	entries.SetNum(0);
 }
 
 void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includeFile) {
@@ -271,7 +277,7 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 	if (root != nullptr && root[0] != '\0') {
 		base = AddNode(root, nullptr, TYPE_ROOT);
 	}
-	const std::vector<int> order = SortedOrder(*list);
+	SortEntries(*list);
 
 	zxStr prefix;
 	TreeNode *current = base;
@@ -279,7 +285,7 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 	// shortcut need no walk up the tree.
 	zxStr materialPrefix;
 	zxStr name, fileLabel, path, key;
-	for (const int index : order) {
+	for (const int index : sortOrder) {
 		const zxStr &entry = (*list)[index];
 		name = entry;
 		fileLabel.Clear();

@@ -139,6 +139,7 @@ protected:
 	TreeNode *AddNode(const zxStr &label, TreeNode *parent, int type);
 	zxStr PasteName(TreeNode *target) const;
 	bool SelectedFileToReload(zxStr &file) const;
+	void SortEntries(const zxStrList &list);
 
 	bool treeWithFile;
 	TreeCtrl tree;
@@ -157,6 +158,11 @@ protected:
 	int messageBox;
 	bool inTreeDraw;
 	std::vector<std::function<void()>> deferred;
+	// Kept between rebuilds: the entries and the sort's keys and order.
+	zxStrList buildEntries;
+	std::vector<unsigned char> sortBytes;
+	std::vector<int> sortOffsets;
+	std::vector<int> sortOrder;
 };
 
 } // namespace ImGuiTools
