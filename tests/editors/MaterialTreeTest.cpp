@@ -596,3 +596,42 @@ TEST_F(MaterialTreeDrawn_, ClickContextMenuKeysAndTheRenameBox) {
 	EXPECT_STREQ(x->label, "xy");
 	EXPECT_EQ(tree.FindMaterialNode("textures/base/xy"), x);
 }
+
+// [SECTION] The node tables
+
+TEST(MaterialTreeNodeTable, KeysStayExactThroughRemovalsGrowthAndClearing) {
+	ImGuiTools::MaterialTreeNodeTable table;
+	std::vector<TreeNode> nodes(3000);
+	EXPECT_EQ(table.Get("/a"), nullptr);
+	for (size_t i = 0; i < nodes.size(); i++) {
+		table.Set(("/materials/file" + std::to_string(i % 200) + ".mtr/m" + std::to_string(i)).c_str(), &nodes[i]);
+	}
+	EXPECT_EQ(table.Num(), 3000);
+	// Every other key removed, then the table grows past them: the rest still found.
+	for (size_t i = 0; i < nodes.size(); i += 2) {
+		table.Remove(("/materials/file" + std::to_string(i % 200) + ".mtr/m" + std::to_string(i)).c_str());
+	}
+	for (size_t i = 0; i < 5000; i++) {
+		table.Set(("/more/" + std::to_string(i)).c_str(), &nodes[i % nodes.size()]);
+	}
+	for (size_t i = 0; i < nodes.size(); i++) {
+		const std::string key = "/materials/file" + std::to_string(i % 200) + ".mtr/m" + std::to_string(i);
+		EXPECT_EQ(table.Get(key.c_str()), i % 2 ? &nodes[i] : nullptr) << key;
+	}
+	EXPECT_EQ(table.Num(), 1500 + 5000);
+	// Exact case and length; setting again replaces; the empty key is a key.
+	table.Set("/Mixed", &nodes[1]);
+	table.Set("/Mixed", &nodes[2]);
+	table.Set("", &nodes[0]);
+	EXPECT_EQ(table.Get("/Mixed"), &nodes[2]);
+	EXPECT_EQ(table.Get("/mixed"), nullptr);
+	EXPECT_EQ(table.Get("/Mixe"), nullptr);
+	EXPECT_EQ(table.Get(""), &nodes[0]);
+	table.Remove("/not there");
+	EXPECT_EQ(table.Num(), 6502);
+	table.Clear();
+	EXPECT_EQ(table.Num(), 0);
+	EXPECT_EQ(table.Get("/Mixed"), nullptr);
+	table.Set("/Mixed", &nodes[1]);
+	EXPECT_EQ(table.Get("/Mixed"), &nodes[1]);
+}

@@ -23,16 +23,14 @@ const char *const MESSAGE_POPUP = "###MaterialTreeViewPopup";
 
 // Removes key only while it still names node, so that a later node entered under the same
 // key is kept.
-void RemoveIfNode(zxHashTable<TreeNode *> &table, const char *key, TreeNode *node) {
-	TreeNode **found = nullptr;
-	if (table.Get(key, &found) && *found == node) {
+void RemoveIfNode(MaterialTreeNodeTable &table, const char *key, TreeNode *node) {
+	if (table.Get(key) == node) {
 		table.Remove(key);
 	}
 }
 
-TreeNode *Lookup(const zxHashTable<TreeNode *> &table, const char *key) {
-	TreeNode **found = nullptr;
-	return table.Get(key, &found) ? *found : nullptr;
+TreeNode *Lookup(const MaterialTreeNodeTable &table, const char *key) {
+	return table.Get(key);
 }
 
 // Only A to Z: raising other bytes would turn UTF-8 lead bytes into different ones.
@@ -94,10 +92,126 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 
 } // namespace
 
-// The name tables hold an entry for every material and folder: thousands of them, so wider
-// than the file table, or each lookup walks long chains of similar paths.
+// [SECTION] The node tables
+
+unsigned int MaterialTreeNodeTable::HashOf(const char *key, int length) {
+	unsigned int hash = 2166136261u;
+	for (int i = 0; i < length; i++) {
+		hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
+	}
+	return hash;
+}
+
+int MaterialTreeNodeTable::Find(const char *key, int length, unsigned int hash) const {
+	if (slots.empty()) {
+		return -1;
+	}
+	const size_t mask = slots.size() - 1;
+	// Never full, so the probe meets an empty slot.
+	for (size_t i = hash & mask;; i = (i + 1) & mask) {
+		const slot_t &slot = slots[i];
+		if (slot.keyOffset == EMPTY) {
+			return -1;
+		}
+		if (slot.keyOffset >= 0 && slot.hash == hash && slot.keyLength == length &&
+			memcmp(keys.data() + slot.keyOffset, key, static_cast<size_t>(length)) == 0) {
+			return static_cast<int>(i);
+		}
+	}
+}
+
+// For a key not in the table, with room for it.
+void MaterialTreeNodeTable::Place(const char *key, int length, unsigned int hash, TreeNode *node) {
+	const size_t mask = slots.size() - 1;
+	size_t i = hash & mask;
+	while (slots[i].keyOffset >= 0) {
+		i = (i + 1) & mask;
+	}
+	if (slots[i].keyOffset == EMPTY) {
+		used++;
+	}
+	slot_t &slot = slots[i];
+	slot.hash = hash;
+	slot.keyOffset = static_cast<int>(keys.size());
+	slot.keyLength = length;
+	slot.node = node;
+	keys.insert(keys.end(), key, key + length);
+	count++;
+}
+
+// Sized for four times the keys, the removed ones dropped.
+void MaterialTreeNodeTable::Grow() {
+	size_t size = 64;
+	while (size < static_cast<size_t>(count + 1) * 4) {
+		size *= 2;
+	}
+	std::vector<slot_t> oldSlots(size, slot_t{ 0, EMPTY, 0, nullptr });
+	oldSlots.swap(slots);
+	std::vector<char> oldKeys;
+	oldKeys.swap(keys);
+	keys.reserve(oldKeys.size());
+	count = 0;
+	used = 0;
+	for (const slot_t &slot : oldSlots) {
+		if (slot.keyOffset >= 0) {
+			Place(oldKeys.data() + slot.keyOffset, slot.keyLength, slot.hash, slot.node);
+		}
+	}
+}
+
+void MaterialTreeNodeTable::Set(const char *key, TreeNode *node) {
+	if (key == nullptr) {
+		key = "";
+	}
+	const int length = static_cast<int>(strlen(key));
+	const unsigned int hash = HashOf(key, length);
+	const int found = Find(key, length, hash);
+	if (found >= 0) {
+		slots[static_cast<size_t>(found)].node = node;
+		return;
+	}
+	if (static_cast<size_t>(used + 1) * 2 > slots.size()) {
+		Grow();
+	}
+	Place(key, length, hash, node);
+}
+
+TreeNode *MaterialTreeNodeTable::Get(const char *key) const {
+	if (key == nullptr) {
+		key = "";
+	}
+	const int length = static_cast<int>(strlen(key));
+	const int found = Find(key, length, HashOf(key, length));
+	return found >= 0 ? slots[static_cast<size_t>(found)].node : nullptr;
+}
+
+void MaterialTreeNodeTable::Remove(const char *key) {
+	if (key == nullptr) {
+		key = "";
+	}
+	const int length = static_cast<int>(strlen(key));
+	const int found = Find(key, length, HashOf(key, length));
+	if (found >= 0) {
+		slots[static_cast<size_t>(found)].keyOffset = REMOVED;
+		slots[static_cast<size_t>(found)].node = nullptr;
+		count--;
+	}
+}
+
+void MaterialTreeNodeTable::Clear() {
+	for (slot_t &slot : slots) {
+		slot.keyOffset = EMPTY;
+		slot.node = nullptr;
+	}
+	keys.clear();
+	count = 0;
+	used = 0;
+}
+
+// [SECTION] The view
+
 MaterialTreeView::MaterialTreeView()
-	: treeWithFile(false), quickTree(4096), materialToTree(4096), fileToTree(256), renamedFolder(nullptr),
+	: treeWithFile(false), renamedFolder(nullptr),
 	  affectedMaterials(16), dragImage(0), bDragging(false), dragItem(nullptr), hoverItem(nullptr),
 	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false), buildEntries(1024) {}
 

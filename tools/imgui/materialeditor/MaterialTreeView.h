@@ -15,11 +15,40 @@
 #include "tools/imgui/materialeditor/MaterialView.h"
 #include "tools/imgui/util/TreeCtrl.h"
 #include "zxlib/Str.h"
-#include "zxlib/containers/HashTable.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
 
 namespace ImGuiTools {
+
+// Tree nodes by exact text, for the tree's thousands of paths and names: open addressing
+// over one buffer of keys, emptied without freeing, so that a rebuild allocates nothing anew.
+class MaterialTreeNodeTable {
+public:
+	void Set(const char *key, TreeNode *node);
+	// Null when the key has no node.
+	TreeNode *Get(const char *key) const;
+	void Remove(const char *key);
+	void Clear();
+	int Num() const { return count; }
+
+private:
+	enum { EMPTY = -1, REMOVED = -2 };
+	struct slot_t {
+		unsigned int hash;
+		int keyOffset; // into keys, or EMPTY or REMOVED
+		int keyLength;
+		TreeNode *node;
+	};
+	static unsigned int HashOf(const char *key, int length);
+	int Find(const char *key, int length, unsigned int hash) const;
+	void Place(const char *key, int length, unsigned int hash, TreeNode *node);
+	void Grow();
+
+	std::vector<slot_t> slots; // a power of two, at most half of them used
+	std::vector<char> keys;
+	int count = 0;
+	int used = 0; // slots holding a key or marked removed
+};
 
 struct MaterialTreeItem_t {
 	zxStr materialName;
@@ -143,9 +172,9 @@ protected:
 
 	bool treeWithFile;
 	TreeCtrl tree;
-	zxHashTable<TreeNode *> quickTree;
-	zxHashTable<TreeNode *> materialToTree;
-	zxHashTable<TreeNode *> fileToTree;
+	MaterialTreeNodeTable quickTree;
+	MaterialTreeNodeTable materialToTree;
+	MaterialTreeNodeTable fileToTree;
 	TreeNode *renamedFolder;
 	zxList<MaterialTreeItem_t> affectedMaterials;
 	zxStr newName;
