@@ -5,6 +5,7 @@
 #include "tools/imgui/materialeditor/MaterialTreeView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -45,26 +46,6 @@ zxStr LowerAsciiLetters(const zxStr &text) {
 	return lower;
 }
 
-// The entry of a material in the bulk list: with file levels "file/name|file name".
-void MaterialEntry(const zxMaterial *material, bool includeFile, zxStr &entry) {
-	entry = material->GetName();
-	if (!includeFile) {
-		return;
-	}
-	const char *file = material->GetFileName();
-	const char *fileLabel = file;
-	for (const char *c = file; *c; c++) {
-		if (*c == '/' || *c == '\\') {
-			fileLabel = c + 1;
-		}
-	}
-	entry = file;
-	entry += "/";
-	entry += material->GetName();
-	entry += "|";
-	entry += fileLabel;
-}
-
 bool MaterialTreeViewOnToolTipNotify(void *, TreeNode *, zxStr &) {
 	return false;
 }
@@ -94,12 +75,22 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 
 // [SECTION] The node tables
 
+// Eight bytes at a time: the keys are long paths that differ mostly near their ends.
 unsigned int MaterialTreeNodeTable::HashOf(const char *key, int length) {
-	unsigned int hash = 2166136261u;
-	for (int i = 0; i < length; i++) {
-		hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
+	uint64_t hash = 0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(length);
+	while (length >= 8) {
+		uint64_t word;
+		memcpy(&word, key, sizeof(word));
+		hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+		hash ^= hash >> 32;
+		key += 8;
+		length -= 8;
 	}
-	return hash;
+	uint64_t tail = 0;
+	memcpy(&tail, key, static_cast<size_t>(length));
+	hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+	hash ^= hash >> 29;
+	return static_cast<unsigned int>(hash);
 }
 
 int MaterialTreeNodeTable::Find(const char *key, int length, unsigned int hash) const {
@@ -159,11 +150,11 @@ void MaterialTreeNodeTable::Grow() {
 	}
 }
 
-void MaterialTreeNodeTable::Set(const char *key, TreeNode *node) {
+void MaterialTreeNodeTable::Set(const char *key, int length, TreeNode *node) {
 	if (key == nullptr) {
 		key = "";
+		length = 0;
 	}
-	const int length = static_cast<int>(strlen(key));
 	const unsigned int hash = HashOf(key, length);
 	const int found = Find(key, length, hash);
 	if (found >= 0) {
@@ -176,11 +167,11 @@ void MaterialTreeNodeTable::Set(const char *key, TreeNode *node) {
 	Place(key, length, hash, node);
 }
 
-TreeNode *MaterialTreeNodeTable::Get(const char *key) const {
+TreeNode *MaterialTreeNodeTable::Get(const char *key, int length) const {
 	if (key == nullptr) {
 		key = "";
+		length = 0;
 	}
-	const int length = static_cast<int>(strlen(key));
 	const int found = Find(key, length, HashOf(key, length));
 	return found >= 0 ? slots[static_cast<size_t>(found)].node : nullptr;
 }
@@ -213,7 +204,7 @@ void MaterialTreeNodeTable::Clear() {
 MaterialTreeView::MaterialTreeView()
 	: treeWithFile(false), renamedFolder(nullptr),
 	  affectedMaterials(16), dragImage(0), bDragging(false), dragItem(nullptr), hoverItem(nullptr),
-	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false), buildEntries(1024) {}
+	  hoverStartTime(0), internalChange(false), messageBox(MSG_BOX_CLOSED), inTreeDraw(false) {}
 
 MaterialTreeView::~MaterialTreeView() {
 	quickTree.Clear();
@@ -247,10 +238,27 @@ zxStr MaterialTreeView::GetMediaPath(TreeNode *item, int type) const {
 		return "";
 	}
 	const int stopType = (type == TYPE_MATERIAL_FOLDER || type == TYPE_MATERIAL) ? TYPE_FILE : TYPE_ROOT;
-	zxStr path = item->label;
+	// The labels from the item up, then joined downwards in one string.
+	TreeNode *levels[128];
+	int numLevels = 0;
+	levels[numLevels++] = item;
 	for (TreeNode *parent = tree.GetParentItem(item); parent != nullptr && TypeOf(parent) != stopType;
 		 parent = tree.GetParentItem(parent)) {
-		path = parent->label + "/" + path;
+		if (numLevels == 128) {
+			// Deeper than any name: joined the slow way.
+			zxStr path = GetMediaPath(parent, type);
+			for (int i = numLevels - 1; i >= 0; i--) {
+				path += "/";
+				path += levels[i]->label;
+			}
+			return path;
+		}
+		levels[numLevels++] = parent;
+	}
+	zxStr path = levels[numLevels - 1]->label;
+	for (int i = numLevels - 2; i >= 0; i--) {
+		path += "/";
+		path += levels[i]->label;
 	}
 	return path;
 }
@@ -295,46 +303,6 @@ zxStr MaterialTreeView::NameUnderParent(TreeNode *item, const zxStr &label) cons
 
 // [SECTION] Building
 
-// The entries' order ascending as zxStr::Icmp has it, found without moving the strings: each
-// is compared as one run of folded bytes, its terminator included, each byte flipped in its
-// top bit so that an unsigned byte compare orders them as Icmp's signed characters. The
-// buffers are kept from one rebuild to the next.
-void MaterialTreeView::SortEntries(const zxStrList &list) {
-	const int count = list.Num();
-	size_t total = 0;
-	for (int i = 0; i < count; i++) {
-		total += static_cast<size_t>(list[i].Length()) + 1;
-	}
-	sortBytes.resize(total);
-	sortOffsets.resize(static_cast<size_t>(count) + 1);
-	sortOrder.resize(static_cast<size_t>(count));
-	unsigned char *out = sortBytes.data();
-	int offset = 0;
-	for (int i = 0; i < count; i++) {
-		sortOffsets[static_cast<size_t>(i)] = offset;
-		sortOrder[static_cast<size_t>(i)] = i;
-		const unsigned char *in = reinterpret_cast<const unsigned char *>(list[i].c_str());
-		const int length = list[i].Length();
-		for (int c = 0; c < length; c++) {
-			const unsigned char byte = in[c];
-			out[offset + c] = static_cast<unsigned char>(((byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte) ^ 0x80);
-		}
-		out[offset + length] = 0x80;
-		offset += length + 1;
-	}
-	sortOffsets[static_cast<size_t>(count)] = offset;
-	const unsigned char *bytes = sortBytes.data();
-	const int *offsets = sortOffsets.data();
-	// Equal keys keep the list's order, as a stable sort would, without its buffer.
-	std::sort(sortOrder.begin(), sortOrder.end(), [offsets, bytes](int a, int b) {
-		const int lengthA = offsets[a + 1] - offsets[a];
-		const int lengthB = offsets[b + 1] - offsets[b];
-		const size_t n = static_cast<size_t>(lengthA < lengthB ? lengthA : lengthB);
-		const int d = memcmp(bytes + offsets[a], bytes + offsets[b], n);
-		return d != 0 ? d < 0 : a < b;
-	});
-}
-
 TreeNode *MaterialTreeView::AddNode(const zxStr &label, TreeNode *parent, int type) {
 	// The control hands back its root for an unnamed top-level item; such a name has no node.
 	if (parent == nullptr && label.IsEmpty()) {
@@ -361,13 +329,78 @@ void MaterialTreeView::InitializeMaterialList(bool includeFile, const char *file
 	tree.SelectItem(doc ? FindMaterialNode(doc->name) : nullptr);
 }
 
+// [SECTION] Entries
+
+// The entries of one insertion stand in one buffer, each ended by a NUL, so that a rebuild
+// makes no string per material; the buffers are kept from one rebuild to the next.
+void MaterialTreeView::ClearEntries() {
+	entryText.clear();
+	entryStarts.clear();
+}
+
+void MaterialTreeView::AppendEntry(const char *text, int length) {
+	entryStarts.push_back(static_cast<int>(entryText.size()));
+	entryText.insert(entryText.end(), text, text + length);
+	entryText.push_back('\0');
+}
+
+// With file levels "file/name|file name", else the name.
+void MaterialTreeView::AppendMaterialEntry(const zxMaterial *material, bool includeFile) {
+	const char *name = material->GetName();
+	if (!includeFile) {
+		AppendEntry(name, static_cast<int>(strlen(name)));
+		return;
+	}
+	const char *file = material->GetFileName();
+	const char *fileLabel = file;
+	const char *end = file;
+	for (; *end; end++) {
+		if (*end == '/' || *end == '\\') {
+			fileLabel = end + 1;
+		}
+	}
+	entryStarts.push_back(static_cast<int>(entryText.size()));
+	entryText.insert(entryText.end(), file, end);
+	entryText.push_back('/');
+	entryText.insert(entryText.end(), name, name + strlen(name));
+	entryText.push_back('|');
+	entryText.insert(entryText.end(), fileLabel, end);
+	entryText.push_back('\0');
+}
+
+// The entries' order ascending as zxStr::Icmp has it, found without moving them: each is
+// compared as one run of folded bytes, its NUL included, each byte flipped in its top bit so
+// that an unsigned byte compare orders them as Icmp's signed characters.
+void MaterialTreeView::SortEntries() {
+	const int count = static_cast<int>(entryStarts.size());
+	sortBytes.resize(entryText.size());
+	sortOrder.resize(static_cast<size_t>(count));
+	const unsigned char *in = reinterpret_cast<const unsigned char *>(entryText.data());
+	unsigned char *out = sortBytes.data();
+	for (size_t i = 0; i < entryText.size(); i++) {
+		const unsigned char byte = in[i];
+		out[i] = static_cast<unsigned char>(((byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte) ^ 0x80);
+	}
+	for (int i = 0; i < count; i++) {
+		sortOrder[static_cast<size_t>(i)] = i;
+	}
+	const unsigned char *bytes = sortBytes.data();
+	const int *starts = entryStarts.data();
+	const int last = count - 1;
+	const int total = static_cast<int>(entryText.size());
+	// Equal keys keep the list's order, as a stable sort would, without its buffer.
+	std::sort(sortOrder.begin(), sortOrder.end(), [starts, bytes, last, total](int a, int b) {
+		const int lengthA = (a == last ? total : starts[a + 1]) - starts[a];
+		const int lengthB = (b == last ? total : starts[b + 1]) - starts[b];
+		const size_t n = static_cast<size_t>(lengthA < lengthB ? lengthA : lengthB);
+		const int d = memcmp(bytes + starts[a], bytes + starts[b], n);
+		return d != 0 ? d < 0 : a < b;
+	});
+}
+
 void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename) {
-	// The list and its strings are kept from one rebuild to the next, so that the entries
-	// reuse their storage.
-	zxStrList &entries = buildEntries;
-	entries.SetNum(0);
+	ClearEntries();
 	const int count = declManager->GetNumDecls(DECL_MATERIAL);
-	zxStr scratch;
 	for (int i = 0; i < count; i++) {
 		const zxMaterial *material = declManager->MaterialByIndex(i, false);
 		if (material == nullptr) {
@@ -379,62 +412,91 @@ void MaterialTreeView::BuildMaterialList(bool includeFile, const char *filename)
 		if (zxStr::Icmp(material->GetFileName(), "<implicit file>") == 0) {
 			continue;
 		}
-		MaterialEntry(material, includeFile, scratch);
-		entries.Append(scratch);
+		AppendMaterialEntry(material, includeFile);
 	}
-	AddStrList(nullptr, &entries, includeFile);
-	entries.SetNum(0);
+	InsertEntries(nullptr, includeFile);
 }
 
 void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includeFile) {
+	ClearEntries();
+	for (int i = 0; i < list->Num(); i++) {
+		AppendEntry((*list)[i].c_str(), (*list)[i].Length());
+	}
+	InsertEntries(root, includeFile);
+}
+
+void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 	TreeNode *base = nullptr;
 	if (root != nullptr && root[0] != '\0') {
 		base = AddNode(root, nullptr, TYPE_ROOT);
 	}
-	SortEntries(*list);
+	SortEntries();
 
-	zxStr prefix;
+	// The remembered prefix points into an earlier entry, which stays put meanwhile.
+	const char *prefix = nullptr;
+	int prefixLength = 0;
 	TreeNode *current = base;
 	// The material name of current's children up to their labels, so that names filed by the
 	// shortcut need no walk up the tree.
 	zxStr materialPrefix;
-	zxStr name, fileLabel, path, key;
+	zxStr path, key;
 	for (const int index : sortOrder) {
-		const zxStr &entry = (*list)[index];
-		name = entry;
-		fileLabel.Clear();
+		char *entry = entryText.data() + entryStarts[static_cast<size_t>(index)];
+		const int entryLength = static_cast<int>(strlen(entry));
+		int nameLength = entryLength;
+		const char *fileLabel = "";
+		int fileLabelLength = 0;
 		bool pastFile = true;
-		const int bar = includeFile ? entry.Find('|') : -1;
-		if (bar >= 0) {
-			name.CapLength(bar);
-			fileLabel = entry.c_str() + bar + 1;
-			pastFile = false;
+		if (includeFile) {
+			if (const char *bar = static_cast<const char *>(memchr(entry, '|', static_cast<size_t>(entryLength)))) {
+				nameLength = static_cast<int>(bar - entry);
+				fileLabel = bar + 1;
+				fileLabelLength = entryLength - nameLength - 1;
+				pastFile = false;
+			}
 		}
-		name.BackSlashesToSlashes();
-		name.StripLeading(' ');
-		name.StripTrailing(' ');
+		for (int c = 0; c < nameLength; c++) {
+			if (entry[c] == '\\') {
+				entry[c] = '/';
+			}
+		}
+		const char *name = entry;
+		while (nameLength > 0 && name[0] == ' ') {
+			name++;
+			nameLength--;
+		}
+		while (nameLength > 0 && name[nameLength - 1] == ' ') {
+			nameLength--;
+		}
 
 		// Sorted names of one folder follow each other: they go straight under the node the
 		// previous one went under.
-		if (!prefix.IsEmpty()) {
-			const int length = prefix.Length();
-			if (name.Length() > length + 1 && name.Icmpn(prefix, length) == 0 && name[length] == '/' &&
-				name.Find('/', length + 1) < 0 && current != nullptr) {
-				const char *label = name.c_str() + length + 1;
-				TreeNode *leaf = AddNode(label, current, TYPE_MATERIAL);
+		if (prefixLength > 0) {
+			const int length = prefixLength;
+			// Exact bytes first: names of one folder mostly agree in case too.
+			if (nameLength > length + 1 && name[length] == '/' &&
+				(memcmp(name, prefix, static_cast<size_t>(length)) == 0 || zxStr::Icmpn(name, prefix, length) == 0) &&
+				memchr(name + length + 1, '/', static_cast<size_t>(nameLength - length - 1)) == nullptr &&
+				current != nullptr) {
+				const char *label = name + length + 1;
+				const int labelLength = nameLength - length - 1;
+				TreeNode *leaf = AddNode(zxStr(label, 0, labelLength), current, TYPE_MATERIAL);
 				key = "/";
-				key += name;
-				quickTree.Set(key, leaf);
+				key.Append(name, nameLength);
+				quickTree.Set(key, key.Length(), leaf);
 				key = materialPrefix;
-				key += label;
-				materialToTree.Set(key, leaf);
+				key.Append(label, labelLength);
+				materialToTree.Set(key, key.Length(), leaf);
 				continue;
 			}
-			prefix.Clear();
+			prefixLength = 0;
 		} else {
-			const int lastSlash = name.Last('/');
-			if (lastSlash > 0) {
-				prefix = name.Left(lastSlash);
+			for (int c = nameLength - 1; c > 0; c--) {
+				if (name[c] == '/') {
+					prefix = name;
+					prefixLength = c;
+					break;
+				}
 			}
 		}
 
@@ -443,37 +505,42 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 		path = "/";
 		bool skip = false;
 		int start = 0;
-		for (int slash = name.Find('/', start); slash >= 0; slash = name.Find('/', start)) {
-			const char *level = name.c_str() + start;
-			const int levelLength = slash - start;
+		for (;;) {
+			const char *slash = static_cast<const char *>(memchr(name + start, '/', static_cast<size_t>(nameLength - start)));
+			if (slash == nullptr) {
+				break;
+			}
+			const char *level = name + start;
+			const int levelLength = static_cast<int>(slash - level);
 			path.Append(level, levelLength);
-			TreeNode *node = Lookup(quickTree, path);
+			TreeNode *node = quickTree.Get(path, path.Length());
 			// Only the first level of that label is the file; a folder of names may share it.
-			const bool isFile = !pastFile && levelLength == fileLabel.Length() &&
-								zxStr::Cmpn(level, fileLabel, levelLength) == 0;
+			const bool isFile = !pastFile && levelLength == fileLabelLength &&
+								memcmp(level, fileLabel, static_cast<size_t>(levelLength)) == 0;
 			if (isFile) {
 				pastFile = true;
 			}
 			if (node == nullptr) {
 				const int type = isFile ? TYPE_FILE : (!pastFile ? TYPE_FOLDER : TYPE_MATERIAL_FOLDER);
-				node = AddNode(name.Mid(start, levelLength), current, type);
+				node = AddNode(zxStr(level, 0, levelLength), current, type);
 				if (node == nullptr) {
 					skip = true;
 					break;
 				}
-				quickTree.Set(path, node);
+				quickTree.Set(path, path.Length(), node);
 				if (type == TYPE_FILE) {
 					fileToTree.Set(GetMediaPath(node, TYPE_FILE), node);
 				}
 			}
 			current = node;
-			start = slash + 1;
+			start = static_cast<int>(slash - name) + 1;
 			path += "/";
 		}
-		const char *label = name.c_str() + start;
-		TreeNode *leaf = skip ? nullptr : AddNode(label, current, TYPE_MATERIAL);
+		const char *label = name + start;
+		const int labelLength = nameLength - start;
+		TreeNode *leaf = skip ? nullptr : AddNode(zxStr(label, 0, labelLength), current, TYPE_MATERIAL);
 		if (leaf == nullptr) {
-			prefix.Clear();
+			prefixLength = 0;
 			continue;
 		}
 		materialPrefix.Clear();
@@ -482,11 +549,11 @@ void MaterialTreeView::AddStrList(const char *root, zxStrList *list, bool includ
 			materialPrefix += "/";
 		}
 		key = path;
-		key += label;
-		quickTree.Set(key, leaf);
+		key.Append(label, labelLength);
+		quickTree.Set(key, key.Length(), leaf);
 		key = materialPrefix;
-		key += label;
-		materialToTree.Set(key, leaf);
+		key.Append(label, labelLength);
+		materialToTree.Set(key, key.Length(), leaf);
 	}
 }
 
@@ -548,9 +615,9 @@ void MaterialTreeView::MV_OnMaterialAdd(MaterialDoc *materialDoc) {
 	if (materialDoc == nullptr || materialDoc->renderMaterial == nullptr) {
 		return;
 	}
-	zxStrList entries;
-	MaterialEntry(materialDoc->renderMaterial, treeWithFile, entries.Alloc());
-	AddStrList(nullptr, &entries, treeWithFile);
+	ClearEntries();
+	AppendMaterialEntry(materialDoc->renderMaterial, treeWithFile);
+	InsertEntries(nullptr, treeWithFile);
 	if (TreeNode *node = FindMaterialNode(materialDoc->name)) {
 		tree.SortChildren(ParentOrRoot(node));
 	}

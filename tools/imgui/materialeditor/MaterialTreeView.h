@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -18,15 +19,19 @@
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
 
+class zxMaterial;
+
 namespace ImGuiTools {
 
 // Tree nodes by exact text, for the tree's thousands of paths and names: open addressing
 // over one buffer of keys, emptied without freeing, so that a rebuild allocates nothing anew.
 class MaterialTreeNodeTable {
 public:
-	void Set(const char *key, TreeNode *node);
+	void Set(const char *key, TreeNode *node) { Set(key, key ? static_cast<int>(strlen(key)) : 0, node); }
+	void Set(const char *key, int length, TreeNode *node);
 	// Null when the key has no node.
-	TreeNode *Get(const char *key) const;
+	TreeNode *Get(const char *key) const { return Get(key, key ? static_cast<int>(strlen(key)) : 0); }
+	TreeNode *Get(const char *key, int length) const;
 	void Remove(const char *key);
 	void Clear();
 	int Num() const { return count; }
@@ -168,7 +173,11 @@ protected:
 	TreeNode *AddNode(const zxStr &label, TreeNode *parent, int type);
 	zxStr PasteName(TreeNode *target) const;
 	bool SelectedFileToReload(zxStr &file) const;
-	void SortEntries(const zxStrList &list);
+	void ClearEntries();
+	void AppendEntry(const char *text, int length);
+	void AppendMaterialEntry(const zxMaterial *material, bool includeFile);
+	void SortEntries();
+	void InsertEntries(const char *root, bool includeFile);
 
 	bool treeWithFile;
 	TreeCtrl tree;
@@ -187,10 +196,10 @@ protected:
 	int messageBox;
 	bool inTreeDraw;
 	std::vector<std::function<void()>> deferred;
-	// Kept between rebuilds: the entries and the sort's keys and order.
-	zxStrList buildEntries;
+	// Kept between rebuilds: the entries, each ended by a NUL, and the sort's keys and order.
+	std::vector<char> entryText;
+	std::vector<int> entryStarts;
 	std::vector<unsigned char> sortBytes;
-	std::vector<int> sortOffsets;
 	std::vector<int> sortOrder;
 };
 
