@@ -82,13 +82,14 @@ unsigned int MaterialTreeNodeTable::HashOf(const char *key, int length) {
 		uint64_t word;
 		memcpy(&word, key, sizeof(word));
 		hash = (hash ^ word) * 0xff51afd7ed558ccdull;
-		hash ^= hash >> 32;
 		key += 8;
 		length -= 8;
 	}
 	uint64_t tail = 0;
 	memcpy(&tail, key, static_cast<size_t>(length));
 	hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+	hash ^= hash >> 32;
+	hash *= 0xff51afd7ed558ccdull;
 	hash ^= hash >> 29;
 	return static_cast<unsigned int>(hash);
 }
@@ -155,16 +156,41 @@ void MaterialTreeNodeTable::Set(const char *key, int length, TreeNode *node) {
 		key = "";
 		length = 0;
 	}
-	const unsigned int hash = HashOf(key, length);
-	const int found = Find(key, length, hash);
-	if (found >= 0) {
-		slots[static_cast<size_t>(found)].node = node;
-		return;
-	}
 	if (static_cast<size_t>(used + 1) * 2 > slots.size()) {
 		Grow();
 	}
-	Place(key, length, hash, node);
+	// One probe finds the key or the slot it goes in: the first removed one on the way, else
+	// the empty one that ends the run.
+	const unsigned int hash = HashOf(key, length);
+	const size_t mask = slots.size() - 1;
+	size_t freeSlot = slots.size();
+	size_t i = hash & mask;
+	for (;; i = (i + 1) & mask) {
+		slot_t &slot = slots[i];
+		if (slot.keyOffset == EMPTY) {
+			break;
+		}
+		if (slot.keyOffset == REMOVED) {
+			if (freeSlot == slots.size()) {
+				freeSlot = i;
+			}
+		} else if (slot.hash == hash && slot.keyLength == length &&
+				   memcmp(keys.data() + slot.keyOffset, key, static_cast<size_t>(length)) == 0) {
+			slot.node = node;
+			return;
+		}
+	}
+	if (freeSlot == slots.size()) {
+		freeSlot = i;
+		used++;
+	}
+	slot_t &slot = slots[freeSlot];
+	slot.hash = hash;
+	slot.keyOffset = static_cast<int>(keys.size());
+	slot.keyLength = length;
+	slot.node = node;
+	keys.insert(keys.end(), key, key + length);
+	count++;
 }
 
 TreeNode *MaterialTreeNodeTable::Get(const char *key, int length) const {
@@ -233,6 +259,11 @@ zxStr MaterialTreeView::GetQuickPath(TreeNode *item) const {
 	return path;
 }
 
+zxStr MaterialTreeView::QuickKey(TreeNode *item) const {
+	const zxStr path = GetQuickPath(item);
+	return path.IsEmpty() ? path : zxStr(path.c_str() + 1);
+}
+
 zxStr MaterialTreeView::GetMediaPath(TreeNode *item, int type) const {
 	if (item == nullptr) {
 		return "";
@@ -289,7 +320,9 @@ TreeNode *MaterialTreeView::FindFileNode(const char *filePath) const {
 }
 
 TreeNode *MaterialTreeView::FindQuickNode(const char *quickPath) const {
-	return Lookup(quickTree, quickPath);
+	// The table keeps quick paths without their leading "/", so that a rebuild keys it with
+	// the names' own text.
+	return quickPath != nullptr && quickPath[0] == '/' ? quickTree.Get(quickPath + 1) : nullptr;
 }
 
 // The name a material node stands for: its folders below the file and its label.
@@ -375,11 +408,14 @@ void MaterialTreeView::SortEntries() {
 	const int count = static_cast<int>(entryStarts.size());
 	sortBytes.resize(entryText.size());
 	sortOrder.resize(static_cast<size_t>(count));
+	// Without branches, so that the loop runs on whole vectors.
 	const unsigned char *in = reinterpret_cast<const unsigned char *>(entryText.data());
 	unsigned char *out = sortBytes.data();
-	for (size_t i = 0; i < entryText.size(); i++) {
+	const size_t size = entryText.size();
+	for (size_t i = 0; i < size; i++) {
 		const unsigned char byte = in[i];
-		out[i] = static_cast<unsigned char>(((byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte) ^ 0x80);
+		const unsigned char upper = static_cast<unsigned char>(static_cast<unsigned char>(byte - 'A') < 26);
+		out[i] = static_cast<unsigned char>((byte + (upper << 5)) ^ 0x80);
 	}
 	for (int i = 0; i < count; i++) {
 		sortOrder[static_cast<size_t>(i)] = i;
@@ -439,7 +475,7 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 	// The material name of current's children up to their labels, so that names filed by the
 	// shortcut need no walk up the tree.
 	zxStr materialPrefix;
-	zxStr path, key;
+	zxStr key;
 	for (const int index : sortOrder) {
 		char *entry = entryText.data() + entryStarts[static_cast<size_t>(index)];
 		const int entryLength = static_cast<int>(strlen(entry));
@@ -481,9 +517,7 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 				const char *label = name + length + 1;
 				const int labelLength = nameLength - length - 1;
 				TreeNode *leaf = AddNode(zxStr(label, 0, labelLength), current, TYPE_MATERIAL);
-				key = "/";
-				key.Append(name, nameLength);
-				quickTree.Set(key, key.Length(), leaf);
+				quickTree.Set(name, nameLength, leaf);
 				key = materialPrefix;
 				key.Append(label, labelLength);
 				materialToTree.Set(key, key.Length(), leaf);
@@ -500,9 +534,8 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 			}
 		}
 
-		// path is the quick-tree path of the level reached, with its leading "/".
+		// The quick-tree path of each level is the name up to its "/".
 		current = base;
-		path = "/";
 		bool skip = false;
 		int start = 0;
 		for (;;) {
@@ -512,8 +545,8 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 			}
 			const char *level = name + start;
 			const int levelLength = static_cast<int>(slash - level);
-			path.Append(level, levelLength);
-			TreeNode *node = quickTree.Get(path, path.Length());
+			const int pathLength = static_cast<int>(slash - name);
+			TreeNode *node = quickTree.Get(name, pathLength);
 			// Only the first level of that label is the file; a folder of names may share it.
 			const bool isFile = !pastFile && levelLength == fileLabelLength &&
 								memcmp(level, fileLabel, static_cast<size_t>(levelLength)) == 0;
@@ -527,14 +560,13 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 					skip = true;
 					break;
 				}
-				quickTree.Set(path, path.Length(), node);
+				quickTree.Set(name, pathLength, node);
 				if (type == TYPE_FILE) {
 					fileToTree.Set(GetMediaPath(node, TYPE_FILE), node);
 				}
 			}
 			current = node;
 			start = static_cast<int>(slash - name) + 1;
-			path += "/";
 		}
 		const char *label = name + start;
 		const int labelLength = nameLength - start;
@@ -548,9 +580,7 @@ void MaterialTreeView::InsertEntries(const char *root, bool includeFile) {
 			materialPrefix = GetMediaPath(current, TYPE_MATERIAL_FOLDER);
 			materialPrefix += "/";
 		}
-		key = path;
-		key.Append(label, labelLength);
-		quickTree.Set(key, key.Length(), leaf);
+		quickTree.Set(name, nameLength, leaf);
 		key = materialPrefix;
 		key.Append(label, labelLength);
 		materialToTree.Set(key, key.Length(), leaf);
@@ -561,7 +591,7 @@ void MaterialTreeView::CleanLookupTrees(TreeNode *item) {
 	if (item == nullptr) {
 		return;
 	}
-	RemoveIfNode(quickTree, GetQuickPath(item), item);
+	RemoveIfNode(quickTree, QuickKey(item), item);
 	const int type = TypeOf(item);
 	if (type == TYPE_FILE) {
 		RemoveIfNode(fileToTree, GetMediaPath(item, TYPE_FILE), item);
@@ -574,7 +604,7 @@ void MaterialTreeView::CleanLookupTrees(TreeNode *item) {
 }
 
 void MaterialTreeView::BuildLookupTrees(TreeNode *item) {
-	quickTree.Set(GetQuickPath(item), item);
+	quickTree.Set(QuickKey(item), item);
 	for (TreeNode *child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
 		if (TypeOf(child) == TYPE_MATERIAL_FOLDER) {
 			BuildLookupTrees(child);
@@ -913,7 +943,7 @@ TreeNode *MaterialTreeView::AddFolder(const char *name, TreeNode *parent) {
 		return nullptr;
 	}
 	tree.SortChildren(parent ? parent : tree.GetRootItem());
-	quickTree.Set(GetQuickPath(node), node);
+	quickTree.Set(QuickKey(node), node);
 	return node;
 }
 
@@ -942,7 +972,7 @@ bool MaterialTreeView::OnTvnEndlabeledit(TreeNode *item, zxStr text) {
 			return false;
 		}
 		const zxStr oldLabel = item->label;
-		RemoveIfNode(quickTree, GetQuickPath(item), item);
+		RemoveIfNode(quickTree, QuickKey(item), item);
 		RemoveIfNode(materialToTree, oldName, item);
 		tree.SetItemText(item, text);
 		internalChange = true;
@@ -953,7 +983,7 @@ bool MaterialTreeView::OnTvnEndlabeledit(TreeNode *item, zxStr text) {
 			materialDocManager->ReleaseIfUnowned(doc);
 		}
 		// The quick path follows the label, so that no later name walks into a stale entry.
-		quickTree.Set(GetQuickPath(item), item);
+		quickTree.Set(QuickKey(item), item);
 		materialToTree.Set(GetMediaPath(item, TYPE_MATERIAL), item);
 		if (!renamed) {
 			return false;

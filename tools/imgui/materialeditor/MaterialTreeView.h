@@ -153,6 +153,8 @@ public:
 	zxStr GetMediaPath(TreeNode *item, int type) const;
 	bool GetFileName(TreeNode *item, zxStr &out) const;
 	zxStr GetQuickPath(TreeNode *item) const;
+	// The quick path without its leading "/", as the table keeps it.
+	zxStr QuickKey(TreeNode *item) const;
 	// Runs the action now, or once the nodes are drawn when called from inside their walk.
 	void Defer(std::function<void()> action);
 
