@@ -190,7 +190,7 @@ TEST_F(MaterialTree_, RenameLowerCasesOnlyAsciiLetters) {
 		const char *label;
 	};
 	// The second keeps the two bytes of its UTF-8 letter as they were.
-	const Case cases[] = { { "Wall", "wall" }, { "\xC3\x9C" "Ber", "\xC3\x9C" "ber" } };
+	const Case cases[] = { { "Wall", "wall" }, { "\303\234Ber", "\303\234ber" } };
 	std::string name = "stone/a";
 	for (const Case &c : cases) {
 		TreeNode *node = tree.FindMaterialNode(name.c_str());
@@ -211,7 +211,7 @@ TEST_F(MaterialTree_, RenameLowerCasesOnlyAsciiLetters) {
 	EXPECT_TRUE(Exists("stone/wall"));
 	// The tree followed the undo through the manager's notification.
 	EXPECT_NE(tree.FindMaterialNode("stone/wall"), nullptr);
-	EXPECT_EQ(tree.FindMaterialNode("stone/\xC3\x9C" "ber"), nullptr);
+	EXPECT_EQ(tree.FindMaterialNode("stone/\303\234ber"), nullptr);
 }
 
 TEST_F(MaterialTree_, RenameOntoAnExistingNameIsRefusedAndLeavesTheMaterialUsable) {
@@ -634,4 +634,25 @@ TEST(MaterialTreeNodeTable, KeysStayExactThroughRemovalsGrowthAndClearing) {
 	EXPECT_EQ(table.Get("/Mixed"), nullptr);
 	table.Set("/Mixed", &nodes[1]);
 	EXPECT_EQ(table.Get("/Mixed"), &nodes[1]);
+}
+
+TEST(MaterialTreeNodeTable, RenamingOverAndOverKeepsTheKeysFound) {
+	// Each round removes a key and enters another, as renames do; the removed keys' text is
+	// dropped along the way and every live key stays found.
+	ImGuiTools::MaterialTreeNodeTable table;
+	TreeNode a, b;
+	table.Set("/materials/stone.mtr/stone/kept", &b);
+	for (int i = 0; i < 20000; i++) {
+		const std::string from = "/materials/stone.mtr/stone/name" + std::to_string(i);
+		const std::string to = "/materials/stone.mtr/stone/name" + std::to_string(i + 1);
+		if (i == 0) {
+			table.Set(from.c_str(), &a);
+		}
+		table.Remove(from.c_str());
+		table.Set(to.c_str(), &a);
+	}
+	EXPECT_EQ(table.Num(), 2);
+	EXPECT_EQ(table.Get("/materials/stone.mtr/stone/name20000"), &a);
+	EXPECT_EQ(table.Get("/materials/stone.mtr/stone/name19999"), nullptr);
+	EXPECT_EQ(table.Get("/materials/stone.mtr/stone/kept"), &b);
 }

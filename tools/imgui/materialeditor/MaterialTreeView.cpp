@@ -30,10 +30,6 @@ void RemoveIfNode(MaterialTreeNodeTable &table, const char *key, TreeNode *node)
 	}
 }
 
-TreeNode *Lookup(const MaterialTreeNodeTable &table, const char *key) {
-	return table.Get(key);
-}
-
 // Only A to Z: raising other bytes would turn UTF-8 lead bytes into different ones.
 zxStr LowerAsciiLetters(const zxStr &text) {
 	zxStr lower = text;
@@ -128,6 +124,7 @@ void MaterialTreeNodeTable::Place(const char *key, int length, unsigned int hash
 	slot.keyLength = length;
 	slot.node = node;
 	keys.insert(keys.end(), key, key + length);
+	liveBytes += static_cast<size_t>(length);
 	count++;
 }
 
@@ -144,6 +141,7 @@ void MaterialTreeNodeTable::Grow() {
 	keys.reserve(oldKeys.size());
 	count = 0;
 	used = 0;
+	liveBytes = 0;
 	for (const slot_t &slot : oldSlots) {
 		if (slot.keyOffset >= 0) {
 			Place(oldKeys.data() + slot.keyOffset, slot.keyLength, slot.hash, slot.node);
@@ -156,7 +154,9 @@ void MaterialTreeNodeTable::Set(const char *key, int length, TreeNode *node) {
 		key = "";
 		length = 0;
 	}
-	if (static_cast<size_t>(used + 1) * 2 > slots.size()) {
+	// Grown when half the slots are taken; the keys of removed entries go at the same time,
+	// or once they make up most of the buffer.
+	if (static_cast<size_t>(used + 1) * 2 > slots.size() || (keys.size() > 4096 && keys.size() > liveBytes * 2)) {
 		Grow();
 	}
 	// One probe finds the key or the slot it goes in: the first removed one on the way, else
@@ -190,6 +190,7 @@ void MaterialTreeNodeTable::Set(const char *key, int length, TreeNode *node) {
 	slot.keyLength = length;
 	slot.node = node;
 	keys.insert(keys.end(), key, key + length);
+	liveBytes += static_cast<size_t>(length);
 	count++;
 }
 
@@ -209,6 +210,7 @@ void MaterialTreeNodeTable::Remove(const char *key) {
 	const int length = static_cast<int>(strlen(key));
 	const int found = Find(key, length, HashOf(key, length));
 	if (found >= 0) {
+		liveBytes -= static_cast<size_t>(slots[static_cast<size_t>(found)].keyLength);
 		slots[static_cast<size_t>(found)].keyOffset = REMOVED;
 		slots[static_cast<size_t>(found)].node = nullptr;
 		count--;
@@ -223,6 +225,7 @@ void MaterialTreeNodeTable::Clear() {
 	keys.clear();
 	count = 0;
 	used = 0;
+	liveBytes = 0;
 }
 
 // [SECTION] The view
@@ -312,11 +315,11 @@ bool MaterialTreeView::GetFileName(TreeNode *item, zxStr &out) const {
 }
 
 TreeNode *MaterialTreeView::FindMaterialNode(const char *materialName) const {
-	return Lookup(materialToTree, materialName);
+	return materialToTree.Get(materialName);
 }
 
 TreeNode *MaterialTreeView::FindFileNode(const char *filePath) const {
-	return Lookup(fileToTree, filePath);
+	return fileToTree.Get(filePath);
 }
 
 TreeNode *MaterialTreeView::FindQuickNode(const char *quickPath) const {

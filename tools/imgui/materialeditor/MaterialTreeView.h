@@ -37,7 +37,8 @@ public:
 	int Num() const { return count; }
 
 private:
-	enum { EMPTY = -1, REMOVED = -2 };
+	static const int EMPTY = -1;
+	static const int REMOVED = -2;
 	struct slot_t {
 		unsigned int hash;
 		int keyOffset; // into keys, or EMPTY or REMOVED
@@ -52,7 +53,8 @@ private:
 	std::vector<slot_t> slots; // a power of two, at most half of them used
 	std::vector<char> keys;
 	int count = 0;
-	int used = 0; // slots holding a key or marked removed
+	int used = 0;         // slots holding a key or marked removed
+	size_t liveBytes = 0; // of the keys still in the table
 };
 
 struct MaterialTreeItem_t {
