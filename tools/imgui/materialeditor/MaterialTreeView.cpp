@@ -71,19 +71,31 @@ void MaterialTreeViewOnInput(void *data, bool prepare, TreeNode *node) {
 
 // [SECTION] The node tables
 
-// Eight bytes at a time: the keys are long paths that differ mostly near their ends.
+// Sixteen bytes at a time in two lanes, so that the multiplies do not wait on each other:
+// the keys are long paths.
 unsigned int MaterialTreeNodeTable::HashOf(const char *key, int length) {
-	uint64_t hash = 0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(length);
-	while (length >= 8) {
+	uint64_t a = 0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(length);
+	uint64_t b = 0xc2b2ae3d27d4eb4full;
+	while (length >= 16) {
+		uint64_t wordA, wordB;
+		memcpy(&wordA, key, sizeof(wordA));
+		memcpy(&wordB, key + 8, sizeof(wordB));
+		a = (a ^ wordA) * 0xff51afd7ed558ccdull;
+		b = (b ^ wordB) * 0xc4ceb9fe1a85ec53ull;
+		key += 16;
+		length -= 16;
+	}
+	if (length >= 8) {
 		uint64_t word;
 		memcpy(&word, key, sizeof(word));
-		hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+		a = (a ^ word) * 0xff51afd7ed558ccdull;
 		key += 8;
 		length -= 8;
 	}
 	uint64_t tail = 0;
 	memcpy(&tail, key, static_cast<size_t>(length));
-	hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+	b = (b ^ tail) * 0xc4ceb9fe1a85ec53ull;
+	uint64_t hash = a ^ (b >> 29) ^ (b << 35);
 	hash ^= hash >> 32;
 	hash *= 0xff51afd7ed558ccdull;
 	hash ^= hash >> 29;
