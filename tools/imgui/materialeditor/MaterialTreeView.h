@@ -7,16 +7,55 @@
 
 #include <imgui.h>
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "tools/imgui/materialeditor/MaterialDocManager.h"
 #include "tools/imgui/materialeditor/MaterialModifier.h"
 #include "tools/imgui/materialeditor/MaterialView.h"
 #include "tools/imgui/util/TreeCtrl.h"
 #include "zxlib/Str.h"
-#include "zxlib/containers/HashTable.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/containers/StrList.h"
 
+class zxMaterial;
+
 namespace ImGuiTools {
+
+// Tree nodes by exact text, for the tree's thousands of paths and names: open addressing
+// over one buffer of keys, emptied without freeing, so that a rebuild allocates nothing anew.
+class MaterialTreeNodeTable {
+public:
+	void Set(const char *key, TreeNode *node) { Set(key, key ? static_cast<int>(strlen(key)) : 0, node); }
+	void Set(const char *key, int length, TreeNode *node);
+	// Null when the key has no node.
+	TreeNode *Get(const char *key) const { return Get(key, key ? static_cast<int>(strlen(key)) : 0); }
+	TreeNode *Get(const char *key, int length) const;
+	void Remove(const char *key);
+	void Clear();
+	int Num() const { return count; }
+
+private:
+	static const int EMPTY = -1;
+	static const int REMOVED = -2;
+	struct slot_t {
+		unsigned int hash;
+		int keyOffset; // into keys, or EMPTY or REMOVED
+		int keyLength;
+		TreeNode *node;
+	};
+	static unsigned int HashOf(const char *key, int length);
+	int Find(const char *key, int length, unsigned int hash) const;
+	void Place(const char *key, int length, unsigned int hash, TreeNode *node);
+	void Grow();
+
+	std::vector<slot_t> slots; // a power of two, at most half of them used
+	std::vector<char> keys;
+	int count = 0;
+	int used = 0;         // slots holding a key or marked removed
+	size_t liveBytes = 0; // of the keys still in the table
+};
 
 struct MaterialTreeItem_t {
 	zxStr materialName;
@@ -116,6 +155,10 @@ public:
 	zxStr GetMediaPath(TreeNode *item, int type) const;
 	bool GetFileName(TreeNode *item, zxStr &out) const;
 	zxStr GetQuickPath(TreeNode *item) const;
+	// The quick path without its leading "/", as the table keeps it.
+	zxStr QuickKey(TreeNode *item) const;
+	// Runs the action now, or once the nodes are drawn when called from inside their walk.
+	void Defer(std::function<void()> action);
 
 protected:
 	void BuildMaterialList(bool includeFile = true, const char *filename = nullptr);
@@ -128,12 +171,23 @@ protected:
 	void OnRenameFolderComplete();
 	TreeNode *GetNextSeachItem(TreeNode *item, bool stayInFile);
 	void DrawMessageBox();
+	int TypeOf(TreeNode *item) const;
+	TreeNode *ParentOrRoot(TreeNode *item) const;
+	zxStr NameUnderParent(TreeNode *item, const zxStr &label) const;
+	TreeNode *AddNode(const zxStr &label, TreeNode *parent, int type);
+	zxStr PasteName(TreeNode *target) const;
+	bool SelectedFileToReload(zxStr &file) const;
+	void ClearEntries();
+	void AppendEntry(const char *text, int length);
+	void AppendMaterialEntry(const zxMaterial *material, bool includeFile);
+	void SortEntries();
+	void InsertEntries(const char *root, bool includeFile);
 
 	bool treeWithFile;
 	TreeCtrl tree;
-	zxHashTable<TreeNode *> quickTree;
-	zxHashTable<TreeNode *> materialToTree;
-	zxHashTable<TreeNode *> fileToTree;
+	MaterialTreeNodeTable quickTree;
+	MaterialTreeNodeTable materialToTree;
+	MaterialTreeNodeTable fileToTree;
 	TreeNode *renamedFolder;
 	zxList<MaterialTreeItem_t> affectedMaterials;
 	zxStr newName;
@@ -144,6 +198,13 @@ protected:
 	int hoverStartTime;
 	bool internalChange;
 	int messageBox;
+	bool inTreeDraw;
+	std::vector<std::function<void()>> deferred;
+	// Kept between rebuilds: the entries, each ended by a NUL, and the sort's keys and order.
+	std::vector<char> entryText;
+	std::vector<int> entryStarts;
+	std::vector<unsigned char> sortBytes;
+	std::vector<int> sortOrder;
 };
 
 } // namespace ImGuiTools
