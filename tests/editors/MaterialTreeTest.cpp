@@ -286,6 +286,22 @@ TEST_F(MaterialTree_, AddFolderSkipsNamesTakenInAnyCase) {
 			  Quick("/materials/m.mtr/newfolder3"));
 }
 
+TEST_F(MaterialTree_, ARebuildDropsTheFolderRecordsThatPointedAtItsNodes) {
+	Select(tree.FindMaterialNode("newmaterial1"));
+	tree.OnAddFolder();
+	Select(tree.FindMaterialNode("newmaterial1"));
+	tree.OnAddMaterial();
+	ASSERT_EQ(manager->NumUndo(), 2);
+	ASSERT_NE(tree.FindMaterialNode("newmaterial3"), nullptr);
+	// The folder lives only in the tree, so the rebuild takes it and its record.
+	tree.InitializeMaterialList(true, nullptr);
+	EXPECT_EQ(manager->NumUndo(), 1);
+	manager->Undo();
+	manager->Undo();
+	EXPECT_EQ(manager->NumUndo(), 0);
+	EXPECT_EQ(tree.FindMaterialNode("newmaterial3"), nullptr);
+}
+
 TEST_F(MaterialTree_, FolderRenameRenamesEveryMaterialBelowAndUndoRestores) {
 	TreeNode *stone = Quick("/materials/stone.mtr/stone");
 	Select(stone);

@@ -419,6 +419,17 @@ void MaterialDocManager::ClearRedo() {
 	redoModifiers.DeleteContents(true);
 }
 
+void MaterialDocManager::DropTreeNodeRecords() {
+	for (zxList<MaterialModifier *> *list : { &undoModifiers, &redoModifiers }) {
+		for (int i = list->Num() - 1; i >= 0; i--) {
+			if ((*list)[i]->HoldsTreeNodes()) {
+				delete (*list)[i];
+				list->RemoveIndex(i);
+			}
+		}
+	}
+}
+
 namespace {
 
 // Appends, dropping the oldest records beyond the limit.

@@ -94,6 +94,9 @@ public:
 	bool IsRedoAvailable() const { return redoModifiers.Num() > 0; }
 	void ClearUndo();
 	void ClearRedo();
+	// Drops the records that point at material tree nodes; the tree calls it before it frees
+	// nodes, so no undo reaches a freed or reused node.
+	void DropTreeNodeRecords();
 	void AddMaterialUndoModifier(MaterialModifier *mod, bool clearRedo = true);
 	void AddMaterialRedoModifier(MaterialModifier *mod);
 

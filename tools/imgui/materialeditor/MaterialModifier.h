@@ -31,6 +31,9 @@ public:
 	virtual ~MaterialModifier() {}
 	virtual void Undo() = 0;
 	virtual void Redo() = 0;
+	// Whether the record points at nodes of the material tree, which a rebuild of the tree
+	// frees.
+	virtual bool HoldsTreeNodes() const { return false; }
 
 protected:
 	MaterialDocManager *manager;
@@ -52,6 +55,7 @@ public:
 								 TreeNode *parent, const zxStrList *affectedMaterials);
 	void Undo() override;
 	void Redo() override;
+	bool HoldsTreeNodes() const override { return true; }
 
 protected:
 	MaterialFolderTree *view;
@@ -66,6 +70,7 @@ public:
 								 TreeNode *item, const char *oldName);
 	void Undo() override;
 	void Redo() override;
+	bool HoldsTreeNodes() const override { return true; }
 
 protected:
 	MaterialFolderTree *view;
@@ -79,6 +84,7 @@ public:
 							  TreeNode *item, TreeNode *parent);
 	void Undo() override;
 	void Redo() override;
+	bool HoldsTreeNodes() const override { return true; }
 
 protected:
 	MaterialFolderTree *view;

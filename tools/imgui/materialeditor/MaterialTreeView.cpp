@@ -363,6 +363,9 @@ TreeNode *MaterialTreeView::AddNode(const zxStr &label, TreeNode *parent, int ty
 
 void MaterialTreeView::InitializeMaterialList(bool includeFile, const char *filename) {
 	treeWithFile = includeFile;
+	if (materialDocManager != nullptr) {
+		materialDocManager->DropTreeNodeRecords();
+	}
 	tree.DeleteAllItems();
 	quickTree.Clear();
 	materialToTree.Clear();
@@ -701,6 +704,9 @@ void MaterialTreeView::MV_OnFileReload(const char *filename) {
 	// The name may belong to a node about to go.
 	const zxStr file = filename ? filename : "";
 	if (TreeNode *node = FindFileNode(file)) {
+		if (materialDocManager != nullptr) {
+			materialDocManager->DropTreeNodeRecords();
+		}
 		CleanLookupTrees(node);
 		tree.DeleteItem(node);
 	}
