@@ -1,0 +1,97 @@
+#ifndef NORV_TESTS_EDITORS_SUPPORT_MATERIALFRAMEFIXTURE_H
+#define NORV_TESTS_EDITORS_SUPPORT_MATERIALFRAMEFIXTURE_H
+
+// The whole material editor opened as the console command opens it, over the scratch
+// declarations of MaterialEditorFixture (whose save folder is fresh per test) and drawn in a
+// headless ImGui context. Commands the editor runs reach recording console commands.
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "tests/editors/support/HeadlessImGui.h"
+#include "tests/editors/support/MaterialEditorFixture.h"
+#include "tools/imgui/materialeditor/MEMainFrame.h"
+#include "tools/imgui/materialeditor/MaterialEditor.h"
+
+// Every command line that reached a recording command, as "name args".
+inline std::vector<std::string> &zxRanCommands() {
+	static std::vector<std::string> ran;
+	return ran;
+}
+
+inline void zxRecordCommand(const zxCmdArgs &args) {
+	zxRanCommands().push_back(args.Args(0, -1));
+}
+
+class zxMaterialFrameTest : public zxMaterialEditorTest {
+protected:
+	void SetUp() override {
+		zxMaterialEditorTest::SetUp();
+		// The editor reads the definitions itself as it opens.
+		MaterialDefManager::DestroyMaterialDefLists();
+		zxRanCommands().clear();
+		for (const char *name : RecordedCommands()) {
+			cmdSystem->AddCommand(name, zxRecordCommand, CMD_FL_TOOL, "records its line");
+		}
+		savedEditors = com_editors;
+		com_editors = 0;
+		ui.reset(new zxHeadlessImGui());
+	}
+	void TearDown() override {
+		ImGuiTools::MaterialEditorShutdown();
+		ui.reset();
+		for (const char *name : RecordedCommands()) {
+			cmdSystem->RemoveCommand(name);
+		}
+		com_editors = savedEditors;
+		zxMaterialEditorTest::TearDown();
+	}
+	static std::vector<const char *> RecordedCommands() {
+		return { "quit", "edit", "clear", "reloadARBprograms", "reloadImages", "recorded" };
+	}
+
+	ImGuiTools::MEMainFrame *Frame() const { return ImGuiTools::meMainFrame; }
+	void Draw() {
+		ui->Frame([] { ImGuiTools::MaterialEditorDraw(); });
+	}
+	void Draws(int n) {
+		for (int i = 0; i < n; i++) {
+			Draw();
+		}
+	}
+	// Opened and drawn at the top left, where all of its width is on the display.
+	void Open() {
+		ImGuiTools::MaterialEditorInit();
+		Draws(2);
+		ImGui::SetWindowPos("Material Editor", ImVec2(0.0f, 0.0f));
+		Draws(3);
+	}
+	static ImGuiWindow *EditorWindow() { return ImGui::FindWindowByName("Material Editor"); }
+	// A click on the tab of that label.
+	void ClickTab(const char *label) {
+		ImGuiContext &g = *ImGui::GetCurrentContext();
+		for (int i = 0; i < g.TabBars.GetMapSize(); i++) {
+			ImGuiTabBar *bar = g.TabBars.TryGetMapData(i);
+			if (bar == nullptr) {
+				continue;
+			}
+			for (const ImGuiTabItem &tab : bar->Tabs) {
+				if (strcmp(bar->GetTabName(&tab), label) == 0) {
+					const ImVec2 at(bar->BarRect.Min.x + tab.Offset + tab.Width * 0.5f, bar->BarRect.GetCenter().y);
+					ui->Click(at, [] { ImGuiTools::MaterialEditorDraw(); });
+					return;
+				}
+			}
+		}
+		ADD_FAILURE() << "no tab " << label;
+	}
+
+	std::unique_ptr<zxHeadlessImGui> ui;
+	int savedEditors = 0;
+};
+
+#endif
