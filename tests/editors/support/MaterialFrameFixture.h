@@ -15,6 +15,7 @@
 #include "tests/editors/support/HeadlessImGui.h"
 #include "tests/editors/support/MaterialEditorFixture.h"
 #include "tools/imgui/materialeditor/MEMainFrame.h"
+#include "tools/imgui/materialeditor/MaterialEditView.h"
 #include "tools/imgui/materialeditor/MaterialEditor.h"
 
 // Every command line that reached a recording command, as "name args".
@@ -35,11 +36,15 @@ protected:
 		MaterialDefManager::DestroyMaterialDefLists();
 		zxRanCommands().clear();
 		for (const char *name : RecordedCommands()) {
+			// The image manager's own "reloadImages" makes way; it comes back with the next start.
+			cmdSystem->RemoveCommand(name);
 			cmdSystem->AddCommand(name, zxRecordCommand, CMD_FL_TOOL, "records its line");
 		}
 		savedEditors = com_editors;
 		com_editors = 0;
 		ui.reset(new zxHeadlessImGui());
+		// Room for the whole window, lower row included.
+		ImGui::GetIO().DisplaySize = ImVec2(1600.0f, 1200.0f);
 	}
 	void TearDown() override {
 		ImGuiTools::MaterialEditorShutdown();
@@ -66,6 +71,9 @@ protected:
 	// Opened and drawn at the top left, where all of its width is on the display.
 	void Open() {
 		ImGuiTools::MaterialEditorInit();
+		// Until the text view is written its edit control waits for this (Init keeps what a
+		// real text view would have set up).
+		Frame()->EditView()->TextView().Init();
 		Draws(2);
 		ImGui::SetWindowPos("Material Editor", ImVec2(0.0f, 0.0f));
 		Draws(3);

@@ -85,7 +85,7 @@ void ConsoleView::Draw(const ImVec2 &pos, const ImVec2 &size) {
 	// The input line takes the keys: it is focused whenever the pane is and nothing else is
 	// being used.
 	if (!inputActive && (ImGui::IsItemHovered() || (windowFocused && !ImGui::IsAnyItemActive() &&
-													  !ImGui::IsMouseClicked(ImGuiMouseButton_Left)))) {
+													!ImGui::IsMouseClicked(ImGuiMouseButton_Left)))) {
 		ImGui::SetKeyboardFocusHere(-1);
 	}
 

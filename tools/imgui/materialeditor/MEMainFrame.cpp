@@ -388,6 +388,8 @@ void MEMainFrame::DrawEditorTab() {
 	if (ImGui::BeginChild("editorSplitters", size, false)) {
 		const ImGuiIO &io = ImGui::GetIO();
 
+		// Each row ends at its own height, whatever its panes drew.
+		const ImVec2 upper = ImGui::GetCursorPos();
 		m_materialTreeView->Draw(ImVec2(editSplitterPos, editSplitterHeight));
 		ImGui::SameLine();
 		ImGui::InvisibleButton("editSplitter", ImVec2(SPLITTER, editSplitterHeight));
@@ -400,12 +402,15 @@ void MEMainFrame::DrawEditorTab() {
 		if (m_find != nullptr) {
 			m_find->Draw(ImVec2(previewSplitterPos, 0.0f), ImVec2(editSplitterWidth, editSplitterHeight));
 		}
+		ImGui::SetCursorPos(ImVec2(upper.x, upper.y + editSplitterHeight));
 
 		ImGui::InvisibleButton("editRowHSplitter", ImVec2(-1.0f, SPLITTER));
 		if (ImGui::IsItemActive()) {
 			editSplitterHeight += io.MouseDelta.y;
 		}
 
+		const ImVec2 lower(upper.x, upper.y + editSplitterHeight + SPLITTER);
+		ImGui::SetCursorPos(lower);
 		m_previewPropertyView->Draw(ImVec2(previewSplitterPos, previewSplitterHeight));
 		ImGui::SameLine();
 		ImGui::InvisibleButton("previewSplitter", ImVec2(SPLITTER, previewSplitterHeight));
@@ -415,6 +420,7 @@ void MEMainFrame::DrawEditorTab() {
 		ImGui::SameLine();
 		const float regionWidth = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
 		m_materialPreviewView->Draw(ImVec2(regionWidth - previewSplitterPos, previewSplitterHeight));
+		ImGui::SetCursorPos(ImVec2(lower.x, lower.y + previewSplitterHeight));
 
 		ImGui::InvisibleButton("previewRowHSplitter", ImVec2(-1.0f, SPLITTER));
 		if (ImGui::IsItemActive()) {

@@ -17,7 +17,7 @@ int SizeFromFloat(float value) {
 	return static_cast<int>(value);
 }
 
-const char *const SIZE_KEYS[] = { "materialTreeWidth",      "stageWidth",
+const char *const SIZE_KEYS[] = { "materialTreeWidth", "stageWidth",
 								  "previewPropertiesWidth", "materialEditHeight",
 								  "materialPropHeadingWidth", "previewPropHeadingWidth" };
 
@@ -33,7 +33,7 @@ bool MEOptions::Load() {
 	if (!registry.Load()) {
 		return false;
 	}
-	int *fields[] = { &materialTreeWidth,   &stageWidth,
+	int *fields[] = { &materialTreeWidth, &stageWidth,
 					  &previewPropertiesWidth, &materialEditHeight,
 					  &materialPropHeadingWidth, &previewPropHeadingWidth };
 	for (int i = 0; i < 6; i++) {
@@ -43,8 +43,8 @@ bool MEOptions::Load() {
 }
 
 bool MEOptions::Save() {
-	const int values[] = { materialTreeWidth,        stageWidth,
-						   previewPropertiesWidth,   materialEditHeight,
+	const int values[] = { materialTreeWidth, stageWidth,
+						   previewPropertiesWidth, materialEditHeight,
 						   materialPropHeadingWidth, previewPropHeadingWidth };
 	for (int i = 0; i < 6; i++) {
 		registry.SetFloat(SIZE_KEYS[i], static_cast<float>(values[i]));
