@@ -13,6 +13,7 @@
 #include "tests/editors/support/MaterialFrameFixture.h"
 #include "tools/imgui/materialeditor/FindDialog.h"
 #include "tools/imgui/materialeditor/MaterialEditView.h"
+#include "tools/imgui/util/SyntaxRichEditCtrl.h"
 
 using namespace ImGuiTools;
 
@@ -338,4 +339,29 @@ TEST_F(MaterialMainFrame, FindNextWithoutASearchDoesNothing) {
 	// No dialog and no search yet: neither a search nor a message.
 	Frame()->FindNext(nullptr);
 	EXPECT_EQ(Frame()->Find(), nullptr);
+}
+
+// The text view's keyword file: the code edit control reads all of it, and every keyword is
+// one the engine's material and image-program readers know.
+TEST_F(MaterialMainFrame, TheMaterialKeywordFileReadsAndNamesOnlyKnownKeywords) {
+	const std::string text = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/editors/material.def");
+	ASSERT_FALSE(text.empty());
+	decls->fs.Add("editors/material.def", text);
+	SyntaxRichEditCtrl control;
+	control.Init();
+	EXPECT_TRUE(control.LoadKeyWordsFromFile("editors/material.def"));
+
+	std::string readers;
+	for (const char *source : { "renderer/Material.cpp", "renderer/MaterialStage.cpp", "renderer/MaterialExpr.cpp",
+								"renderer/ImageProgram.cpp", "renderer/ImageManager.cpp" }) {
+		readers += zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + source);
+	}
+	int keywords = 0;
+	for (size_t at = text.find("{ \""); at != std::string::npos; at = text.find("{ \"", at + 1)) {
+		const size_t end = text.find('"', at + 3);
+		const std::string word = text.substr(at + 3, end - at - 3);
+		EXPECT_NE(readers.find("\"" + word + "\""), std::string::npos) << word;
+		keywords++;
+	}
+	EXPECT_GT(keywords, 100);
 }
