@@ -6,9 +6,11 @@
 
 #include <SDL_scancode.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/FileSystemLocal.h"
 #include "libs/texteditor/TextEditor.h"
 #include "tests/editors/support/MaterialFrameFixture.h"
 #include "tools/imgui/materialeditor/ConsoleView.h"
@@ -246,4 +248,23 @@ TEST_F(MaterialConsole, OpeningAgainStartsAFreshFrameEvenFromItsOwnConsole) {
 	EXPECT_EQ(com_editors, EDITOR_MATERIAL);
 	// The replaced frame saved its sizes for the new one.
 	EXPECT_EQ(Frame()->editSplitterPos, 345.0f);
+}
+
+TEST_F(MaterialConsole, AMissingDefinitionsFileLeavesNothingOpen) {
+	std::filesystem::remove(decls->fs.Root() + "/base/MaterialEditorDefs.med");
+	fileSystemLocal.ClearDirCache();
+	com_editors = EDITOR_DEBUGGER;
+	std::string error;
+	try {
+		ImGuiTools::MaterialEditorInit();
+	} catch (const zxException &e) {
+		error = e.error;
+	}
+	EXPECT_EQ(error, "Couldn't load material editor definition: MaterialEditorDefs.med");
+	EXPECT_EQ(Frame(), nullptr);
+	EXPECT_EQ(com_editors, EDITOR_DEBUGGER);
+	// Nothing is drawn and nothing echoed into a pane that is gone.
+	Draw();
+	ImGuiTools::MaterialEditorPrintConsole("text\n");
+	com_editors = 0;
 }

@@ -72,7 +72,10 @@ void ConsoleView::Draw(const ImVec2 &pos, const ImVec2 &size) {
 			const float dots = ImGui::CalcTextSize("...").x;
 			const char *tail = text;
 			while (tail < end && ImGui::CalcTextSize(tail, end).x + dots > room) {
-				tail++;
+				// Whole characters only: continuation bytes go with their lead byte.
+				do {
+					tail++;
+				} while (tail < end && (static_cast<unsigned char>(*tail) & 0xC0) == 0x80);
 			}
 			ImDrawList *draw = ImGui::GetWindowDrawList();
 			draw->AddRectFilled(frame.Min, frame.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);

@@ -43,16 +43,17 @@ void MaterialEditorInit() {
 	// A second opening starts afresh: the open frame saves its sizes first.
 	CloseFrame();
 	com_editors |= EDITOR_MATERIAL;
-	MEMainFrame *frame = new MEMainFrame();
+	// Known before its panes are built, so that what they print already reaches its console.
+	meMainFrame = new MEMainFrame();
 	try {
-		frame->OnCreateClient();
+		meMainFrame->OnCreateClient();
 	} catch (...) {
 		// A broken definitions file: nothing half-built stays open.
-		delete frame;
+		delete meMainFrame;
+		meMainFrame = nullptr;
 		com_editors &= ~EDITOR_MATERIAL;
 		throw;
 	}
-	meMainFrame = frame;
 	impl::SetReleaseToolMouse(true);
 	Q8::ImGuiHooks::OpenWindow(Q8_ImGuiWin_MaterialEditor);
 }
