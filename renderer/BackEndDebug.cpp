@@ -27,11 +27,13 @@ int rb_debugTextTime = 0;
 
 namespace {
 
-// Keeps the entries living past time, in order; time 0 drops them all. Returns the new count.
-template <typename T, typename Drop> int ClearQueue(T *queue, int num, int time, Drop drop) {
+// Keeps the entries living past time, in order; time 0 drops them all. Entries of another
+// world than a given one are kept. Returns the new count.
+template <typename T, typename Drop> int ClearQueue(T *queue, int num, int time, const void *world, Drop drop) {
 	int kept = 0;
 	for (int i = 0; i < num; i++) {
-		if (time != 0 && queue[i].lifeTime > time) {
+		const bool otherWorld = world != nullptr && queue[i].world != nullptr && queue[i].world != world;
+		if (otherWorld || (time != 0 && queue[i].lifeTime > time)) {
 			if (kept != i) {
 				std::swap(queue[kept], queue[i]);
 			}
@@ -47,7 +49,7 @@ template <typename T, typename Drop> int ClearQueue(T *queue, int num, int time,
 } // namespace
 
 void RB_AddDebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifeTime,
-					 const bool depthTest) {
+					 const bool depthTest, const void *world) {
 	if (rb_numDebugLines >= MAX_DEBUG_LINES) {
 		return;
 	}
@@ -57,14 +59,16 @@ void RB_AddDebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end
 	line.end = end;
 	line.depthTest = depthTest;
 	line.lifeTime = rb_debugLineTime + lifeTime;
+	line.world = world;
 }
 
-void RB_ClearDebugLines(int time) {
+void RB_ClearDebugLines(int time, const void *world) {
 	rb_debugLineTime = time;
-	rb_numDebugLines = ClearQueue(rb_debugLines, rb_numDebugLines, time, [](debugLine_t &) {});
+	rb_numDebugLines = ClearQueue(rb_debugLines, rb_numDebugLines, time, world, [](debugLine_t &) {});
 }
 
-void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime, const bool depthTest) {
+void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime, const bool depthTest,
+						const void *world) {
 	if (rb_numDebugPolygons >= MAX_DEBUG_POLYGONS) {
 		return;
 	}
@@ -74,17 +78,19 @@ void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int
 	poly.winding = winding;
 	poly.depthTest = depthTest;
 	poly.lifeTime = rb_debugPolygonTime + lifeTime;
+	poly.world = world;
 }
 
-void RB_ClearDebugPolygons(int time) {
+void RB_ClearDebugPolygons(int time, const void *world) {
 	rb_debugPolygonTime = time;
 	// Dropped slots keep their point storage for the next polygons.
 	rb_numDebugPolygons =
-		ClearQueue(rb_debugPolygons, rb_numDebugPolygons, time, [](debugPolygon_t &p) { p.winding.SetNumPoints(0); });
+		ClearQueue(rb_debugPolygons, rb_numDebugPolygons, time, world, [](debugPolygon_t &p) { p.winding.SetNumPoints(0); });
 }
 
 void RB_AddDebugText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
-					 const zxMat3 &viewAxis, const int align, const int lifeTime, const bool depthTest) {
+					 const zxMat3 &viewAxis, const int align, const int lifeTime, const bool depthTest,
+					 const void *world) {
 	if (rb_numDebugText >= MAX_DEBUG_TEXT) {
 		return;
 	}
@@ -97,11 +103,12 @@ void RB_AddDebugText(const char *text, const zxVec3 &origin, float scale, const 
 	t.align = align;
 	t.lifeTime = rb_debugTextTime + lifeTime;
 	t.depthTest = depthTest;
+	t.world = world;
 }
 
-void RB_ClearDebugText(int time) {
+void RB_ClearDebugText(int time, const void *world) {
 	rb_debugTextTime = time;
-	rb_numDebugText = ClearQueue(rb_debugText, rb_numDebugText, time, [](debugText_t &t) { t.text.Clear(); });
+	rb_numDebugText = ClearQueue(rb_debugText, rb_numDebugText, time, world, [](debugText_t &t) { t.text.Clear(); });
 }
 
 void RB_ShutdownDebugTools() {
@@ -1014,6 +1021,11 @@ void EndDebugQueue() {
 	EndUntextured();
 }
 
+// An entry of one world shows only on that world's views.
+bool OfThisView(const void *world) {
+	return world == nullptr || backEnd.viewDef == nullptr || world == backEnd.viewDef->renderWorld;
+}
+
 void RB_ShowDebugLines() {
 	if (rb_numDebugLines == 0) {
 		return;
@@ -1025,7 +1037,7 @@ void RB_ShowDebugLines() {
 		qglBegin(GL_LINES);
 		for (int i = 0; i < rb_numDebugLines; i++) {
 			const debugLine_t &line = rb_debugLines[i];
-			if (line.depthTest != depthPass) {
+			if (line.depthTest != depthPass || !OfThisView(line.world)) {
 				continue;
 			}
 			if (depthPass) {
@@ -1051,6 +1063,9 @@ void RB_ShowDebugText() {
 		SetDebugDepthTest(depthPass || r_debugLineDepthTest.GetBool());
 		for (int i = 0; i < rb_numDebugText; i++) {
 			const debugText_t &t = rb_debugText[i];
+			if (!OfThisView(t.world)) {
+				continue;
+			}
 			if (t.depthTest == depthPass) {
 				RB_DrawText(t.text.c_str(), t.origin, t.scale, t.color, t.viewAxis, t.align);
 			}
@@ -1077,6 +1092,9 @@ void RB_ShowDebugPolygons() {
 	}
 	for (int i = 0; i < rb_numDebugPolygons; i++) {
 		const debugPolygon_t &poly = rb_debugPolygons[i];
+		if (!OfThisView(poly.world)) {
+			continue;
+		}
 		qglColor4fv(poly.rgb.ToFloatPtr());
 		qglBegin(GL_POLYGON);
 		for (int j = 0; j < poly.winding.GetNumPoints(); j++) {

@@ -1837,8 +1837,9 @@ void RB_ShowTrace(drawSurf_t **drawSurfs, int numDrawSurfs);
 // An outline of each triangle facing vieworg, pushed out by radius with rounded corners.
 void RB_DrawExpandedTriangles(const srfTriangles_t *tri, const float radius, const zxVec3 &vieworg);
 
-// The debug queues: drawn on every 3D view until their lifetime (game milliseconds, relative
-// to the queue's last clear) passes; full queues drop new entries.
+// The debug queues: drawn on the 3D views of the world that queued them (every 3D view for an
+// entry without one) until their lifetime (game milliseconds, relative to the queue's last
+// clear) passes; full queues drop new entries.
 const int MAX_DEBUG_LINES = 16384;
 const int MAX_DEBUG_POLYGONS = 8192;
 const int MAX_DEBUG_TEXT = 512;
@@ -1849,6 +1850,7 @@ struct debugLine_t {
 	zxVec3 end;
 	bool depthTest;
 	int lifeTime;
+	const void *world; // the queuing world; null: every world
 };
 
 struct debugPolygon_t {
@@ -1856,6 +1858,7 @@ struct debugPolygon_t {
 	zxWinding winding;
 	bool depthTest;
 	int lifeTime;
+	const void *world; // the queuing world; null: every world
 };
 
 struct debugText_t {
@@ -1867,6 +1870,7 @@ struct debugText_t {
 	int align; // 0 left, 1 centre, 2 right
 	int lifeTime;
 	bool depthTest;
+	const void *world; // the queuing world; null: every world
 };
 
 extern debugLine_t rb_debugLines[MAX_DEBUG_LINES];
@@ -1880,14 +1884,17 @@ extern int rb_numDebugText;
 extern int rb_debugTextTime;
 
 void RB_AddDebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifeTime,
-					 const bool depthTest);
-void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime, const bool depthTest);
+					 const bool depthTest, const void *world = nullptr);
+void RB_AddDebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime, const bool depthTest,
+						const void *world = nullptr);
 void RB_AddDebugText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
-					 const zxMat3 &viewAxis, const int align, const int lifeTime, const bool depthTest);
-// Time 0 empties the queue; otherwise the entries living past time are kept, in order.
-void RB_ClearDebugLines(int time);
-void RB_ClearDebugPolygons(int time);
-void RB_ClearDebugText(int time);
+					 const zxMat3 &viewAxis, const int align, const int lifeTime, const bool depthTest,
+					 const void *world = nullptr);
+// Time 0 empties the queue; otherwise the entries living past time are kept, in order. Given a
+// world, only that world's entries and those of none are cleared.
+void RB_ClearDebugLines(int time, const void *world = nullptr);
+void RB_ClearDebugPolygons(int time, const void *world = nullptr);
+void RB_ClearDebugText(int time, const void *world = nullptr);
 // Releases the polygons' point storage.
 void RB_ShutdownDebugTools();
 

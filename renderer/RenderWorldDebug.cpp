@@ -12,25 +12,25 @@
 // [SECTION] Queue operations
 
 void zxRenderWorldLocal::DebugClearLines(int time) {
-	RB_ClearDebugLines(time);
-	RB_ClearDebugText(time);
+	RB_ClearDebugLines(time, this);
+	RB_ClearDebugText(time, this);
 }
 
-void zxRenderWorldLocal::DebugClearPolygons(int time) { RB_ClearDebugPolygons(time); }
+void zxRenderWorldLocal::DebugClearPolygons(int time) { RB_ClearDebugPolygons(time, this); }
 
 void zxRenderWorldLocal::DebugLine(const zxVec4 &color, const zxVec3 &start, const zxVec3 &end, const int lifetime,
 								   const bool depthTest) {
-	RB_AddDebugLine(color, start, end, lifetime, depthTest);
+	RB_AddDebugLine(color, start, end, lifetime, depthTest, this);
 }
 
 void zxRenderWorldLocal::DebugPolygon(const zxVec4 &color, const zxWinding &winding, const int lifeTime,
 									  const bool depthTest) {
-	RB_AddDebugPolygon(color, winding, lifeTime, depthTest);
+	RB_AddDebugPolygon(color, winding, lifeTime, depthTest, this);
 }
 
 void zxRenderWorldLocal::DrawText(const char *text, const zxVec3 &origin, float scale, const zxVec4 &color,
 								  const zxMat3 &viewAxis, const int align, const int lifetime, bool depthTest) {
-	RB_AddDebugText(text, origin, scale, color, viewAxis, align, lifetime, depthTest);
+	RB_AddDebugText(text, origin, scale, color, viewAxis, align, lifetime, depthTest, this);
 }
 
 float zxRenderWorldLocal::DrawTextLength(const char *text, float scale, int len) {

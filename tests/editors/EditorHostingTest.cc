@@ -15,6 +15,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/GameInterface.h"
 #include "sys/ImGuiHooks.h"
+#include "tests/editors/support/GameDeclTypes.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/TestHost.h"
 #include "tests/window/ImGuiTestSupport.h"
@@ -22,6 +23,7 @@
 #include "tools/imgui/EditorStandIns.h"
 #include "tools/imgui/EditorTools.h"
 #include "tools/imgui/ImGuiTools.h"
+#include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
 #include "tools/imgui/materialeditor/MaterialEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
@@ -64,10 +66,13 @@ public:
 
 void CloseAll() {
 	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &AfEditor::Instance(),
-														  &ParticleEditor::Instance(), &DeclBrowser::Instance() }) {
+														   &ParticleEditor::Instance() }) {
 		if (e->IsShown()) {
 			e->Exit();
 		}
+	}
+	if (DeclBrowser::Instance().IsShown()) {
+		DeclBrowser::Instance().Exit();
 	}
 	if (ScriptEditor::Instance().IsShown()) {
 		ScriptEditor::Instance().Exit();
@@ -86,6 +91,7 @@ protected:
 		Start();
 		// The light editor lists the light materials when it first opens.
 		decls.reset(new zxRunningDecls());
+		zxRegisterGameDeclTypes();
 		savedGameEdit = gameEdit;
 		gameEdit = &game;
 		com_editors = 0;
@@ -207,6 +213,8 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 		// Editors' own windows: the child windows inside them (a code edit control's) do not count.
 		if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 && strstr(w->Name, "###") != nullptr) {
 			order.push_back(strstr(w->Name, "###") + 3);
+		} else if (w->Active && strcmp(w->Name, "Decl Browser") == 0) {
+			order.push_back("DeclBrowser");
 		}
 	}
 	EXPECT_EQ(order, (std::vector<std::string>{ "LightEditor", "AfEditor", "ParticleEditor", "ScriptEditor",
@@ -231,10 +239,10 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 0);
 	// Not counted per editor: the open editors that want the cursor ask again as they draw.
 	EXPECT_TRUE(ReleaseMouseForTools());
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &AfEditor::Instance(), &ParticleEditor::Instance(),
-														  &DeclBrowser::Instance() }) {
+	for (StandInEditor *e : std::vector<StandInEditor *>{ &AfEditor::Instance(), &ParticleEditor::Instance() }) {
 		e->Exit();
 	}
+	DeclBrowser::Instance().Exit();
 	ScriptEditor::Instance().Exit();
 	EXPECT_FALSE(ReleaseMouseForTools());
 	SwapFrame();

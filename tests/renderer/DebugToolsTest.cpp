@@ -415,6 +415,36 @@ TEST_F(DebugTools, DebugLinesDrawUpToTheQueuesCapacity) {
 	EXPECT_EQ(qgl.Count("glVertex3fv"), 12 + 3);
 }
 
+TEST_F(DebugTools, AWorldsDebugShapesShowOnlyOnItsOwnViews) {
+	// Two worlds' identities; only their addresses count.
+	alignas(16) static char a[16], b[16];
+	zxWinding w;
+	w.AddPoint(zxVec3(0, 0, 0));
+	w.AddPoint(zxVec3(1, 0, 0));
+	w.AddPoint(zxVec3(0, 1, 0));
+	for (const void *world : { static_cast<const void *>(a), static_cast<const void *>(b), static_cast<const void *>(nullptr) }) {
+		RB_AddDebugLine(colorRed, vec3_origin, zxVec3(1, 1, 1), 0, false, world);
+		RB_AddDebugText("A", vec3_origin, 1, colorRed, mat3_identity, 0, 0, false, world);
+		RB_AddDebugPolygon(colorBlue, w, 0, false, world);
+	}
+	zxRenderWorldLocal *saved = view.renderWorld;
+	view.renderWorld = reinterpret_cast<zxRenderWorldLocal *>(a);
+	Run();
+	// a's and the unowned: two lines, two letters A of three strokes, two triangles.
+	EXPECT_EQ(CountWith("glBegin", { GL_POLYGON }), 2);
+	EXPECT_EQ(qgl.Count("glVertex3fv"), 2 * 2 + 2 * 6 + 2 * 3);
+
+	// A world's clear leaves the other world's shapes.
+	RB_ClearDebugLines(0, a);
+	RB_ClearDebugText(0, a);
+	RB_ClearDebugPolygons(0, a);
+	EXPECT_EQ(rb_numDebugLines, 1);
+	EXPECT_EQ(rb_numDebugText, 1);
+	EXPECT_EQ(rb_numDebugPolygons, 1);
+	EXPECT_EQ(rb_debugLines[0].world, b);
+	view.renderWorld = saved;
+}
+
 TEST_F(DebugTools, StencilCountsAndTheirColours) {
 	struct Case {
 		int lightCount;

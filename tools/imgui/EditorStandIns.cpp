@@ -65,12 +65,4 @@ ParticleEditor &ParticleEditor::Instance() {
 	return editor;
 }
 
-DeclBrowser::DeclBrowser()
-	: StandInEditor("Declaration Browser###DeclBrowser", Q8_ImGuiWin_DeclBrowser, 0, false, true) {}
-
-DeclBrowser &DeclBrowser::Instance() {
-	static DeclBrowser editor;
-	return editor;
-}
-
 } // namespace ImGuiTools

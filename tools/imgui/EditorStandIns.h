@@ -60,14 +60,6 @@ private:
 	ParticleEditor();
 };
 
-class DeclBrowser : public StandInEditor {
-public:
-	static DeclBrowser &Instance();
-
-private:
-	DeclBrowser();
-};
-
 } // namespace ImGuiTools
 
 #endif

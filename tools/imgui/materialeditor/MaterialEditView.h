@@ -57,6 +57,9 @@ public:
 	MaterialPropTreeView *m_materialPropertyView;
 
 protected:
+	// What picking the tab does, from a click or a command.
+	void EnterTab(int tab);
+
 	SyntaxRichEditCtrl m_textView;
 	bool initHack;
 	bool sourceInit;
@@ -65,6 +68,11 @@ protected:
 	bool propsTabSelected;
 	bool textTabSelected;
 	int tabSel;
+	// The tab a command switched to, shown by the next Draw; -1 for none.
+	int pendingTab;
+	// The text as the document last parsed it behind the view's back, while still current.
+	zxStr parsedText;
+	bool haveParsedText;
 };
 
 } // namespace ImGuiTools

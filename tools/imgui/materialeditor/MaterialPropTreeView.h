@@ -30,8 +30,13 @@ public:
 	int GetListType() const { return currentListType; }
 	int GetStage() const { return currentStage; }
 	kqRegistryOptions &Registry() { return registry; }
+	// The option key of a heading's open state.
+	static zxStr ExpandKey(int listType, const char *label);
 
 protected:
+	// The manager's current document when it has the stage shown, else null.
+	MaterialDoc *EditedDoc() const;
+
 	MaterialDoc *currentMaterial;
 	int currentListType;
 	int currentStage;

@@ -101,6 +101,11 @@ public:
 	// The start of a row drag, as the drag source does it.
 	void BeginDrag(int index);
 
+	// Where the key timing reads the time; tests put a clock of their own here.
+	void SetClock(unsigned int (*clock)()) { milliseconds = clock; }
+	MaterialDoc *CurrentMaterial() const { return currentMaterial; }
+	bool IsDragging() const { return bDragging; }
+
 	int GetMessageBox() const { return messageBox; }
 	zxStr &LabelEdit() { return labelEdit; }
 	const zxStr &ReplaceStageName() const { return replaceStageName; }
@@ -112,6 +117,12 @@ protected:
 	void DrawMessageBox();
 	void DrawContextMenu();
 	void HandleKeys(int row);
+	// The row's stage type, -1 for the material row and rows without a stage.
+	int StageTypeOfRow(int index) const;
+	bool KeyTimeElapsed();
+	// The current document and where it has a stage of the copied stage's type and name.
+	MaterialDoc *FindCopiedStage(int &type, zxStr &name, int &existing) const;
+	void AddSpecialStage(const char *name);
 
 	MaterialPropTreeView *m_propView;
 	MaterialDoc *currentMaterial;
@@ -126,6 +137,7 @@ protected:
 	int dragIndex;
 	int dropIndex;
 	bool internalChange;
+	unsigned int (*milliseconds)();
 
 	friend class MEMainFrame;
 };
