@@ -21,11 +21,9 @@
 #include "tests/window/ImGuiTestSupport.h"
 #include "tools/edit_stub.h"
 #include "tools/imgui/EditorStandIns.h"
-#include "tools/imgui/EditorTools.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
-#include "tools/imgui/materialeditor/MaterialEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
@@ -80,8 +78,6 @@ void CloseAll() {
 	if (LightEditor::Instance().IsShown()) {
 		LightEditor::Instance().Exit();
 	}
-	MaterialEditorShutdown();
-	hooks::CloseWindow(Q8_ImGuiWin_MaterialEditor);
 }
 
 class EditorHosting : public zxImGuiWindowTest {
@@ -248,47 +244,6 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 	SwapFrame();
 	EXPECT_FALSE(ReleaseMouseForTools());
 	EXPECT_EQ(Mask(), Q8_ImGuiWin_LightEditor);
-}
-
-TEST_F(EditorHosting, TheMaterialEditorOpensThroughTheSeamIsDrawnLastAndKeepsOtherToolBits) {
-	// The editor reads its attribute definitions as it opens.
-	decls.reset();
-	decls.reset(new zxRunningDecls(
-		{ { "MaterialEditorDefs.med", zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/MaterialEditorDefs.med") } }));
-	com_editors = EDITOR_DEBUGGER;
-	DeclBrowserInit(nullptr);
-	ASSERT_NE(editorTools, nullptr);
-	editorTools->MaterialEditorInit();
-	ASSERT_NE(meMainFrame, nullptr);
-	EXPECT_EQ(com_editors, EDITOR_DEBUGGER | EDITOR_MATERIAL);
-	EXPECT_EQ(Mask(), Q8_ImGuiWin_DeclBrowser | Q8_ImGuiWin_MaterialEditor);
-	EXPECT_TRUE(ReleaseMouseForTools());
-	SwapFrame();
-	SwapFrame();
-	std::vector<std::string> order;
-	for (ImGuiWindow *w : GImGui->Windows) {
-		if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 && (w->Flags & ImGuiWindowFlags_Tooltip) == 0) {
-			order.push_back(w->Name);
-		}
-	}
-	ASSERT_FALSE(order.empty());
-	EXPECT_EQ(order.back(), "Material Editor");
-
-	// Its close box: only its own bits go.
-	DeclBrowser::Instance().Exit();
-	ImGuiWindow *editor = DrawnWindow("Material Editor");
-	ASSERT_NE(editor, nullptr);
-	ImGui::SetWindowPos(editor->Name, ImVec2(0.0f, 0.0f));
-	ImGui::FocusWindow(editor);
-	SwapFrame();
-	SwapFrame();
-	const ImRect title = editor->TitleBarRect();
-	Click(ImMin(title.Max.x, 639.0f) - GImGui->Style.FramePadding.x - GImGui->FontSize * 0.5f, title.GetCenter().y);
-	EXPECT_EQ(meMainFrame, nullptr);
-	EXPECT_EQ(com_editors, EDITOR_DEBUGGER);
-	EXPECT_EQ(Mask(), 0);
-	EXPECT_FALSE(ReleaseMouseForTools());
-	com_editors = 0;
 }
 
 TEST_F(EditorHosting, AnotherPlatformsToolsSaySoAndDoNothingElse) {

@@ -7,12 +7,15 @@
 #include <SDL_scancode.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/FileSystemLocal.h"
 #include "libs/texteditor/TextEditor.h"
 #include "tests/editors/support/MaterialFrameFixture.h"
+#include "tools/imgui/EditorStandIns.h"
+#include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/materialeditor/ConsoleView.h"
 
 using ImGuiTools::ConsoleView;
@@ -267,4 +270,23 @@ TEST_F(MaterialConsole, AMissingDefinitionsFileLeavesNothingOpen) {
 	Draw();
 	ImGuiTools::MaterialEditorPrintConsole("text\n");
 	com_editors = 0;
+}
+
+TEST_F(MaterialConsole, TheToolWindowsDrawTheEditorAfterTheOtherEditors) {
+	ImGuiTools::AfEditor::Instance().ShowIt(true);
+	Open();
+	ui->Frames(2, [] { ImGuiTools::DrawToolWindows(); });
+	// In the order they began this frame.
+	std::map<int, std::string> begun;
+	for (ImGuiWindow *w : GImGui->Windows) {
+		if (w->Active && (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip)) == 0) {
+			begun[w->BeginOrderWithinContext] = w->Name;
+		}
+	}
+	std::vector<std::string> order;
+	for (const auto &b : begun) {
+		order.push_back(b.second);
+	}
+	ImGuiTools::AfEditor::Instance().Exit();
+	EXPECT_EQ(order, (std::vector<std::string>{ "AF Editor###AfEditor", "Material Editor" }));
 }

@@ -198,13 +198,13 @@ TEST_F(MaterialMainFrame, DraggedSizesSurviveCloseAndReopen) {
 TEST_F(MaterialMainFrame, UndoGoesToTheLastFocusedPane) {
 	Open();
 	MEMainFrame *f = Frame();
+	// A document change, then a text edit (choosing the material puts its text in the view).
+	ChangeADocument();
+	ASSERT_EQ(f->DocManager().NumUndo(), 1);
 	SyntaxRichEditCtrl &text = f->EditView()->TextView();
-	text.SetText("material text");
 	ImGui::SetClipboardText("pasted ");
 	text.Paste();
 	ASSERT_TRUE(text.CanUndo());
-	ChangeADocument();
-	ASSERT_EQ(f->DocManager().NumUndo(), 1);
 
 	// No pane had the focus yet: the item is there and does nothing.
 	ImGuiWindow *menu = OpenMenu(1);
@@ -275,6 +275,8 @@ TEST_F(MaterialMainFrame, MenuKeysRunTheirCommandsAtOnce) {
 		ASSERT_NE(OpenMenu(c.menu), nullptr);
 		CtrlKey(c.key);
 		EXPECT_EQ(zxRanCommands(), c.ran);
+		// Only Exit closes the editor, before it quits.
+		EXPECT_EQ(Frame() == nullptr, c.ran[0] == "quit");
 		MaterialEditorShutdown();
 	}
 	// Exit saved the sizes as closing does.

@@ -1,9 +1,10 @@
 #ifndef NORV_TESTS_EDITORS_SUPPORT_MATERIALFRAMEFIXTURE_H
 #define NORV_TESTS_EDITORS_SUPPORT_MATERIALFRAMEFIXTURE_H
 
-// The whole material editor opened as the console command opens it, over the scratch
-// declarations of MaterialEditorFixture (whose save folder is fresh per test) and drawn in a
-// headless ImGui context. Commands the editor runs reach recording console commands.
+// The whole material editor opened as the console command opens it, over the headless
+// renderer with the scratch declarations of MaterialEditorFixture (their save folder fresh
+// per test), the preview's test models, and drawn in a headless ImGui context. Commands the
+// editor runs reach recording console commands.
 
 #include <cstring>
 #include <memory>
@@ -12,8 +13,11 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/GameInterface.h"
+#include "renderer/ModelManager.h"
 #include "tests/editors/support/HeadlessImGui.h"
 #include "tests/editors/support/MaterialEditorFixture.h"
+#include "tests/renderer/RendererTest.h"
 #include "tools/imgui/materialeditor/MEMainFrame.h"
 #include "tools/imgui/materialeditor/MaterialEditView.h"
 #include "tools/imgui/materialeditor/MaterialEditor.h"
@@ -28,12 +32,25 @@ inline void zxRecordCommand(const zxCmdArgs &args) {
 	zxRanCommands().push_back(args.Args(0, -1));
 }
 
-class zxMaterialFrameTest : public zxMaterialEditorTest {
+class zxMaterialFrameTest : public zxRendererTest {
 protected:
+	zxDeclFiles Files() override {
+		zxDeclFiles files = zxDefaultMaterialFiles();
+		files["MaterialEditorDefs.med"] = zxTestMaterialDefs();
+		files["materials/test.mtr"] = zxTestMaterialFile();
+		for (const char *model : { "cube128", "box128x64", "box128x32", "box64x128", "box32x128", "cylinder_v",
+								   "cylinder_h", "sphere64" }) {
+			const std::string name = std::string("models/materialeditor/") + model + ".ase";
+			files[name] = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/" + name);
+		}
+		files["guis/assets/white.tga"] = zxReadWholeFile(std::string(NORV_SOURCE_ROOT) + "base/guis/assets/white.tga");
+		return files;
+	}
 	void SetUp() override {
-		zxMaterialEditorTest::SetUp();
-		// The editor reads the definitions itself as it opens.
-		MaterialDefManager::DestroyMaterialDefLists();
+		zxRendererTest::SetUp();
+		savedGameEdit = gameEdit;
+		gameEdit = nullptr;
+		renderModelManager->Init();
 		zxRanCommands().clear();
 		for (const char *name : RecordedCommands()) {
 			// The image manager's own "reloadImages" makes way; it comes back with the next start.
@@ -53,10 +70,15 @@ protected:
 			cmdSystem->RemoveCommand(name);
 		}
 		com_editors = savedEditors;
-		zxMaterialEditorTest::TearDown();
+		renderModelManager->Shutdown();
+		gameEdit = savedGameEdit;
+		zxRendererTest::TearDown();
 	}
 	static std::vector<const char *> RecordedCommands() {
 		return { "quit", "edit", "clear", "reloadARBprograms", "reloadImages", "recorded" };
+	}
+	static zxMaterial *Material(const char *name) {
+		return const_cast<zxMaterial *>(declManager->FindMaterial(name, false));
 	}
 
 	ImGuiTools::MEMainFrame *Frame() const { return ImGuiTools::meMainFrame; }
@@ -100,6 +122,7 @@ protected:
 
 	std::unique_ptr<zxHeadlessImGui> ui;
 	int savedEditors = 0;
+	zxGameEdit *savedGameEdit = nullptr;
 };
 
 #endif

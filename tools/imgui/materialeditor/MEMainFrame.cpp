@@ -59,7 +59,7 @@ MEMainFrame::MEMainFrame()
 	  previewSplitterPos(0.0f), previewSplitterHeight(LOWER_ROW), m_materialTreeView(nullptr), m_stageView(nullptr),
 	  m_materialPropertyView(nullptr), m_materialPreviewView(nullptr), m_previewPropertyView(nullptr),
 	  m_consoleView(nullptr), m_materialEditView(nullptr), m_find(nullptr), includeFileInMaterialList(true),
-	  activeWindow(ME_WINDOW_NONE), created(false) {
+	  activeWindow(ME_WINDOW_NONE), created(false), quitRequested(false) {
 	searchData.searched = false;
 	options.Load();
 }
@@ -138,9 +138,11 @@ void MEMainFrame::OnDestroy() {
 	MaterialDefManager::DestroyMaterialDefLists();
 }
 
+// The quit runs once the window is drawn and the frame destroyed: the renderer's shutdown
+// must not meet the preview's world still standing.
 void MEMainFrame::OnFileExit() {
 	OnDestroy();
-	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "quit\n");
+	quitRequested = true;
 }
 
 void MEMainFrame::PrintConsoleMessage(const char *text) {

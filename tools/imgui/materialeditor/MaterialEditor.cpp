@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "sys/ImGuiHooks.h"
 #include "tools/imgui/ImGuiTools.h"
@@ -75,16 +76,22 @@ void MaterialEditorDraw() {
 	}
 	ImGui::End();
 	drawing = false;
-	if (reopenAfterDraw) {
+	const bool quit = meMainFrame->QuitRequested();
+	if (!open || quit) {
 		reopenAfterDraw = false;
-		MaterialEditorInit();
-		return;
-	}
-	if (!open) {
 		CloseFrame();
 		com_editors &= ~EDITOR_MATERIAL;
 		impl::SetReleaseToolMouse(false);
 		Q8::ImGuiHooks::CloseWindow(Q8_ImGuiWin_MaterialEditor);
+		// Exit ends the whole program, not only the editor.
+		if (quit) {
+			cmdSystem->BufferCommandText(CMD_EXEC_NOW, "quit\n");
+		}
+		return;
+	}
+	if (reopenAfterDraw) {
+		reopenAfterDraw = false;
+		MaterialEditorInit();
 	}
 }
 
