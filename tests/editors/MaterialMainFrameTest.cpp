@@ -6,6 +6,8 @@
 
 #include <SDL_scancode.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -366,4 +368,19 @@ TEST_F(MaterialMainFrame, TheMaterialKeywordFileReadsAndNamesOnlyKnownKeywords) 
 		keywords++;
 	}
 	EXPECT_GT(keywords, 100);
+}
+
+// Sizes the option file gives that no int holds, or none at all, open on the defaults or the
+// nearest size instead of an undefined conversion.
+TEST_F(MaterialMainFrame, OptionSizesOutOfRangeOrMissingStillOpen) {
+	const std::string path = decls->fs.Root() + "/save/base/MaterialEditor";
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream(path) << "{\nmaterialTreeWidth \"1e30\"\nstageWidth \"-1e30\"\nmaterialEditHeight \"nan\"\n}\n{\n}\n";
+	fileSystemLocal.ClearDirCache();
+	MaterialEditorInit();
+	MEMainFrame *f = Frame();
+	EXPECT_EQ(f->Options().GetMaterialTreeWidth(), 2147483647);
+	EXPECT_EQ(f->EditView()->m_editSplitterPos, 200.0f);
+	EXPECT_EQ(f->editSplitterHeight, 300.0f);
+	EXPECT_EQ(f->previewSplitterPos, 300.0f);
 }
