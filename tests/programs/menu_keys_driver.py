@@ -4,7 +4,8 @@ has printed what the step waits for. Prints the client's output and exits with i
 
     menu_keys_driver.py STEPS -- CMD...
 STEPS is a list of "wait:COUNT:TEXT" (until TEXT has been printed COUNT times), "key:NAME",
-"pause:SECONDS", "click:X:Y" (a left click at that point of the window; "ctrlclick:X:Y" with
+"hold:KEYS:SECONDS" (the keys held down that long, for widgets that sample
+the keys once a frame), "pause:SECONDS", "click:X:Y" (a left click at that point of the window; "ctrlclick:X:Y" with
 Control held), "type:TEXT" (the text typed), "drag:X1:Y1:X2:Y2"
 (the left button held from one point to the other) and "shot:PATH" (the screen into a picture,
 by ImageMagick's import), separated by commas."""
@@ -64,6 +65,11 @@ def main():
                 ok = wait_for(text, int(count))
             elif kind == "key":
                 subprocess.run(["xdotool", "key", arg])
+            elif kind == "hold":
+                keys, _, seconds = arg.rpartition(":")
+                subprocess.run(["xdotool", "keydown", keys])
+                time.sleep(float(seconds))
+                subprocess.run(["xdotool", "keyup", keys])
             elif kind == "pause":
                 time.sleep(float(arg))
             elif kind in ("click", "ctrlclick"):

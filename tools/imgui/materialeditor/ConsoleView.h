@@ -29,6 +29,8 @@ public:
 	const zxStrList &History() const { return consoleHistory; }
 	const zxStr &Input() const { return editInput; }
 	TextEditor *Output() const { return editConsole; }
+	// Where the key timing reads the time; tests put a clock of their own here.
+	void SetClock(unsigned int (*clock)()) { milliseconds = clock; }
 
 private:
 	void HandleKeys();
@@ -41,6 +43,7 @@ private:
 	bool saveCurrentCommand;
 	int limitConsoleLines;
 	int editInputLastKeyDownTime;
+	unsigned int (*milliseconds)();
 };
 
 } // namespace ImGuiTools

@@ -34,6 +34,8 @@ public:
 	void Draw();
 	void OnDestroy();
 	void OnFileExit();
+	// Exit was chosen: the editor closes as its close box does, then the program quits.
+	bool QuitRequested() const { return quitRequested; }
 
 	void MV_OnMaterialSelectionChange(MaterialDoc *) override {}
 
@@ -100,6 +102,7 @@ protected:
 	bool includeFileInMaterialList;
 	MaterialEditorWindow_t activeWindow;
 	bool created;
+	bool quitRequested;
 };
 
 } // namespace ImGuiTools

@@ -1,0 +1,145 @@
+"""The material editor as a new user meets it: the client, under its own Xvfb, with a save
+folder holding an imgui.ini that places "Material Editor" at the top left and a material file
+of its own, runs "materialEditor" from its command line. The console shows no error, the
+screenshot has the window's title bar at the top left and (once the tree is written) the
+tree's "materials" folder; the File menu opened with a click and Control+W quit the program
+with status 0, leaving the option file "MaterialEditor" with the default pane sizes."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+import programs_support as support
+from programs_support import ScratchFolder, make_tree, user_command
+
+LAYOUT = "[Window][Material Editor]\nPos=0,0\nSize=1224,893\nCollapsed=0\n\n"
+MATERIALS = ("textures/test/red\n{\n\tqer_editorimage textures/test/red.tga\n\t{\n\t\tblend add\n"
+             "\t\tmap _white\n\t\trgb 1\n\t}\n}\n\n"
+             "textures/test/green\n{\n\ttwoSided\n\tdiffusemap _white\n}\n\n"
+             "textures/test/blue\n{\n\ttranslucent\n}\n")
+# Inside the client's window (found on its screenshot at imgui_scale 1): "File", the first
+# menu of the menu bar under the title. On the screenshot, from the editor window's corner: a
+# part of the title bar right of its text, and the tree pane below the tab bar.
+FILE_MENU = (29, 33)
+TITLE_STRIP = (200, 4, 600, 16)
+TREE = (10, 90, 300, 360)
+# The title bar colours of the engine's own style, unfocused and focused.
+TITLE_COLOURS = ((36, 36, 41), (41, 41, 46))
+
+
+def pixels(path):
+    """The picture's width, height and RGB bytes."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    width, height = (int(v) for v in size.stdout.split())
+    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return width, height, data
+
+
+def corner(shot):
+    """The top left of what is drawn over the black of the empty game and the screen."""
+    width, height, data = shot
+    xs, ys = [], []
+    for y in range(0, height, 2):
+        row = data[y * width * 3:(y + 1) * width * 3]
+        for x in range(0, width, 2):
+            if max(row[x * 3:x * 3 + 3]) > 20:
+                xs.append(x)
+                ys.append(y)
+                break
+    return (min(xs), min(ys)) if xs else None
+
+
+def share_near(shot, box, colours, tolerance=6):
+    width, _, data = shot
+    x0, y0, x1, y1 = box
+    near = total = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            i = (y * width + x) * 3
+            p = data[i:i + 3]
+            total += 1
+            if any(all(abs(p[c] - colour[c]) <= tolerance for c in range(3)) for colour in colours):
+                near += 1
+    return near / total
+
+
+def bright_pixels(shot, box):
+    width, _, data = shot
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if min(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) > 150)
+
+
+def options_block(text):
+    """The first block of an option file as a dictionary of its keys and values."""
+    first = text.split("}", 1)[0]
+    return dict(re.findall(r'^(\w+) "([^"]*)"$', first, re.M))
+
+
+class MaterialEditorProgramTest(unittest.TestCase):
+    def test_opened_from_the_console_drawn_and_left_with_control_w(self):
+        for tool in ("Xvfb", "xdotool", "import", "convert", "identify"):
+            if not shutil.which(tool) or not support.ARGS.with_xvfb:
+                self.skipTest("no " + tool)
+        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
+        tree_source = os.path.join(support.ARGS.source_root, "tools", "imgui", "materialeditor", "MaterialTreeView.cpp")
+        with open(tree_source) as f:
+            tree_written = "Stand-in" not in f.read(200)
+        with ScratchFolder() as home:
+            save = os.path.join(home, "save")
+            make_tree(save, {"imgui.ini": LAYOUT, "base/materials/test.mtr": MATERIALS},
+                      file_mode=0o666, folder_mode=0o777)
+            shot_path = os.path.join(home, "open.png")
+            steps = ["wait:1:material-ready", "pause:4", "shot:" + shot_path,
+                     "click:%d:%d" % FILE_MENU, "pause:1", "hold:ctrl+w:0.5"]
+            cmd = user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
+                 "1", "+set", "in_useGamepad", "0", "+materialEditor", "+echo", "material-ready"],
+                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
+            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, ",".join(steps), "--"] + cmd,
+                                 capture_output=True, text=True, timeout=200)
+            out = run.stdout + run.stderr
+            kept = os.environ.get("NORV_KEEP_SHOTS")
+            if kept:
+                with open(os.path.join(kept, "out.txt"), "w") as f:
+                    f.write(out)
+                if os.path.exists(shot_path):
+                    shutil.copy(shot_path, kept)
+            self.assertNotIn("menu_keys_driver:", out)
+            self.assertEqual(run.returncode, 0, out)
+            for bad in ("ERROR", "material editor definition", "Couldn't parse", "Couldn't save"):
+                self.assertNotIn(bad, out)
+            # Nothing warned of once the start-up's own warnings were listed.
+            after_start = re.split(r"----- \d+ warnings -----\n", out)[-1]
+            self.assertNotIn("WARNING", after_start, after_start)
+
+            self.assertTrue(os.path.exists(shot_path), out)
+            shot = pixels(shot_path)
+            # The client's window sits in the middle of the screen; the editor at its corner.
+            at = corner(shot)
+            self.assertIsNotNone(at)
+            self.assertLess(max(at), 300, at)
+
+            def box(b):
+                return (at[0] + b[0], at[1] + b[1], at[0] + b[2], at[1] + b[3])
+
+            self.assertGreater(share_near(shot, box(TITLE_STRIP), TITLE_COLOURS), 0.9)
+            if tree_written:
+                # The folder of materials/test.mtr, as text in the tree pane.
+                self.assertGreater(bright_pixels(shot, box(TREE)), 30)
+
+            option_file = os.path.join(save, "base", "MaterialEditor")
+            self.assertTrue(os.path.exists(option_file), out)
+            with open(option_file) as f:
+                sizes = options_block(f.read())
+            for key, value in (("materialTreeWidth", "300.000000"), ("stageWidth", "200.000000"),
+                               ("previewPropertiesWidth", "300.000000"), ("materialEditHeight", "300.000000")):
+                self.assertEqual(sizes.get(key), value, sizes)
+
+
+if __name__ == "__main__":
+    support.main()
