@@ -15,6 +15,7 @@
 #include "renderer/RenderSystem.h"
 #include "sys/Events.h"
 #include "sys/Sys.h"
+#include "tools/imgui/EditorTools.h"
 #include "zxlib/CmdArgs.h"
 
 // [SECTION] Tic pacing
@@ -248,6 +249,9 @@ void zxSessionLocal::UpdateScreen(bool outOfSequence) {
 	// A renderer without OpenGL takes no drawing: nothing would ever clear what it was given.
 	if (renderSystem && renderSystem->IsOpenGLRunning()) {
 		renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+		if (editorTools) {
+			editorTools->RenderToolViews();
+		}
 		Draw();
 		if (com_speeds.GetBool()) {
 			renderSystem->EndFrame(&time_frontend, &time_backend);

@@ -1,8 +1,7 @@
 """The material editor as a new user meets it: the client, under its own Xvfb, with a save
 folder holding an imgui.ini that places "Material Editor" at the top left and a material file
 of its own, runs "materialEditor" from its command line. The console shows no error, the
-screenshot has the window's title bar at the top left and (once the tree is written) the
-tree's "materials" folder; the File menu opened with a click and Control+W quit the program
+screenshot has the window's title bar at the top left and the tree's "materials" folder; the File menu opened with a click and Control+W quit the program
 with status 0, leaving the option file "MaterialEditor" with the default pane sizes."""
 
 import os
@@ -16,8 +15,8 @@ import programs_support as support
 from programs_support import ScratchFolder, make_tree, user_command
 
 LAYOUT = "[Window][Material Editor]\nPos=0,0\nSize=1224,893\nCollapsed=0\n\n"
-MATERIALS = ("textures/test/red\n{\n\tqer_editorimage textures/test/red.tga\n\t{\n\t\tblend add\n"
-             "\t\tmap _white\n\t\trgb 1\n\t}\n}\n\n"
+MATERIALS = ("textures/test/red\n{\n\tqer_editorimage textures/test/red.tga\n\t{\n"
+             "\t\tmap textures/test/red.tga\n\t}\n}\n\n"
              "textures/test/green\n{\n\ttwoSided\n\tdiffusemap _white\n}\n\n"
              "textures/test/blue\n{\n\ttranslucent\n}\n")
 # Inside the client's window (found on its screenshot at imgui_scale 1): "File", the first
@@ -26,6 +25,12 @@ MATERIALS = ("textures/test/red\n{\n\tqer_editorimage textures/test/red.tga\n\t{
 FILE_MENU = (29, 33)
 TITLE_STRIP = (200, 4, 600, 16)
 TREE = (10, 90, 300, 360)
+# The tree's rows, one under the other from "materials": a click on a folder's label opens it.
+TREE_ROW0 = (85, 98)
+TREE_ROW_HEIGHT = 18
+TREE_INDENT = 21
+# The preview pane on the screenshot, from the editor window's corner.
+PREVIEW = (320, 390, 1000, 760)
 # The title bar colours of the engine's own style, unfocused and focused.
 TITLE_COLOURS = ((36, 36, 41), (41, 41, 46))
 
@@ -73,6 +78,21 @@ def bright_pixels(shot, box):
                if min(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) > 150)
 
 
+def red_tga(size):
+    header = bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, size & 255, size >> 8, size & 255, size >> 8, 24, 0])
+    return header + bytes([0, 0, 255]) * (size * size)
+
+
+def box_stats(path, box):
+    """Mean red, mean blue and the standard deviation of the grey levels of a part of a picture."""
+    x0, y0, x1, y1 = box
+    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
+    out = subprocess.run(["convert", path, "-crop", crop, "+repage", "-format",
+                          "%[fx:mean.r] %[fx:mean.b] %[fx:standard_deviation]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return [float(v) for v in out.split()]
+
+
 def options_block(text):
     """The first block of an option file as a dictionary of its keys and values."""
     first = text.split("}", 1)[0]
@@ -85,16 +105,30 @@ class MaterialEditorProgramTest(unittest.TestCase):
             if not shutil.which(tool) or not support.ARGS.with_xvfb:
                 self.skipTest("no " + tool)
         driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
-        tree_source = os.path.join(support.ARGS.source_root, "tools", "imgui", "materialeditor", "MaterialTreeView.cpp")
-        with open(tree_source) as f:
-            tree_written = "Stand-in" not in f.read(200)
         with ScratchFolder() as home:
             save = os.path.join(home, "save")
             make_tree(save, {"imgui.ini": LAYOUT, "base/materials/test.mtr": MATERIALS},
                       file_mode=0o666, folder_mode=0o777)
+            texture = os.path.join(save, "base", "textures", "test", "red.tga")
+            os.makedirs(os.path.dirname(texture), exist_ok=True)
+            with open(texture, "wb") as f:
+                f.write(red_tga(128))
+            for folder in ("textures", "textures/test"):
+                os.chmod(os.path.join(save, "base", folder), 0o777)
+            os.chmod(texture, 0o666)
             shot_path = os.path.join(home, "open.png")
-            steps = ["wait:1:material-ready", "pause:4", "shot:" + shot_path,
-                     "click:%d:%d" % FILE_MENU, "pause:1", "hold:ctrl+w:0.5"]
+            red_path = os.path.join(home, "red.png")
+            # The shipped files list in descending order, tracemodel.mtr first and test.mtr
+            # second: materials, test.mtr, textures and test open one under the other, and the
+            # three materials follow in descending order, red first.
+            rows = ((0, 0), (2, 1), (3, 2), (4, 3), (5, 4))
+            clicks = []
+            for n, (row, level) in enumerate(rows):
+                clicks += ["click:%d:%d" % (TREE_ROW0[0] + level * TREE_INDENT, TREE_ROW0[1] + row * TREE_ROW_HEIGHT),
+                           "pause:0.5", "shot:" + os.path.join(home, "tree%d.png" % n)]
+            clicks += ["pause:2"]
+            steps = (["wait:1:material-ready", "pause:4", "shot:" + shot_path] + clicks +
+                     ["shot:" + red_path, "click:%d:%d" % FILE_MENU, "pause:1", "hold:ctrl+w:0.5"])
             cmd = user_command(
                 [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
                  "1", "+set", "in_useGamepad", "0", "+materialEditor", "+echo", "material-ready"],
@@ -107,8 +141,9 @@ class MaterialEditorProgramTest(unittest.TestCase):
             if kept:
                 with open(os.path.join(kept, "out.txt"), "w") as f:
                     f.write(out)
-                if os.path.exists(shot_path):
-                    shutil.copy(shot_path, kept)
+                for name in os.listdir(home):
+                    if name.endswith(".png"):
+                        shutil.copy(os.path.join(home, name), kept)
             self.assertNotIn("menu_keys_driver:", out)
             self.assertEqual(run.returncode, 0, out)
             for bad in ("ERROR", "material editor definition", "Couldn't parse", "Couldn't save"):
@@ -128,9 +163,12 @@ class MaterialEditorProgramTest(unittest.TestCase):
                 return (at[0] + b[0], at[1] + b[1], at[0] + b[2], at[1] + b[3])
 
             self.assertGreater(share_near(shot, box(TITLE_STRIP), TITLE_COLOURS), 0.9)
-            if tree_written:
-                # The folder of materials/test.mtr, as text in the tree pane.
-                self.assertGreater(bright_pixels(shot, box(TREE)), 30)
+            # The folder of materials/test.mtr, as text in the tree pane.
+            self.assertGreater(bright_pixels(shot, box(TREE)), 30)
+            # With the red material chosen the preview shows it: not one colour, more red than blue.
+            mean_red, mean_blue, deviation = box_stats(red_path, box(PREVIEW))
+            self.assertGreater(deviation, 0.02, (mean_red, mean_blue, deviation))
+            self.assertGreater(mean_red, mean_blue, (mean_red, mean_blue, deviation))
 
             option_file = os.path.join(save, "base", "MaterialEditor")
             self.assertTrue(os.path.exists(option_file), out)

@@ -18,6 +18,7 @@ public:
 	void DeclBrowserInit(const zxDict *d) override { Record("DeclBrowserInit", d); }
 	void MaterialEditorInit() override { StandInCalls_Record("MaterialEditorInit"); }
 	void MaterialEditorPrintConsole(const char *) override {}
+	void RenderToolViews() override {}
 	void DrawToolWindows() override { StandInCalls_Record("DrawToolWindows"); }
 	bool AreEditorsActive() override { return false; }
 	bool ReleaseMouseForTools() override { return false; }

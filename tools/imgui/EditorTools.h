@@ -22,6 +22,9 @@ public:
 	virtual void MaterialEditorInit() = 0;
 	// Console output while com_editors has EDITOR_MATERIAL.
 	virtual void MaterialEditorPrintConsole(const char *text) = 0;
+	// The tools' own renderings into images, made at the start of a frame before the game
+	// draws: the tools' windows are drawn at its end, too late to render anything in it.
+	virtual void RenderToolViews() = 0;
 	// Once per ImGui frame while an editor's window bit is set.
 	virtual void DrawToolWindows() = 0;
 	virtual bool AreEditorsActive() = 0;

@@ -193,6 +193,7 @@ public:
 	void DeclBrowserInit(const zxDict *spawnArgs) override { ImGuiTools::DeclBrowserInit(spawnArgs); }
 	void MaterialEditorInit() override { ImGuiTools::MaterialEditorInit(); }
 	void MaterialEditorPrintConsole(const char *text) override { ImGuiTools::MaterialEditorPrintConsole(text); }
+	void RenderToolViews() override { ImGuiTools::MaterialEditorRenderViews(); }
 	void DrawToolWindows() override { ImGuiTools::DrawToolWindows(); }
 	bool AreEditorsActive() override { return ImGuiTools::AreEditorsActive(); }
 	bool ReleaseMouseForTools() override { return ImGuiTools::ReleaseMouseForTools(); }

@@ -62,6 +62,7 @@ public:
 	MaterialPropTreeView *PropertyView() const { return m_materialPropertyView; }
 	MaterialEditView *EditView() const { return m_materialEditView; }
 	ConsoleView *Console() const { return m_consoleView; }
+	MaterialPreviewView *PreviewView() const { return m_materialPreviewView; }
 	FindDialog *Find() const { return m_find; }
 	MEOptions &Options() { return options; }
 

@@ -4,6 +4,8 @@
 
 #include "tools/imgui/materialeditor/MaterialEditor.h"
 
+#include "tools/imgui/materialeditor/MaterialPreviewView.h"
+
 #include <imgui.h>
 
 #include "framework/CmdSystem.h"
@@ -103,6 +105,12 @@ void MaterialEditorShutdown() {
 void MaterialEditorSetActiveWindow(MaterialEditorWindow_t window) {
 	if (meMainFrame != nullptr) {
 		meMainFrame->SetActiveWindow(window);
+	}
+}
+
+void MaterialEditorRenderViews() {
+	if (meMainFrame != nullptr && meMainFrame->PreviewView() != nullptr) {
+		meMainFrame->PreviewView()->RenderedView().Render();
 	}
 }
 

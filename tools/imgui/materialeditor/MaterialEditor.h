@@ -28,6 +28,8 @@ void MaterialEditorDraw();
 void MaterialEditorShutdown();
 void MaterialEditorSetActiveWindow(MaterialEditorWindow_t window);
 void MaterialEditorPrintConsole(const char *text);
+// Renders the preview into its image; called where the frame starts, before the game draws.
+void MaterialEditorRenderViews();
 
 } // namespace ImGuiTools
 

@@ -134,7 +134,7 @@ void zxGLDrawable::draw(int x, int y, int w, int h) {
 zxGLDrawableView::zxGLDrawableView()
 	: world(nullptr), worldModel(nullptr), currentRender(nullptr), white(nullptr), material(nullptr), showLights(true),
 	  viewOrigin(0, 0, 0), viewRotation(0, 0, 0), viewDistance(-196.0f), modelDefHandle(-1), objectId(0),
-	  emptyModel(nullptr) {
+	  emptyModel(nullptr), paneWidth(0), paneHeight(0), renderWanted(false) {
 	memset(&worldEntity, 0, sizeof(worldEntity));
 	ResetParms(globalParms);
 	realTime = 16;
@@ -328,9 +328,26 @@ float zxGLDrawableView::FovY(int w, int h) {
 }
 
 void zxGLDrawableView::draw(int, int, int w, int h) {
-	if (material == nullptr || world == nullptr || renderSystem == nullptr) {
+	paneWidth = w;
+	paneHeight = h;
+	renderWanted = material != nullptr;
+	if (currentRender != nullptr && currentRender->texnum != zxImage::TEXTURE_NOT_LOADED) {
+		ImDrawList *list = ImGui::GetWindowDrawList();
+		const ImVec2 min = ImGui::GetItemRectMin();
+		const ImVec2 max = ImGui::GetItemRectMax();
+		list->PushClipRect(min, max, true);
+		// The capture is upside down.
+		list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(currentRender->texnum)), min, max,
+					   ImVec2(0, 1), ImVec2(1, 0));
+		list->PopClipRect();
+	}
+}
+
+void zxGLDrawableView::Render() {
+	if (!renderWanted || material == nullptr || world == nullptr || renderSystem == nullptr) {
 		return;
 	}
+	renderWanted = false;
 	UpdateLights();
 
 	renderView_t refdef;
@@ -342,11 +359,12 @@ void zxGLDrawableView::draw(int, int, int w, int h) {
 	refdef.fov_x = 90.0f;
 	refdef.width = 640;
 	refdef.height = 480;
-	refdef.fov_y = FovY(w, h);
+	refdef.fov_y = FovY(paneWidth, paneHeight);
 	refdef.time = eventLoop != nullptr ? eventLoop->Milliseconds() : 0;
 
-	// Drawn inside the crop so that the capture holds them; the markers go into this
-	// world's own debug queue, so they show here and never in the game's view.
+	// Drawn inside the crop so that the capture holds them, before the game's own view
+	// covers that corner; the markers go into this world's own debug queue, so they show
+	// here and never in the game's view.
 	renderSystem->CropRenderSize(640, 480, true, false);
 	renderSystem->SetColor4(0.1f, 0.1f, 0.1f, 1.0f);
 	renderSystem->DrawStretchPic(0, 0, 640, 480, 0, 0, 0, 0, white);
@@ -357,17 +375,6 @@ void zxGLDrawableView::draw(int, int, int w, int h) {
 	world->RenderScene(&refdef);
 	renderSystem->CaptureRenderToImage("_currentRender");
 	renderSystem->UnCrop();
-
-	if (currentRender != nullptr && currentRender->texnum != zxImage::TEXTURE_NOT_LOADED) {
-		ImDrawList *list = ImGui::GetWindowDrawList();
-		const ImVec2 min = ImGui::GetItemRectMin();
-		const ImVec2 max = ImGui::GetItemRectMax();
-		list->PushClipRect(min, max, true);
-		// The capture is upside down.
-		list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(currentRender->texnum)), min, max,
-					   ImVec2(0, 1), ImVec2(1, 0));
-		list->PopClipRect();
-	}
 }
 
 void zxGLDrawableView::input() {

@@ -67,7 +67,11 @@ public:
 	zxGLDrawableView &operator=(const zxGLDrawableView &) = delete;
 
 	void input() override;
+	// The pane's part, drawn in the ImGui frame: the last capture, and a render asked for.
 	void draw(int x, int y, int w, int h) override;
+	// The scene rendered into "_currentRender" for a pane drawn since the last render; run
+	// where a frame starts, before the game draws over the crop.
+	void Render();
 	void setMedia(const char *name) override;
 	void Update() override {}
 
@@ -127,6 +131,10 @@ protected:
 	zxList<lightInfo_t> viewLights;
 	// The empty model the world starts with, ours to free.
 	zxRenderModel *emptyModel;
+	// The pane's size when it was last drawn; a render is due while set.
+	int paneWidth;
+	int paneHeight;
+	bool renderWanted;
 };
 
 class MaterialPreviewView : public MaterialView {
