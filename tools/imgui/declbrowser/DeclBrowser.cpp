@@ -291,9 +291,11 @@ bool DeclEditor::Draw() {
 	}
 	ImGui::EndDisabled();
 	ImGui::SameLine();
+	ImGui::BeginDisabled(!cancelButtonEnabled);
 	if (ImGui::Button("Cancel")) {
 		OnBnClickedCancel();
 	}
+	ImGui::EndDisabled();
 	// A refused test or save says why.
 	if (!errorText.IsEmpty()) {
 		ImGui::TextColored(ERROR_TEXT_RED, "%s", errorText.c_str());
@@ -773,29 +775,39 @@ void DeclBrowser::Draw() {
 		ImGui::InputTextStr("Search text", &findTextEdit);
 		ItemTooltip("search for declarations containing text");
 
+		ImGui::BeginDisabled(!findButtonEnabled);
 		if (ImGui::Button("Find")) {
 			OnBnClickedFind();
 		}
+		ImGui::EndDisabled();
 		ItemTooltip("find declarations matching the search strings");
 		ImGui::SameLine();
+		ImGui::BeginDisabled(!editButtonEnabled);
 		if (ImGui::Button("Edit")) {
 			OnBnClickedEdit();
 		}
+		ImGui::EndDisabled();
 		ItemTooltip("edit selected declaration");
 		ImGui::SameLine();
+		ImGui::BeginDisabled(!newButtonEnabled);
 		if (ImGui::Button("New")) {
 			OnBnClickedNew();
 		}
+		ImGui::EndDisabled();
 		ItemTooltip("create new declaration");
 		ImGui::SameLine();
+		ImGui::BeginDisabled(!reloadButtonEnabled);
 		if (ImGui::Button("Reload")) {
 			ReloadDeclarations();
 		}
+		ImGui::EndDisabled();
 		ItemTooltip("reload declarations");
 		ImGui::SameLine();
+		ImGui::BeginDisabled(!cancelButtonEnabled);
 		if (ImGui::Button("Close")) {
 			showTool = false;
 		}
+		ImGui::EndDisabled();
 		ImGui::TextUnformatted(statusBarText.c_str());
 
 		if (declNewDlg.Draw()) {

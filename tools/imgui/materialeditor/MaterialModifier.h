@@ -13,7 +13,7 @@
 namespace ImGuiTools {
 
 class MaterialDocManager;
-struct TreeNode;
+class TreeNode;
 
 // The folder operations of the material tree that the folder records replay. The tree
 // implements them; until it exists, tests stand in.
