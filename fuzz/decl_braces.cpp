@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/FuzzHost.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 65536) {
 		return 0;
 	}
+	FuzzInitHosts();
 	const std::string text(reinterpret_cast<const char *>(data), size);
 	const zxStr result = ImGuiTools::DeclBraceCheck(text.c_str(), static_cast<int>(text.size()));
 	if (!result.IsEmpty() && result != "Missing opening brace!" && result != "Missing closing brace!") {

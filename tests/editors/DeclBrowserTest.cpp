@@ -167,6 +167,8 @@ TEST(DeclBraces, BalanceOfBracesOutsideQuotes) {
 		{ "table x { } }", "Missing opening brace!" },
 		{ "x { \"}\" }", "" },
 		{ "x { // }\n }", "" },
+		// A quote left open ends the text with a warning, not an error.
+		{ "x { \"} {", "Missing closing brace!" },
 		{ "", "" },
 	};
 	for (const auto &c : cases) {

@@ -114,7 +114,8 @@ std::vector<char> &TextBuffer() {
 } // namespace
 
 zxStr DeclBraceCheck(const char *text, int length) {
-	zxLexer src(LEXFL_NOSTRINGCONCAT);
+	// Text being edited may break off inside a quote: warned of, never an engine error.
+	zxLexer src(LEXFL_NOSTRINGCONCAT | LEXFL_NOFATALERRORS);
 	src.LoadMemory(text, length, "decl text", 1);
 	zxToken token;
 	int depth = 0;
