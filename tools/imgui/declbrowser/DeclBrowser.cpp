@@ -66,6 +66,17 @@ void ItemTooltip(const char *text) {
 	}
 }
 
+// A button drawn by its state, with its tooltip when one is given; true when pressed.
+bool StateButton(const char *label, bool enabled, const char *tooltip) {
+	ImGui::BeginDisabled(!enabled);
+	const bool pressed = ImGui::Button(label);
+	ImGui::EndDisabled();
+	if (tooltip != nullptr) {
+		ItemTooltip(tooltip);
+	}
+	return pressed;
+}
+
 // A declaration's path in the tree: its type name, a slash and its name with slashes only
 // and no surrounding blanks.
 zxStr DeclPath(const char *typeName, const char *declName) {
@@ -178,6 +189,7 @@ void DeclEditor::Start(zxDecl *d) {
 	std::vector<char> text(static_cast<size_t>(decl->GetTextLength()) + 1);
 	decl->GetText(text.data());
 	declEdit.SetText(text.data());
+	shownText = text.data();
 	declEdit.SetReadOnly(false);
 	firstLine = decl->GetLineNum();
 	declEdit.SetFirstLine(firstLine);
@@ -273,30 +285,27 @@ bool DeclEditor::Draw() {
 		return false;
 	}
 	ImGui::TextUnformatted(windowText.c_str());
-	const bool wasEdited = declEdit.IsEdited();
 	declEdit.Draw();
-	if (declEdit.IsEdited() && !wasEdited) {
+	// Every change of the text, not only the first, enables Test and Save again.
+	zxStr text;
+	declEdit.GetText(text);
+	if (text != shownText) {
+		shownText = text;
 		testButtonEnabled = true;
 		okButtonEnabled = true;
 	}
 	UpdateStatusBar();
 
-	ImGui::BeginDisabled(!testButtonEnabled);
-	if (ImGui::Button("Test")) {
+	if (StateButton("Test", testButtonEnabled, nullptr)) {
 		OnBnClickedTest();
 	}
-	ImGui::EndDisabled();
-	ImGui::BeginDisabled(!okButtonEnabled);
-	if (ImGui::Button("Save")) {
+	if (StateButton("Save", okButtonEnabled, nullptr)) {
 		OnBnClickedOk();
 	}
-	ImGui::EndDisabled();
 	ImGui::SameLine();
-	ImGui::BeginDisabled(!cancelButtonEnabled);
-	if (ImGui::Button("Cancel")) {
+	if (StateButton("Cancel", cancelButtonEnabled, nullptr)) {
 		OnBnClickedCancel();
 	}
-	ImGui::EndDisabled();
 	// A refused test or save says why.
 	if (!errorText.IsEmpty()) {
 		ImGui::TextColored(ERROR_TEXT_RED, "%s", errorText.c_str());
@@ -776,39 +785,25 @@ void DeclBrowser::Draw() {
 		ImGui::InputTextStr("Search text", &findTextEdit);
 		ItemTooltip("search for declarations containing text");
 
-		ImGui::BeginDisabled(!findButtonEnabled);
-		if (ImGui::Button("Find")) {
+		if (StateButton("Find", findButtonEnabled, "find declarations matching the search strings")) {
 			OnBnClickedFind();
 		}
-		ImGui::EndDisabled();
-		ItemTooltip("find declarations matching the search strings");
 		ImGui::SameLine();
-		ImGui::BeginDisabled(!editButtonEnabled);
-		if (ImGui::Button("Edit")) {
+		if (StateButton("Edit", editButtonEnabled, "edit selected declaration")) {
 			OnBnClickedEdit();
 		}
-		ImGui::EndDisabled();
-		ItemTooltip("edit selected declaration");
 		ImGui::SameLine();
-		ImGui::BeginDisabled(!newButtonEnabled);
-		if (ImGui::Button("New")) {
+		if (StateButton("New", newButtonEnabled, "create new declaration")) {
 			OnBnClickedNew();
 		}
-		ImGui::EndDisabled();
-		ItemTooltip("create new declaration");
 		ImGui::SameLine();
-		ImGui::BeginDisabled(!reloadButtonEnabled);
-		if (ImGui::Button("Reload")) {
+		if (StateButton("Reload", reloadButtonEnabled, "reload declarations")) {
 			ReloadDeclarations();
 		}
-		ImGui::EndDisabled();
-		ItemTooltip("reload declarations");
 		ImGui::SameLine();
-		ImGui::BeginDisabled(!cancelButtonEnabled);
-		if (ImGui::Button("Close")) {
+		if (StateButton("Close", cancelButtonEnabled, nullptr)) {
 			showTool = false;
 		}
-		ImGui::EndDisabled();
 		ImGui::TextUnformatted(statusBarText.c_str());
 
 		if (declNewDlg.Draw()) {

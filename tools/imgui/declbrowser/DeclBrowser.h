@@ -74,6 +74,8 @@ private:
 	zxStr errorText;
 	zxDecl *decl;
 	int firstLine;
+	// The text as the buttons last saw it.
+	zxStr shownText;
 	// Popups are opened from the browser window's own level, whatever called Start.
 	bool openPending;
 	bool warningPending;
