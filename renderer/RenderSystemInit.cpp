@@ -286,6 +286,10 @@ void zxRenderSystemLocal::Shutdown() {
 	if (glConfig.isInitialized) {
 		globalImages->PurgeAllImages();
 	}
+	// Nothing else owns the worlds once the render system goes. Their definitions free
+	// surfaces and unlink models, so they go while those systems still stand (a tool's
+	// private world can outlive the game's).
+	worlds.DeleteContents(true);
 	renderModelManager->Shutdown();
 	// The cinematics stop here, before the images they draw into.
 	delete testVideo;
@@ -299,8 +303,6 @@ void zxRenderSystemLocal::Shutdown() {
 	RB_ShutdownDebugTools();
 	delete guiModel;
 	delete demoGuiModel;
-	// Nothing else owns the worlds once the render system goes.
-	worlds.DeleteContents(true);
 	Clear();
 	ShutdownOpenGL();
 }

@@ -178,6 +178,27 @@ class MaterialEditorProgramTest(unittest.TestCase):
                                ("previewPropertiesWidth", "300.000000"), ("materialEditHeight", "300.000000")):
                 self.assertEqual(sizes.get(key), value, sizes)
 
+    def test_quit_with_the_editor_open_ends_cleanly(self):
+        # The preview's world is still alive when the renderer shuts down.
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool) or not support.ARGS.with_xvfb:
+                self.skipTest("no " + tool)
+        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
+        with ScratchFolder() as home:
+            save = os.path.join(home, "save")
+            make_tree(save, {"imgui.ini": LAYOUT}, file_mode=0o666, folder_mode=0o777)
+            cmd = user_command(
+                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "in_useGamepad",
+                 "0", "+bind", "F7", "quit", "+materialEditor", "+echo", "material-ready"],
+                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
+            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver,
+                                  "wait:1:material-ready,pause:3,hold:F7:0.5", "--"] + cmd,
+                                 capture_output=True, text=True, timeout=200)
+            out = run.stdout + run.stderr
+            self.assertNotIn("menu_keys_driver:", out)
+            self.assertEqual(run.returncode, 0, out[-4000:])
+
 
 if __name__ == "__main__":
     support.main()
