@@ -4,8 +4,6 @@
 
 #include "tools/imgui/materialeditor/MaterialEditor.h"
 
-#include "tools/imgui/materialeditor/MaterialPreviewView.h"
-
 #include <imgui.h>
 
 #include "framework/CmdSystem.h"
@@ -13,6 +11,7 @@
 #include "sys/ImGuiHooks.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/materialeditor/MEMainFrame.h"
+#include "tools/imgui/materialeditor/MaterialPreviewView.h"
 
 namespace ImGuiTools {
 
