@@ -169,6 +169,24 @@ TEST_F(AfEditor, DeletingABodyDropsItsConstraintsAndTheirEditors) {
 	ExpectParallel();
 }
 
+TEST_F(AfEditor, NamesDifferingInCaseKeepTheEditorsOnTheirOwnElements) {
+	OpenWalker();
+	ImGuiTools::AfEditor &e = Editor();
+	e.CreateBody("CHEST");
+	e.CreateConstraint("NECK");
+	// The figure deletes the first of the name, the chest with its constraints.
+	e.currentBodySelection = 2;
+	e.DeleteSelectedBody();
+	ExpectParallel();
+	ASSERT_EQ(e.decl->bodies.Num(), 2);
+	EXPECT_STREQ(e.decl->bodies[1]->name.c_str(), "CHEST");
+	e.currentConstraint = e.constraintEditors.Num() - 1;
+	e.DeleteSelectedConstraint();
+	ExpectParallel();
+	EXPECT_GE(e.currentConstraint, 0);
+	EXPECT_LE(e.currentConstraint, e.constraintEditors.Num());
+}
+
 TEST_F(AfEditor, NewBodiesAndConstraintsAreSelectedAndEmptyNamesAddNothing) {
 	OpenWalker();
 	ImGuiTools::AfEditor &e = Editor();

@@ -90,6 +90,24 @@ bool ConfirmDeletion(const char *title, const char *kind, const char *name) {
 	return yes;
 }
 
+// Drops the editors of elements the figure no longer has, keeping the others in order. The
+// figure deletes by name, which may not be the element at the selected index when names differ
+// only in case.
+template<typename Editor, typename Item>
+void DropStaleEditors(zxList<Editor *> &editors, const zxList<Item *> &items, Item *Editor::*element) {
+	for (int i = 0; i < editors.Num(); i++) {
+		if (items.FindIndex(editors[i]->*element) < 0) {
+			delete editors[i];
+			editors.RemoveIndex(i);
+			i--;
+		}
+	}
+}
+
+int InRange(int index, int num) {
+	return index >= num ? (num > 0 ? num - 1 : 0) : (index < 0 ? 0 : index);
+}
+
 } // namespace
 
 void AfList::populate() {
@@ -175,33 +193,17 @@ void AfEditor::CreateBody(const char *name) {
 	bodyEditors.Append(new AfBodyEditor(decl, decl->bodies[currentBodySelection]));
 }
 
-void AfEditor::SyncConstraintEditors() {
-	for (int i = 0; i < constraintEditors.Num(); i++) {
-		if (decl->constraints.FindIndex(constraintEditors[i]->constraint) < 0) {
-			delete constraintEditors[i];
-			constraintEditors.RemoveIndex(i);
-			i--;
-		}
-	}
-	if (currentConstraint >= constraintEditors.Num()) {
-		currentConstraint = constraintEditors.Num() - 1;
-	}
-	if (currentConstraint < 0) {
-		currentConstraint = 0;
-	}
-}
-
 void AfEditor::DeleteSelectedBody() {
 	if (decl == nullptr || currentBodySelection < 0 || currentBodySelection >= bodyEditors.Num()) {
 		return;
 	}
 	const int index = currentBodySelection;
-	delete bodyEditors[index];
-	bodyEditors.RemoveIndex(index);
 	const zxStr name = decl->bodies[index]->name;
 	decl->DeleteBody(name.c_str());
 	// The body's constraints went with it.
-	SyncConstraintEditors();
+	DropStaleEditors(bodyEditors, decl->bodies, &AfBodyEditor::body);
+	DropStaleEditors(constraintEditors, decl->constraints, &AfConstraintEditor::constraint);
+	currentConstraint = InRange(currentConstraint, constraintEditors.Num());
 	currentBodySelection = index > 0 ? index - 1 : 0;
 }
 
@@ -219,10 +221,9 @@ void AfEditor::DeleteSelectedConstraint() {
 		return;
 	}
 	const int index = currentConstraint;
-	delete constraintEditors[index];
-	constraintEditors.RemoveIndex(index);
 	const zxStr name = decl->constraints[index]->name;
 	decl->DeleteConstraint(name.c_str());
+	DropStaleEditors(constraintEditors, decl->constraints, &AfConstraintEditor::constraint);
 	currentConstraint = index > 0 ? index - 1 : 0;
 }
 

@@ -71,8 +71,6 @@ public:
 private:
 	AfEditor() = default;
 	void DestroyEditors();
-	// Drops the editors of constraints the figure no longer has, keeping the rest in order.
-	void SyncConstraintEditors();
 	void DrawNewDialog();
 	void DrawBrowser();
 	bool DrawBodiesTab();
