@@ -529,6 +529,10 @@ static zxGameWorld *EditWorld() {
 	return theGame != nullptr ? &theGame->World() : nullptr;
 }
 
+zxGameWorld *Game_EditWorld() {
+	return EditWorld();
+}
+
 static zxGameEntity *LiveEntity(zxEntity *ent) {
 	zxGameWorld *world = EditWorld();
 	return world != nullptr && ent != nullptr ? world->Live(ent) : nullptr;

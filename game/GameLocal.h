@@ -157,9 +157,21 @@ public:
 	// An empty value removes the key; nothing when no map entity has the name.
 	void MapCopyDictToEntity(const char *name, const zxDict *dict) override;
 
+	// [SECTION] Articulated figures
+	// The render model of the model definition's "mesh"; null without one.
+	zxRenderModel *ANIM_GetModelFromName(const char *modelName) override;
+	// An entity of the figure 80 units in front of player 0; false, with a warning, when
+	// there is no such figure or no player.
+	bool AF_SpawnEntity(const char *fileName) override;
+	// Every entity of the figure takes the edited declaration's model again.
+	void AF_UpdateEntities(const char *fileName) override;
+
 private:
 	zxStr uniqueName;
 };
+
+// The running game's world the tools edit; null before the module is initialised.
+zxGameWorld *Game_EditWorld();
 
 // Merges from into to: a key of empty value is removed.
 void Game_MergeSpawnArgs(zxDict &to, const zxDict &from);

@@ -465,6 +465,15 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	}
 }
 
+zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
+	zxGameEntity *ent = new zxGameEntity;
+	ent->classname = args.GetString("classname");
+	ent->spawnArgs = args;
+	entities.Append(ent);
+	UpdateEntity(*ent);
+	return ent;
+}
+
 zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
 	const zxGamePlayer *p = Player(clientNum);
 	if (p == nullptr) {

@@ -104,6 +104,8 @@ public:
 	zxMapFile *Map() const { return map; }
 	const char *MapName() const { return mapName.c_str(); }
 	zxList<zxGameEntity *> &Selection() { return selection; }
+	// A figure's test entity of these spawn arguments, added to the running world.
+	zxGameEntity *AddFigureEntity(const zxDict &args);
 
 	static constexpr float PICK_RADIUS = 24.0f;
 

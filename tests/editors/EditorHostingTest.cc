@@ -21,6 +21,7 @@
 #include "tests/window/ImGuiTestSupport.h"
 #include "tools/edit_stub.h"
 #include "tools/imgui/EditorStandIns.h"
+#include "tools/imgui/afeditor/AfEditor.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
@@ -63,11 +64,13 @@ public:
 };
 
 void CloseAll() {
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &AfEditor::Instance(),
-														   &ParticleEditor::Instance() }) {
+	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &ParticleEditor::Instance() }) {
 		if (e->IsShown()) {
 			e->Exit();
 		}
+	}
+	if (AfEditor::Instance().IsShown()) {
+		AfEditor::Instance().Exit();
 	}
 	if (DeclBrowser::Instance().IsShown()) {
 		DeclBrowser::Instance().Exit();
@@ -235,9 +238,8 @@ TEST_F(EditorHosting, ShownEditorsAreDrawnInTheirOrderAndCloseCleanly) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 0);
 	// Not counted per editor: the open editors that want the cursor ask again as they draw.
 	EXPECT_TRUE(ReleaseMouseForTools());
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &AfEditor::Instance(), &ParticleEditor::Instance() }) {
-		e->Exit();
-	}
+	AfEditor::Instance().Exit();
+	ParticleEditor::Instance().Exit();
 	DeclBrowser::Instance().Exit();
 	ScriptEditor::Instance().Exit();
 	EXPECT_FALSE(ReleaseMouseForTools());

@@ -15,6 +15,7 @@
 #include "libs/texteditor/TextEditor.h"
 #include "tests/editors/support/MaterialFrameFixture.h"
 #include "tools/imgui/EditorStandIns.h"
+#include "tools/imgui/afeditor/AfEditor.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/materialeditor/ConsoleView.h"
 

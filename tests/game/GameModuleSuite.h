@@ -22,10 +22,12 @@ inline void StartGameModuleSuite(zxTestFileSystem *fs, std::initializer_list<con
 }
 
 inline void EndGameModuleSuite(zxGame *module, zxTestFileSystem *fs) {
+	// In the engine's order: declarations the module parsed hold strings of the module's
+	// pools, which go with it.
+	declManagerLocal.Shutdown();
 	if (module) {
 		module->Shutdown();
 	}
-	declManagerLocal.Shutdown();
 	fileSystem = &TestFileSystem();
 	zxLib::fileSystem = &TestFileSystem();
 	delete fs;

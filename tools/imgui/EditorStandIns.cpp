@@ -50,13 +50,6 @@ SoundEditor &SoundEditor::Instance() {
 
 void SoundEditor::ReInit(const zxDict *, zxEntity *) {}
 
-AfEditor::AfEditor() : StandInEditor("AF Editor###AfEditor", Q8_ImGuiWin_AfEditor, 0, false, true) {}
-
-AfEditor &AfEditor::Instance() {
-	static AfEditor editor;
-	return editor;
-}
-
 ParticleEditor::ParticleEditor()
 	: StandInEditor("Particle Editor###ParticleEditor", Q8_ImGuiWin_ParticleEditor, EDITOR_PARTICLE, true, true) {}
 

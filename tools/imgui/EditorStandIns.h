@@ -42,14 +42,6 @@ private:
 	SoundEditor();
 };
 
-class AfEditor : public StandInEditor {
-public:
-	static AfEditor &Instance();
-
-private:
-	AfEditor();
-};
-
 class ParticleEditor : public StandInEditor {
 public:
 	static ParticleEditor &Instance();

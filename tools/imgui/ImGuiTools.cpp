@@ -8,6 +8,7 @@
 #include "framework/GameInterface.h"
 #include "sys/ImGuiHooks.h"
 #include "tools/imgui/EditorStandIns.h"
+#include "tools/imgui/afeditor/AfEditor.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/EditorTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
