@@ -24,6 +24,7 @@
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/soundeditor/SoundEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
@@ -63,7 +64,10 @@ public:
 };
 
 void CloseAll() {
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &AfEditor::Instance(),
+	if (SoundEditor::Instance().IsShown()) {
+		SoundEditor::Instance().Exit();
+	}
+	for (StandInEditor *e : std::vector<StandInEditor *>{ &AfEditor::Instance(),
 														   &ParticleEditor::Instance() }) {
 		if (e->IsShown()) {
 			e->Exit();

@@ -41,15 +41,6 @@ void StandInEditor::Exit() {
 	}
 }
 
-SoundEditor::SoundEditor() : StandInEditor("Sound Editor###SoundEditor", Q8_ImGuiWin_SoundEditor, EDITOR_SOUND, true, false) {}
-
-SoundEditor &SoundEditor::Instance() {
-	static SoundEditor editor;
-	return editor;
-}
-
-void SoundEditor::ReInit(const zxDict *, zxEntity *) {}
-
 AfEditor::AfEditor() : StandInEditor("AF Editor###AfEditor", Q8_ImGuiWin_AfEditor, 0, false, true) {}
 
 AfEditor &AfEditor::Instance() {
