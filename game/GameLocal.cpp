@@ -685,6 +685,12 @@ bool zxGameEditLocal::MapSave(const char *path) {
 
 // [SECTION] Speakers, for the sound editor
 
+// The running map's map file; null before the game starts or without a map.
+static zxMapFile *EditMap() {
+	zxGameWorld *world = EditWorld();
+	return world != nullptr ? world->Map() : nullptr;
+}
+
 zxEntity *zxGameEditLocal::SpawnEntityDef(const zxDict &args) {
 	zxGameWorld *world = EditWorld();
 	return world != nullptr ? AsEntity(world->SpawnEntity(args)) : nullptr;
@@ -711,31 +717,30 @@ void zxGameEditLocal::PlayerGetEyePosition(zxVec3 &origin) {
 }
 
 void zxGameEditLocal::MapAddEntity(const zxDict *dict) {
-	zxGameWorld *world = EditWorld();
-	if (world == nullptr || world->Map() == nullptr || dict == nullptr) {
+	zxMapFile *map = EditMap();
+	if (map == nullptr || dict == nullptr) {
 		return;
 	}
 	zxMapEntity *ent = new zxMapEntity;
 	ent->epairs = *dict;
-	world->Map()->AddEntity(ent);
+	map->AddEntity(ent);
 }
 
 void zxGameEditLocal::MapRemoveEntity(const char *name) {
-	zxGameWorld *world = EditWorld();
-	if (world == nullptr || world->Map() == nullptr || name == nullptr || name[0] == '\0') {
+	zxMapFile *map = EditMap();
+	if (map == nullptr || name == nullptr || name[0] == '\0') {
 		return;
 	}
-	if (zxMapEntity *ent = world->Map()->FindEntity(name)) {
-		world->Map()->RemoveEntity(ent);
+	if (zxMapEntity *ent = map->FindEntity(name)) {
+		map->RemoveEntity(ent);
 	}
 }
 
 int zxGameEditLocal::MapGetUniqueMatchingKeyVals(const char *key, const char *list[], int max) {
-	zxGameWorld *world = EditWorld();
-	if (world == nullptr || world->Map() == nullptr || key == nullptr || list == nullptr) {
+	const zxMapFile *map = EditMap();
+	if (map == nullptr || key == nullptr || list == nullptr) {
 		return 0;
 	}
-	const zxMapFile *map = world->Map();
 	int count = 0;
 	for (int i = 0; i < map->GetNumEntities() && count < max; i++) {
 		const char *value = map->GetEntity(i)->epairs.GetString(key);
@@ -752,11 +757,10 @@ int zxGameEditLocal::MapGetUniqueMatchingKeyVals(const char *key, const char *li
 
 int zxGameEditLocal::MapGetEntitiesMatchingClassWithString(const char *classname, const char *match,
 														  const char *list[], int max) {
-	zxGameWorld *world = EditWorld();
-	if (world == nullptr || world->Map() == nullptr || classname == nullptr || list == nullptr) {
+	const zxMapFile *map = EditMap();
+	if (map == nullptr || classname == nullptr || list == nullptr) {
 		return 0;
 	}
-	const zxMapFile *map = world->Map();
 	int count = 0;
 	for (int i = 0; i < map->GetNumEntities() && count < max; i++) {
 		const zxDict &args = map->GetEntity(i)->epairs;

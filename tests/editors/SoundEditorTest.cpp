@@ -17,6 +17,7 @@
 #include "framework/GameInterface.h"
 #include "sound/SoundShader.h"
 #include "tests/editors/support/HeadlessImGui.h"
+#include "tests/editors/support/KeyValDict.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/TestHost.h"
 #include "tools/imgui/ImGuiTools.h"
@@ -27,16 +28,6 @@
 using ImGuiTools::SoundEditor;
 
 namespace {
-
-using KeyVals = std::initializer_list<std::pair<const char *, const char *>>;
-
-zxDict Dict(KeyVals keyVals) {
-	zxDict d;
-	for (const auto &kv : keyVals) {
-		d.Set(kv.first, kv.second);
-	}
-	return d;
-}
 
 // Live entities and map entities by name, each a dictionary; an entity is its live record.
 class SpeakerGame : public zxGameEditNone {
