@@ -314,6 +314,13 @@ gameReturn_t zxGameLocal::RunFrame(const usercmd_t *clientCmds, int activeEditor
 			common->InitTool(EDITOR_LIGHT, &light->spawnArgs);
 		}
 	}
+	if (g_editEntityMode.GetInteger() == 2 && player != nullptr && player->attackPressed) {
+		if (zxGameEntity *speaker = world.EntityInView(0, "speaker")) {
+			world.Selection().Clear();
+			world.Selection().Append(speaker);
+			common->InitTool(EDITOR_SOUND, &speaker->spawnArgs);
+		}
+	}
 	return ret;
 }
 
@@ -678,4 +685,97 @@ bool zxGameEditLocal::MapSave(const char *path) {
 	}
 	fileSystem->ClearDirCache();
 	return true;
+}
+
+// [SECTION] Speakers, for the sound editor
+
+// The running map's map file; null before the game starts or without a map.
+static zxMapFile *EditMap() {
+	zxGameWorld *world = EditWorld();
+	return world != nullptr ? world->Map() : nullptr;
+}
+
+zxEntity *zxGameEditLocal::SpawnEntityDef(const zxDict &args) {
+	zxGameWorld *world = EditWorld();
+	return world != nullptr ? AsEntity(world->SpawnEntity(args)) : nullptr;
+}
+
+void zxGameEditLocal::EntityDelete(zxEntity *ent) {
+	if (zxGameEntity *e = LiveEntity(ent)) {
+		EditWorld()->DeleteEntity(e);
+	}
+}
+
+void zxGameEditLocal::PlayerGetViewAngles(zxAngles &angles) {
+	zxGameWorld *world = EditWorld();
+	if (const zxGamePlayer *p = world != nullptr ? world->Player(0) : nullptr) {
+		angles = p->viewAngles;
+	}
+}
+
+void zxGameEditLocal::PlayerGetEyePosition(zxVec3 &origin) {
+	zxGameWorld *world = EditWorld();
+	if (const zxGamePlayer *p = world != nullptr ? world->Player(0) : nullptr) {
+		origin = p->origin + zxVec3(0.0f, 0.0f, EYE_HEIGHT);
+	}
+}
+
+void zxGameEditLocal::MapAddEntity(const zxDict *dict) {
+	zxMapFile *map = EditMap();
+	if (map == nullptr || dict == nullptr) {
+		return;
+	}
+	zxMapEntity *ent = new zxMapEntity;
+	ent->epairs = *dict;
+	map->AddEntity(ent);
+}
+
+void zxGameEditLocal::MapRemoveEntity(const char *name) {
+	zxMapFile *map = EditMap();
+	if (map == nullptr || name == nullptr || name[0] == '\0') {
+		return;
+	}
+	if (zxMapEntity *ent = map->FindEntity(name)) {
+		map->RemoveEntity(ent);
+	}
+}
+
+int zxGameEditLocal::MapGetUniqueMatchingKeyVals(const char *key, const char *list[], int max) {
+	const zxMapFile *map = EditMap();
+	if (map == nullptr || key == nullptr || list == nullptr) {
+		return 0;
+	}
+	int count = 0;
+	for (int i = 0; i < map->GetNumEntities() && count < max; i++) {
+		const char *value = map->GetEntity(i)->epairs.GetString(key);
+		bool seen = value[0] == '\0';
+		for (int j = 0; j < count && !seen; j++) {
+			seen = zxStr::Cmp(list[j], value) == 0;
+		}
+		if (!seen) {
+			list[count++] = value;
+		}
+	}
+	return count;
+}
+
+int zxGameEditLocal::MapGetEntitiesMatchingClassWithString(const char *classname, const char *match,
+														  const char *list[], int max) {
+	const zxMapFile *map = EditMap();
+	if (map == nullptr || classname == nullptr || list == nullptr) {
+		return 0;
+	}
+	int count = 0;
+	for (int i = 0; i < map->GetNumEntities() && count < max; i++) {
+		const zxDict &args = map->GetEntity(i)->epairs;
+		const char *name = args.GetString("name");
+		if (name[0] == '\0' || zxStr::Icmp(args.GetString("classname"), classname) != 0) {
+			continue;
+		}
+		if (match != nullptr && match[0] != '\0' && zxStr::FindText(name, match, false) < 0) {
+			continue;
+		}
+		list[count++] = name;
+	}
+	return count;
 }

@@ -166,6 +166,23 @@ public:
 	// Every entity of the figure takes the edited declaration's model again.
 	void AF_UpdateEntities(const char *fileName) override;
 
+	// [SECTION] Speakers, for the sound editor
+
+	// Spawned as the map's entities are; null for a class the game does not spawn.
+	zxEntity *SpawnEntityDef(const zxDict &args) override;
+	void EntityDelete(zxEntity *ent) override;
+	void PlayerGetViewAngles(zxAngles &angles) override;
+	void PlayerGetEyePosition(zxVec3 &origin) override;
+	// A new map entity of these key/value pairs.
+	void MapAddEntity(const zxDict *dict) override;
+	void MapRemoveEntity(const char *name) override;
+	// The distinct non-empty values of key among the map's entities, in map order.
+	int MapGetUniqueMatchingKeyVals(const char *key, const char *list[], int max) override;
+	// The names of the map's entities of that class; a non-empty match must be part of the
+	// name, without regard to case.
+	int MapGetEntitiesMatchingClassWithString(const char *classname, const char *match, const char *list[],
+											  int max) override;
+
 private:
 	zxStr uniqueName;
 };

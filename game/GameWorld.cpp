@@ -22,8 +22,9 @@
 namespace {
 
 // The classes of the entities a map makes; the others are passed over.
-const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static" };
+const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static", "speaker" };
 const char *const LIGHT_SPAWNCLASS = "zxLight";
+const char *const SPEAKER_SPAWNCLASS = "zxSound";
 
 const float WALK_SPEED = 320.0f; // units per second at a full move
 const float JUMP_SPEED = 270.0f;
@@ -34,7 +35,6 @@ const float MIN_GROUND_NORMAL_Z = 0.7f; // steeper planes are walls
 const int MAX_BUMPS = 4;
 // Velocity leaves a hit plane a little, so the next move does not start inside its margin.
 const float OVERCLIP = 1.001f;
-const float EYE_HEIGHT = 64.0f;
 const float FALL_MARGIN = 64.0f; // below the world's bounds, the player has left the world
 const float VIEW_FOV_X = 90.0f;
 const int MOVE_MAX = 127;
@@ -146,6 +146,18 @@ zxGameWorld::~zxGameWorld() {
 	Clear();
 }
 
+// What the tools know our lights and speakers by; the map file does not carry it.
+static void SetSpawnClass(zxGameEntity &ent) {
+	if (ent.spawnArgs.FindKey("spawnclass") != nullptr) {
+		return;
+	}
+	if (ent.classname == "light") {
+		ent.spawnArgs.Set("spawnclass", LIGHT_SPAWNCLASS);
+	} else if (ent.classname == "speaker") {
+		ent.spawnArgs.Set("spawnclass", SPEAKER_SPAWNCLASS);
+	}
+}
+
 void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 	Clear();
 	map = new zxMapFile;
@@ -174,10 +186,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		// A map's unreadable origin stands at the world's.
 		const zxVec3 origin = args.GetVector("origin", "0 0 0");
 		ent->origin = IsFinite(origin) ? origin : vec3_origin;
-		if (ent->classname == "light" && !ent->spawnArgs.FindKey("spawnclass")) {
-			// What the tools know our lights by; the map file does not carry it.
-			ent->spawnArgs.Set("spawnclass", LIGHT_SPAWNCLASS);
-		}
+		SetSpawnClass(*ent);
 		entities.Append(ent);
 	}
 	// The render world, loaded by now, takes the portals the map places with entities.
@@ -475,6 +484,10 @@ zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
 }
 
 zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
+	return EntityInView(clientNum, "light");
+}
+
+zxGameEntity *zxGameWorld::EntityInView(int clientNum, const char *classname) const {
 	const zxGamePlayer *p = Player(clientNum);
 	if (p == nullptr) {
 		return nullptr;
@@ -484,21 +497,52 @@ zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
 	zxGameEntity *best = nullptr;
 	float bestDistance = PICK_RADIUS;
 	for (zxGameEntity *e : entities) {
-		if (e->classname != "light") {
+		if (e->classname != classname) {
 			continue;
 		}
-		const zxVec3 toLight = e->origin - eye;
-		const float along = toLight * forward;
+		const zxVec3 toEntity = e->origin - eye;
+		const float along = toEntity * forward;
 		if (along <= 0.0f) {
 			continue;
 		}
-		const float off = (toLight - forward * along).Length();
+		const float off = (toEntity - forward * along).Length();
 		if (off <= bestDistance) {
 			best = e;
 			bestDistance = off;
 		}
 	}
 	return best;
+}
+
+zxGameEntity *zxGameWorld::SpawnEntity(const zxDict &args) {
+	const char *classname = args.GetString("classname");
+	bool known = false;
+	for (const char *c : knownClasses) {
+		known = known || zxStr::Cmp(classname, c) == 0;
+	}
+	if (!known) {
+		common->Warning("entity of unknown class '%s' is not spawned", classname);
+		return nullptr;
+	}
+	zxGameEntity *ent = new zxGameEntity;
+	ent->classname = classname;
+	ent->spawnArgs = args;
+	SetSpawnClass(*ent);
+	entities.Append(ent);
+	UpdateEntity(*ent);
+	return ent;
+}
+
+void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
+	if (Live(ent) == nullptr) {
+		return;
+	}
+	selection.Remove(ent);
+	entities.Remove(ent);
+	if (ent->lightDef >= 0 && renderWorld != nullptr) {
+		renderWorld->FreeLightDef(ent->lightDef);
+	}
+	delete ent;
 }
 
 // [SECTION] Saved games

@@ -19,6 +19,8 @@ class zxMapFile;
 const int MAX_GAME_CLIENTS = 32;
 // Every game frame advances the game time by this much, whatever the session's clock did.
 const int GAME_FRAME_MSEC = 16;
+// The eyes stand this far above a player's origin.
+const float EYE_HEIGHT = 64.0f;
 
 // An entity of the map: its class and spawn arguments; a light shows its render light.
 struct zxGameEntity {
@@ -106,6 +108,16 @@ public:
 	zxList<zxGameEntity *> &Selection() { return selection; }
 	// A figure's test entity of these spawn arguments, added to the running world.
 	zxGameEntity *AddFigureEntity(const zxDict &args);
+
+	// [SECTION] Speakers placed and removed by the sound editor
+
+	// A new entity of these spawn arguments ("classname"), spawned as the map's are; null for
+	// a class the game does not spawn.
+	zxGameEntity *SpawnEntity(const zxDict &args);
+	// Out of the world and the selection, its render light freed.
+	void DeleteEntity(zxGameEntity *ent);
+	// The entity of that class nearest the client's view ray, as LightInView picks lights.
+	zxGameEntity *EntityInView(int clientNum, const char *classname) const;
 
 	static constexpr float PICK_RADIUS = 24.0f;
 

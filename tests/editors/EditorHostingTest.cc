@@ -25,6 +25,7 @@
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/soundeditor/SoundEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
 #include "zxlib/Dict.h"
 
@@ -64,7 +65,10 @@ public:
 };
 
 void CloseAll() {
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &SoundEditor::Instance(), &ParticleEditor::Instance() }) {
+	if (SoundEditor::Instance().IsShown()) {
+		SoundEditor::Instance().Exit();
+	}
+	for (StandInEditor *e : std::vector<StandInEditor *>{ &ParticleEditor::Instance() }) {
 		if (e->IsShown()) {
 			e->Exit();
 		}

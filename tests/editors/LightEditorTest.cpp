@@ -15,6 +15,7 @@
 #include "framework/Common.h"
 #include "renderer/Image.h"
 #include "tests/editors/support/HeadlessImGui.h"
+#include "tests/editors/support/KeyValDict.h"
 #include "tests/editors/support/RecordingGameEdit.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/CountingQgl.h"
@@ -27,16 +28,6 @@ using ImGuiTools::LightEditor;
 using ImGuiTools::LightInfo;
 
 namespace {
-
-using KeyVals = std::initializer_list<std::pair<const char *, const char *>>;
-
-zxDict Dict(KeyVals keyVals) {
-	zxDict d;
-	for (const auto &kv : keyVals) {
-		d.Set(kv.first, kv.second);
-	}
-	return d;
-}
 
 bool Near(const zxVec3 &a, const zxVec3 &b) {
 	return a.Compare(b, 0.01f);

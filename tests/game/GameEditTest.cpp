@@ -19,6 +19,7 @@
 #include "tests/support/TestHost.h"
 #include "zxlib/Dict.h"
 #include "zxlib/MapFile.h"
+#include "zxlib/math/Angles.h"
 
 namespace {
 
@@ -559,3 +560,114 @@ TEST_F(GameEdit, AttackPicksTheLightNearestTheRayAndReplacesTheSelection) {
 }
 
 } // namespace
+
+// [SECTION] Speakers
+
+// The player at the origin looking along +x at hum, 200 ahead at eye height; drip off to its
+// left; a light between them of another group.
+std::string SpeakerMap() {
+	return "Version 2\n" + Entity({ { "classname", "worldspawn" } }, FLOOR) +
+		   Entity({ { "classname", "info_player_start" }, { "origin", "0 0 0" }, { "angle", "0" } }) +
+		   Entity({ { "classname", "speaker" }, { "name", "hum" }, { "origin", "200 0 64" }, { "soundgroup", "hall" } }) +
+		   Entity({ { "classname", "speaker" }, { "name", "drip" }, { "origin", "0 200 64" }, { "soundgroup", "cave" } }) +
+		   Entity({ { "classname", "light" }, { "name", "lamp_hum" }, { "origin", "0 -200 64" }, { "soundgroup", "hall" } });
+}
+
+TEST_F(GameEdit, TheMapsSpeakersAndGroupsAreListedByClassAndValue) {
+	Start("speakers", SpeakerMap());
+	const char *list[8] = {};
+	ASSERT_EQ(edit->MapGetEntitiesMatchingClassWithString("speaker", "", list, 8), 2);
+	EXPECT_STREQ(list[0], "hum");
+	EXPECT_STREQ(list[1], "drip");
+	ASSERT_EQ(edit->MapGetEntitiesMatchingClassWithString("speaker", "HU", list, 8), 1) << "part of the name";
+	EXPECT_STREQ(list[0], "hum");
+	EXPECT_EQ(edit->MapGetEntitiesMatchingClassWithString("speaker", "", list, 1), 1) << "at most max";
+	EXPECT_EQ(edit->MapGetEntitiesMatchingClassWithString("light", "hum", list, 8), 1);
+
+	ASSERT_EQ(edit->MapGetUniqueMatchingKeyVals("soundgroup", list, 8), 2);
+	EXPECT_STREQ(list[0], "hall");
+	EXPECT_STREQ(list[1], "cave");
+	EXPECT_EQ(edit->MapGetUniqueMatchingKeyVals("s_shader", list, 8), 0);
+
+	// The map's speakers are spawned as the tools know them.
+	const zxDict *hum = edit->EntityGetSpawnArgs(edit->FindEntity("hum"));
+	ASSERT_NE(hum, nullptr);
+	EXPECT_STREQ(hum->GetString("spawnclass"), "zxSound");
+}
+
+TEST_F(GameEdit, SpeakersAreSpawnedMappedRemovedAndDeleted) {
+	Start("speakers", SpeakerMap());
+	zxEntity *spawned = edit->SpawnEntityDef(Dict({ { "classname", "speaker" }, { "name", "new" }, { "origin", "8 16 24" } }));
+	ASSERT_NE(spawned, nullptr);
+	EXPECT_EQ(edit->FindEntity("new"), spawned);
+	zxVec3 origin;
+	edit->EntityGetOrigin(spawned, origin);
+	EXPECT_TRUE(origin.Compare(zxVec3(8, 16, 24), 1e-3f));
+	EXPECT_STREQ(edit->EntityGetSpawnArgs(spawned)->GetString("spawnclass"), "zxSound");
+	EXPECT_EQ(edit->SpawnEntityDef(Dict({ { "classname", "monster_imp" }, { "name", "imp" } })), nullptr);
+	EXPECT_EQ(edit->MapGetEntityDict("new"), nullptr) << "spawning leaves the map alone";
+
+	const zxDict added = Dict({ { "classname", "speaker" }, { "name", "new" }, { "s_shader", "amb/x" } });
+	edit->MapAddEntity(&added);
+	ASSERT_NE(edit->MapGetEntityDict("new"), nullptr);
+	EXPECT_STREQ(edit->MapGetEntityDict("new")->GetString("s_shader"), "amb/x");
+
+	edit->AddSelectedEntity(spawned);
+	edit->AddSelectedEntity(edit->FindEntity("hum"));
+	edit->EntityDelete(spawned);
+	EXPECT_EQ(edit->FindEntity("new"), nullptr);
+	const std::vector<zxEntity *> selected = Selected();
+	ASSERT_EQ(selected.size(), 1u) << "the deleted entity leaves the selection";
+	EXPECT_EQ(selected[0], edit->FindEntity("hum"));
+	edit->EntityDelete(spawned); // no longer live: nothing
+
+	edit->MapRemoveEntity("new");
+	edit->MapRemoveEntity("nobody");
+	EXPECT_EQ(edit->MapGetEntityDict("new"), nullptr);
+	EXPECT_NE(edit->MapGetEntityDict("hum"), nullptr);
+
+	// The player's eyes, where a dropped speaker is placed from.
+	Frame(0, 90.0f);
+	zxVec3 eye;
+	zxAngles view;
+	edit->PlayerGetEyePosition(eye);
+	edit->PlayerGetViewAngles(view);
+	EXPECT_TRUE(eye.Compare(zxVec3(0, 0, 64), 0.5f)) << eye.ToString();
+	EXPECT_NEAR(view.yaw, 90.0f, 0.1f);
+}
+
+TEST_F(GameEdit, AttackInSoundModePicksTheSpeakerInView) {
+	const struct {
+		int mode;
+		float yaw;
+		int opened;
+		const char *name;
+	} cases[] = {
+		{ 2, 0.0f, EDITOR_SOUND, "hum" },
+		{ 2, 90.0f, EDITOR_SOUND, "drip" },
+		{ 2, 270.0f, 0, "" }, // the light alone is there
+		{ 1, 0.0f, 0, "" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.yaw);
+		Start("speakers", SpeakerMap());
+		tools->tools.clear();
+		tools->dicts.clear();
+		cvarSystem->SetCVarInteger("g_editEntityMode", c.mode);
+		Frame(0, c.yaw);
+		Frame(BUTTON_ATTACK, c.yaw);
+		if (c.opened == 0) {
+			EXPECT_TRUE(tools->tools.empty() || tools->tools.back() != EDITOR_SOUND);
+		} else {
+			ASSERT_EQ(tools->tools.size(), 1u);
+			EXPECT_EQ(tools->tools[0], c.opened);
+			EXPECT_STREQ(tools->dicts[0].GetString("name"), c.name);
+			EXPECT_STREQ(tools->dicts[0].GetString("spawnclass"), "zxSound");
+			const std::vector<zxEntity *> selected = Selected();
+			ASSERT_EQ(selected.size(), 1u);
+			EXPECT_EQ(selected[0], edit->FindEntity(c.name));
+		}
+		module->MapShutdown();
+		collisionModelManager->FreeMap();
+	}
+}

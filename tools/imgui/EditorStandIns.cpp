@@ -41,15 +41,6 @@ void StandInEditor::Exit() {
 	}
 }
 
-SoundEditor::SoundEditor() : StandInEditor("Sound Editor###SoundEditor", Q8_ImGuiWin_SoundEditor, EDITOR_SOUND, true, false) {}
-
-SoundEditor &SoundEditor::Instance() {
-	static SoundEditor editor;
-	return editor;
-}
-
-void SoundEditor::ReInit(const zxDict *, zxEntity *) {}
-
 ParticleEditor::ParticleEditor()
 	: StandInEditor("Particle Editor###ParticleEditor", Q8_ImGuiWin_ParticleEditor, EDITOR_PARTICLE, true, true) {}
 

@@ -6,9 +6,6 @@
 
 #include "sys/ImGuiHooks.h"
 
-class zxDict;
-class zxEntity;
-
 namespace ImGuiTools {
 
 class StandInEditor {
@@ -31,15 +28,6 @@ private:
 	bool wantsMouse;        // each drawn frame asks for the cursor
 	bool isShown = false;
 	bool showTool = false;
-};
-
-class SoundEditor : public StandInEditor {
-public:
-	static SoundEditor &Instance();
-	static void ReInit(const zxDict *spawnArgs, zxEntity *speaker);
-
-private:
-	SoundEditor();
 };
 
 class ParticleEditor : public StandInEditor {

@@ -14,6 +14,7 @@
 #include "tools/imgui/lighteditor/LightEditor.h"
 #include "tools/imgui/materialeditor/MaterialEditor.h"
 #include "tools/imgui/scripteditor/ScriptEditor.h"
+#include "tools/imgui/soundeditor/SoundEditor.h"
 #include "zxlib/Dict.h"
 
 namespace {
