@@ -1030,9 +1030,13 @@ int zxDeclParticle::GetStageBounds(zxParticleStage *stage, zxDrawVert *) {
 
 	int samples = 0;
 	const int maxMsec = SafeTrunc(stage->particleLife * 1000.0f);
+	// 16 ms steps, wider for lives past four minutes, so that a life from a file cannot make
+	// the parse run for hours.
+	const long long MAX_BOUNDS_SAMPLES = 16384;
+	const long long step = std::max(16LL, (static_cast<long long>(maxMsec) + MAX_BOUNDS_SAMPLES - 1) / MAX_BOUNDS_SAMPLES);
 	// Wide enough that the last step past a life near the int limit does not wrap.
-	for (long long t = 0; t < maxMsec; t += 16) {
-		if (t + 16 > maxMsec) {
+	for (long long t = 0; t < maxMsec; t += step) {
+		if (t + step > maxMsec) {
 			t = maxMsec - 1;
 		}
 		g.frac = static_cast<float>(t) / (stage->particleLife * 1000.0f);

@@ -536,6 +536,9 @@ TEST_F(ParticleTest, GenerationEdgeCases) {
 	EXPECT_EQ(zxDeclParticle::GetStageBounds(&life), 63);
 	life.particleLife = 0.0f;
 	EXPECT_EQ(zxDeclParticle::GetStageBounds(&life), 0);
+	// A life of days from a file is sampled in wider steps, not millions of them.
+	life.particleLife = 2.0e6f;
+	EXPECT_LE(zxDeclParticle::GetStageBounds(&life), 16385);
 }
 
 } // namespace
