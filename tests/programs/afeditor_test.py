@@ -7,11 +7,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree, user_command
+from programs_support import ScratchFolder, make_tree
 
 LAYOUT = "[Window][AF Editor###AfEditor]\nPos=0,0\nSize=480,560\nCollapsed=0\n\n"
 # Inside the client's window at imgui_scale 1 (found on its screenshots): the menu "File" and
@@ -56,7 +55,6 @@ class AfEditorProgramTest(unittest.TestCase):
         for tool in ("Xvfb", "xdotool", "import", "compare"):
             if not shutil.which(tool) or not support.ARGS.with_xvfb:
                 self.skipTest("no " + tool)
-        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
         with ScratchFolder() as home:
             save = os.path.join(home, "save")
             os.makedirs(save)
@@ -70,23 +68,11 @@ class AfEditorProgramTest(unittest.TestCase):
                      click(BODIES_TAB) + [shot("bodies")] + click(NEW_BODY) + [shot("newbody")] + click(BODY_NAME) +
                      ["type:torso", "pause:0.5"] + click(BODY_CREATE) + [shot("body")] + click(FILE_MENU) + [shot("menu")] +
                      click(FILE_SAVE) + ["pause:1", shot("saved"), "key:F7"])
-            cmd = user_command(
-                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
-                 "1", "+set", "in_useGamepad", "0", "+bind", "F7", "quit", "+bind", "F8", "editAFs; echo afsopen",
-                 "+echo", "norv-ready"],
-                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
-                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
-            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, ",".join(steps), "--"] + cmd,
-                                 capture_output=True, text=True, timeout=200)
-            out = run.stdout + run.stderr
-            kept = os.environ.get("NORV_KEEP_SHOTS")
-            if kept:
-                with open(os.path.join(kept, "afeditor-out.txt"), "w") as f:
-                    f.write(out)
-                for name in os.listdir(home):
-                    if name.endswith(".png"):
-                        shutil.copy(os.path.join(home, name), os.path.join(kept, "afeditor-" + name))
-            self.assertEqual(run.returncode, 0, out)
+            code, out = support.drive_client(
+                home, save, steps, ["+set", "imgui_scale", "1", "+set", "in_useGamepad", "0", "+bind", "F7", "quit",
+                                    "+bind", "F8", "editAFs; echo afsopen", "+echo", "norv-ready"],
+                keep_prefix="afeditor-")
+            self.assertEqual(code, 0, out)
             self.assertNotIn("menu_keys_driver:", out)
             self.assertNotIn("ERROR", out)
             self.assertNotIn("has no editing interface", out)

@@ -6,11 +6,10 @@ rewrite only that declaration in its file."""
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree, user_command
+from programs_support import ScratchFolder, make_tree
 
 WIDTH, HEIGHT = 1024, 768
 LAYOUT = "[Window][Decl Browser]\nPos=0,0\nSize=420,560\nCollapsed=0\n\n"
@@ -41,7 +40,6 @@ class DeclBrowserProgramTest(unittest.TestCase):
         for tool in ("Xvfb", "xdotool", "import", "compare"):
             if not shutil.which(tool) or not support.ARGS.with_xvfb:
                 self.skipTest("no " + tool)
-        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
         with ScratchFolder() as home:
             save = os.path.join(home, "save")
             os.makedirs(save)
@@ -59,23 +57,11 @@ class DeclBrowserProgramTest(unittest.TestCase):
                       "click:%d:%d" % EDIT, "pause:2", "shot:" + os.path.join(home, "editor.png"),
                       "click:%d:%d" % TEXT_LINE_END, "pause:0.5", "type: nonsolid", "pause:0.5",
                       "click:%d:%d" % SAVE, "pause:2", "shot:" + os.path.join(home, "saved.png"), "key:F7"])
-            cmd = user_command(
-                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
-                 "1", "+set", "in_useGamepad", "0", "+bind", "F7", "quit", "+bind", "F8",
-                 "editDecls; echo declsopen", "+echo", "norv-ready"],
-                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
-                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
-            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, ",".join(steps), "--"] + cmd,
-                                 capture_output=True, text=True, timeout=200)
-            out = run.stdout + run.stderr
-            kept = os.environ.get("NORV_KEEP_SHOTS")
-            if kept:
-                with open(os.path.join(kept, "declbrowser-out.txt"), "w") as f:
-                    f.write(out)
-                for name in os.listdir(home):
-                    if name.endswith(".png"):
-                        shutil.copy(os.path.join(home, name), kept)
-            self.assertEqual(run.returncode, 0, out)
+            code, out = support.drive_client(
+                home, save, steps, ["+set", "imgui_scale", "1", "+set", "in_useGamepad", "0", "+bind", "F7", "quit",
+                                    "+bind", "F8", "editDecls; echo declsopen", "+echo", "norv-ready"],
+                keep_prefix="declbrowser-")
+            self.assertEqual(code, 0, out)
             self.assertNotIn("menu_keys_driver:", out)
             self.assertNotIn("ERROR", out)
             self.assertNotIn("has no editing interface", out)

@@ -8,11 +8,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree, user_command
+from programs_support import ScratchFolder, make_tree
 
 LAYOUT = "[Window][Material Editor]\nPos=0,0\nSize=1224,893\nCollapsed=0\n\n"
 MATERIALS = ("textures/test/red\n{\n\tqer_editorimage textures/test/red.tga\n\t{\n"
@@ -104,7 +103,6 @@ class MaterialEditorProgramTest(unittest.TestCase):
         for tool in ("Xvfb", "xdotool", "import", "convert", "identify"):
             if not shutil.which(tool) or not support.ARGS.with_xvfb:
                 self.skipTest("no " + tool)
-        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
         with ScratchFolder() as home:
             save = os.path.join(home, "save")
             make_tree(save, {"imgui.ini": LAYOUT, "base/materials/test.mtr": MATERIALS},
@@ -129,23 +127,11 @@ class MaterialEditorProgramTest(unittest.TestCase):
             clicks += ["pause:2"]
             steps = (["wait:1:material-ready", "pause:4", "shot:" + shot_path] + clicks +
                      ["shot:" + red_path, "click:%d:%d" % FILE_MENU, "pause:1", "hold:ctrl+w:0.5"])
-            cmd = user_command(
-                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "imgui_scale",
-                 "1", "+set", "in_useGamepad", "0", "+materialEditor", "+echo", "material-ready"],
-                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
-                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
-            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver, ",".join(steps), "--"] + cmd,
-                                 capture_output=True, text=True, timeout=200)
-            out = run.stdout + run.stderr
-            kept = os.environ.get("NORV_KEEP_SHOTS")
-            if kept:
-                with open(os.path.join(kept, "out.txt"), "w") as f:
-                    f.write(out)
-                for name in os.listdir(home):
-                    if name.endswith(".png"):
-                        shutil.copy(os.path.join(home, name), kept)
+            code, out = support.drive_client(
+                home, save, steps, ["+set", "imgui_scale", "1", "+set", "in_useGamepad", "0", "+materialEditor",
+                                    "+echo", "material-ready"])
             self.assertNotIn("menu_keys_driver:", out)
-            self.assertEqual(run.returncode, 0, out)
+            self.assertEqual(code, 0, out)
             for bad in ("ERROR", "material editor definition", "Couldn't parse", "Couldn't save"):
                 self.assertNotIn(bad, out)
             # Nothing warned of once the start-up's own warnings were listed.
@@ -183,21 +169,15 @@ class MaterialEditorProgramTest(unittest.TestCase):
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool) or not support.ARGS.with_xvfb:
                 self.skipTest("no " + tool)
-        driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
         with ScratchFolder() as home:
             save = os.path.join(home, "save")
             make_tree(save, {"imgui.ini": LAYOUT}, file_mode=0o666, folder_mode=0o777)
-            cmd = user_command(
-                [support.ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save, "+set", "in_useGamepad",
-                 "0", "+bind", "F7", "quit", "+materialEditor", "+echo", "material-ready"],
-                env={"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
-                     "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}, window=True)
-            run = subprocess.run([support.ARGS.with_xvfb, sys.executable, driver,
-                                  "wait:1:material-ready,pause:3,hold:F7:0.5", "--"] + cmd,
-                                 capture_output=True, text=True, timeout=200)
-            out = run.stdout + run.stderr
+            code, out = support.drive_client(
+                home, save, ["wait:1:material-ready", "pause:3", "hold:F7:0.5"],
+                ["+set", "in_useGamepad", "0", "+bind", "F7", "quit", "+materialEditor", "+echo", "material-ready"],
+                keep_prefix="quit-")
             self.assertNotIn("menu_keys_driver:", out)
-            self.assertEqual(run.returncode, 0, out[-4000:])
+            self.assertEqual(code, 0, out[-4000:])
 
 
 if __name__ == "__main__":

@@ -91,6 +91,30 @@ def user_command(cmd, env=None, unset=(), window=False):
     return wrapped + list(cmd)
 
 
+def drive_client(home, save, steps, args, env=None, timeout=200, keep_prefix=""):
+    """norv with its save and configuration folders in save and the given arguments after
+    them, on a display of its own, driven by menu_keys_driver.py through the steps; with
+    NORV_KEEP_SHOTS set, the output and the pictures in home are copied there, their names
+    after keep_prefix. Returns the exit status and the output."""
+    driver = os.path.join(ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
+    environment = {"XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+                   "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
+    environment.update(env or {})
+    cmd = user_command([ARGS.norv, "+set", "fs_savepath", save, "+set", "fs_configpath", save] + list(args),
+                       env=environment, window=True)
+    run = subprocess.run([ARGS.with_xvfb, sys.executable, driver, ",".join(steps), "--"] + cmd,
+                         capture_output=True, text=True, timeout=timeout)
+    out = run.stdout + run.stderr
+    kept = os.environ.get("NORV_KEEP_SHOTS")
+    if kept:
+        with open(os.path.join(kept, keep_prefix + "out.txt"), "w") as f:
+            f.write(out)
+        for name in os.listdir(home):
+            if name.endswith(".png"):
+                shutil.copy(os.path.join(home, name), os.path.join(kept, keep_prefix + name))
+    return run.returncode, out
+
+
 def run_as_user(cmd, env=None, unset=(), stdin_text=None, cwd=None, timeout=120, window=False):
     return subprocess.run(user_command(cmd, env, unset, window), input=stdin_text, capture_output=True,
                           text=True, timeout=timeout, cwd=cwd)
