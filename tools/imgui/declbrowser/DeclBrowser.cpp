@@ -268,10 +268,7 @@ void DeclEditor::OnBnClickedOkAccepted() {
 	declEdit.GetText(text);
 	declManager->Reload(false);
 	DeclBrowser::Instance().ReloadDeclarations();
-	if (!WriteBack(text)) {
-		return;
-	}
-	isShown = false;
+	WriteBack(text);
 }
 
 void DeclEditor::OnBnClickedCancel() {
