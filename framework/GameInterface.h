@@ -19,6 +19,7 @@
 #include "sys/Sys.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/bv/Bounds.h"
+#include "zxlib/containers/StrList.h"
 #include "zxlib/geometry/TraceModel.h"
 #include "zxlib/geometry/Winding.h"
 
@@ -141,10 +142,14 @@ class zxRenderModel;
 class zxMD5Anim;
 class zxJointMat;
 class zxEntity;
+class zxInterpreter;
+class zxProgram;
+class zxThread;
+struct function_t;
+struct prstack_t;
 
 // The tools' (map compiler, editors, script debugger) view of the game: the destructor, then
-// the operations in slot order. The slots up to the map's entities exist so far; the
-// script debugger's follow them, in their order, when it is built.
+// the operations in slot order.
 class zxGameEdit {
 public:
 	virtual ~zxGameEdit() {}
@@ -225,6 +230,44 @@ public:
 													  int max) = 0;
 	virtual void MapRemoveEntity(const char *name) = 0;
 	virtual void MapEntityTranslate(const char *name, const zxVec3 &move) = 0;
+
+	// The script debugger's view of the interpreter. The server calls the script list, call
+	// stack and thread operations from its own thread while scripts run, so the module guards
+	// its script state; an interpreter of null (no suspension yet) answers an empty stack.
+	// The names of the loaded script files, appended to result.
+	virtual void GetLoadedScripts(zxStrList &result) = 0;
+	virtual bool IsLineCode(const char *filename, int linenumber) = 0;
+	// The file and line of a statement; null and 0 for a statement the program lacks.
+	virtual const char *GetFilenameForStatement(zxProgram *program, int index) = 0;
+	virtual int GetLineNumberForStatement(zxProgram *program, int index) = 0;
+	// Whether a step over that was asked at depth in function1 (function2 its caller, or
+	// null) has reached its next line.
+	virtual bool CheckForBreakPointHit(const zxInterpreter *interpreter, const function_t *function1,
+									   const function_t *function2, int depth) = 0;
+	// Whether the statement at index returns from the running function.
+	virtual bool ReturnedFromFunction(const zxProgram *program, const zxInterpreter *interpreter, int index) = 0;
+	// The value of a variable as text, looked up scopeDepth frames down the call stack.
+	virtual bool GetRegisterValue(const zxInterpreter *interpreter, const char *name, zxStr &out,
+								  int scopeDepth) = 0;
+	virtual const zxThread *GetThread(const zxInterpreter *interpreter) = 0;
+	virtual int GetInterpreterCallStackDepth(const zxInterpreter *interpreter) = 0;
+	// The function at a call-stack index; -1 is the running one.
+	virtual const function_t *GetInterpreterCallStackFunction(const zxInterpreter *interpreter,
+															   int stackDepth = -1) = 0;
+	virtual const char *ThreadGetName(const zxThread *thread) = 0;
+	virtual int ThreadGetNum(const zxThread *thread) = 0;
+	virtual bool ThreadIsDoneProcessing(const zxThread *thread) = 0;
+	virtual bool ThreadIsWaiting(const zxThread *thread) = 0;
+	virtual bool ThreadIsDying(const zxThread *thread) = 0;
+	virtual int GetTotalScriptThreads() = 0;
+	virtual const zxThread *GetThreadByIndex(int index) = 0;
+	// Append to a reply of the script debugger.
+	virtual void MSG_WriteThreadInfo(zxBitMsg *msg, const zxThread *thread, const zxInterpreter *interpreter) = 0;
+	virtual void MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *stack, const zxProgram *program,
+										int instructionPointer) = 0;
+	virtual void MSG_WriteInterpreterInfo(zxBitMsg *msg, const zxInterpreter *interpreter, const zxProgram *program,
+										  int instructionPointer) = 0;
+	virtual void MSG_WriteScriptList(zxBitMsg *msg) = 0;
 };
 
 // The tools' view answered with null or nothing in every slot: modules (ours, the tests') build
@@ -289,6 +332,29 @@ public:
 	int MapGetEntitiesMatchingClassWithString(const char *, const char *, const char *[], int) override { return 0; }
 	void MapRemoveEntity(const char *) override {}
 	void MapEntityTranslate(const char *, const zxVec3 &) override {}
+	void GetLoadedScripts(zxStrList &) override {}
+	bool IsLineCode(const char *, int) override { return false; }
+	const char *GetFilenameForStatement(zxProgram *, int) override { return nullptr; }
+	int GetLineNumberForStatement(zxProgram *, int) override { return 0; }
+	bool CheckForBreakPointHit(const zxInterpreter *, const function_t *, const function_t *, int) override {
+		return false;
+	}
+	bool ReturnedFromFunction(const zxProgram *, const zxInterpreter *, int) override { return false; }
+	bool GetRegisterValue(const zxInterpreter *, const char *, zxStr &, int) override { return false; }
+	const zxThread *GetThread(const zxInterpreter *) override { return nullptr; }
+	int GetInterpreterCallStackDepth(const zxInterpreter *) override { return 0; }
+	const function_t *GetInterpreterCallStackFunction(const zxInterpreter *, int) override { return nullptr; }
+	const char *ThreadGetName(const zxThread *) override { return nullptr; }
+	int ThreadGetNum(const zxThread *) override { return 0; }
+	bool ThreadIsDoneProcessing(const zxThread *) override { return false; }
+	bool ThreadIsWaiting(const zxThread *) override { return false; }
+	bool ThreadIsDying(const zxThread *) override { return false; }
+	int GetTotalScriptThreads() override { return 0; }
+	const zxThread *GetThreadByIndex(int) override { return nullptr; }
+	void MSG_WriteThreadInfo(zxBitMsg *, const zxThread *, const zxInterpreter *) override {}
+	void MSG_WriteCallstackFunc(zxBitMsg *, const prstack_t *, const zxProgram *, int) override {}
+	void MSG_WriteInterpreterInfo(zxBitMsg *, const zxInterpreter *, const zxProgram *, int) override {}
+	void MSG_WriteScriptList(zxBitMsg *) override {}
 };
 
 // The engine's interfaces as the module receives them: the process-wide pointers of the
