@@ -25,6 +25,7 @@
 #include "framework/KeyInput.h"
 #include "framework/Localize.h"
 #include "framework/MemInfo.h"
+#include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
 #include "framework/Telvo3ServerBrowser.h"
 #include "framework/async/AsyncClient.h"
@@ -133,6 +134,24 @@ unsigned int (*zxCommonLocal::asyncClock)() = Sys_Milliseconds;
 static Uint32 AsyncTimer(Uint32 interval, void *param);
 
 // [SECTION] Start-up, frame and shutdown
+
+// The script-debugger server where the program links one; without it the switch's change
+// is only taken.
+static void StartDebuggerServer() {
+	if (scriptDebugger != nullptr) {
+		scriptDebugger->ServerInit();
+	} else {
+		com_enableDebuggerServer.ClearModified();
+	}
+}
+
+static void StopDebuggerServer() {
+	if (scriptDebugger != nullptr) {
+		scriptDebugger->ServerShutdown();
+	} else {
+		com_enableDebuggerServer.ClearModified();
+	}
+}
 
 // What -h and its kin print. The dedicated server leaves out the display settings.
 static void PrintUsage() {
@@ -376,7 +395,7 @@ void zxCommonLocal::InitGame() {
 	LoadGameDLL();
 
 	if (com_enableDebuggerServer.GetBool()) {
-		DebuggerServerInit();
+		StartDebuggerServer();
 	}
 
 	DrawSplashScreen();
@@ -410,7 +429,7 @@ void zxCommonLocal::ShutdownGame(bool reloading) {
 		}
 	}
 	if (com_enableDebuggerServer.GetBool()) {
-		DebuggerServerShutdown();
+		StopDebuggerServer();
 	}
 	zxAsyncNetwork::client.Shutdown();
 	if (session) {
@@ -483,10 +502,13 @@ void zxCommonLocal::Frame() {
 		}
 		if (com_enableDebuggerServer.IsModified()) {
 			if (com_enableDebuggerServer.GetBool()) {
-				DebuggerServerInit();
+				StartDebuggerServer();
 			} else {
-				DebuggerServerShutdown();
+				StopDebuggerServer();
 			}
+		}
+		if (scriptDebugger != nullptr) {
+			scriptDebugger->ServerFrame();
 		}
 		eventLoop->RunEventLoop(true);
 		com_frameTime = com_ticNumber * USERCMD_MSEC;
@@ -752,8 +774,8 @@ void zxCommonLocal::ActivateTool(bool active) {
 }
 
 void zxCommonLocal::DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
-	if (com_enableDebuggerServer.GetBool()) {
-		DebuggerServerCheckBreakpoint(interpreter, program, instructionPointer);
+	if (com_enableDebuggerServer.GetBool() && scriptDebugger != nullptr) {
+		scriptDebugger->ServerCheckBreakpoint(interpreter, program, instructionPointer);
 	}
 }
 
@@ -972,8 +994,8 @@ void zxCommonLocal::VPrintf(const char *fmt, va_list args) {
 			console->Print(msg);
 		}
 		zxStr::RemoveColors(msg);
-		if (com_enableDebuggerServer.GetBool() && (com_editors & EDITOR_DEBUGGER)) {
-			DebuggerServerPrint(msg);
+		if (com_enableDebuggerServer.GetBool() && (com_editors & EDITOR_DEBUGGER) && scriptDebugger != nullptr) {
+			scriptDebugger->ServerPrint(msg);
 		} else {
 			Sys_Printf("%s", msg);
 		}

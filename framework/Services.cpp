@@ -13,6 +13,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/GameInterface.h"
+#include "framework/ScriptDebugger.h"
 #include "framework/SessionLocal.h"
 #include "framework/ServicesLocal.h"
 #include "framework/StandIns.h"
@@ -85,6 +86,9 @@ zxImGuiWindows *imguiWindows = nullptr;
 
 // The in-game editors (Editors_InstallServices); null in norvded and wherever they are not linked.
 zxEditorTools *editorTools = nullptr;
+
+// The script-debugger server (Debugger_InstallServices); null where it is not linked.
+zxScriptDebugger *scriptDebugger = nullptr;
 
 // Sound system (S_InstallServices); null in programs that do not link it.
 zxSoundSystem *soundSystem = nullptr;

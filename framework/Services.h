@@ -15,6 +15,7 @@
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 //   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)
+//   Debugger_InstallServices()   framework/ScriptDebugger.h
 // A new subsystem adds its pointer to Services.cpp, its install function beside its
 // objects, and a call to the roots that link it; nothing on any link line below it.
 

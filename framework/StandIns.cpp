@@ -31,19 +31,6 @@ bool zxDeclTextKeeper::Parse(const char *text, const int textLength) {
 	return true;
 }
 
-// [SECTION] Script debugger
-
-void DebuggerServerPrint(const char *text) {
-}
-
-void DebuggerServerInit() {
-	com_enableDebuggerServer.ClearModified();
-}
-
-void DebuggerServerShutdown() {
-	com_enableDebuggerServer.ClearModified();
-}
-
 // [SECTION] Map compiler
 
 optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *indexes, int numIndexes,
@@ -133,10 +120,3 @@ void RoQFileEncode_f(const zxCmdArgs &args) {
 void MatBuildDir_f(const zxCmdArgs &args) {
 	RecordCommand("MatBuildDir_f", args);
 }
-
-// [SECTION] Script debugger breakpoints
-
-void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer) {
-	standInCalls.Append(va("DebuggerServerCheckBreakpoint %d", instructionPointer));
-}
-

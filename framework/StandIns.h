@@ -51,14 +51,6 @@ private:
 	zxStr text;
 };
 
-// [SECTION] Script debugger
-// Replaced by the script-debugger server.
-
-// Sends printed text to a running debugger server; nothing when none runs.
-void DebuggerServerPrint(const char *text);
-void DebuggerServerInit();
-void DebuggerServerShutdown();
-
 // [SECTION] Map compiler
 // The renderer's offline shadow volumes call the map compiler's shadow optimiser through
 // these, which reach it as mapCompiler (tools/compilers/dmap/MapCompiler.h). Where no compiler
@@ -104,11 +96,4 @@ void RenderBumpFlat_f(const zxCmdArgs &args);
 void RoQFileEncode_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
 
-// [SECTION] Script debugger breakpoints
-// Replaced by the script-debugger server.
-
-class zxInterpreter;
-class zxProgram;
-// Lets a running server check its breakpoints; none runs yet.
-void DebuggerServerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int instructionPointer);
 #endif

@@ -22,8 +22,10 @@ public:
 	zxPort();
 	virtual ~zxPort();
 
-	// -1 or 0: a port of the system's choosing. A failure leaves the port closed.
-	bool InitForPort(int portNumber);
+	// -1 or 0: a port of the system's choosing. A failure leaves the port closed. The socket
+	// binds bindAddress when given (a dotted address; empty or "localhost" for every
+	// interface), net_ip otherwise.
+	bool InitForPort(int portNumber, const char *bindAddress = nullptr);
 	void Close();
 	int GetPort() const { return bound_to.port; }
 	netadr_t GetAdr() const { return bound_to; }

@@ -9,6 +9,7 @@
 #include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
+#include "framework/ScriptDebugger.h"
 #include "framework/Services.h"
 #include "gui/UserInterface.h"
 #include "renderer/RenderSystem.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv) {
 	S_InstallServices();
 	AAS_InstallServices();
 	AASCompiler_InstallServices();
+	Debugger_InstallServices();
 #if !defined(NORV_DEDICATED)
 	Editors_InstallServices();
 #endif

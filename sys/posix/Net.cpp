@@ -201,8 +201,8 @@ zxPort::~zxPort() {
 	Close();
 }
 
-bool zxPort::InitForPort(int portNumber) {
-	const char *ip = net_ip.GetString();
+bool zxPort::InitForPort(int portNumber, const char *bindAddress) {
+	const char *ip = bindAddress != nullptr ? bindAddress : net_ip.GetString();
 	common->Printf("Opening IP socket: %s:%i\n", ip[0] ? ip : "localhost", portNumber);
 	Close();
 	const int s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);

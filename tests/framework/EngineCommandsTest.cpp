@@ -16,6 +16,7 @@
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/MemInfo.h"
+#include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
 #include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
@@ -384,11 +385,25 @@ TEST_F(EngineCommandsTest, ToolActivityAndBreakpointsFollowTheirSettings) {
 	commonLocal.ActivateTool(false);
 	EXPECT_FALSE(com_editorActive);
 
+	// The server's checks, recorded by a double in its place.
+	struct RecordingDebugger : zxScriptDebugger {
+		bool ServerInit() override { return true; }
+		void ServerShutdown() override {}
+		void ServerCheckBreakpoint(zxInterpreter *, zxProgram *, int instructionPointer) override {
+			StandInCalls_Record(va("DebuggerServerCheckBreakpoint %d", instructionPointer));
+		}
+		void ServerPrint(const char *) override {}
+		void ServerFrame() override {}
+	} debugger;
 	StandInCalls_Clear();
+	scriptDebugger = &debugger;
 	cvarSystem->SetCVarBool("com_enableDebuggerServer", false);
 	commonLocal.DebuggerCheckBreakpoint(nullptr, nullptr, 41);
 	cvarSystem->SetCVarBool("com_enableDebuggerServer", true);
 	commonLocal.DebuggerCheckBreakpoint(nullptr, nullptr, 42);
+	scriptDebugger = nullptr;
+	// Without a server nothing is checked.
+	commonLocal.DebuggerCheckBreakpoint(nullptr, nullptr, 43);
 	cvarSystem->SetCVarBool("com_enableDebuggerServer", false);
 	com_enableDebuggerServer.ClearModified();
 	EXPECT_EQ(Calls(), (std::vector<std::string>{ "DebuggerServerCheckBreakpoint 42" }));
