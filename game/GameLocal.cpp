@@ -149,6 +149,7 @@ void zxGameLocal::Init() {
 static void FreeEntityDefDicts();
 
 void zxGameLocal::Shutdown() {
+	scripts.Clear();
 	FreeAASFiles();
 	// What holds the library's pooled strings lets go of them before the pools go.
 	world.Clear();
@@ -203,9 +204,32 @@ void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld
 								 bool isServer, bool isClient, int randSeed, int activeEditors) {
 	world.Load(mapName, renderWorld);
 	LoadAASFiles(mapName);
+	LoadMapScript(mapName);
+}
+
+void zxGameLocal::LoadMapScript(const char *mapName) {
+	scripts.Clear();
+	zxStr fileName = mapName;
+	fileName.SetFileExtension("script");
+	void *buffer = nullptr;
+	const int length = fileSystem->ReadFile(fileName.c_str(), &buffer);
+	if (length < 0 || buffer == nullptr) {
+		return;
+	}
+	std::string error;
+	const bool loaded = scripts.Load(fileName.c_str(), static_cast<const char *>(buffer), length, error);
+	fileSystem->FreeFile(buffer);
+	if (!loaded) {
+		common->Warning("%s", error.c_str());
+		return;
+	}
+	if (scripts.StartThread("main") == nullptr) {
+		common->Warning("%s: no function 'main()' to start", fileName.c_str());
+	}
 }
 
 void zxGameLocal::MapShutdown() {
+	scripts.Clear();
 	FreeAASFiles();
 	world.Clear();
 }
@@ -306,6 +330,7 @@ void zxGameLocal::SpawnPlayer(int clientNum) {
 
 gameReturn_t zxGameLocal::RunFrame(const usercmd_t *clientCmds, int activeEditors) {
 	const gameReturn_t ret = world.RunFrame(clientCmds);
+	scripts.RunFrame(world.Time());
 	const zxGamePlayer *player = world.Player(0);
 	if (g_editEntityMode.GetInteger() == 1 && player != nullptr && player->attackPressed) {
 		if (zxGameEntity *light = world.LightInView(0)) {
@@ -538,6 +563,10 @@ static zxGameWorld *EditWorld() {
 
 zxGameWorld *Game_EditWorld() {
 	return EditWorld();
+}
+
+zxScriptRuntime *Game_Scripts() {
+	return theGame != nullptr ? &theGame->Scripts() : nullptr;
 }
 
 static zxGameEntity *LiveEntity(zxEntity *ent) {

@@ -6,6 +6,7 @@
 
 #include "framework/GameInterface.h"
 #include "game/GameWorld.h"
+#include "game/script/Script.h"
 #include "zxlib/Dict.h"
 #include "zxlib/containers/List.h"
 
@@ -101,6 +102,11 @@ public:
 
 	zxGameWorld &World() { return world; }
 
+	// [SECTION] Scripts
+	// "maps/NAME.script" beside the map, when there is one, with its function "main" started.
+	void LoadMapScript(const char *mapName);
+	zxScriptRuntime &Scripts() { return scripts; }
+
 private:
 	// "maps/NAME." and each type's "fileExtension", for the map's geometry; missing ones are
 	// passed over.
@@ -114,6 +120,7 @@ private:
 	bool hasUserInfo[MAX_GAME_CLIENTS] = {};
 	zxDict persistentInfo[MAX_GAME_CLIENTS];
 	zxDict persistentReply;
+	zxScriptRuntime scripts;
 };
 
 // The first byte of our game's reliable messages.
@@ -183,9 +190,39 @@ public:
 	int MapGetEntitiesMatchingClassWithString(const char *classname, const char *match, const char *list[],
 											  int max) override;
 
+	// [SECTION] Script debugging, over the running map's scripts; no scripts before the
+	// module is initialised.
+	void GetLoadedScripts(zxStrList &result) override;
+	bool IsLineCode(const char *filename, int linenumber) override;
+	const char *GetFilenameForStatement(zxProgram *program, int index) override;
+	int GetLineNumberForStatement(zxProgram *program, int index) override;
+	bool CheckForBreakPointHit(const zxInterpreter *interpreter, const function_t *function1,
+							   const function_t *function2, int depth) override;
+	bool ReturnedFromFunction(const zxProgram *program, const zxInterpreter *interpreter, int index) override;
+	bool GetRegisterValue(const zxInterpreter *interpreter, const char *name, zxStr &out, int scopeDepth) override;
+	const zxThread *GetThread(const zxInterpreter *interpreter) override;
+	int GetInterpreterCallStackDepth(const zxInterpreter *interpreter) override;
+	const function_t *GetInterpreterCallStackFunction(const zxInterpreter *interpreter, int stackDepth = -1) override;
+	const char *ThreadGetName(const zxThread *thread) override;
+	int ThreadGetNum(const zxThread *thread) override;
+	bool ThreadIsDoneProcessing(const zxThread *thread) override;
+	bool ThreadIsWaiting(const zxThread *thread) override;
+	bool ThreadIsDying(const zxThread *thread) override;
+	int GetTotalScriptThreads() override;
+	const zxThread *GetThreadByIndex(int index) override;
+	void MSG_WriteThreadInfo(zxBitMsg *msg, const zxThread *thread, const zxInterpreter *interpreter) override;
+	void MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *stack, const zxProgram *program,
+								int instructionPointer) override;
+	void MSG_WriteInterpreterInfo(zxBitMsg *msg, const zxInterpreter *interpreter, const zxProgram *program,
+								  int instructionPointer) override;
+	void MSG_WriteScriptList(zxBitMsg *msg) override;
+
 private:
 	zxStr uniqueName;
 };
+
+// The running game's scripts; null before the module is initialised.
+zxScriptRuntime *Game_Scripts();
 
 // The running game's world the tools edit; null before the module is initialised.
 zxGameWorld *Game_EditWorld();
