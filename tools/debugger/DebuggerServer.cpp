@@ -359,13 +359,20 @@ void kqDebuggerServer::CheckBreakpoints(zxInterpreter *interpreter, zxProgram *p
 	}
 	const int line = gameEdit->GetLineNumberForStatement(program, instructionPointer);
 	// The statements of one line count as one.
-	if (line == mLastStatementLine && mLastStatementFile.Cmp(file) == 0) {
+	const bool sameFile = mLastStatementFile.Cmp(file) == 0;
+	if (line == mLastStatementLine && sameFile) {
 		return;
 	}
 	mLastStatementLine = line;
-	mLastStatementFile = file;
+	if (!sameFile) {
+		mLastStatementFile = file;
+		// The breakpoints' form of the file, made again only when the file changes.
+		OSPathToRelativePath(file, mLastStatementRelative);
+		mLastStatementRelative.BackSlashesToSlashes();
+	}
 
-	if (gameEdit->ReturnedFromFunction(program, interpreter, instructionPointer)) {
+	// Asked only when it could change something.
+	if ((mBreakStepOver || mBreakStepInto) && gameEdit->ReturnedFromFunction(program, interpreter, instructionPointer)) {
 		mBreakStepOver = false;
 		mBreakStepInto = false;
 	}
@@ -385,9 +392,7 @@ void kqDebuggerServer::CheckBreakpoints(zxInterpreter *interpreter, zxProgram *p
 		return;
 	}
 
-	zxStr relative;
-	OSPathToRelativePath(file, relative);
-	relative.BackSlashesToSlashes();
+	const zxStr &relative = mLastStatementRelative;
 	SDL_LockMutex(mCriticalSection);
 	for (int i = 0; i < mBreakpoints.Num(); i++) {
 		kqDebuggerBreakpoint *bp = mBreakpoints[i];

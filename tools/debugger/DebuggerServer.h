@@ -90,6 +90,8 @@ private:
 	uintptr_t mGameDLLHandle;
 	zxStrList mScriptFileList;
 
+	// mLastStatementFile as the breakpoints name it: relative, with forward slashes.
+	zxStr mLastStatementRelative;
 	// What a DBMSG_EXECCOMMAND must begin with (and a blank) to be run.
 	zxStr mExecToken;
 	// Guards mPendingCommands, filled by the server thread.
