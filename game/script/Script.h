@@ -59,11 +59,13 @@
 class zxBitMsg;
 
 const int MAX_CALL_DEPTH = 64;
-const int MAX_STRING_LENGTH = 65536;
+// Bounds on what a script costs a frame, whatever it does: a string is copied by each
+// statement that reads it.
+const int MAX_STRING_LENGTH = 4096;
 // A debugger reply lists every thread; at this many they fit its message whatever their names.
 const int MAX_THREADS = 64;
 const int MAX_NAME_LENGTH = 64;
-const int MAX_FRAME_STATEMENTS = 100000;
+const int MAX_FRAME_STATEMENTS = 10000;
 
 struct zxScriptValue {
 	bool isString = false;

@@ -17,6 +17,8 @@ static const int MAX_REPLY_FILENAME = 256;
 
 // [SECTION] Expressions
 
+static const std::string STRING_TOO_LONG = "a string longer than " + std::to_string(MAX_STRING_LENGTH) + " characters";
+
 static bool Numbers(const zxScriptValue &a, const zxScriptValue &b, const char *&error) {
 	if (a.isString || b.isString) {
 		error = "a number is wanted";
@@ -59,7 +61,7 @@ bool Script_Evaluate(const zxProgram &program, const zxProgram::expr &e, const z
 				std::string joined = a.ToString();
 				joined += b.ToString();
 				if (joined.size() > static_cast<size_t>(MAX_STRING_LENGTH)) {
-					error = "a string longer than 65536 characters";
+					error = STRING_TOO_LONG.c_str();
 					return false;
 				}
 				a.isString = true;

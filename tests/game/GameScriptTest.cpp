@@ -4,36 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/script/Script.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/support/ScriptHost.h"
 #include "zxlib/BitMsg.h"
 
 namespace {
 
 const char *const FILE_NAME = "maps/t.script";
-
-// Records the statements announced; onCheck runs inside the announcement, where the
-// debugger would hold the game.
-class ScriptHost : public zxTestCommon {
-public:
-	struct check_t {
-		zxInterpreter *interpreter;
-		zxProgram *program;
-		int ip;
-	};
-	void DebuggerCheckBreakpoint(zxInterpreter *interpreter, zxProgram *program, int ip) override {
-		checks.push_back({ interpreter, program, ip });
-		if (onCheck) {
-			onCheck(interpreter, program, ip);
-		}
-	}
-	std::vector<check_t> checks;
-	std::function<void(zxInterpreter *, zxProgram *, int)> onCheck;
-};
 
 class GameScript : public ::testing::Test {
 protected:
@@ -293,10 +273,10 @@ TEST_F(GameScript, ErrorsWhileRunningStopTheirThreadWithFileAndLine) {
 		{ "function r()\n\tr()\nend\nfunction main()\n\tr()\nend\n",
 		  "maps/t.script:2: thread 'main': calls nested deeper than 64" },
 		{ "function main()\n\tvar s = \"x\"\n\twhile 1\n\t\ts = s + s\n\tend\nend\n",
-		  "maps/t.script:4: thread 'main': a string longer than 65536 characters" },
+		  "maps/t.script:4: thread 'main': a string longer than 4096 characters" },
 		// A loop without a wait is stopped at the statement past the bound.
 		{ "function main()\n\twhile 1\n\tend\nend\n",
-		  "maps/t.script:2: thread 'main': ran 100000 statements in one frame without a wait; stopped" },
+		  "maps/t.script:2: thread 'main': ran 10000 statements in one frame without a wait; stopped" },
 		{ "function spin()\n\twait 1\nend\nfunction main()\n\twhile 1\n\t\tthread spin()\n\tend\nend\n",
 		  "maps/t.script:6: thread 'main': more than 64 threads" },
 	};
