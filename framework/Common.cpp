@@ -94,7 +94,8 @@ zxCVar com_developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "
 zxCVar com_timestampPrints("com_timestampPrints", "0", CVAR_SYSTEM,
 						   "print time with each console print, 1 = msec, 2 = sec", 0, 2,
 						   zxCmdSystem::ArgCompletion_Integer<0, 2>);
-zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM,
+// Not a cheat: a server's start resets those, which would stop the debugger the user started.
+zxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
 								"toggle debugger server and try to connect to com_dbgClientAdr");
 zxCVar com_preciseTic("com_preciseTic", "1", CVAR_BOOL | CVAR_SYSTEM, "run one game tick every async thread update");
 zxCVar com_asyncInput("com_asyncInput", "0", CVAR_BOOL | CVAR_SYSTEM, "sample input from the async thread");
