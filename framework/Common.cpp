@@ -61,7 +61,7 @@ static struct zxVersion {
 
 zxCommonLocal commonLocal;
 
-int com_editors = 0;
+std::atomic<int> com_editors{ 0 };
 bool com_editorActive = false;
 bool com_editorCMDActive = false;
 std::atomic<int> com_ticNumber{ 0 };

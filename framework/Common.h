@@ -88,8 +88,9 @@ public:
 
 extern zxCommon *common;
 
-// toolFlag_t bits of the active tools.
-extern int com_editors;
+// toolFlag_t bits of the active tools. Atomic: the script debugger's thread sets and clears
+// its own bit while the main thread reads the others.
+extern std::atomic<int> com_editors;
 // An in-game editor is active.
 extern bool com_editorActive;
 // Set by the offline compiler commands while they run.
