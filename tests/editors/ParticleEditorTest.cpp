@@ -157,11 +157,13 @@ protected:
 		com_editors = savedEditors;
 		cvarSystem->SetCVarInteger("g_editEntityMode", 0);
 	}
-	// The command and its arguments as the tokeniser gives them, one blank between.
+	// The command and its arguments, unquoted as the game reads them, one blank between.
 	static void Record(const zxCmdArgs &args) {
 		std::string line = args.Argv(0);
 		for (int i = 1; i < args.Argc(); i++) {
-			line += std::string(" ") + args.Argv(i);
+			zxStr value;
+			zxCmdSystem::UnquoteText(args.Argv(i), value);
+			line += std::string(" ") + value.c_str();
 		}
 		commands.push_back(line);
 	}
@@ -436,6 +438,14 @@ TEST_F(ParticleEditorTest, VisualizationsRunTheTestModelOrSetTheGamesSettings) {
 
 	Editor().OnBnClickedButtonSaveParticles();
 	EXPECT_EQ(commands.back(), "saveParticles");
+
+	// A name holding a command separator and quotes stays one argument of the one command.
+	zxDecl *odd = declManager->CreateNewDecl(DECL_PARTICLE, "x;testmodel \"y", "particles/odd.prt");
+	ASSERT_NE(odd, nullptr);
+	Editor().visualization = ParticleEditor::TEST_PARTICLE_MODEL;
+	commands.clear();
+	Editor().SetCurParticle(static_cast<zxDeclParticle *>(odd));
+	EXPECT_EQ(commands, (std::vector<std::string>{ "testmodel", "testmodel x;testmodel \"y.prt" }));
 }
 
 TEST_F(ParticleEditorTest, EditModeFollowsTheGamesSettingAndExitEndsIt) {
