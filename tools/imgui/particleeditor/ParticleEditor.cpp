@@ -913,7 +913,10 @@ void ParticleEditor::DrawVisualizationAndEntities() {
 			if (ImGui::Button("Drop")) {
 				particleDropDlg.Start(curParticle);
 			}
+			ImGui::EndDisabled();
+			// Where it was opened, but not disabled with the button.
 			particleDropDlg.Draw();
+			ImGui::BeginDisabled(!editControlsEnabled);
 			ImGui::TableNextColumn();
 			if (ImGui::BeginTable("##MoveXY", 3)) {
 				ImGui::TableNextRow();
