@@ -598,3 +598,41 @@ TEST_F(ParticleEditorWindow, TheWindowDrawsTheParticleAndItsCloseBoxExits) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 0);
 	EXPECT_NE(Editor().GetCurParticle(), nullptr) << "kept for the next opening";
 }
+
+TEST_F(ParticleEditorWindow, TheEntityColourShowsTheFirstSelectedAndOkRecoloursEverySelected) {
+	game.Add(Dict({ { "classname", "func_emitter" }, { "name", "a" }, { "_color", "0.5 0.25 1" } }), true);
+	game.Add(Dict({ { "classname", "func_emitter" }, { "name", "b" } }), true);
+	game.Add(Dict({ { "classname", "func_emitter" }, { "name", "c" } }), false);
+	const zxHeadlessImGui::DrawFn host = [] {
+		ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+		ImGui::Begin("Colour host");
+		Editor().ButtonEntityColor();
+		ImGui::End();
+	};
+	ui.Frames(2, host);
+	ImGuiWindow *window = zxHeadlessImGui::Window("Colour host");
+	ASSERT_NE(window, nullptr);
+	// The swatch in the scope that keeps it apart from the stage's "Entity Color" check box.
+	const ImGuiID swatch = ImHashStr("Entity Color", 0, window->GetID("entityColor"));
+	const auto items = ui.Scan(window, host, 3.0f);
+	ASSERT_EQ(items.count(swatch), 1u);
+	ui.Click(items.at(swatch), host);
+	ui.Frames(2, host);
+	EXPECT_TRUE(Editor().entityColorDlg.color.Compare(zxVec4(0.5f, 0.25f, 1.0f, 1.0f), 1e-4f)) << "the first selected";
+
+	ImGuiWindow *picker = zxHeadlessImGui::Window("Entity Color");
+	ASSERT_NE(picker, nullptr);
+	Editor().entityColorDlg.color.Set(1.0f, 0.0f, 0.25f, 0.5f);
+	const auto pickerItems = ui.Scan(picker, host, 3.0f);
+	const auto ok = pickerItems.find(zxHeadlessImGui::Id(picker, "OK"));
+	ASSERT_NE(ok, pickerItems.end());
+	ui.Click(ok->second, host);
+	for (const char *name : { "a", "b" }) {
+		SCOPED_TRACE(name);
+		EXPECT_STREQ(game.MapDict(name)->GetString("_color"), "1.000000 0.000000 0.250000");
+		const zxDict *live = game.Args(game.FindEntity(name));
+		EXPECT_STREQ(live->GetString("_color"), "1.000000 0.000000 0.250000");
+		EXPECT_EQ(live->GetVector("colorSet"), zxVec3(1.0f, 0.0f, 0.25f));
+	}
+	EXPECT_EQ(game.MapDict("c")->FindKey("_color"), nullptr) << "not selected";
+}
