@@ -25,6 +25,8 @@ namespace ImGuiTools {
 namespace {
 
 const ImVec4 TEXT_RED(1.0f, 0.0f, 0.0f, 1.0f);
+// Columns as wide as their contents: the window sizes itself to them.
+const ImGuiTableFlags TABLE_FLAGS = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX;
 const char *const REMOVE_STAGE_POPUP = "Remove stage?";
 const char *const DROP_POPUP = "Name particle";
 // The kinds of custom path by their keywords, in the combo's order.
@@ -808,12 +810,12 @@ void ParticleEditor::DrawStageControls() {
 }
 
 void ParticleEditor::DrawDistributionAndDirection() {
-	if (!ImGui::BeginTable("##DistributionDirection", 2)) {
+	if (!ImGui::BeginTable("##DistributionDirection", 2, TABLE_FLAGS)) {
 		return;
 	}
 	ImGui::TableNextColumn();
 	SeparatorText("Distribution");
-	if (ImGui::BeginTable("##Distribution", 2)) {
+	if (ImGui::BeginTable("##Distribution", 2, TABLE_FLAGS)) {
 		ImGui::TableNextColumn();
 		RadioValue("Rect", &distribution, PDIST_RECT);
 		RadioValue("Cylinder", &distribution, PDIST_CYLINDER);
@@ -838,7 +840,7 @@ void ParticleEditor::DrawDistributionAndDirection() {
 
 	ImGui::TableNextColumn();
 	SeparatorText("Direction / Orientation");
-	if (ImGui::BeginTable("##Direction", 3)) {
+	if (ImGui::BeginTable("##Direction", 3, TABLE_FLAGS)) {
 		ImGui::TableNextRow();
 		ImGui::TableNextColumn();
 		RadioValue("Cone", &direction, PDIR_CONE);
@@ -873,7 +875,7 @@ void ParticleEditor::DrawDistributionAndDirection() {
 }
 
 void ParticleEditor::DrawVisualizationAndEntities() {
-	if (ImGui::BeginTable("##VeskEntities", 2)) {
+	if (ImGui::BeginTable("##VeskEntities", 2, TABLE_FLAGS)) {
 		ImGui::TableNextColumn();
 		SeparatorText("Vesk Stuff");
 		const struct {
@@ -904,7 +906,7 @@ void ParticleEditor::DrawVisualizationAndEntities() {
 
 		ImGui::TableNextColumn();
 		SeparatorText("Entity Editing");
-		if (ImGui::BeginTable("##EntityEditing", 3)) {
+		if (ImGui::BeginTable("##EntityEditing", 3, TABLE_FLAGS)) {
 			ImGui::TableNextColumn();
 			if (ImGui::Checkbox("Edit Mode", &particleMode)) {
 				OnBnClickedParticleMode();
@@ -918,7 +920,7 @@ void ParticleEditor::DrawVisualizationAndEntities() {
 			particleDropDlg.Draw();
 			ImGui::BeginDisabled(!editControlsEnabled);
 			ImGui::TableNextColumn();
-			if (ImGui::BeginTable("##MoveXY", 3)) {
+			if (ImGui::BeginTable("##MoveXY", 3, TABLE_FLAGS)) {
 				ImGui::TableNextRow();
 				ImGui::TableSetColumnIndex(1);
 				if (ImGui::Button("Y+")) {
@@ -941,7 +943,7 @@ void ParticleEditor::DrawVisualizationAndEntities() {
 				ImGui::EndTable();
 			}
 			ImGui::TableNextColumn();
-			if (ImGui::BeginTable("##MoveZ", 1)) {
+			if (ImGui::BeginTable("##MoveZ", 1, TABLE_FLAGS)) {
 				ImGui::TableNextColumn();
 				if (ImGui::Button("Z+")) {
 					OnBtnZup();
@@ -1014,7 +1016,7 @@ void ParticleEditor::Draw() {
 		}
 
 		ImGui::TextUnformatted("Stages");
-		if (ImGui::BeginTable("##StagesTable", 2)) {
+		if (ImGui::BeginTable("##StagesTable", 2, TABLE_FLAGS)) {
 			ImGui::TableNextColumn();
 			DrawStageList();
 			ImGui::TableNextColumn();
@@ -1043,7 +1045,7 @@ void ParticleEditor::Draw() {
 
 		DrawDistributionAndDirection();
 
-		if (ImGui::BeginTable("##Motion", 2)) {
+		if (ImGui::BeginTable("##Motion", 2, TABLE_FLAGS)) {
 			ImGui::TableNextColumn();
 			Slider(sliderSpeedFrom, "Speed From", 150.0f);
 			Slider(sliderSpeedTo, "Speed To", 150.0f);
