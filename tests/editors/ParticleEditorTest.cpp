@@ -26,7 +26,7 @@
 #include "zxlib/math/Matrix.h"
 #include "zxlib/math/Quat.h"
 
-using ImGuiTools::ParticleEditor;
+using Editor_t = ImGuiTools::ParticleEditor;
 
 namespace {
 
@@ -131,7 +131,7 @@ const char *const PARTICLES = "particle smoke {\n"
 							  "}\n"
 							  "particle single {\n\t{\n\t\tcount 4\n\t\ttime 1\n\t}\n}\n";
 
-class ParticleEditorTest : public ::testing::Test {
+class ParticleEditor : public ::testing::Test {
 protected:
 	void SetUp() override {
 		saved = gameEdit;
@@ -143,7 +143,7 @@ protected:
 		cmdSystem->AddCommand("testmodel", TestModel_f, CMD_FL_GAME, "records the test model");
 		cmdSystem->AddCommand("saveParticles", SaveParticles_f, CMD_FL_GAME, "records the save");
 		commands.clear();
-		Editor().visualization = ParticleEditor::TEST_PARTICLE_MODEL;
+		Editor().visualization = Editor_t::TEST_PARTICLE_MODEL;
 		Editor().SetCurParticle(nullptr);
 		Editor().Reset();
 	}
@@ -169,7 +169,7 @@ protected:
 	}
 	static void TestModel_f(const zxCmdArgs &args) { Record(args); }
 	static void SaveParticles_f(const zxCmdArgs &args) { Record(args); }
-	static ParticleEditor &Editor() { return ParticleEditor::Instance(); }
+	static Editor_t &Editor() { return Editor_t::Instance(); }
 	static zxDeclParticle *Smoke() {
 		return const_cast<zxDeclParticle *>(
 			static_cast<const zxDeclParticle *>(declManager->FindType(DECL_PARTICLE, "smoke", false)));
@@ -192,13 +192,13 @@ private:
 	int savedEditors = 0;
 };
 
-std::vector<std::string> ParticleEditorTest::commands;
+std::vector<std::string> ParticleEditor::commands;
 
 } // namespace
 
 // [SECTION] Stage values
 
-TEST_F(ParticleEditorTest, SlidersShowStageValuesRoundedDownToTheirStepAndAnyChangeStoresThem) {
+TEST_F(ParticleEditor, SlidersShowStageValuesRoundedDownToTheirStepAndAnyChangeStoresThem) {
 	Open("smoke");
 	const zxParticleStage *stage = Smoke()->stages[0];
 	ASSERT_EQ(stage->totalParticles, 1001);
@@ -232,7 +232,7 @@ TEST_F(ParticleEditorTest, SlidersShowStageValuesRoundedDownToTheirStepAndAnyCha
 	EXPECT_STREQ(stage->material->GetName(), "textures/smoke");
 }
 
-TEST_F(ParticleEditorTest, RangeSliderPositionsAreTruncatedAndUnclamped) {
+TEST_F(ParticleEditor, RangeSliderPositionsAreTruncatedAndUnclamped) {
 	ImGuiTools::RangeSlider s;
 	s.SetValueRange(-300.0f, 300.0f);
 	s.SetRange(0, 600);
@@ -260,7 +260,7 @@ TEST_F(ParticleEditorTest, RangeSliderPositionsAreTruncatedAndUnclamped) {
 	EXPECT_FLOAT_EQ(flat.GetValue(), 2.0f);
 }
 
-TEST_F(ParticleEditorTest, ParmsTextSetsTheNumbersGivenAndKeepsTheRest) {
+TEST_F(ParticleEditor, ParmsTextSetsTheNumbersGivenAndKeepsTheRest) {
 	Open("smoke");
 	const zxParticleStage *stage = Smoke()->stages[0];
 	ASSERT_EQ(stage->customPathType, PPATH_HELIX);
@@ -282,7 +282,7 @@ TEST_F(ParticleEditorTest, ParmsTextSetsTheNumbersGivenAndKeepsTheRest) {
 	EXPECT_STREQ(Editor().customParms.c_str(), "");
 }
 
-TEST_F(ParticleEditorTest, DepthHackAndKindsApplyWithTheirEnabledFields) {
+TEST_F(ParticleEditor, DepthHackAndKindsApplyWithTheirEnabledFields) {
 	Open("smoke");
 	EXPECT_STREQ(Editor().depthHack.c_str(), "0.250");
 	EXPECT_STREQ(Editor().inFileText.c_str(), "smoke (particles/test.prt)");
@@ -313,7 +313,7 @@ TEST_F(ParticleEditorTest, DepthHackAndKindsApplyWithTheirEnabledFields) {
 
 // [SECTION] The stage list
 
-TEST_F(ParticleEditorTest, HiddenStagesShowInTheirRowUntilTheListIsRebuilt) {
+TEST_F(ParticleEditor, HiddenStagesShowInTheirRowUntilTheListIsRebuilt) {
 	Open("smoke");
 	ASSERT_EQ(Editor().listStages.Num(), 3);
 	EXPECT_EQ(Editor().listStagesSel, 0);
@@ -336,7 +336,7 @@ TEST_F(ParticleEditorTest, HiddenStagesShowInTheirRowUntilTheListIsRebuilt) {
 	EXPECT_TRUE(Editor().stageControlsEnabled);
 }
 
-TEST_F(ParticleEditorTest, AddCloneAndRemoveStages) {
+TEST_F(ParticleEditor, AddCloneAndRemoveStages) {
 	Open("smoke");
 	SelectRow(1);
 	Editor().AddStage(true);
@@ -379,7 +379,7 @@ TEST_F(ParticleEditorTest, AddCloneAndRemoveStages) {
 	EXPECT_EQ(single->depthHack, 2.0f);
 }
 
-TEST_F(ParticleEditorTest, AMissingParticleLeavesNoneAndTheOperationsDoNothing) {
+TEST_F(ParticleEditor, AMissingParticleLeavesNoneAndTheOperationsDoNothing) {
 	Editor().SelectParticle("no_such_particle");
 	EXPECT_EQ(Editor().GetCurParticle(), nullptr);
 	EXPECT_EQ(Editor().listStages.Num(), 0);
@@ -388,20 +388,20 @@ TEST_F(ParticleEditorTest, AMissingParticleLeavesNoneAndTheOperationsDoNothing) 
 	Editor().HideStage();
 	Editor().RemoveStageThink();
 	Editor().OnBnClickedButtonSave();
-	Editor().SetParticleVisualization(ParticleEditor::TEST_PARTICLE_MODEL);
+	Editor().SetParticleVisualization(Editor_t::TEST_PARTICLE_MODEL);
 	EXPECT_TRUE(commands.empty()) << "the view is not touched";
 	EXPECT_EQ(declManager->FindType(DECL_PARTICLE, "no_such_particle", false), nullptr) << "no default made";
 }
 
 // [SECTION] The game's views and the entity edits
 
-TEST_F(ParticleEditorTest, VisualizationsRunTheTestModelOrSetTheGamesSettings) {
+TEST_F(ParticleEditor, VisualizationsRunTheTestModelOrSetTheGamesSettings) {
 	zxEntity *a = game.Add(Dict({ { "classname", "func_emitter" }, { "name", "a" }, { "model", "old.prt" } }), true);
 	game.Add(Dict({ { "classname", "func_emitter" }, { "name", "b" }, { "model", "old.prt" } }), true);
 	game.Add(Dict({ { "classname", "func_emitter" }, { "name", "c" }, { "model", "old.prt" } }), false);
 	Open("smoke");
 	commands.clear();
-	Editor().SetParticleVisualization(ParticleEditor::TEST_PARTICLE_MODEL);
+	Editor().SetParticleVisualization(Editor_t::TEST_PARTICLE_MODEL);
 	EXPECT_EQ(commands, (std::vector<std::string>{ "testmodel", "testmodel smoke.prt" }));
 	for (int mode : { 1, 2, 3 }) {
 		Editor().SetParticleVisualization(mode);
@@ -410,7 +410,7 @@ TEST_F(ParticleEditorTest, VisualizationsRunTheTestModelOrSetTheGamesSettings) {
 	}
 	commands.clear();
 	cvarSystem->SetCVarInteger("g_testParticle", 0);
-	Editor().SetParticleVisualization(ParticleEditor::TEST_PARTICLE_SELECTED);
+	Editor().SetParticleVisualization(Editor_t::TEST_PARTICLE_SELECTED);
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_testParticle"), 3) << "not 4";
 	EXPECT_EQ(commands, (std::vector<std::string>{ "testmodel" }));
 	for (const char *name : { "a", "b" }) {
@@ -442,13 +442,13 @@ TEST_F(ParticleEditorTest, VisualizationsRunTheTestModelOrSetTheGamesSettings) {
 	// A name holding a command separator and quotes stays one argument of the one command.
 	zxDecl *odd = declManager->CreateNewDecl(DECL_PARTICLE, "x;testmodel \"y", "particles/odd.prt");
 	ASSERT_NE(odd, nullptr);
-	Editor().visualization = ParticleEditor::TEST_PARTICLE_MODEL;
+	Editor().visualization = Editor_t::TEST_PARTICLE_MODEL;
 	commands.clear();
 	Editor().SetCurParticle(static_cast<zxDeclParticle *>(odd));
 	EXPECT_EQ(commands, (std::vector<std::string>{ "testmodel", "testmodel x;testmodel \"y.prt" }));
 }
 
-TEST_F(ParticleEditorTest, EditModeFollowsTheGamesSettingAndExitEndsIt) {
+TEST_F(ParticleEditor, EditModeFollowsTheGamesSettingAndExitEndsIt) {
 	cvarSystem->SetCVarInteger("g_editEntityMode", 4);
 	Editor().Reset();
 	EXPECT_TRUE(Editor().particleMode);
@@ -469,7 +469,7 @@ TEST_F(ParticleEditorTest, EditModeFollowsTheGamesSettingAndExitEndsIt) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 0);
 }
 
-TEST_F(ParticleEditorTest, SaveWritesTheStagesBackIntoTheirFile) {
+TEST_F(ParticleEditor, SaveWritesTheStagesBackIntoTheirFile) {
 	Open("smoke");
 	SelectRow(1);
 	Editor().color.Set(0.5f, 0.25f, 1.0f, 1.0f);
@@ -511,10 +511,10 @@ TEST_F(ParticleEditorTest, SaveWritesTheStagesBackIntoTheirFile) {
 
 // [SECTION] The window and the drop dialog
 
-class ParticleEditorWindow : public ParticleEditorTest {
+class ParticleEditorWindow : public ParticleEditor {
 protected:
 	void SetUp() override {
-		ParticleEditorTest::SetUp();
+		ParticleEditor::SetUp();
 		Open("smoke");
 		Editor().ShowIt(true);
 		ui.Frames(2, draw);
