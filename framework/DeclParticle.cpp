@@ -169,6 +169,8 @@ void zxParticleStage::Default() {
 	fadeOutFraction = 0.25f;
 	fadeIndexFraction = 0.0f;
 	boundsExpansion = 0.0f;
+	// As a parse sets it: a stage of no cycle is never drawn.
+	cycleMsec = static_cast<int>((particleLife + deadTime) * 1000.0f);
 }
 
 zxParticleStage &zxParticleStage::operator=(const zxParticleStage &src) {

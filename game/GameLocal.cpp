@@ -52,7 +52,7 @@ static zxCVar ui_showGun("ui_showGun", "1", CVAR_GAME | CVAR_USERINFO | CVAR_ARC
 static zxCVar g_bloodEffects("g_bloodEffects", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "show blood splats, sprays and gibs");
 static zxCVar g_hitEffect("g_hitEffect", "1", CVAR_GAME | CVAR_ARCHIVE | CVAR_BOOL, "mess up the player camera when taking damage");
 static zxCVar g_editEntityMode("g_editEntityMode", "0", CVAR_GAME | CVAR_INTEGER,
-							   "0 = normal\n1 = lights\n2 = sounds\n3 = articulated figures", 0, 3);
+							   "0 = normal\n1 = lights\n2 = sounds\n3 = articulated figures\n4 = particle emitters", 0, 4);
 
 // The server's settings the engine reads by name (map start, connections), and the player's
 // name it shows.
@@ -142,6 +142,7 @@ void zxGameLocal::Init() {
 	Game_RegisterDecls();
 	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
 	cmdSystem->AddCommand("listPlayers", ListPlayers_f, CMD_FL_GAME, "lists the players in game and where they are");
+	Game_RegisterTestParticleCommands();
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -346,6 +347,7 @@ gameReturn_t zxGameLocal::RunFrame(const usercmd_t *clientCmds, int activeEditor
 			common->InitTool(EDITOR_SOUND, &speaker->spawnArgs);
 		}
 	}
+	Game_PickEmitter(world);
 	return ret;
 }
 

@@ -217,12 +217,33 @@ public:
 								  int instructionPointer) override;
 	void MSG_WriteScriptList(zxBitMsg *msg) override;
 
+	// [SECTION] Emitters, for the particle editor (GameTestParticle.cpp)
+
+	// A player 0 in game.
+	bool PlayerIsValid() override;
+	void EntitySetModel(zxEntity *ent, const char *model) override;
+	// The entity's model (and a light's light) shown again from its spawn arguments.
+	void EntityUpdateVisuals(zxEntity *ent) override;
+	void EntityTranslate(zxEntity *ent, const zxVec3 &move) override;
+	void EntitySetAxis(zxEntity *ent, const zxMat3 &axis) override;
+	void EntitySetColor(zxEntity *ent, const zxVec3 &color) override;
+	// Nothing when no map entity has the name.
+	void MapSetEntityKeyVal(const char *name, const char *key, const char *value) override;
+	void MapEntityTranslate(const char *name, const zxVec3 &move) override;
+
 private:
 	zxStr uniqueName;
 };
 
 // The running game's scripts; null before the module is initialised.
 zxScriptRuntime *Game_Scripts();
+
+// [SECTION] Emitters and the test model (GameTestParticle.cpp)
+// "testmodel" and "saveParticles".
+void Game_RegisterTestParticleCommands();
+// While g_editEntityMode is 4, an attack of player 0 picks the emitter in its view: it becomes
+// the selection and the engine's particle editor opens on it.
+void Game_PickEmitter(zxGameWorld &world);
 
 // The running game's world the tools edit; null before the module is initialised.
 zxGameWorld *Game_EditWorld();

@@ -22,7 +22,8 @@
 namespace {
 
 // The classes of the entities a map makes; the others are passed over.
-const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static", "speaker" };
+const char *const knownClasses[] = { "worldspawn", "info_player_start", "light", "func_static", "speaker",
+									 "func_emitter" };
 const char *const LIGHT_SPAWNCLASS = "zxLight";
 const char *const SPEAKER_SPAWNCLASS = "zxSound";
 
@@ -210,6 +211,9 @@ void zxGameWorld::Clear() {
 	for (zxGameEntity *ent : entities) {
 		if (ent->lightDef >= 0 && renderWorld != nullptr) {
 			renderWorld->FreeLightDef(ent->lightDef);
+		}
+		if (ent->modelDef >= 0 && renderWorld != nullptr) {
+			renderWorld->FreeEntityDef(ent->modelDef);
 		}
 	}
 	selection.Clear();
@@ -461,6 +465,10 @@ zxGameEntity *zxGameWorld::FindEntity(const char *name) const {
 void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	const zxVec3 origin = ent.spawnArgs.GetVector("origin", "0 0 0");
 	ent.origin = IsFinite(origin) ? origin : vec3_origin;
+	if (ShowsModel(ent.classname) && renderWorld != nullptr) {
+		UpdateModel(ent);
+		return;
+	}
 	if (ent.classname != "light" || renderWorld == nullptr) {
 		return;
 	}
@@ -471,6 +479,30 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 		ent.lightDef = renderWorld->AddLightDef(&light);
 	} else {
 		renderWorld->UpdateLightDef(ent.lightDef, &light);
+	}
+}
+
+bool zxGameWorld::ShowsModel(const zxStr &classname) {
+	return classname == "func_emitter" || classname == GAME_TEST_MODEL_CLASS;
+}
+
+void zxGameWorld::UpdateModel(zxGameEntity &ent) {
+	renderEntity_t re;
+	memset(static_cast<void *>(&re), 0, sizeof(re));
+	Game_ParseSpawnArgsToRenderEntity(ent.spawnArgs, re);
+	re.origin = ent.origin;
+	re.axis = ent.axis;
+	if (re.hModel == nullptr) {
+		if (ent.modelDef >= 0) {
+			renderWorld->FreeEntityDef(ent.modelDef);
+			ent.modelDef = -1;
+		}
+		return;
+	}
+	if (ent.modelDef < 0) {
+		ent.modelDef = renderWorld->AddEntityDef(&re);
+	} else {
+		renderWorld->UpdateEntityDef(ent.modelDef, &re);
 	}
 }
 
@@ -541,6 +573,9 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 	entities.Remove(ent);
 	if (ent->lightDef >= 0 && renderWorld != nullptr) {
 		renderWorld->FreeLightDef(ent->lightDef);
+	}
+	if (ent->modelDef >= 0 && renderWorld != nullptr) {
+		renderWorld->FreeEntityDef(ent->modelDef);
 	}
 	delete ent;
 }

@@ -10,6 +10,7 @@
 #include "zxlib/Str.h"
 #include "zxlib/containers/List.h"
 #include "zxlib/math/Angles.h"
+#include "zxlib/math/Matrix.h"
 #include "zxlib/math/Vector.h"
 
 class zxRenderWorld;
@@ -21,6 +22,8 @@ const int MAX_GAME_CLIENTS = 32;
 const int GAME_FRAME_MSEC = 16;
 // The eyes stand this far above a player's origin.
 const float EYE_HEIGHT = 64.0f;
+// The class of the entity "testmodel" places; never part of the map.
+const char *const GAME_TEST_MODEL_CLASS = "func_testmodel";
 
 // An entity of the map: its class and spawn arguments; a light shows its render light.
 struct zxGameEntity {
@@ -28,6 +31,9 @@ struct zxGameEntity {
 	zxDict spawnArgs;
 	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
 	int lightDef = -1;                         // the render world's handle of a light's light
+	// [SECTION] Entities that show their model (emitters, the test model)
+	zxMat3 axis = mat3_identity;
+	int modelDef = -1; // the render world's handle of the entity's model
 };
 
 struct zxGamePlayer {
@@ -106,7 +112,8 @@ public:
 	zxMapFile *Map() const { return map; }
 	const char *MapName() const { return mapName.c_str(); }
 	zxList<zxGameEntity *> &Selection() { return selection; }
-	// A figure's test entity of these spawn arguments, added to the running world.
+	// A test entity of these spawn arguments (a figure's, the test model), added to the running
+	// world.
 	zxGameEntity *AddFigureEntity(const zxDict &args);
 
 	// [SECTION] Speakers placed and removed by the sound editor
@@ -119,9 +126,15 @@ public:
 	// The entity of that class nearest the client's view ray, as LightInView picks lights.
 	zxGameEntity *EntityInView(int clientNum, const char *classname) const;
 
+	// [SECTION] Emitters and the test model
+	// Classes whose entities show their "model" in the render world.
+	static bool ShowsModel(const zxStr &classname);
+
 	static constexpr float PICK_RADIUS = 24.0f;
 
 private:
+	// The render entity of a ShowsModel entity's model; none while the model is missing.
+	void UpdateModel(zxGameEntity &ent);
 	void MovePlayer(zxGamePlayer &player, const usercmd_t &cmd);
 	// Moves along the velocity for one frame, sliding along what it hits.
 	void SlideMove(zxGamePlayer &player);

@@ -20,7 +20,7 @@
 #include "tests/support/TestHost.h"
 #include "tests/window/ImGuiTestSupport.h"
 #include "tools/edit_stub.h"
-#include "tools/imgui/EditorStandIns.h"
+#include "tools/imgui/particleeditor/ParticleEditor.h"
 #include "tools/imgui/afeditor/AfEditor.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/declbrowser/DeclBrowser.h"
@@ -68,10 +68,8 @@ void CloseAll() {
 	if (SoundEditor::Instance().IsShown()) {
 		SoundEditor::Instance().Exit();
 	}
-	for (StandInEditor *e : std::vector<StandInEditor *>{ &ParticleEditor::Instance() }) {
-		if (e->IsShown()) {
-			e->Exit();
-		}
+	if (ParticleEditor::Instance().IsShown()) {
+		ParticleEditor::Instance().Exit();
 	}
 	if (AfEditor::Instance().IsShown()) {
 		AfEditor::Instance().Exit();

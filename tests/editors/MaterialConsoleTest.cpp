@@ -14,7 +14,6 @@
 #include "framework/FileSystemLocal.h"
 #include "libs/texteditor/TextEditor.h"
 #include "tests/editors/support/MaterialFrameFixture.h"
-#include "tools/imgui/EditorStandIns.h"
 #include "tools/imgui/afeditor/AfEditor.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/materialeditor/ConsoleView.h"

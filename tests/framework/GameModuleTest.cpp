@@ -109,8 +109,9 @@ TEST_F(GameModuleTest, OurModuleDeclaresItsVariablesAndTakesBackItsCompletions) 
 	ASSERT_NE(mode, nullptr);
 	EXPECT_EQ(mode->GetFlags() & (CVAR_GAME | CVAR_INTEGER | CVAR_ARCHIVE), CVAR_GAME | CVAR_INTEGER);
 	EXPECT_EQ(mode->GetInteger(), 0);
+	// Up to 4, the particle editor's emitters.
 	cvarSystem->SetCVarInteger("g_editEntityMode", 7);
-	EXPECT_EQ(mode->GetInteger(), 3);
+	EXPECT_EQ(mode->GetInteger(), 4);
 
 	// Neutral answers of a game without rules.
 	EXPECT_EQ(game->HandleESC(nullptr), ESC_MAIN);
