@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/FileSystem.h"
-#include "tests/support/TestFileSystem.h"
-#include "tests/support/TestHost.h"
+#include "tests/tools/roq/RoqTestSupport.h"
 #include "tools/compilers/roqvq/RoQParam.h"
 #include "zxlib/Lib.h"
 
 namespace {
 
-class RoqParam : public ::testing::Test {
+class RoqParam : public roqtest::RoqFixture {
 protected:
-	void SetUp() override {
-		fileSystem = &fs;
-		zxLib::fileSystem = &fs;
-		TestCommon().Reset();
-	}
-	void TearDown() override {
-		fileSystem = &TestFileSystem();
-		zxLib::fileSystem = &TestFileSystem();
-	}
 	// Reads the text as "test.par" and returns every frame's input name in order.
 	std::vector<std::string> Frames(const std::string &text) {
 		fs.AddFile("test.par", text);
@@ -36,7 +25,6 @@ protected:
 		}
 		return names;
 	}
-	zxTestFileSystem fs;
 	roqParam param;
 };
 
