@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/FileSystem.h"
+#include "renderer/Cinematic.h"
+#include "renderer/RenderLocal.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/Lib.h"
@@ -89,8 +93,35 @@ inline int Word(const std::vector<uint8_t> &body, size_t at) {
 	return body[at] | body[at + 1] << 8;
 }
 
+// Every frame our cinematic decoder shows for the file, as R, G, B, 0 pixels.
+inline std::vector<std::string> Decode(const char *path, int *width = nullptr, int *height = nullptr) {
+	std::vector<std::string> frames;
+	std::unique_ptr<zxCinematic> cin(zxCinematic::Alloc());
+	if (!cin->InitFromFile(path, false)) {
+		ADD_FAILURE() << path << " does not open as a RoQ stream";
+		return frames;
+	}
+	backEnd.viewDef = nullptr;
+	cin->ResetTime(0);
+	const int start = 1000;
+	cin->ImageForTime(start);
+	for (int k = 1; k <= 1000; k++) {
+		const cinData_t d = cin->ImageForTime(start + static_cast<int>(std::ceil(k * 1000.0 / 30.0)));
+		if (d.image == nullptr || d.status == FMV_IDLE) {
+			break;
+		}
+		if (width != nullptr) {
+			*width = d.imageWidth;
+			*height = d.imageHeight;
+		}
+		frames.emplace_back(reinterpret_cast<const char *>(d.image), static_cast<size_t>(d.imageWidth) * d.imageHeight * 4);
+	}
+	return frames;
+}
+
 class RoqFixture : public ::testing::Test {
 protected:
+	static void SetUpTestSuite() { zxCinematic::InitCinematic(); }
 	void SetUp() override {
 		fileSystem = &fs;
 		zxLib::fileSystem = &fs;

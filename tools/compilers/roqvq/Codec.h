@@ -46,7 +46,7 @@ public:
 	int MotMeanY() const { return dyMean; }
 
 	// Converts a 2x2 vector of four R, G, B pixels to its six codebook bytes.
-	static void RGBToYUV(const unsigned char *rgb, unsigned char *entry);
+	static void RGBToYUV(const double *rgb, unsigned char *entry);
 	// Decodes a 2x2 entry's six bytes to four R, G, B pixels.
 	static void YUVToRGB(const unsigned char *entry, double *rgb);
 
@@ -61,6 +61,8 @@ public:
 	const NSBitmapImageRep *PreviousImage(int i) const { return previousImage[i]; }
 
 private:
+	// Every 8x8 cel unsplit, measured as unchanged and as a motion copy.
+	void FirstEvaluation();
 	void DrawPattern(const double *entry, int size, int x, int y, int scale, NSBitmapImageRep *target, bool *changed);
 
 	NSBitmapImageRep *image;

@@ -39,8 +39,9 @@ NSBitmapImageRep::NSBitmapImageRep(int wide, int high)
 
 // [SECTION] The encoder
 
+// Until a parameter file is read the settings are its defaults.
 roq::roq()
-	: encoder(nullptr), paramFile(nullptr), RoQFile(nullptr), image(nullptr), numQuadCels(0), quietMode(false),
+	: encoder(nullptr), paramFile(new roqParam), RoQFile(nullptr), image(nullptr), numQuadCels(0), quietMode(false),
 	  lastFrame(false), numberOfFrames(0), previousSize(0), dataStuff(false) {
 	memset(codes, 0, sizeof(codes));
 }
@@ -81,7 +82,9 @@ int roq::NormalFrameSize() const {
 }
 
 void roq::EncodeStream(const char *paramInputFile) {
+	delete encoder;
 	encoder = new codec;
+	delete paramFile;
 	paramFile = new roqParam;
 	paramFile->InitFromFile(paramInputFile);
 	if (paramFile->NumberOfFrames() == 0) {

@@ -91,6 +91,7 @@ public:
 	int FirstFrameSize() const;
 	int NormalFrameSize() const;
 	bool MakingVideo() const { return true; }
+	codec *Encoder() { return encoder; }
 
 private:
 	codec *encoder;
