@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,128 @@ TEST_F(RoqCodec, DecodedFramesFollowTheSource) {
 	}
 	EXPECT_NE(TestCommon().printed.find("sparseEncode: rmse of frame 5 is "), std::string::npos);
 	EXPECT_NE(TestCommon().printed.find("total encoding time: "), std::string::npos);
+}
+
+// The budget a frame was meant to meet and the size it came to, from the printed lines.
+struct frameSizes_t {
+	std::vector<int> budgets, sizes;
+};
+
+frameSizes_t FrameSizes(const std::string &printed) {
+	frameSizes_t out;
+	for (size_t at = printed.find("sparseEncode: rmse of frame "); at != std::string::npos;
+		 at = printed.find("sparseEncode: rmse of frame ", at + 1)) {
+		const size_t size = printed.find("size is ", at);
+		out.sizes.push_back(std::stoi(printed.substr(size + 8)));
+	}
+	// Each frame prints its budget twice, before and after its second evaluation.
+	bool second = false;
+	for (size_t at = printed.find("(meant to be "); at != std::string::npos; at = printed.find("(meant to be ", at + 1)) {
+		if (!second) {
+			out.budgets.push_back(std::stoi(printed.substr(at + 13)));
+		}
+		second = !second;
+	}
+	return out;
+}
+
+TEST_F(RoqCodec, BudgetsFollowTheBalance) {
+	struct {
+		const char *settings;
+		int frames;
+		int first, normal; // what the balance grows by: the first frame's size, later ones'
+		std::function<int(int extra)> secondBudget;
+	} cases[] = {
+		{ "", 3, 57344, 20000, [](int extra) { return std::min(20000 + extra, 40000); } },
+		// A sound track holds later frames to 6000 bytes.
+		{ "has_sound normalframesize 8000", 3, 57344, 8000, [](int extra) { return std::min(6000 + extra, 16000); } },
+		{ "has_sound normalframesize 5000", 3, 57344, 5000, [](int extra) { return std::min(5000 + extra, 10000); } },
+		// Two frames or fewer: the large budget, still held to twice the normal size.
+		{ "normalframesize 30000", 2, 57344, 30000, [](int extra) { return std::min(57344 + extra, 60000); } },
+	};
+	for (const auto &c : cases) {
+		fs.Clear();
+		TestCommon().Reset();
+		std::vector<std::string> names;
+		for (int f = 0; f < c.frames; f++) {
+			names.push_back("f" + std::to_string(f) + ".tga");
+			AddScene(names.back(), f);
+		}
+		Encode(names, c.settings);
+		const frameSizes_t sizes = FrameSizes(TestCommon().printed);
+		ASSERT_EQ(sizes.sizes.size(), static_cast<size_t>(c.frames)) << c.settings;
+		const int first = c.frames > 2 ? c.first : 57344;
+		EXPECT_EQ(sizes.budgets[0], first) << c.settings;
+		// The balance grows by what the frame was allowed minus what it took: 15000 taken of
+		// 20000 leaves 5000, a fiftieth of it more for the next frame.
+		const int slop = c.first - sizes.sizes[0];
+		EXPECT_EQ(sizes.budgets[1], std::min(c.secondBudget(slop / 50), 64000)) << c.settings;
+		const int slop2 = slop + c.normal - sizes.sizes[1];
+		EXPECT_NE(TestCommon().printed.find("slop = " + std::to_string(slop2) + " \n"), std::string::npos)
+			<< c.settings;
+	}
+}
+
+TEST_F(RoqCodec, CodebooksAreCachedBesideTheImages) {
+	AddScene("a.tga", 0);
+	AddScene("b.tga", 3);
+	Encode({ "a.tga", "b.tga" });
+	EXPECT_NE(TestCommon().printed.find("segment: making a.tga.cb\n"), std::string::npos);
+	EXPECT_NE(TestCommon().printed.find("made up 2560 entries\nfinished write\n"), std::string::npos);
+	const std::string cached = fs.DiskFile("a.tga.cb");
+	ASSERT_EQ(cached.size(), 2560u);
+	const std::string first = fs.DiskFile("videos/out.roq");
+
+	// A second run trains nothing and writes the same file.
+	TestCommon().Reset();
+	Encode({ "a.tga", "b.tga" });
+	EXPECT_NE(TestCommon().printed.find("trying a.tga.cb\n"), std::string::npos);
+	EXPECT_EQ(TestCommon().printed.find("segment: making"), std::string::npos);
+	EXPECT_EQ(fs.DiskFile("videos/out.roq"), first);
+
+	// A short cache file is made again.
+	fs.AddDiskFile("a.tga.cb", cached.substr(0, 2559));
+	TestCommon().Reset();
+	Encode({ "a.tga", "b.tga" });
+	EXPECT_NE(TestCommon().printed.find("trying a.tga.cb\nfailed....\nsegment: making a.tga.cb\n"), std::string::npos);
+	EXPECT_EQ(fs.DiskFile("a.tga.cb"), cached);
+}
+
+// A picture four times as wide as high doubles horizontal motion; a copy from past the edge
+// is held inside the picture.
+TEST_F(RoqCodec, DoubledMotionStaysInsideThePicture) {
+	roq encoder;
+	theRoQ = &encoder;
+	fs.AddFile("wide.tga", Tga(64, 16, [](int x, int y) { return static_cast<uint32_t>(x * 4) << 16 | (y * 16) << 8; }));
+	encoder.LoadAndDisplayImage("wide.tga");
+	encoder.InitRoQFile("out.roq");
+	codec vq;
+	vq.SparseEncode();
+	quadcel *cels = vq.Cels();
+	for (int i = 0; i < vq.NumQuadCels(); i++) {
+		if (cels[i].size == 8) {
+			cels[i].status = MOT;
+		} else if (cels[i].size == 4) {
+			cels[i].size = 0;
+		}
+	}
+	// The bottom-right 8x8 cel copies from 16 pixels to its right, the bottom-left from 14 to
+	// its left.
+	quadcel &right = cels[3 * 21 + 1 + 3 * 5];
+	quadcel &left = cels[0 * 21 + 1 + 2 * 5];
+	ASSERT_EQ(right.xat, 56);
+	ASSERT_EQ(right.yat, 8);
+	ASSERT_EQ(left.xat, 0);
+	right.status = left.status = FCC;
+	right.domain = static_cast<uint16_t>((128 - 8) << 8 | 128);
+	left.domain = static_cast<uint16_t>((128 + 7) << 8 | 128);
+	vq.MakePreviousImage(cels);
+	const NSBitmapImageRep *drawn = vq.PreviousImage(vq.WhichFrame() % 2);
+	const NSBitmapImageRep *source = vq.PreviousImage((vq.WhichFrame() + 1) % 2);
+	for (int y = 8; y < 16; y++) {
+		EXPECT_EQ(memcmp(drawn->bitmapData() + (y * 64 + 56) * 4, source->bitmapData() + (y * 64 + 56) * 4, 32), 0);
+		EXPECT_EQ(memcmp(drawn->bitmapData() + (y * 64) * 4, source->bitmapData() + (y * 64) * 4, 32), 0);
+	}
 }
 
 } // namespace
