@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/renderer/ImageTestSupport.h"
 #include "tests/tools/roq/RoqTestSupport.h"
 #include "tools/compilers/roqvq/Codec.h"
 #include "tools/compilers/roqvq/QuadDefs.h"
@@ -264,6 +266,36 @@ TEST_F(RoqCodec, DecodedFramesFollowTheSource) {
 	}
 	EXPECT_NE(TestCommon().printed.find("sparseEncode: rmse of frame 5 is "), std::string::npos);
 	EXPECT_NE(TestCommon().printed.find("total encoding time: "), std::string::npos);
+
+	// ffmpeg decodes the same pictures: its Y, U, V planes through the format's colour tables.
+	if (RunCommand("command -v ffmpeg").empty()) {
+		GTEST_SKIP() << "no ffmpeg";
+	}
+	const std::string planes = RunCommand("ffmpeg -nostdin -loglevel quiet -i " + fs.Folder() +
+										  "/videos/out.roq -f rawvideo -pix_fmt yuvj444p -");
+	std::istringstream lines(RunCommand("python3 " NORV_SOURCE_ROOT "tests/renderer/roq_clips.py tables"));
+	std::vector<int> t[5];
+	for (auto &table : t) {
+		table.resize(256);
+		for (int &v : table) {
+			lines >> v;
+		}
+	}
+	const auto clamp = [](int s) { return static_cast<char>(std::min(255, std::max(0, s >> 6))); };
+	const size_t plane = 64 * 48;
+	ASSERT_EQ(planes.size(), frames.size() * plane * 3);
+	for (size_t f = 0; f < frames.size(); f++) {
+		std::string mapped;
+		for (size_t i = 0; i < plane; i++) {
+			const uint8_t y = planes[f * plane * 3 + i], u = planes[f * plane * 3 + plane + i],
+						  v = planes[f * plane * 3 + 2 * plane + i];
+			mapped += clamp(t[0][y] + t[4][v]);
+			mapped += clamp(t[0][y] + t[2][u] + t[3][v]);
+			mapped += clamp(t[0][y] + t[1][u]);
+			mapped += '\0';
+		}
+		EXPECT_TRUE(mapped == frames[f]) << "frame " << f;
+	}
 }
 
 // The budget a frame was meant to meet and the size it came to, from the printed lines.
