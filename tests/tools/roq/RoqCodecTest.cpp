@@ -383,6 +383,18 @@ TEST_F(RoqCodec, CodebooksAreCachedBesideTheImages) {
 	EXPECT_EQ(fs.DiskFile("a.tga.cb"), cached);
 }
 
+// The pictures kept for motion are the first frame's size: a frame of another size ends the
+// command before it is drawn past them.
+TEST_F(RoqCodec, FramesKeepTheFirstSize) {
+	AddScene("a.tga", 0);
+	AddScene("big.tga", 1, 80, 64);
+	EXPECT_THROW(Encode({ "a.tga", "big.tga" }), zxException);
+	ASSERT_EQ(TestCommon().errors.size(), 1u);
+	EXPECT_EQ(TestCommon().errors[0], "roqvq: image big.tga is 80x64, the first frame was 64x48\n");
+	EXPECT_EQ(fs.DiskFile("videos/out.roq"), "");
+	EXPECT_EQ(fs.DiskFile("videos/out.roq.temp"), "");
+}
+
 // A picture four times as wide as high doubles horizontal motion; a copy from past the edge
 // is held inside the picture.
 TEST_F(RoqCodec, DoubledMotionStaysInsideThePicture) {

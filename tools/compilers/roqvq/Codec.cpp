@@ -572,6 +572,11 @@ void codec::Segment(int *alist, float *flist, int numElements, float rmse) {
 
 void codec::VQ(int numEntries, int dimension, const unsigned char *vectors, const float *snr, double **codebook,
 			   bool optimize) {
+	ReduceVectors(numEntries, dimension, vectors, snr, codebook, optimize, optimize);
+}
+
+void codec::ReduceVectors(int numEntries, int dimension, const unsigned char *vectors, const float *snr,
+						  double **codebook, bool windowed, bool reuseCandidates) {
 	if (numEntries <= CODEBOOK_ROWS) {
 		for (int i = 0; i < numEntries; i++) {
 			for (int d = 0; d < dimension; d++) {
@@ -620,7 +625,7 @@ void codec::VQ(int numEntries, int dimension, const unsigned char *vectors, cons
 	const auto pass = [&]() {
 		candidates.clear();
 		int window = numEntries;
-		if (optimize) {
+		if (windowed) {
 			window = numActive >= 8193 ? 32 : numActive >= 4097 ? 64 : numActive >= 2049 ? 128
 				   : numActive >= 1025 ? 256 : numActive >= 513 ? 512 : numEntries;
 		}
@@ -649,7 +654,7 @@ void codec::VQ(int numEntries, int dimension, const unsigned char *vectors, cons
 
 	while (numActive > CODEBOOK_ROWS) {
 		candidate_t chosen = { 1e300, -1, -1 };
-		if (optimize) {
+		if (reuseCandidates) {
 			for (const candidate_t &c : candidates) {
 				if (active[c.j] && active[c.i] && c.cost < chosen.cost) {
 					chosen = c;

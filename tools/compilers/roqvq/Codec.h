@@ -40,6 +40,11 @@ public:
 	void Segment(int *alist, float *flist, int numElements, float rmse);
 	void VQ(int numEntries, int dimension, const unsigned char *vectors, const float *snr, double **codebook,
 			bool optimize);
+	// VQ with its two savings chosen apart: partners limited to a window that shrinks as the
+	// count grows, and merges taken from the last pass's candidates while they hold. VQ
+	// uses both or neither; the benchmark compares the window with every pair.
+	void ReduceVectors(int numEntries, int dimension, const unsigned char *vectors, const float *snr,
+					   double **codebook, bool windowed, bool reuseCandidates);
 	static void Sort(float *list, int *intIndex, int numElements);
 	void MakePreviousImage(quadcel *pquad);
 	int MotMeanX() const { return dxMean; }

@@ -42,7 +42,8 @@ NSBitmapImageRep::NSBitmapImageRep(int wide, int high)
 // Until a parameter file is read the settings are its defaults.
 roq::roq()
 	: encoder(nullptr), paramFile(new roqParam), RoQFile(nullptr), image(nullptr), numQuadCels(0), quietMode(false),
-	  lastFrame(false), numberOfFrames(0), previousSize(0), dataStuff(false) {
+	  lastFrame(false), numberOfFrames(0), previousSize(0), dataStuff(false),
+	  firstWidth(0), firstHeight(0) {
 	memset(codes, 0, sizeof(codes));
 }
 
@@ -130,6 +131,15 @@ void roq::LoadAndDisplayImage(const char *fileName) {
 	delete image;
 	image = nullptr;
 	image = new NSBitmapImageRep(fileName);
+	// The quantiser keeps the first frame's pictures: a frame of another size would be drawn
+	// past them.
+	if (firstWidth == 0) {
+		firstWidth = image->pixelsWide();
+		firstHeight = image->pixelsHigh();
+	} else if (image->pixelsWide() != firstWidth || image->pixelsHigh() != firstHeight) {
+		common->Error("roqvq: image %s is %dx%d, the first frame was %dx%d\n", fileName, image->pixelsWide(),
+					  image->pixelsHigh(), firstWidth, firstHeight);
+	}
 	currentFile = fileName;
 	common->Printf("loadAndDisplayImage: %s\n", fileName);
 	if (!quietMode) {

@@ -108,6 +108,7 @@ private:
 	unsigned char codes[4096];
 	bool dataStuff;
 	zxStr tempOutfile; // written here, renamed to roqOutfile at close
+	int firstWidth, firstHeight; // every frame has the first one's size
 };
 
 // The running encoder, which the quantiser reads its settings from; null between commands.
