@@ -41,6 +41,7 @@
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
+#include "tools/compilers/roqvq/RoQCompiler.h"
 #include "zxlib/Dict.h"
 #include "zxlib/Heap.h"
 #include "zxlib/Lib.h"
@@ -1395,6 +1396,14 @@ static void Com_Dmap_f(const zxCmdArgs &args) {
 	mapCompiler->Dmap_f(args);
 }
 
+static void Com_RoQFileEncode_f(const zxCmdArgs &args) {
+	if (roqCompiler == nullptr) {
+		common->Printf("roq: this program has no RoQ encoder\n");
+		return;
+	}
+	roqCompiler->RoQFileEncode_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1527,7 +1536,7 @@ void zxCommonLocal::InitCommands() {
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("runReach", Com_RunReach_f, T, "calculates reachability for an AAS file",
 						  zxCmdSystem::ArgCompletion_MapName);
-	cmdSystem->AddCommand("roq", RoQFileEncode_f, T, "encodes a roq file");
+	cmdSystem->AddCommand("roq", Com_RoQFileEncode_f, T, "encodes a roq file");
 	cmdSystem->AddCommand("MatbuildDir", MatBuildDir_f, T, "builds interaction materials for a given directory.",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("editLights", Com_EditLights_f, T, "launches the in-game Light Editor");

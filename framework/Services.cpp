@@ -28,6 +28,7 @@
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
+#include "tools/compilers/roqvq/RoQCompiler.h"
 #include "tools/imgui/EditorTools.h"
 
 // Platform (Sys_InstallServices).
@@ -64,6 +65,9 @@ zxCollisionModelManager *collisionModelManager = nullptr;
 
 // Map compiler (Dmap_InstallServices).
 zxMapCompiler *mapCompiler = nullptr;
+
+// RoQ encoder (RoQ_InstallServices).
+zxRoQCompiler *roqCompiler = nullptr;
 
 // Navigation files (AAS_InstallServices).
 zxAASFileManager *AASFileManager = nullptr;

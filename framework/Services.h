@@ -12,6 +12,7 @@
 //   GUI_InstallServices()        gui/UserInterface.h
 //   CM_InstallServices()         cm/CollisionModel.h
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
+//   RoQ_InstallServices()        tools/compilers/roqvq/RoQCompiler.h
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 //   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)

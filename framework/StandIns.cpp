@@ -113,10 +113,6 @@ void RenderBumpFlat_f(const zxCmdArgs &args) {
 	RecordCommand("RenderBumpFlat_f", args);
 }
 
-void RoQFileEncode_f(const zxCmdArgs &args) {
-	RecordCommand("RoQFileEncode_f", args);
-}
-
 void MatBuildDir_f(const zxCmdArgs &args) {
 	RecordCommand("MatBuildDir_f", args);
 }

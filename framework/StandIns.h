@@ -88,12 +88,11 @@ void StandInCalls_Clear();
 void StandInCalls_Record(const char *line);
 
 // [SECTION] Offline compiler commands
-// Replaced by the bump-map baker, the RoQ encoder and the material builder; each sets
-// com_editorCMDActive while it runs.
+// Replaced by the bump-map baker and the material builder; each sets com_editorCMDActive
+// while it runs.
 
 void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
-void RoQFileEncode_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
 
 #endif

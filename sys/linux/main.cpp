@@ -18,6 +18,7 @@
 #include "sys/posix/Posix.h"
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
+#include "tools/compilers/roqvq/RoQCompiler.h"
 #include "tools/imgui/EditorTools.h"
 
 int main(int argc, char **argv) {
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
 	GUI_InstallServices();
 	CM_InstallServices();
 	Dmap_InstallServices();
+	RoQ_InstallServices();
 	S_InstallServices();
 	AAS_InstallServices();
 	AASCompiler_InstallServices();

@@ -26,6 +26,7 @@
 #include "tests/support/NullCmdSystem.h"
 #include "tests/support/NullGame.h"
 #include "tests/support/ScratchFileSystem.h"
+#include "tools/compilers/roqvq/RoQCompiler.h"
 #include "zxlib/Dict.h"
 
 namespace {
@@ -287,6 +288,14 @@ TEST_F(EngineCommandsTest, BuildCommandsCacheTheGamesMediaThenFinishTheImageList
 										   "y\n@echo Finished compressing 2 of 2.  100.0 percent done.\n");
 }
 
+// The RoQ encoder as the command reaches it: its call recorded like the stand-ins'.
+class zxRoQCompilerDouble : public zxRoQCompiler {
+public:
+	void RoQFileEncode_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("RoQFileEncode_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -313,6 +322,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 		{ "serverbrowser", {}, -1 },
 	};
 	aasCompiler = &aasCompilerDouble;
+	zxRoQCompilerDouble roqDouble;
+	roqCompiler = &roqDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -332,6 +343,7 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	}
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
+	roqCompiler = nullptr;
 }
 
 TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {
