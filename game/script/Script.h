@@ -44,7 +44,8 @@
 // the running one (0). The replies, in zxBitMsg fields:
 //   script list:       short count; per loaded file its name (string)
 //   call-stack frame:  function name (string), file (string), line (int)
-//   interpreter info:  short frame count; the frames from the running one down
+//   interpreter info:  short frame count; the frames from the running one down (the
+//                      outermost left out when the reply would overflow)
 //   thread info:       name (string), number (int), byte of flags: 1 the interpreter's
 //                      thread, 2 waiting, 4 ended, 8 done with the frame
 // Empty strings and zeros stand for what is no longer there.
@@ -191,7 +192,8 @@ public:
 };
 
 // A program's threads over its globals, guarded by one lock: the debugger reads the scripts
-// from its own thread while they run. Every public operation takes the lock itself; the
+// from its own thread while they run. Usable without the game module: Load, StartThread,
+// then RunThread or RunFrame. Every public operation takes the lock itself; the
 // lock is never held while calling out (prints, warnings, the debugger's check).
 class zxScriptRuntime {
 public:
