@@ -116,10 +116,33 @@ public:
 	const function_t *FindFunction(const char *name) const;
 
 	// [SECTION] The compiled form, for the interpreter
-	enum op_t : unsigned char { OP_SET, OP_CALL, OP_JUMP_FALSE, OP_JUMP, OP_RETURN, OP_PRINT, OP_WAIT, OP_THREAD };
+	enum op_t : unsigned char {
+		OP_SET,
+		OP_CALL,
+		OP_JUMP_FALSE,
+		OP_JUMP,
+		OP_RETURN,
+		OP_PRINT,
+		OP_WAIT,
+		OP_THREAD
+	};
 	enum code_t : unsigned char {
-		C_CONST, C_LOCAL, C_GLOBAL, C_NEG, C_NOT, C_ADD, C_SUB, C_MUL, C_DIV, C_MOD,
-		C_LT, C_LE, C_GT, C_GE, C_EQ, C_NE
+		C_CONST,
+		C_LOCAL,
+		C_GLOBAL,
+		C_NEG,
+		C_NOT,
+		C_ADD,
+		C_SUB,
+		C_MUL,
+		C_DIV,
+		C_MOD,
+		C_LT,
+		C_LE,
+		C_GT,
+		C_GE,
+		C_EQ,
+		C_NE
 	};
 	struct code {
 		code_t op;
@@ -180,7 +203,11 @@ public:
 
 class zxThread {
 public:
-	enum state_t { RUNNING, WAITING, ENDED };
+	enum state_t {
+		RUNNING,
+		WAITING,
+		ENDED
+	};
 
 	std::string name;
 	int num = 0;

@@ -49,7 +49,12 @@ const function_t *zxProgram::FindFunction(const char *name) const {
 
 namespace {
 
-enum tokenType_t { T_NAME, T_NUMBER, T_STRING, T_PUNCT };
+enum tokenType_t {
+	T_NAME,
+	T_NUMBER,
+	T_STRING,
+	T_PUNCT
+};
 
 struct token_t {
 	tokenType_t type;
@@ -181,7 +186,12 @@ public:
 	bool Parse(const char *text, int length);
 
 private:
-	enum blockType_t { B_FUNCTION, B_IF, B_ELSE, B_WHILE };
+	enum blockType_t {
+		B_FUNCTION,
+		B_IF,
+		B_ELSE,
+		B_WHILE
+	};
 	struct block_t {
 		blockType_t type;
 		int line;
@@ -578,8 +588,14 @@ bool zxScriptParser::Comparison(int depth) {
 	static const struct {
 		const char *text;
 		zxProgram::code_t op;
-	} OPS[] = { { "<", zxProgram::C_LT }, { "<=", zxProgram::C_LE }, { ">", zxProgram::C_GT },
-				{ ">=", zxProgram::C_GE }, { "==", zxProgram::C_EQ }, { "!=", zxProgram::C_NE } };
+	} OPS[] = {
+		{ "<", zxProgram::C_LT },
+		{ "<=", zxProgram::C_LE },
+		{ ">", zxProgram::C_GT },
+		{ ">=", zxProgram::C_GE },
+		{ "==", zxProgram::C_EQ },
+		{ "!=", zxProgram::C_NE },
+	};
 	for (const auto &o : OPS) {
 		if (pos < limit && IsPunct((*toks)[pos], o.text)) {
 			pos++;
@@ -621,7 +637,10 @@ bool zxScriptParser::Product(int depth) {
 	}
 	while (pos < limit && (IsPunct((*toks)[pos], "*") || IsPunct((*toks)[pos], "/") || IsPunct((*toks)[pos], "%"))) {
 		const std::string &t = (*toks)[pos].text;
-		const zxProgram::code_t op = t == "*" ? zxProgram::C_MUL : t == "/" ? zxProgram::C_DIV : zxProgram::C_MOD;
+		zxProgram::code_t op = zxProgram::C_MOD;
+		if (t != "%") {
+			op = t == "*" ? zxProgram::C_MUL : zxProgram::C_DIV;
+		}
 		pos++;
 		if (!Unary(depth)) {
 			return false;
