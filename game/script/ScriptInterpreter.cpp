@@ -524,7 +524,7 @@ void zxScriptRuntime::MSG_WriteThreadInfo(zxBitMsg *msg, const zxThread *thread,
 	const zxThread *t = Live(thread);
 	const std::string name = t != nullptr ? t->name : "";
 	// A record that would not fit the reply is left out rather than overflow it.
-	if (msg == nullptr || msg->GetRemainingSpace() < static_cast<int>(name.size()) + 7) {
+	if (msg == nullptr || msg->GetRemainingSpace() < static_cast<int>(name.size()) + 6) {
 		return;
 	}
 	int flags = 0;

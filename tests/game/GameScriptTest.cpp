@@ -717,4 +717,27 @@ TEST_F(GameScript, ADeepStackFillsTheReplyWithoutOverflowingIt) {
 	EXPECT_TRUE(host.warnings.empty());
 }
 
+TEST_F(GameScript, RecordsThatWouldNotFitAreLeftOutOfAFullReply) {
+	ASSERT_TRUE(Load("function main()\n\twait 1\nend\n")) << error;
+	const zxThread *main = runtime.StartThread("main");
+	runtime.RunFrame(0);
+	// Room left for less than a thread's record ("main", number, flags: 10 bytes), then for
+	// less than the script list's name.
+	const struct {
+		int room;
+		int written;
+	} threads[] = { { 9, 0 }, { 10, 10 } };
+	for (const auto &t : threads) {
+		reply_t reply;
+		reply.msg.Init(reply.buffer, t.room);
+		runtime.MSG_WriteThreadInfo(&reply.msg, main, nullptr);
+		EXPECT_EQ(reply.msg.GetSize(), t.written) << t.room;
+	}
+	reply_t list;
+	list.msg.Init(list.buffer, 8);
+	runtime.MSG_WriteScriptList(&list.msg);
+	EXPECT_EQ(list.msg.ReadShort(), 0);
+	EXPECT_EQ(list.msg.GetRemainingReadBits(), 0);
+}
+
 } // namespace
