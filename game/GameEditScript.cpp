@@ -27,7 +27,7 @@ int zxGameEditLocal::GetLineNumberForStatement(zxProgram *program, int index) {
 }
 
 bool zxGameEditLocal::CheckForBreakPointHit(const zxInterpreter *interpreter, const function_t *function1,
-										  const function_t *function2, int depth) {
+											const function_t *function2, int depth) {
 	zxScriptRuntime *scripts = Game_Scripts();
 	return scripts != nullptr ? scripts->CheckForBreakPointHit(interpreter, function1, function2, depth) : false;
 }
@@ -38,7 +38,7 @@ bool zxGameEditLocal::ReturnedFromFunction(const zxProgram *program, const zxInt
 }
 
 bool zxGameEditLocal::GetRegisterValue(const zxInterpreter *interpreter, const char *name, zxStr &out,
-									  int scopeDepth) {
+									   int scopeDepth) {
 	zxScriptRuntime *scripts = Game_Scripts();
 	return scripts != nullptr ? scripts->GetRegisterValue(interpreter, name, out, scopeDepth) : false;
 }
@@ -101,7 +101,7 @@ void zxGameEditLocal::MSG_WriteThreadInfo(zxBitMsg *msg, const zxThread *thread,
 }
 
 void zxGameEditLocal::MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *stack, const zxProgram *program,
-										   int instructionPointer) {
+											 int instructionPointer) {
 	zxScriptRuntime *scripts = Game_Scripts();
 	if (scripts != nullptr) {
 		scripts->MSG_WriteCallstackFunc(msg, stack, program, instructionPointer);
@@ -109,7 +109,7 @@ void zxGameEditLocal::MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *sta
 }
 
 void zxGameEditLocal::MSG_WriteInterpreterInfo(zxBitMsg *msg, const zxInterpreter *interpreter, const zxProgram *program,
-											 int instructionPointer) {
+											   int instructionPointer) {
 	zxScriptRuntime *scripts = Game_Scripts();
 	if (scripts != nullptr) {
 		scripts->MSG_WriteInterpreterInfo(msg, interpreter, program, instructionPointer);

@@ -322,6 +322,9 @@ bool zxGameLocal::InitFromSaveGame(const char *mapName, zxRenderWorld *renderWor
 								   zxFile *saveGameFile, int activeEditors) {
 	world.Load(mapName, renderWorld);
 	LoadAASFiles(mapName);
+	// A saved game holds no script state: the restored map runs none rather than restart its
+	// main over the saved world.
+	scripts.Clear();
 	return world.Restore(saveGameFile);
 }
 

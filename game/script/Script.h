@@ -44,7 +44,8 @@
 // the running one (0). The replies, in zxBitMsg fields:
 //   script list:       short count; per loaded file its name (string)
 //   call-stack frame:  function name (string), file (string), line (int)
-//   interpreter info:  short frame count; the frames from the running one down
+//   interpreter info:  short frame count; the frames from the running one down (the
+//                      outermost left out when the reply would overflow)
 //   thread info:       name (string), number (int), byte of flags: 1 the interpreter's
 //                      thread, 2 waiting, 4 ended, 8 done with the frame
 // Empty strings and zeros stand for what is no longer there.
@@ -115,10 +116,33 @@ public:
 	const function_t *FindFunction(const char *name) const;
 
 	// [SECTION] The compiled form, for the interpreter
-	enum op_t : unsigned char { OP_SET, OP_CALL, OP_JUMP_FALSE, OP_JUMP, OP_RETURN, OP_PRINT, OP_WAIT, OP_THREAD };
+	enum op_t : unsigned char {
+		OP_SET,
+		OP_CALL,
+		OP_JUMP_FALSE,
+		OP_JUMP,
+		OP_RETURN,
+		OP_PRINT,
+		OP_WAIT,
+		OP_THREAD
+	};
 	enum code_t : unsigned char {
-		C_CONST, C_LOCAL, C_GLOBAL, C_NEG, C_NOT, C_ADD, C_SUB, C_MUL, C_DIV, C_MOD,
-		C_LT, C_LE, C_GT, C_GE, C_EQ, C_NE
+		C_CONST,
+		C_LOCAL,
+		C_GLOBAL,
+		C_NEG,
+		C_NOT,
+		C_ADD,
+		C_SUB,
+		C_MUL,
+		C_DIV,
+		C_MOD,
+		C_LT,
+		C_LE,
+		C_GT,
+		C_GE,
+		C_EQ,
+		C_NE
 	};
 	struct code {
 		code_t op;
@@ -179,7 +203,11 @@ public:
 
 class zxThread {
 public:
-	enum state_t { RUNNING, WAITING, ENDED };
+	enum state_t {
+		RUNNING,
+		WAITING,
+		ENDED
+	};
 
 	std::string name;
 	int num = 0;
@@ -191,7 +219,8 @@ public:
 };
 
 // A program's threads over its globals, guarded by one lock: the debugger reads the scripts
-// from its own thread while they run. Every public operation takes the lock itself; the
+// from its own thread while they run. Usable without the game module: Load, StartThread,
+// then RunThread or RunFrame. Every public operation takes the lock itself; the
 // lock is never held while calling out (prints, warnings, the debugger's check).
 class zxScriptRuntime {
 public:

@@ -49,7 +49,12 @@ const function_t *zxProgram::FindFunction(const char *name) const {
 
 namespace {
 
-enum tokenType_t { T_NAME, T_NUMBER, T_STRING, T_PUNCT };
+enum tokenType_t {
+	T_NAME,
+	T_NUMBER,
+	T_STRING,
+	T_PUNCT
+};
 
 struct token_t {
 	tokenType_t type;
@@ -167,6 +172,10 @@ bool Tokenize(const char *s, const char *end, std::vector<token_t> &out, std::st
 	return true;
 }
 
+bool IsPunct(const token_t &t, const char *text) {
+	return t.type == T_PUNCT && t.text == text;
+}
+
 } // namespace
 
 // [SECTION] The parser
@@ -177,7 +186,12 @@ public:
 	bool Parse(const char *text, int length);
 
 private:
-	enum blockType_t { B_FUNCTION, B_IF, B_ELSE, B_WHILE };
+	enum blockType_t {
+		B_FUNCTION,
+		B_IF,
+		B_ELSE,
+		B_WHILE
+	};
 	struct block_t {
 		blockType_t type;
 		int line;
@@ -306,7 +320,7 @@ bool zxScriptParser::Line(const std::vector<token_t> &tokens) {
 			return Fail("'var' wants a name");
 		}
 		const std::string &name = tokens[1].text;
-		if (tokens.size() > 2 && (tokens[2].type != T_PUNCT || tokens[2].text != "=" || tokens.size() == 3)) {
+		if (tokens.size() > 2 && (!IsPunct(tokens[2], "=") || tokens.size() == 3)) {
 			return Fail("'var " + name + "' wants '= value' or nothing after it");
 		}
 		if (function == nullptr) {
@@ -409,10 +423,10 @@ bool zxScriptParser::Line(const std::vector<token_t> &tokens) {
 		return Call(tokens, 1, zxProgram::OP_THREAD, zxProgram::varRef());
 	}
 	if (first.type == T_NAME && !IsKeyword(word)) {
-		if (tokens.size() > 1 && tokens[1].type == T_PUNCT && tokens[1].text == "(") {
+		if (tokens.size() > 1 && IsPunct(tokens[1], "(")) {
 			return Call(tokens, 0, zxProgram::OP_CALL, zxProgram::varRef());
 		}
-		if (tokens.size() > 1 && tokens[1].type == T_PUNCT && tokens[1].text == "=") {
+		if (tokens.size() > 1 && IsPunct(tokens[1], "=")) {
 			zxProgram::varRef dest;
 			if (!Resolve(word, dest)) {
 				return Fail("unknown variable '" + word + "'");
@@ -430,8 +444,8 @@ bool zxScriptParser::FunctionHeader(const std::vector<token_t> &tokens) {
 	if (function != nullptr) {
 		return Fail("a function inside a function");
 	}
-	if (tokens.size() < 4 || tokens[1].type != T_NAME || IsKeyword(tokens[1].text) || tokens[2].text != "(" ||
-		tokens.back().text != ")") {
+	if (tokens.size() < 4 || tokens[1].type != T_NAME || IsKeyword(tokens[1].text) || !IsPunct(tokens[2], "(") ||
+		!IsPunct(tokens.back(), ")")) {
 		return Fail("'function' wants name(parameters)");
 	}
 	const std::string &name = tokens[1].text;
@@ -443,7 +457,8 @@ bool zxScriptParser::FunctionHeader(const std::vector<token_t> &tokens) {
 	f.line = line;
 	f.firstStatement = program.NumStatements();
 	const size_t last = tokens.size() - 1;
-	for (size_t i = 3; i < last; i++) {
+	// Names at every other token, ',' between.
+	for (size_t i = 3; i < last; i += 2) {
 		if (tokens[i].type != T_NAME || IsKeyword(tokens[i].text)) {
 			return Fail("'" + tokens[i].text + "' is no parameter name");
 		}
@@ -453,10 +468,9 @@ bool zxScriptParser::FunctionHeader(const std::vector<token_t> &tokens) {
 			}
 		}
 		f.locals.push_back(tokens[i].text);
-		if (i + 1 < last && (tokens[i + 1].type != T_PUNCT || tokens[i + 1].text != "," || i + 2 == last)) {
+		if (i + 1 < last && (!IsPunct(tokens[i + 1], ",") || i + 2 == last)) {
 			return Fail("parameters are separated by ','");
 		}
-		i++;
 	}
 	f.numParms = static_cast<int>(f.locals.size());
 	// Pointers into the list are taken once the whole file is in.
@@ -492,8 +506,7 @@ bool zxScriptParser::End() {
 }
 
 bool zxScriptParser::Assign(const std::vector<token_t> &tokens, size_t at, zxProgram::varRef dest) {
-	if (tokens[at].type == T_NAME && at + 1 < tokens.size() && tokens[at + 1].text == "(" &&
-		tokens[at + 1].type == T_PUNCT) {
+	if (tokens[at].type == T_NAME && at + 1 < tokens.size() && IsPunct(tokens[at + 1], "(")) {
 		return Call(tokens, at, zxProgram::OP_CALL, dest);
 	}
 	const int s = Emit(zxProgram::OP_SET);
@@ -509,8 +522,7 @@ bool zxScriptParser::Assign(const std::vector<token_t> &tokens, size_t at, zxPro
 bool zxScriptParser::Call(const std::vector<token_t> &tokens, size_t at, zxProgram::op_t op,
 						  zxProgram::varRef dest) {
 	const std::string &name = tokens[at].text;
-	if (IsKeyword(name) || at + 1 >= tokens.size() || tokens[at + 1].text != "(" || tokens.back().text != ")" ||
-		tokens.back().type != T_PUNCT) {
+	if (IsKeyword(name) || at + 1 >= tokens.size() || !IsPunct(tokens[at + 1], "(") || !IsPunct(tokens.back(), ")")) {
 		return Fail("a call is name(arguments) and ends its line");
 	}
 	const int s = Emit(op);
@@ -569,10 +581,6 @@ bool zxScriptParser::Expression(const std::vector<token_t> &tokens, size_t at, s
 	return true;
 }
 
-static bool IsPunct(const token_t &t, const char *text) {
-	return t.type == T_PUNCT && t.text == text;
-}
-
 bool zxScriptParser::Comparison(int depth) {
 	if (!Sum(depth)) {
 		return false;
@@ -580,8 +588,14 @@ bool zxScriptParser::Comparison(int depth) {
 	static const struct {
 		const char *text;
 		zxProgram::code_t op;
-	} OPS[] = { { "<", zxProgram::C_LT }, { "<=", zxProgram::C_LE }, { ">", zxProgram::C_GT },
-				{ ">=", zxProgram::C_GE }, { "==", zxProgram::C_EQ }, { "!=", zxProgram::C_NE } };
+	} OPS[] = {
+		{ "<", zxProgram::C_LT },
+		{ "<=", zxProgram::C_LE },
+		{ ">", zxProgram::C_GT },
+		{ ">=", zxProgram::C_GE },
+		{ "==", zxProgram::C_EQ },
+		{ "!=", zxProgram::C_NE },
+	};
 	for (const auto &o : OPS) {
 		if (pos < limit && IsPunct((*toks)[pos], o.text)) {
 			pos++;
@@ -623,7 +637,10 @@ bool zxScriptParser::Product(int depth) {
 	}
 	while (pos < limit && (IsPunct((*toks)[pos], "*") || IsPunct((*toks)[pos], "/") || IsPunct((*toks)[pos], "%"))) {
 		const std::string &t = (*toks)[pos].text;
-		const zxProgram::code_t op = t == "*" ? zxProgram::C_MUL : t == "/" ? zxProgram::C_DIV : zxProgram::C_MOD;
+		zxProgram::code_t op = zxProgram::C_MOD;
+		if (t != "%") {
+			op = t == "*" ? zxProgram::C_MUL : zxProgram::C_DIV;
+		}
 		pos++;
 		if (!Unary(depth)) {
 			return false;

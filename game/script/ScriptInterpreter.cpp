@@ -410,7 +410,7 @@ int zxScriptRuntime::GetLineNumberForStatement(const zxProgram *p, int index) {
 }
 
 bool zxScriptRuntime::CheckForBreakPointHit(const zxInterpreter *interpreter, const function_t *function1,
-											 const function_t *function2, int depth) {
+											const function_t *function2, int depth) {
 	lock_t lock(mutex);
 	const zxThread *t = Owner(interpreter);
 	if (t == nullptr || t->interpreter.stack.empty()) {
@@ -433,7 +433,7 @@ bool zxScriptRuntime::ReturnedFromFunction(const zxProgram *p, const zxInterpret
 }
 
 bool zxScriptRuntime::GetRegisterValue(const zxInterpreter *interpreter, const char *name, zxStr &out,
-										int scopeDepth) {
+									   int scopeDepth) {
 	lock_t lock(mutex);
 	const zxThread *t = Owner(interpreter);
 	if (t == nullptr || name == nullptr || scopeDepth < 0) {
@@ -524,7 +524,7 @@ void zxScriptRuntime::MSG_WriteThreadInfo(zxBitMsg *msg, const zxThread *thread,
 	const zxThread *t = Live(thread);
 	const std::string name = t != nullptr ? t->name : "";
 	// A record that would not fit the reply is left out rather than overflow it.
-	if (msg == nullptr || msg->GetRemainingSpace() < static_cast<int>(name.size()) + 7) {
+	if (msg == nullptr || msg->GetRemainingSpace() < static_cast<int>(name.size()) + 6) {
 		return;
 	}
 	int flags = 0;
@@ -552,7 +552,7 @@ void zxScriptRuntime::WriteFrame(zxBitMsg *msg, const prstack_t *frame, int stat
 }
 
 void zxScriptRuntime::MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *stack, const zxProgram *p,
-											  int instructionPointer) {
+											 int instructionPointer) {
 	lock_t lock(mutex);
 	const prstack_t *frame = nullptr;
 	for (const zxThread *t : threads) {
@@ -562,14 +562,14 @@ void zxScriptRuntime::MSG_WriteCallstackFunc(zxBitMsg *msg, const prstack_t *sta
 	}
 	const int statement = HasProgram(p) ? instructionPointer : -1;
 	if (msg == nullptr || msg->GetRemainingSpace() < FrameSize(frame != nullptr ? frame->function->name.c_str() : "",
-																 program != nullptr ? program->FileName() : "")) {
+															   program != nullptr ? program->FileName() : "")) {
 		return;
 	}
 	WriteFrame(msg, frame, statement);
 }
 
 void zxScriptRuntime::MSG_WriteInterpreterInfo(zxBitMsg *msg, const zxInterpreter *interpreter, const zxProgram *p,
-												int instructionPointer) {
+											   int instructionPointer) {
 	lock_t lock(mutex);
 	if (msg == nullptr || msg->GetRemainingSpace() < 2) {
 		return;
@@ -588,7 +588,7 @@ void zxScriptRuntime::MSG_WriteInterpreterInfo(zxBitMsg *msg, const zxInterprete
 	for (int i = static_cast<int>(stack.size()) - 1; i >= 0; i--) {
 		const size_t k = static_cast<size_t>(i);
 		statements[k] = i == static_cast<int>(stack.size()) - 1 ? (HasProgram(p) ? instructionPointer : t->interpreter.ip)
-																 : stack[k + 1].callStatement;
+																: stack[k + 1].callStatement;
 		room -= FrameSize(stack[k].function->name.c_str(), program->FileName());
 		if (room < 0) {
 			break;

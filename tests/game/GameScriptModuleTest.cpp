@@ -134,7 +134,7 @@ TEST_F(GameScriptModule, TheMapsScriptRunsEachFrameUntilTheMapEnds) {
 TEST_F(GameScriptModule, AMapWithoutAGoodScriptRunsWithout) {
 	const struct {
 		const char *name;
-		const char *script; // null: none
+		const char *script;  // null: none
 		const char *warning; // null: none
 		size_t loaded;
 	} cases[] = {

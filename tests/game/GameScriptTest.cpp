@@ -192,14 +192,14 @@ TEST_F(GameScript, RunsValuesCallsLoopsAndBranches) {
 								"end\n",
 		  "oeoeo\na string holds\n" },
 		{ "globals, comments, blank and CRLF lines", "var g = 2 * 3 // six\r\n"
-													"var h = g + 1\r\n"
-													"\r\n"
-													"// a comment\r\n"
-													"function main()\r\n"
-													"\tprint g + h\r\n"
-													"\tvar x\r\n"
-													"\tprint x\r\n"
-													"end",
+													 "var h = g + 1\r\n"
+													 "\r\n"
+													 "// a comment\r\n"
+													 "function main()\r\n"
+													 "\tprint g + h\r\n"
+													 "\tvar x\r\n"
+													 "\tprint x\r\n"
+													 "end",
 		  "13\n0\n" },
 	};
 	for (const auto &c : cases) {
@@ -387,17 +387,25 @@ TEST_F(GameScript, OnlyLinesThatRunAreCode) {
 		int line;
 		bool code;
 	} cases[] = {
-		{ FILE_NAME, 4, true }, { FILE_NAME, 5, true }, { FILE_NAME, 6, true },
+		{ FILE_NAME, 4, true },
+		{ FILE_NAME, 5, true },
+		{ FILE_NAME, 6, true },
 		{ FILE_NAME, 7, true },  // a while's end jumps back
 		{ FILE_NAME, 12, true }, // a function's end returns
-		{ FILE_NAME, 15, true }, { FILE_NAME, 16, true },
+		{ FILE_NAME, 15, true },
+		{ FILE_NAME, 16, true },
 		{ FILE_NAME, 1, false },  // a global is set at the load
 		{ FILE_NAME, 3, false },  // a function's header
 		{ FILE_NAME, 10, false }, // an if's end
 		{ FILE_NAME, 11, false }, // a comment
-		{ FILE_NAME, 0, false }, { FILE_NAME, -1, false }, { FILE_NAME, 17, false }, { FILE_NAME, 1000000, false },
+		{ FILE_NAME, 0, false },
+		{ FILE_NAME, -1, false },
+		{ FILE_NAME, 17, false },
+		{ FILE_NAME, 1000000, false },
 		{ "MAPS\\T.Script", 4, true }, // the file's name as a path, whatever its case and slashes
-		{ "maps/other.script", 4, false }, { "t.script", 4, false }, { nullptr, 4, false },
+		{ "maps/other.script", 4, false },
+		{ "t.script", 4, false },
+		{ nullptr, 4, false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(runtime.IsLineCode(c.file, c.line), c.code) << (c.file ? c.file : "null") << ":" << c.line;
@@ -422,9 +430,9 @@ TEST_F(GameScript, StepsOverAndIntoStopAtTheirNextLine) {
 		{ 15, 1, true, 7 },  // over the return: the caller's next line
 		{ 7, 1, true, 5 },   // a while's end: back to its condition
 		{ 8, 1, true, 9 },
-		{ 9, 1, true, 0 },  // the next line returns from the thread
-		{ 6, 2, true, 7 },  // the second pass alike
-		{ 6, 1, false, 14 }, // into the call
+		{ 9, 1, true, 0 },    // the next line returns from the thread
+		{ 6, 2, true, 7 },    // the second pass alike
+		{ 6, 1, false, 14 },  // into the call
 		{ 14, 2, false, 15 }, // a return at depth 1 does not cancel
 		{ 15, 1, false, 7 },
 	};
@@ -482,12 +490,20 @@ TEST_F(GameScript, VariablesAreReadByScopeDepthLocalsBeforeGlobals) {
 			int scope;
 			const char *value; // null: none
 		} cases[] = {
-			{ "a", 0, "1" }, { "b", 0, "1" }, { "label", 0, "2" }, // the local over the global
-			{ "total", 0, "5" }, { "i", 0, nullptr },
-			{ "i", 1, "1" }, { "label", 1, "\"room\"" }, // main has no label: the global, quoted
-			{ "a", 1, nullptr }, { "total", 1, "5" },
-			{ "i", 2, nullptr }, { "total", 2, nullptr }, // beyond the stack
-			{ "i", -1, nullptr }, { "nothere", 0, nullptr }, { nullptr, 0, nullptr },
+			{ "a", 0, "1" },
+			{ "b", 0, "1" },
+			{ "label", 0, "2" }, // the local over the global
+			{ "total", 0, "5" },
+			{ "i", 0, nullptr },
+			{ "i", 1, "1" },
+			{ "label", 1, "\"room\"" }, // main has no label: the global, quoted
+			{ "a", 1, nullptr },
+			{ "total", 1, "5" },
+			{ "i", 2, nullptr },
+			{ "total", 2, nullptr }, // beyond the stack
+			{ "i", -1, nullptr },
+			{ "nothere", 0, nullptr },
+			{ nullptr, 0, nullptr },
 		};
 		for (const auto &c : cases) {
 			zxStr out;
@@ -699,6 +715,29 @@ TEST_F(GameScript, ADeepStackFillsTheReplyWithoutOverflowingIt) {
 	runtime.RunFrame(0);
 	EXPECT_TRUE(seen);
 	EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST_F(GameScript, RecordsThatWouldNotFitAreLeftOutOfAFullReply) {
+	ASSERT_TRUE(Load("function main()\n\twait 1\nend\n")) << error;
+	const zxThread *main = runtime.StartThread("main");
+	runtime.RunFrame(0);
+	// Room left for less than a thread's record ("main", number, flags: 10 bytes), then for
+	// less than the script list's name.
+	const struct {
+		int room;
+		int written;
+	} threads[] = { { 9, 0 }, { 10, 10 } };
+	for (const auto &t : threads) {
+		reply_t reply;
+		reply.msg.Init(reply.buffer, t.room);
+		runtime.MSG_WriteThreadInfo(&reply.msg, main, nullptr);
+		EXPECT_EQ(reply.msg.GetSize(), t.written) << t.room;
+	}
+	reply_t list;
+	list.msg.Init(list.buffer, 8);
+	runtime.MSG_WriteScriptList(&list.msg);
+	EXPECT_EQ(list.msg.ReadShort(), 0);
+	EXPECT_EQ(list.msg.GetRemainingReadBits(), 0);
 }
 
 } // namespace
