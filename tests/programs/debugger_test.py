@@ -7,7 +7,6 @@ answers the script list afterwards and the program runs on. The server's port is
 127.0.0.1 alone."""
 
 import os
-import shutil
 import socket
 import subprocess
 import sys
@@ -15,7 +14,7 @@ import time
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_box_room, user_command
+from programs_support import ScratchFolder, user_command
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "debugger"))
 import peer as wire  # noqa: E402
@@ -70,12 +69,6 @@ class NewUserTest(unittest.TestCase):
     def test_breakpoint_resume_and_an_ignored_command_on_loopback(self):
         app = Application()
         with ScratchFolder() as save:
-            # The room's render world: the box room's, which the test scripts make (the shipped
-            # room comes as a map source alone).
-            make_box_room(save)
-            maps = os.path.join(save, "base", "maps")
-            shutil.copy(os.path.join(maps, "box.proc"), os.path.join(maps, "dbgtest.proc"))
-            os.chmod(os.path.join(maps, "dbgtest.proc"), 0o666)
             cmd = user_command([support.ARGS.norvded, "+set", "in_tty", "0", "+set", "fs_savepath", save,
                                 "+set", "com_enableDebuggerServer", "1", "+spawnServer", "dbgtest"],
                                env={"XDG_DATA_HOME": save + "/data", "XDG_CONFIG_HOME": save + "/config",
