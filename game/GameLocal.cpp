@@ -3,6 +3,7 @@
 
 #include "game/GameLocal.h"
 
+#include "game/GameAFView.h"
 #include "game/GameDecls.h"
 
 #include <cstdio>
@@ -109,6 +110,13 @@ static void ListPlayers_f(const zxCmdArgs &args) {
 	}
 }
 
+// [SECTION] Articulated figures: the editor's "Kill"
+static void DeleteSelected_f(const zxCmdArgs &args) {
+	if (theGame) {
+		Game_DeleteSelected(theGame->World());
+	}
+}
+
 void zxGameLocal::ListPlayers() const {
 	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
 		if (const zxGamePlayer *p = world.Player(i)) {
@@ -142,6 +150,7 @@ void zxGameLocal::Init() {
 	Game_RegisterDecls();
 	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
 	cmdSystem->AddCommand("listPlayers", ListPlayers_f, CMD_FL_GAME, "lists the players in game and where they are");
+	cmdSystem->AddCommand("deleteSelected", DeleteSelected_f, CMD_FL_GAME, "deletes the selected entities");
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions

@@ -11,6 +11,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/File.h"
+#include "game/GameAFView.h"
 #include "renderer/Material.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
@@ -431,6 +432,7 @@ bool zxGameWorld::Draw(int clientNum) {
 	view.vieworg = p->origin + zxVec3(0.0f, 0.0f, EYE_HEIGHT);
 	view.viewaxis = p->viewAngles.ToMat3();
 	view.time = time;
+	Game_DrawFigures(*this, renderWorld, view.viewaxis);
 	renderWorld->RenderScene(&view);
 	return true;
 }

@@ -1,10 +1,12 @@
 // What the articulated-figure editor asks of our game module, loaded as built: the model of a
-// model definition, a figure's test entity in front of the player, and the figure's entities
-// following the edited declaration.
+// model definition, a figure's test entity in front of the player, the figure's entities
+// following the edited declaration, the view settings drawn over them and "deleteSelected".
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "cm/CollisionModel.h"
 #include "framework/DeclAF.h"
@@ -18,6 +20,28 @@
 
 namespace {
 
+// Records the debug drawing the game hands it for the next view.
+class zxDebugRecordingWorld : public zxNullRenderWorld {
+public:
+	std::vector<std::string> lines, texts, boxes;
+	// To whole units, so that a turned figure's -0 reads as 0.
+	static std::string At(const zxVec3 &v) {
+		return std::to_string(std::lround(v.x)) + " " + std::to_string(std::lround(v.y)) + " " +
+			   std::to_string(std::lround(v.z));
+	}
+	void DebugLine(const zxVec4 &, const zxVec3 &start, const zxVec3 &end, const int, const bool) override {
+		lines.push_back(At(start) + " - " + At(end));
+	}
+	void DebugBounds(const zxVec4 &, const zxBounds &, const zxVec3 &org, const int) override {
+		boxes.push_back(At(org));
+	}
+	void DrawText(const char *text, const zxVec3 &origin, float, const zxVec4 &, const zxMat3 &, const int, const int,
+				  bool) override {
+		texts.push_back(std::string(text) + " @ " + At(origin));
+	}
+	void Reset() { lines.clear(), texts.clear(), boxes.clear(); }
+};
+
 class GameEditAF : public ::testing::Test {
 protected:
 	static zxTestFileSystem *fs;
@@ -29,6 +53,12 @@ protected:
 		fs->AddFile("af/walker.af", "articulatedFigure walker {\n\tsettings {\n\t\tmodel \"walker\"\n\t}\n"
 									"\tbody \"chest\" {\n\t\tjoint \"origin\"\n"
 									"\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 0 )\n\t}\n}\n");
+		// chest above leg; hip joins them, rope ties the leg to the world.
+		fs->AddFile("af/pair.af", "articulatedFigure pair {\n"
+								  "\tbody \"chest\" {\n\t\tjoint \"origin\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 10 )\n\t}\n"
+								  "\tbody \"leg\" {\n\t\tjoint \"knee\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, -10 )\n\t}\n"
+								  "\tballAndSocketJoint \"hip\" { body1 \"chest\" body2 \"leg\" anchor ( 0, 0, 0 ) }\n"
+								  "\tballAndSocketJoint \"rope\" { body1 \"leg\" body2 \"world\" anchor ( 0, 0, 0 ) }\n}\n");
 		fs->AddFile("def/walker.def", "model walker { mesh models/walker.md5mesh }\nmodel nomesh { }\n");
 		StartGameModuleSuite(fs, { "materials/tracemodel.mtr" });
 		module = LoadGameModule(NORV_GAME_MODULE, &edit);
@@ -58,7 +88,7 @@ protected:
 		return const_cast<zxDeclAF *>(static_cast<const zxDeclAF *>(declManager->FindType(DECL_AF, "walker", false)));
 	}
 
-	zxNullRenderWorld world;
+	zxDebugRecordingWorld world;
 };
 
 zxTestFileSystem *GameEditAF::fs = nullptr;
@@ -107,4 +137,60 @@ TEST_F(GameEditAF, ATestEntityStandsInFrontOfThePlayerAndFollowsTheEditedFigure)
 				 "runner");
 	edit->AF_UpdateEntities("nobody");
 	Walker()->model = "walker";
+}
+
+TEST_F(GameEditAF, TheViewSettingsDrawTheFiguresBodiesAndConstraints) {
+	Start("0 0 0", "90");
+	// Turned a quarter: the figure's up stays up, its bodies stand 80 units along y.
+	ASSERT_TRUE(edit->AF_SpawnEntity("pair"));
+	const std::vector<std::string> none;
+	const struct {
+		const char *setting;
+		std::vector<std::string> boxes, texts, lines;
+	} cases[] = {
+		{ "af_showBodies", { "0 80 10", "0 80 -10" }, none, none },
+		{ "af_showBodyNames", none, { "chest @ 0 80 10", "leg @ 0 80 -10" }, none },
+		// The rope has no second body to end at.
+		{ "af_showConstraints", none, none, { "0 80 10 - 0 80 -10" } },
+		{ "af_showConstraintNames", none, { "hip @ 0 80 0" }, none },
+		{ "af_showMass", none, none, none },
+	};
+	for (const auto &c : cases) {
+		world.Reset();
+		cvarSystem->SetCVarBool(c.setting, true);
+		EXPECT_TRUE(module->Draw(0));
+		cvarSystem->SetCVarBool(c.setting, false);
+		EXPECT_EQ(world.boxes, c.boxes) << c.setting;
+		EXPECT_EQ(world.texts, c.texts) << c.setting;
+		EXPECT_EQ(world.lines, c.lines) << c.setting;
+	}
+	// Every setting the editor binds exists, off until the user sets it.
+	for (const char *name : { "af_showBodies", "af_showBodyNames", "af_showConstraints", "af_showConstraintNames",
+							  "af_showLimits", "af_showActive", "af_showTrees", "af_showMass" }) {
+		const zxCVar *cvar = cvarSystem->Find(name);
+		ASSERT_NE(cvar, nullptr) << name;
+		EXPECT_EQ(cvar->GetInteger(), 0) << name;
+	}
+}
+
+TEST_F(GameEditAF, DeleteSelectedDeletesTheSelectionAndNothingElse) {
+	Start("0 0 0", "0");
+	for (int i = 0; i < 3; i++) {
+		ASSERT_TRUE(edit->AF_SpawnEntity("walker"));
+	}
+	zxEntity *first = edit->FindEntity("func_articulatedfigure_1");
+	zxEntity *third = edit->FindEntity("func_articulatedfigure_3");
+	// Nothing selected: nothing goes.
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "deleteSelected");
+	EXPECT_NE(edit->FindEntity("func_articulatedfigure_1"), nullptr);
+
+	edit->AddSelectedEntity(first);
+	edit->AddSelectedEntity(third);
+	cmdSystem->BufferCommandText(CMD_EXEC_NOW, "deleteSelected");
+	EXPECT_EQ(edit->FindEntity("func_articulatedfigure_1"), nullptr);
+	EXPECT_EQ(edit->FindEntity("func_articulatedfigure_3"), nullptr);
+	EXPECT_NE(edit->FindEntity("func_articulatedfigure_2"), nullptr);
+	zxEntity *selected[4];
+	EXPECT_EQ(edit->GetSelectedEntities(selected, 4), 0);
+	EXPECT_EQ(edit->EntityGetSpawnArgs(first), nullptr) << "a deleted entity is no longer answered";
 }
