@@ -12,7 +12,9 @@
 #include "framework/DeclManager.h"
 #include "framework/File.h"
 #include "game/GameAFView.h"
+#include "game/GameDecls.h"
 #include "renderer/Material.h"
+#include "renderer/ModelMD5.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -209,9 +211,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 
 void zxGameWorld::Clear() {
 	for (zxGameEntity *ent : entities) {
-		if (ent->lightDef >= 0 && renderWorld != nullptr) {
-			renderWorld->FreeLightDef(ent->lightDef);
-		}
+		FreeRenderDefs(*ent);
 	}
 	selection.Clear();
 	entities.DeleteContents(true);
@@ -463,6 +463,7 @@ zxGameEntity *zxGameWorld::FindEntity(const char *name) const {
 void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	const zxVec3 origin = ent.spawnArgs.GetVector("origin", "0 0 0");
 	ent.origin = IsFinite(origin) ? origin : vec3_origin;
+	UpdateFigureModel(ent);
 	if (ent.classname != "light" || renderWorld == nullptr) {
 		return;
 	}
@@ -473,6 +474,83 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 		ent.lightDef = renderWorld->AddLightDef(&light);
 	} else {
 		renderWorld->UpdateLightDef(ent.lightDef, &light);
+	}
+}
+
+void zxGameWorld::FreeRenderDefs(zxGameEntity &ent) {
+	if (renderWorld != nullptr) {
+		if (ent.lightDef >= 0) {
+			renderWorld->FreeLightDef(ent.lightDef);
+		}
+		if (ent.entityDef >= 0) {
+			renderWorld->FreeEntityDef(ent.entityDef);
+		}
+	}
+	ent.lightDef = -1;
+	ent.entityDef = -1;
+}
+
+// [SECTION] Figures drawn
+
+zxRenderModel *Game_ModelDefMesh(const char *modelDef) {
+	if (modelDef == nullptr || modelDef[0] == '\0' || declManager == nullptr || renderModelManager == nullptr) {
+		return nullptr;
+	}
+	const zxDecl *decl = declManager->FindType(DECL_MODELDEF, modelDef, false);
+	if (decl == nullptr) {
+		return nullptr;
+	}
+	const char *mesh = static_cast<const zxDeclModelDef *>(decl)->dict.GetString("mesh");
+	return mesh[0] != '\0' ? renderModelManager->FindModel(mesh) : nullptr;
+}
+
+void zxGameWorld::UpdateFigureModel(zxGameEntity &ent) {
+	if (renderWorld == nullptr || ent.spawnArgs.GetString("articulatedFigure")[0] == '\0') {
+		return;
+	}
+	const char *name = ent.spawnArgs.GetString("model");
+	zxRenderModel *model = Game_ModelDefMesh(name);
+	if (model == nullptr && name[0] != '\0' && renderModelManager != nullptr) {
+		model = renderModelManager->FindModel(name);
+	}
+	if (model == nullptr) {
+		if (ent.entityDef >= 0) {
+			renderWorld->FreeEntityDef(ent.entityDef);
+			ent.entityDef = -1;
+		}
+		return;
+	}
+	// The bind pose: each joint's pose relative to its parent, followed by the parent's.
+	const int numJoints = model->NumJoints();
+	const zxJointQuat *pose = model->GetDefaultPose();
+	const zxMD5Joint *modelJoints = model->GetJoints();
+	ent.joints.SetNum(pose != nullptr && modelJoints != nullptr ? numJoints : 0);
+	for (int i = 0; i < ent.joints.Num(); i++) {
+		ent.joints[i].SetRotation(pose[i].q.ToMat3());
+		ent.joints[i].SetTranslation(pose[i].t);
+		const int parent = modelJoints[i].parent != nullptr ? static_cast<int>(modelJoints[i].parent - modelJoints) : -1;
+		// Parents come first in a model; one that does not is taken as a root.
+		if (parent >= 0 && parent < i) {
+			ent.joints[i] *= ent.joints[parent];
+		}
+	}
+	renderEntity_t re;
+	memset(static_cast<void *>(&re), 0, sizeof(re));
+	// "model" names the definition, not a model file the manager should try to load.
+	zxDict args = ent.spawnArgs;
+	args.Delete("model");
+	Game_ParseSpawnArgsToRenderEntity(args, re);
+	re.hModel = model;
+	re.origin = ent.origin;
+	const float yaw = ent.spawnArgs.GetFloat("angle");
+	re.axis = zxAngles(0.0f, std::isfinite(yaw) ? yaw : 0.0f, 0.0f).ToMat3();
+	re.numJoints = ent.joints.Num();
+	re.joints = ent.joints.Num() > 0 ? ent.joints.Ptr() : nullptr;
+	re.bounds = model->Bounds(&re);
+	if (ent.entityDef < 0) {
+		ent.entityDef = renderWorld->AddEntityDef(&re);
+	} else {
+		renderWorld->UpdateEntityDef(ent.entityDef, &re);
 	}
 }
 
@@ -541,9 +619,7 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 	}
 	selection.Remove(ent);
 	entities.Remove(ent);
-	if (ent->lightDef >= 0 && renderWorld != nullptr) {
-		renderWorld->FreeLightDef(ent->lightDef);
-	}
+	FreeRenderDefs(*ent);
 	delete ent;
 }
 

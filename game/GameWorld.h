@@ -9,6 +9,7 @@
 #include "zxlib/Dict.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/List.h"
+#include "zxlib/geometry/JointTransform.h"
 #include "zxlib/math/Angles.h"
 #include "zxlib/math/Vector.h"
 
@@ -28,6 +29,8 @@ struct zxGameEntity {
 	zxDict spawnArgs;
 	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
 	int lightDef = -1;                         // the render world's handle of a light's light
+	int entityDef = -1;                        // the render world's handle of a figure's model
+	zxList<zxJointMat> joints;                 // the figure's model in its bind pose, for entityDef
 };
 
 struct zxGamePlayer {
@@ -53,6 +56,8 @@ void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light);
 // The model ("model", found through the render model manager), origin and colour of a
 // spawned entity; the rest of the entity is left as it is.
 void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entity);
+// The render model of the model definition's "mesh"; null without one.
+zxRenderModel *Game_ModelDefMesh(const char *modelDef);
 
 class zxGameWorld {
 public:
@@ -126,6 +131,10 @@ private:
 	// Moves along the velocity for one frame, sliding along what it hits.
 	void SlideMove(zxGamePlayer &player);
 	bool OnGround(const zxGamePlayer &player) const;
+	// A figure's entity shows its "model" (a model definition's mesh, else the model of that
+	// name) in its bind pose; without one it shows nothing.
+	void UpdateFigureModel(zxGameEntity &ent);
+	void FreeRenderDefs(zxGameEntity &ent);
 
 	zxStr mapName;
 	zxList<zxGameEntity *> entities;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,30 @@
 #include "tests/support/StaticModels.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
+#include "zxlib/geometry/JointTransform.h"
 
 namespace {
 
-// Records the debug drawing the game hands it for the next view.
+// Records the debug drawing the game hands it for the next view, and the render entities it
+// keeps.
 class zxDebugRecordingWorld : public zxNullRenderWorld {
 public:
+	std::map<qhandle_t, renderEntity_t> entityDefs;
+	std::map<qhandle_t, std::vector<zxJointMat>> jointsOf;
+	qhandle_t next = 1;
+	qhandle_t AddEntityDef(const renderEntity_t *re) override {
+		UpdateEntityDef(next, re);
+		return next++;
+	}
+	void UpdateEntityDef(qhandle_t h, const renderEntity_t *re) override {
+		entityDefs[h] = *re;
+		jointsOf[h].assign(re->joints, re->joints + re->numJoints);
+	}
+	void FreeEntityDef(qhandle_t h) override {
+		entityDefs.erase(h);
+		jointsOf.erase(h);
+	}
+
 	std::vector<std::string> lines, texts, boxes;
 	// To whole units, so that a turned figure's -0 reads as 0.
 	static std::string At(const zxVec3 &v) {
@@ -59,6 +78,13 @@ protected:
 								  "\tbody \"leg\" {\n\t\tjoint \"knee\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, -10 )\n\t}\n"
 								  "\tballAndSocketJoint \"hip\" { body1 \"chest\" body2 \"leg\" anchor ( 0, 0, 0 ) }\n"
 								  "\tballAndSocketJoint \"rope\" { body1 \"leg\" body2 \"world\" anchor ( 0, 0, 0 ) }\n}\n");
+		// A root turned a quarter about z and a joint placed in the model's frame.
+		fs->AddFile("models/walker.md5mesh",
+					"MD5Version 10\ncommandline \"\"\nnumJoints 2\nnumMeshes 1\njoints {\n"
+					"\"origin\" -1 ( 0 0 5 ) ( 0 0 0.70710678 )\n\"knee\" 0 ( 3 4 5 ) ( 0 0 0 )\n}\n"
+					"mesh {\nshader \"models/walker\"\nnumverts 3\nvert 0 ( 0 0 ) 0 1\nvert 1 ( 0 0 ) 1 1\n"
+					"vert 2 ( 0 0 ) 2 1\nnumtris 1\ntri 0 0 1 2\nnumweights 3\nweight 0 0 1 ( 0 0 0 )\n"
+					"weight 1 1 1 ( 0 1 0 )\nweight 2 1 1 ( 0 0 1 )\n}\n");
 		fs->AddFile("def/walker.def", "model walker { mesh models/walker.md5mesh }\nmodel nomesh { }\n");
 		StartGameModuleSuite(fs, { "materials/tracemodel.mtr" });
 		module = LoadGameModule(NORV_GAME_MODULE, &edit);
@@ -109,6 +135,7 @@ TEST_F(GameEditAF, ModelByNameIsTheMeshOfTheModelDefinition) {
 }
 
 TEST_F(GameEditAF, ATestEntityStandsInFrontOfThePlayerAndFollowsTheEditedFigure) {
+	testsupport::zxModelsWithoutRenderer models;
 	// No player yet, no figure: nothing is spawned, and it says why.
 	EXPECT_FALSE(edit->AF_SpawnEntity("walker"));
 	Start("16 32 0", "90");
@@ -174,6 +201,7 @@ TEST_F(GameEditAF, TheViewSettingsDrawTheFiguresBodiesAndConstraints) {
 }
 
 TEST_F(GameEditAF, DeleteSelectedDeletesTheSelectionAndNothingElse) {
+	testsupport::zxModelsWithoutRenderer models;
 	Start("0 0 0", "0");
 	for (int i = 0; i < 3; i++) {
 		ASSERT_TRUE(edit->AF_SpawnEntity("walker"));
@@ -193,4 +221,29 @@ TEST_F(GameEditAF, DeleteSelectedDeletesTheSelectionAndNothingElse) {
 	zxEntity *selected[4];
 	EXPECT_EQ(edit->GetSelectedEntities(selected, 4), 0);
 	EXPECT_EQ(edit->EntityGetSpawnArgs(first), nullptr) << "a deleted entity is no longer answered";
+}
+
+TEST_F(GameEditAF, AFiguresEntityShowsItsModelInTheBindPose) {
+	testsupport::zxModelsWithoutRenderer models;
+	Start("0 0 0", "0");
+	ASSERT_TRUE(edit->AF_SpawnEntity("walker"));
+	ASSERT_EQ(world.entityDefs.size(), 1u);
+	const qhandle_t h = world.entityDefs.begin()->first;
+	const renderEntity_t &re = world.entityDefs[h];
+	EXPECT_EQ(re.hModel, renderModelManager->FindModel("models/walker.md5mesh")) << "the definition's mesh";
+	EXPECT_TRUE(re.origin.Compare(zxVec3(80, 0, 0), 0.01f)) << re.origin.ToString();
+	// Each joint where the model's file places it: the parent's turn follows the child's pose.
+	ASSERT_EQ(re.numJoints, 2);
+	EXPECT_TRUE(world.jointsOf[h][0].ToVec3().Compare(zxVec3(0, 0, 5), 0.001f)) << world.jointsOf[h][0].ToVec3().ToString();
+	EXPECT_TRUE(world.jointsOf[h][1].ToVec3().Compare(zxVec3(3, 4, 5), 0.001f)) << world.jointsOf[h][1].ToVec3().ToString();
+
+	// An edit to no model takes the model away; deleting the entity frees what it showed.
+	Walker()->model = "";
+	edit->AF_UpdateEntities("walker");
+	EXPECT_TRUE(world.entityDefs.empty());
+	Walker()->model = "walker";
+	edit->AF_UpdateEntities("walker");
+	ASSERT_EQ(world.entityDefs.size(), 1u);
+	edit->EntityDelete(edit->FindEntity("func_articulatedfigure_1"));
+	EXPECT_TRUE(world.entityDefs.empty());
 }
