@@ -210,7 +210,7 @@ const zxDict &zxGameLocal::GetPersistentPlayerInfo(int clientNum) {
 
 void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								 bool isServer, bool isClient, int randSeed, int activeEditors) {
-	world.Load(mapName, renderWorld);
+	world.Load(mapName, renderWorld, soundWorld);
 	LoadAASFiles(mapName);
 }
 
@@ -304,7 +304,7 @@ void zxGameLocal::FreeAASFiles() {
 
 bool zxGameLocal::InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								   zxFile *saveGameFile, int activeEditors) {
-	world.Load(mapName, renderWorld);
+	world.Load(mapName, renderWorld, soundWorld);
 	LoadAASFiles(mapName);
 	return world.Restore(saveGameFile);
 }
@@ -712,6 +712,12 @@ zxEntity *zxGameEditLocal::SpawnEntityDef(const zxDict &args) {
 void zxGameEditLocal::EntityDelete(zxEntity *ent) {
 	if (zxGameEntity *e = LiveEntity(ent)) {
 		EditWorld()->DeleteEntity(e);
+	}
+}
+
+void zxGameEditLocal::EntityStopSound(zxEntity *ent) {
+	if (zxGameEntity *e = LiveEntity(ent)) {
+		EditWorld()->StopSound(*e);
 	}
 }
 

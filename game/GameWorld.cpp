@@ -18,6 +18,7 @@
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
+#include "sound/Sound.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/MapFile.h"
 #include "zxlib/geometry/TraceModel.h"
@@ -43,6 +44,8 @@ const float VIEW_FOV_X = 90.0f;
 const int MOVE_MAX = 127;
 const int PLAYER_HEALTH = 100;
 const int PLAYER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
+// A sound whose emitter carries the listener's id is heard as its own; no speaker's does.
+const int LISTENER_ID = 1;
 
 const zxTraceModel &PlayerTrm() {
 	static const zxTraceModel trm(zxBounds(zxVec3(-16.0f, -16.0f, 0.0f), zxVec3(16.0f, 16.0f, 72.0f)));
@@ -144,8 +147,10 @@ void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entit
 }
 
 zxGameWorld::~zxGameWorld() {
-	// The render world is the session's and may be gone by the time the module unloads.
+	// The render and sound worlds are the session's and may be gone by the time the module
+	// unloads.
 	renderWorld = nullptr;
+	soundWorld = nullptr;
 	Clear();
 }
 
@@ -161,8 +166,9 @@ static void SetSpawnClass(zxGameEntity &ent) {
 	}
 }
 
-void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
+void zxGameWorld::Load(const char *name, zxRenderWorld *world, zxSoundWorld *sounds) {
 	Clear();
+	soundWorld = sounds;
 	map = new zxMapFile;
 	if (!map->Parse(name)) {
 		delete map;
@@ -211,7 +217,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 
 void zxGameWorld::Clear() {
 	for (zxGameEntity *ent : entities) {
-		FreeRenderDefs(*ent);
+		FreeHandles(*ent);
 	}
 	selection.Clear();
 	entities.DeleteContents(true);
@@ -223,6 +229,7 @@ void zxGameWorld::Clear() {
 	mapName.Clear();
 	mapCRC = 0;
 	renderWorld = nullptr;
+	soundWorld = nullptr;
 	worldBottom = 0.0f;
 	time = 0;
 	frames = 0;
@@ -434,6 +441,10 @@ bool zxGameWorld::Draw(int clientNum) {
 	view.time = time;
 	Game_DrawFigures(*this, renderWorld, view.viewaxis);
 	renderWorld->RenderScene(&view);
+	// The speakers are heard from the eyes that see.
+	if (soundWorld != nullptr) {
+		soundWorld->PlaceListener(view.vieworg, view.viewaxis, LISTENER_ID, time, "");
+	}
 	return true;
 }
 
@@ -464,6 +475,9 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	const zxVec3 origin = ent.spawnArgs.GetVector("origin", "0 0 0");
 	ent.origin = IsFinite(origin) ? origin : vec3_origin;
 	UpdateFigureModel(ent);
+	if (ent.classname == "speaker") {
+		UpdateSpeaker(ent);
+	}
 	if (ent.classname != "light" || renderWorld == nullptr) {
 		return;
 	}
@@ -477,7 +491,11 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	}
 }
 
-void zxGameWorld::FreeRenderDefs(zxGameEntity &ent) {
+void zxGameWorld::FreeHandles(zxGameEntity &ent) {
+	if (ent.emitter != nullptr && soundWorld != nullptr) {
+		ent.emitter->Free(true);
+	}
+	ent.emitter = nullptr;
 	if (renderWorld != nullptr) {
 		if (ent.lightDef >= 0) {
 			renderWorld->FreeLightDef(ent.lightDef);
@@ -619,7 +637,7 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 	}
 	selection.Remove(ent);
 	entities.Remove(ent);
-	FreeRenderDefs(*ent);
+	FreeHandles(*ent);
 	delete ent;
 }
 

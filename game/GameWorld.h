@@ -14,6 +14,8 @@
 #include "zxlib/math/Vector.h"
 
 class zxRenderWorld;
+class zxSoundEmitter;
+class zxSoundWorld;
 class zxFile;
 class zxMapFile;
 
@@ -31,6 +33,7 @@ struct zxGameEntity {
 	int lightDef = -1;                         // the render world's handle of a light's light
 	int entityDef = -1;                        // the render world's handle of a figure's model
 	zxList<zxJointMat> joints;                 // the figure's model in its bind pose, for entityDef
+	zxSoundEmitter *emitter = nullptr;         // a speaker's, in the game's sound world
 };
 
 struct zxGamePlayer {
@@ -67,8 +70,9 @@ public:
 	~zxGameWorld();
 
 	// Reads mapName ("maps/NAME.map"), keeps it for the tools, hands it to the collision
-	// model and adds the lights' render lights; a map that does not read is an error.
-	void Load(const char *mapName, zxRenderWorld *renderWorld);
+	// model, adds the lights' render lights and starts the speakers in soundWorld; a map that
+	// does not read is an error.
+	void Load(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld = nullptr);
 	// Frees the entities, their render lights, the players and the map.
 	void Clear();
 	// At the first info_player_start (or the origin, with a warning).
@@ -102,8 +106,11 @@ public:
 	// past the map it came from.
 	zxGameEntity *Live(const void *ent) const;
 	zxGameEntity *FindEntity(const char *name) const;
-	// Adds or updates the render light of a light from its spawn arguments, and its origin.
+	// Adds or updates the render light of a light from its spawn arguments, and its origin; a
+	// speaker starts again with its keys.
 	void UpdateEntity(zxGameEntity &ent);
+	// Every sound of a speaker's emitter stops.
+	void StopSound(zxGameEntity &ent);
 	// The light whose origin lies nearest the client's view ray, in front of its eyes and
 	// within PICK_RADIUS of the ray; null when none does.
 	zxGameEntity *LightInView(int clientNum) const;
@@ -134,7 +141,11 @@ private:
 	// A figure's entity shows its "model" (a model definition's mesh, else the model of that
 	// name) in its bind pose; without one it shows nothing.
 	void UpdateFigureModel(zxGameEntity &ent);
-	void FreeRenderDefs(zxGameEntity &ent);
+	// A speaker plays its "s_shader" from its origin, with its distances, volume and flags,
+	// unless "s_waitfortrigger" holds it back.
+	void UpdateSpeaker(zxGameEntity &ent);
+	// The entity's render light, render entity and sound emitter.
+	void FreeHandles(zxGameEntity &ent);
 
 	zxStr mapName;
 	zxList<zxGameEntity *> entities;
@@ -142,6 +153,7 @@ private:
 	zxMapFile *map = nullptr;
 	zxGamePlayer players[MAX_GAME_CLIENTS];
 	zxRenderWorld *renderWorld = nullptr;
+	zxSoundWorld *soundWorld = nullptr;
 	float worldBottom = 0.0f; // the lowest point of the world model
 	unsigned int mapCRC = 0;
 	int time = 0;

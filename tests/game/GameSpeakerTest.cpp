@@ -1,0 +1,205 @@
+// Our game module's speakers, loaded as built, over a sound world that records its emitters:
+// a map's speakers start their shaders where they stand unless held back, the tools stop and
+// restart them, and the player's eyes are the listener.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cm/CollisionModel.h"
+#include "framework/GameInterface.h"
+#include "sound/Sound.h"
+#include "tests/game/GameModuleSuite.h"
+#include "tests/support/LoadedGameModule.h"
+#include "tests/support/NullRenderWorld.h"
+#include "tests/support/TestFileSystem.h"
+#include "tests/support/TestHost.h"
+#include "zxlib/Dict.h"
+
+namespace {
+
+std::string At(const zxVec3 &v) {
+	return std::to_string(std::lround(v.x)) + " " + std::to_string(std::lround(v.y)) + " " +
+		   std::to_string(std::lround(v.z));
+}
+
+// Each call as a line "emitter N call ...", in order.
+class RecordingEmitter : public zxSoundEmitter {
+public:
+	RecordingEmitter(std::vector<std::string> &log, int number) : log(log), number(number) {}
+	void Free(bool immediate) override { Log(immediate ? "free" : "free later"); }
+	void UpdateEmitter(const zxVec3 &origin, int listenerId, const soundShaderParms_t *parms) override {
+		Log("at " + At(origin) + " volume " + std::to_string(std::lround(parms->volume)) + " flags " +
+			std::to_string(parms->soundShaderFlags));
+	}
+	int StartSound(const zxSoundShader *shader, const int channel, float, int, bool) override {
+		Log(std::string("start ") + (shader != nullptr ? shader->GetName() : "(none)"));
+		return 1;
+	}
+	void StopSound(const int channel) override { Log("stop"); }
+	float CurrentAmplitude() override { return 0.0f; }
+
+private:
+	void Log(const std::string &call) { log.push_back("emitter " + std::to_string(number) + " " + call); }
+	std::vector<std::string> &log;
+	int number;
+};
+
+class RecordingSoundWorld : public zxSoundWorld {
+public:
+	void ClearAllSoundEmitters() override {}
+	void StopAllSounds() override {}
+	zxSoundEmitter *AllocSoundEmitter() override {
+		emitters.emplace_back(new RecordingEmitter(log, static_cast<int>(emitters.size()) + 1));
+		return emitters.back().get();
+	}
+	void PlaceListener(const zxVec3 &origin, const zxMat3 &, const int, const int, const zxStr &) override {
+		log.push_back("listener at " + At(origin));
+	}
+	void PlayShaderDirectly(const char *, int) override {}
+	void Pause() override {}
+	void UnPause() override {}
+	bool IsPaused() override { return false; }
+
+	std::vector<std::string> Take() {
+		std::vector<std::string> taken;
+		taken.swap(log);
+		return taken;
+	}
+	std::vector<std::unique_ptr<RecordingEmitter>> emitters;
+	std::vector<std::string> log;
+};
+
+std::string Entity(const std::vector<std::pair<std::string, std::string>> &keys) {
+	std::string text = "{\n";
+	for (const auto &kv : keys) {
+		text += "\"" + kv.first + "\" \"" + kv.second + "\"\n";
+	}
+	return text + "}\n";
+}
+
+class GameSpeaker : public ::testing::Test {
+protected:
+	static zxTestFileSystem *fs;
+	static zxGame *module;
+	static zxGameEdit *edit;
+
+	static void SetUpTestSuite() {
+		fs = new zxTestFileSystem;
+		fs->AddFile("sound/test.sndshd", "hum { sound/hum.wav }\nbuzz { sound/buzz.wav }\n");
+		StartGameModuleSuite(fs, { "materials/tracemodel.mtr" });
+		module = LoadGameModule(NORV_GAME_MODULE, &edit);
+	}
+	static void TearDownTestSuite() { EndGameModuleSuite(module, fs); }
+
+	void SetUp() override {
+		ASSERT_NE(module, nullptr) << "game module " NORV_GAME_MODULE " did not load";
+		ASSERT_NE(edit, nullptr);
+		TestCommon().Reset();
+	}
+	void TearDown() override {
+		module->MapShutdown();
+		collisionModelManager->FreeMap();
+	}
+	// The player at the origin and four speakers: playing, held back, of no shader and of an
+	// unknown one.
+	void Start() {
+		fs->AddDiskFile(MAP, "Version 2\n" + Entity({ { "classname", "worldspawn" } }) +
+								 Entity({ { "classname", "info_player_start" }, { "origin", "0 0 0" } }) +
+								 Entity({ { "classname", "speaker" }, { "name", "hum_1" }, { "origin", "100 0 0" },
+										  { "s_shader", "hum" }, { "s_volume", "-3" }, { "s_omni", "1" } }) +
+								 Entity({ { "classname", "speaker" }, { "name", "held" }, { "origin", "0 100 0" },
+										  { "s_shader", "hum" }, { "s_waitfortrigger", "1" } }) +
+								 Entity({ { "classname", "speaker" }, { "name", "quiet" }, { "origin", "0 0 100" } }) +
+								 Entity({ { "classname", "speaker" }, { "name", "lost" }, { "origin", "0 0 0" },
+										  { "s_shader", "nosuch" } }));
+		fs->AddFile("maps/speakers.proc", "mapProcFile003\n");
+		module->InitFromNewMap(MAP, &world, &sounds, true, false, 0, 0);
+		module->SpawnPlayer(0);
+	}
+
+	static constexpr const char *MAP = "maps/speakers.map";
+	zxNullRenderWorld world;
+	RecordingSoundWorld sounds;
+};
+
+zxTestFileSystem *GameSpeaker::fs = nullptr;
+zxGame *GameSpeaker::module = nullptr;
+zxGameEdit *GameSpeaker::edit = nullptr;
+
+const std::string OMNI = std::to_string(SSF_OMNIDIRECTIONAL);
+
+} // namespace
+
+TEST_F(GameSpeaker, MapSpeakersPlayTheirShadersWhereTheyStandUnlessHeldBack) {
+	Start();
+	const std::vector<std::string> expected = {
+		"emitter 1 at 100 0 0 volume -3 flags " + OMNI, "emitter 1 start hum",
+		"emitter 2 at 0 100 0 volume 0 flags 0",
+		"emitter 3 at 0 0 100 volume 0 flags 0",
+		"emitter 4 at 0 0 0 volume 0 flags 0",
+	};
+	EXPECT_EQ(sounds.Take(), expected);
+	// The unknown shader is named.
+	ASSERT_EQ(TestCommon().warnings.size(), 1u);
+	EXPECT_NE(TestCommon().warnings[0].find("nosuch"), std::string::npos) << TestCommon().warnings[0];
+
+	// The player's eyes hear them.
+	EXPECT_TRUE(module->Draw(0));
+	EXPECT_EQ(sounds.Take(), std::vector<std::string>{ "listener at 0 0 64" });
+
+	// The map's end frees every emitter.
+	module->MapShutdown();
+	EXPECT_EQ(sounds.Take(), (std::vector<std::string>{ "emitter 1 free", "emitter 2 free", "emitter 3 free",
+														 "emitter 4 free" }));
+}
+
+TEST_F(GameSpeaker, TheToolsStopASpeakerAndStartItAgainWithChangedKeys) {
+	Start();
+	sounds.Take();
+	zxEntity *hum = edit->FindEntity("hum_1");
+	ASSERT_NE(hum, nullptr);
+	edit->EntityStopSound(hum);
+	EXPECT_EQ(sounds.Take(), std::vector<std::string>{ "emitter 1 stop" });
+
+	zxDict changed;
+	changed.Set("s_shader", "buzz");
+	changed.Set("origin", "0 50 0");
+	changed.Set("s_omni", "");
+	edit->EntityUpdateChangeableSpawnArgs(hum, &changed);
+	EXPECT_EQ(sounds.Take(), (std::vector<std::string>{ "emitter 1 stop", "emitter 1 at 0 50 0 volume -3 flags 0",
+														 "emitter 1 start buzz" }));
+	// Released, the held speaker plays.
+	zxDict release;
+	release.Set("s_waitfortrigger", "0");
+	edit->EntityUpdateChangeableSpawnArgs(edit->FindEntity("held"), &release);
+	EXPECT_EQ(sounds.Take().back(), "emitter 2 start hum");
+
+	// A dropped speaker plays at once, and its deletion frees its emitter.
+	zxDict dropped;
+	dropped.Set("classname", "speaker");
+	dropped.Set("name", "speaker_1");
+	dropped.Set("origin", "8 8 8");
+	dropped.Set("s_shader", "buzz");
+	zxEntity *ent = edit->SpawnEntityDef(dropped);
+	ASSERT_NE(ent, nullptr);
+	EXPECT_EQ(sounds.Take(), (std::vector<std::string>{ "emitter 5 at 8 8 8 volume 0 flags 0",
+														 "emitter 5 start buzz" }));
+	edit->EntityDelete(ent);
+	EXPECT_EQ(sounds.Take(), std::vector<std::string>{ "emitter 5 free" });
+}
+
+TEST_F(GameSpeaker, WithoutASoundWorldSpeakersStaySilent) {
+	fs->AddFile("maps/speakers.proc", "mapProcFile003\n");
+	fs->AddDiskFile(MAP, "Version 2\n" + Entity({ { "classname", "worldspawn" } }) +
+							 Entity({ { "classname", "speaker" }, { "name", "hum_1" }, { "s_shader", "hum" } }));
+	module->InitFromNewMap(MAP, &world, nullptr, true, false, 0, 0);
+	zxEntity *hum = edit->FindEntity("hum_1");
+	ASSERT_NE(hum, nullptr);
+	edit->EntityStopSound(hum);
+	edit->EntityUpdateChangeableSpawnArgs(hum, nullptr);
+	EXPECT_TRUE(sounds.emitters.empty());
+}
