@@ -196,6 +196,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world, zxSoundWorld *sou
 		const zxVec3 origin = args.GetVector("origin", "0 0 0");
 		ent->origin = IsFinite(origin) ? origin : vec3_origin;
 		SetSpawnClass(*ent);
+		ent->mapIndex = entities.Num();
 		entities.Append(ent);
 	}
 	// The render world, loaded by now, takes the portals the map places with entities.
@@ -572,13 +573,18 @@ void zxGameWorld::UpdateFigureModel(zxGameEntity &ent) {
 	}
 }
 
-zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
+zxGameEntity *zxGameWorld::AddEntity(const zxDict &args) {
 	zxGameEntity *ent = new zxGameEntity;
 	ent->classname = args.GetString("classname");
 	ent->spawnArgs = args;
+	SetSpawnClass(*ent);
 	entities.Append(ent);
 	UpdateEntity(*ent);
 	return ent;
+}
+
+zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
+	return AddEntity(args);
 }
 
 zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
@@ -622,13 +628,7 @@ zxGameEntity *zxGameWorld::SpawnEntity(const zxDict &args) {
 		common->Warning("entity of unknown class '%s' is not spawned", classname);
 		return nullptr;
 	}
-	zxGameEntity *ent = new zxGameEntity;
-	ent->classname = classname;
-	ent->spawnArgs = args;
-	SetSpawnClass(*ent);
-	entities.Append(ent);
-	UpdateEntity(*ent);
-	return ent;
+	return AddEntity(args);
 }
 
 void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
@@ -646,9 +646,15 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 namespace {
 
 const char *const SAVE_TAG = "ngsv";
-const int SAVE_VERSION = 1;
-// An entity's record is at least its name's length and its origin.
+// 1: each entity's class and origin; 2: each with its place in the map or its spawn arguments.
+const int SAVE_VERSION_ENTITIES = 1;
+const int SAVE_VERSION = 2;
+// An entity's record is at least its name's length and its origin, and from version 2 its
+// place in the map.
 const int ENTITY_RECORD_MIN = 4 + 12;
+const int ENTITY_RECORD_MIN_2 = ENTITY_RECORD_MIN + 4;
+// A key and a value, each at least its length.
+const int KEY_VALUE_MIN = 8;
 
 bool ReadInt(zxFile *f, int &value) {
 	return f->ReadInt(value) == static_cast<int>(sizeof(value));
@@ -656,6 +662,32 @@ bool ReadInt(zxFile *f, int &value) {
 
 bool ReadFiniteVec3(zxFile *f, zxVec3 &v) {
 	return f->ReadVec3(v) == static_cast<int>(sizeof(v)) && IsFinite(v);
+}
+
+int BytesLeft(zxFile *f) {
+	return f->Length() - f->Tell();
+}
+
+struct savedEntity_t {
+	zxStr classname;
+	zxVec3 origin;
+	int mapIndex = -1;
+	zxDict spawnArgs; // of an entity spawned after the map
+};
+
+bool ReadSpawnArgs(zxFile *f, zxDict &args) {
+	int count = 0;
+	if (!ReadInt(f, count) || count < 0 || count > BytesLeft(f) / KEY_VALUE_MIN) {
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		zxStr key, value;
+		if (!FS_ReadStringWithin(f, key) || !FS_ReadStringWithin(f, value)) {
+			return false;
+		}
+		args.Set(key.c_str(), value.c_str());
+	}
+	return true;
 }
 
 } // namespace
@@ -674,13 +706,28 @@ void zxGameWorld::Save(zxFile *f) const {
 	for (const zxGameEntity *ent : entities) {
 		f->WriteString(ent->classname.c_str());
 		f->WriteVec3(ent->origin);
+		f->WriteInt(ent->mapIndex);
+		if (ent->mapIndex < 0) {
+			f->WriteInt(ent->spawnArgs.GetNumKeyVals());
+			for (int i = 0; i < ent->spawnArgs.GetNumKeyVals(); i++) {
+				const zxKeyValue *kv = ent->spawnArgs.GetKeyVal(i);
+				f->WriteString(kv->GetKey().c_str());
+				f->WriteString(kv->GetValue().c_str());
+			}
+		}
 	}
 }
 
 bool zxGameWorld::Restore(zxFile *f) {
 	zxStr tag;
 	int version = 0;
-	if (!FS_ReadStringWithin(f, tag) || tag.Cmp(SAVE_TAG) != 0 || !ReadInt(f, version) || version != SAVE_VERSION) {
+	if (!FS_ReadStringWithin(f, tag) || tag.Cmp(SAVE_TAG) != 0 || !ReadInt(f, version)) {
+		return false;
+	}
+	if (version != SAVE_VERSION && version != SAVE_VERSION_ENTITIES) {
+		common->Warning("saved game: the game's record is of version %d, which this game does not read (it reads %d "
+						"and %d)",
+						version, SAVE_VERSION_ENTITIES, SAVE_VERSION);
 		return false;
 	}
 	int savedTime = 0;
@@ -688,18 +735,25 @@ bool zxGameWorld::Restore(zxFile *f) {
 	zxVec3 origin, velocity, angles;
 	int health = 0;
 	int count = 0;
+	const int recordMin = version == SAVE_VERSION ? ENTITY_RECORD_MIN_2 : ENTITY_RECORD_MIN;
 	if (!ReadInt(f, savedTime) || !ReadInt(f, savedFrames) || !ReadFiniteVec3(f, origin) ||
 		!ReadFiniteVec3(f, velocity) || !ReadFiniteVec3(f, angles) || !ReadInt(f, health) || !ReadInt(f, count) ||
-		count < 0 || count > (f->Length() - f->Tell()) / ENTITY_RECORD_MIN) {
+		count < 0 || count > BytesLeft(f) / recordMin) {
 		return false;
 	}
 	// Read whole before anything changes; the count is bounded by the bytes left.
-	zxStrList classes;
-	zxList<zxVec3> origins;
-	classes.SetNum(count);
-	origins.SetNum(count);
+	zxList<savedEntity_t> saved;
+	saved.SetNum(count);
 	for (int i = 0; i < count; i++) {
-		if (!FS_ReadStringWithin(f, classes[i]) || !ReadFiniteVec3(f, origins[i])) {
+		savedEntity_t &s = saved[i];
+		if (!FS_ReadStringWithin(f, s.classname) || !ReadFiniteVec3(f, s.origin)) {
+			return false;
+		}
+		if (version == SAVE_VERSION_ENTITIES) {
+			// The map's entities in their order, as far as the map still has them.
+			s.mapIndex = i;
+		} else if (!ReadInt(f, s.mapIndex) || s.mapIndex < -1 ||
+				   (s.mapIndex < 0 && !ReadSpawnArgs(f, s.spawnArgs))) {
 			return false;
 		}
 	}
@@ -716,11 +770,32 @@ bool zxGameWorld::Restore(zxFile *f) {
 	p.spawnAngles = p.viewAngles;
 	p.health = health;
 	p.diedSent = p.origin.z < worldBottom - FALL_MARGIN;
-	// The map's entities keep their places unless the save has the same entity there; their
-	// spawn arguments stay the map's.
-	for (int i = 0; i < count && i < entities.Num(); i++) {
-		if (entities[i]->classname == classes[i]) {
-			entities[i]->origin = origins[i];
+	// The map's entities take their saved places when the save has the same entity there,
+	// keeping the map's spawn arguments; those the save no longer had were deleted before it.
+	zxList<bool> kept;
+	kept.SetNum(entities.Num());
+	for (bool &k : kept) {
+		k = version == SAVE_VERSION_ENTITIES;
+	}
+	const zxList<zxGameEntity *> mapEntities = entities;
+	for (const savedEntity_t &s : saved) {
+		if (s.mapIndex < 0 || s.mapIndex >= mapEntities.Num()) {
+			continue;
+		}
+		kept[s.mapIndex] = true;
+		if (mapEntities[s.mapIndex]->classname == s.classname) {
+			mapEntities[s.mapIndex]->origin = s.origin;
+		}
+	}
+	for (int i = 0; i < mapEntities.Num(); i++) {
+		if (!kept[i]) {
+			DeleteEntity(mapEntities[i]);
+		}
+	}
+	// Those spawned after the map are rebuilt from their spawn arguments, in their order.
+	for (const savedEntity_t &s : saved) {
+		if (s.mapIndex < 0) {
+			AddEntity(s.spawnArgs);
 		}
 	}
 	return true;

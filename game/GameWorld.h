@@ -34,6 +34,7 @@ struct zxGameEntity {
 	int entityDef = -1;                        // the render world's handle of a figure's model
 	zxList<zxJointMat> joints;                 // the figure's model in its bind pose, for entityDef
 	zxSoundEmitter *emitter = nullptr;         // a speaker's, in the game's sound world
+	int mapIndex = -1;                         // its place among the map's entities; -1 when spawned later
 };
 
 struct zxGamePlayer {
@@ -87,10 +88,13 @@ public:
 	// The view from the client's eyes into the render world; false when there is none.
 	bool Draw(int clientNum);
 
-	// The state a save keeps: the clock, player 0 and each entity's class and origin.
+	// The state a save keeps: the clock, player 0 and each entity's class and origin, with
+	// its place among the map's entities or, for one spawned later, its spawn arguments.
 	void Save(zxFile *f) const;
-	// Over the map just loaded; false, leaving the state to be started afresh, when the
-	// record is not one of ours or does not read whole.
+	// Over the map just loaded: the map's entities the save no longer held are deleted and
+	// those spawned later spawned again. False, leaving the state to be started afresh, when
+	// the record is not one of ours or does not read whole. A record of the first version
+	// (no entities spawned later) still reads.
 	bool Restore(zxFile *f);
 
 	int Time() const { return time; }
@@ -146,6 +150,8 @@ private:
 	void UpdateSpeaker(zxGameEntity &ent);
 	// The entity's render light, render entity and sound emitter.
 	void FreeHandles(zxGameEntity &ent);
+	// A new entity of these spawn arguments in the running world, as spawned after the map.
+	zxGameEntity *AddEntity(const zxDict &args);
 
 	zxStr mapName;
 	zxList<zxGameEntity *> entities;

@@ -11,6 +11,7 @@
 
 #include "cm/CollisionModel.h"
 #include "framework/DeclAF.h"
+#include "framework/File.h"
 #include "renderer/ModelManager.h"
 #include "tests/game/GameModuleSuite.h"
 #include "tests/support/LoadedGameModule.h"
@@ -246,4 +247,23 @@ TEST_F(GameEditAF, AFiguresEntityShowsItsModelInTheBindPose) {
 	ASSERT_EQ(world.entityDefs.size(), 1u);
 	edit->EntityDelete(edit->FindEntity("func_articulatedfigure_1"));
 	EXPECT_TRUE(world.entityDefs.empty());
+}
+
+TEST_F(GameEditAF, ASavedGameKeepsAFiguresTestEntity) {
+	testsupport::zxModelsWithoutRenderer models;
+	Start("0 0 0", "0");
+	ASSERT_TRUE(edit->AF_SpawnEntity("walker"));
+	zxFile_Memory saved("save");
+	module->SaveGame(&saved);
+	saved.MakeReadOnly();
+	module->MapShutdown();
+	ASSERT_TRUE(world.entityDefs.empty());
+
+	ASSERT_TRUE(module->InitFromSaveGame("maps/afroom.map", &world, nullptr, &saved, 0));
+	zxEntity *ent = edit->FindEntity("func_articulatedfigure_1");
+	ASSERT_NE(ent, nullptr);
+	EXPECT_STREQ(edit->EntityGetSpawnArgs(ent)->GetString("articulatedFigure"), "walker");
+	// Shown again, in front of where the player stood.
+	ASSERT_EQ(world.entityDefs.size(), 1u);
+	EXPECT_TRUE(world.entityDefs.begin()->second.origin.Compare(zxVec3(80, 0, 0), 0.01f));
 }

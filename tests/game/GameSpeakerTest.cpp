@@ -1,15 +1,18 @@
 // Our game module's speakers, loaded as built, over a sound world that records its emitters:
 // a map's speakers start their shaders where they stand unless held back, the tools stop and
-// restart them, and the player's eyes are the listener.
+// restart them, and the player's eyes are the listener. A saved game keeps the entities
+// spawned after the map and leaves out those deleted.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cm/CollisionModel.h"
+#include "framework/File.h"
 #include "framework/GameInterface.h"
 #include "sound/Sound.h"
 #include "tests/game/GameModuleSuite.h"
@@ -202,4 +205,105 @@ TEST_F(GameSpeaker, WithoutASoundWorldSpeakersStaySilent) {
 	edit->EntityStopSound(hum);
 	edit->EntityUpdateChangeableSpawnArgs(hum, nullptr);
 	EXPECT_TRUE(sounds.emitters.empty());
+}
+
+namespace {
+
+class GameSaved : public GameSpeaker {
+protected:
+	// The record the module writes, ready to be read.
+	std::string Saved() {
+		zxFile_Memory f("save");
+		module->SaveGame(&f);
+		return std::string(f.GetDataPtr(), static_cast<size_t>(f.Length()));
+	}
+	bool Restore(const std::string &bytes) {
+		module->MapShutdown();
+		zxFile_Memory f("save", bytes.data(), static_cast<int>(bytes.size()));
+		return module->InitFromSaveGame(MAP, &world, &sounds, &f, 0);
+	}
+};
+
+std::string Int(int v) {
+	return std::string(reinterpret_cast<const char *>(&v), sizeof(v));
+}
+std::string Str(const std::string &s) {
+	return Int(static_cast<int>(s.size())) + s;
+}
+std::string Vec(float x, float y, float z) {
+	const float v[3] = { x, y, z };
+	return std::string(reinterpret_cast<const char *>(v), sizeof(v));
+}
+
+} // namespace
+
+TEST_F(GameSaved, ADroppedSpeakerComesBackPlayingAndADeletedOneStaysGone) {
+	Start();
+	zxDict dropped;
+	dropped.Set("classname", "speaker");
+	dropped.Set("name", "speaker_1");
+	dropped.Set("origin", "8 8 8");
+	dropped.Set("s_shader", "buzz");
+	ASSERT_NE(edit->SpawnEntityDef(dropped), nullptr);
+	edit->EntityDelete(edit->FindEntity("quiet"));
+	const std::string bytes = Saved();
+
+	sounds.Take();
+	ASSERT_TRUE(Restore(bytes));
+	EXPECT_EQ(edit->FindEntity("quiet"), nullptr);
+	ASSERT_NE(edit->FindEntity("hum_1"), nullptr);
+	zxEntity *back = edit->FindEntity("speaker_1");
+	ASSERT_NE(back, nullptr);
+	const zxDict *args = edit->EntityGetSpawnArgs(back);
+	EXPECT_STREQ(args->GetString("s_shader"), "buzz");
+	EXPECT_STREQ(args->GetString("spawnclass"), "zxSound");
+	zxVec3 origin;
+	edit->EntityGetOrigin(back, origin);
+	EXPECT_EQ(At(origin), "8 8 8");
+	const std::vector<std::string> log = sounds.Take();
+	// The dropped one after the map's.
+	EXPECT_NE(std::find(log.begin(), log.end(), "emitter " + std::to_string(sounds.emitters.size()) + " start buzz"),
+			  log.end());
+	// The restored game saves as it was saved.
+	EXPECT_EQ(Saved(), bytes);
+}
+
+TEST_F(GameSaved, RecordsOfBothVersionsAreReadAndBrokenOnesRefused) {
+	Start();
+	const std::string player = Vec(0, 0, 10) + Vec(0, 0, 0) + Vec(0, 90, 0) + Int(100);
+	const std::string head2 = Str("ngsv") + Int(2) + Int(160) + Int(10) + player;
+	const std::string worldspawn = Str("worldspawn") + Vec(0, 0, 0) + Int(0);
+	const std::string speaker = Str("speaker") + Vec(1, 2, 3) + Int(-1) + Int(3) + Str("classname") + Str("speaker") +
+								Str("name") + Str("dropped") + Str("origin") + Str("1 2 3");
+	const struct {
+		const char *what;
+		std::string bytes;
+		bool restored;
+		const char *dropped; // the entity of the record spawned after the map, when restored
+		bool speakersKept;   // the map's speakers, which a second version's record must name
+	} cases[] = {
+		// Older saves name no entity spawned later and delete none.
+		{ "a record of the first version", Str("ngsv") + Int(1) + Int(160) + Int(10) + player + Int(1) + Str("worldspawn") + Vec(0, 0, 0), true, nullptr, true },
+		{ "a dropped speaker", head2 + Int(2) + worldspawn + speaker, true, "dropped", false },
+		{ "cut in the spawn arguments", head2 + Int(2) + worldspawn + speaker.substr(0, speaker.size() - 1), false, nullptr, false },
+		{ "more keys than bytes", head2 + Int(1) + Str("speaker") + Vec(1, 2, 3) + Int(-1) + Int(1 << 28) + Str("k"), false, nullptr, false },
+		{ "a key longer than the file", head2 + Int(1) + Str("speaker") + Vec(1, 2, 3) + Int(-1) + Int(1) + Int(1 << 28), false, nullptr, false },
+		{ "a place below -1", head2 + Int(1) + Str("worldspawn") + Vec(0, 0, 0) + Int(-2), false, nullptr, false },
+		{ "a later version", Str("ngsv") + Int(3) + head2.substr(12) + Int(0), false, nullptr, false },
+	};
+	for (const auto &c : cases) {
+		TestCommon().Reset();
+		EXPECT_EQ(Restore(c.bytes), c.restored) << c.what;
+		if (c.dropped != nullptr) {
+			EXPECT_NE(edit->FindEntity(c.dropped), nullptr) << c.what;
+		}
+		if (c.restored) {
+			EXPECT_EQ(edit->FindEntity("hum_1") != nullptr, c.speakersKept) << c.what;
+		}
+	}
+	// A later version is named, not passed over in silence.
+	const std::vector<std::string> &warnings = TestCommon().warnings;
+	EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+							[](const std::string &w) { return w.find("version 3") != std::string::npos; }),
+			  1);
 }
