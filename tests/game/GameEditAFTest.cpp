@@ -62,45 +62,29 @@ public:
 	void Reset() { lines.clear(), texts.clear(), boxes.clear(); }
 };
 
-class GameEditAF : public ::testing::Test {
-protected:
-	static zxTestFileSystem *fs;
-	static zxGame *module;
-	static zxGameEdit *edit;
-
-	static void SetUpTestSuite() {
-		fs = new zxTestFileSystem;
-		fs->AddFile("af/walker.af", "articulatedFigure walker {\n\tsettings {\n\t\tmodel \"walker\"\n\t}\n"
-									"\tbody \"chest\" {\n\t\tjoint \"origin\"\n"
-									"\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 0 )\n\t}\n}\n");
+class GameEditAF : public zxGameModuleTest<GameEditAF> {
+public:
+	static void AddFiles(zxTestFileSystem &files) {
+		files.AddFile("af/walker.af", "articulatedFigure walker {\n\tsettings {\n\t\tmodel \"walker\"\n\t}\n"
+									  "\tbody \"chest\" {\n\t\tjoint \"origin\"\n"
+									  "\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 0 )\n\t}\n}\n");
 		// chest above leg; hip joins them, rope ties the leg to the world.
-		fs->AddFile("af/pair.af", "articulatedFigure pair {\n"
-								  "\tbody \"chest\" {\n\t\tjoint \"origin\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 10 )\n\t}\n"
-								  "\tbody \"leg\" {\n\t\tjoint \"knee\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, -10 )\n\t}\n"
-								  "\tballAndSocketJoint \"hip\" { body1 \"chest\" body2 \"leg\" anchor ( 0, 0, 0 ) }\n"
-								  "\tballAndSocketJoint \"rope\" { body1 \"leg\" body2 \"world\" anchor ( 0, 0, 0 ) }\n}\n");
+		files.AddFile("af/pair.af", "articulatedFigure pair {\n"
+								    "\tbody \"chest\" {\n\t\tjoint \"origin\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, 10 )\n\t}\n"
+								    "\tbody \"leg\" {\n\t\tjoint \"knee\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\torigin ( 0, 0, -10 )\n\t}\n"
+								    "\tballAndSocketJoint \"hip\" { body1 \"chest\" body2 \"leg\" anchor ( 0, 0, 0 ) }\n"
+								    "\tballAndSocketJoint \"rope\" { body1 \"leg\" body2 \"world\" anchor ( 0, 0, 0 ) }\n}\n");
 		// A root turned a quarter about z and a joint placed in the model's frame.
-		fs->AddFile("models/walker.md5mesh",
-					"MD5Version 10\ncommandline \"\"\nnumJoints 2\nnumMeshes 1\njoints {\n"
-					"\"origin\" -1 ( 0 0 5 ) ( 0 0 0.70710678 )\n\"knee\" 0 ( 3 4 5 ) ( 0 0 0 )\n}\n"
-					"mesh {\nshader \"models/walker\"\nnumverts 3\nvert 0 ( 0 0 ) 0 1\nvert 1 ( 0 0 ) 1 1\n"
-					"vert 2 ( 0 0 ) 2 1\nnumtris 1\ntri 0 0 1 2\nnumweights 3\nweight 0 0 1 ( 0 0 0 )\n"
-					"weight 1 1 1 ( 0 1 0 )\nweight 2 1 1 ( 0 0 1 )\n}\n");
-		fs->AddFile("def/walker.def", "model walker { mesh models/walker.md5mesh }\nmodel nomesh { }\n");
-		StartGameModuleSuite(fs, { "materials/tracemodel.mtr" });
-		module = LoadGameModule(NORV_GAME_MODULE, &edit);
+		files.AddFile("models/walker.md5mesh",
+					  "MD5Version 10\ncommandline \"\"\nnumJoints 2\nnumMeshes 1\njoints {\n"
+					  "\"origin\" -1 ( 0 0 5 ) ( 0 0 0.70710678 )\n\"knee\" 0 ( 3 4 5 ) ( 0 0 0 )\n}\n"
+					  "mesh {\nshader \"models/walker\"\nnumverts 3\nvert 0 ( 0 0 ) 0 1\nvert 1 ( 0 0 ) 1 1\n"
+					  "vert 2 ( 0 0 ) 2 1\nnumtris 1\ntri 0 0 1 2\nnumweights 3\nweight 0 0 1 ( 0 0 0 )\n"
+					  "weight 1 1 1 ( 0 1 0 )\nweight 2 1 1 ( 0 0 1 )\n}\n");
+		files.AddFile("def/walker.def", "model walker { mesh models/walker.md5mesh }\nmodel nomesh { }\n");
 	}
-	static void TearDownTestSuite() { EndGameModuleSuite(module, fs); }
 
-	void SetUp() override {
-		ASSERT_NE(module, nullptr) << "game module " NORV_GAME_MODULE " did not load";
-		ASSERT_NE(edit, nullptr);
-		TestCommon().Reset();
-	}
-	void TearDown() override {
-		module->MapShutdown();
-		collisionModelManager->FreeMap();
-	}
+protected:
 	// A map of the player's start alone, the player spawned there.
 	void Start(const char *origin, const char *angle) {
 		const std::string path = "maps/afroom.map";
@@ -117,10 +101,6 @@ protected:
 
 	zxDebugRecordingWorld world;
 };
-
-zxTestFileSystem *GameEditAF::fs = nullptr;
-zxGame *GameEditAF::module = nullptr;
-zxGameEdit *GameEditAF::edit = nullptr;
 
 } // namespace
 

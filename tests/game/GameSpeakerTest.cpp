@@ -84,29 +84,13 @@ std::string Entity(const std::vector<std::pair<std::string, std::string>> &keys)
 	return text + "}\n";
 }
 
-class GameSpeaker : public ::testing::Test {
+class GameSpeaker : public zxGameModuleTest<GameSpeaker> {
+public:
+	static void AddFiles(zxTestFileSystem &files) {
+		files.AddFile("sound/test.sndshd", "hum { sound/hum.wav }\nbuzz { sound/buzz.wav }\n");
+	}
+
 protected:
-	static zxTestFileSystem *fs;
-	static zxGame *module;
-	static zxGameEdit *edit;
-
-	static void SetUpTestSuite() {
-		fs = new zxTestFileSystem;
-		fs->AddFile("sound/test.sndshd", "hum { sound/hum.wav }\nbuzz { sound/buzz.wav }\n");
-		StartGameModuleSuite(fs, { "materials/tracemodel.mtr" });
-		module = LoadGameModule(NORV_GAME_MODULE, &edit);
-	}
-	static void TearDownTestSuite() { EndGameModuleSuite(module, fs); }
-
-	void SetUp() override {
-		ASSERT_NE(module, nullptr) << "game module " NORV_GAME_MODULE " did not load";
-		ASSERT_NE(edit, nullptr);
-		TestCommon().Reset();
-	}
-	void TearDown() override {
-		module->MapShutdown();
-		collisionModelManager->FreeMap();
-	}
 	// The player at the origin and four speakers: playing, held back, of no shader and of an
 	// unknown one.
 	void Start() {
@@ -128,10 +112,6 @@ protected:
 	zxNullRenderWorld world;
 	RecordingSoundWorld sounds;
 };
-
-zxTestFileSystem *GameSpeaker::fs = nullptr;
-zxGame *GameSpeaker::module = nullptr;
-zxGameEdit *GameSpeaker::edit = nullptr;
 
 const std::string OMNI = std::to_string(SSF_OMNIDIRECTIONAL);
 
