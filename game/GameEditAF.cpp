@@ -1,11 +1,10 @@
 // What the articulated-figure editor asks of our game: the model of a model definition for
 // its joint lists, a test entity of a figure, and the entities of a figure rebuilt after an
-// edit. Our game has no physics: an entity of a figure carries the figure's name and model.
+// edit. Our game has no physics: an entity of a figure carries the figure's name and shows its
+// model in the bind pose.
 
 #include "framework/DeclAF.h"
-#include "game/GameDecls.h"
 #include "game/GameLocal.h"
-#include "renderer/ModelManager.h"
 
 namespace {
 
@@ -29,15 +28,7 @@ __attribute__((no_sanitize("vptr"))) zxStr FigureModel(const zxDecl *figure) {
 } // namespace
 
 zxRenderModel *zxGameEditLocal::ANIM_GetModelFromName(const char *modelName) {
-	if (modelName == nullptr || modelName[0] == '\0' || declManager == nullptr || renderModelManager == nullptr) {
-		return nullptr;
-	}
-	const zxDecl *decl = declManager->FindType(DECL_MODELDEF, modelName, false);
-	if (decl == nullptr) {
-		return nullptr;
-	}
-	const char *mesh = static_cast<const zxDeclModelDef *>(decl)->dict.GetString("mesh");
-	return mesh[0] != '\0' ? renderModelManager->FindModel(mesh) : nullptr;
+	return Game_ModelDefMesh(modelName);
 }
 
 bool zxGameEditLocal::AF_SpawnEntity(const char *fileName) {

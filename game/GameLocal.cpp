@@ -3,6 +3,7 @@
 
 #include "game/GameLocal.h"
 
+#include "game/GameAFView.h"
 #include "game/GameDecls.h"
 
 #include <cstdio>
@@ -109,6 +110,13 @@ static void ListPlayers_f(const zxCmdArgs &args) {
 	}
 }
 
+// [SECTION] Articulated figures: the editor's "Kill"
+static void DeleteSelected_f(const zxCmdArgs &args) {
+	if (theGame) {
+		Game_DeleteSelected(theGame->World());
+	}
+}
+
 void zxGameLocal::ListPlayers() const {
 	for (int i = 0; i < MAX_GAME_CLIENTS; i++) {
 		if (const zxGamePlayer *p = world.Player(i)) {
@@ -143,6 +151,7 @@ void zxGameLocal::Init() {
 	cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
 	cmdSystem->AddCommand("listPlayers", ListPlayers_f, CMD_FL_GAME, "lists the players in game and where they are");
 	Game_RegisterTestParticleCommands();
+	cmdSystem->AddCommand("deleteSelected", DeleteSelected_f, CMD_FL_GAME, "deletes the selected entities");
 }
 
 // The engine keeps its records of our variables after the unload; the completion functions
@@ -203,7 +212,7 @@ const zxDict &zxGameLocal::GetPersistentPlayerInfo(int clientNum) {
 
 void zxGameLocal::InitFromNewMap(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								 bool isServer, bool isClient, int randSeed, int activeEditors) {
-	world.Load(mapName, renderWorld);
+	world.Load(mapName, renderWorld, soundWorld);
 	LoadAASFiles(mapName);
 	LoadMapScript(mapName);
 }
@@ -320,7 +329,7 @@ void zxGameLocal::FreeAASFiles() {
 
 bool zxGameLocal::InitFromSaveGame(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld,
 								   zxFile *saveGameFile, int activeEditors) {
-	world.Load(mapName, renderWorld);
+	world.Load(mapName, renderWorld, soundWorld);
 	LoadAASFiles(mapName);
 	// A saved game holds no script state: the restored map runs none rather than restart its
 	// main over the saved world.
@@ -737,6 +746,12 @@ zxEntity *zxGameEditLocal::SpawnEntityDef(const zxDict &args) {
 void zxGameEditLocal::EntityDelete(zxEntity *ent) {
 	if (zxGameEntity *e = LiveEntity(ent)) {
 		EditWorld()->DeleteEntity(e);
+	}
+}
+
+void zxGameEditLocal::EntityStopSound(zxEntity *ent) {
+	if (zxGameEntity *e = LiveEntity(ent)) {
+		EditWorld()->StopSound(*e);
 	}
 }
 

@@ -178,6 +178,8 @@ public:
 	// Spawned as the map's entities are; null for a class the game does not spawn.
 	zxEntity *SpawnEntityDef(const zxDict &args) override;
 	void EntityDelete(zxEntity *ent) override;
+	// Every sound of a speaker stops; EntityUpdateChangeableSpawnArgs starts it again.
+	void EntityStopSound(zxEntity *ent) override;
 	void PlayerGetViewAngles(zxAngles &angles) override;
 	void PlayerGetEyePosition(zxVec3 &origin) override;
 	// A new map entity of these key/value pairs.

@@ -11,10 +11,14 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/File.h"
+#include "game/GameAFView.h"
+#include "game/GameDecls.h"
 #include "renderer/Material.h"
+#include "renderer/ModelMD5.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
+#include "sound/Sound.h"
 #include "zxlib/BitMsg.h"
 #include "zxlib/MapFile.h"
 #include "zxlib/geometry/TraceModel.h"
@@ -41,6 +45,8 @@ const float VIEW_FOV_X = 90.0f;
 const int MOVE_MAX = 127;
 const int PLAYER_HEALTH = 100;
 const int PLAYER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP;
+// A sound whose emitter carries the listener's id is heard as its own; no speaker's does.
+const int LISTENER_ID = 1;
 
 const zxTraceModel &PlayerTrm() {
 	static const zxTraceModel trm(zxBounds(zxVec3(-16.0f, -16.0f, 0.0f), zxVec3(16.0f, 16.0f, 72.0f)));
@@ -142,8 +148,10 @@ void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entit
 }
 
 zxGameWorld::~zxGameWorld() {
-	// The render world is the session's and may be gone by the time the module unloads.
+	// The render and sound worlds are the session's and may be gone by the time the module
+	// unloads.
 	renderWorld = nullptr;
+	soundWorld = nullptr;
 	Clear();
 }
 
@@ -159,8 +167,9 @@ static void SetSpawnClass(zxGameEntity &ent) {
 	}
 }
 
-void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
+void zxGameWorld::Load(const char *name, zxRenderWorld *world, zxSoundWorld *sounds) {
 	Clear();
+	soundWorld = sounds;
 	map = new zxMapFile;
 	if (!map->Parse(name)) {
 		delete map;
@@ -188,6 +197,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 		const zxVec3 origin = args.GetVector("origin", "0 0 0");
 		ent->origin = IsFinite(origin) ? origin : vec3_origin;
 		SetSpawnClass(*ent);
+		ent->mapIndex = entities.Num();
 		entities.Append(ent);
 	}
 	// The render world, loaded by now, takes the portals the map places with entities.
@@ -209,12 +219,7 @@ void zxGameWorld::Load(const char *name, zxRenderWorld *world) {
 
 void zxGameWorld::Clear() {
 	for (zxGameEntity *ent : entities) {
-		if (ent->lightDef >= 0 && renderWorld != nullptr) {
-			renderWorld->FreeLightDef(ent->lightDef);
-		}
-		if (ent->modelDef >= 0 && renderWorld != nullptr) {
-			renderWorld->FreeEntityDef(ent->modelDef);
-		}
+		FreeHandles(*ent);
 	}
 	selection.Clear();
 	entities.DeleteContents(true);
@@ -226,6 +231,7 @@ void zxGameWorld::Clear() {
 	mapName.Clear();
 	mapCRC = 0;
 	renderWorld = nullptr;
+	soundWorld = nullptr;
 	worldBottom = 0.0f;
 	time = 0;
 	frames = 0;
@@ -435,7 +441,12 @@ bool zxGameWorld::Draw(int clientNum) {
 	view.vieworg = p->origin + zxVec3(0.0f, 0.0f, EYE_HEIGHT);
 	view.viewaxis = p->viewAngles.ToMat3();
 	view.time = time;
+	Game_DrawFigures(*this, renderWorld, view.viewaxis);
 	renderWorld->RenderScene(&view);
+	// The speakers are heard from the eyes that see.
+	if (soundWorld != nullptr) {
+		soundWorld->PlaceListener(view.vieworg, view.viewaxis, LISTENER_ID, time, "");
+	}
 	return true;
 }
 
@@ -468,6 +479,10 @@ void zxGameWorld::UpdateEntity(zxGameEntity &ent) {
 	if (ShowsModel(ent.classname) && renderWorld != nullptr) {
 		UpdateModel(ent);
 		return;
+	}
+	UpdateFigureModel(ent);
+	if (ent.classname == "speaker") {
+		UpdateSpeaker(ent);
 	}
 	if (ent.classname != "light" || renderWorld == nullptr) {
 		return;
@@ -506,13 +521,99 @@ void zxGameWorld::UpdateModel(zxGameEntity &ent) {
 	}
 }
 
-zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
+void zxGameWorld::FreeHandles(zxGameEntity &ent) {
+	if (ent.emitter != nullptr && soundWorld != nullptr) {
+		ent.emitter->Free(true);
+	}
+	ent.emitter = nullptr;
+	if (renderWorld != nullptr) {
+		if (ent.lightDef >= 0) {
+			renderWorld->FreeLightDef(ent.lightDef);
+		}
+		if (ent.modelDef >= 0) {
+			renderWorld->FreeEntityDef(ent.modelDef);
+		}
+	}
+	ent.lightDef = -1;
+	ent.modelDef = -1;
+}
+
+// [SECTION] Figures drawn
+
+zxRenderModel *Game_ModelDefMesh(const char *modelDef) {
+	if (modelDef == nullptr || modelDef[0] == '\0' || declManager == nullptr || renderModelManager == nullptr) {
+		return nullptr;
+	}
+	const zxDecl *decl = declManager->FindType(DECL_MODELDEF, modelDef, false);
+	if (decl == nullptr) {
+		return nullptr;
+	}
+	const char *mesh = static_cast<const zxDeclModelDef *>(decl)->dict.GetString("mesh");
+	return mesh[0] != '\0' ? renderModelManager->FindModel(mesh) : nullptr;
+}
+
+void zxGameWorld::UpdateFigureModel(zxGameEntity &ent) {
+	if (renderWorld == nullptr || ent.spawnArgs.GetString("articulatedFigure")[0] == '\0') {
+		return;
+	}
+	const char *name = ent.spawnArgs.GetString("model");
+	zxRenderModel *model = Game_ModelDefMesh(name);
+	if (model == nullptr && name[0] != '\0' && renderModelManager != nullptr) {
+		model = renderModelManager->FindModel(name);
+	}
+	if (model == nullptr) {
+		if (ent.modelDef >= 0) {
+			renderWorld->FreeEntityDef(ent.modelDef);
+			ent.modelDef = -1;
+		}
+		return;
+	}
+	// The bind pose: each joint's pose relative to its parent, followed by the parent's.
+	const int numJoints = model->NumJoints();
+	const zxJointQuat *pose = model->GetDefaultPose();
+	const zxMD5Joint *modelJoints = model->GetJoints();
+	ent.joints.SetNum(pose != nullptr && modelJoints != nullptr ? numJoints : 0);
+	for (int i = 0; i < ent.joints.Num(); i++) {
+		ent.joints[i].SetRotation(pose[i].q.ToMat3());
+		ent.joints[i].SetTranslation(pose[i].t);
+		const int parent = modelJoints[i].parent != nullptr ? static_cast<int>(modelJoints[i].parent - modelJoints) : -1;
+		// Parents come first in a model; one that does not is taken as a root.
+		if (parent >= 0 && parent < i) {
+			ent.joints[i] *= ent.joints[parent];
+		}
+	}
+	renderEntity_t re;
+	memset(static_cast<void *>(&re), 0, sizeof(re));
+	// "model" names the definition, not a model file the manager should try to load.
+	zxDict args = ent.spawnArgs;
+	args.Delete("model");
+	Game_ParseSpawnArgsToRenderEntity(args, re);
+	re.hModel = model;
+	re.origin = ent.origin;
+	const float yaw = ent.spawnArgs.GetFloat("angle");
+	re.axis = zxAngles(0.0f, std::isfinite(yaw) ? yaw : 0.0f, 0.0f).ToMat3();
+	re.numJoints = ent.joints.Num();
+	re.joints = ent.joints.Num() > 0 ? ent.joints.Ptr() : nullptr;
+	re.bounds = model->Bounds(&re);
+	if (ent.modelDef < 0) {
+		ent.modelDef = renderWorld->AddEntityDef(&re);
+	} else {
+		renderWorld->UpdateEntityDef(ent.modelDef, &re);
+	}
+}
+
+zxGameEntity *zxGameWorld::AddEntity(const zxDict &args) {
 	zxGameEntity *ent = new zxGameEntity;
 	ent->classname = args.GetString("classname");
 	ent->spawnArgs = args;
+	SetSpawnClass(*ent);
 	entities.Append(ent);
 	UpdateEntity(*ent);
 	return ent;
+}
+
+zxGameEntity *zxGameWorld::AddFigureEntity(const zxDict &args) {
+	return AddEntity(args);
 }
 
 zxGameEntity *zxGameWorld::LightInView(int clientNum) const {
@@ -556,13 +657,7 @@ zxGameEntity *zxGameWorld::SpawnEntity(const zxDict &args) {
 		common->Warning("entity of unknown class '%s' is not spawned", classname);
 		return nullptr;
 	}
-	zxGameEntity *ent = new zxGameEntity;
-	ent->classname = classname;
-	ent->spawnArgs = args;
-	SetSpawnClass(*ent);
-	entities.Append(ent);
-	UpdateEntity(*ent);
-	return ent;
+	return AddEntity(args);
 }
 
 void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
@@ -571,12 +666,7 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 	}
 	selection.Remove(ent);
 	entities.Remove(ent);
-	if (ent->lightDef >= 0 && renderWorld != nullptr) {
-		renderWorld->FreeLightDef(ent->lightDef);
-	}
-	if (ent->modelDef >= 0 && renderWorld != nullptr) {
-		renderWorld->FreeEntityDef(ent->modelDef);
-	}
+	FreeHandles(*ent);
 	delete ent;
 }
 
@@ -585,9 +675,15 @@ void zxGameWorld::DeleteEntity(zxGameEntity *ent) {
 namespace {
 
 const char *const SAVE_TAG = "ngsv";
-const int SAVE_VERSION = 1;
-// An entity's record is at least its name's length and its origin.
+// 1: each entity's class and origin; 2: each with its place in the map or its spawn arguments.
+const int SAVE_VERSION_ENTITIES = 1;
+const int SAVE_VERSION = 2;
+// An entity's record is at least its name's length and its origin, and from version 2 its
+// place in the map.
 const int ENTITY_RECORD_MIN = 4 + 12;
+const int ENTITY_RECORD_MIN_2 = ENTITY_RECORD_MIN + 4;
+// A key and a value, each at least its length.
+const int KEY_VALUE_MIN = 8;
 
 bool ReadInt(zxFile *f, int &value) {
 	return f->ReadInt(value) == static_cast<int>(sizeof(value));
@@ -595,6 +691,32 @@ bool ReadInt(zxFile *f, int &value) {
 
 bool ReadFiniteVec3(zxFile *f, zxVec3 &v) {
 	return f->ReadVec3(v) == static_cast<int>(sizeof(v)) && IsFinite(v);
+}
+
+int BytesLeft(zxFile *f) {
+	return f->Length() - f->Tell();
+}
+
+struct savedEntity_t {
+	zxStr classname;
+	zxVec3 origin;
+	int mapIndex = -1;
+	zxDict spawnArgs; // of an entity spawned after the map
+};
+
+bool ReadSpawnArgs(zxFile *f, zxDict &args) {
+	int count = 0;
+	if (!ReadInt(f, count) || count < 0 || count > BytesLeft(f) / KEY_VALUE_MIN) {
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		zxStr key, value;
+		if (!FS_ReadStringWithin(f, key) || !FS_ReadStringWithin(f, value)) {
+			return false;
+		}
+		args.Set(key.c_str(), value.c_str());
+	}
+	return true;
 }
 
 } // namespace
@@ -613,13 +735,28 @@ void zxGameWorld::Save(zxFile *f) const {
 	for (const zxGameEntity *ent : entities) {
 		f->WriteString(ent->classname.c_str());
 		f->WriteVec3(ent->origin);
+		f->WriteInt(ent->mapIndex);
+		if (ent->mapIndex < 0) {
+			f->WriteInt(ent->spawnArgs.GetNumKeyVals());
+			for (int i = 0; i < ent->spawnArgs.GetNumKeyVals(); i++) {
+				const zxKeyValue *kv = ent->spawnArgs.GetKeyVal(i);
+				f->WriteString(kv->GetKey().c_str());
+				f->WriteString(kv->GetValue().c_str());
+			}
+		}
 	}
 }
 
 bool zxGameWorld::Restore(zxFile *f) {
 	zxStr tag;
 	int version = 0;
-	if (!FS_ReadStringWithin(f, tag) || tag.Cmp(SAVE_TAG) != 0 || !ReadInt(f, version) || version != SAVE_VERSION) {
+	if (!FS_ReadStringWithin(f, tag) || tag.Cmp(SAVE_TAG) != 0 || !ReadInt(f, version)) {
+		return false;
+	}
+	if (version != SAVE_VERSION && version != SAVE_VERSION_ENTITIES) {
+		common->Warning("saved game: the game's record is of version %d, which this game does not read (it reads %d "
+						"and %d)",
+						version, SAVE_VERSION_ENTITIES, SAVE_VERSION);
 		return false;
 	}
 	int savedTime = 0;
@@ -627,18 +764,25 @@ bool zxGameWorld::Restore(zxFile *f) {
 	zxVec3 origin, velocity, angles;
 	int health = 0;
 	int count = 0;
+	const int recordMin = version == SAVE_VERSION ? ENTITY_RECORD_MIN_2 : ENTITY_RECORD_MIN;
 	if (!ReadInt(f, savedTime) || !ReadInt(f, savedFrames) || !ReadFiniteVec3(f, origin) ||
 		!ReadFiniteVec3(f, velocity) || !ReadFiniteVec3(f, angles) || !ReadInt(f, health) || !ReadInt(f, count) ||
-		count < 0 || count > (f->Length() - f->Tell()) / ENTITY_RECORD_MIN) {
+		count < 0 || count > BytesLeft(f) / recordMin) {
 		return false;
 	}
 	// Read whole before anything changes; the count is bounded by the bytes left.
-	zxStrList classes;
-	zxList<zxVec3> origins;
-	classes.SetNum(count);
-	origins.SetNum(count);
+	zxList<savedEntity_t> saved;
+	saved.SetNum(count);
 	for (int i = 0; i < count; i++) {
-		if (!FS_ReadStringWithin(f, classes[i]) || !ReadFiniteVec3(f, origins[i])) {
+		savedEntity_t &s = saved[i];
+		if (!FS_ReadStringWithin(f, s.classname) || !ReadFiniteVec3(f, s.origin)) {
+			return false;
+		}
+		if (version == SAVE_VERSION_ENTITIES) {
+			// The map's entities in their order, as far as the map still has them.
+			s.mapIndex = i;
+		} else if (!ReadInt(f, s.mapIndex) || s.mapIndex < -1 ||
+				   (s.mapIndex < 0 && !ReadSpawnArgs(f, s.spawnArgs))) {
 			return false;
 		}
 	}
@@ -655,11 +799,32 @@ bool zxGameWorld::Restore(zxFile *f) {
 	p.spawnAngles = p.viewAngles;
 	p.health = health;
 	p.diedSent = p.origin.z < worldBottom - FALL_MARGIN;
-	// The map's entities keep their places unless the save has the same entity there; their
-	// spawn arguments stay the map's.
-	for (int i = 0; i < count && i < entities.Num(); i++) {
-		if (entities[i]->classname == classes[i]) {
-			entities[i]->origin = origins[i];
+	// The map's entities take their saved places when the save has the same entity there,
+	// keeping the map's spawn arguments; those the save no longer had were deleted before it.
+	zxList<bool> kept;
+	kept.SetNum(entities.Num());
+	for (bool &k : kept) {
+		k = version == SAVE_VERSION_ENTITIES;
+	}
+	const zxList<zxGameEntity *> mapEntities = entities;
+	for (const savedEntity_t &s : saved) {
+		if (s.mapIndex < 0 || s.mapIndex >= mapEntities.Num()) {
+			continue;
+		}
+		kept[s.mapIndex] = true;
+		if (mapEntities[s.mapIndex]->classname == s.classname) {
+			mapEntities[s.mapIndex]->origin = s.origin;
+		}
+	}
+	for (int i = 0; i < mapEntities.Num(); i++) {
+		if (!kept[i]) {
+			DeleteEntity(mapEntities[i]);
+		}
+	}
+	// Those spawned after the map are rebuilt from their spawn arguments, in their order.
+	for (const savedEntity_t &s : saved) {
+		if (s.mapIndex < 0) {
+			AddEntity(s.spawnArgs);
 		}
 	}
 	return true;

@@ -9,11 +9,14 @@
 #include "zxlib/Dict.h"
 #include "zxlib/Str.h"
 #include "zxlib/containers/List.h"
+#include "zxlib/geometry/JointTransform.h"
 #include "zxlib/math/Angles.h"
 #include "zxlib/math/Matrix.h"
 #include "zxlib/math/Vector.h"
 
 class zxRenderWorld;
+class zxSoundEmitter;
+class zxSoundWorld;
 class zxFile;
 class zxMapFile;
 
@@ -31,9 +34,12 @@ struct zxGameEntity {
 	zxDict spawnArgs;
 	zxVec3 origin = zxVec3(0.0f, 0.0f, 0.0f); // the spawn arguments' "origin", when finite
 	int lightDef = -1;                         // the render world's handle of a light's light
-	// [SECTION] Entities that show their model (emitters, the test model)
+	// [SECTION] Entities that show their model (emitters, the test model, figures)
 	zxMat3 axis = mat3_identity;
-	int modelDef = -1; // the render world's handle of the entity's model
+	int modelDef = -1;                         // the render world's handle of the entity's model
+	zxList<zxJointMat> joints;                 // a figure's model in its bind pose, for modelDef
+	zxSoundEmitter *emitter = nullptr;         // a speaker's, in the game's sound world
+	int mapIndex = -1;                         // its place among the map's entities; -1 when spawned later
 };
 
 struct zxGamePlayer {
@@ -59,6 +65,8 @@ void Game_ParseSpawnArgsToRenderLight(const zxDict &args, renderLight_t &light);
 // The model ("model", found through the render model manager), origin and colour of a
 // spawned entity; the rest of the entity is left as it is.
 void Game_ParseSpawnArgsToRenderEntity(const zxDict &args, renderEntity_t &entity);
+// The render model of the model definition's "mesh"; null without one.
+zxRenderModel *Game_ModelDefMesh(const char *modelDef);
 
 class zxGameWorld {
 public:
@@ -68,8 +76,9 @@ public:
 	~zxGameWorld();
 
 	// Reads mapName ("maps/NAME.map"), keeps it for the tools, hands it to the collision
-	// model and adds the lights' render lights; a map that does not read is an error.
-	void Load(const char *mapName, zxRenderWorld *renderWorld);
+	// model, adds the lights' render lights and starts the speakers in soundWorld; a map that
+	// does not read is an error.
+	void Load(const char *mapName, zxRenderWorld *renderWorld, zxSoundWorld *soundWorld = nullptr);
 	// Frees the entities, their render lights, the players and the map.
 	void Clear();
 	// At the first info_player_start (or the origin, with a warning).
@@ -84,10 +93,13 @@ public:
 	// The view from the client's eyes into the render world; false when there is none.
 	bool Draw(int clientNum);
 
-	// The state a save keeps: the clock, player 0 and each entity's class and origin.
+	// The state a save keeps: the clock, player 0 and each entity's class and origin, with
+	// its place among the map's entities or, for one spawned later, its spawn arguments.
 	void Save(zxFile *f) const;
-	// Over the map just loaded; false, leaving the state to be started afresh, when the
-	// record is not one of ours or does not read whole.
+	// Over the map just loaded: the map's entities the save no longer held are deleted and
+	// those spawned later spawned again. False, leaving the state to be started afresh, when
+	// the record is not one of ours or does not read whole. A record of the first version
+	// (no entities spawned later) still reads.
 	bool Restore(zxFile *f);
 
 	int Time() const { return time; }
@@ -103,8 +115,11 @@ public:
 	// past the map it came from.
 	zxGameEntity *Live(const void *ent) const;
 	zxGameEntity *FindEntity(const char *name) const;
-	// Adds or updates the render light of a light from its spawn arguments, and its origin.
+	// Adds or updates the render light of a light from its spawn arguments, and its origin; a
+	// speaker starts again with its keys.
 	void UpdateEntity(zxGameEntity &ent);
+	// Every sound of a speaker's emitter stops.
+	void StopSound(zxGameEntity &ent);
 	// The light whose origin lies nearest the client's view ray, in front of its eyes and
 	// within PICK_RADIUS of the ray; null when none does.
 	zxGameEntity *LightInView(int clientNum) const;
@@ -139,6 +154,16 @@ private:
 	// Moves along the velocity for one frame, sliding along what it hits.
 	void SlideMove(zxGamePlayer &player);
 	bool OnGround(const zxGamePlayer &player) const;
+	// A figure's entity shows its "model" (a model definition's mesh, else the model of that
+	// name) in its bind pose; without one it shows nothing.
+	void UpdateFigureModel(zxGameEntity &ent);
+	// A speaker plays its "s_shader" from its origin, with its distances, volume and flags,
+	// unless "s_waitfortrigger" holds it back.
+	void UpdateSpeaker(zxGameEntity &ent);
+	// The entity's render light, render entity and sound emitter.
+	void FreeHandles(zxGameEntity &ent);
+	// A new entity of these spawn arguments in the running world, as spawned after the map.
+	zxGameEntity *AddEntity(const zxDict &args);
 
 	zxStr mapName;
 	zxList<zxGameEntity *> entities;
@@ -146,6 +171,7 @@ private:
 	zxMapFile *map = nullptr;
 	zxGamePlayer players[MAX_GAME_CLIENTS];
 	zxRenderWorld *renderWorld = nullptr;
+	zxSoundWorld *soundWorld = nullptr;
 	float worldBottom = 0.0f; // the lowest point of the world model
 	unsigned int mapCRC = 0;
 	int time = 0;

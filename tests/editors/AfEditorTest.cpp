@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "framework/CmdSystem.h"
+#include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
 #include "tests/editors/support/AfEditorFixture.h"
 #include "tools/imgui/ImGuiTools.h"
@@ -252,6 +254,60 @@ TEST_F(AfEditor, APropertiesChangeUpdatesTheLiveFigureInTheSameFrame) {
 	EXPECT_NE(Editor().decl->selfCollision, before);
 	ASSERT_EQ(edit.updated.size(), 1u);
 	EXPECT_GT(ui.frames, framesBefore);
+}
+
+namespace {
+
+int deleteSelectedRuns = 0;
+void CountDeleteSelected(const zxCmdArgs &) {
+	deleteSelectedRuns++;
+}
+
+} // namespace
+
+TEST_F(AfEditor, TheViewTabShowsTheGamesSettingsThatExistAndKillQueuesDeleteSelected) {
+	const struct {
+		const char *label;
+		const char *setting;
+	} boxes[] = {
+		{ "Show Bodies", "af_showBodies" },
+		{ "Show Body Names", "af_showBodyNames" },
+		{ "Show Constraints", "af_showConstraints" },
+		{ "Show Constraint Names", "af_showConstraintNames" },
+		{ "Show Limits", "af_showLimits" },
+		{ "Show Active ", "af_showActive" },
+		{ "Show Trees", "af_showTrees" },
+		{ "Show Mass", "af_showMass" },
+	};
+	OpenWalker();
+	Editor().ShowIt(true);
+	ui.Frames(2, draw);
+	ASSERT_NE(Window(), nullptr);
+	// Without the game's settings, the tab has no box to show.
+	for (const auto &b : boxes) {
+		ASSERT_EQ(cvarSystem->Find(b.setting), nullptr) << b.setting;
+		EXPECT_FALSE(Has(ui.Scan(Window(), draw, 6.0f), InTab("View", b.label))) << b.label;
+	}
+	for (const auto &b : boxes) {
+		cvarSystem->SetCVarBool(b.setting, false);
+	}
+	cvarSystem->SetCVarInteger("af_showTrees", 2);
+	ui.Frames(2, draw);
+	for (const auto &b : boxes) {
+		ASSERT_TRUE(ClickId(Window(), InTab("View", b.label))) << b.label;
+		// Set as a boolean; a value other than 0 showed checked, so the click clears it.
+		EXPECT_STREQ(cvarSystem->GetCVarString(b.setting), zxStr::Cmp(b.setting, "af_showTrees") == 0 ? "0" : "1")
+			<< b.label;
+	}
+
+	// "Kill" queues the game's command: it runs with the buffer, not at once.
+	cmdSystem->AddCommand("deleteSelected", CountDeleteSelected, CMD_FL_GAME, "counts its runs");
+	deleteSelectedRuns = 0;
+	ASSERT_TRUE(ClickId(Window(), zxHeadlessImGui::Id(Window(), "Kill")));
+	EXPECT_EQ(deleteSelectedRuns, 0);
+	cmdSystem->ExecuteCommandBuffer();
+	EXPECT_EQ(deleteSelectedRuns, 1);
+	cmdSystem->RemoveCommand("deleteSelected");
 }
 
 TEST_F(AfEditor, DeletingTheOnlyBodyLeavesNoBodyEditorAndNoDeleteButton) {

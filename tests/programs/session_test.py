@@ -122,7 +122,7 @@ class SaveGameTest(unittest.TestCase):
         clients = [r.dictionary() for _ in range(32)]
         self.assertEqual(clients[0].get("health"), "100")
         self.assertEqual(r.string(), "ngsv")
-        self.assertEqual(r.int(), 1)
+        self.assertEqual(r.int(), 2)
         game_time, frames = r.int(), r.int()
         self.assertEqual(game_time, frames * 16)
         origin, velocity, angles = r.vec3(), r.vec3(), r.vec3()
@@ -130,8 +130,10 @@ class SaveGameTest(unittest.TestCase):
             self.assertAlmostEqual(got, want, delta=0.25, msg=origin)
         self.assertEqual(velocity[2], 0.0)
         self.assertEqual(r.int(), 100)
-        entities = [(r.string(), r.vec3()) for _ in range(r.int())]
+        entities = [(r.string(), r.vec3(), r.int()) for _ in range(r.int())]
         self.assertEqual([e[0] for e in entities], ["worldspawn", "info_player_start", "light"])
+        # The map's own, each at its place among the map's entities.
+        self.assertEqual([e[2] for e in entities], [0, 1, 2])
         self.assertEqual(r.at, len(data))
 
         self.assertEqual(text, '"s1"\n"box"\n""\n')

@@ -39,7 +39,7 @@ TEST_F(SessionSaveGameModule, ARestoredGameContinuesWithTheSameHashes) {
 	// Client 0 alone has a player, whose health the header keeps.
 	const size_t header = Header("Norv", 114, "box", { { "health", "100" } }).size();
 	ASSERT_GE(bytes.size(), header + 20);
-	EXPECT_EQ(bytes.substr(header, 12), Str("ngsv") + Int(1));
+	EXPECT_EQ(bytes.substr(header, 12), Str("ngsv") + Int(2));
 	EXPECT_EQ(bytes.substr(header + 12, 8), Int(10 * 16) + Int(10));
 }
 
@@ -51,10 +51,11 @@ TEST_F(SessionSaveGameModule, TheModuleRefusesARecordThatIsNotWhole) {
 		std::string bytes;
 		bool restored;
 	} cases[] = {
+		// A record of the first version, as older saves hold: still read.
 		{ "whole", whole, true },
 		{ "no entities", Str("ngsv") + Int(1) + Int(160) + Int(10) + player + Int(0), true },
 		{ "wrong tag", Str("ngsx") + whole.substr(8), false },
-		{ "wrong version", Str("ngsv") + Int(2) + whole.substr(12), false },
+		{ "wrong version", Str("ngsv") + Int(3) + whole.substr(12), false },
 		{ "a tag longer than the file", Int(1 << 30) + "ngsv", false },
 		{ "more entities than bytes", Str("ngsv") + Int(1) + Int(160) + Int(10) + player + Int(1000) + Str("a"), false },
 		{ "cut", whole.substr(0, whole.size() - 1), false },
