@@ -78,16 +78,17 @@ private:
 	int slop;
 	bool detail;
 	int onQuad;
-	int initRGBtab;
+	// The fields marked unused are the codec record's own, set and never read.
+	[[maybe_unused]] int initRGBtab;
 	quadcel *qStatus;
 	int dxMean;
 	int dyMean;
-	int codebooksize;
+	[[maybe_unused]] int codebooksize;
 	int index2[256];
-	int overAmount;
+	[[maybe_unused]] int overAmount;
 	int pixelsWide;
 	int pixelsHigh;
-	int codebookmade;
+	[[maybe_unused]] int codebookmade;
 	bool used2[256];
 	bool used4[256];
 	int dimension2;
