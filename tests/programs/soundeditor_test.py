@@ -86,7 +86,9 @@ class SoundEditorProgramTest(unittest.TestCase):
             self.assertEqual(code, 0, out)
             self.assertNotIn("menu_keys_driver:", out)
             self.assertTrue(os.path.exists(wave), out)
-            self.assertGreater(max_amplitude(wave), 0.05, out)
+            # Silence is 0. How loud the far speaker is depends on when the player's eyes
+            # became the listener during its three seconds, which a loaded machine delays.
+            self.assertGreater(max_amplitude(wave), 0.005, out)
 
     def test_a_shot_speaker_opens_the_editor_and_its_shader_plays(self):
         driver = os.path.join(support.ARGS.source_root, "tests", "programs", "menu_keys_driver.py")
