@@ -24,6 +24,7 @@
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/Localize.h"
+#include "framework/MatBuildTools.h"
 #include "framework/MemInfo.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
@@ -1404,6 +1405,14 @@ static void Com_RoQFileEncode_f(const zxCmdArgs &args) {
 	roqCompiler->RoQFileEncode_f(args);
 }
 
+static void Com_MatBuildDir_f(const zxCmdArgs &args) {
+	if (matBuilder == nullptr) {
+		common->Printf("MatbuildDir: this program has no material builder\n");
+		return;
+	}
+	matBuilder->MatBuildDir_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1537,7 +1546,7 @@ void zxCommonLocal::InitCommands() {
 	cmdSystem->AddCommand("runReach", Com_RunReach_f, T, "calculates reachability for an AAS file",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("roq", Com_RoQFileEncode_f, T, "encodes a roq file");
-	cmdSystem->AddCommand("MatbuildDir", MatBuildDir_f, T, "builds interaction materials for a given directory.",
+	cmdSystem->AddCommand("MatbuildDir", Com_MatBuildDir_f, T, "builds interaction materials for a given directory.",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("editLights", Com_EditLights_f, T, "launches the in-game Light Editor");
 	cmdSystem->AddCommand("editSounds", Com_EditSounds_f, T, "launches the in-game Sound Editor");

@@ -113,6 +113,3 @@ void RenderBumpFlat_f(const zxCmdArgs &args) {
 	RecordCommand("RenderBumpFlat_f", args);
 }
 
-void MatBuildDir_f(const zxCmdArgs &args) {
-	RecordCommand("MatBuildDir_f", args);
-}

@@ -93,6 +93,5 @@ void StandInCalls_Record(const char *line);
 
 void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
-void MatBuildDir_f(const zxCmdArgs &args);
 
 #endif

@@ -15,6 +15,7 @@
 #include "framework/EventLoop.h"
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
+#include "framework/MatBuildTools.h"
 #include "framework/MemInfo.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
@@ -296,6 +297,14 @@ public:
 	}
 };
 
+// The folder material builder and the flat baker as their commands reach them.
+class zxMatBuilderDouble : public zxMatBuilder {
+public:
+	void MatBuildDir_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("MatBuildDir_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -324,6 +333,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	aasCompiler = &aasCompilerDouble;
 	zxRoQCompilerDouble roqDouble;
 	roqCompiler = &roqDouble;
+	zxMatBuilderDouble matBuilderDouble;
+	matBuilder = &matBuilderDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -344,6 +355,16 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
+	matBuilder = nullptr;
+}
+
+TEST_F(EngineCommandsTest, MaterialToolCommandsWithoutTheirToolSaySoAndDoNothing) {
+	ASSERT_EQ(matBuilder, nullptr);
+	StandInCalls_Clear();
+	Clear();
+	RunTableCommand("MatbuildDir stone tga");
+	EXPECT_TRUE(Calls().empty());
+	EXPECT_EQ(Printed(), "MatbuildDir: this program has no material builder\n");
 }
 
 TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {
