@@ -1413,6 +1413,14 @@ static void Com_MatBuildDir_f(const zxCmdArgs &args) {
 	matBuilder->MatBuildDir_f(args);
 }
 
+static void Com_RenderBumpFlat_f(const zxCmdArgs &args) {
+	if (flatBumpBaker == nullptr) {
+		common->Printf("renderbumpFlat: this program has no bump-map baker\n");
+		return;
+	}
+	flatBumpBaker->RenderBumpFlat_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1538,7 +1546,7 @@ void zxCommonLocal::InitCommands() {
 	const int T = CMD_FL_TOOL;
 	cmdSystem->AddCommand("dmap", Com_Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
-	cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlat_f, T, "renders a flat bump map",
+	cmdSystem->AddCommand("renderbumpFlat", Com_RenderBumpFlat_f, T, "renders a flat bump map",
 						  zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("runAAS", Com_RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("runAASDir", Com_RunAASDir_f, T, "compiles AAS files for all maps in a folder",

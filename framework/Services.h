@@ -14,6 +14,7 @@
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
 //   RoQ_InstallServices()        tools/compilers/roqvq/RoQCompiler.h
 //   MatBuild_InstallServices()   framework/MatBuildTools.h
+//   RenderBumpFlat_InstallServices() framework/MatBuildTools.h
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 //   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)

@@ -31,6 +31,7 @@ int main(int argc, char **argv) {
 	Dmap_InstallServices();
 	RoQ_InstallServices();
 	MatBuild_InstallServices();
+	RenderBumpFlat_InstallServices();
 	S_InstallServices();
 	AAS_InstallServices();
 	AASCompiler_InstallServices();

@@ -305,6 +305,13 @@ public:
 	}
 };
 
+class zxFlatBumpBakerDouble : public zxFlatBumpBaker {
+public:
+	void RenderBumpFlat_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("RenderBumpFlat_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -335,6 +342,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	roqCompiler = &roqDouble;
 	zxMatBuilderDouble matBuilderDouble;
 	matBuilder = &matBuilderDouble;
+	zxFlatBumpBakerDouble flatBumpBakerDouble;
+	flatBumpBaker = &flatBumpBakerDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -356,15 +365,26 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
 	matBuilder = nullptr;
+	flatBumpBaker = nullptr;
 }
 
 TEST_F(EngineCommandsTest, MaterialToolCommandsWithoutTheirToolSaySoAndDoNothing) {
 	ASSERT_EQ(matBuilder, nullptr);
-	StandInCalls_Clear();
-	Clear();
-	RunTableCommand("MatbuildDir stone tga");
-	EXPECT_TRUE(Calls().empty());
-	EXPECT_EQ(Printed(), "MatbuildDir: this program has no material builder\n");
+	ASSERT_EQ(flatBumpBaker, nullptr);
+	const struct {
+		const char *line;
+		const char *printed;
+	} cases[] = {
+		{ "MatbuildDir stone tga", "MatbuildDir: this program has no material builder\n" },
+		{ "renderbumpFlat models/high.ase", "renderbumpFlat: this program has no bump-map baker\n" },
+	};
+	for (const auto &c : cases) {
+		StandInCalls_Clear();
+		Clear();
+		RunTableCommand(c.line);
+		EXPECT_TRUE(Calls().empty()) << c.line;
+		EXPECT_EQ(Printed(), c.printed);
+	}
 }
 
 TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {
