@@ -29,15 +29,7 @@ std::string Material(const std::string &f, const std::string &b, const std::stri
 
 class MatbuildDir : public ::testing::Test {
 protected:
-	void SetUp() override {
-		fileSystem = &fs;
-		zxLib::fileSystem = &fs;
-		TestCommon().Reset();
-	}
-	void TearDown() override {
-		fileSystem = &TestFileSystem();
-		zxLib::fileSystem = &TestFileSystem();
-	}
+	void SetUp() override { TestCommon().Reset(); }
 	void Run(const std::string &line) {
 		zxCmdArgs args(line.c_str(), false);
 		MatBuildDir_f(args);
@@ -51,7 +43,7 @@ protected:
 		}
 		return names;
 	}
-	zxTestFileSystem fs;
+	zxInstalledTestFileSystem fs;
 };
 
 TEST_F(MatbuildDir, WritesOneMaterialPerDiffuseMap) {
