@@ -14,18 +14,19 @@ from programs_support import ScratchFolder, user_command
 
 SIZE = 32
 
-# A square in the model's x-z plane at y = 0 from -8 to 8, its two triangles coloured by
-# their vertex colours: the one with the corner x = 8, z = -8 red, the other blue.
-def square(material=None):
-    materials = ""
-    ref = ""
-    if material:
-        materials = ('*MATERIAL_LIST {\n*MATERIAL 0 {\n*MAP_DIFFUSE {\n*BITMAP "/x/base/%s"\n}\n}\n}\n' % material)
-        ref = "*MATERIAL_REF 0\n"
-    return (materials + '*GEOMOBJECT {\n*NODE_NAME "square"\n'
+MATERIALS = ('*MATERIAL_LIST {\n*MATERIAL 0 {\n*MAP_DIFFUSE {\n*BITMAP "/x/base/textures/flat/nonormal"\n}\n}\n'
+             '*MATERIAL 1 {\n*MAP_DIFFUSE {\n*BITMAP "/x/base/textures/flat/plain"\n}\n}\n}\n')
+
+
+# A rectangle in the model's x-z plane at y = 0 from x0 to x1 and z -8 to 8, its two
+# triangles coloured by their vertex colours: the one with the corner (x1, -8) red, the
+# other blue; material names an entry of MATERIALS.
+def rectangle(x0=-8, x1=8, material=None):
+    ref = "" if material is None else "*MATERIAL_REF %d\n" % material
+    return ('*GEOMOBJECT {\n*NODE_NAME "square"\n'
             "*NODE_TM {\n*TM_ROW0 1 0 0\n*TM_ROW1 0 1 0\n*TM_ROW2 0 0 1\n*TM_ROW3 0 0 0\n}\n*MESH {\n"
             "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n"
-            "*MESH_VERTEX 0 -8 0 -8\n*MESH_VERTEX 1 8 0 -8\n*MESH_VERTEX 2 8 0 8\n*MESH_VERTEX 3 -8 0 8\n}\n"
+            "*MESH_VERTEX 0 %d 0 -8\n*MESH_VERTEX 1 %d 0 -8\n*MESH_VERTEX 2 %d 0 8\n*MESH_VERTEX 3 %d 0 8\n}\n"
             "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1\n"
             "*MESH_FACE 1: A: 0 B: 2 C: 3 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1\n}\n"
             # Every corner's normal faces -y, towards the viewer.
@@ -34,15 +35,17 @@ def square(material=None):
             "*MESH_VERTEXNORMAL 2 0 -1 0\n*MESH_VERTEXNORMAL 3 0 -1 0\n}\n"
             "*MESH_NUMCVERTEX 2\n*MESH_CVERTLIST {\n*MESH_VERTCOL 0 1 0 0\n*MESH_VERTCOL 1 0 0 1\n}\n"
             "*MESH_NUMCVFACES 2\n*MESH_CFACELIST {\n*MESH_CFACE 0 0 0 0\n*MESH_CFACE 1 1 1 1\n}\n"
-            "}\n" + ref + "}\n")
+            "}\n%s}\n" % (x0, x1, x1, x0, ref))
 
 
 def make_base(root):
     files = {
         "base/default.cfg": "// defaults\n",
-        "base/models/flat.ase": square(),
-        "base/models/grey.ase": square("textures/flat/nonormal"),
-        "base/materials/flat.mtr": "textures/flat/nonormal\n{\n\tnullNormal\n}\n",
+        "base/models/flat.ase": rectangle(),
+        "base/models/grey.ase": MATERIALS + rectangle(material=0),
+        # Two surfaces, the left one's material without normals.
+        "base/models/halves.ase": MATERIALS + rectangle(-8, 0, 0) + rectangle(0, 8, 1),
+        "base/materials/flat.mtr": "textures/flat/nonormal\n{\n\tnullNormal\n}\ntextures/flat/plain\n{\n}\n",
     }
     support.make_tree(root, dict(files, **support.built_in_files()))
 
@@ -119,6 +122,15 @@ class RenderBumpFlatTest(unittest.TestCase):
             for x in range(2, SIZE - 2):
                 # Covered, and grey.
                 self.assertTrue(close(local[y][x], (128, 128, 128, 255), 1), (x, y, local[y][x]))
+
+    def test_surfaces_are_joined_under_the_default_material(self):
+        # Joined, the left half loses its material's mark and bakes its normals too; both
+        # halves fill the image.
+        result, models = self.bake("+renderbumpFlat", "-size", str(SIZE), str(SIZE), "models/halves.ase")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        _, _, local = pixels(os.path.join(models, "halves_local.tga"))
+        for x, y in ((4, 16), (27, 16), (8, 8), (24, 24)):
+            self.assertTrue(close(local[y][x], (128, 128, 255, 255)), (x, y, local[y][x]))
 
     def test_malformed_lines_warn_and_write_nothing(self):
         usage = "usage: renderBumpFlat [-size width height] asefile"

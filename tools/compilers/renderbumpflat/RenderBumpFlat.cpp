@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/MatBuildTools.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
-#include "renderer/RenderLocal.h"
 #include "renderer/qgl.h"
 #include "sys/GLimp.h"
 #include "zxlib/CmdArgs.h"
@@ -55,7 +55,7 @@ zxRenderModel *CombineModelSurfaces(zxRenderModel *model) {
 	out->InitEmpty(model->Name());
 	modelSurface_t surface;
 	surface.id = 0;
-	surface.shader = tr.defaultMaterial;
+	surface.shader = declManager->FindMaterial("_default", false); // the renderer's default
 	surface.geometry = combined;
 	out->AddSurface(surface);
 	renderModelManager->FreeModel(model);
