@@ -24,6 +24,7 @@
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/Localize.h"
+#include "framework/MatBuildTools.h"
 #include "framework/MemInfo.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
@@ -1404,6 +1405,22 @@ static void Com_RoQFileEncode_f(const zxCmdArgs &args) {
 	roqCompiler->RoQFileEncode_f(args);
 }
 
+static void Com_MatBuildDir_f(const zxCmdArgs &args) {
+	if (matBuilder == nullptr) {
+		common->Printf("MatbuildDir: this program has no material builder\n");
+		return;
+	}
+	matBuilder->MatBuildDir_f(args);
+}
+
+static void Com_RenderBumpFlat_f(const zxCmdArgs &args) {
+	if (flatBumpBaker == nullptr) {
+		common->Printf("renderbumpFlat: this program has no bump-map baker\n");
+		return;
+	}
+	flatBumpBaker->RenderBumpFlat_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1529,7 +1546,7 @@ void zxCommonLocal::InitCommands() {
 	const int T = CMD_FL_TOOL;
 	cmdSystem->AddCommand("dmap", Com_Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
-	cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlat_f, T, "renders a flat bump map",
+	cmdSystem->AddCommand("renderbumpFlat", Com_RenderBumpFlat_f, T, "renders a flat bump map",
 						  zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("runAAS", Com_RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("runAASDir", Com_RunAASDir_f, T, "compiles AAS files for all maps in a folder",
@@ -1537,7 +1554,7 @@ void zxCommonLocal::InitCommands() {
 	cmdSystem->AddCommand("runReach", Com_RunReach_f, T, "calculates reachability for an AAS file",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("roq", Com_RoQFileEncode_f, T, "encodes a roq file");
-	cmdSystem->AddCommand("MatbuildDir", MatBuildDir_f, T, "builds interaction materials for a given directory.",
+	cmdSystem->AddCommand("MatbuildDir", Com_MatBuildDir_f, T, "builds interaction materials for a given directory.",
 						  zxCmdSystem::ArgCompletion_MapName);
 	cmdSystem->AddCommand("editLights", Com_EditLights_f, T, "launches the in-game Light Editor");
 	cmdSystem->AddCommand("editSounds", Com_EditSounds_f, T, "launches the in-game Sound Editor");

@@ -12,6 +12,7 @@
 #include "framework/DeclManagerLocal.h"
 #include "framework/EventLoop.h"
 #include "framework/FileSystemLocal.h"
+#include "framework/MatBuildTools.h"
 #include "framework/GameInterface.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/SessionLocal.h"
@@ -68,6 +69,11 @@ zxMapCompiler *mapCompiler = nullptr;
 
 // RoQ encoder (RoQ_InstallServices).
 zxRoQCompiler *roqCompiler = nullptr;
+
+// Folder material builder and flat bump-map baker (MatBuild_InstallServices,
+// RenderBumpFlat_InstallServices).
+zxMatBuilder *matBuilder = nullptr;
+zxFlatBumpBaker *flatBumpBaker = nullptr;
 
 // Navigation files (AAS_InstallServices).
 zxAASFileManager *AASFileManager = nullptr;

@@ -109,10 +109,3 @@ void RenderBump_f(const zxCmdArgs &args) {
 	RecordCommand("RenderBump_f", args);
 }
 
-void RenderBumpFlat_f(const zxCmdArgs &args) {
-	RecordCommand("RenderBumpFlat_f", args);
-}
-
-void MatBuildDir_f(const zxCmdArgs &args) {
-	RecordCommand("MatBuildDir_f", args);
-}

@@ -92,7 +92,5 @@ void StandInCalls_Record(const char *line);
 // while it runs.
 
 void RenderBump_f(const zxCmdArgs &args);
-void RenderBumpFlat_f(const zxCmdArgs &args);
-void MatBuildDir_f(const zxCmdArgs &args);
 
 #endif

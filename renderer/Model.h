@@ -75,6 +75,8 @@ void R_FreeStaticTriSurfSilIndexes(srfTriangles_t *tri);
 void R_RangeCheckIndexes(const srfTriangles_t *tri);
 void R_CreateSilIndexes(srfTriangles_t *tri);
 void R_RemoveDegenerateTriangles(srfTriangles_t *tri);
+// Sets bounds from the vertex positions.
+void R_BoundTriSurf(srfTriangles_t *tri);
 
 class zxMaterial;
 class zxDemoFile;

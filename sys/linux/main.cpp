@@ -9,6 +9,7 @@
 #include "aas/AASFileManager.h"
 #include "cm/CollisionModel.h"
 #include "framework/Common.h"
+#include "framework/MatBuildTools.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/Services.h"
 #include "gui/UserInterface.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
 	CM_InstallServices();
 	Dmap_InstallServices();
 	RoQ_InstallServices();
+	MatBuild_InstallServices();
+	RenderBumpFlat_InstallServices();
 	S_InstallServices();
 	AAS_InstallServices();
 	AASCompiler_InstallServices();

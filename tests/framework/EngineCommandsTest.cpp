@@ -15,6 +15,7 @@
 #include "framework/EventLoop.h"
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
+#include "framework/MatBuildTools.h"
 #include "framework/MemInfo.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
@@ -296,6 +297,21 @@ public:
 	}
 };
 
+// The folder material builder and the flat baker as their commands reach them.
+class zxMatBuilderDouble : public zxMatBuilder {
+public:
+	void MatBuildDir_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("MatBuildDir_f ") + args.Args()).c_str());
+	}
+};
+
+class zxFlatBumpBakerDouble : public zxFlatBumpBaker {
+public:
+	void RenderBumpFlat_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("RenderBumpFlat_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -324,6 +340,10 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	aasCompiler = &aasCompilerDouble;
 	zxRoQCompilerDouble roqDouble;
 	roqCompiler = &roqDouble;
+	zxMatBuilderDouble matBuilderDouble;
+	matBuilder = &matBuilderDouble;
+	zxFlatBumpBakerDouble flatBumpBakerDouble;
+	flatBumpBaker = &flatBumpBakerDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -344,6 +364,27 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
+	matBuilder = nullptr;
+	flatBumpBaker = nullptr;
+}
+
+TEST_F(EngineCommandsTest, MaterialToolCommandsWithoutTheirToolSaySoAndDoNothing) {
+	ASSERT_EQ(matBuilder, nullptr);
+	ASSERT_EQ(flatBumpBaker, nullptr);
+	const struct {
+		const char *line;
+		const char *printed;
+	} cases[] = {
+		{ "MatbuildDir stone tga", "MatbuildDir: this program has no material builder\n" },
+		{ "renderbumpFlat models/high.ase", "renderbumpFlat: this program has no bump-map baker\n" },
+	};
+	for (const auto &c : cases) {
+		StandInCalls_Clear();
+		Clear();
+		RunTableCommand(c.line);
+		EXPECT_TRUE(Calls().empty()) << c.line;
+		EXPECT_EQ(Printed(), c.printed);
+	}
 }
 
 TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {

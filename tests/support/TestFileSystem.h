@@ -426,4 +426,22 @@ inline zxScopedTestFileSystem::~zxScopedTestFileSystem() {
 	zxLib::fileSystem = previous;
 }
 
+// A scratch file system installed as fileSystem and zxLib::fileSystem while the object
+// lives; the ones before it come back afterwards.
+class zxInstalledTestFileSystem : public zxTestFileSystem {
+public:
+	zxInstalledTestFileSystem() : previous(fileSystem), previousLib(zxLib::fileSystem) {
+		fileSystem = this;
+		zxLib::fileSystem = this;
+	}
+	~zxInstalledTestFileSystem() override {
+		fileSystem = previous;
+		zxLib::fileSystem = previousLib;
+	}
+
+private:
+	zxFileSystem *previous;
+	zxFileSystem *previousLib;
+};
+
 #endif
