@@ -13,6 +13,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FileSystemLocal.h"
 #include "framework/GameInterface.h"
+#include "framework/RenderBumpTools.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/SessionLocal.h"
 #include "framework/ServicesLocal.h"
@@ -68,6 +69,9 @@ zxMapCompiler *mapCompiler = nullptr;
 
 // RoQ encoder (RoQ_InstallServices).
 zxRoQCompiler *roqCompiler = nullptr;
+
+// Bump-map baker (RenderBump_InstallServices).
+zxRenderBumpTool *renderBumpTool = nullptr;
 
 // Navigation files (AAS_InstallServices).
 zxAASFileManager *AASFileManager = nullptr;

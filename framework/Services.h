@@ -13,6 +13,7 @@
 //   CM_InstallServices()         cm/CollisionModel.h
 //   Dmap_InstallServices()       tools/compilers/dmap/MapCompiler.h
 //   RoQ_InstallServices()        tools/compilers/roqvq/RoQCompiler.h
+//   RenderBump_InstallServices() framework/RenderBumpTools.h (client only)
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 //   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)

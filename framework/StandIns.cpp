@@ -105,10 +105,6 @@ void StandInCalls_Record(const char *line) {
 
 // [SECTION] Offline compiler commands
 
-void RenderBump_f(const zxCmdArgs &args) {
-	RecordCommand("RenderBump_f", args);
-}
-
 void RenderBumpFlat_f(const zxCmdArgs &args) {
 	RecordCommand("RenderBumpFlat_f", args);
 }

@@ -91,7 +91,6 @@ void StandInCalls_Record(const char *line);
 // Replaced by the bump-map baker and the material builder; each sets com_editorCMDActive
 // while it runs.
 
-void RenderBump_f(const zxCmdArgs &args);
 void RenderBumpFlat_f(const zxCmdArgs &args);
 void MatBuildDir_f(const zxCmdArgs &args);
 

@@ -16,6 +16,7 @@
 #include "framework/GameInterface.h"
 #include "framework/KeyInput.h"
 #include "framework/MemInfo.h"
+#include "framework/RenderBumpTools.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
 #include "renderer/Image.h"
@@ -296,6 +297,14 @@ public:
 	}
 };
 
+// The bump-map baker as the command reaches it: its call recorded like the stand-ins'.
+class zxRenderBumpToolDouble : public zxRenderBumpTool {
+public:
+	void RenderBump_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("RenderBump_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -324,6 +333,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	aasCompiler = &aasCompilerDouble;
 	zxRoQCompilerDouble roqDouble;
 	roqCompiler = &roqDouble;
+	zxRenderBumpToolDouble renderBumpDouble;
+	renderBumpTool = &renderBumpDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -344,6 +355,7 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
+	renderBumpTool = nullptr;
 }
 
 TEST_F(EngineCommandsTest, NavigationCommandsWithoutACompilerSaySoAndDoNothing) {
@@ -509,6 +521,15 @@ TEST_F(EngineCommandsTest, TheInertOperations) {
 	EXPECT_STREQ(dst, "keep");
 	EXPECT_EQ(commonLocal.GetAsyncTime(), 0.0);
 	EXPECT_TRUE(commonLocal.CanUseOpenAL());
+}
+
+TEST_F(EngineCommandsTest, RenderBumpWithoutABakerSaysSoAndDoesNothing) {
+	ASSERT_EQ(renderBumpTool, nullptr);
+	StandInCalls_Clear();
+	Clear();
+	RunTableCommand("renderbump models/x.lwo");
+	EXPECT_TRUE(Calls().empty());
+	EXPECT_EQ(Printed(), "renderbump: this program has no bump-map baker\n");
 }
 
 } // namespace
