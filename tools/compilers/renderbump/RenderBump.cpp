@@ -317,7 +317,10 @@ static bool IsEmptyTexel(const byte *t) {
 	return t[0] == 128 && t[1] == 128 && t[2] == 128 && t[3] == 0;
 }
 
-bool OutlineNormalMap(byte *data, int width, int height) {
+// Calls fill(texel, neighbours, count) for every empty texel with the traced texels of its
+// 3 x 3 neighbourhood (wrapping), as they were before the pass; true when any fill did.
+template <typename fill_t>
+static bool OutlinePass(byte *data, int width, int height, fill_t fill) {
 	std::vector<byte> orig(data, data + static_cast<size_t>(width) * height * 4);
 	bool changed = false;
 	for (int y = 0; y < height; y++) {
@@ -326,68 +329,56 @@ bool OutlineNormalMap(byte *data, int width, int height) {
 			if (!IsEmptyTexel(out)) {
 				continue;
 			}
-			zxVec3 sum(0, 0, 0);
+			const byte *neighbours[9];
+			int count = 0;
 			for (int dy = -1; dy <= 1; dy++) {
 				for (int dx = -1; dx <= 1; dx++) {
-					const byte *in = &orig[(static_cast<size_t>((y + dy) & (height - 1)) * width +
-											((x + dx) & (width - 1))) *
-										   4];
-					if (IsEmptyTexel(in)) {
-						continue;
+					const byte *in =
+						&orig[(static_cast<size_t>((y + dy) & (height - 1)) * width + ((x + dx) & (width - 1))) * 4];
+					if (!IsEmptyTexel(in)) {
+						neighbours[count++] = in;
 					}
-					sum[0] += in[0] - 128;
-					sum[1] += in[1] - 128;
-					sum[2] += in[2] - 128;
 				}
 			}
-			if (sum.Length() < 0.5f) {
-				continue;
-			}
-			sum.Normalize();
-			for (int c = 0; c < 3; c++) {
-				out[c] = static_cast<byte>(128 + 127 * sum[c]);
-			}
-			changed = true;
+			changed |= fill(out, neighbours, count);
 		}
 	}
 	return changed;
 }
 
-bool OutlineColorMap(byte *data, int width, int height) {
-	std::vector<byte> orig(data, data + static_cast<size_t>(width) * height * 4);
-	bool changed = false;
-	for (int y = 0; y < height; y++) {
-		for (int x = 0; x < width; x++) {
-			byte *out = data + (static_cast<size_t>(y) * width + x) * 4;
-			if (!IsEmptyTexel(out)) {
-				continue;
+bool OutlineNormalMap(byte *data, int width, int height) {
+	return OutlinePass(data, width, height, [](byte *out, const byte *const *neighbours, int count) {
+		zxVec3 sum(0, 0, 0);
+		for (int i = 0; i < count; i++) {
+			for (int c = 0; c < 3; c++) {
+				sum[c] += neighbours[i][c] - 128;
 			}
-			int sum[4] = { 0, 0, 0, 0 };
-			int count = 0;
-			for (int dy = -1; dy <= 1; dy++) {
-				for (int dx = -1; dx <= 1; dx++) {
-					const byte *in = &orig[(static_cast<size_t>((y + dy) & (height - 1)) * width +
-											((x + dx) & (width - 1))) *
-										   4];
-					if (IsEmptyTexel(in)) {
-						continue;
-					}
-					for (int c = 0; c < 4; c++) {
-						sum[c] += in[c];
-					}
-					count++;
-				}
-			}
-			if (count == 0) {
-				continue;
-			}
-			for (int c = 0; c < 4; c++) {
-				out[c] = static_cast<byte>(sum[c] / count);
-			}
-			changed = true;
 		}
-	}
-	return changed;
+		if (sum.Length() < 0.5f) {
+			return false;
+		}
+		sum.Normalize();
+		for (int c = 0; c < 3; c++) {
+			out[c] = static_cast<byte>(128 + 127 * sum[c]);
+		}
+		return true;
+	});
+}
+
+bool OutlineColorMap(byte *data, int width, int height) {
+	return OutlinePass(data, width, height, [](byte *out, const byte *const *neighbours, int count) {
+		if (count == 0) {
+			return false;
+		}
+		for (int c = 0; c < 4; c++) {
+			int sum = 0;
+			for (int i = 0; i < count; i++) {
+				sum += neighbours[i][c];
+			}
+			out[c] = static_cast<byte>(sum / count);
+		}
+		return true;
+	});
 }
 
 //-----------------------------------------------------------------------------
