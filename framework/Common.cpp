@@ -41,6 +41,7 @@
 #include "sys/Net.h"
 #include "sys/Sys.h"
 #include "tools/compilers/aas/AASCompiler.h"
+#include "framework/RenderBumpTools.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 #include "tools/compilers/roqvq/RoQCompiler.h"
 #include "zxlib/Dict.h"
@@ -1421,6 +1422,14 @@ static void Com_RenderBumpFlat_f(const zxCmdArgs &args) {
 	flatBumpBaker->RenderBumpFlat_f(args);
 }
 
+static void Com_RenderBump_f(const zxCmdArgs &args) {
+	if (renderBumpTool == nullptr) {
+		common->Printf("renderbump: this program has no bump-map baker\n");
+		return;
+	}
+	renderBumpTool->RenderBump_f(args);
+}
+
 static void Com_EditLights_f(const zxCmdArgs &args) {
 	Q8::ImGuiHooks::ShowInfoOverlay("Shoot a light to open it in the Light Editor");
 	cvarSystem->SetCVarInteger("g_editEntityMode", 1);
@@ -1545,7 +1554,7 @@ void zxCommonLocal::InitCommands() {
 	// The tools: only the client program has them.
 	const int T = CMD_FL_TOOL;
 	cmdSystem->AddCommand("dmap", Com_Dmap_f, T, "compiles a map", zxCmdSystem::ArgCompletion_MapName);
-	cmdSystem->AddCommand("renderbump", RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
+	cmdSystem->AddCommand("renderbump", Com_RenderBump_f, T, "renders a bump map", zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("renderbumpFlat", Com_RenderBumpFlat_f, T, "renders a flat bump map",
 						  zxCmdSystem::ArgCompletion_ModelName);
 	cmdSystem->AddCommand("runAAS", Com_RunAAS_f, T, "compiles an AAS file for a map", zxCmdSystem::ArgCompletion_MapName);

@@ -14,6 +14,7 @@
 #include "framework/FileSystemLocal.h"
 #include "framework/MatBuildTools.h"
 #include "framework/GameInterface.h"
+#include "framework/RenderBumpTools.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/SessionLocal.h"
 #include "framework/ServicesLocal.h"
@@ -74,6 +75,8 @@ zxRoQCompiler *roqCompiler = nullptr;
 // RenderBumpFlat_InstallServices).
 zxMatBuilder *matBuilder = nullptr;
 zxFlatBumpBaker *flatBumpBaker = nullptr;
+// Bump-map baker (RenderBump_InstallServices).
+zxRenderBumpTool *renderBumpTool = nullptr;
 
 // Navigation files (AAS_InstallServices).
 zxAASFileManager *AASFileManager = nullptr;

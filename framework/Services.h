@@ -15,6 +15,7 @@
 //   RoQ_InstallServices()        tools/compilers/roqvq/RoQCompiler.h
 //   MatBuild_InstallServices()   framework/MatBuildTools.h
 //   RenderBumpFlat_InstallServices() framework/MatBuildTools.h
+//   RenderBump_InstallServices() framework/RenderBumpTools.h (client only)
 //   AAS_InstallServices()        aas/AASFileManager.h
 //   AASCompiler_InstallServices() tools/compilers/aas/AASCompiler.h
 //   Editors_InstallServices()    tools/imgui/EditorTools.h (client only)

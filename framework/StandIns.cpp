@@ -63,20 +63,10 @@ void CleanupOptimizedShadowTris(srfTriangles_t *tri) {
 	}
 }
 
-// [SECTION] Calls of the entry-point stand-ins below
+// [SECTION] Calls recorded by the tests' doubles of the tools' seams
 
 namespace {
 zxStrList standInCalls;
-
-void RecordCommand(const char *name, const zxCmdArgs &args) {
-	zxStr line = name;
-	if (args.Argc() > 1) {
-		line += " ";
-		line += args.Args();
-	}
-	standInCalls.Append(line);
-}
-
 } // namespace
 
 const zxStrList &StandInCalls() {
@@ -102,10 +92,4 @@ void StandInCalls_Record(const char *line) {
 	standInCalls.Append(line);
 }
 
-
-// [SECTION] Offline compiler commands
-
-void RenderBump_f(const zxCmdArgs &args) {
-	RecordCommand("RenderBump_f", args);
-}
 

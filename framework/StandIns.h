@@ -78,19 +78,12 @@ optimizedShadow_t SuperOptimizeOccluders(const zxVec4 *verts, const glIndex_t *i
 struct srfTriangles_t;
 void CleanupOptimizedShadowTris(srfTriangles_t *tri);
 
-// [SECTION] Calls of the entry-point stand-ins below
-// Goes with the last of the sections that record into it. The engine commands only decide
-// when these entry points run and with what, so each stand-in leaves one line here: its
-// name, then its arguments ("null" or "dict" for a dictionary).
+// [SECTION] Calls recorded by the tests' doubles of the tools' seams
+// The engine commands only decide when a tool runs and with what, so each double leaves one
+// line here: its name, then its arguments ("null" or "dict" for a dictionary).
 
 const zxStrList &StandInCalls();
 void StandInCalls_Clear();
 void StandInCalls_Record(const char *line);
-
-// [SECTION] Offline compiler commands
-// Replaced by the bump-map baker and the material builder; each sets com_editorCMDActive
-// while it runs.
-
-void RenderBump_f(const zxCmdArgs &args);
 
 #endif

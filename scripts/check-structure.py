@@ -39,7 +39,10 @@ FORBIDDEN_OPTIONS = [
 # for a library built directly on the header's own:
 # - the navigation compiler (norv_aas_compiler, linking norv_aas) makes and fills the file's
 #   implementation class, which no reader of the file needs to see.
-ALLOWED_LOCAL_INCLUDES = {("tools/compilers/aas", "aas/AASFileLocal.h")}
+# - the bump-map bakers (norv_renderbump, linking norv_renderer) draw their progress with the
+#   back end's 2D state and derive face planes and bounds of the renderer's triangle surfaces.
+ALLOWED_LOCAL_INCLUDES = {("tools/compilers/aas", "aas/AASFileLocal.h"),
+                          ("tools/compilers/renderbump", "renderer/RenderLocal.h")}
 LIBRARY_SHAPES = {"octagon", "doubleoctagon", "tripleoctagon", "pentagon", "hexagon"}
 
 

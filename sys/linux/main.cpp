@@ -20,6 +20,7 @@
 #include "tools/compilers/aas/AASCompiler.h"
 #include "tools/compilers/dmap/MapCompiler.h"
 #include "tools/compilers/roqvq/RoQCompiler.h"
+#include "framework/RenderBumpTools.h"
 #include "tools/imgui/EditorTools.h"
 
 int main(int argc, char **argv) {
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
 	Debugger_InstallServices();
 #if !defined(NORV_DEDICATED)
 	Editors_InstallServices();
+	RenderBump_InstallServices();
 #endif
 
 	if (getuid() == 0) {

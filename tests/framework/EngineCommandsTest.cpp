@@ -17,6 +17,7 @@
 #include "framework/KeyInput.h"
 #include "framework/MatBuildTools.h"
 #include "framework/MemInfo.h"
+#include "framework/RenderBumpTools.h"
 #include "framework/ScriptDebugger.h"
 #include "framework/StandIns.h"
 #include "renderer/Image.h"
@@ -312,6 +313,14 @@ public:
 	}
 };
 
+// The bump-map baker as the command reaches it: its call recorded like the stand-ins'.
+class zxRenderBumpToolDouble : public zxRenderBumpTool {
+public:
+	void RenderBump_f(const zxCmdArgs &args) override {
+		StandInCalls_Record((std::string("RenderBump_f ") + args.Args()).c_str());
+	}
+};
+
 TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	zxFigures figures;
 	struct {
@@ -344,6 +353,8 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	matBuilder = &matBuilderDouble;
 	zxFlatBumpBakerDouble flatBumpBakerDouble;
 	flatBumpBaker = &flatBumpBakerDouble;
+	zxRenderBumpToolDouble renderBumpDouble;
+	renderBumpTool = &renderBumpDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
 	for (const auto &c : cases) {
@@ -364,6 +375,7 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
+	renderBumpTool = nullptr;
 	matBuilder = nullptr;
 	flatBumpBaker = nullptr;
 }
@@ -550,6 +562,15 @@ TEST_F(EngineCommandsTest, TheInertOperations) {
 	EXPECT_STREQ(dst, "keep");
 	EXPECT_EQ(commonLocal.GetAsyncTime(), 0.0);
 	EXPECT_TRUE(commonLocal.CanUseOpenAL());
+}
+
+TEST_F(EngineCommandsTest, RenderBumpWithoutABakerSaysSoAndDoesNothing) {
+	ASSERT_EQ(renderBumpTool, nullptr);
+	StandInCalls_Clear();
+	Clear();
+	RunTableCommand("renderbump models/x.lwo");
+	EXPECT_TRUE(Calls().empty());
+	EXPECT_EQ(Printed(), "renderbump: this program has no bump-map baker\n");
 }
 
 } // namespace
