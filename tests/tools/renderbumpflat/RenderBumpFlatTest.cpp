@@ -10,6 +10,7 @@
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "zxlib/Lib.h"
+#include "tools/compilers/renderbump/RenderBump.h"
 #include "tools/compilers/renderbumpflat/RenderBumpFlat.h"
 #include "zxlib/CmdArgs.h"
 
@@ -137,7 +138,7 @@ TEST_F(RenderBumpFlat, OutlineGrowsCoveredTexelsIntoEmptyOnesAcrossTheEdges) {
 	};
 	for (const auto &c : cases) {
 		std::vector<byte> map = Bytes(c.in);
-		RenderBumpFlat_OutlineNormalMap(map.data(), c.width, c.height);
+		OutlineNormalMap(map.data(), c.width, c.height);
 		EXPECT_EQ(Ints(map), c.out) << c.name;
 	}
 }

@@ -334,7 +334,7 @@ static bool OutlinePass(byte *data, int width, int height, fill_t fill) {
 			for (int dy = -1; dy <= 1; dy++) {
 				for (int dx = -1; dx <= 1; dx++) {
 					const byte *in =
-						&orig[(static_cast<size_t>((y + dy) & (height - 1)) * width + ((x + dx) & (width - 1))) * 4];
+						&orig[(static_cast<size_t>((y + dy + height) % height) * width + (x + dx + width) % width) * 4];
 					if (!IsEmptyTexel(in)) {
 						neighbours[count++] = in;
 					}

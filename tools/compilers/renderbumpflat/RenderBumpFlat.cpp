@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "framework/Common.h"
-#include "framework/DeclManager.h"
 #include "framework/MatBuildTools.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
@@ -13,6 +12,7 @@
 #include "renderer/ModelManager.h"
 #include "renderer/qgl.h"
 #include "sys/GLimp.h"
+#include "tools/compilers/renderbump/RenderBump.h"
 #include "zxlib/CmdArgs.h"
 #include "zxlib/Str.h"
 
@@ -20,47 +20,6 @@ namespace {
 
 const int FLATBUMP_SAMPLES = 16;
 const int FLATBUMP_OUTLINE_PASSES = 8;
-
-bool IsEmptyTexel(const byte *c) {
-	return c[0] == 128 && c[1] == 128 && c[2] == 128;
-}
-
-// One surface holding every surface of the model, with the default material; the old model
-// is freed.
-zxRenderModel *CombineModelSurfaces(zxRenderModel *model) {
-	int numVerts = 0;
-	int numIndexes = 0;
-	for (int i = 0; i < model->NumSurfaces(); i++) {
-		const srfTriangles_t *tri = model->Surface(i)->geometry;
-		numVerts += tri->numVerts;
-		numIndexes += tri->numIndexes;
-	}
-	srfTriangles_t *combined = R_AllocStaticTriSurf();
-	R_AllocStaticTriSurfVerts(combined, numVerts);
-	R_AllocStaticTriSurfIndexes(combined, numIndexes);
-	combined->bounds.Clear();
-	for (int i = 0; i < model->NumSurfaces(); i++) {
-		const srfTriangles_t *tri = model->Surface(i)->geometry;
-		for (int j = 0; j < tri->numVerts; j++) {
-			combined->verts[combined->numVerts + j] = tri->verts[j];
-		}
-		for (int j = 0; j < tri->numIndexes; j++) {
-			combined->indexes[combined->numIndexes + j] = tri->indexes[j] + combined->numVerts;
-		}
-		combined->numVerts += tri->numVerts;
-		combined->numIndexes += tri->numIndexes;
-		combined->bounds.AddBounds(tri->bounds);
-	}
-	zxRenderModel *out = renderModelManager->AllocModel();
-	out->InitEmpty(model->Name());
-	modelSurface_t surface;
-	surface.id = 0;
-	surface.shader = declManager->FindMaterial("_default", false); // the renderer's default
-	surface.geometry = combined;
-	out->AddSurface(surface);
-	renderModelManager->FreeModel(model);
-	return out;
-}
 
 // Draws every surface as one triangle list, shifted by the sample offset; the normal pass
 // colours each vertex by its normal, the colour pass by its colour.
@@ -171,37 +130,6 @@ void RenderBumpFlat_NormaliseTexels(byte *rgba, int width, int height) {
 	}
 }
 
-void RenderBumpFlat_OutlineNormalMap(byte *rgba, int width, int height) {
-	const std::vector<byte> before(rgba, rgba + static_cast<size_t>(width) * height * 4);
-	for (int y = 0; y < height; y++) {
-		for (int x = 0; x < width; x++) {
-			byte *out = rgba + (static_cast<size_t>(y) * width + x) * 4;
-			if (!IsEmptyTexel(out)) {
-				continue;
-			}
-			zxVec3 sum(0, 0, 0);
-			for (int dy = -1; dy <= 1; dy++) {
-				for (int dx = -1; dx <= 1; dx++) {
-					const int sx = (x + dx + width) % width;
-					const int sy = (y + dy + height) % height;
-					const byte *c = before.data() + (static_cast<size_t>(sy) * width + sx) * 4;
-					if (IsEmptyTexel(c)) {
-						continue;
-					}
-					sum += zxVec3(c[0] - 128.0f, c[1] - 128.0f, c[2] - 128.0f);
-				}
-			}
-			if (sum.Length() < 0.5f) {
-				continue;
-			}
-			sum.Normalize();
-			for (int k = 0; k < 3; k++) {
-				out[k] = static_cast<byte>(128 + 127 * sum[k]);
-			}
-		}
-	}
-}
-
 void RenderBumpFlat_f(const zxCmdArgs &args) {
 	common->SetRefreshOnPrint(true);
 	int width, height;
@@ -248,7 +176,7 @@ void RenderBumpFlat_f(const zxCmdArgs &args) {
 			if (normalPass) {
 				RenderBumpFlat_NormaliseTexels(buffer.data(), width, height);
 				for (int k = 0; k < FLATBUMP_OUTLINE_PASSES; k++) {
-					RenderBumpFlat_OutlineNormalMap(buffer.data(), width, height);
+					OutlineNormalMap(buffer.data(), width, height);
 				}
 			}
 			for (size_t i = 0; i < channels; i++) {

@@ -21,10 +21,6 @@ bool RenderBumpFlat_ParseOptions(const zxCmdArgs &args, int &width, int &height)
 // normal (within one step of 128 in each channel) become the empty colour (128, 128, 128).
 void RenderBumpFlat_NormaliseTexels(byte *rgba, int width, int height);
 
-// Grows the covered area of a normal map by one texel: every empty (128, 128, 128) texel
-// takes the normalised sum of its covered 3 x 3 neighbours (wrapping), when that sum is at
-// least half a unit long. Alpha is left alone.
-void RenderBumpFlat_OutlineNormalMap(byte *rgba, int width, int height);
 
 void RenderBumpFlat_f(const zxCmdArgs &args);
 
