@@ -65,6 +65,28 @@ def script_names(data):
     return [r.string() for _ in range(r.bits(16, signed=True))]
 
 
+def udp_binds(port):
+    """The local addresses of the UDP sockets bound to port, as ss lists them, read from the
+    kernel's tables that ss reads."""
+    found = []
+    for path in ("/proc/net/udp", "/proc/net/udp6"):
+        try:
+            with open(path) as f:
+                rows = f.read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            address, bound_port = row.split()[1].split(":")
+            if int(bound_port, 16) != port:
+                continue
+            if len(address) == 8:
+                address = ".".join(str(b) for b in reversed(bytes.fromhex(address)))
+            else:
+                address = "[" + address + "]"
+            found.append("%s:%d" % (address, port))
+    return found
+
+
 class NewUserTest(unittest.TestCase):
     def test_breakpoint_resume_and_an_ignored_command_on_loopback(self):
         app = Application()
@@ -92,9 +114,8 @@ class NewUserTest(unittest.TestCase):
                         app.send("CONNECTED")
                     elif text.startswith("recv INSPECTSCRIPTS"):
                         names = script_names(data)
-                bound = subprocess.run(["ss", "-H", "-u", "-a", "-n"], capture_output=True, text=True).stdout
-                local = [line.split()[3] for line in bound.splitlines() if line.split()[3].endswith(":27980")]
-                self.assertEqual(local, ["127.0.0.1:27980"], bound)
+                local = udp_binds(27980)
+                self.assertEqual(local, ["127.0.0.1:27980"], local)
                 self.assertEqual(len(names), 1, names)
                 self.assertTrue(names[0].endswith("dbgtest.script"), names)
 
