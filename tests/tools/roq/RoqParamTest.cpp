@@ -99,6 +99,8 @@ TEST_F(RoqParam, KeywordsTakeEffectInFileOrder) {
 		{ "fullsearch timecode", 12288, 4500 },
 		{ "normalframesize 30000 firstframesize 1000 timecode", 12288, 4500 },
 		{ "FIRSTFRAMESIZE 777 NormalFrameSize 888", 777, 888 },
+		// Half again of a huge budget stays an int.
+		{ "normalframesize 2000000000 fullsearch", 57344, 2147483647 },
 	};
 	for (const auto &c : cases) {
 		Frames(c.text);

@@ -136,7 +136,9 @@ void roqParam::InitFromFile(const char *fileName) {
 		} else if (token.Icmp("scale_down") == 0) {
 			scaleDown = true;
 		} else if (token.Icmp("fullsearch") == 0) {
-			normalframesize += normalframesize / 2;
+			// Half again, held within an int for a budget the file made huge.
+			const long long grown = static_cast<long long>(normalframesize) + normalframesize / 2;
+			normalframesize = static_cast<int>(grown > INT_MAX ? INT_MAX : (grown < INT_MIN ? INT_MIN : grown));
 			fullSearch = true;
 		} else if (token.Icmp("scaleable") == 0) {
 			isScaleable = true;
