@@ -2,6 +2,7 @@
 // random drops, read from a short key/value file.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -220,11 +221,14 @@ void zxRenderModelLiquid::Update() {
 	page1 = page2;
 	page2 = swap;
 
+	// A delay from the file may lie past any time an int holds: the next drop waits there.
+	const double next = static_cast<double>(time) + drop_delay;
+	const int nextTime = next >= INT_MAX ? INT_MAX : (next <= INT_MIN ? INT_MIN : static_cast<int>(next));
 	if (time > nextDropTime) {
 		WaterDrop(-1, -1, page2);
-		nextDropTime = static_cast<int>(time + drop_delay);
+		nextDropTime = nextTime;
 	} else if (nextDropTime - drop_delay > time) {
-		nextDropTime = static_cast<int>(time + drop_delay);
+		nextDropTime = nextTime;
 	}
 
 	// One loop per filter, over rows that do not alias, so that each vectorises.

@@ -169,9 +169,16 @@ bool zxRenderModelMD3::LoadSurfaces(const char *fileName) {
 			common->Error("InitFromFile: %s has more than %i triangles on a surface (%i)", fileName,
 						  MD3_MAX_TRIANGLES, surf->numTriangles);
 		}
-		// Every frame of the model needs its positions on every surface.
+		// Every frame of the model needs its positions on every surface. Each record lies after
+		// the surface's header and within its end: the shader indexes written below must not
+		// change a count or an offset already checked, of this surface or an earlier one.
 		const long long surfaceEnd = offset + surf->ofsEnd;
-		if (surf->ofsEnd < static_cast<int>(sizeof(md3Surface_t)) || surfaceEnd > end || surf->numVerts < 0 ||
+		const long long header = static_cast<long long>(sizeof(md3Surface_t));
+		const bool afterHeader = (surf->numShaders <= 0 || surf->ofsShaders >= header) &&
+								 (surf->numTriangles <= 0 || surf->ofsTriangles >= header) &&
+								 (surf->numVerts <= 0 || (surf->ofsSt >= header && surf->ofsXyzNormals >= header));
+		if (surf->ofsEnd < static_cast<int>(sizeof(md3Surface_t)) || surfaceEnd > end || !afterHeader ||
+			surf->numVerts < 0 ||
 			surf->numTriangles < 0 || surf->numFrames < md3->numFrames ||
 			!MD3_Fits(offset + surf->ofsShaders, surf->numShaders, sizeof(md3Shader_t), surfaceEnd) ||
 			!MD3_Fits(offset + surf->ofsTriangles, surf->numTriangles, sizeof(md3Triangle_t), surfaceEnd) ||
