@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree
+from programs_support import ScratchFolder, differing, make_tree
 
 LAYOUT = "[Window][AF Editor###AfEditor]\nPos=0,0\nSize=480,560\nCollapsed=0\n\n"
 # Inside the client's window at imgui_scale 1 (found on its screenshots): the menu "File" and
@@ -26,14 +26,6 @@ BODIES_TAB = (205, 63)
 NEW_BODY = (411, 91)
 BODY_NAME = (562, 134)
 BODY_CREATE = (452, 162)
-
-
-def differing(a, b, box):
-    x0, y0, x1, y1 = box
-    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
-    out = subprocess.run(["compare", "-metric", "AE", a + "[" + crop + "]", b + "[" + crop + "]", "null:"],
-                         capture_output=True, text=True)
-    return int(float(out.stderr.split()[0]))
 
 
 def figure_bodies(text, name):

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree
+from programs_support import ScratchFolder, differing, make_tree
 
 WIDTH, HEIGHT = 1024, 768
 LAYOUT = "[Window][Decl Browser]\nPos=0,0\nSize=420,560\nCollapsed=0\n\n"
@@ -25,14 +25,6 @@ TREE_INDENT = 21
 # In the declaration editor's popup: the end of the line "twoSided" and "Save".
 TEXT_LINE_END = (372, 149)
 SAVE = (135, 735)
-
-
-def differing(a, b, box):
-    x0, y0, x1, y1 = box
-    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
-    out = subprocess.run(["compare", "-metric", "AE", a + "[" + crop + "]", b + "[" + crop + "]", "null:"],
-                         capture_output=True, text=True)
-    return int(float(out.stderr.split()[0]))
 
 
 class DeclBrowserProgramTest(unittest.TestCase):

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, user_command
+from programs_support import ScratchFolder, differing, user_command
 
 WIDTH, HEIGHT = 1024, 768
 # The editor's place on the screen, away from the floor under the light.
@@ -29,11 +29,6 @@ FLOOR = (560, 600, 900, 760)
 def pixels(path):
     data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
     return data
-
-
-def differing(a, b):
-    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return int(float(out.stderr.split()[0]))
 
 
 def mean_colour(path, box):

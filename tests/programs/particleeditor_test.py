@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, make_tree
+from programs_support import ScratchFolder, differing, make_tree
 
 LAYOUT = "[Window][###ParticleEditor]\nPos=0,0\nSize=700,740\nCollapsed=0\n\n"
 # Inside the client's window at imgui_scale 1 (found on its screenshots): the menu "File" and
@@ -22,14 +22,6 @@ FILE_SAVE = (31, 109)
 SELECT_NAME = (483, 289)
 SELECT_OK = (355, 501)
 ADD_STAGE = (17, 121)
-
-
-def differing(a, b, box):
-    x0, y0, x1, y1 = box
-    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
-    out = subprocess.run(["compare", "-metric", "AE", a + "[" + crop + "]", b + "[" + crop + "]", "null:"],
-                         capture_output=True, text=True)
-    return int(float(out.stderr.split()[0]))
 
 
 def particle_stages(text, name):

@@ -329,3 +329,14 @@ def windows_of_size(tree_path, size):
     with open(tree_path) as f:
         sizes = re.findall(r"(\d+)x(\d+)\+\d+\+\d+\s+\+(\d+)\+(\d+)", f.read())
     return [tuple(map(int, s[2:])) for s in sizes if (int(s[0]), int(s[1])) == tuple(size)]
+
+
+def differing(a, b, box=None):
+    """The number of pixels that differ between two screenshots, within box (x0, y0, x1, y1)
+    when given, by ImageMagick's compare."""
+    if box is not None:
+        x0, y0, x1, y1 = box
+        crop = "[%dx%d+%d+%d]" % (x1 - x0, y1 - y0, x0, y0)
+        a, b = a + crop, b + crop
+    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    return int(float(out.stderr.split()[0]))

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 import programs_support as support
-from programs_support import ScratchFolder, user_command
+from programs_support import ScratchFolder, differing, user_command
 
 WIDTH, HEIGHT = 1024, 768
 LAYOUT = "[Window][###SoundEditor]\nPos=0,0\nSize=520,700\nCollapsed=0\n\n"
@@ -24,11 +24,6 @@ SHADER = (110, 151)
 SPEAKER = ('{\n"classname" "speaker"\n"name" "speaker_1"\n"origin" "320 256 64"\n"s_shader" "test/hum"\n'
            '"s_waitfortrigger" "%s"\n}\n')
 SHADERS = "test/hum { volume 0 minDistance 1 maxDistance 10 sound/test/tone.wav }\n"
-
-
-def differing(a, b):
-    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return int(float(out.stderr.split()[0]))
 
 
 def max_amplitude(path):
