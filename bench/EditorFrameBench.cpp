@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 #include "bench/BenchSupport.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
 #include "zxlib/Dict.h"
@@ -56,7 +58,7 @@ void Start() {
 void BM_LightEditorFrame(benchmark::State &state) {
 	Start();
 	ImGuiTools::LightEditor &editor = ImGuiTools::LightEditor::Instance();
-	int vertices = 0;
+	int64_t vertices = 0;
 	for (auto _ : state) {
 		ImGui::NewFrame();
 		editor.Draw();
@@ -64,17 +66,20 @@ void BM_LightEditorFrame(benchmark::State &state) {
 		vertices += ImGui::GetDrawData()->TotalVtxCount;
 	}
 	benchmark::DoNotOptimize(vertices);
+	// What the frame hands the renderer: the editor's cost follows its vertex count.
+	state.counters["vertices"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
 }
 
 void BM_EmptyImGuiFrame(benchmark::State &state) {
 	Start();
-	int vertices = 0;
+	int64_t vertices = 0;
 	for (auto _ : state) {
 		ImGui::NewFrame();
 		ImGui::Render();
 		vertices += ImGui::GetDrawData()->TotalVtxCount;
 	}
 	benchmark::DoNotOptimize(vertices);
+	state.counters["vertices"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

@@ -113,12 +113,16 @@ bool DragVec3(const char *label, zxVec3 &v, float v_speed, float v_min, float v_
 	const ImGuiSliderFlags dragFlags = power == 1.0f ? 0 : static_cast<ImGuiSliderFlags>(power);
 	bool changed = false;
 	const char letters[3] = { 'X', 'Y', 'Z' };
+	// Drawn every frame: the fields' format is put together once, without printf, and
+	// only its letter changes.
+	zxStr format = "X: ";
+	format += display_format;
 	for (int i = 0; i < 3; i++) {
 		PushID(i);
 		if (i > 0) {
 			SameLine(0.0f, style.ItemInnerSpacing.x);
 		}
-		const zxStr format = zxStr::Format("%c: %s", letters[i], display_format);
+		format[0] = letters[i];
 		SetNextItemWidth(fieldWidth);
 		changed |= DragFloat("##v", &v[i], v_speed, v_min, v_max, format.c_str(), dragFlags);
 		PopID();
