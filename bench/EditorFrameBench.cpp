@@ -7,15 +7,25 @@
 #include <cstdint>
 
 #include "bench/BenchSupport.h"
+#include "framework/GameInterface.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
 #include "zxlib/Dict.h"
 
 namespace {
 
+// The game as the editor meets it when a light is shot: it reports the light's origin, which
+// the window's title shows.
+class ShotLight : public zxGameEditNone {
+public:
+	void EntityGetOrigin(zxEntity *, zxVec3 &origin) override { origin.Set(64.0f, 32.0f, 96.0f); }
+};
+
 // The context with its font atlas built, the editor open on a light with a centre, and
 // the layout of the first frames settled.
 struct Headless {
 	ImGuiContext *context;
+	ShotLight game;
+	zxGameEdit *savedGameEdit;
 	Headless() {
 		context = ImGui::CreateContext();
 		ImGuiIO &io = ImGui::GetIO();
@@ -37,7 +47,10 @@ struct Headless {
 			editor.textureNames.Append(va("lights/bench%02d", i));
 		}
 		editor.ShowIt(true);
-		editor.Init(&args, nullptr);
+		// Opened on an entity, as the game opens it; the editor only hands it back to the game.
+		savedGameEdit = gameEdit;
+		gameEdit = &game;
+		editor.Init(&args, reinterpret_cast<zxEntity *>(&game));
 		for (int i = 0; i < 3; i++) {
 			ImGui::NewFrame();
 			editor.Draw();
@@ -47,6 +60,7 @@ struct Headless {
 			ImGuiTools::LightEditor::Instance().Reset();
 			ImGuiTools::LightEditor::Instance().textureNames.Clear();
 			ImGui::DestroyContext(context);
+			gameEdit = savedGameEdit;
 		});
 	}
 };
