@@ -23,6 +23,8 @@
 #include "tests/support/TinyTga.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/lighteditor/LightEditor.h"
+#include "tools/imgui/util/ImGui_IdWidgets.h"
+#include "zxlib/containers/StrList.h"
 
 using ImGuiTools::LightEditor;
 using ImGuiTools::LightInfo;
@@ -395,4 +397,78 @@ TEST(LightEditor, TextureListHoldsLightAndFogMaterialsWithRealImagesSorted) {
 	globalImages->PurgeAllImages();
 	globalImages->Shutdown();
 	zxImageManager::image_preload.SetBool(true);
+}
+
+// The open texture list draws only the rows in view: opened on a light far down the list,
+// scrolled both ways past its widest row, walked with the keyboard from a row out of view
+// and chosen from, it stays as wide, scrolls and chooses as ImGui's combo over the same rows.
+TEST(LightEditor, TheOpenTextureListActsAsImGuisComboOverTheSameRows) {
+	zxRunningDecls decls;
+	LightEditor &editor = LightEditor::Instance();
+	editor.textureNames.Clear();
+	zxStrList rows;
+	rows.Append("<No Texture>");
+	for (int i = 0; i < 40; i++) {
+		editor.textureNames.Append(i == 2 ? zxStr("lights/a_name_long_enough_to_make_the_list_wider_than_its_combo")
+										  : zxStr(va("lights/n%02d", i)));
+		rows.Append(editor.textureNames[i]);
+	}
+	const zxDict args = Dict({ { "texture", "lights/n30" } });
+
+	// The list's width, height and scroll after each step, then the row chosen.
+	const auto walk = [](const char *windowName, const zxHeadlessImGui::DrawFn &draw, const int &chosen) {
+		zxHeadlessImGui ui;
+		ImGuiIO &io = ImGui::GetIO();
+		io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+		io.KeyMap[ImGuiKey_DownArrow] = 1;
+		io.KeyMap[ImGuiKey_Space] = 2;
+		ui.Frames(2, draw);
+		ImGuiWindow *window = zxHeadlessImGui::Window(windowName);
+		auto items = ui.Scan(window, draw, 4.0f);
+		ui.Click(items[zxHeadlessImGui::Id(window, "Texture")], draw);
+		ui.Frames(2, draw);
+		ImGuiWindow *list = zxHeadlessImGui::Window("##Combo_00");
+		std::vector<float> seen;
+		const auto note = [&] {
+			seen.insert(seen.end(), { list->Size.x, list->Size.y, list->Scroll.y });
+		};
+		note();
+		for (float wheel : { 20.0f, -40.0f }) {
+			ui.MouseTo(list->Rect().GetCenter(), false);
+			io.MouseWheel = wheel;
+			ui.Frame(draw);
+			io.MouseWheel = 0.0f;
+			ui.Frames(2, draw);
+			note();
+		}
+		for (int key : { 1, 1, 1, 2 }) {
+			io.KeysDown[key] = true;
+			ui.Frame(draw);
+			io.KeysDown[key] = false;
+			ui.Frames(2, draw);
+			note();
+		}
+		seen.push_back(static_cast<float>(chosen));
+		return seen;
+	};
+
+	editor.Init(&args, nullptr);
+	editor.ShowIt(true);
+	ASSERT_EQ(editor.currentTextureIndex, 31);
+	const std::vector<float> ours = walk("###LightEditor", [&editor] { editor.Draw(); }, editor.currentTextureIndex);
+	int index = 31;
+	const std::vector<float> imgui = walk(
+		"Reference",
+		[&] {
+			ImGui::Begin("Reference");
+			ImGui::Combo("Texture", &index, ImGuiTools::StringListItemGetter, &rows, rows.Num());
+			ImGui::End();
+		},
+		index);
+	EXPECT_EQ(ours, imgui);
+	EXPECT_EQ(editor.currentTextureIndex, 34) << "three rows down from the light's texture";
+	EXPECT_STREQ(editor.cur.strTexture.c_str(), "lights/n33");
+	editor.ShowIt(false);
+	editor.Reset();
+	editor.textureNames.Clear();
 }

@@ -4,6 +4,7 @@
 #include "tools/imgui/lighteditor/LightEditor.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -320,6 +321,59 @@ void LightEditor::SaveChanges() {
 
 namespace {
 
+// ImGui's combo over an item getter, drawing only the rows in view once the list is open: a
+// map may hold hundreds of light materials. Its first frame draws every row, as the default
+// focus on the chosen one and the list's width need them; later frames keep that width.
+bool ClippedCombo(const char *label, int *current, bool (*getter)(void *, int, const char **), void *data,
+				  int count) {
+	const char *preview = nullptr;
+	if (*current >= 0 && *current < count) {
+		getter(data, *current, &preview);
+	}
+	if (!ImGui::BeginCombo(label, preview, ImGuiComboFlags_None)) {
+		return false;
+	}
+	bool changed = false;
+	const auto row = [&](int i) {
+		ImGui::PushID(i);
+		const bool selected = i == *current;
+		const char *text;
+		if (!getter(data, i, &text)) {
+			text = "*Unknown item*";
+		}
+		if (ImGui::Selectable(text, selected)) {
+			changed = true;
+			*current = i;
+		}
+		if (selected) {
+			ImGui::SetItemDefaultFocus();
+		}
+		ImGui::PopID();
+	};
+	ImGuiWindow *list = ImGui::GetCurrentWindow();
+	if (list->Appearing) {
+		for (int i = 0; i < count; i++) {
+			row(i);
+		}
+	} else {
+		const float widest = list->DC.CursorStartPos.x + list->ContentSizeIdeal.x;
+		ImGuiListClipper clipper;
+		clipper.Begin(count);
+		while (clipper.Step()) {
+			for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; i++) {
+				row(i);
+			}
+		}
+		list->DC.CursorMaxPos.x = ImMax(list->DC.CursorMaxPos.x, widest);
+		list->DC.IdealMaxPos.x = ImMax(list->DC.IdealMaxPos.x, widest);
+	}
+	ImGui::EndCombo();
+	if (changed) {
+		ImGui::MarkItemEdited(GImGui->LastItemData.ID);
+	}
+	return changed;
+}
+
 // A titled separator (Dear ImGui 1.86 has none of its own).
 void Section(const char *text) {
 	ImGui::Spacing();
@@ -391,7 +445,7 @@ void LightEditor::Draw() {
 
 		Section("Color & Texturing");
 		changed |= ImGui::ColorEdit3("Color", cur.color.ToFloatPtr());
-		if (ImGui::Combo("Texture", &currentTextureIndex, TextureItemsGetter, this, textureNames.Num() + 1)) {
+		if (ClippedCombo("Texture", &currentTextureIndex, TextureItemsGetter, this, textureNames.Num() + 1)) {
 			if (currentTextureIndex > 0 && currentTextureIndex <= textureNames.Num()) {
 				cur.strTexture = textureNames[currentTextureIndex - 1];
 			} else {
