@@ -1264,26 +1264,32 @@ struct PendingNormal {
 	int run;
 };
 
+// The sums queued, in an array of room enough for every list place of the points queued from.
+struct PendingNormals {
+	std::unique_ptr<PendingNormal[]> normals;
+	int count = 0;
+};
+
 // Queues sum for the vertices of the polygon at place g of a point's list pl of k polygons,
 // whose first place is base: a polygon that stands on the point more than once is listed at
-// the places after g too.
-static void QueueNormal(std::vector<PendingNormal> &pending, const int *pl, int k, int base, int g, const float sum[3]) {
+// the places after g too. Written in place, field by field: a record made aside and copied
+// whole would wait on its own narrower stores.
+static void QueueNormal(PendingNormals &pending, const int *pl, int k, int base, int g, const float sum[3]) {
 	int run = 1;
 	while (g + run < k && pl[g + run] == pl[g]) {
 		run++;
 	}
-	PendingNormal n;
+	PendingNormal &n = pending.normals[pending.count++];
 	memcpy(n.sum, sum, sizeof(n.sum));
 	n.at = base + g;
 	n.run = run;
-	pending.push_back(n);
 }
 
 // The vertex normals of polygon j's vertices on a point whose polygons do not all share one
 // sum, for a polygon that smooths: the sum, in the point's polygon order, of its own normal
 // and the others of its group close enough to it; its own normal, already in place, when no
 // other is.
-static void MixedNormal(const int *pl, int k, int base, int g, const PolySmoothing *info, std::vector<PendingNormal> &pending) {
+static void MixedNormal(const int *pl, int k, int base, int g, const PolySmoothing *info, PendingNormals &pending) {
 	const int j = pl[g];
 	const float *own = info[j].norm;
 	const float limit = info[j].minDot;
@@ -1311,9 +1317,9 @@ static void MixedNormal(const int *pl, int k, int base, int g, const PolySmoothi
 // one polygon's normal with all the others four at a time, each summed in the scalar order,
 // and the sums made of the same additions in the same order, the normals not taken adding
 // zeros as the scalar form does.
-static void MixedNormals8(const int *pl, int k, int base, const PolySmoothing *info, std::vector<PendingNormal> &pending) {
+static void MixedNormals8(const int *pl, int k, int base, const PolySmoothing *info, PendingNormals &pending) {
 	const float *n[8];
-	alignas(16) int group[8], id[8];
+	int group[8], id[8];
 	for (int g = 0; g < 8; g++) {
 		const int j = pl[g < k ? g : 0];
 		n[g] = info[j].norm;
@@ -1330,10 +1336,12 @@ static void MixedNormals8(const int *pl, int k, int base, const PolySmoothing *i
 	_MM_TRANSPOSE4_PS(xa, ya, za, wa);
 	__m128 xb = o[4], yb = o[5], zb = o[6], wb = o[7];
 	_MM_TRANSPOSE4_PS(xb, yb, zb, wb);
-	const __m128i groupA = _mm_load_si128(reinterpret_cast<const __m128i *>(group));
-	const __m128i groupB = _mm_load_si128(reinterpret_cast<const __m128i *>(group + 4));
-	const __m128i idA = _mm_load_si128(reinterpret_cast<const __m128i *>(id));
-	const __m128i idB = _mm_load_si128(reinterpret_cast<const __m128i *>(id + 4));
+	// Built from the values rather than loaded from the arrays just written, whose narrower
+	// stores a wide load would wait on.
+	const __m128i groupA = _mm_setr_epi32(group[0], group[1], group[2], group[3]);
+	const __m128i groupB = _mm_setr_epi32(group[4], group[5], group[6], group[7]);
+	const __m128i idA = _mm_setr_epi32(id[0], id[1], id[2], id[3]);
+	const __m128i idB = _mm_setr_epi32(id[4], id[5], id[6], id[7]);
 	const int listed = (1 << k) - 1;
 	for (int g = 0; g < k; g++) {
 		const int j = pl[g];
@@ -1455,12 +1463,12 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		const float *from[2] = { info[owner[t]].norm, at.sum };
 		memcpy(verts[t].norm, from[at.shared], sizeof(float[3]));
 	}
-	std::vector<PendingNormal> pending;
-	long places = 0;
+	size_t places = 0;
 	for (int m = 0; m < nmixed; m++) {
-		places += point->pt[mixed[m]].npols;
+		places += static_cast<size_t>(point->pt[mixed[m]].npols);
 	}
-	pending.reserve(static_cast<size_t>(places));
+	PendingNormals pending;
+	pending.normals.reset(new PendingNormal[places + 1]);
 	for (int m = 0; m < nmixed; m++) {
 		const int p = mixed[m];
 		const lwPoint *pt = &point->pt[p];
@@ -1475,8 +1483,9 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 			}
 		}
 	}
-	NormalizeAll(static_cast<int>(pending.size()), [&](int m) { return pending[m].sum; });
-	for (const PendingNormal &n : pending) {
+	NormalizeAll(pending.count, [&](int m) { return pending.normals[m].sum; });
+	for (int m = 0; m < pending.count; m++) {
+		const PendingNormal &n = pending.normals[m];
 		for (int r = 0; r < n.run; r++) {
 			memcpy(verts[vertOf[n.at + r]].norm, n.sum, sizeof(n.sum));
 		}
