@@ -44,11 +44,12 @@ namespace {
 // Each entry is hashed by its cell of a grid at least twice epsilon wide, so a neighbour lies
 // in one of the 2^D cells around the entry shifted by half a cell. False (nothing marked) for
 // entries the grid does not suit: a component that is not a number or infinite (such an entry
-// compares near to any other), or clusters that would cost more than a bounded number of
-// comparisons.
+// compares near to any other), clusters that would cost more than a bounded number of
+// comparisons, or more entries than the tables are sized for.
 template<class type, int dimension>
 bool R_WeldCandidates(const type *vectors, int num, const type &mins, const type &maxs, float epsilon, std::vector<char> &candidate) {
-	if (!(epsilon >= 0.0f)) {
+	// Past some sixteen million entries the tables would grow too large to be worth it.
+	if (!(epsilon >= 0.0f) || num > (1 << 24)) {
 		return false;
 	}
 	double cell[dimension];

@@ -718,6 +718,20 @@ static inline void NewPolVert(lwPolVert *pv, int index) {
 	_mm_storeu_si128(to + 1, _mm_setzero_si128());
 }
 
+// A new polygon record with its surface (the tag index, cast), flags, type, vertex count and
+// vertices, and zeros elsewhere, in three stores.
+static inline void NewPolygon(lwPolygon *pp, intptr_t surf, int flags, unsigned int type, int nverts, lwPolVert *v) {
+	static_assert(sizeof(lwPolygon) == 48 && offsetof(lwPolygon, surf) == 0 && offsetof(lwPolygon, flags) == 16 &&
+					  offsetof(lwPolygon, type) == 20 && offsetof(lwPolygon, norm) == 24 && offsetof(lwPolygon, nverts) == 36 &&
+					  offsetof(lwPolygon, v) == 40,
+				  "a polygon is three 16-byte parts");
+	__m128i *to = reinterpret_cast<__m128i *>(pp);
+	_mm_storeu_si128(to, _mm_cvtsi64_si128(static_cast<long long>(surf)));
+	_mm_storeu_si128(to + 1, _mm_setr_epi32(flags, static_cast<int>(type), 0, 0));
+	_mm_storeu_si128(to + 2, _mm_set_epi64x(static_cast<long long>(reinterpret_cast<intptr_t>(v)),
+											static_cast<long long>(static_cast<uint64_t>(static_cast<unsigned int>(nverts)) << 32)));
+}
+
 static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
 	if (cksize == 0) {
 		return 1;
@@ -749,14 +763,10 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		// The new records are not cleared: every field is written here.
 		lwPolygon *pp = &plist->pol[plist->offset + i];
 		const int word = static_cast<int>(TakeU2(bp));
-		memset(pp, 0, sizeof(*pp));
-		pp->type = type;
-		pp->v = pv;
 		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
 		const int nv = lwob ? word : word & 0x03FF;
-		pp->nverts = nv;
 		if (!lwob) {
-			pp->flags = word & 0xFC00;
+			NewPolygon(pp, 0, word & 0xFC00, type, nv, pv);
 			for (int j = 0; j < nv; j++) {
 				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
 			}
@@ -769,7 +779,7 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 				s = -s;
 				TakeU2(bp); // the detail polygons follow as ordinary ones
 			}
-			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
+			NewPolygon(pp, s - 1, 0, type, nv, pv);
 		}
 		pv += nv;
 	}
