@@ -54,6 +54,9 @@ bool R_WeldCandidates(const type *vectors, int num, const type &mins, const type
 	}
 	double cell[dimension];
 	for (int k = 0; k < dimension; k++) {
+		if (!std::isfinite(mins[k]) || !std::isfinite(maxs[k])) {
+			return false;
+		}
 		// Bounded to 2^20 cells an axis, which keeps the cell numbers far inside an int.
 		const double extent = static_cast<double>(maxs[k]) - mins[k];
 		cell[k] = std::max({ 2.02 * static_cast<double>(epsilon), extent / 1048576.0, 1e-30 });
