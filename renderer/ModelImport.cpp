@@ -52,9 +52,17 @@ bool R_WeldCandidates(const type *vectors, int num, const type &mins, const type
 	if (!(epsilon >= 0.0f) || num > (1 << 24)) {
 		return false;
 	}
+	// Every component finite, so that the bounds are too and hold every entry.
+	for (int j = 0; j < num; j++) {
+		for (int k = 0; k < dimension; k++) {
+			if (!std::isfinite(vectors[j][k])) {
+				return false;
+			}
+		}
+	}
 	double cell[dimension];
 	for (int k = 0; k < dimension; k++) {
-		if (!std::isfinite(mins[k]) || !std::isfinite(maxs[k])) {
+		if (!(mins[k] <= maxs[k])) {
 			return false;
 		}
 		// Bounded to 2^20 cells an axis, which keeps the cell numbers far inside an int.
@@ -94,9 +102,6 @@ bool R_WeldCandidates(const type *vectors, int num, const type &mins, const type
 	for (int j = 0; j < num; j++) {
 		int c[dimension];
 		for (int k = 0; k < dimension; k++) {
-			if (!std::isfinite(vectors[j][k])) {
-				return false;
-			}
 			const double t = (static_cast<double>(vectors[j][k]) - mins[k]) * inverse[k];
 			c[k] = static_cast<int>(t);
 			low[static_cast<size_t>(j) * dimension + k] = static_cast<int>(t + 0.5) - 1;
