@@ -39,6 +39,120 @@ int R_ImportSurfaceForMaterial(zxRenderModelStatic *model, const zxMaterial *mat
 
 namespace {
 
+// Marks the entries that have another entry within epsilon on every axis: only those can weld
+// or be welded to, so the others need no search and leave the search's results as they are.
+// Each entry is hashed by its cell of a grid at least twice epsilon wide, so a neighbour lies
+// in one of the 2^D cells around the entry shifted by half a cell. False (nothing marked) for
+// entries the grid does not suit: a component that is not a number or infinite (such an entry
+// compares near to any other), clusters that would cost more than a bounded number of
+// comparisons, or more entries than the tables are sized for.
+template<class type, int dimension>
+bool R_WeldCandidates(const type *vectors, int num, const type &mins, const type &maxs, float epsilon, std::vector<char> &candidate) {
+	// Past some sixteen million entries the tables would grow too large to be worth it.
+	if (!(epsilon >= 0.0f) || num > (1 << 24)) {
+		return false;
+	}
+	// Every component finite, so that the bounds are too and hold every entry.
+	for (int j = 0; j < num; j++) {
+		for (int k = 0; k < dimension; k++) {
+			if (!std::isfinite(vectors[j][k])) {
+				return false;
+			}
+		}
+	}
+	double cell[dimension];
+	for (int k = 0; k < dimension; k++) {
+		if (!(mins[k] <= maxs[k])) {
+			return false;
+		}
+		// Bounded to 2^20 cells an axis, which keeps the cell numbers far inside an int.
+		const double extent = static_cast<double>(maxs[k]) - mins[k];
+		cell[k] = std::max({ 2.02 * static_cast<double>(epsilon), extent / 1048576.0, 1e-30 });
+	}
+	// Cells numbered along the axes in turn; the top bits of the number times a large odd
+	// constant pick a chain, and more of them a bit of a table of filled cells sixteen times
+	// larger, so that most looks at an empty cell end there without a visit to the chains.
+	uint64_t stride[dimension];
+	uint64_t along = 1;
+	for (int k = 0; k < dimension; k++) {
+		stride[k] = along;
+		along *= static_cast<uint64_t>((static_cast<double>(maxs[k]) - mins[k]) / cell[k]) + 2u;
+	}
+	int chainBits = 4;
+	while ((1 << chainBits) < num) {
+		chainBits++;
+	}
+	const int filledBits = chainBits + 4;
+	auto hash = [&](const int *c) {
+		uint64_t linear = 0;
+		for (int k = 0; k < dimension; k++) {
+			linear += static_cast<uint64_t>(c[k]) * stride[k];
+		}
+		return linear * 0x9E3779B97F4A7C15ull;
+	};
+	double inverse[dimension];
+	for (int k = 0; k < dimension; k++) {
+		inverse[k] = 1.0 / cell[k];
+	}
+	// The lower of the two cells an axis that an entry's neighbours can lie in.
+	std::vector<int> low(static_cast<size_t>(num) * dimension);
+	std::vector<int> head(static_cast<size_t>(1) << chainBits, -1);
+	std::vector<int> next(static_cast<size_t>(num));
+	std::vector<uint64_t> filled((static_cast<size_t>(1) << filledBits) / 64, 0);
+	for (int j = 0; j < num; j++) {
+		int c[dimension];
+		for (int k = 0; k < dimension; k++) {
+			const double t = (static_cast<double>(vectors[j][k]) - mins[k]) * inverse[k];
+			c[k] = static_cast<int>(t);
+			low[static_cast<size_t>(j) * dimension + k] = static_cast<int>(t + 0.5) - 1;
+		}
+		const uint64_t h = hash(c);
+		const uint64_t bit = h >> (64 - filledBits);
+		filled[bit >> 6] |= 1ull << (bit & 63);
+		const size_t b = static_cast<size_t>(h >> (64 - chainBits));
+		next[j] = head[b];
+		head[b] = j;
+	}
+	candidate.assign(static_cast<size_t>(num), 0);
+	long budget = 64L * num;
+	for (int j = 0; j < num; j++) {
+		if (candidate[j]) {
+			continue;
+		}
+		const int *lo = &low[static_cast<size_t>(j) * dimension];
+		const type &v = vectors[j];
+		for (int corner = 0; corner < (1 << dimension) && !candidate[j]; corner++) {
+			int c[dimension];
+			for (int k = 0; k < dimension; k++) {
+				c[k] = lo[k] + ((corner >> k) & 1);
+			}
+			const uint64_t h = hash(c);
+			const uint64_t bit = h >> (64 - filledBits);
+			if (!(filled[bit >> 6] >> (bit & 63) & 1)) {
+				continue;
+			}
+			for (int i = head[static_cast<size_t>(h >> (64 - chainBits))]; i >= 0; i = next[i]) {
+				if (--budget < 0) {
+					return false;
+				}
+				if (i == j) {
+					continue;
+				}
+				int k = 0;
+				while (k < dimension && !(fabsf(vectors[i][k] - v[k]) > epsilon)) {
+					k++;
+				}
+				if (k == dimension) {
+					candidate[j] = 1;
+					candidate[i] = 1;
+					break;
+				}
+			}
+		}
+	}
+	return true;
+}
+
 // 32 cells an axis over the entries' bounds, widened so that nothing sits on the border.
 template<class type, int dimension>
 void R_WeldImportVectors(const type *vectors, int num, bool fastLoad, float epsilon, std::vector<int> &remap) {
@@ -52,6 +166,8 @@ void R_WeldImportVectors(const type *vectors, int num, bool fastLoad, float epsi
 	type mins;
 	type maxs;
 	SIMDProcessor->MinMax(mins, maxs, vectors, num);
+	std::vector<char> candidate;
+	const bool marked = R_WeldCandidates<type, dimension>(vectors, num, mins, maxs, epsilon, candidate);
 	const float expand = 2.0f * 32.0f * epsilon;
 	for (int k = 0; k < dimension; k++) {
 		mins[k] -= expand;
@@ -60,7 +176,7 @@ void R_WeldImportVectors(const type *vectors, int num, bool fastLoad, float epsi
 	zxVectorSubset<type, dimension> subset;
 	subset.Init(mins, maxs, 32, 1024);
 	for (int j = 0; j < num; j++) {
-		remap[j] = subset.FindVector(vectors, j, epsilon);
+		remap[j] = marked && !candidate[j] ? j : subset.FindVector(vectors, j, epsilon);
 	}
 }
 

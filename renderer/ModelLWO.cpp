@@ -718,6 +718,20 @@ static inline void NewPolVert(lwPolVert *pv, int index) {
 	_mm_storeu_si128(to + 1, _mm_setzero_si128());
 }
 
+// A new polygon record with its surface (the tag index, cast), flags, type, vertex count and
+// vertices, and zeros elsewhere, in three stores.
+static inline void NewPolygon(lwPolygon *pp, intptr_t surf, int flags, unsigned int type, int nverts, lwPolVert *v) {
+	static_assert(sizeof(lwPolygon) == 48 && offsetof(lwPolygon, surf) == 0 && offsetof(lwPolygon, flags) == 16 &&
+					  offsetof(lwPolygon, type) == 20 && offsetof(lwPolygon, norm) == 24 && offsetof(lwPolygon, nverts) == 36 &&
+					  offsetof(lwPolygon, v) == 40,
+				  "a polygon is three 16-byte parts");
+	__m128i *to = reinterpret_cast<__m128i *>(pp);
+	_mm_storeu_si128(to, _mm_cvtsi64_si128(static_cast<long long>(surf)));
+	_mm_storeu_si128(to + 1, _mm_setr_epi32(flags, static_cast<int>(type), 0, 0));
+	_mm_storeu_si128(to + 2, _mm_set_epi64x(static_cast<long long>(reinterpret_cast<intptr_t>(v)),
+											static_cast<long long>(static_cast<uint64_t>(static_cast<unsigned int>(nverts)) << 32)));
+}
+
 static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
 	if (cksize == 0) {
 		return 1;
@@ -749,14 +763,10 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		// The new records are not cleared: every field is written here.
 		lwPolygon *pp = &plist->pol[plist->offset + i];
 		const int word = static_cast<int>(TakeU2(bp));
-		memset(pp, 0, sizeof(*pp));
-		pp->type = type;
-		pp->v = pv;
 		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
 		const int nv = lwob ? word : word & 0x03FF;
-		pp->nverts = nv;
 		if (!lwob) {
-			pp->flags = word & 0xFC00;
+			NewPolygon(pp, 0, word & 0xFC00, type, nv, pv);
 			for (int j = 0; j < nv; j++) {
 				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
 			}
@@ -769,7 +779,7 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 				s = -s;
 				TakeU2(bp); // the detail polygons follow as ordinary ones
 			}
-			pp->surf = reinterpret_cast<lwSurface *>(static_cast<intptr_t>(s - 1));
+			NewPolygon(pp, s - 1, 0, type, nv, pv);
 		}
 		pv += nv;
 	}
@@ -1099,25 +1109,38 @@ static inline void Normalize(float v[3]) {
 	}
 }
 
-// Makes the vectors at(0) to at(n - 1) unit length as Normalize does, four at a time through
-// the four-wide inverse square root.
+// Makes four vectors unit length as Normalize does, through the four-wide inverse square
+// root. Each vector is loaded with the field after it, which must not be one of the vectors,
+// and stored back with that field's bits as they were; the lengths are summed in the scalar
+// order, so the results are the scalar ones.
+static inline void NormalizeFour(float *const v[4]) {
+	__m128 x = _mm_loadu_ps(v[0]), y = _mm_loadu_ps(v[1]), z = _mm_loadu_ps(v[2]), w = _mm_loadu_ps(v[3]);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+	alignas(16) float lengths[4], inv[4];
+	_mm_store_ps(lengths, r);
+	zxMath::InvSqrt4(lengths, inv);
+	// A zero length leaves the vector as it is, as the scale of 1 does.
+	const __m128 positive = _mm_cmpgt_ps(r, _mm_setzero_ps());
+	const __m128 scale = _mm_or_ps(_mm_and_ps(positive, _mm_load_ps(inv)), _mm_andnot_ps(positive, _mm_set1_ps(1.0f)));
+	x = _mm_mul_ps(x, scale);
+	y = _mm_mul_ps(y, scale);
+	z = _mm_mul_ps(z, scale);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	_mm_storeu_ps(v[0], x);
+	_mm_storeu_ps(v[1], y);
+	_mm_storeu_ps(v[2], z);
+	_mm_storeu_ps(v[3], w);
+}
+
+// Makes the vectors at(0) to at(n - 1) unit length as Normalize does, four at a time; each is
+// followed by a field of its record, as NormalizeFour needs.
 template <typename At>
 static void NormalizeAll(int n, At at) {
 	int i = 0;
 	for (; i + 4 <= n; i += 4) {
-		float *v[4] = { at(i), at(i + 1), at(i + 2), at(i + 3) };
-		float r[4], inv[4];
-		for (int l = 0; l < 4; l++) {
-			r[l] = v[l][0] * v[l][0] + v[l][1] * v[l][1] + v[l][2] * v[l][2];
-		}
-		zxMath::InvSqrt4(r, inv);
-		for (int l = 0; l < 4; l++) {
-			// A zero length leaves the vector as it is, as the scale of 1 does.
-			const float scale = r[l] > 0.0f ? inv[l] : 1.0f;
-			v[l][0] *= scale;
-			v[l][1] *= scale;
-			v[l][2] *= scale;
-		}
+		float *const v[4] = { at(i), at(i + 1), at(i + 2), at(i + 3) };
+		NormalizeFour(v);
 	}
 	for (; i < n; i++) {
 		Normalize(at(i));
@@ -1242,25 +1265,42 @@ private:
 	float lastMin = 0.0f;
 };
 
-// Normalises sum and gives it to the polygon's vertices on point p.
-static void SetVertexNormals(lwPolygon *pol, int p, float sum[3]) {
-	Normalize(sum);
-	for (int v = 0; v < pol->nverts; v++) {
-		float *norm = pol->v[v].norm;
-		const float *from[2] = { norm, sum };
-		float value[3];
-		memcpy(value, from[pol->v[v].index == p], sizeof(value));
-		memcpy(norm, value, sizeof(value));
+// A sum of normals to be made unit length and given to the vertices at list places at to
+// at + run - 1, those of one polygon on one point. The sums are made unit length together,
+// four at a time, and then handed out.
+struct PendingNormal {
+	float sum[3];
+	int at;
+	int run;
+};
+
+// The sums queued, in an array of room enough for every list place of the points queued from.
+struct PendingNormals {
+	std::unique_ptr<PendingNormal[]> normals;
+	int count = 0;
+};
+
+// Queues sum for the vertices of the polygon at place g of a point's list pl of k polygons,
+// whose first place is base: a polygon that stands on the point more than once is listed at
+// the places after g too. Written in place, field by field: a record made aside and copied
+// whole would wait on its own narrower stores.
+static void QueueNormal(PendingNormals &pending, const int *pl, int k, int base, int g, const float sum[3]) {
+	int run = 1;
+	while (g + run < k && pl[g + run] == pl[g]) {
+		run++;
 	}
+	PendingNormal &n = pending.normals[pending.count++];
+	memcpy(n.sum, sum, sizeof(n.sum));
+	n.at = base + g;
+	n.run = run;
 }
 
 // The vertex normals of polygon j's vertices on a point whose polygons do not all share one
 // sum, for a polygon that smooths: the sum, in the point's polygon order, of its own normal
 // and the others of its group close enough to it; its own normal, already in place, when no
 // other is.
-static void MixedNormal(const lwPoint *pt, int p, const PolySmoothing *info, int j, lwPolygon *pol) {
-	const int k = pt->npols;
-	const int *pl = pt->pol;
+static void MixedNormal(const int *pl, int k, int base, int g, const PolySmoothing *info, PendingNormals &pending) {
+	const int j = pl[g];
 	const float *own = info[j].norm;
 	const float limit = info[j].minDot;
 	const int group = info[j].group;
@@ -1279,7 +1319,7 @@ static void MixedNormal(const lwPoint *pt, int p, const PolySmoothing *info, int
 		summed = summed || take;
 	}
 	if (summed) {
-		SetVertexNormals(pol, p, sum);
+		QueueNormal(pending, pl, k, base, g, sum);
 	}
 }
 
@@ -1287,11 +1327,9 @@ static void MixedNormal(const lwPoint *pt, int p, const PolySmoothing *info, int
 // one polygon's normal with all the others four at a time, each summed in the scalar order,
 // and the sums made of the same additions in the same order, the normals not taken adding
 // zeros as the scalar form does.
-static void MixedNormals8(const lwPoint *pt, int p, const PolySmoothing *info, lwPolygonList *polygon) {
-	const int k = pt->npols;
-	const int *pl = pt->pol;
+static void MixedNormals8(const int *pl, int k, int base, const PolySmoothing *info, PendingNormals &pending) {
 	const float *n[8];
-	alignas(16) int group[8], id[8];
+	int group[8], id[8];
 	for (int g = 0; g < 8; g++) {
 		const int j = pl[g < k ? g : 0];
 		n[g] = info[j].norm;
@@ -1308,10 +1346,12 @@ static void MixedNormals8(const lwPoint *pt, int p, const PolySmoothing *info, l
 	_MM_TRANSPOSE4_PS(xa, ya, za, wa);
 	__m128 xb = o[4], yb = o[5], zb = o[6], wb = o[7];
 	_MM_TRANSPOSE4_PS(xb, yb, zb, wb);
-	const __m128i groupA = _mm_load_si128(reinterpret_cast<const __m128i *>(group));
-	const __m128i groupB = _mm_load_si128(reinterpret_cast<const __m128i *>(group + 4));
-	const __m128i idA = _mm_load_si128(reinterpret_cast<const __m128i *>(id));
-	const __m128i idB = _mm_load_si128(reinterpret_cast<const __m128i *>(id + 4));
+	// Built from the values rather than loaded from the arrays just written, whose narrower
+	// stores a wide load would wait on.
+	const __m128i groupA = _mm_setr_epi32(group[0], group[1], group[2], group[3]);
+	const __m128i groupB = _mm_setr_epi32(group[4], group[5], group[6], group[7]);
+	const __m128i idA = _mm_setr_epi32(id[0], id[1], id[2], id[3]);
+	const __m128i idB = _mm_setr_epi32(id[4], id[5], id[6], id[7]);
 	const int listed = (1 << k) - 1;
 	for (int g = 0; g < k; g++) {
 		const int j = pl[g];
@@ -1340,7 +1380,7 @@ static void MixedNormals8(const lwPoint *pt, int p, const PolySmoothing *info, l
 		float out[3];
 		_mm_storel_pi(reinterpret_cast<__m64 *>(out), sum);
 		_mm_store_ss(out + 2, _mm_movehl_ps(sum, sum));
-		SetVertexNormals(&polygon->pol[j], p, out);
+		QueueNormal(pending, pl, k, base, g, out);
 	}
 }
 
@@ -1362,9 +1402,12 @@ static bool PairsClose(const PolySmoothing *info, const int *pl, int k, float li
 // branch on what a point's normals turn out to be, into those whose vertices keep their
 // faces' normals, those where every polygon there smooths, in one group, and every pair is
 // close enough for the strictest of them (one sum serves the point), and the others. Every
-// vertex then takes its point's sum or its face's normal in one walk over the polygons in
-// their order, and the vertices on the other points are done last.
-static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info) {
+// vertex then takes its point's sum or its face's normal in one walk over the vertices in
+// their order, and the vertices on the other points are done last. corner and owner give each
+// vertex's point and polygon, so that walk reads no polygon records; start the first list
+// place of each point and vertOf the vertex at each place.
+static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *corner,
+								 const int *owner, const int *start, const int *vertOf) {
 	if (polygon->count == 0) {
 		return;
 	}
@@ -1423,56 +1466,104 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		nmixed += !face && !one;
 	}
 	NormalizeAll(nshared, [&](int m) { return sums[shared[m]].sum; });
-	for (int i = 0; i < polygon->count; i++) {
-		lwPolygon *pol = &polygon->pol[i];
-		for (int v = 0; v < pol->nverts; v++) {
-			// Chosen by an index rather than a branch, which the points' kinds would mislead.
-			const PointSum &at = sums[pol->v[v].index];
-			const float *from[2] = { info[i].norm, at.sum };
-			memcpy(pol->v[v].norm, from[at.shared], sizeof(float[3]));
-		}
+	lwPolVert *verts = polygon->pol[0].v;
+	for (int t = 0; t < polygon->vcount; t++) {
+		// Chosen by an index rather than a branch, which the points' kinds would mislead.
+		const PointSum &at = sums[corner[t]];
+		const float *from[2] = { info[owner[t]].norm, at.sum };
+		memcpy(verts[t].norm, from[at.shared], sizeof(float[3]));
 	}
+	size_t places = 0;
+	for (int m = 0; m < nmixed; m++) {
+		places += static_cast<size_t>(point->pt[mixed[m]].npols);
+	}
+	PendingNormals pending;
+	pending.normals.reset(new PendingNormal[places + 1]);
 	for (int m = 0; m < nmixed; m++) {
 		const int p = mixed[m];
 		const lwPoint *pt = &point->pt[p];
 		if (pt->npols <= 8) {
-			MixedNormals8(pt, p, info, polygon);
+			MixedNormals8(pt->pol, pt->npols, start[p], info, pending);
 			continue;
 		}
 		for (int g = 0; g < pt->npols; g++) {
 			const int j = pt->pol[g];
 			if (info[j].smooths && !(g > 0 && pt->pol[g - 1] == j)) {
-				MixedNormal(pt, p, info, j, &polygon->pol[j]);
+				MixedNormal(pt->pol, pt->npols, start[p], g, info, pending);
 			}
+		}
+	}
+	NormalizeAll(pending.count, [&](int m) { return pending.normals[m].sum; });
+	for (int m = 0; m < pending.count; m++) {
+		const PendingNormal &n = pending.normals[m];
+		for (int r = 0; r < n.run; r++) {
+			memcpy(verts[vertOf[n.at + r]].norm, n.sum, sizeof(n.sum));
 		}
 	}
 }
 
+// Each vertex's point and polygon, in vertex order, from a walk over the polygons that checks
+// every index against the points; false at the first index past them. visit(i, pol) is called
+// for each polygon once its indexes are checked. count[k + 1] counts the vertices on point k.
+template <typename Visit>
+static bool VertexOwners(const lwPointList *point, lwPolygonList *polygon, int *corner, int *owner, int *count, Visit visit) {
+	const int np = point->count;
+	int t = 0;
+	for (int i = 0; i < polygon->count; i++) {
+		lwPolygon *pol = &polygon->pol[i];
+		if (pol->nverts > polygon->vcount - t) {
+			return false;
+		}
+		for (int j = 0; j < pol->nverts; j++) {
+			const int k = pol->v[j].index;
+			if (k < 0 || k >= np) {
+				return false;
+			}
+			count[k + 1]++;
+			corner[t] = k;
+			owner[t] = i;
+			t++;
+		}
+		visit(i, pol);
+	}
+	return true;
+}
+
 // The polygons of each point, counted first and then filled into one block in point order.
-// With normals, each polygon's normal is made in the same walk, where its vertices are
-// listed, and the vertex normals follow from the lists.
+// With normals, each polygon's normal is made in the walk that counts, once its vertices are
+// checked, and the vertex normals follow from the lists. Every walk after the first reads
+// the compact point and polygon of each vertex rather than the records.
 static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
 	const int np = point->count;
+	const size_t nv = static_cast<size_t>(polygon->vcount);
 	std::unique_ptr<int[]> start(new int[static_cast<size_t>(np) + 1]());
-	// The vertices of all polygons are one array: counting walks it alone.
-	const lwPolVert *verts = polygon->count > 0 ? polygon->pol[0].v : nullptr;
-	for (int i = 0; i < polygon->vcount; i++) {
-		const int k = verts[i].index;
-		if (k < 0 || k >= np) {
-			return 0;
+	std::unique_ptr<int[]> corner(new int[nv + 1]);
+	std::unique_ptr<int[]> owner(new int[nv + 1]);
+	std::unique_ptr<PolySmoothing[]> info;
+	if (normals) {
+		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count) + 1]);
+	}
+	SmoothingFiller smoothing;
+	const bool checked = VertexOwners(point, polygon, corner.get(), owner.get(), start.get(), [&](int i, lwPolygon *pol) {
+		if (normals) {
+			PolyCross(point, pol, info[i].norm);
+			smoothing.Fill(pol, &info[i]);
 		}
-		start[k + 1]++;
+	});
+	if (!checked) {
+		return 0;
+	}
+	if (normals) {
+		NormalizeAll(polygon->count, [&](int i) { return info[i].norm; });
+		for (int i = 0; i < polygon->count; i++) {
+			memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+		}
 	}
 	for (int p = 0; p < np; p++) {
 		start[p + 1] += start[p];
 	}
 	const long total = start[np];
 	if (total == 0) {
-		if (normals) {
-			for (int i = 0; i < polygon->count; i++) {
-				PolyNormal(point, &polygon->pol[i]);
-			}
-		}
 		return 1;
 	}
 	int *block = static_cast<int *>(AllocArray(total, sizeof(int), false));
@@ -1482,25 +1573,12 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 	// The lists' cursors; the counts are what each has filled.
 	std::unique_ptr<int[]> fill(new int[static_cast<size_t>(np)]);
 	memcpy(fill.get(), start.get(), static_cast<size_t>(np) * sizeof(int));
-	std::unique_ptr<PolySmoothing[]> info;
-	if (normals) {
-		info.reset(new PolySmoothing[static_cast<size_t>(polygon->count)]);
-	}
-	SmoothingFiller smoothing;
-	for (int i = 0; i < polygon->count; i++) {
-		lwPolygon *pol = &polygon->pol[i];
-		for (int j = 0; j < pol->nverts; j++) {
-			block[fill[pol->v[j].index]++] = i;
-		}
+	std::unique_ptr<int[]> vertOf(normals ? new int[nv + 1] : nullptr);
+	for (size_t t = 0; t < nv; t++) {
+		const int at = fill[corner[t]]++;
+		block[at] = owner[t];
 		if (normals) {
-			PolyCross(point, pol, info[i].norm);
-			smoothing.Fill(pol, &info[i]);
-		}
-	}
-	if (normals) {
-		NormalizeAll(polygon->count, [&](int i) { return info[i].norm; });
-		for (int i = 0; i < polygon->count; i++) {
-			memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+			vertOf[at] = static_cast<int>(t);
 		}
 	}
 	for (int p = 0; p < np; p++) {
@@ -1509,7 +1587,7 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		pt->pol = pt->npols ? block + start[p] : nullptr;
 	}
 	if (normals) {
-		VertNormalsFromLists(point, polygon, info.get());
+		VertNormalsFromLists(point, polygon, info.get(), corner.get(), owner.get(), start.get(), vertOf.get());
 	}
 	return 1;
 }
@@ -1564,12 +1642,30 @@ void lwGetVertNormals(lwPointList *point, lwPolygonList *polygon) {
 		return;
 	}
 	std::unique_ptr<PolySmoothing[]> info(new PolySmoothing[static_cast<size_t>(polygon->count)]);
+	const size_t nv = static_cast<size_t>(polygon->vcount);
+	std::unique_ptr<int[]> corner(new int[nv + 1]);
+	std::unique_ptr<int[]> owner(new int[nv + 1]);
+	std::unique_ptr<int[]> count(new int[static_cast<size_t>(point->count) + 1]());
 	SmoothingFiller smoothing;
-	for (int i = 0; i < polygon->count; i++) {
-		memcpy(info[i].norm, polygon->pol[i].norm, sizeof(info[i].norm));
-		smoothing.Fill(&polygon->pol[i], &info[i]);
+	const bool checked = VertexOwners(point, polygon, corner.get(), owner.get(), count.get(), [&](int i, lwPolygon *pol) {
+		memcpy(info[i].norm, pol->norm, sizeof(info[i].norm));
+		smoothing.Fill(pol, &info[i]);
+	});
+	if (!checked) {
+		return;
 	}
-	VertNormalsFromLists(point, polygon, info.get());
+	// The lists are those lwGetPointPolygons makes, in vertex order: each vertex's place
+	// follows from the counts.
+	for (int p = 0; p < point->count; p++) {
+		count[p + 1] += count[p];
+	}
+	std::unique_ptr<int[]> cursor(new int[static_cast<size_t>(point->count) + 1]);
+	memcpy(cursor.get(), count.get(), (static_cast<size_t>(point->count) + 1) * sizeof(int));
+	std::unique_ptr<int[]> vertOf(new int[nv + 1]);
+	for (size_t t = 0; t < nv; t++) {
+		vertOf[cursor[corner[t]]++] = static_cast<int>(t);
+	}
+	VertNormalsFromLists(point, polygon, info.get(), corner.get(), owner.get(), count.get(), vertOf.get());
 }
 
 // [SECTION] Objects

@@ -2,8 +2,11 @@
 // after another, vertex-map colours, the first layer only, the warnings, the normal
 // tolerance under fastLoad, and loading through the static model.
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <random>
 
 #include "framework/FileSystemLocal.h"
 #include "renderer/Material.h"
@@ -12,6 +15,8 @@
 #include "renderer/ModelStatic.h"
 #include "tests/renderer/LWOTestSupport.h"
 #include "tests/renderer/RendererTest.h"
+#include "zxlib/containers/VectorSet.h"
+#include "zxlib/math/Simd.h"
 
 namespace {
 
@@ -204,6 +209,86 @@ TEST_F(LWOConvert, MissingDataWarnsAndQuadsAreSkipped) {
 	EXPECT_EQ(Convert(bare.get(), false, &converted)->NumSurfaces(), 0);
 	EXPECT_FALSE(converted);
 	EXPECT_FALSE(zxRenderModelStatic().ConvertLWOToModelSurfaces(nullptr));
+}
+
+// The weld of a grid search over every entry, 32 cells an axis over the widened bounds: what
+// the shared welding must give, entry for entry, however it spares its searches.
+template<class type, int dimension>
+std::vector<int> SearchEveryEntry(const std::vector<type> &v, float epsilon) {
+	type mins, maxs;
+	SIMDProcessor->MinMax(mins, maxs, v.data(), static_cast<int>(v.size()));
+	for (int k = 0; k < dimension; k++) {
+		mins[k] -= 2.0f * 32.0f * epsilon;
+		maxs[k] += 2.0f * 32.0f * epsilon;
+	}
+	zxVectorSubset<type, dimension> subset;
+	subset.Init(mins, maxs, 32, 1024);
+	std::vector<int> remap;
+	for (int j = 0; j < static_cast<int>(v.size()); j++) {
+		remap.push_back(subset.FindVector(v.data(), j, epsilon));
+	}
+	return remap;
+}
+
+TEST_F(LWOConvert, WeldingMatchesASearchOfEveryEntry) {
+	// Clusters of entries within and just past epsilon, lying across cell borders, among lone
+	// entries; then the entries that no grid suits.
+	std::mt19937 random(59);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	struct Case {
+		const char *name;
+		float epsilon;
+		float spread; // lone entries over this range, clusters within about 3 epsilon
+		float extra;  // one more entry's first component, or 0
+	};
+	const Case cases[] = {
+		{ "clusters", 0.01f, 20.0f, 0.0f },
+		{ "dense", 0.01f, 0.2f, 0.0f },
+		{ "exact", 0.0f, 4.0f, 0.0f },
+		{ "negative", -1.0f, 4.0f, 0.0f },
+		{ "wide", 0.01f, 20.0f, 1e30f },
+		{ "undefined", 0.01f, 20.0f, nan },
+		{ "infinite", 0.01f, 20.0f, inf },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<zxVec3> positions;
+		std::vector<zxVec2> texCoords;
+		for (int i = 0; i < 3000; i++) {
+			const bool near = i > 0 && i % 3 != 0;
+			const float step = (c.epsilon > 0.0f ? c.epsilon : 0.01f) * (i % 5 == 0 ? 0.0f : 1.5f * unit(random));
+			zxVec3 p = near ? positions[random() % positions.size()] : zxVec3(unit(random), unit(random), unit(random)) * c.spread;
+			zxVec2 t = near ? texCoords[random() % texCoords.size()] : zxVec2(unit(random), unit(random)) * (c.spread / 20.0f);
+			p[random() % 3] += step;
+			t[random() % 2] += step;
+			positions.push_back(p);
+			texCoords.push_back(t);
+		}
+		if (c.extra != 0.0f) {
+			positions.insert(positions.begin() + 1500, zxVec3(c.extra, 1.0f, 1.0f));
+			texCoords.insert(texCoords.begin() + 1500, zxVec2(c.extra, 0.5f));
+		}
+		char epsilon[32];
+		snprintf(epsilon, sizeof(epsilon), "%.9g", c.epsilon);
+		r_slopVertex.SetString(epsilon);
+		r_slopTexCoord.SetString(epsilon);
+		std::vector<int> vRemap, tvRemap;
+		R_WeldImportPositions(positions.data(), static_cast<int>(positions.size()), false, vRemap);
+		R_WeldImportTexCoords(texCoords.data(), static_cast<int>(texCoords.size()), false, tvRemap);
+		EXPECT_EQ(vRemap, (SearchEveryEntry<zxVec3, 3>(positions, c.epsilon)));
+		EXPECT_EQ(tvRemap, (SearchEveryEntry<zxVec2, 2>(texCoords, c.epsilon)));
+		int welded = 0;
+		for (size_t j = 0; j < vRemap.size(); j++) {
+			welded += vRemap[j] != static_cast<int>(j);
+		}
+		if (c.epsilon > 0.0f) {
+			EXPECT_GT(welded, 100);
+		}
+	}
+	r_slopVertex.SetString("0.01");
+	r_slopTexCoord.SetString("0.001");
 }
 
 TEST_F(LWOConvert, FastLoadWeldsNothingAndKeepsEveryCornersNormal) {
