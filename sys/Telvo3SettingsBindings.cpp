@@ -44,6 +44,18 @@ ImVec2 allBindingsButtonMax;
 // The navigation flags the bind popup switched off, given back when it ends.
 ImGuiConfigFlags savedNavFlags = 0;
 
+// The place a table took when it was last laid out, and what that depended on: a table
+// wholly away from the view takes only that place, as its rows would.
+struct TableExtent {
+	ImVec2 size;
+	float rowHeight = -1.0f;
+	float rowStep = -1.0f;
+	float regionWidth = -1.0f;
+	int columns = 0;
+};
+// By table number; the obscure impulses' table is number 0.
+std::vector<TableExtent> tableExtents;
+
 const ImVec4 RedButtonColor(1.0f, 0.17f, 0.17f, 0.58f);
 const ImVec4 RedButtonHoveredColor(1.0f, 0.17f, 0.17f, 1.0f);
 const ImVec4 RedButtonActiveColor(1.0f, 0.37f, 0.37f, 1.0f);
@@ -199,6 +211,7 @@ void BoundKey::Clear() {
 
 void InitBindingEntries() {
 	bindingEntries.clear();
+	tableExtents.clear();
 	bindingsMenuAlreadyOpen = false;
 	ResetSelection();
 	bindingEntries.reserve(100);
@@ -910,21 +923,30 @@ BindingEntrySelectionState BindingEntry::HandleClearPopup(const char *popupName,
 
 namespace {
 
+// What a frame of the tab measures once for all its tables.
+float commandColumnWidth = 0.0f;
+float showAllColumnWidth = 0.0f;
+
+const char *const bindingColumnNames[] = { "binding0", "binding1", "binding2", "binding3", "binding4",
+										   "binding5", "binding6", "binding7", "binding8", "binding9" };
+
 bool BeginBindingTable(const char *id) {
 	const int columns = NumColumns();
 	if (!ImGui::BeginTable(id, columns + 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
 		return false;
 	}
-	const ImGuiStyle &style = ImGui::GetStyle();
 	ImGui::TableSetupScrollFreeze(1, 0);
-	ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed,
-							ImGui::CalcTextSize("Advance Settings Menu").x + 2.0f * style.FramePadding.x);
+	ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed, commandColumnWidth);
 	for (int c = 0; c < columns; c++) {
-		ImGui::TableSetupColumn(va("binding%d", c));
+		ImGui::TableSetupColumn(bindingColumnNames[c]);
 	}
-	ImGui::TableSetupColumn("ShowAll", ImGuiTableColumnFlags_WidthFixed,
-							2.0f * style.FramePadding.x + ImGui::CalcTextSize("++").x);
+	ImGui::TableSetupColumn("ShowAll", ImGuiTableColumnFlags_WidthFixed, showAllColumnWidth);
 	return true;
+}
+
+// The height of a row and the margin around the view within which rows are drawn.
+float RowStep() {
+	return ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
 }
 
 // Rows more than one row away from the region's view are only laid out, without their
@@ -935,7 +957,7 @@ bool RowNearView(int row) {
 	}
 	const ImGuiTable *table = ImGui::GetCurrentTable();
 	const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
-	const float height = ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	const float height = RowStep();
 	const float top = table->RowPosY2;
 	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
 }
@@ -953,6 +975,58 @@ void DrawRow(int row) {
 	} else if (row == selectedRow) {
 		selectedRow = -1;
 	}
+}
+
+// Draws the rows first to end - 1 in the table; false when Dear ImGui refused the table.
+bool DrawBindingTable(const char *id, int tableNum, int first, int end) {
+	if (static_cast<int>(tableExtents.size()) <= tableNum) {
+		tableExtents.resize(tableNum + 1);
+	}
+	TableExtent &extent = tableExtents[tableNum];
+	const float rowHeight = ImGui::GetFrameHeightWithSpacing();
+	const float rowStep = RowStep();
+	const float regionWidth = ImGui::GetContentRegionAvail().x;
+	const int columns = NumColumns();
+	const bool held = (selectedRow >= first && selectedRow < end) ||
+					  (showAllBindingsMenuRowNum >= first && showAllBindingsMenuRowNum < end);
+	if (!held && extent.rowHeight == rowHeight && extent.rowStep == rowStep && extent.regionWidth == regionWidth &&
+		extent.columns == columns) {
+		const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
+		const float top = ImGui::GetCursorScreenPos().y;
+		if (top >= clip.Max.y + rowStep || top + extent.size.y + rowStep <= clip.Min.y) {
+			ImGui::Dummy(extent.size);
+			return true;
+		}
+	}
+	if (!BeginBindingTable(id)) {
+		return false;
+	}
+	for (int row = first; row < end; row++) {
+		DrawRow(row);
+	}
+	const ImGuiTable *table = ImGui::GetCurrentTable();
+	ImGui::EndTable();
+	// What the table declared to the region: its height, and its width up to what its columns fit in.
+	const float width = table->OuterRect.GetWidth();
+	extent.size = ImVec2(width < table->ColumnsAutoFitWidth ? width : table->ColumnsAutoFitWidth,
+						 table->OuterRect.GetHeight());
+	extent.rowHeight = rowHeight;
+	extent.rowStep = rowStep;
+	extent.regionWidth = regionWidth;
+	extent.columns = columns;
+	return true;
+}
+
+// "bindTab" and the table's running number.
+const char *TableName(int tableNum) {
+	static char name[16] = "bindTab";
+	int n = 7;
+	if (tableNum >= 10) {
+		name[n++] = static_cast<char>('0' + tableNum / 10 % 10);
+	}
+	name[n++] = static_cast<char>('0' + tableNum % 10);
+	name[n] = '\0';
+	return name;
 }
 
 void DrawUsageHelp() {
@@ -1014,50 +1088,35 @@ void DrawBindingsMenu() {
 	border.w *= 0.5f;
 	ImGui::PushStyleColor(ImGuiCol_TableBorderLight, border);
 
-	bool tableOpen = false;
-	bool skipping = false;
+	commandColumnWidth = ImGui::CalcTextSize("Advance Settings Menu").x + 2.0f * style.FramePadding.x;
+	showAllColumnWidth = 2.0f * style.FramePadding.x + ImGui::CalcTextSize("++").x;
 	int tableNum = 0;
-	for (int row = 0; row < firstObscureEntryIndex; row++) {
+	for (int row = 0; row < firstObscureEntryIndex;) {
 		BindingEntry &entry = bindingEntries[row];
 		if (entry.IsHeading()) {
-			if (tableOpen) {
-				ImGui::EndTable();
-				tableOpen = false;
-			}
-			// A refused table takes the heading after its rows with it.
-			if (skipping) {
-				skipping = false;
-				continue;
-			}
 			SeparatorText(entry.displayName.c_str());
 			hooks::AddDescrTooltip(entry.description);
+			row++;
 			continue;
 		}
-		if (skipping) {
-			continue;
+		int end = row + 1;
+		while (end < firstObscureEntryIndex && !bindingEntries[end].IsHeading()) {
+			end++;
 		}
-		if (!tableOpen) {
-			tableOpen = BeginBindingTable(va("bindTab%d", ++tableNum));
-			if (!tableOpen) {
-				skipping = true;
-				continue;
-			}
+		tableNum++;
+		// A refused table takes the heading after its rows with it.
+		if (!DrawBindingTable(TableName(tableNum), tableNum, row, end) && end < firstObscureEntryIndex) {
+			end++;
 		}
-		DrawRow(row);
-	}
-	if (tableOpen) {
-		ImGui::EndTable();
+		row = end;
 	}
 
 	ImGui::Spacing();
 	const bool obscureOpen = ImGui::CollapsingHeader("Obscure Impulses");
 	hooks::AddDescrTooltip(
 		"_impulseXY commands that are usually unused, but might be used by some mods, e.g. for additional weapons");
-	if (obscureOpen && BeginBindingTable("bindTabObsc")) {
-		for (int row = firstObscureEntryIndex; row < static_cast<int>(bindingEntries.size()); row++) {
-			DrawRow(row);
-		}
-		ImGui::EndTable();
+	if (obscureOpen) {
+		DrawBindingTable("bindTabObsc", 0, firstObscureEntryIndex, static_cast<int>(bindingEntries.size()));
 	}
 
 	// The popups opened from the tab are not its region: they take the cancel key themselves.
