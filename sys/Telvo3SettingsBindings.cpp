@@ -164,7 +164,7 @@ void AppendWeaponRows() {
 		const char *weaponName = nullptr;
 		if (def->GetString("weaponname", "", &weaponName)) {
 			label = zxStr::Cmpn(weaponName, "#str_", 5) == 0 ? hooks::GetLocalizedString(weaponName, weapon.c_str())
-															  : weaponName;
+															 : weaponName;
 		}
 		AppendRow(va("_impulse%d", slot), label.c_str(), nullptr);
 	}
@@ -461,6 +461,152 @@ void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &st
 	}
 }
 
+// [SECTION] The show-all button
+
+namespace {
+
+// A button frame as Dear ImGui traces it, with everything the tracing read: every visible
+// row draws the "++" button in every frame, and the rounded, anti-aliased outline is the
+// dearest part of it, the same for all rows.
+struct FrameShape {
+	ImVec2 size;
+	ImVec2 fraction;
+	ImU32 colours[3] = {};
+	float rounding = 0.0f;
+	float borderSize = 0.0f;
+	float fringeScale = 0.0f;
+	ImDrawListFlags flags = 0;
+	const ImDrawListSharedData *data = nullptr;
+	ImVec2 whitePixel;
+	ImVec4 lineUv;
+	float segmentError = 0.0f;
+	std::vector<ImDrawVert> vtx;
+	std::vector<ImDrawIdx> idx;
+};
+
+bool operator==(const ImVec2 &a, const ImVec2 &b) {
+	return a.x == b.x && a.y == b.y;
+}
+
+bool operator==(const ImVec4 &a, const ImVec4 &b) {
+	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+bool SameTracing(const FrameShape &a, const FrameShape &b) {
+	return a.size == b.size && a.fraction == b.fraction && a.colours[0] == b.colours[0] &&
+		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.rounding == b.rounding &&
+		   a.borderSize == b.borderSize && a.fringeScale == b.fringeScale && a.flags == b.flags && a.data == b.data &&
+		   a.whitePixel == b.whitePixel && a.lineUv == b.lineUv && a.segmentError == b.segmentError;
+}
+
+// The few shapes a frame uses: the style's colours, the red ones, hovered and held.
+FrameShape frameShapes[6];
+int nextFrameShape = 0;
+
+float Fraction(float v) {
+	return v - ImFloor(v);
+}
+
+// What RenderFrame would add to the window's draw list, from a shape traced once by it.
+void RenderFrameShape(const ImRect &bb, ImU32 fill) {
+	ImGuiWindow *window = ImGui::GetCurrentWindow();
+	ImDrawList *list = window->DrawList;
+	const ImGuiStyle &style = ImGui::GetStyle();
+	FrameShape key;
+	key.size = bb.GetSize();
+	key.fraction = ImVec2(Fraction(bb.Min.x), Fraction(bb.Min.y));
+	key.colours[0] = fill;
+	key.colours[1] = ImGui::GetColorU32(ImGuiCol_BorderShadow);
+	key.colours[2] = ImGui::GetColorU32(ImGuiCol_Border);
+	key.rounding = style.FrameRounding;
+	key.borderSize = style.FrameBorderSize;
+	key.fringeScale = list->_FringeScale;
+	key.flags = list->Flags;
+	key.data = list->_Data;
+	key.whitePixel = list->_Data->TexUvWhitePixel;
+	const int lineWidth = static_cast<int>(style.FrameBorderSize);
+	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
+		key.lineUv = list->_Data->TexUvLines[lineWidth];
+	}
+	key.segmentError = list->_Data->CircleSegmentMaxError;
+	FrameShape *shape = nullptr;
+	for (FrameShape &s : frameShapes) {
+		if (s.data != nullptr && SameTracing(s, key)) {
+			shape = &s;
+			break;
+		}
+	}
+	if (shape == nullptr) {
+		shape = &frameShapes[nextFrameShape];
+		nextFrameShape = (nextFrameShape + 1) % IM_ARRAYSIZE(frameShapes);
+		ImDrawList scratch(list->_Data);
+		scratch._ResetForNewFrame();
+		scratch.Flags = list->Flags;
+		scratch._FringeScale = list->_FringeScale;
+		window->DrawList = &scratch;
+		ImGui::RenderFrame(key.fraction, ImVec2(key.fraction.x + key.size.x, key.fraction.y + key.size.y), fill, true, style.FrameRounding);
+		window->DrawList = list;
+		key.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
+		key.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+		*shape = std::move(key);
+	}
+	const int vtxCount = static_cast<int>(shape->vtx.size());
+	const int idxCount = static_cast<int>(shape->idx.size());
+	list->PrimReserve(idxCount, vtxCount);
+	const ImVec2 offset(bb.Min.x - shape->fraction.x, bb.Min.y - shape->fraction.y);
+	const unsigned int base = list->_VtxCurrentIdx;
+	for (int i = 0; i < vtxCount; i++) {
+		list->_VtxWritePtr[i] = shape->vtx[i];
+		list->_VtxWritePtr[i].pos.x += offset.x;
+		list->_VtxWritePtr[i].pos.y += offset.y;
+	}
+	for (int i = 0; i < idxCount; i++) {
+		list->_IdxWritePtr[i] = static_cast<ImDrawIdx>(base + shape->idx[i]);
+	}
+	list->_VtxWritePtr += vtxCount;
+	list->_IdxWritePtr += idxCount;
+	list->_VtxCurrentIdx += vtxCount;
+}
+
+} // namespace
+
+bool ShowAllButton(const ImVec4 *colours) {
+	static const char label[] = "++";
+	ImGuiWindow *window = ImGui::GetCurrentWindow();
+	if (window->SkipItems) {
+		return false;
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const ImGuiStyle &style = g.Style;
+	const ImGuiID id = window->GetID(label);
+	const ImVec2 labelSize = ImGui::CalcTextSize(label, nullptr, true);
+	const ImVec2 size = ImGui::CalcItemSize(ImVec2(0.0f, 0.0f), labelSize.x + style.FramePadding.x * 2.0f,
+											labelSize.y + style.FramePadding.y * 2.0f);
+	const ImVec2 pos = window->DC.CursorPos;
+	const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+	ImGui::ItemSize(size, style.FramePadding.y);
+	if (!ImGui::ItemAdd(bb, id)) {
+		return false;
+	}
+	ImGuiButtonFlags flags = ImGuiButtonFlags_None;
+	if ((g.LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) != 0) {
+		flags |= ImGuiButtonFlags_Repeat;
+	}
+	bool hovered = false;
+	bool held = false;
+	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
+	const ImU32 fill = ImGui::GetColorU32(colours[held && hovered ? 2 : (hovered ? 1 : 0)]);
+	ImGui::RenderNavHighlight(bb, id);
+	RenderFrameShape(bb, fill);
+	if (g.LogEnabled) {
+		ImGui::LogSetNextTextDecoration("[", "]");
+	}
+	ImGui::RenderTextClipped(ImVec2(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y),
+							 ImVec2(bb.Max.x - style.FramePadding.x, bb.Max.y - style.FramePadding.y), label, nullptr, &labelSize,
+							 style.ButtonTextAlign, &bb);
+	return pressed;
+}
+
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
 	ImGui::PushID(command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
@@ -494,16 +640,17 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	ImGui::TableSetColumnIndex(columns + 1);
 	const bool windowOpen = showAllBindingsMenuRowNum == row;
 	const bool more = static_cast<int>(bindings.size()) > columns;
+	ImVec4 colours[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
+						  style.Colors[ImGuiCol_ButtonActive] };
 	if (more) {
-		ImGui::PushStyleColor(ImGuiCol_Button, windowOpen ? RedButtonHoveredColor : RedButtonColor);
-		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, windowOpen ? RedButtonColor : RedButtonHoveredColor);
-		ImGui::PushStyleColor(ImGuiCol_ButtonActive, RedButtonActiveColor);
+		colours[0] = windowOpen ? RedButtonHoveredColor : RedButtonColor;
+		colours[1] = windowOpen ? RedButtonColor : RedButtonHoveredColor;
+		colours[2] = RedButtonActiveColor;
 	} else if (windowOpen) {
-		ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonHovered]);
-		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_Button]);
+		colours[0] = style.Colors[ImGuiCol_ButtonHovered];
+		colours[1] = style.Colors[ImGuiCol_Button];
 	}
-	const bool clicked = ImGui::Button("++");
-	ImGui::PopStyleColor(more ? 3 : (windowOpen ? 2 : 0));
+	const bool clicked = ShowAllButton(colours);
 	// Formatted only when it shows: every visible row draws this button in every frame.
 	if (ImGui::IsItemHovered()) {
 		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",
@@ -962,9 +1109,17 @@ bool RowNearView(int row) {
 	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
 }
 
+// The height a drawn row takes: its least height, or its cells of a frame's height in
+// their padding when they are taller. A row only laid out takes the same.
+float DrawnRowHeight() {
+	const float least = ImGui::GetFrameHeightWithSpacing();
+	const float cells = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	return least > cells ? least : cells;
+}
+
 void DrawRow(int row) {
 	if (!RowNearView(row)) {
-		ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+		ImGui::TableNextRow(ImGuiTableRowFlags_None, DrawnRowHeight());
 		return;
 	}
 	BindingEntry &entry = bindingEntries[row];
