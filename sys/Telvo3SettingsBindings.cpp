@@ -465,13 +465,13 @@ void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &st
 
 namespace {
 
-// A button frame as Dear ImGui traces it, with everything the tracing read: every visible
-// row draws the "++" button in every frame, and the rounded, anti-aliased outline is the
-// dearest part of it, the same for all rows.
-struct FrameShape {
+// A button as Dear ImGui draws it, with everything the drawing read: every visible row
+// draws the "++" button in every frame, and its rounded, anti-aliased outline and its text
+// come out the same for all rows.
+struct ButtonShape {
 	ImVec2 size;
 	ImVec2 fraction;
-	ImU32 colours[3] = {};
+	ImU32 colours[4] = {};
 	float rounding = 0.0f;
 	float borderSize = 0.0f;
 	float fringeScale = 0.0f;
@@ -480,6 +480,11 @@ struct FrameShape {
 	ImVec2 whitePixel;
 	ImVec4 lineUv;
 	float segmentError = 0.0f;
+	const ImFont *font = nullptr;
+	float fontSize = 0.0f;
+	ImTextureID texture = nullptr;
+	ImVec2 padding;
+	ImVec2 align;
 	std::vector<ImDrawVert> vtx;
 	std::vector<ImDrawIdx> idx;
 };
@@ -492,32 +497,37 @@ bool operator==(const ImVec4 &a, const ImVec4 &b) {
 	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-bool SameTracing(const FrameShape &a, const FrameShape &b) {
+bool SameDrawing(const ButtonShape &a, const ButtonShape &b) {
 	return a.size == b.size && a.fraction == b.fraction && a.colours[0] == b.colours[0] &&
-		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.rounding == b.rounding &&
-		   a.borderSize == b.borderSize && a.fringeScale == b.fringeScale && a.flags == b.flags && a.data == b.data &&
-		   a.whitePixel == b.whitePixel && a.lineUv == b.lineUv && a.segmentError == b.segmentError;
+		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.colours[3] == b.colours[3] &&
+		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
+		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
+		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
+		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
 }
 
 // The few shapes a frame uses: the style's colours, the red ones, hovered and held.
-FrameShape frameShapes[6];
-int nextFrameShape = 0;
+ButtonShape buttonShapes[6];
+int nextButtonShape = 0;
 
 float Fraction(float v) {
 	return v - ImFloor(v);
 }
 
-// What RenderFrame would add to the window's draw list, from a shape traced once by it.
-void RenderFrameShape(const ImRect &bb, ImU32 fill) {
-	ImGuiWindow *window = ImGui::GetCurrentWindow();
+// What RenderFrame and RenderTextClipped would add to the window's draw list for the
+// button, from a shape they drew once; the log gets the text as they would give it.
+void RenderButtonShape(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
 	ImDrawList *list = window->DrawList;
-	const ImGuiStyle &style = ImGui::GetStyle();
-	FrameShape key;
+	const ImGuiStyle &style = g.Style;
+	ButtonShape key;
 	key.size = bb.GetSize();
 	key.fraction = ImVec2(Fraction(bb.Min.x), Fraction(bb.Min.y));
 	key.colours[0] = fill;
 	key.colours[1] = ImGui::GetColorU32(ImGuiCol_BorderShadow);
 	key.colours[2] = ImGui::GetColorU32(ImGuiCol_Border);
+	key.colours[3] = ImGui::GetColorU32(ImGuiCol_Text);
 	key.rounding = style.FrameRounding;
 	key.borderSize = style.FrameBorderSize;
 	key.fringeScale = list->_FringeScale;
@@ -529,23 +539,37 @@ void RenderFrameShape(const ImRect &bb, ImU32 fill) {
 		key.lineUv = list->_Data->TexUvLines[lineWidth];
 	}
 	key.segmentError = list->_Data->CircleSegmentMaxError;
-	FrameShape *shape = nullptr;
-	for (FrameShape &s : frameShapes) {
-		if (s.data != nullptr && SameTracing(s, key)) {
+	key.font = g.Font;
+	key.fontSize = g.FontSize;
+	key.texture = list->_CmdHeader.TextureId;
+	key.padding = style.FramePadding;
+	key.align = style.ButtonTextAlign;
+	ButtonShape *shape = nullptr;
+	for (ButtonShape &s : buttonShapes) {
+		if (s.data != nullptr && SameDrawing(s, key)) {
 			shape = &s;
 			break;
 		}
 	}
 	if (shape == nullptr) {
-		shape = &frameShapes[nextFrameShape];
-		nextFrameShape = (nextFrameShape + 1) % IM_ARRAYSIZE(frameShapes);
+		shape = &buttonShapes[nextButtonShape];
+		nextButtonShape = (nextButtonShape + 1) % IM_ARRAYSIZE(buttonShapes);
 		ImDrawList scratch(list->_Data);
 		scratch._ResetForNewFrame();
 		scratch.Flags = list->Flags;
 		scratch._FringeScale = list->_FringeScale;
+		scratch.PushTextureID(key.texture);
+		scratch.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f));
+		const ImRect at(key.fraction, ImVec2(key.fraction.x + key.size.x, key.fraction.y + key.size.y));
+		const bool logging = g.LogEnabled;
+		g.LogEnabled = false;
 		window->DrawList = &scratch;
-		ImGui::RenderFrame(key.fraction, ImVec2(key.fraction.x + key.size.x, key.fraction.y + key.size.y), fill, true, style.FrameRounding);
+		ImGui::RenderFrame(at.Min, at.Max, fill, true, style.FrameRounding);
+		ImGui::RenderTextClipped(ImVec2(at.Min.x + style.FramePadding.x, at.Min.y + style.FramePadding.y),
+								 ImVec2(at.Max.x - style.FramePadding.x, at.Max.y - style.FramePadding.y), label,
+								 nullptr, &labelSize, style.ButtonTextAlign, &at);
 		window->DrawList = list;
+		g.LogEnabled = logging;
 		key.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
 		key.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
 		*shape = std::move(key);
@@ -553,19 +577,30 @@ void RenderFrameShape(const ImRect &bb, ImU32 fill) {
 	const int vtxCount = static_cast<int>(shape->vtx.size());
 	const int idxCount = static_cast<int>(shape->idx.size());
 	list->PrimReserve(idxCount, vtxCount);
-	const ImVec2 offset(bb.Min.x - shape->fraction.x, bb.Min.y - shape->fraction.y);
-	const unsigned int base = list->_VtxCurrentIdx;
+	const float dx = bb.Min.x - shape->fraction.x;
+	const float dy = bb.Min.y - shape->fraction.y;
+	const ImDrawVert *vtxFrom = shape->vtx.data();
+	ImDrawVert *vtxTo = list->_VtxWritePtr;
 	for (int i = 0; i < vtxCount; i++) {
-		list->_VtxWritePtr[i] = shape->vtx[i];
-		list->_VtxWritePtr[i].pos.x += offset.x;
-		list->_VtxWritePtr[i].pos.y += offset.y;
+		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
+		vtxTo[i].pos.y = vtxFrom[i].pos.y + dy;
+		vtxTo[i].uv = vtxFrom[i].uv;
+		vtxTo[i].col = vtxFrom[i].col;
 	}
+	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+	const ImDrawIdx *idxFrom = shape->idx.data();
+	ImDrawIdx *idxTo = list->_IdxWritePtr;
 	for (int i = 0; i < idxCount; i++) {
-		list->_IdxWritePtr[i] = static_cast<ImDrawIdx>(base + shape->idx[i]);
+		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
 	}
 	list->_VtxWritePtr += vtxCount;
 	list->_IdxWritePtr += idxCount;
 	list->_VtxCurrentIdx += vtxCount;
+	if (g.LogEnabled) {
+		const ImVec2 textMin(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y);
+		ImGui::LogSetNextTextDecoration("[", "]");
+		ImGui::LogRenderedText(&textMin, label, label + strlen(label));
+	}
 }
 
 } // namespace
@@ -597,13 +632,7 @@ bool ShowAllButton(const ImVec4 *colours) {
 	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
 	const ImU32 fill = ImGui::GetColorU32(colours[held && hovered ? 2 : (hovered ? 1 : 0)]);
 	ImGui::RenderNavHighlight(bb, id);
-	RenderFrameShape(bb, fill);
-	if (g.LogEnabled) {
-		ImGui::LogSetNextTextDecoration("[", "]");
-	}
-	ImGui::RenderTextClipped(ImVec2(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y),
-							 ImVec2(bb.Max.x - style.FramePadding.x, bb.Max.y - style.FramePadding.y), label, nullptr, &labelSize,
-							 style.ButtonTextAlign, &bb);
+	RenderButtonShape(bb, fill, label, labelSize);
 	return pressed;
 }
 

@@ -68,10 +68,6 @@ public:
 	std::function<void()> instead;
 	std::function<void()> after;
 	void DrawSettingsMenu() override {
-		if (instead) {
-			instead();
-			return;
-		}
 		ImGuiContext *context = ImGui::GetCurrentContext();
 		if (context != hooked) {
 			// Started again after each frame's start, before the overlays.
@@ -86,6 +82,10 @@ public:
 		io.ClipboardUserData = this;
 		io.SetClipboardTextFn = [](void *self, const char *text) { static_cast<MenuWindows *>(self)->seen += text; };
 		Log();
+		if (instead) {
+			instead();
+			return;
+		}
 		Com_DrawTelvo3SettingsMenu();
 		Log();
 		if (after) {
@@ -693,9 +693,17 @@ TEST_F(ImGuiBindings, TheShowAllButtonDrawsWhatDearImGuisButtonDraws) {
 		}
 		ImGui::End();
 	};
+	Forget();
 	Frames(2);
 	windows.instead = nullptr;
 	EXPECT_EQ(checked, 2 * 6);
+	// The log has each button's text as Dear ImGui gives a button's.
+	windows.Harvest();
+	int logged = 0;
+	for (size_t at = windows.seen.find("[ ++ ]"); at != std::string::npos; at = windows.seen.find("[ ++ ]", at + 1)) {
+		logged++;
+	}
+	EXPECT_EQ(logged, 3 * 2 * 6);
 }
 
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
