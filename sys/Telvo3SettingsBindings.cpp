@@ -55,6 +55,8 @@ struct TableExtent {
 };
 // By table number; the obscure impulses' table is number 0.
 std::vector<TableExtent> tableExtents;
+// Counts the rebuilds of the rows, for what is kept by row.
+int entriesBuilt = 0;
 
 const ImVec4 RedButtonColor(1.0f, 0.17f, 0.17f, 0.58f);
 const ImVec4 RedButtonHoveredColor(1.0f, 0.17f, 0.17f, 1.0f);
@@ -212,6 +214,7 @@ void BoundKey::Clear() {
 void InitBindingEntries() {
 	bindingEntries.clear();
 	tableExtents.clear();
+	entriesBuilt++;
 	bindingsMenuAlreadyOpen = false;
 	ResetSelection();
 	bindingEntries.reserve(100);
@@ -461,14 +464,14 @@ void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &st
 	}
 }
 
-// [SECTION] The show-all button
+// [SECTION] Drawings traced once
 
 namespace {
 
-// A button as Dear ImGui draws it, with everything the drawing read: every visible row
-// draws the "++" button in every frame, and its rounded, anti-aliased outline and its text
-// come out the same for all rows.
-struct ButtonShape {
+// Everything a drawing of Dear ImGui reads besides its place: every visible row draws the
+// "++" button and its label in every frame, and they come out the same each time, the
+// button's rounded, anti-aliased outline being the dearest part.
+struct DrawState {
 	ImVec2 size;
 	ImVec2 fraction;
 	ImU32 colours[4] = {};
@@ -485,8 +488,6 @@ struct ButtonShape {
 	ImTextureID texture = nullptr;
 	ImVec2 padding;
 	ImVec2 align;
-	std::vector<ImDrawVert> vtx;
-	std::vector<ImDrawIdx> idx;
 };
 
 bool operator==(const ImVec2 &a, const ImVec2 &b) {
@@ -497,7 +498,7 @@ bool operator==(const ImVec4 &a, const ImVec4 &b) {
 	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-bool SameDrawing(const ButtonShape &a, const ButtonShape &b) {
+bool operator==(const DrawState &a, const DrawState &b) {
 	return a.size == b.size && a.fraction == b.fraction && a.colours[0] == b.colours[0] &&
 		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.colours[3] == b.colours[3] &&
 		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
@@ -506,80 +507,83 @@ bool SameDrawing(const ButtonShape &a, const ButtonShape &b) {
 		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
 }
 
-// The few shapes a frame uses: the style's colours, the red ones, hovered and held.
-ButtonShape buttonShapes[6];
-int nextButtonShape = 0;
-
 float Fraction(float v) {
 	return v - ImFloor(v);
 }
 
-// What RenderFrame and RenderTextClipped would add to the window's draw list for the
-// button, from a shape they drew once; the log gets the text as they would give it.
-void RenderButtonShape(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
+// The state for a drawing of that size at that place in the frame colour.
+DrawState CurrentDrawState(const ImVec2 &at, const ImVec2 &size, ImU32 fill) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const ImDrawList *list = g.CurrentWindow->DrawList;
+	const ImGuiStyle &style = g.Style;
+	DrawState state;
+	state.size = size;
+	state.fraction = ImVec2(Fraction(at.x), Fraction(at.y));
+	state.colours[0] = fill;
+	state.colours[1] = ImGui::GetColorU32(ImGuiCol_BorderShadow);
+	state.colours[2] = ImGui::GetColorU32(ImGuiCol_Border);
+	state.colours[3] = ImGui::GetColorU32(ImGuiCol_Text);
+	state.rounding = style.FrameRounding;
+	state.borderSize = style.FrameBorderSize;
+	state.fringeScale = list->_FringeScale;
+	state.flags = list->Flags;
+	state.data = list->_Data;
+	state.whitePixel = list->_Data->TexUvWhitePixel;
+	const int lineWidth = static_cast<int>(style.FrameBorderSize);
+	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
+		state.lineUv = list->_Data->TexUvLines[lineWidth];
+	}
+	state.segmentError = list->_Data->CircleSegmentMaxError;
+	state.font = g.Font;
+	state.fontSize = g.FontSize;
+	state.texture = list->_CmdHeader.TextureId;
+	state.padding = style.FramePadding;
+	state.align = style.ButtonTextAlign;
+	return state;
+}
+
+// What a drawing added to a draw list, placed at the fraction of a pixel of its state.
+struct TracedDrawing {
+	DrawState state;
+	bool traced = false;
+	std::vector<ImDrawVert> vtx;
+	std::vector<ImDrawIdx> idx;
+};
+
+// Traces what draw(at) adds to the window's draw list, at the state's fraction of a pixel,
+// without logging it.
+template<typename Draw>
+void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	ImGuiWindow *window = g.CurrentWindow;
 	ImDrawList *list = window->DrawList;
-	const ImGuiStyle &style = g.Style;
-	ButtonShape key;
-	key.size = bb.GetSize();
-	key.fraction = ImVec2(Fraction(bb.Min.x), Fraction(bb.Min.y));
-	key.colours[0] = fill;
-	key.colours[1] = ImGui::GetColorU32(ImGuiCol_BorderShadow);
-	key.colours[2] = ImGui::GetColorU32(ImGuiCol_Border);
-	key.colours[3] = ImGui::GetColorU32(ImGuiCol_Text);
-	key.rounding = style.FrameRounding;
-	key.borderSize = style.FrameBorderSize;
-	key.fringeScale = list->_FringeScale;
-	key.flags = list->Flags;
-	key.data = list->_Data;
-	key.whitePixel = list->_Data->TexUvWhitePixel;
-	const int lineWidth = static_cast<int>(style.FrameBorderSize);
-	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
-		key.lineUv = list->_Data->TexUvLines[lineWidth];
-	}
-	key.segmentError = list->_Data->CircleSegmentMaxError;
-	key.font = g.Font;
-	key.fontSize = g.FontSize;
-	key.texture = list->_CmdHeader.TextureId;
-	key.padding = style.FramePadding;
-	key.align = style.ButtonTextAlign;
-	ButtonShape *shape = nullptr;
-	for (ButtonShape &s : buttonShapes) {
-		if (s.data != nullptr && SameDrawing(s, key)) {
-			shape = &s;
-			break;
-		}
-	}
-	if (shape == nullptr) {
-		shape = &buttonShapes[nextButtonShape];
-		nextButtonShape = (nextButtonShape + 1) % IM_ARRAYSIZE(buttonShapes);
-		ImDrawList scratch(list->_Data);
-		scratch._ResetForNewFrame();
-		scratch.Flags = list->Flags;
-		scratch._FringeScale = list->_FringeScale;
-		scratch.PushTextureID(key.texture);
-		scratch.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f));
-		const ImRect at(key.fraction, ImVec2(key.fraction.x + key.size.x, key.fraction.y + key.size.y));
-		const bool logging = g.LogEnabled;
-		g.LogEnabled = false;
-		window->DrawList = &scratch;
-		ImGui::RenderFrame(at.Min, at.Max, fill, true, style.FrameRounding);
-		ImGui::RenderTextClipped(ImVec2(at.Min.x + style.FramePadding.x, at.Min.y + style.FramePadding.y),
-								 ImVec2(at.Max.x - style.FramePadding.x, at.Max.y - style.FramePadding.y), label,
-								 nullptr, &labelSize, style.ButtonTextAlign, &at);
-		window->DrawList = list;
-		g.LogEnabled = logging;
-		key.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
-		key.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
-		*shape = std::move(key);
-	}
-	const int vtxCount = static_cast<int>(shape->vtx.size());
-	const int idxCount = static_cast<int>(shape->idx.size());
+	ImDrawList scratch(list->_Data);
+	scratch._ResetForNewFrame();
+	scratch.Flags = list->Flags;
+	scratch._FringeScale = list->_FringeScale;
+	scratch.PushTextureID(state.texture);
+	scratch.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f));
+	const bool logging = g.LogEnabled;
+	g.LogEnabled = false;
+	window->DrawList = &scratch;
+	draw(state.fraction);
+	window->DrawList = list;
+	g.LogEnabled = logging;
+	drawing.state = state;
+	drawing.traced = true;
+	drawing.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
+	drawing.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+}
+
+// Adds the traced drawing to the window's draw list, moved to the place.
+void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
+	ImDrawList *list = ImGui::GetCurrentWindow()->DrawList;
+	const int vtxCount = static_cast<int>(drawing.vtx.size());
+	const int idxCount = static_cast<int>(drawing.idx.size());
 	list->PrimReserve(idxCount, vtxCount);
-	const float dx = bb.Min.x - shape->fraction.x;
-	const float dy = bb.Min.y - shape->fraction.y;
-	const ImDrawVert *vtxFrom = shape->vtx.data();
+	const float dx = at.x - drawing.state.fraction.x;
+	const float dy = at.y - drawing.state.fraction.y;
+	const ImDrawVert *vtxFrom = drawing.vtx.data();
 	ImDrawVert *vtxTo = list->_VtxWritePtr;
 	for (int i = 0; i < vtxCount; i++) {
 		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
@@ -588,7 +592,7 @@ void RenderButtonShape(const ImRect &bb, ImU32 fill, const char *label, const Im
 		vtxTo[i].col = vtxFrom[i].col;
 	}
 	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-	const ImDrawIdx *idxFrom = shape->idx.data();
+	const ImDrawIdx *idxFrom = drawing.idx.data();
 	ImDrawIdx *idxTo = list->_IdxWritePtr;
 	for (int i = 0; i < idxCount; i++) {
 		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
@@ -596,14 +600,84 @@ void RenderButtonShape(const ImRect &bb, ImU32 fill, const char *label, const Im
 	list->_VtxWritePtr += vtxCount;
 	list->_IdxWritePtr += idxCount;
 	list->_VtxCurrentIdx += vtxCount;
-	if (g.LogEnabled) {
+}
+
+// The few buttons a frame draws: the style's colours, the red ones, hovered and held.
+TracedDrawing buttonDrawings[6];
+int nextButtonDrawing = 0;
+
+// What RenderFrame and RenderTextClipped would add for the button; the log gets the text
+// as they would give it.
+void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
+	const DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	TracedDrawing *drawing = nullptr;
+	for (TracedDrawing &d : buttonDrawings) {
+		if (d.traced && d.state == state) {
+			drawing = &d;
+			break;
+		}
+	}
+	const ImGuiStyle &style = ImGui::GetStyle();
+	if (drawing == nullptr) {
+		drawing = &buttonDrawings[nextButtonDrawing];
+		nextButtonDrawing = (nextButtonDrawing + 1) % IM_ARRAYSIZE(buttonDrawings);
+		Trace(*drawing, state, [&](const ImVec2 &at) {
+			const ImVec2 max(at.x + state.size.x, at.y + state.size.y);
+			ImGui::RenderFrame(at, max, fill, true, style.FrameRounding);
+			const ImRect clip(at, max);
+			ImGui::RenderTextClipped(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
+									 ImVec2(max.x - style.FramePadding.x, max.y - style.FramePadding.y), label,
+									 nullptr, &labelSize, style.ButtonTextAlign, &clip);
+		});
+	}
+	AddTraced(*drawing, bb.Min);
+	if (ImGui::GetCurrentContext()->LogEnabled) {
 		const ImVec2 textMin(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y);
 		ImGui::LogSetNextTextDecoration("[", "]");
 		ImGui::LogRenderedText(&textMin, label, label + strlen(label));
 	}
 }
 
+// The rows' labels, by row, of the rows as built then.
+std::vector<TracedDrawing> labelDrawings;
+int labelsOfBuild = -1;
+
 } // namespace
+
+void RowLabel(int row, const char *text) {
+	if (labelsOfBuild != entriesBuilt) {
+		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
+		labelsOfBuild = entriesBuilt;
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return;
+	}
+	// Wrapped text lays out otherwise.
+	if (window->DC.TextWrapPos >= 0.0f || row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+		ImGui::TextUnformatted(text);
+		return;
+	}
+	TracedDrawing &drawing = labelDrawings[row];
+	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+	DrawState state = CurrentDrawState(pos, drawing.state.size, 0);
+	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize) {
+		state.size = ImGui::CalcTextSize(text, nullptr, false, 0.0f);
+	}
+	const ImRect bb(pos, ImVec2(pos.x + state.size.x, pos.y + state.size.y));
+	ImGui::ItemSize(state.size, 0.0f);
+	if (!ImGui::ItemAdd(bb, 0)) {
+		return;
+	}
+	if (!drawing.traced || !(drawing.state == state)) {
+		Trace(drawing, state, [&](const ImVec2 &at) { ImGui::RenderText(at, text, nullptr, false); });
+	}
+	AddTraced(drawing, pos);
+	if (g.LogEnabled) {
+		ImGui::LogRenderedText(&bb.Min, text, text + strlen(text));
+	}
+}
 
 bool ShowAllButton(const ImVec4 *colours) {
 	static const char label[] = "++";
@@ -632,7 +706,7 @@ bool ShowAllButton(const ImVec4 *colours) {
 	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
 	const ImU32 fill = ImGui::GetColorU32(colours[held && hovered ? 2 : (hovered ? 1 : 0)]);
 	ImGui::RenderNavHighlight(bb, id);
-	RenderButtonShape(bb, fill, label, labelSize);
+	RenderButton(bb, fill, label, labelSize);
 	return pressed;
 }
 
@@ -650,7 +724,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	// The label lies over the selectable, which fills the cell.
 	ImGui::SameLine();
 	ImGui::SetCursorScreenPos(ImVec2(labelX, ImGui::GetCursorScreenPos().y));
-	ImGui::TextUnformatted(displayName.c_str());
+	RowLabel(row, displayName.c_str());
 	hooks::AddTooltip(command.c_str());
 	hooks::AddDescrTooltip(description);
 

@@ -126,6 +126,8 @@ void UpdateKeyBindingsInEntries();
 // Dear ImGui's button "++" in the given button, hovered and active colours, its frame drawn
 // from a shape traced once for that size, style and colour; true when clicked.
 bool ShowAllButton(const ImVec4 *colours);
+// TextUnformatted of the row's label, its glyphs placed once for the font and colour.
+void RowLabel(int row, const char *text);
 
 // [SECTION] The video and audio tabs
 

@@ -638,7 +638,7 @@ void ExpectSameDrawing(const Drawn &want, const Drawn &got, const ImVec2 &offset
 	}
 }
 
-TEST_F(ImGuiBindings, TheShowAllButtonDrawsWhatDearImGuisButtonDraws) {
+TEST_F(ImGuiBindings, TheShowAllButtonAndTheRowLabelsDrawWhatDearImGuiDraws) {
 	OpenMenu();
 	const ImVec4 red[3] = { ImVec4(1.0f, 0.17f, 0.17f, 0.58f), ImVec4(1.0f, 0.17f, 0.17f, 1.0f),
 							ImVec4(1.0f, 0.37f, 0.37f, 1.0f) };
@@ -691,19 +691,45 @@ TEST_F(ImGuiBindings, TheShowAllButtonDrawsWhatDearImGuisButtonDraws) {
 			ImGui::PopStyleVar(2);
 			checked++;
 		}
+		// A row's label in the frame's text line, as the row draws it, and in another font
+		// size: the same glyphs, item and layout as Dear ImGui's text.
+		const int row = RowOf("_impulse25");
+		const char *label = ts::bindingEntries[row].displayName.c_str();
+		for (float scale : { 1.0f, 1.5f }) {
+			SCOPED_TRACE(scale);
+			ImGui::SetWindowFontScale(scale);
+			ImGui::AlignTextToFramePadding();
+			const ImVec2 start(20.5f, ImGui::GetCursorScreenPos().y);
+			ImGui::SetCursorScreenPos(start);
+			const Drawn want = DrawnBy([&] { ImGui::TextUnformatted(label); });
+			const ImVec2 wantMax = ImGui::GetItemRectMax();
+			const ImVec2 wantNext = ImGui::GetCursorScreenPos();
+			ImGui::SameLine();
+			ImGui::SetCursorScreenPos(ImVec2(start.x + 300.0f, start.y));
+			ExpectSameDrawing(want, DrawnBy([&] { ts::RowLabel(row, label); }), ImVec2(300.0f, 0.0f));
+			EXPECT_EQ(ImGui::GetItemRectMax().x, wantMax.x + 300.0f);
+			EXPECT_EQ(ImGui::GetItemRectMax().y, wantMax.y);
+			EXPECT_EQ(ImGui::GetCursorScreenPos().y, wantNext.y);
+			checked++;
+		}
+		ImGui::SetWindowFontScale(1.0f);
 		ImGui::End();
 	};
 	Forget();
 	Frames(2);
 	windows.instead = nullptr;
-	EXPECT_EQ(checked, 2 * 6);
-	// The log has each button's text as Dear ImGui gives a button's.
+	EXPECT_EQ(checked, 2 * (6 + 2));
+	// The log has each button's and label's text as Dear ImGui gives them.
 	windows.Harvest();
-	int logged = 0;
-	for (size_t at = windows.seen.find("[ ++ ]"); at != std::string::npos; at = windows.seen.find("[ ++ ]", at + 1)) {
-		logged++;
-	}
-	EXPECT_EQ(logged, 3 * 2 * 6);
+	const auto count = [&](const std::string &text) {
+		int n = 0;
+		for (size_t at = windows.seen.find(text); at != std::string::npos; at = windows.seen.find(text, at + 1)) {
+			n++;
+		}
+		return n;
+	};
+	EXPECT_EQ(count("[ ++ ]"), 3 * 2 * 6);
+	EXPECT_EQ(count("Throw Glunt Grenade"), 2 * 2 * 2);
 }
 
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
