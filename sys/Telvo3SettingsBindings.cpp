@@ -474,7 +474,10 @@ namespace {
 struct DrawState {
 	ImVec2 size;
 	ImVec2 fraction;
-	ImU32 colours[4] = {};
+	ImU32 fill = 0;
+	// The style's border, border shadow and text colours and its alpha.
+	ImVec4 colours[3];
+	float alpha = 0.0f;
 	float rounding = 0.0f;
 	float borderSize = 0.0f;
 	float fringeScale = 0.0f;
@@ -499,9 +502,8 @@ bool operator==(const ImVec4 &a, const ImVec4 &b) {
 }
 
 bool operator==(const DrawState &a, const DrawState &b) {
-	return a.size == b.size && a.fraction == b.fraction && a.colours[0] == b.colours[0] &&
-		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.colours[3] == b.colours[3] &&
-		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
+	return a.size == b.size && a.fraction == b.fraction && a.fill == b.fill && a.colours[0] == b.colours[0] &&
+		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha && a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
 		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
 		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
 		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
@@ -519,10 +521,11 @@ DrawState CurrentDrawState(const ImVec2 &at, const ImVec2 &size, ImU32 fill) {
 	DrawState state;
 	state.size = size;
 	state.fraction = ImVec2(Fraction(at.x), Fraction(at.y));
-	state.colours[0] = fill;
-	state.colours[1] = ImGui::GetColorU32(ImGuiCol_BorderShadow);
-	state.colours[2] = ImGui::GetColorU32(ImGuiCol_Border);
-	state.colours[3] = ImGui::GetColorU32(ImGuiCol_Text);
+	state.fill = fill;
+	state.colours[0] = style.Colors[ImGuiCol_Border];
+	state.colours[1] = style.Colors[ImGuiCol_BorderShadow];
+	state.colours[2] = style.Colors[ImGuiCol_Text];
+	state.alpha = style.Alpha;
 	state.rounding = style.FrameRounding;
 	state.borderSize = style.FrameBorderSize;
 	state.fringeScale = list->_FringeScale;
@@ -583,8 +586,8 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 	list->PrimReserve(idxCount, vtxCount);
 	const float dx = at.x - drawing.state.fraction.x;
 	const float dy = at.y - drawing.state.fraction.y;
-	const ImDrawVert *vtxFrom = drawing.vtx.data();
-	ImDrawVert *vtxTo = list->_VtxWritePtr;
+	const ImDrawVert *__restrict vtxFrom = drawing.vtx.data();
+	ImDrawVert *__restrict vtxTo = list->_VtxWritePtr;
 	for (int i = 0; i < vtxCount; i++) {
 		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
 		vtxTo[i].pos.y = vtxFrom[i].pos.y + dy;
@@ -592,8 +595,8 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 		vtxTo[i].col = vtxFrom[i].col;
 	}
 	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-	const ImDrawIdx *idxFrom = drawing.idx.data();
-	ImDrawIdx *idxTo = list->_IdxWritePtr;
+	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
+	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
 	for (int i = 0; i < idxCount; i++) {
 		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
 	}
@@ -688,7 +691,15 @@ bool ShowAllButton(const ImVec4 *colours) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	const ImGuiStyle &style = g.Style;
 	const ImGuiID id = window->GetID(label);
-	const ImVec2 labelSize = ImGui::CalcTextSize(label, nullptr, true);
+	// The label's size, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 labelSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		labelSize = ImGui::CalcTextSize(label, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
 	const ImVec2 size = ImGui::CalcItemSize(ImVec2(0.0f, 0.0f), labelSize.x + style.FramePadding.x * 2.0f,
 											labelSize.y + style.FramePadding.y * 2.0f);
 	const ImVec2 pos = window->DC.CursorPos;
