@@ -1260,9 +1260,11 @@ bool DrawBindingTable(const char *id, int tableNum, int first, int end) {
 					  (showAllBindingsMenuRowNum >= first && showAllBindingsMenuRowNum < end);
 	if (!held && extent.rowHeight == rowHeight && extent.rowStep == rowStep && extent.regionWidth == regionWidth &&
 		extent.columns == columns) {
+		// Skipped only when its first and last rows would be, as RowNearView has it.
 		const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
 		const float top = ImGui::GetCursorScreenPos().y;
-		if (top >= clip.Max.y + rowStep || top + extent.size.y + rowStep <= clip.Min.y) {
+		const float lastTop = top + extent.size.y - DrawnRowHeight();
+		if (top >= clip.Max.y + rowStep || lastTop + 2.0f * rowStep <= clip.Min.y) {
 			ImGui::Dummy(extent.size);
 			return true;
 		}
