@@ -166,7 +166,7 @@ void AppendWeaponRows() {
 		const char *weaponName = nullptr;
 		if (def->GetString("weaponname", "", &weaponName)) {
 			label = zxStr::Cmpn(weaponName, "#str_", 5) == 0 ? hooks::GetLocalizedString(weaponName, weapon.c_str())
-															 : weaponName;
+															  : weaponName;
 		}
 		AppendRow(va("_impulse%d", slot), label.c_str(), nullptr);
 	}
@@ -503,7 +503,8 @@ bool operator==(const ImVec4 &a, const ImVec4 &b) {
 
 bool operator==(const DrawState &a, const DrawState &b) {
 	return a.size == b.size && a.fraction == b.fraction && a.fill == b.fill && a.colours[0] == b.colours[0] &&
-		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha && a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
+		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha &&
+		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
 		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
 		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
 		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
