@@ -44,6 +44,20 @@ ImVec2 allBindingsButtonMax;
 // The navigation flags the bind popup switched off, given back when it ends.
 ImGuiConfigFlags savedNavFlags = 0;
 
+// The place a table took when it was last laid out, and what that depended on: a table
+// wholly away from the view takes only that place, as its rows would.
+struct TableExtent {
+	ImVec2 size;
+	float rowHeight = -1.0f;
+	float rowStep = -1.0f;
+	float regionWidth = -1.0f;
+	int columns = 0;
+};
+// By table number; the obscure impulses' table is number 0.
+std::vector<TableExtent> tableExtents;
+// Counts the rebuilds of the rows, for what is kept by row.
+int entriesBuilt = 0;
+
 const ImVec4 RedButtonColor(1.0f, 0.17f, 0.17f, 0.58f);
 const ImVec4 RedButtonHoveredColor(1.0f, 0.17f, 0.17f, 1.0f);
 const ImVec4 RedButtonActiveColor(1.0f, 0.37f, 0.37f, 1.0f);
@@ -199,6 +213,8 @@ void BoundKey::Clear() {
 
 void InitBindingEntries() {
 	bindingEntries.clear();
+	tableExtents.clear();
+	entriesBuilt++;
 	bindingsMenuAlreadyOpen = false;
 	ResetSelection();
 	bindingEntries.reserve(100);
@@ -448,6 +464,264 @@ void BindingEntry::UpdateSelectionState(int cell, BindingEntrySelectionState &st
 	}
 }
 
+// [SECTION] Drawings traced once
+
+namespace {
+
+// Everything a drawing of Dear ImGui reads besides its place: every visible row draws the
+// "++" button and its label in every frame, and they come out the same each time, the
+// button's rounded, anti-aliased outline being the dearest part.
+struct DrawState {
+	ImVec2 size;
+	ImVec2 fraction;
+	ImU32 fill = 0;
+	// The style's border, border shadow and text colours and its alpha.
+	ImVec4 colours[3];
+	float alpha = 0.0f;
+	float rounding = 0.0f;
+	float borderSize = 0.0f;
+	float fringeScale = 0.0f;
+	ImDrawListFlags flags = 0;
+	const ImDrawListSharedData *data = nullptr;
+	ImVec2 whitePixel;
+	ImVec4 lineUv;
+	float segmentError = 0.0f;
+	const ImFont *font = nullptr;
+	float fontSize = 0.0f;
+	ImTextureID texture = nullptr;
+	ImVec2 padding;
+	ImVec2 align;
+};
+
+bool operator==(const ImVec2 &a, const ImVec2 &b) {
+	return a.x == b.x && a.y == b.y;
+}
+
+bool operator==(const ImVec4 &a, const ImVec4 &b) {
+	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+bool operator==(const DrawState &a, const DrawState &b) {
+	return a.size == b.size && a.fraction == b.fraction && a.fill == b.fill && a.colours[0] == b.colours[0] &&
+		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha &&
+		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
+		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
+		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
+		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
+}
+
+float Fraction(float v) {
+	return v - ImFloor(v);
+}
+
+// The state for a drawing of that size at that place in the frame colour.
+DrawState CurrentDrawState(const ImVec2 &at, const ImVec2 &size, ImU32 fill) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const ImDrawList *list = g.CurrentWindow->DrawList;
+	const ImGuiStyle &style = g.Style;
+	DrawState state;
+	state.size = size;
+	state.fraction = ImVec2(Fraction(at.x), Fraction(at.y));
+	state.fill = fill;
+	state.colours[0] = style.Colors[ImGuiCol_Border];
+	state.colours[1] = style.Colors[ImGuiCol_BorderShadow];
+	state.colours[2] = style.Colors[ImGuiCol_Text];
+	state.alpha = style.Alpha;
+	state.rounding = style.FrameRounding;
+	state.borderSize = style.FrameBorderSize;
+	state.fringeScale = list->_FringeScale;
+	state.flags = list->Flags;
+	state.data = list->_Data;
+	state.whitePixel = list->_Data->TexUvWhitePixel;
+	const int lineWidth = static_cast<int>(style.FrameBorderSize);
+	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
+		state.lineUv = list->_Data->TexUvLines[lineWidth];
+	}
+	state.segmentError = list->_Data->CircleSegmentMaxError;
+	state.font = g.Font;
+	state.fontSize = g.FontSize;
+	state.texture = list->_CmdHeader.TextureId;
+	state.padding = style.FramePadding;
+	state.align = style.ButtonTextAlign;
+	return state;
+}
+
+// What a drawing added to a draw list, placed at the fraction of a pixel of its state.
+struct TracedDrawing {
+	DrawState state;
+	bool traced = false;
+	std::vector<ImDrawVert> vtx;
+	std::vector<ImDrawIdx> idx;
+};
+
+// Traces what draw(at) adds to the window's draw list, at the state's fraction of a pixel,
+// without logging it.
+template<typename Draw>
+void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	ImDrawList *list = window->DrawList;
+	ImDrawList scratch(list->_Data);
+	scratch._ResetForNewFrame();
+	scratch.Flags = list->Flags;
+	scratch._FringeScale = list->_FringeScale;
+	scratch.PushTextureID(state.texture);
+	scratch.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f));
+	const bool logging = g.LogEnabled;
+	g.LogEnabled = false;
+	window->DrawList = &scratch;
+	draw(state.fraction);
+	window->DrawList = list;
+	g.LogEnabled = logging;
+	drawing.state = state;
+	drawing.traced = true;
+	drawing.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
+	drawing.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+}
+
+// Adds the traced drawing to the window's draw list, moved to the place.
+void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
+	ImDrawList *list = ImGui::GetCurrentWindow()->DrawList;
+	const int vtxCount = static_cast<int>(drawing.vtx.size());
+	const int idxCount = static_cast<int>(drawing.idx.size());
+	list->PrimReserve(idxCount, vtxCount);
+	const float dx = at.x - drawing.state.fraction.x;
+	const float dy = at.y - drawing.state.fraction.y;
+	const ImDrawVert *__restrict vtxFrom = drawing.vtx.data();
+	ImDrawVert *__restrict vtxTo = list->_VtxWritePtr;
+	for (int i = 0; i < vtxCount; i++) {
+		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
+		vtxTo[i].pos.y = vtxFrom[i].pos.y + dy;
+		vtxTo[i].uv = vtxFrom[i].uv;
+		vtxTo[i].col = vtxFrom[i].col;
+	}
+	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
+	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
+	for (int i = 0; i < idxCount; i++) {
+		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
+	}
+	list->_VtxWritePtr += vtxCount;
+	list->_IdxWritePtr += idxCount;
+	list->_VtxCurrentIdx += vtxCount;
+}
+
+// The few buttons a frame draws: the style's colours, the red ones, hovered and held.
+TracedDrawing buttonDrawings[6];
+int nextButtonDrawing = 0;
+
+// What RenderFrame and RenderTextClipped would add for the button; the log gets the text
+// as they would give it.
+void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
+	const DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	TracedDrawing *drawing = nullptr;
+	for (TracedDrawing &d : buttonDrawings) {
+		if (d.traced && d.state == state) {
+			drawing = &d;
+			break;
+		}
+	}
+	const ImGuiStyle &style = ImGui::GetStyle();
+	if (drawing == nullptr) {
+		drawing = &buttonDrawings[nextButtonDrawing];
+		nextButtonDrawing = (nextButtonDrawing + 1) % IM_ARRAYSIZE(buttonDrawings);
+		Trace(*drawing, state, [&](const ImVec2 &at) {
+			const ImVec2 max(at.x + state.size.x, at.y + state.size.y);
+			ImGui::RenderFrame(at, max, fill, true, style.FrameRounding);
+			const ImRect clip(at, max);
+			ImGui::RenderTextClipped(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
+									 ImVec2(max.x - style.FramePadding.x, max.y - style.FramePadding.y), label,
+									 nullptr, &labelSize, style.ButtonTextAlign, &clip);
+		});
+	}
+	AddTraced(*drawing, bb.Min);
+	if (ImGui::GetCurrentContext()->LogEnabled) {
+		const ImVec2 textMin(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y);
+		ImGui::LogSetNextTextDecoration("[", "]");
+		ImGui::LogRenderedText(&textMin, label, label + strlen(label));
+	}
+}
+
+// The rows' labels, by row, of the rows as built then.
+std::vector<TracedDrawing> labelDrawings;
+int labelsOfBuild = -1;
+
+} // namespace
+
+void RowLabel(int row, const char *text) {
+	if (labelsOfBuild != entriesBuilt) {
+		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
+		labelsOfBuild = entriesBuilt;
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return;
+	}
+	// Wrapped text lays out otherwise.
+	if (window->DC.TextWrapPos >= 0.0f || row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+		ImGui::TextUnformatted(text);
+		return;
+	}
+	TracedDrawing &drawing = labelDrawings[row];
+	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+	DrawState state = CurrentDrawState(pos, drawing.state.size, 0);
+	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize) {
+		state.size = ImGui::CalcTextSize(text, nullptr, false, 0.0f);
+	}
+	const ImRect bb(pos, ImVec2(pos.x + state.size.x, pos.y + state.size.y));
+	ImGui::ItemSize(state.size, 0.0f);
+	if (!ImGui::ItemAdd(bb, 0)) {
+		return;
+	}
+	if (!drawing.traced || !(drawing.state == state)) {
+		Trace(drawing, state, [&](const ImVec2 &at) { ImGui::RenderText(at, text, nullptr, false); });
+	}
+	AddTraced(drawing, pos);
+	if (g.LogEnabled) {
+		ImGui::LogRenderedText(&bb.Min, text, text + strlen(text));
+	}
+}
+
+bool ShowAllButton(const ImVec4 *colours) {
+	static const char label[] = "++";
+	ImGuiWindow *window = ImGui::GetCurrentWindow();
+	if (window->SkipItems) {
+		return false;
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const ImGuiStyle &style = g.Style;
+	const ImGuiID id = window->GetID(label);
+	// The label's size, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 labelSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		labelSize = ImGui::CalcTextSize(label, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
+	const ImVec2 size = ImGui::CalcItemSize(ImVec2(0.0f, 0.0f), labelSize.x + style.FramePadding.x * 2.0f,
+											labelSize.y + style.FramePadding.y * 2.0f);
+	const ImVec2 pos = window->DC.CursorPos;
+	const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+	ImGui::ItemSize(size, style.FramePadding.y);
+	if (!ImGui::ItemAdd(bb, id)) {
+		return false;
+	}
+	ImGuiButtonFlags flags = ImGuiButtonFlags_None;
+	if ((g.LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) != 0) {
+		flags |= ImGuiButtonFlags_Repeat;
+	}
+	bool hovered = false;
+	bool held = false;
+	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
+	const ImU32 fill = ImGui::GetColorU32(colours[held && hovered ? 2 : (hovered ? 1 : 0)]);
+	ImGui::RenderNavHighlight(bb, id);
+	RenderButton(bb, fill, label, labelSize);
+	return pressed;
+}
+
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
 	ImGui::PushID(command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
@@ -462,7 +736,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	// The label lies over the selectable, which fills the cell.
 	ImGui::SameLine();
 	ImGui::SetCursorScreenPos(ImVec2(labelX, ImGui::GetCursorScreenPos().y));
-	ImGui::TextUnformatted(displayName.c_str());
+	RowLabel(row, displayName.c_str());
 	hooks::AddTooltip(command.c_str());
 	hooks::AddDescrTooltip(description);
 
@@ -481,16 +755,17 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	ImGui::TableSetColumnIndex(columns + 1);
 	const bool windowOpen = showAllBindingsMenuRowNum == row;
 	const bool more = static_cast<int>(bindings.size()) > columns;
+	ImVec4 colours[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
+						  style.Colors[ImGuiCol_ButtonActive] };
 	if (more) {
-		ImGui::PushStyleColor(ImGuiCol_Button, windowOpen ? RedButtonHoveredColor : RedButtonColor);
-		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, windowOpen ? RedButtonColor : RedButtonHoveredColor);
-		ImGui::PushStyleColor(ImGuiCol_ButtonActive, RedButtonActiveColor);
+		colours[0] = windowOpen ? RedButtonHoveredColor : RedButtonColor;
+		colours[1] = windowOpen ? RedButtonColor : RedButtonHoveredColor;
+		colours[2] = RedButtonActiveColor;
 	} else if (windowOpen) {
-		ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonHovered]);
-		ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_Button]);
+		colours[0] = style.Colors[ImGuiCol_ButtonHovered];
+		colours[1] = style.Colors[ImGuiCol_Button];
 	}
-	const bool clicked = ImGui::Button("++");
-	ImGui::PopStyleColor(more ? 3 : (windowOpen ? 2 : 0));
+	const bool clicked = ShowAllButton(colours);
 	// Formatted only when it shows: every visible row draws this button in every frame.
 	if (ImGui::IsItemHovered()) {
 		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",
@@ -910,21 +1185,30 @@ BindingEntrySelectionState BindingEntry::HandleClearPopup(const char *popupName,
 
 namespace {
 
+// What a frame of the tab measures once for all its tables.
+float commandColumnWidth = 0.0f;
+float showAllColumnWidth = 0.0f;
+
+const char *const bindingColumnNames[] = { "binding0", "binding1", "binding2", "binding3", "binding4",
+										   "binding5", "binding6", "binding7", "binding8", "binding9" };
+
 bool BeginBindingTable(const char *id) {
 	const int columns = NumColumns();
 	if (!ImGui::BeginTable(id, columns + 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
 		return false;
 	}
-	const ImGuiStyle &style = ImGui::GetStyle();
 	ImGui::TableSetupScrollFreeze(1, 0);
-	ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed,
-							ImGui::CalcTextSize("Advance Settings Menu").x + 2.0f * style.FramePadding.x);
+	ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed, commandColumnWidth);
 	for (int c = 0; c < columns; c++) {
-		ImGui::TableSetupColumn(va("binding%d", c));
+		ImGui::TableSetupColumn(bindingColumnNames[c]);
 	}
-	ImGui::TableSetupColumn("ShowAll", ImGuiTableColumnFlags_WidthFixed,
-							2.0f * style.FramePadding.x + ImGui::CalcTextSize("++").x);
+	ImGui::TableSetupColumn("ShowAll", ImGuiTableColumnFlags_WidthFixed, showAllColumnWidth);
 	return true;
+}
+
+// The height of a row and the margin around the view within which rows are drawn.
+float RowStep() {
+	return ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
 }
 
 // Rows more than one row away from the region's view are only laid out, without their
@@ -935,14 +1219,22 @@ bool RowNearView(int row) {
 	}
 	const ImGuiTable *table = ImGui::GetCurrentTable();
 	const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
-	const float height = ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	const float height = RowStep();
 	const float top = table->RowPosY2;
 	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
 }
 
+// The height a drawn row takes: its least height, or its cells of a frame's height in
+// their padding when they are taller. A row only laid out takes the same.
+float DrawnRowHeight() {
+	const float least = ImGui::GetFrameHeightWithSpacing();
+	const float cells = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y;
+	return least > cells ? least : cells;
+}
+
 void DrawRow(int row) {
 	if (!RowNearView(row)) {
-		ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+		ImGui::TableNextRow(ImGuiTableRowFlags_None, DrawnRowHeight());
 		return;
 	}
 	BindingEntry &entry = bindingEntries[row];
@@ -953,6 +1245,60 @@ void DrawRow(int row) {
 	} else if (row == selectedRow) {
 		selectedRow = -1;
 	}
+}
+
+// Draws the rows first to end - 1 in the table; false when Dear ImGui refused the table.
+bool DrawBindingTable(const char *id, int tableNum, int first, int end) {
+	if (static_cast<int>(tableExtents.size()) <= tableNum) {
+		tableExtents.resize(tableNum + 1);
+	}
+	TableExtent &extent = tableExtents[tableNum];
+	const float rowHeight = ImGui::GetFrameHeightWithSpacing();
+	const float rowStep = RowStep();
+	const float regionWidth = ImGui::GetContentRegionAvail().x;
+	const int columns = NumColumns();
+	const bool held = (selectedRow >= first && selectedRow < end) ||
+					  (showAllBindingsMenuRowNum >= first && showAllBindingsMenuRowNum < end);
+	if (!held && extent.rowHeight == rowHeight && extent.rowStep == rowStep && extent.regionWidth == regionWidth &&
+		extent.columns == columns) {
+		// Skipped only when its first and last rows would be, as RowNearView has it.
+		const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
+		const float top = ImGui::GetCursorScreenPos().y;
+		const float lastTop = top + extent.size.y - DrawnRowHeight();
+		if (top >= clip.Max.y + rowStep || lastTop + 2.0f * rowStep <= clip.Min.y) {
+			ImGui::Dummy(extent.size);
+			return true;
+		}
+	}
+	if (!BeginBindingTable(id)) {
+		return false;
+	}
+	for (int row = first; row < end; row++) {
+		DrawRow(row);
+	}
+	const ImGuiTable *table = ImGui::GetCurrentTable();
+	ImGui::EndTable();
+	// What the table declared to the region: its height, and its width up to what its columns fit in.
+	const float width = table->OuterRect.GetWidth();
+	extent.size = ImVec2(width < table->ColumnsAutoFitWidth ? width : table->ColumnsAutoFitWidth,
+						 table->OuterRect.GetHeight());
+	extent.rowHeight = rowHeight;
+	extent.rowStep = rowStep;
+	extent.regionWidth = regionWidth;
+	extent.columns = columns;
+	return true;
+}
+
+// "bindTab" and the table's running number.
+const char *TableName(int tableNum) {
+	static char name[16] = "bindTab";
+	int n = 7;
+	if (tableNum >= 10) {
+		name[n++] = static_cast<char>('0' + tableNum / 10 % 10);
+	}
+	name[n++] = static_cast<char>('0' + tableNum % 10);
+	name[n] = '\0';
+	return name;
 }
 
 void DrawUsageHelp() {
@@ -1014,50 +1360,35 @@ void DrawBindingsMenu() {
 	border.w *= 0.5f;
 	ImGui::PushStyleColor(ImGuiCol_TableBorderLight, border);
 
-	bool tableOpen = false;
-	bool skipping = false;
+	commandColumnWidth = ImGui::CalcTextSize("Advance Settings Menu").x + 2.0f * style.FramePadding.x;
+	showAllColumnWidth = 2.0f * style.FramePadding.x + ImGui::CalcTextSize("++").x;
 	int tableNum = 0;
-	for (int row = 0; row < firstObscureEntryIndex; row++) {
+	for (int row = 0; row < firstObscureEntryIndex;) {
 		BindingEntry &entry = bindingEntries[row];
 		if (entry.IsHeading()) {
-			if (tableOpen) {
-				ImGui::EndTable();
-				tableOpen = false;
-			}
-			// A refused table takes the heading after its rows with it.
-			if (skipping) {
-				skipping = false;
-				continue;
-			}
 			SeparatorText(entry.displayName.c_str());
 			hooks::AddDescrTooltip(entry.description);
+			row++;
 			continue;
 		}
-		if (skipping) {
-			continue;
+		int end = row + 1;
+		while (end < firstObscureEntryIndex && !bindingEntries[end].IsHeading()) {
+			end++;
 		}
-		if (!tableOpen) {
-			tableOpen = BeginBindingTable(va("bindTab%d", ++tableNum));
-			if (!tableOpen) {
-				skipping = true;
-				continue;
-			}
+		tableNum++;
+		// A refused table takes the heading after its rows with it.
+		if (!DrawBindingTable(TableName(tableNum), tableNum, row, end) && end < firstObscureEntryIndex) {
+			end++;
 		}
-		DrawRow(row);
-	}
-	if (tableOpen) {
-		ImGui::EndTable();
+		row = end;
 	}
 
 	ImGui::Spacing();
 	const bool obscureOpen = ImGui::CollapsingHeader("Obscure Impulses");
 	hooks::AddDescrTooltip(
 		"_impulseXY commands that are usually unused, but might be used by some mods, e.g. for additional weapons");
-	if (obscureOpen && BeginBindingTable("bindTabObsc")) {
-		for (int row = firstObscureEntryIndex; row < static_cast<int>(bindingEntries.size()); row++) {
-			DrawRow(row);
-		}
-		ImGui::EndTable();
+	if (obscureOpen) {
+		DrawBindingTable("bindTabObsc", 0, firstObscureEntryIndex, static_cast<int>(bindingEntries.size()));
 	}
 
 	// The popups opened from the tab are not its region: they take the cancel key themselves.

@@ -10,6 +10,7 @@
 #include "zxlib/Str.h"
 
 class zxCVar;
+struct ImVec4;
 
 namespace Telvo3Settings {
 
@@ -122,6 +123,11 @@ extern BindingEntry *rebindOtherEntry;
 const char *GetKeyName(int keyNum, bool localized);
 // Refills every row's keys from the engine's binding table.
 void UpdateKeyBindingsInEntries();
+// Dear ImGui's button "++" in the given button, hovered and active colours, its frame drawn
+// from a shape traced once for that size, style and colour; true when clicked.
+bool ShowAllButton(const ImVec4 *colours);
+// TextUnformatted of the row's label, its glyphs placed once for the font and colour.
+void RowLabel(int row, const char *text);
 
 // [SECTION] The video and audio tabs
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ class MenuWindows : public zxImGuiWindows {
 public:
 	std::string seen;
 	ImGuiContext *hooked = nullptr;
+	// Drawn instead of the menu when set; called after the menu when set.
+	std::function<void()> instead;
+	std::function<void()> after;
 	void DrawSettingsMenu() override {
 		ImGuiContext *context = ImGui::GetCurrentContext();
 		if (context != hooked) {
@@ -77,8 +82,15 @@ public:
 		io.ClipboardUserData = this;
 		io.SetClipboardTextFn = [](void *self, const char *text) { static_cast<MenuWindows *>(self)->seen += text; };
 		Log();
+		if (instead) {
+			instead();
+			return;
+		}
 		Com_DrawTelvo3SettingsMenu();
 		Log();
+		if (after) {
+			after();
+		}
 	}
 	void Log() {
 		if (!ImGui::GetCurrentContext()->LogEnabled) {
@@ -591,6 +603,186 @@ TEST_F(ImGuiBindings, APopupPendingWhenTheMenuClosesLeavesNothingOfTheOldRows) {
 	EngineKey('u');
 	EXPECT_EQ(Binding('u'), "_moveUp");
 	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'u' });
+}
+
+// What a draw adds to the window's draw list, its places from the first vertex's and its
+// indexes from the first vertex's.
+struct Drawn {
+	std::vector<ImDrawVert> vtx;
+	std::vector<int> idx;
+};
+
+Drawn DrawnBy(const std::function<void()> &draw) {
+	ImDrawList *list = ImGui::GetWindowDrawList();
+	const int vtx0 = list->VtxBuffer.Size;
+	const int idx0 = list->IdxBuffer.Size;
+	const unsigned int base = list->_VtxCurrentIdx;
+	draw();
+	Drawn d;
+	d.vtx.assign(list->VtxBuffer.begin() + vtx0, list->VtxBuffer.end());
+	for (int i = idx0; i < list->IdxBuffer.Size; i++) {
+		d.idx.push_back(static_cast<int>(list->IdxBuffer[i]) - static_cast<int>(base));
+	}
+	return d;
+}
+
+void ExpectSameDrawing(const Drawn &want, const Drawn &got, const ImVec2 &offset) {
+	ASSERT_EQ(got.vtx.size(), want.vtx.size());
+	EXPECT_EQ(got.idx, want.idx);
+	for (size_t i = 0; i < want.vtx.size(); i++) {
+		EXPECT_NEAR(got.vtx[i].pos.x - offset.x, want.vtx[i].pos.x, 1e-3f) << i;
+		EXPECT_NEAR(got.vtx[i].pos.y - offset.y, want.vtx[i].pos.y, 1e-3f) << i;
+		EXPECT_EQ(got.vtx[i].uv.x, want.vtx[i].uv.x) << i;
+		EXPECT_EQ(got.vtx[i].uv.y, want.vtx[i].uv.y) << i;
+		EXPECT_EQ(got.vtx[i].col, want.vtx[i].col) << i;
+	}
+}
+
+TEST_F(ImGuiBindings, TheShowAllButtonAndTheRowLabelsDrawWhatDearImGuiDraws) {
+	OpenMenu();
+	const ImVec4 red[3] = { ImVec4(1.0f, 0.17f, 0.17f, 0.58f), ImVec4(1.0f, 0.17f, 0.17f, 1.0f),
+							ImVec4(1.0f, 0.37f, 0.37f, 1.0f) };
+	const ImGuiStyle &style = ImGui::GetStyle();
+	const ImVec4 plain[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
+							  style.Colors[ImGuiCol_ButtonActive] };
+	// The theme's rounding and border, then each of rounding, border, colours and the fraction
+	// of a pixel of the place changed alone; each shape drawn twice, the second time from
+	// what the first traced.
+	const float r = style.FrameRounding;
+	const float b = style.FrameBorderSize;
+	const struct {
+		float rounding;
+		float border;
+		const ImVec4 *colours;
+		float x;
+	} cases[] = {
+		{ r, b, red, 20.0f },
+		{ r, b, plain, 20.0f },
+		{ 0.0f, b, red, 20.0f },
+		{ r, 0.0f, red, 20.0f },
+		{ r, b, red, 20.75f },
+		{ 7.5f, 2.0f, plain, 20.25f },
+	};
+	int checked = 0;
+	windows.instead = [&] {
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(600, 460));
+		ImGui::Begin("buttons", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		for (const auto &c : cases) {
+			SCOPED_TRACE(c.rounding);
+			ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, c.rounding);
+			ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, c.border);
+			ImGui::PushID(&c);
+			const float y = ImGui::GetCursorScreenPos().y;
+			ImGui::SetCursorScreenPos(ImVec2(c.x, y));
+			const Drawn want = DrawnBy([&] {
+				ImGui::PushStyleColor(ImGuiCol_Button, c.colours[0]);
+				ImGui::PushStyleColor(ImGuiCol_ButtonHovered, c.colours[1]);
+				ImGui::PushStyleColor(ImGuiCol_ButtonActive, c.colours[2]);
+				ImGui::Button("++");
+				ImGui::PopStyleColor(3);
+			});
+			for (float dx : { 100.0f, 200.0f }) {
+				ImGui::SameLine();
+				ImGui::SetCursorScreenPos(ImVec2(c.x + dx, y));
+				ExpectSameDrawing(want, DrawnBy([&] { ts::ShowAllButton(c.colours); }), ImVec2(dx, 0.0f));
+			}
+			ImGui::PopID();
+			ImGui::PopStyleVar(2);
+			checked++;
+		}
+		// A row's label in the frame's text line, as the row draws it, and in another font
+		// size: the same glyphs, item and layout as Dear ImGui's text.
+		const int row = RowOf("_impulse25");
+		const char *label = ts::bindingEntries[row].displayName.c_str();
+		for (float scale : { 1.0f, 1.5f }) {
+			SCOPED_TRACE(scale);
+			ImGui::SetWindowFontScale(scale);
+			ImGui::AlignTextToFramePadding();
+			const ImVec2 start(20.5f, ImGui::GetCursorScreenPos().y);
+			ImGui::SetCursorScreenPos(start);
+			const Drawn want = DrawnBy([&] { ImGui::TextUnformatted(label); });
+			const ImVec2 wantMax = ImGui::GetItemRectMax();
+			const ImVec2 wantNext = ImGui::GetCursorScreenPos();
+			ImGui::SameLine();
+			ImGui::SetCursorScreenPos(ImVec2(start.x + 300.0f, start.y));
+			ExpectSameDrawing(want, DrawnBy([&] { ts::RowLabel(row, label); }), ImVec2(300.0f, 0.0f));
+			EXPECT_EQ(ImGui::GetItemRectMax().x, wantMax.x + 300.0f);
+			EXPECT_EQ(ImGui::GetItemRectMax().y, wantMax.y);
+			EXPECT_EQ(ImGui::GetCursorScreenPos().y, wantNext.y);
+			checked++;
+		}
+		ImGui::SetWindowFontScale(1.0f);
+		ImGui::End();
+	};
+	Forget();
+	Frames(2);
+	windows.instead = nullptr;
+	EXPECT_EQ(checked, 2 * (6 + 2));
+	// The log has each button's and label's text as Dear ImGui gives them.
+	windows.Harvest();
+	const auto count = [&](const std::string &text) {
+		int n = 0;
+		for (size_t at = windows.seen.find(text); at != std::string::npos; at = windows.seen.find(text, at + 1)) {
+			n++;
+		}
+		return n;
+	};
+	EXPECT_EQ(count("[ ++ ]"), 3 * 2 * 6);
+	EXPECT_EQ(count("Throw Glunt Grenade"), 2 * 2 * 2);
+}
+
+// The tables of the tab drawn in the last frame, by name, with their tops in the region's
+// content.
+std::map<std::string, float> DrawnTables(ImGuiWindow *child) {
+	std::map<std::string, float> tops;
+	for (const char *name : { "bindTab1", "bindTab2", "bindTab3", "bindTab4", "bindTab5", "bindTab6",
+							  "bindTab7", "bindTab8", "bindTabObsc" }) {
+		const ImGuiTable *table = ImGui::TableFindByID(ImHashStr(name, 0, child->ID));
+		if (table != nullptr && table->LastFrameActive == ImGui::GetFrameCount()) {
+			tops[name] = table->OuterRect.Min.y - child->Pos.y + child->Scroll.y;
+		}
+	}
+	return tops;
+}
+
+TEST_F(ImGuiBindings, TablesAwayFromTheViewKeepTheirPlaces) {
+	OpenMenu();
+	ImGuiWindow *child = Child("bindchild");
+	ASSERT_NE(child, nullptr);
+	// The obscure impulses shown too; opened again, the menu lays every table out.
+	child->StateStorage.SetInt(child->GetID("Obscure Impulses"), 1);
+	std::map<std::string, float> full;
+	float fullHeight = 0.0f;
+	windows.after = [&] {
+		ImGuiWindow *c = Child("bindchild");
+		if (c != nullptr && DrawnTables(c).size() == 8) {
+			full = DrawnTables(c);
+			// The region's content as the next frame takes it.
+			fullHeight = ImFloor(c->DC.CursorMaxPos.y - c->DC.CursorStartPos.y);
+		}
+	};
+	Com_Telvo3Settings_f(zxCmdArgs());
+	Frames(2);
+	Com_Telvo3Settings_f(zxCmdArgs());
+	Frames(3);
+	windows.after = nullptr;
+	ASSERT_EQ(full.size(), 8u);
+	child = Child("bindchild");
+	ASSERT_NE(child, nullptr);
+	for (float part : { 0.0f, 0.5f, 1.0f }) {
+		SCOPED_TRACE(part);
+		ImGui::SetScrollY(child, part * child->ScrollMax.y);
+		Frames(3);
+		const std::map<std::string, float> drawn = DrawnTables(child);
+		EXPECT_LT(drawn.size(), 5u);
+		for (const auto &t : drawn) {
+			EXPECT_EQ(t.second, full[t.first]) << t.first;
+		}
+		EXPECT_EQ(child->ContentSize.y, fullHeight);
+	}
+	EXPECT_TRUE(Saw("Server Browser"));
+	EXPECT_TRUE(Saw("_impulse63"));
 }
 
 } // namespace
