@@ -435,31 +435,80 @@ constexpr unsigned OperatorLevels(char c) {
 // instance per level, so that the descent to a term is one call rather than four. Every
 // level holds one of nesting: the level a descent starts at takes the count of the levels
 // below it at once (Counted: the level above took this one's, given back as it ends).
+//
+// The level a descent starts at reads the term's first token itself: a number followed by
+// a token that starts no operator of these levels (most operands) is that constant at
+// once; anything else goes down the levels with what was read.
+struct termStart_t {
+	// Null: the term is the constant in operand, and the token after it is in hand when
+	// read (false: reading it failed, which counts as the lowest level's read).
+	zxToken *first;
+	int operand;
+	bool read;
+	// The term's first token could not be read.
+	bool failed;
+};
+
 template<int P>
-int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				   termStart_t *start = nullptr);
+
+// Whether a level from 1 to P might take token as its operator.
+template<int P>
+bool MayBeOperator(const zxToken &token) {
+	const unsigned levels = (2u << P) - 2u;
+	return token.Length() <= 2 && ((OperatorLevels(token[0]) & levels) != 0 || (P == 4 && GUI_IsChar(token, '?')));
+}
 
 template<int P, bool Counted = false>
-int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				 termStart_t *start = nullptr) {
 	hasToken = false;
 	if constexpr (P == 0) {
-		return win->ParseTerm(src, var, component);
+		if (start == nullptr) {
+			return win->ParseTerm(src, var, component);
+		}
+		if (start->failed) {
+			return 0;
+		}
+		if (start->first != nullptr) {
+			return win->ParseTermFrom(src, *start->first, var, component);
+		}
+		hasToken = start->read;
+		return start->operand;
 	} else if constexpr (Counted) {
 		const zxGuiParseDepth::Adopted adopted;
-		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken, start);
 	} else {
 		const zxGuiParseDepth depth(src, P);
 		if (zxGuiParseDepth::Aborted()) {
 			zxGuiParseDepth::GiveBack(P - 1);
 			return 0;
 		}
-		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+		zxToken first;
+		termStart_t begin = { nullptr, 0, false, false };
+		if (!src->ExpectAnyToken(&first)) {
+			begin.failed = true;
+		} else if (first.type != TOKEN_NUMBER) {
+			begin.first = &first;
+		} else {
+			begin.operand = win->ExpressionConstant(first.GetFloatValue());
+			begin.read = src->ReadToken(&token) != 0;
+			if (begin.read && !MayBeOperator<P>(token)) {
+				zxGuiParseDepth::GiveBack(P - 1);
+				hasToken = true;
+				return begin.operand;
+			}
+		}
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken, &begin);
 	}
 }
 
 template<int P>
-int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				   termStart_t *start) {
 	hasToken = false;
-	const int a = ParseLevelAt<P - 1, true>(win, src, var, component, token, hasToken);
+	const int a = ParseLevelAt<P - 1, true>(win, src, var, component, token, hasToken, start);
 	if (zxGuiParseDepth::Aborted()) {
 		if (hasToken) {
 			src->UnreadToken(&token);
@@ -468,8 +517,14 @@ int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t compone
 		return a;
 	}
 	// Below, a read that failed is tried again at every level, as a put-back token would be.
-	if (!hasToken && !src->ReadToken(&token)) {
-		return a;
+	if (!hasToken) {
+		// The constant's level read the token already.
+		if (P == 1 && start != nullptr && !start->failed && start->first == nullptr) {
+			return a;
+		}
+		if (!src->ReadToken(&token)) {
+			return a;
+		}
 	}
 	hasToken = false;
 	// Operators are one or two characters: longer tokens end the operand at once, and two
@@ -531,6 +586,10 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (!src->ExpectAnyToken(&token)) {
 		return 0;
 	}
+	return ParseTermFrom(src, token, var, component);
+}
+
+int zxWindow::ParseTermFrom(zxParser *src, zxToken &token, zxWinVar *var, intptr_t component) {
 	if (GUI_IsChar(token, '(')) {
 		const int r = ParseExpressionPriority(src, 4, var, component);
 		if (!zxGuiParseDepth::Aborted()) {
