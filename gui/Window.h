@@ -158,7 +158,8 @@ public:
 	// read after the value goes back to src, or into after when given: true then.
 	bool AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false,
 				zxToken *after = nullptr);
-	zxRegister *FindReg(const char *name);
+	// lastingName: name is one of RegisterVars' texts.
+	zxRegister *FindReg(const char *name, bool lastingName = false);
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
 	void Reset();

@@ -188,11 +188,14 @@ void zxRegisterList::Reset() {
 	regHash = nullptr;
 }
 
-zxRegister *zxRegisterList::FindReg(const char *n) {
+zxRegister *zxRegisterList::FindReg(const char *n, bool lastingName) {
 	// Most windows hold a few registers: the hash is kept only for those with many.
 	if (regs.Num() <= FEW_REGISTERS) {
 		for (int i = 0; i < regs.Num(); i++) {
-			if (zxStr::Icmp(regs[i]->name, n) == 0) {
+			// Lasting names are the property table's, no two of them alike in any case:
+			// two of them match only as the same text.
+			const zxRegister *r = regs[i];
+			if (lastingName && !r->ownsName ? r->name == n : zxStr::Icmp(r->name, n) == 0) {
 				return regs[i];
 			}
 		}
@@ -209,14 +212,17 @@ zxRegister *zxRegisterList::FindReg(const char *n) {
 
 bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName,
 							zxToken *after) {
-	zxRegister *reg = FindReg(n);
+	zxRegister *reg = FindReg(n, lastingName);
 	const bool fresh = reg == nullptr;
 	if (fresh) {
 		reg = new zxRegister(n, type, lastingName);
 		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
-	zxToken next;
+	// The token after the value is read straight into after when given; n is not read
+	// past this point (after may hold the text it points into).
+	zxToken own;
+	zxToken &next = after != nullptr ? *after : own;
 	bool hasNext = false;
 	if (reg->type == zxRegister::STRING) {
 		zxToken token;
@@ -240,8 +246,10 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		}
 	}
 	if (fresh) {
-		const char c = n[0];
-		if (((c | 0x20) == 'r' && zxStr::Icmp(n, "rotate") == 0) || ((c | 0x20) == 's' && zxStr::Icmp(n, "shear") == 0)) {
+		const char *const kept = reg->name;
+		const char c = kept[0];
+		if (((c | 0x20) == 'r' && zxStr::Icmp(kept, "rotate") == 0) ||
+			((c | 0x20) == 's' && zxStr::Icmp(kept, "shear") == 0)) {
 			transformRegister = true;
 		}
 		const int index = regs.Append(reg);
@@ -253,10 +261,9 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			}
 		}
 		if (index >= FEW_REGISTERS) {
-			regHash->Add(regHash->GenerateKey(n, false), index);
+			regHash->Add(regHash->GenerateKey(kept, false), index);
 		}
 	}
-	// Last: after may hold the text n points into.
 	if (!hasNext) {
 		return false;
 	}
@@ -264,7 +271,6 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		src->UnreadToken(&next);
 		return false;
 	}
-	*after = next;
 	return true;
 }
 
