@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -539,10 +540,20 @@ int ItemKeyword(const char *t) {
 	return i >= 0 && strcmp(itemKeywords[i], t) == 0 ? i : -1;
 }
 
+// The bytes a name is lowered at: A-Z and 192-223, each 32 up.
+struct loweredBytes_t {
+	bool lowered[256];
+	constexpr loweredBytes_t() : lowered() {
+		for (int c = 0; c < 256; c++) {
+			lowered[c] = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223);
+		}
+	}
+};
+constexpr loweredBytes_t loweredBytes;
+
 bool NeedsLowering(const char *s) {
-	for (; *s != '\0'; s++) {
-		const unsigned char c = static_cast<unsigned char>(*s);
-		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+	for (const unsigned char *u = reinterpret_cast<const unsigned char *>(s); *u != '\0'; u++) {
+		if (loweredBytes.lowered[*u]) {
 			return true;
 		}
 	}
@@ -552,7 +563,7 @@ bool NeedsLowering(const char *s) {
 void LowerName(zxStr &s) {
 	for (int i = 0; i < s.Length(); i++) {
 		const unsigned char c = static_cast<unsigned char>(s[i]);
-		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+		if (loweredBytes.lowered[c]) {
 			s[i] = static_cast<char>(c + 32);
 		}
 	}
@@ -859,12 +870,11 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 
 bool zxWindow::ParseRegEntry(const char *n, zxParser *src, zxToken *after) {
 	// Most names are lowercase already: only the others are copied to be lowered.
-	zxStr copy;
+	std::optional<zxStr> copy;
 	const char *work = n;
 	if (NeedsLowering(n)) {
-		copy = n;
-		LowerName(copy);
-		work = copy.c_str();
+		LowerName(copy.emplace(n));
+		work = copy->c_str();
 	}
 	// Lowering keeps the entry: every listed name is plain ASCII.
 	const zxItemEntryScope entryScope(work, n == itemEntry.name ? itemEntry.entry : ItemEntry(n, strlen(n)));

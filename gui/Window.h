@@ -393,6 +393,9 @@ public:
 	int ParseTerm(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
 	// The term whose first token is read already (the token may be overwritten).
 	int ParseTermFrom(zxParser *src, zxToken &token, zxWinVar *var, intptr_t component);
+	// A bracketed group after its "(", up to and with its ")". Out of line: its token
+	// would widen the frame of every term.
+	__attribute__((noinline)) int ParseGroup(zxParser *src, zxWinVar *var, intptr_t component);
 	int ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var = nullptr, intptr_t component = 0);
 	// One priority level; token is the one that ended the operand when hasToken is set.
 	int ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -221,8 +222,8 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 	reg->SetVar(var);
 	// The token after the value is read straight into after when given; n is not read
 	// past this point (after may hold the text it points into).
-	zxToken own;
-	zxToken &next = after != nullptr ? *after : own;
+	std::optional<zxToken> own;
+	zxToken &next = after != nullptr ? *after : own.emplace();
 	bool hasNext = false;
 	if (reg->type == zxRegister::STRING) {
 		zxToken token;
@@ -324,8 +325,10 @@ int zxWindow::AppendRegister(float value, bool temporary) {
 }
 
 int zxWindow::ExpressionConstant(float f) {
-	for (int i = WEXP_REG_NUM_PREDEFINED; i < expressionRegisters.Num(); i++) {
-		if (!registerIsTemporary[i] && expressionRegisters[i] == f) {
+	const int num = expressionRegisters.Num();
+	const float *stored = num > 0 ? &expressionRegisters[0] : nullptr;
+	for (int i = WEXP_REG_NUM_PREDEFINED; i < num; i++) {
+		if (!registerIsTemporary[i] && stored[i] == f) {
 			return i;
 		}
 	}
@@ -595,13 +598,27 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	return ParseTermFrom(src, token, var, component);
 }
 
+int zxWindow::ParseGroup(zxParser *src, zxWinVar *var, intptr_t component) {
+	// The token that ended the group is the closing bracket, checked as ExpectTokenString
+	// would check it, without putting it back to be read again.
+	zxToken next;
+	bool hasNext = false;
+	const int r = ParseLevel(src, 4, var, component, next, hasNext);
+	if (zxGuiParseDepth::Aborted()) {
+		if (hasNext) {
+			src->UnreadToken(&next);
+		}
+	} else if (!hasNext) {
+		src->ExpectTokenString(")");
+	} else if (!GUI_IsChar(next, ')')) {
+		src->Error("expected '%s' but found '%s'", ")", next.c_str());
+	}
+	return r;
+}
+
 int zxWindow::ParseTermFrom(zxParser *src, zxToken &token, zxWinVar *var, intptr_t component) {
 	if (GUI_IsChar(token, '(')) {
-		const int r = ParseExpressionPriority(src, 4, var, component);
-		if (!zxGuiParseDepth::Aborted()) {
-			src->ExpectTokenString(")");
-		}
-		return r;
+		return ParseGroup(src, var, component);
 	}
 	if (token.Length() == 4 && token.Icmp("time") == 0) {
 		return WEXP_REG_TIME;
