@@ -992,7 +992,9 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 		}
 		return ret;
 	}
-	if (strlen(n) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strstr(n, VAR_GUIPREFIX) != nullptr) {
+	// A "gui::" name longer than the prefix holds it at its start: no search is needed.
+	if (guiName ? n[VAR_GUIPREFIX_LEN] != '\0'
+				: strlen(n) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strstr(n, VAR_GUIPREFIX) != nullptr) {
 		zxWinStr *var = new zxWinStr;
 		var->Init(n, this);
 		definedVars.Append(var);
