@@ -96,6 +96,16 @@ void *zxGuiArena::AllocFromNewBlock(size_t size) {
 }
 
 void zxGuiArena::Reset() {
+	// The spare list hands out the block kept last first: the newest blocks, whose lines
+	// the tree's release read last, are kept last and so reused first.
+	block_t *newestLast = nullptr;
+	while (blocks != nullptr) {
+		block_t *next = blocks->next;
+		blocks->next = newestLast;
+		newestLast = blocks;
+		blocks = next;
+	}
+	blocks = newestLast;
 	while (blocks != nullptr) {
 		block_t *next = blocks->next;
 		// Read before the block is poisoned: a block the spare list has no room for goes

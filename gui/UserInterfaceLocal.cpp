@@ -13,6 +13,7 @@
 #include "framework/FileSystem.h"
 #include "framework/KeyInput.h"
 #include "framework/UsercmdGen.h"
+#include "gui/KeywordTable.h"
 #include "gui/ListGUI.h"
 #include "gui/Window.h"
 #include "renderer/Material.h"
@@ -434,20 +435,14 @@ bool zxUserInterfaceLocal::Load(const char *qpath, zxParser &parser, bool rebuil
 	return loaded;
 }
 
-namespace {
-// FNV-1a over the name with A-Z lowered; never 0.
-uint64_t NameHash(const char *name) {
-	uint64_t h = 14695981039346656037ull;
-	for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p != '\0'; p++) {
-		const unsigned char c = (*p >= 'A' && *p <= 'Z') ? static_cast<unsigned char>(*p + 32) : *p;
-		h = (h ^ c) * 1099511628211ull;
-	}
+uint64_t zxUserInterfaceLocal::WindowNameHash(const char *name, size_t length) {
+	// Names equal without regard to case hash equally (a few others may meet: the filter
+	// then searches the tree for nothing); never 0, the empty slot.
+	const uint64_t h = zxKeywordTable::Hash(name, length);
 	return h != 0 ? h : 1;
 }
-} // namespace
 
-void zxUserInterfaceLocal::NoteWindowName(const char *name) {
-	const uint64_t h = NameHash(name);
+void zxUserInterfaceLocal::NoteWindowName(uint64_t h) {
 	if (static_cast<size_t>(numWindowNames + 1) * 2 > windowNames.size()) {
 		std::vector<uint64_t> old;
 		old.swap(windowNames);
@@ -476,11 +471,10 @@ void zxUserInterfaceLocal::NoteWindowName(const char *name) {
 	}
 }
 
-bool zxUserInterfaceLocal::MayHaveWindowName(const char *name) const {
+bool zxUserInterfaceLocal::MayHaveWindowName(uint64_t h) const {
 	if (windowNames.empty()) {
 		return false;
 	}
-	const uint64_t h = NameHash(name);
 	const size_t mask = windowNames.size() - 1;
 	for (size_t i = static_cast<size_t>(h) & mask; windowNames[i] != 0; i = (i + 1) & mask) {
 		if (windowNames[i] == h) {

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gui/GuiArena.h"
@@ -71,8 +72,12 @@ public:
 	float CursorX() const { return cursorX; }
 	// Every window name the parse has given out, without regard to case: a name not among
 	// them names no window of the tree.
-	void NoteWindowName(const char *name);
-	bool MayHaveWindowName(const char *name) const;
+	void NoteWindowName(const char *name) { NoteWindowName(WindowNameHash(name, strlen(name))); }
+	bool MayHaveWindowName(const char *name) const { return MayHaveWindowName(WindowNameHash(name, strlen(name))); }
+	// With the name's hash made once: a child block's name is looked up, then noted.
+	static uint64_t WindowNameHash(const char *name, size_t length);
+	void NoteWindowName(uint64_t hash);
+	bool MayHaveWindowName(uint64_t hash) const;
 	// A window made in this GUI's arena while it loads joins the list the whole tree is
 	// freed from; the index of its place, or -1 when another GUI loads.
 	int NoteMadeWindow(zxWindow *win) { return guiLoadingArena == &arena ? madeWindows.Append(win) : -1; }

@@ -60,8 +60,10 @@ size_t zxWinVar::Size() const {
 
 void zxWinVar::Init(const char *text, zxWindow *win) {
 	guiDict = nullptr;
-	// Only the first four characters are compared: "gui:xabc" binds "abc".
-	if (text != nullptr && strlen(text) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strncmp(text, "gui:", 4) == 0) {
+	// Only the first four characters are compared: "gui:xabc" binds "abc". Longer than
+	// the prefix: the two characters after those four are there.
+	if (text != nullptr && text[0] == 'g' && text[1] == 'u' && text[2] == 'i' && text[3] == ':' && text[4] != '\0' &&
+		text[VAR_GUIPREFIX_LEN] != '\0') {
 		guiDict = win != nullptr && win->GetGui() != nullptr ? win->GetGui()->GetStateDict() : nullptr;
 		if (guiDict != nullptr) {
 			SetName(text + VAR_GUIPREFIX_LEN);

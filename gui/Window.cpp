@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,7 @@ void zxWindow::SetupFromState() {
 
 // [SECTION] Window blocks
 
-void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
+void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild, const handedName_t *named) {
 	// The temporary marks of this window's registers, kept per nesting level; the child's
 	// own parse can only disturb those of the registers this window already has.
 	const int count = expressionRegisters.Num();
@@ -308,6 +309,7 @@ void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
 	// A window read again keeps its place in the tree, which its clean-up forgets.
 	zxWindow *const keptParent = child->parent;
 	const int keptID = child->childID;
+	handedName = named;
 	child->Parse(src, rebuild);
 	if (child->NeedsFixup()) {
 		// A window read again may sit deeper than this one: every window between is marked.
@@ -322,8 +324,13 @@ void zxWindow::ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild) {
 }
 
 bool zxWindow::Parse(zxParser *src, bool rebuild) {
+	const handedName_t *const named = handedName;
+	handedName = nullptr;
 	zxGuiParseDepth depth(src);
 	if (zxGuiParseDepth::Aborted()) {
+		if (named != nullptr) {
+			src->UnreadToken(named->text);
+		}
 		return false;
 	}
 	// A window made for this block has nothing to clean up.
@@ -335,10 +342,17 @@ bool zxWindow::Parse(zxParser *src, bool rebuild) {
 	}
 
 	zxToken token;
-	src->ExpectTokenType(TOKEN_NAME, 0, &token);
-	SetInitialState(token.c_str());
-	if (gui != nullptr) {
-		gui->NoteWindowName(name.c_str());
+	if (named != nullptr) {
+		SetInitialState(named->text->c_str());
+		if (gui != nullptr) {
+			gui->NoteWindowName(named->hash);
+		}
+	} else {
+		src->ExpectTokenType(TOKEN_NAME, 0, &token);
+		SetInitialState(token.c_str());
+		if (gui != nullptr) {
+			gui->NoteWindowName(name.c_str());
+		}
 	}
 	src->ExpectTokenString("{");
 	if (!src->ExpectAnyToken(&token)) {
@@ -526,10 +540,20 @@ int ItemKeyword(const char *t) {
 	return i >= 0 && strcmp(itemKeywords[i], t) == 0 ? i : -1;
 }
 
+// The bytes a name is lowered at: A-Z and 192-223, each 32 up.
+struct loweredBytes_t {
+	bool lowered[256];
+	constexpr loweredBytes_t() : lowered() {
+		for (int c = 0; c < 256; c++) {
+			lowered[c] = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223);
+		}
+	}
+};
+constexpr loweredBytes_t loweredBytes;
+
 bool NeedsLowering(const char *s) {
-	for (; *s != '\0'; s++) {
-		const unsigned char c = static_cast<unsigned char>(*s);
-		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+	for (const unsigned char *u = reinterpret_cast<const unsigned char *>(s); *u != '\0'; u++) {
+		if (loweredBytes.lowered[*u]) {
 			return true;
 		}
 	}
@@ -539,14 +563,15 @@ bool NeedsLowering(const char *s) {
 void LowerName(zxStr &s) {
 	for (int i = 0; i < s.Length(); i++) {
 		const unsigned char c = static_cast<unsigned char>(s[i]);
-		if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223)) {
+		if (loweredBytes.lowered[c]) {
 			s[i] = static_cast<char>(c + 32);
 		}
 	}
 }
 } // namespace
 
-void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind) {
+void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind,
+							 const handedName_t *named) {
 	// A plain window that became simple leaves its memory to the next plain one: most
 	// leaves do, and the reused lines are still in the cache.
 	zxGuiArena *const arena = guiLoadingArena;
@@ -554,7 +579,7 @@ void zxWindow::ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, cons
 	zxWindow *win = kind != nullptr	 ? GUI_NewWindowOfKind(kind, dc, gui)
 					: spare != nullptr ? NewInArenaMemory(spare, dc, gui)
 									   : new zxWindow(dc, gui);
-	ParseChildBlock(src, win, rebuild);
+	ParseChildBlock(src, win, rebuild, named);
 	win->parent = this;
 	drawWin_t entry;
 	if (mayBeSimple && win->IsSimple()) {
@@ -584,18 +609,25 @@ int zxWindow::ParseItem(zxParser *src, zxToken &token, bool rebuild) {
 		}
 		zxToken childName;
 		childName.type = 0;
-		src->ExpectTokenType(TOKEN_NAME, 0, &childName);
-		if (childName.type != 0) {
+		// A name read here is handed to the child's parse; anything else is put back, for
+		// the child's parse to read again (and to complain of).
+		const bool isName = src->ExpectTokenType(TOKEN_NAME, 0, &childName) != 0;
+		if (childName.type != 0 && !isName) {
 			src->UnreadToken(&childName);
 		}
+		const handedName_t named = { &childName, isName ? zxUserInterfaceLocal::WindowNameHash(
+													   childName.c_str(), static_cast<size_t>(childName.Length()))
+												 : 0 };
 		// Most blocks name a new window: the tree is searched only for a name seen before.
-		drawWin_t *dw = gui == nullptr || gui->MayHaveWindowName(childName.c_str()) ? FindChildByName(childName.c_str())
-																				   : nullptr;
+		drawWin_t *dw = gui == nullptr || (isName ? gui->MayHaveWindowName(named.hash)
+												  : gui->MayHaveWindowName(childName.c_str()))
+							? FindChildByName(childName.c_str())
+							: nullptr;
 		if (dw != nullptr && dw->win != nullptr) {
-			ParseChildBlock(src, dw->win, rebuild);
+			ParseChildBlock(src, dw->win, rebuild, isName ? &named : nullptr);
 			return 0;
 		}
-		ParseNewChild(src, rebuild, true);
+		ParseNewChild(src, rebuild, true, nullptr, isName ? &named : nullptr);
 		return 0;
 	}
 	if (keyword >= ITEM_FIRST_TYPED && keyword <= ITEM_LAST_TYPED) {
@@ -838,12 +870,11 @@ bool zxWindow::ParseInternalVar(const char *n, zxParser *src) {
 
 bool zxWindow::ParseRegEntry(const char *n, zxParser *src, zxToken *after) {
 	// Most names are lowercase already: only the others are copied to be lowered.
-	zxStr copy;
+	std::optional<zxStr> copy;
 	const char *work = n;
 	if (NeedsLowering(n)) {
-		copy = n;
-		LowerName(copy);
-		work = copy.c_str();
+		LowerName(copy.emplace(n));
+		work = copy->c_str();
 	}
 	// Lowering keeps the entry: every listed name is plain ASCII.
 	const zxItemEntryScope entryScope(work, n == itemEntry.name ? itemEntry.entry : ItemEntry(n, strlen(n)));
@@ -961,7 +992,9 @@ zxWinVar *zxWindow::GetWinVarByName(const char *n, bool fixup, drawWin_t **owner
 		}
 		return ret;
 	}
-	if (strlen(n) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strstr(n, VAR_GUIPREFIX) != nullptr) {
+	// A "gui::" name longer than the prefix holds it at its start: no search is needed.
+	if (guiName ? n[VAR_GUIPREFIX_LEN] != '\0'
+				: strlen(n) > static_cast<size_t>(VAR_GUIPREFIX_LEN) && strstr(n, VAR_GUIPREFIX) != nullptr) {
 		zxWinStr *var = new zxWinStr;
 		var->Init(n, this);
 		definedVars.Append(var);

@@ -158,7 +158,8 @@ public:
 	// read after the value goes back to src, or into after when given: true then.
 	bool AddReg(const char *name, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName = false,
 				zxToken *after = nullptr);
-	zxRegister *FindReg(const char *name);
+	// lastingName: name is one of RegisterVars' texts.
+	zxRegister *FindReg(const char *name, bool lastingName = false);
 	void SetToRegs(float *registers) const;
 	void GetFromRegs(const float *registers);
 	void Reset();
@@ -390,6 +391,11 @@ public:
 	int EmitOp(intptr_t a, intptr_t b, wexpOpType_t opType, wexpOp_t **opp = nullptr);
 	int ParseEmitOp(zxParser *src, intptr_t a, wexpOpType_t opType, int priority, wexpOp_t **opp = nullptr);
 	int ParseTerm(zxParser *src, zxWinVar *var = nullptr, intptr_t component = 0);
+	// The term whose first token is read already (the token may be overwritten).
+	int ParseTermFrom(zxParser *src, zxToken &token, zxWinVar *var, intptr_t component);
+	// A bracketed group after its "(", up to and with its ")". Out of line: its token
+	// would widen the frame of every term.
+	__attribute__((noinline)) int ParseGroup(zxParser *src, zxWinVar *var, intptr_t component);
 	int ParseExpressionPriority(zxParser *src, int priority, zxWinVar *var = nullptr, intptr_t component = 0);
 	// One priority level; token is the one that ended the operand when hasToken is set.
 	int ParseLevel(zxParser *src, int priority, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
@@ -626,10 +632,17 @@ protected:
 	// 0: go on; 1: the block ends false after its set-up; 2: it ends false at once; 3: go on
 	// with token, which holds the next item's name already.
 	int ParseItem(zxParser *src, zxToken &token, bool rebuild);
-	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild);
+	// A block's name the item loop read already, with its window-name hash.
+	struct handedName_t {
+		zxToken *text;
+		uint64_t hash;
+	};
+	// named: the block's name, read already (null: the child's parse reads it).
+	void ParseChildBlock(zxParser *src, zxWindow *child, bool rebuild, const handedName_t *named = nullptr);
 	// A new child window of the block's kind read from the block; a plain one that
 	// qualifies becomes simple.
-	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind = nullptr);
+	void ParseNewChild(zxParser *src, bool rebuild, bool mayBeSimple, const char *kind = nullptr,
+					   const handedName_t *named = nullptr);
 	bool ParseShear(zxParser *src);
 	// Operands naming registers outside the file are cut to register 0.
 	void CheckOperands();
@@ -648,6 +661,9 @@ protected:
 private:
 	// Set by operator new for the constructor that follows (main thread only).
 	static inline void *freshFromArena = nullptr;
+	// The name ParseChildBlock hands to the Parse it calls, taken at its start (main thread
+	// only).
+	static inline const handedName_t *handedName = nullptr;
 };
 
 // While a GUI frees its whole tree: each window its loads made is destroyed from the

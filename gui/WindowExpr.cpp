@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -188,11 +189,14 @@ void zxRegisterList::Reset() {
 	regHash = nullptr;
 }
 
-zxRegister *zxRegisterList::FindReg(const char *n) {
+zxRegister *zxRegisterList::FindReg(const char *n, bool lastingName) {
 	// Most windows hold a few registers: the hash is kept only for those with many.
 	if (regs.Num() <= FEW_REGISTERS) {
 		for (int i = 0; i < regs.Num(); i++) {
-			if (zxStr::Icmp(regs[i]->name, n) == 0) {
+			// Lasting names are the property table's, no two of them alike in any case:
+			// two of them match only as the same text.
+			const zxRegister *r = regs[i];
+			if (lastingName && !r->ownsName ? r->name == n : zxStr::Icmp(r->name, n) == 0) {
 				return regs[i];
 			}
 		}
@@ -209,14 +213,17 @@ zxRegister *zxRegisterList::FindReg(const char *n) {
 
 bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *win, zxWinVar *var, bool lastingName,
 							zxToken *after) {
-	zxRegister *reg = FindReg(n);
+	zxRegister *reg = FindReg(n, lastingName);
 	const bool fresh = reg == nullptr;
 	if (fresh) {
 		reg = new zxRegister(n, type, lastingName);
 		heapRegs = heapRegs || !GUI_Loading();
 	}
 	reg->SetVar(var);
-	zxToken next;
+	// The token after the value is read straight into after when given; n is not read
+	// past this point (after may hold the text it points into).
+	std::optional<zxToken> own;
+	zxToken &next = after != nullptr ? *after : own.emplace();
 	bool hasNext = false;
 	if (reg->type == zxRegister::STRING) {
 		zxToken token;
@@ -240,8 +247,10 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		}
 	}
 	if (fresh) {
-		const char c = n[0];
-		if (((c | 0x20) == 'r' && zxStr::Icmp(n, "rotate") == 0) || ((c | 0x20) == 's' && zxStr::Icmp(n, "shear") == 0)) {
+		const char *const kept = reg->name;
+		const char c = kept[0];
+		if (((c | 0x20) == 'r' && zxStr::Icmp(kept, "rotate") == 0) ||
+			((c | 0x20) == 's' && zxStr::Icmp(kept, "shear") == 0)) {
 			transformRegister = true;
 		}
 		const int index = regs.Append(reg);
@@ -253,10 +262,9 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 			}
 		}
 		if (index >= FEW_REGISTERS) {
-			regHash->Add(regHash->GenerateKey(n, false), index);
+			regHash->Add(regHash->GenerateKey(kept, false), index);
 		}
 	}
-	// Last: after may hold the text n points into.
 	if (!hasNext) {
 		return false;
 	}
@@ -264,7 +272,6 @@ bool zxRegisterList::AddReg(const char *n, int type, zxParser *src, zxWindow *wi
 		src->UnreadToken(&next);
 		return false;
 	}
-	*after = next;
 	return true;
 }
 
@@ -318,8 +325,10 @@ int zxWindow::AppendRegister(float value, bool temporary) {
 }
 
 int zxWindow::ExpressionConstant(float f) {
-	for (int i = WEXP_REG_NUM_PREDEFINED; i < expressionRegisters.Num(); i++) {
-		if (!registerIsTemporary[i] && expressionRegisters[i] == f) {
+	const int num = expressionRegisters.Num();
+	const float *stored = num > 0 ? &expressionRegisters[0] : nullptr;
+	for (int i = WEXP_REG_NUM_PREDEFINED; i < num; i++) {
+		if (!registerIsTemporary[i] && stored[i] == f) {
 			return i;
 		}
 	}
@@ -435,31 +444,80 @@ constexpr unsigned OperatorLevels(char c) {
 // instance per level, so that the descent to a term is one call rather than four. Every
 // level holds one of nesting: the level a descent starts at takes the count of the levels
 // below it at once (Counted: the level above took this one's, given back as it ends).
+//
+// The level a descent starts at reads the term's first token itself: a number followed by
+// a token that starts no operator of these levels (most operands) is that constant at
+// once; anything else goes down the levels with what was read.
+struct termStart_t {
+	// Null: the term is the constant in operand, and the token after it is in hand when
+	// read (false: reading it failed, which counts as the lowest level's read).
+	zxToken *first;
+	int operand;
+	bool read;
+	// The term's first token could not be read.
+	bool failed;
+};
+
 template<int P>
-int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken);
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				   termStart_t *start = nullptr);
+
+// Whether a level from 1 to P might take token as its operator.
+template<int P>
+bool MayBeOperator(const zxToken &token) {
+	const unsigned levels = (2u << P) - 2u;
+	return token.Length() <= 2 && ((OperatorLevels(token[0]) & levels) != 0 || (P == 4 && GUI_IsChar(token, '?')));
+}
 
 template<int P, bool Counted = false>
-int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+int ParseLevelAt(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				 termStart_t *start = nullptr) {
 	hasToken = false;
 	if constexpr (P == 0) {
-		return win->ParseTerm(src, var, component);
+		if (start == nullptr) {
+			return win->ParseTerm(src, var, component);
+		}
+		if (start->failed) {
+			return 0;
+		}
+		if (start->first != nullptr) {
+			return win->ParseTermFrom(src, *start->first, var, component);
+		}
+		hasToken = start->read;
+		return start->operand;
 	} else if constexpr (Counted) {
 		const zxGuiParseDepth::Adopted adopted;
-		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken, start);
 	} else {
 		const zxGuiParseDepth depth(src, P);
 		if (zxGuiParseDepth::Aborted()) {
 			zxGuiParseDepth::GiveBack(P - 1);
 			return 0;
 		}
-		return ParseLevelBody<P>(win, src, var, component, token, hasToken);
+		zxToken first;
+		termStart_t begin = { nullptr, 0, false, false };
+		if (!src->ExpectAnyToken(&first)) {
+			begin.failed = true;
+		} else if (first.type != TOKEN_NUMBER) {
+			begin.first = &first;
+		} else {
+			begin.operand = win->ExpressionConstant(first.GetFloatValue());
+			begin.read = src->ReadToken(&token) != 0;
+			if (begin.read && !MayBeOperator<P>(token)) {
+				zxGuiParseDepth::GiveBack(P - 1);
+				hasToken = true;
+				return begin.operand;
+			}
+		}
+		return ParseLevelBody<P>(win, src, var, component, token, hasToken, &begin);
 	}
 }
 
 template<int P>
-int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken) {
+int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t component, zxToken &token, bool &hasToken,
+				   termStart_t *start) {
 	hasToken = false;
-	const int a = ParseLevelAt<P - 1, true>(win, src, var, component, token, hasToken);
+	const int a = ParseLevelAt<P - 1, true>(win, src, var, component, token, hasToken, start);
 	if (zxGuiParseDepth::Aborted()) {
 		if (hasToken) {
 			src->UnreadToken(&token);
@@ -468,8 +526,14 @@ int ParseLevelBody(zxWindow *win, zxParser *src, zxWinVar *var, intptr_t compone
 		return a;
 	}
 	// Below, a read that failed is tried again at every level, as a put-back token would be.
-	if (!hasToken && !src->ReadToken(&token)) {
-		return a;
+	if (!hasToken) {
+		// The constant's level read the token already.
+		if (P == 1 && start != nullptr && !start->failed && start->first == nullptr) {
+			return a;
+		}
+		if (!src->ReadToken(&token)) {
+			return a;
+		}
 	}
 	hasToken = false;
 	// Operators are one or two characters: longer tokens end the operand at once, and two
@@ -531,12 +595,30 @@ int zxWindow::ParseTerm(zxParser *src, zxWinVar *var, intptr_t component) {
 	if (!src->ExpectAnyToken(&token)) {
 		return 0;
 	}
-	if (GUI_IsChar(token, '(')) {
-		const int r = ParseExpressionPriority(src, 4, var, component);
-		if (!zxGuiParseDepth::Aborted()) {
-			src->ExpectTokenString(")");
+	return ParseTermFrom(src, token, var, component);
+}
+
+int zxWindow::ParseGroup(zxParser *src, zxWinVar *var, intptr_t component) {
+	// The token that ended the group is the closing bracket, checked as ExpectTokenString
+	// would check it, without putting it back to be read again.
+	zxToken next;
+	bool hasNext = false;
+	const int r = ParseLevel(src, 4, var, component, next, hasNext);
+	if (zxGuiParseDepth::Aborted()) {
+		if (hasNext) {
+			src->UnreadToken(&next);
 		}
-		return r;
+	} else if (!hasNext) {
+		src->ExpectTokenString(")");
+	} else if (!GUI_IsChar(next, ')')) {
+		src->Error("expected '%s' but found '%s'", ")", next.c_str());
+	}
+	return r;
+}
+
+int zxWindow::ParseTermFrom(zxParser *src, zxToken &token, zxWinVar *var, intptr_t component) {
+	if (GUI_IsChar(token, '(')) {
+		return ParseGroup(src, var, component);
 	}
 	if (token.Length() == 4 && token.Icmp("time") == 0) {
 		return WEXP_REG_TIME;

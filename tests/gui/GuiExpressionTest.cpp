@@ -128,6 +128,35 @@ TEST_F(GuiExpression, BadTermsAndDivisionByZeroWarn) {
 	EXPECT_EQ(CountPrinted("Divide by zero in window 'Desktop' in guis/div.gui"), 2) << Printed();
 }
 
+// A file that ends inside an expression: right after a constant, after an operator, or
+// inside a bracket. What was read stays, with one complaint of the missing part and one
+// of the end of the file.
+TEST_F(GuiExpression, AFileEndingInsideAnExpressionKeepsWhatItRead) {
+	const struct {
+		const char *text;
+		float value;
+		const char *complaint;
+	} cases[] = {
+		{ "definefloat v 2", 2.0f, nullptr },
+		{ "definefloat v 2 *", 500.0f, "couldn't read expected token" },
+		{ "definefloat v (1 + 2", 3.0f, "couldn't find expected ')'" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		Clear();
+		zxUserInterfaceLocal *gui =
+			LoadText(std::string("windowDef Desktop {\n") + c.text, "guis/end" + std::to_string(loads++) + ".gui");
+		ASSERT_NE(gui, nullptr);
+		gui->SetTime(250);
+		gui->GetDesktop()->EvalRegs(-1, true);
+		EXPECT_EQ(static_cast<zxWinFloat *>(DefinedVar(gui->GetDesktop(), "v"))->data, c.value);
+		if (c.complaint != nullptr) {
+			EXPECT_EQ(CountPrinted(c.complaint), 1) << Printed();
+		}
+		EXPECT_EQ(CountPrinted("Unexpected end of file"), 1) << Printed();
+	}
+}
+
 TEST_F(GuiExpression, EvaluationAnswersFromTheSharedBufferUntilForced) {
 	zxUserInterfaceLocal *gui = LoadText("windowDef Desktop { definefloat v time + 1 }");
 	zxWindow *d = gui->GetDesktop();
