@@ -31,8 +31,9 @@ template <> constexpr Type TypeOf<bool>() { return Type::Bool; }
 // What a value read from the file is held to. A hand-edited file must not make Dear ImGui
 // assert (alpha within 0..1, a minimum window size and a scrollbar of at least 1 pixel,
 // positive tessellation tolerances, a menu button on the left, the right or nowhere) nor
-// draw at absurd coordinates.
-enum class Range { Any, Size, Scale, Unit, MinSize, CloseWidth, Side };
+// draw at absurd coordinates. A corner rounding below half a pixel is none: Dear ImGui 1.86
+// divides by the segment count of a radius that small, which is 0.
+enum class Range { Any, Size, Scale, Unit, MinSize, CloseWidth, Side, Rounding };
 struct Limits {
 	float lo, hi;
 };
@@ -44,7 +45,9 @@ constexpr Limits kLimits[] = {
 	{ 1.0f, 1000.0f },                   // MinSize: a size that may not be 0
 	{ -1.0f, 1000.0f },                  // CloseWidth: -1 shows the close button always
 	{ float(ImGuiDir_None), float(ImGuiDir_Right) }, // Side
+	{ 0.0f, 1000.0f },                   // Rounding, in pixels; below 0.5 it is 0
 };
+const float kLeastRounding = 0.5f;
 
 struct Attribute {
 	const char *name;
@@ -66,18 +69,18 @@ const Attribute kStyleAttributes[] = {
 	NORV_STYLE(Alpha, Unit),
 	NORV_STYLE(DisabledAlpha, Unit),
 	NORV_STYLE(WindowPadding, Size),
-	NORV_STYLE(WindowRounding, Size),
+	NORV_STYLE(WindowRounding, Rounding),
 	NORV_STYLE(WindowBorderSize, Size),
 	NORV_EXTRA(WindowBorderHoverPadding, Size),
 	NORV_STYLE(WindowMinSize, MinSize),
 	NORV_STYLE(WindowTitleAlign, Unit),
 	NORV_STYLE(WindowMenuButtonPosition, Side),
-	NORV_STYLE(ChildRounding, Size),
+	NORV_STYLE(ChildRounding, Rounding),
 	NORV_STYLE(ChildBorderSize, Size),
-	NORV_STYLE(PopupRounding, Size),
+	NORV_STYLE(PopupRounding, Rounding),
 	NORV_STYLE(PopupBorderSize, Size),
 	NORV_STYLE(FramePadding, Size),
-	NORV_STYLE(FrameRounding, Size),
+	NORV_STYLE(FrameRounding, Rounding),
 	NORV_STYLE(FrameBorderSize, Size),
 	NORV_STYLE(ItemSpacing, Size),
 	NORV_STYLE(ItemInnerSpacing, Size),
@@ -86,13 +89,13 @@ const Attribute kStyleAttributes[] = {
 	NORV_STYLE(IndentSpacing, Size),
 	NORV_STYLE(ColumnsMinSpacing, Size),
 	NORV_STYLE(ScrollbarSize, MinSize),
-	NORV_STYLE(ScrollbarRounding, Size),
+	NORV_STYLE(ScrollbarRounding, Rounding),
 	NORV_EXTRA(ScrollbarPadding, Size),
 	NORV_STYLE(GrabMinSize, Size),
-	NORV_STYLE(GrabRounding, Size),
+	NORV_STYLE(GrabRounding, Rounding),
 	NORV_STYLE(LogSliderDeadzone, Size),
 	NORV_EXTRA(ImageBorderSize, Size),
-	NORV_STYLE(TabRounding, Size),
+	NORV_STYLE(TabRounding, Rounding),
 	NORV_STYLE(TabBorderSize, Size),
 	NORV_EXTRA(TabMinWidthBase, Size),
 	NORV_EXTRA(TabMinWidthShrink, Size),
@@ -104,8 +107,8 @@ const Attribute kStyleAttributes[] = {
 	NORV_EXTRA(TableAngledHeadersTextAlign, Unit),
 	NORV_EXTRA(TreeLinesFlags, Any),
 	NORV_EXTRA(TreeLinesSize, Size),
-	NORV_EXTRA(TreeLinesRounding, Size),
-	NORV_EXTRA(DragDropTargetRounding, Size),
+	NORV_EXTRA(TreeLinesRounding, Rounding),
+	NORV_EXTRA(DragDropTargetRounding, Rounding),
 	NORV_EXTRA(DragDropTargetBorderSize, Size),
 	NORV_EXTRA(DragDropTargetPadding, Size),
 	NORV_STYLE(ColorButtonPosition, Any),
@@ -303,6 +306,9 @@ Match ReadAttribute(const char *line, const Attribute &a, ImGuiStyle &style, ImG
 	}
 	for (int i = 0; i < count; i++) {
 		v[i] = std::clamp(v[i], lim.lo, lim.hi);
+		if (a.range == Range::Rounding && v[i] < kLeastRounding) {
+			v[i] = 0.0f;
+		}
 	}
 	if (a.type == Type::Vec2) {
 		Member<ImVec2>(style, extra, a) = ImVec2(v[0], v[1]);

@@ -193,6 +193,10 @@ TEST_F(ImGuiStyleFile, ValuesStayWhereDearImGuiCanDrawWithThem) {
 		{ "[style]\nItemSpacing = -1, 3e38\n", PROBE(s.ItemSpacing.x + s.ItemSpacing.y), 1000 },
 		{ "[style]\nFontSizeBase = 5000\n", PROBE(e.FontSizeBase), 1000 },
 		{ "[style]\nScrollbarPadding = -2\n", PROBE(e.ScrollbarPadding), 0 },
+		// a rounding below half a pixel is none (Dear ImGui 1.86 divides by zero below 1e-6)
+		{ "[style]\nWindowRounding = 1e-30\n", PROBE(s.WindowRounding), 0 },
+		{ "[style]\nFrameRounding = 0.4\n", PROBE(s.FrameRounding), 0 },
+		{ "[style]\nTabRounding = 0.5\n", PROBE(s.TabRounding), 0.5f },
 		// the minimum window size and the scrollbar at least 1 (Dear ImGui asserts)
 		{ "[style]\nWindowMinSize = 0, 5000\n", PROBE(s.WindowMinSize.x), 1 },
 		{ "[style]\nWindowMinSize = 0, 5000\n", PROBE(s.WindowMinSize.y), 1000 },
