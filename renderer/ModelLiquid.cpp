@@ -72,7 +72,8 @@ bool zxRenderModelLiquid::ParseFile(const char *fileName) {
 			drop_radius = parser.ParseInt();
 		} else if (!token.Icmp("drop_delay")) {
 			const float ms = parser.ParseFloat() * 1000.0f;
-			drop_delay = std::isfinite(ms) ? static_cast<float>(static_cast<long long>(ms)) : 1000.0f;
+			// Whole milliseconds; a float that large is whole already, and no integer holds it.
+			drop_delay = std::isfinite(ms) ? std::trunc(ms) : 1000.0f;
 		} else if (!token.Icmp("shader")) {
 			parser.ReadToken(&token);
 			shader = declManager->FindMaterial(token.c_str());

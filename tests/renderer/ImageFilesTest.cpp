@@ -415,6 +415,9 @@ std::vector<MalformedCase> MalformedCases() {
 		{ "pics/bad.jpg", PngClaiming(20000, 16), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
 		{ "pics/bad.jpg", "", WARNED, "stb_image was unable to load JPG pics/bad.jpg : empty file\n" },
+		// A PNM width of endless digits: stb_image builds it in an int, which wraps.
+		{ "pics/bad.jpg", "P6 " + std::string(40, '5') + " 1\n255\n" + std::string(64, '\x7f'), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : too large\n" },
 		// 25 bytes of a Targa header claiming 11222 x 7214 pixels: stb_image would fill them in.
 		{ "pics/bad.jpg", std::string("\x00\x00\x02\x00\xec\x00\x00\x03\x00\xe0\xfd\xff\xd6\x2b\x2e\x1c\x10\x00", 18) +
 							  std::string(7, '\0'),

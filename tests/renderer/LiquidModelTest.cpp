@@ -70,6 +70,8 @@ TEST_F(LiquidModel, KeysAndTheirRefusals) {
 		  0, "line 3" },
 		{ "seed 3\nverts_x 2 verts_y 2 drop_delay 0.5 shader pt/a size_x 10 density 0.5 drop_height 2 drop_radius 1\n",
 		  nullptr, 33, 0 },
+		// a delay no integer holds is kept as the float it is
+		{ "seed 3\nverts_x 2 verts_y 2 drop_delay 1e30\n", nullptr, 33, 0 },
 	};
 	int n = 0;
 	for (const auto &c : cases) {
