@@ -44,6 +44,28 @@ bool WithinRadiusOfEdge(const zxVec3 &p, const zxVec3 &a, const zxVec3 &b, float
 	return (p - a).LengthSqr() <= r2 || (p - b).LengthSqr() <= r2;
 }
 
+// Whether p lies within the radius of the triangle's extent along its longest edge. Every
+// point within the radius of the triangle does (the corner opposite the longest edge falls
+// between its ends); a sliver's edge tests round to "inside" all along the sliver's line,
+// and this bounds them.
+bool WithinLongestEdgeExtent(const zxVec3 &p, const zxVec3 *const corners[4], float radius) {
+	int longest = 0;
+	float longestSqr = -1.0f;
+	for (int e = 0; e < 3; e++) {
+		const float lengthSqr = (*corners[e + 1] - *corners[e]).LengthSqr();
+		if (lengthSqr > longestSqr) {
+			longestSqr = lengthSqr;
+			longest = e;
+		}
+	}
+	const zxVec3 &a = *corners[longest];
+	const zxVec3 edge = *corners[longest + 1] - a;
+	const float length = zxMath::Sqrt(longestSqr);
+	const float slack = radius * length;
+	const float along = (p - a) * edge;
+	return along >= -slack && along <= longestSqr + slack;
+}
+
 } // namespace
 
 localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float radius, const srfTriangles_t *tri) {
@@ -96,6 +118,11 @@ localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float ra
 			continue;
 		}
 		const zxPlane &plane = tri->facePlanes[t];
+		// A sliver too thin for its normal to be made unit length has no area to stop at; its
+		// edge tests would underflow to "inside" everywhere.
+		if (!(plane.Normal().LengthSqr() > 0.5f)) {
+			continue;
+		}
 		const float d1 = plane.Distance(start);
 		const float d2 = plane.Distance(end);
 		if (!(d1 >= 0.0f && d2 <= 0.0f && d1 > d2)) {
@@ -115,7 +142,7 @@ localTrace_t R_LocalTrace(const zxVec3 &start, const zxVec3 &end, const float ra
 				inside = radius > 0.0f && radiusSqr > 0.0f && WithinRadiusOfEdge(point, a, b, radius);
 			}
 		}
-		if (!inside) {
+		if (!inside || !WithinLongestEdgeExtent(point, corners, radius)) {
 			continue;
 		}
 		hit.fraction = f;

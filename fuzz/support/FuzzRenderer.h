@@ -31,6 +31,9 @@ inline zxTestFileSystem &FuzzStartRenderer(const char *materialFile, const char 
 		});
 		return made;
 	}();
+	// Surfaces freed by the last input wait for a frame to end, and no frame ends between
+	// inputs: they are released here, or a long run grows until it runs out of memory.
+	R_FreeDeferredTriSurfs(frameData);
 	return *fs;
 }
 

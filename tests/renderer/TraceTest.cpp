@@ -75,6 +75,27 @@ TEST_F(LocalTrace, SegmentsAgainstOneTriangle) {
 	}
 }
 
+TEST_F(LocalTrace, SliversAreNotHitBeyondTheirEnds) {
+	// Slivers along the x axis, 1e-23 thick, ending at x = 0; the segment runs down the axis
+	// towards that end and stops at it. Their edge tests round to "inside" all along the axis,
+	// yet the nearest point the segment can stop at is 0.25 from the end, the radius.
+	struct Case {
+		const char *what;
+		float farEnd;
+	} cases[] = {
+		{ "5 long: the face normal underflows too", -5.0f },
+		{ "20480 long: a unit normal", -20480.0f },
+	};
+	for (const Case &c : cases) {
+		zxSurface sliver({ zxVec3(0, 2.667657475e-23f, 3.643e-44f), zxVec3(0, 9.477423e-38f, 6.8697e-41f),
+						   zxVec3(c.farEnd, 0, 3.943113e-34f) },
+						 { 1, 0, 2 });
+		const localTrace_t hit =
+			R_LocalTrace(zxVec3(1.5f, 0, 0), zxVec3(5.8775082e-39f, 2.8765529e-23f, 9.363e-42f), 0.25f, sliver.tri);
+		EXPECT_GE(hit.fraction, (1.5f - 0.25f) / 1.5f - 1e-5f) << c.what << ": stopped at " << hit.point.x;
+	}
+}
+
 TEST_F(LocalTrace, CullBitsRejectBeforeAnyPlaneArithmetic) {
 	// A surface wholly beside the segment never needs its face planes.
 	zxSurface far(TRIANGLE, { 0, 1, 2 });
