@@ -487,6 +487,7 @@ namespace {
 
 const char JPG_TOO_LARGE[] = "picture larger than 16384 pixels a side";
 const char JPG_TOO_SHORT[] = "file too short for the picture it claims";
+const char PNM_16_BIT[] = "16-bit PNM pictures are not read";
 // The most pixels one byte of any format stb_image reads can stand for: deflate's 1032:1 at
 // one bit a pixel. stb_image fills what a cut file lacks, so a few bytes claiming a huge
 // picture would otherwise be decoded (and resampled) in full.
@@ -589,6 +590,13 @@ bool IsJpegData(const byte *data, int length) {
 	return i > 0 && i < length && data[i] == 0xd8;
 }
 
+// Binary PNM, grey or colour. This stb_image keeps a 16-bit one's samples in the file's byte
+// order, so on this machine it would take each sample's low byte for its high one, and asked
+// for four components it reads twice the buffer it widened: such files are refused.
+bool IsPnmData(const byte *data, int length) {
+	return length >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6');
+}
+
 } // namespace
 
 void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *timestamp) {
@@ -644,6 +652,11 @@ void LoadJPG(const char *name, byte **pic, int *width, int *height, time_t *time
 			common->Warning("stb_image was unable to load JPG %s : %s\n", name, refused);
 			return;
 		}
+	}
+	if (IsPnmData(buffer, got) && stbi_is_16_bit_from_memory(buffer, got)) {
+		Mem_Free(buffer);
+		common->Warning("stb_image was unable to load JPG %s : %s\n", name, PNM_16_BIT);
+		return;
 	}
 	stbi_uc *decoded = got > 0 ? stbi_load_from_memory(buffer, got, &w, &h, &components, 4) : nullptr;
 	Mem_Free(buffer);

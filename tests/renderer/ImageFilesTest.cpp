@@ -95,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
 					  FormatCase{ "b24top.bmp", nullptr, 24, true, true, 0 },
 					  FormatCase{ "b32top.bmp", nullptr, 32, true, false, 0 }));
 
+// Whatever else stb_image reads comes through the ".jpg" loader.
+INSTANTIATE_TEST_SUITE_P(
+	Pnm, ImageFileFormats,
+	::testing::Values(FormatCase{ "ppm8.jpg", "-alpha off -depth 8 PPM:", 0, false, true, 0 },
+					  FormatCase{ "pgm8.jpg", "-alpha off -colorspace Gray -depth 8 PGM:", 0, false, true, 2 }));
+
 INSTANTIATE_TEST_SUITE_P(Pcx, ImageFileFormats,
 						 ::testing::Values(FormatCase{ "p8.pcx", "-alpha off -type Palette PCX:", 0, false, true, 0 }));
 
@@ -415,6 +421,12 @@ std::vector<MalformedCase> MalformedCases() {
 		{ "pics/bad.jpg", PngClaiming(20000, 16), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : picture larger than 16384 pixels a side\n" },
 		{ "pics/bad.jpg", "", WARNED, "stb_image was unable to load JPG pics/bad.jpg : empty file\n" },
+		// 16-bit PNM: this stb_image takes each sample's low byte for its high one, and read past
+		// its buffer widening one to four components.
+		{ "pics/bad.jpg", "P6 2 1\n65535\n" + std::string(12, '\x7f'), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : 16-bit PNM pictures are not read\n" },
+		{ "pics/bad.jpg", "P5 2 1 256\n" + std::string(4, '\x7f'), WARNED,
+		  "stb_image was unable to load JPG pics/bad.jpg : 16-bit PNM pictures are not read\n" },
 		// A PNM width of endless digits: stb_image builds it in an int, which wraps.
 		{ "pics/bad.jpg", "P6 " + std::string(40, '5') + " 1\n255\n" + std::string(64, '\x7f'), WARNED,
 		  "stb_image was unable to load JPG pics/bad.jpg : too large\n" },
