@@ -85,6 +85,27 @@ bool IsSliver(const zxBrush &brush, float volume) {
 	return volume < 2.0f * largest;
 }
 
+// How far the 0.1 on-plane tolerance can move an edge along its faces: 1 / sin of the
+// smallest angle between two faces' normals (faces meeting nearly flat put their shared edge
+// anywhere along a long stretch). Opposite faces are the sliver test's.
+float EdgeUncertainty(const zxBrush &brush) {
+	float largestDot = 0.0f;
+	for (int i = 0; i < brush.GetNumSides(); i++) {
+		if (!brush.GetSide(i)->GetWinding()) {
+			continue;
+		}
+		for (int j = i + 1; j < brush.GetNumSides(); j++) {
+			if (!brush.GetSide(j)->GetWinding()) {
+				continue;
+			}
+			const float dot = brush.GetSide(i)->GetPlane().Normal() * brush.GetSide(j)->GetPlane().Normal();
+			largestDot = dot > largestDot ? dot : largestDot;
+		}
+	}
+	const float sine = sqrtf(1.0f - (largestDot < 1.0f ? largestDot * largestDot : 1.0f));
+	return 1.0f / (sine > 0.01f ? sine : 0.01f);
+}
+
 float SurfaceArea(const zxBrush &brush) {
 	float area = 0.0f;
 	for (int i = 0; i < brush.GetNumSides(); i++) {
@@ -123,9 +144,10 @@ void CheckSplit(const zxBrush &brush, const zxPlane &plane) {
 		const float whole = brush.GetVolume();
 		const float halves = front->GetVolume() + back->GetVolume();
 		// Points within 0.1 of a plane count as on it, so a sliver thinner than that has a
-		// volume uncertain by 0.1 times its faces (the new face counts on both halves).
+		// volume uncertain by 0.1 times its faces (the new face counts on both halves), more
+		// where faces meet nearly flat.
 		const float faces = SurfaceArea(brush) + 2.0f * front->GetSide(front->GetNumSides() - 1)->GetWinding()->GetArea();
-		if (fabsf(halves - whole) > 0.01f * fabsf(whole) + 1.0f + 0.1f * faces) {
+		if (fabsf(halves - whole) > 0.01f * fabsf(whole) + 1.0f + 0.1f * faces * EdgeUncertainty(brush)) {
 			fprintf(stderr, "split halves %f + %f of a brush of %f\n", front->GetVolume(), back->GetVolume(), whole);
 			__builtin_trap();
 		}
