@@ -425,7 +425,10 @@ zxRenderModel *CombineModelSurfaces(zxRenderModel *model) {
 	return combined;
 }
 
-void FreeRenderBump(renderBump_t *rb) {
+namespace {
+
+// The high model and its hash are needed only while sampling.
+void FreeHighModel(renderBump_t *rb) {
 	if (rb->highModel != nullptr) {
 		renderModelManager->FreeModel(rb->highModel);
 		rb->highModel = nullptr;
@@ -433,6 +436,12 @@ void FreeRenderBump(renderBump_t *rb) {
 	}
 	FreeTriHash(rb->hash);
 	rb->hash = nullptr;
+}
+
+} // namespace
+
+void FreeRenderBump(renderBump_t *rb) {
+	FreeHighModel(rb);
 	for (byte **pic : { &rb->localPic, &rb->globalPic, &rb->colorPic }) {
 		if (*pic != nullptr) {
 			R_StaticFree(*pic);
@@ -653,13 +662,7 @@ static void WriteMap(const zxStr &name, const byte *pic, int width, int height) 
 }
 
 void WriteRenderBump(renderBump_t *rb, int outLinePixels) {
-	if (rb->highModel != nullptr) {
-		renderModelManager->FreeModel(rb->highModel);
-		rb->highModel = nullptr;
-		rb->mesh = nullptr;
-	}
-	FreeTriHash(rb->hash);
-	rb->hash = nullptr;
+	FreeHighModel(rb);
 
 	// A pass that fills nothing leaves the next one nothing to fill either.
 	for (int i = 0; i < outLinePixels; i++) {
