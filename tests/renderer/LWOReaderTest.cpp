@@ -2,10 +2,13 @@
 // layers, points, polygons, tags and vertex maps of the script's objects, and their boxes
 // and normals against the script's own reading of the same bytes.
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/renderer/LWOTestSupport.h"
+#include "zxlib/math/Math.h"
 
 namespace {
 
@@ -491,6 +494,176 @@ TEST_F(LWOReader, SmoothingAtTheTipOfFansOfManyPolygons) {
 		}
 		// The cases reach each kind of point.
 		EXPECT_EQ(summedAll == c.n, c.height < 1 && c.angle > 0 && c.lift == 0) << c.n << " " << c.height << " " << c.lift;
+		lwFreeObject(obj);
+	}
+}
+
+// Normals worked out plainly from their definition, with the engine's inverse square root, as
+// the reader's results must be bit for bit: the face's cross product of its first and last
+// edges; at a vertex of a smoothing face, its own normal and those of the point's other faces
+// in its group within the angle, summed in the point's list order, or the face normal alone.
+struct PlainNormals {
+	std::vector<std::array<float, 3>> face, vert;
+	std::vector<std::vector<int>> lists;
+};
+
+void PlainUnit(float v[3]) {
+	const float r = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+	if (r > 0.0f) {
+		const float inv = zxMath::InvSqrt(r);
+		for (int i = 0; i < 3; i++) {
+			v[i] *= inv;
+		}
+	}
+}
+
+PlainNormals PlainNormalsOf(const lwLayer *layer) {
+	const lwPolygonList &pl = layer->polygon;
+	const lwPoint *pt = layer->point.pt;
+	PlainNormals out;
+	out.lists.resize(static_cast<size_t>(layer->point.count));
+	out.face.assign(static_cast<size_t>(pl.count), { 0.0f, 0.0f, 0.0f });
+	for (int j = 0; j < pl.count; j++) {
+		const lwPolygon &pol = pl.pol[j];
+		for (int v = 0; v < pol.nverts; v++) {
+			out.lists[static_cast<size_t>(pol.v[v].index)].push_back(j);
+		}
+		if (pol.nverts < 3) {
+			continue;
+		}
+		const float *p0 = pt[pol.v[0].index].pos, *p1 = pt[pol.v[1].index].pos, *pn = pt[pol.v[pol.nverts - 1].index].pos;
+		const float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
+		const float b[3] = { pn[0] - p0[0], pn[1] - p0[1], pn[2] - p0[2] };
+		float *n = out.face[static_cast<size_t>(j)].data();
+		n[0] = a[1] * b[2] - a[2] * b[1];
+		n[1] = a[2] * b[0] - a[0] * b[2];
+		n[2] = a[0] * b[1] - a[1] * b[0];
+		PlainUnit(n);
+	}
+	for (int j = 0; j < pl.count; j++) {
+		const lwPolygon &pol = pl.pol[j];
+		const float *own = out.face[static_cast<size_t>(j)].data();
+		const float smooth = pol.surf->smooth;
+		const float limit = smooth >= zxMath::PI ? -2.0f : std::cos(smooth);
+		for (int v = 0; v < pol.nverts; v++) {
+			float sum[3] = { 0.0f, 0.0f, 0.0f };
+			bool taken = false, counted = false;
+			for (int h : out.lists[static_cast<size_t>(pol.v[v].index)]) {
+				const float *o = out.face[static_cast<size_t>(h)].data();
+				const bool take = smooth > 0.0f && h != j && pl.pol[h].smoothgrp == pol.smoothgrp &&
+								  !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+				const bool self = h == j && !counted;
+				counted = counted || self;
+				taken = taken || take;
+				for (int i = 0; i < 3 && (take || self); i++) {
+					sum[i] += o[i];
+				}
+			}
+			if (taken) {
+				PlainUnit(sum);
+			} else {
+				memcpy(sum, own, sizeof(sum));
+			}
+			out.vert.push_back({ sum[0], sum[1], sum[2] });
+		}
+	}
+	return out;
+}
+
+TEST_F(LWOReader, NormalsAndPointListsMatchThePlainWorkingBitForBit) {
+	// Random objects: bumpy jittered grids of triangles and quads, fans of up to 14 faces around
+	// a point, faces of one and two points, faces on a point twice and faces squeezed flat,
+	// over surfaces that never smooth, smooth a little, much or every angle, in two groups.
+	const struct {
+		unsigned seed;
+		int side;
+		float bump;
+		int fans;
+		bool groups;
+	} cases[] = {
+		{ 1, 6, 0.1f, 0, false }, { 2, 9, 0.6f, 3, false }, { 3, 12, 1.5f, 4, true },
+		{ 4, 15, 0.3f, 6, true },  { 5, 20, 3.0f, 8, true },  { 6, 4, 0.0f, 2, true },
+	};
+	const float angles[4] = { 0.0f, 0.4f, 1.1f, 3.5f };
+	for (const auto &c : cases) {
+		unsigned state = c.seed * 2654435761u;
+		auto next = [&state](int n) {
+			state = state * 1664525u + 1013904223u;
+			return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+		};
+		auto unit = [&next]() { return static_cast<float>(next(1 << 16)) / 65536.0f; };
+		const int s = c.side, np = s * s;
+		std::string pts, pols = "FACE", surf = "SURF", smgp = "SMGP";
+		for (int i = 0; i < np; i++) {
+			// Some points repeat their neighbour's position, which squeezes faces flat.
+			const bool same = i > 0 && next(9) == 0;
+			const float x = static_cast<float>(i % s) + 0.3f * unit(), y = static_cast<float>(i / s) + 0.3f * unit();
+			pts += same ? pts.substr(pts.size() - 12) : F4s({ x, y, c.bump * unit() });
+		}
+		std::vector<std::vector<int>> faces;
+		for (int y = 0; y + 1 < s; y++) {
+			for (int x = 0; x + 1 < s; x++) {
+				const int a = y * s + x, b = a + 1, d = a + s + 1, e = a + s;
+				switch (next(6)) {
+				case 0:
+					faces.push_back({ a, b, d, e });
+					break;
+				case 1:
+					faces.push_back({ a, b, b, d, e });
+					break;
+				case 2:
+					faces.push_back({ a, b });
+					faces.push_back({ d });
+					break;
+				default:
+					faces.push_back({ a, b, d });
+					faces.push_back({ a, d, e });
+				}
+			}
+		}
+		for (int f = 0; f < c.fans; f++) {
+			const int tip = next(np), n = 3 + next(12);
+			for (int g = 0; g < n; g++) {
+				faces.push_back({ tip, next(np), next(np) });
+			}
+		}
+		for (size_t j = 0; j < faces.size(); j++) {
+			pols += U2(static_cast<int>(faces[j].size()));
+			for (int v : faces[j]) {
+				pols += VX(v);
+			}
+			surf += VX(static_cast<int>(j)) + VX(next(4));
+			smgp += VX(static_cast<int>(j)) + VX(c.groups ? next(2) : 0);
+		}
+		std::string chunks = Chunk("TAGS", S0("a") + S0("b") + S0("c") + S0("d")) +
+							 Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) + Chunk("PNTS", pts) + Chunk("POLS", pols) +
+							 Chunk("PTAG", surf) + Chunk("PTAG", smgp);
+		for (int t = 0; t < 4; t++) {
+			chunks += Chunk("SURF", S0(std::string(1, static_cast<char>('a' + t))) + S0("") + Sub("SMAN", F4(angles[t])));
+		}
+		lwObject *obj = Load(Form("LWO2", chunks));
+		ASSERT_NE(obj, nullptr) << c.seed;
+		const lwLayer *layer = obj->layer;
+		ASSERT_EQ(layer->polygon.count, static_cast<int>(faces.size()));
+		const PlainNormals plain = PlainNormalsOf(layer);
+		for (int p = 0; p < np; p++) {
+			const lwPoint &pt = layer->point.pt[p];
+			ASSERT_EQ(std::vector<int>(pt.pol, pt.pol + pt.npols), plain.lists[static_cast<size_t>(p)]) << c.seed << " point " << p;
+		}
+		size_t t = 0;
+		int summed = 0;
+		for (int j = 0; j < layer->polygon.count; j++) {
+			const lwPolygon &pol = layer->polygon.pol[j];
+			EXPECT_EQ(memcmp(pol.norm, plain.face[static_cast<size_t>(j)].data(), sizeof(pol.norm)), 0) << c.seed << " face " << j;
+			for (int v = 0; v < pol.nverts; v++, t++) {
+				EXPECT_EQ(pol.v[v].index, faces[static_cast<size_t>(j)][static_cast<size_t>(v)]);
+				EXPECT_EQ(memcmp(pol.v[v].norm, plain.vert[t].data(), sizeof(pol.v[v].norm)), 0)
+					<< c.seed << " face " << j << " vertex " << v;
+				summed += memcmp(pol.v[v].norm, pol.norm, sizeof(pol.norm)) != 0;
+			}
+		}
+		// Smoothing was at work, or the test would prove little.
+		EXPECT_GT(summed, static_cast<int>(t) / 8) << c.seed;
 		lwFreeObject(obj);
 	}
 }
