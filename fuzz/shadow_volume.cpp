@@ -6,7 +6,8 @@
 // The surface goes through the surface preparation, then every kind of volume is built.
 // A surface whose edges all pair up must give closed turbo volumes, and a closed exact
 // volume too when every shadow frustum of the light makes quads along its clip planes and
-// no vertex lies near a plane of them. The lit triangles, with and without clipping, must be
+// no vertex lies near a plane of them; closed with its vertices meeting exactly when the
+// light has one frustum. The lit triangles, with and without clipping, must be
 // the surface's own triangles in their order and inside its bounds. A crash, a read outside an
 // array, an open volume from such a surface or a lit triangle the surface lacks is a fault.
 
@@ -203,10 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			}
 			const std::vector<zxVec4> verts = VolumeVerts(tri, volume);
 			const bool mustClose = closedInput && (kind.turbo || exactMustClose);
-			// Exact volumes: points kept within the clipping epsilon outside a far plane.
-			const float absTolerance = kind.turbo ? 0.0f : 0.25f;
+			// Exact volumes: points kept within the clipping epsilon outside a far plane, and
+			// frustums meeting along planes each worked out on its own. One frustum's parts meet
+			// exactly: each edge is cut at one point however many parts meet there.
+			const bool exactly = kind.turbo || light->numShadowFrustums == 1;
+			const float absTolerance = exactly ? 0.0f : 0.25f;
 			if (mustClose &&
-				!Closed(verts, volume->indexes, volume->numIndexes, kind.turbo ? 0.0f : 1e-3f, absTolerance, kind.name)) {
+				!Closed(verts, volume->indexes, volume->numIndexes, exactly ? 0.0f : 1e-3f, absTolerance, kind.name)) {
 				abort();
 			}
 			R_ReallyFreeStaticTriSurf(volume);

@@ -392,6 +392,18 @@ struct clipTri_t {
 
 enum { SIDE_FRONT, SIDE_BACK, SIDE_ON };
 
+// Where an edge crosses a plane, worked from the same end whichever way round the edge
+// comes: a triangle's clipped edge, its neighbour's and the silhouette quad along it then
+// meet at one point, not at points an ulp apart, which the projection to the far plane can
+// spread thousands of units apart when they lie near the light's own plane.
+zxVec3 ClipPoint(const zxVec3 &p1, float d1, const zxVec3 &p2, float d2) {
+	const bool fromFirst = p1.x != p2.x ? p1.x < p2.x : (p1.y != p2.y ? p1.y < p2.y : p1.z < p2.z);
+	if (fromFirst) {
+		return p1 + (d1 / (d1 - d2)) * (p2 - p1);
+	}
+	return p2 + (d2 / (d2 - d1)) * (p1 - p2);
+}
+
 // False when nothing is left.
 bool ClipTriangleToPlanes(const zxVec3 &a, const zxVec3 &b, const zxVec3 &c, int planeBits, const zxPlane planes[6],
 						  clipTri_t &result) {
@@ -447,10 +459,7 @@ bool ClipTriangleToPlanes(const zxVec3 &a, const zxVec3 &b, const zxVec3 &c, int
 			}
 			if ((sides[j] == SIDE_FRONT && sides[next] == SIDE_BACK) ||
 				(sides[j] == SIDE_BACK && sides[next] == SIDE_FRONT)) {
-				const zxVec3 &p1 = in.verts[j];
-				const zxVec3 &p2 = in.verts[next];
-				const float frac = dists[j] / (dists[j] - dists[next]);
-				out.verts[out.numVerts] = p1 + frac * (p2 - p1);
+				out.verts[out.numVerts] = ClipPoint(in.verts[j], dists[j], in.verts[next], dists[next]);
 				out.edgeFlags[out.numVerts] = sides[next] != SIDE_FRONT ? 1 : in.edgeFlags[j];
 				out.numVerts++;
 			}
@@ -506,14 +515,15 @@ bool ClipLineToPlanes(zxVec3 &p1, zxVec3 &p2, const zxPlane planes[6]) {
 	for (int i = 0; i < 6; i++) {
 		const float d1 = planes[i].Distance(p1);
 		const float d2 = planes[i].Distance(p2);
-		if (d1 > -SHADOW_CLIP_EPSILON && d2 > -SHADOW_CLIP_EPSILON) {
+		// Sided as the triangles' clipping sides their points, so that both cut the same edges.
+		if (d1 >= -SHADOW_CLIP_EPSILON && d2 >= -SHADOW_CLIP_EPSILON) {
 			continue;
 		}
-		if (d1 < SHADOW_CLIP_EPSILON && d2 < SHADOW_CLIP_EPSILON) {
+		if (d1 <= SHADOW_CLIP_EPSILON && d2 <= SHADOW_CLIP_EPSILON) {
 			return false;
 		}
-		const zxVec3 clip = p1 + (d1 / (d1 - d2)) * (p2 - p1);
-		if (d1 >= 0.0f) {
+		const zxVec3 clip = ClipPoint(p1, d1, p2, d2);
+		if (d1 > 0.0f) {
 			p2 = clip;
 		} else {
 			p1 = clip;

@@ -14,6 +14,7 @@
 
 #include "tests/renderer/ShadowClosedness.h"
 #include "tests/renderer/WorldTest.h"
+#include "zxlib/math/Angles.h"
 
 namespace {
 
@@ -369,6 +370,25 @@ TEST_F(ShadowVolumeTest, EveryKindOfVolumeOfEveryMeshUnderEveryLightIsClosed) {
 			}
 		}
 	}
+}
+
+// Two triangles cut along their shared edge, and the silhouette quad along it, must cut it
+// at one point: points an ulp apart leave a crack, which the projection to the far plane
+// widens by thousands of units for points near the plane through the light.
+TEST_F(ShadowVolumeTest, AnEdgeCutByAClipPlaneIsCutAtOnePointByEveryPartMeetingThere) {
+	mesh_t m;
+	m.verts = { zxVec3(-11.827f, -23.827f, 4.173f), zxVec3(-11.827f, -37.827f, -33.827f),
+				zxVec3(-19.827f, -29.827f, -19.827f), zxVec3(16.173f, 0.173f, -23.827f) };
+	m.indexes = { 0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2 };
+	const srfTriangles_t *tri = Surface(m);
+	R_AxisToModelMatrix(zxAngles(0, 90, 0).ToMat3(), zxVec3(7.5f, -3.25f, 11.0f), ent.modelMatrix);
+	renderLight_t rl = ProjectedLight(zxVec3(2.173f, -21.827f, -15.827f), 38);
+	rl.right.Set(0, -28, 0);
+	rl.up.Set(0, 0, 13);
+	const srfTriangles_t *volume = Volume(tri, Light(rl), EXACT);
+	ASSERT_NE(volume, nullptr);
+	const std::vector<zxVec4> verts = VolumeVerts(tri, volume);
+	EXPECT_EQ(zxOpenEdge(verts.data(), volume->numVerts, volume->indexes, volume->numIndexes, 0.0f, 0.0f), "");
 }
 
 // [SECTION] Index groups, cap bits and bounds
