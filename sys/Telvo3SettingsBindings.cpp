@@ -587,13 +587,14 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 	list->PrimReserve(idxCount, vtxCount);
 	const float dx = at.x - drawing.state.fraction.x;
 	const float dy = at.y - drawing.state.fraction.y;
-	const ImDrawVert *__restrict vtxFrom = drawing.vtx.data();
+	// Copied whole, then moved: a vertex by its fields is several times dearer.
 	ImDrawVert *__restrict vtxTo = list->_VtxWritePtr;
+	if (vtxCount > 0) {
+		memcpy(vtxTo, drawing.vtx.data(), sizeof(ImDrawVert) * static_cast<size_t>(vtxCount));
+	}
 	for (int i = 0; i < vtxCount; i++) {
-		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
-		vtxTo[i].pos.y = vtxFrom[i].pos.y + dy;
-		vtxTo[i].uv = vtxFrom[i].uv;
-		vtxTo[i].col = vtxFrom[i].col;
+		vtxTo[i].pos.x += dx;
+		vtxTo[i].pos.y += dy;
 	}
 	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
 	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
@@ -722,6 +723,68 @@ bool ShowAllButton(const ImVec4 *colours) {
 	return pressed;
 }
 
+bool CellSelectable(const char *label, bool selected, int flags) {
+	if ((flags & ~ImGuiSelectableFlags_AllowItemOverlap) != 0) {
+		return ImGui::Selectable(label, selected, flags);
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return false;
+	}
+	const ImGuiStyle &style = g.Style;
+	const ImGuiID id = window->GetID(label);
+	// Most cells show no key: their label is only an identifier.
+	const char *textEnd = ImGui::FindRenderedTextEnd(label);
+	const bool shown = textEnd != label;
+	const ImVec2 labelSize = shown ? ImGui::CalcTextSize(label, textEnd, false) : ImVec2(0.0f, g.FontSize);
+	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+	ImGui::ItemSize(labelSize, 0.0f);
+	// The box fills the cell's width and the spacing around it; the text keeps its place.
+	const float width = window->WorkRect.Max.x - pos.x;
+	const ImVec2 textMax(pos.x + (labelSize.x > width ? labelSize.x : width), pos.y + labelSize.y);
+	const float spacingL = IM_FLOOR(style.ItemSpacing.x * 0.5f);
+	const float spacingU = IM_FLOOR(style.ItemSpacing.y * 0.5f);
+	const ImRect bb(pos.x - spacingL, pos.y - spacingU, textMax.x + (style.ItemSpacing.x - spacingL),
+					textMax.y + (style.ItemSpacing.y - spacingU));
+	if (!ImGui::ItemAdd(bb, id)) {
+		return false;
+	}
+	const bool overlap = (flags & ImGuiSelectableFlags_AllowItemOverlap) != 0;
+	bool hovered = false;
+	bool held = false;
+	const ImGuiButtonFlags buttonFlags = overlap ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap) : 0;
+	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, buttonFlags);
+	if (pressed) {
+		// A click moves the navigation here, so keys go on from it.
+		if (!g.NavDisableMouseHover && g.NavWindow == window && g.NavLayer == window->DC.NavLayerCurrent) {
+			const ImRect rel(bb.Min.x - window->Pos.x, bb.Min.y - window->Pos.y, bb.Max.x - window->Pos.x,
+							 bb.Max.y - window->Pos.y);
+			ImGui::SetNavID(id, window->DC.NavLayerCurrent, window->DC.NavFocusScopeIdCurrent, rel);
+			g.NavDisableHighlight = true;
+		}
+		ImGui::MarkItemEdited(id);
+	}
+	if (overlap) {
+		ImGui::SetItemAllowOverlap();
+	}
+	if (hovered || selected) {
+		const ImGuiCol colour = held && hovered ? ImGuiCol_HeaderActive : (hovered ? ImGuiCol_HeaderHovered : ImGuiCol_Header);
+		ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(colour), false, 0.0f);
+	}
+	if (id == g.NavId) {
+		ImGui::RenderNavHighlight(bb, id, ImGuiNavHighlightFlags_TypeThin | ImGuiNavHighlightFlags_NoRounding);
+	}
+	if (shown) {
+		ImGui::RenderTextClipped(pos, textMax, label, textEnd, &labelSize, style.SelectableTextAlign, &bb);
+	}
+	if (pressed && (window->Flags & ImGuiWindowFlags_Popup) != 0 &&
+		(g.LastItemData.InFlags & ImGuiItemFlags_SelectableDontClosePopup) == 0) {
+		ImGui::CloseCurrentPopup();
+	}
+	return pressed;
+}
+
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
 	ImGui::PushID(command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
@@ -731,7 +794,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	ImGui::AlignTextToFramePadding();
 	ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, displayNameBGColor);
 	const float labelX = ImGui::GetCursorScreenPos().x;
-	ImGui::Selectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap);
+	CellSelectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap);
 	UpdateSelectionState(BIND_ALL, state);
 	// The label lies over the selectable, which fills the cell.
 	ImGui::SameLine();
@@ -744,9 +807,9 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	for (int c = 0; c < columns; c++) {
 		ImGui::TableSetColumnIndex(c + 1);
 		if (c >= static_cast<int>(bindings.size()) || bindings[c].keyNum == -1) {
-			ImGui::Selectable(CellLabel("", c));
+			CellSelectable(CellLabel("", c), false, ImGuiSelectableFlags_None);
 		} else {
-			ImGui::Selectable(CellLabel(bindings[c].keyName.c_str(), c));
+			CellSelectable(CellLabel(bindings[c].keyName.c_str(), c), false, ImGuiSelectableFlags_None);
 			hooks::AddTooltip(bindings[c].internalKeyName.c_str());
 		}
 		UpdateSelectionState(c, state);

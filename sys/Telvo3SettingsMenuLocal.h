@@ -126,6 +126,9 @@ void UpdateKeyBindingsInEntries();
 // Dear ImGui's button "++" in the given button, hovered and active colours, its frame drawn
 // from a shape traced once for that size, style and colour; true when clicked.
 bool ShowAllButton(const ImVec4 *colours);
+// Dear ImGui's Selectable for a table cell, without its text measured or drawn when the label
+// shows none; other flags than AllowItemOverlap go to Dear ImGui's own.
+bool CellSelectable(const char *label, bool selected, int flags);
 // TextUnformatted of the row's label, its glyphs placed once for the font and colour.
 void RowLabel(int row, const char *text);
 

@@ -732,6 +732,152 @@ TEST_F(ImGuiBindings, TheShowAllButtonAndTheRowLabelsDrawWhatDearImGuiDraws) {
 	EXPECT_EQ(count("Throw Glunt Grenade"), 2 * 2 * 2);
 }
 
+// What a selectable in a table cell left in the last frame: its drawing, its place, the
+// layout after it and how it took the pointer.
+struct CellSeen {
+	Drawn drawn;
+	ImVec2 min, max, cursor, cursorMax;
+	bool hovered = false;
+	bool active = false;
+	ImGuiItemStatusFlags status = 0;
+	int presses = 0;
+};
+
+TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	enum Pointer { Away, Over, Held, Nav, Overlapped };
+	const struct {
+		const char *label;
+		bool selected;
+		int flags;
+		float align;
+		Pointer pointer;
+	} cases[] = {
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Away },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "Space###0", true, ImGuiSelectableFlags_None, 0.5f, Away },
+		{ "Space###0", true, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Nav },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.0f, Over },
+		// Wider than its cell: the text is clipped to the box.
+		{ "A key name far wider than the cell###1", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "###2", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "###2", false, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Held },
+		{ "##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Overlapped },
+		{ "##cmd", true, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Nav },
+	};
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	size_t at = 0;
+	CellSeen seen;
+	windows.instead = [&] {
+		const auto &c = cases[at];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(600, 300));
+		ImGui::Begin("cells", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(c.align, 0.0f));
+		if (ImGui::BeginTable("cellTable", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+			ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed, 150.0f);
+			ImGui::TableSetupColumn("binding0");
+			ImGui::TableSetupColumn("binding1");
+			ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+			const bool command = (c.flags & ImGuiSelectableFlags_AllowItemOverlap) != 0;
+			ImGui::TableSetColumnIndex(command ? 0 : 1);
+			if (command) {
+				ImGui::AlignTextToFramePadding();
+			}
+			ImGuiWindow *window = ImGui::GetCurrentWindow();
+			if (c.pointer == Nav) {
+				GImGui->NavId = window->GetID(c.label);
+				GImGui->NavDisableHighlight = false;
+			}
+			bool pressed = false;
+			seen.drawn = DrawnBy([&] {
+				pressed = pass == 0 ? ImGui::Selectable(c.label, c.selected, c.flags)
+									: ts::CellSelectable(c.label, c.selected, c.flags);
+			});
+			seen.presses += pressed ? 1 : 0;
+			seen.min = ImGui::GetItemRectMin();
+			seen.max = ImGui::GetItemRectMax();
+			seen.hovered = ImGui::IsItemHovered();
+			seen.active = ImGui::IsItemActive();
+			seen.status = GImGui->LastItemData.StatusFlags;
+			seen.cursor = ImGui::GetCursorScreenPos();
+			seen.cursorMax = window->DC.CursorMaxPos;
+			if (c.pointer == Overlapped) {
+				ImGui::SameLine();
+				// A button over the box's middle, where the pointer is.
+				ImGui::SetCursorScreenPos(ImVec2((seen.min.x + seen.max.x) * 0.5f - 10.0f, seen.min.y));
+				ImGui::SmallButton("over");
+			}
+			ImGui::TableSetColumnIndex(2);
+			ImGui::TextUnformatted("next");
+			ImGui::EndTable();
+		}
+		ImGui::PopStyleVar();
+		ImGui::End();
+	};
+	const auto run = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		MovePointer(630.0f, 470.0f);
+		Frames(3);
+		const ImVec2 centre((seen.min.x + seen.max.x) * 0.5f, (seen.min.y + seen.max.y) * 0.5f);
+		seen.presses = 0;
+		if (cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Overlapped) {
+			MovePointer(centre.x, centre.y);
+			Frames(3);
+		}
+		if (cases[i].pointer != Held) {
+			return seen;
+		}
+		Xdotool("mousedown 1");
+		Frames(2);
+		CellSeen held = seen;
+		Xdotool("mouseup 1");
+		Frames(2);
+		held.presses = seen.presses;
+		return held;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		SCOPED_TRACE(testing::Message() << cases[i].label << " pointer " << cases[i].pointer << " selected "
+										<< cases[i].selected << " align " << cases[i].align);
+		const CellSeen want = run(i, 0);
+		const CellSeen got = run(i, 1);
+		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+		// The pointer did what each case is for: the box lit when hovered, held, selected or
+		// navigated to, and a click pressed it.
+		bool lit = false;
+		for (const ImDrawVert &v : want.drawn.vtx) {
+			for (ImGuiCol col : { ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive, ImGuiCol_NavHighlight }) {
+				lit = lit || v.col == ImGui::GetColorU32(col);
+			}
+		}
+		EXPECT_EQ(lit, cases[i].selected || cases[i].pointer == Over || cases[i].pointer == Held ||
+						   cases[i].pointer == Nav);
+		EXPECT_EQ(got.min.x, want.min.x);
+		EXPECT_EQ(got.min.y, want.min.y);
+		EXPECT_EQ(got.max.x, want.max.x);
+		EXPECT_EQ(got.max.y, want.max.y);
+		EXPECT_EQ(got.cursor.x, want.cursor.x);
+		EXPECT_EQ(got.cursor.y, want.cursor.y);
+		EXPECT_EQ(got.cursorMax.x, want.cursorMax.x);
+		EXPECT_EQ(got.cursorMax.y, want.cursorMax.y);
+		EXPECT_EQ(got.hovered, want.hovered);
+		EXPECT_EQ(got.active, want.active);
+		EXPECT_EQ(got.status, want.status);
+		EXPECT_EQ(got.presses, want.presses);
+		// Under the button the box still reports the pointer, but does not light.
+		EXPECT_EQ(want.hovered, cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Overlapped);
+		EXPECT_EQ(want.presses, cases[i].pointer == Held ? 1 : 0);
+	}
+	windows.instead = nullptr;
+}
+
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
 // content.
 std::map<std::string, float> DrawnTables(ImGuiWindow *child) {
