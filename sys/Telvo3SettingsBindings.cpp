@@ -8,6 +8,9 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "framework/CVarSystem.h"
 #include "framework/DeclEntityDef.h"
@@ -472,6 +475,10 @@ namespace {
 // "++" button and its label in every frame, and they come out the same each time, the
 // button's rounded, anti-aliased outline being the dearest part.
 struct DrawState {
+	// Pointers first: no padding, so that states compare as bytes.
+	const ImDrawListSharedData *data = nullptr;
+	const ImFont *font = nullptr;
+	ImTextureID texture = nullptr;
 	ImVec2 size;
 	ImVec2 fraction;
 	ImU32 fill = 0;
@@ -482,32 +489,18 @@ struct DrawState {
 	float borderSize = 0.0f;
 	float fringeScale = 0.0f;
 	ImDrawListFlags flags = 0;
-	const ImDrawListSharedData *data = nullptr;
 	ImVec2 whitePixel;
 	ImVec4 lineUv;
 	float segmentError = 0.0f;
-	const ImFont *font = nullptr;
 	float fontSize = 0.0f;
-	ImTextureID texture = nullptr;
 	ImVec2 padding;
 	ImVec2 align;
 };
+static_assert(sizeof(DrawState) == 3 * sizeof(void *) + 34 * sizeof(float), "a state without padding");
 
-bool operator==(const ImVec2 &a, const ImVec2 &b) {
-	return a.x == b.x && a.y == b.y;
-}
-
-bool operator==(const ImVec4 &a, const ImVec4 &b) {
-	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
+// Equal bytes, stricter than equal values (-0 and 0 differ): at worst a drawing is traced again.
 bool operator==(const DrawState &a, const DrawState &b) {
-	return a.size == b.size && a.fraction == b.fraction && a.fill == b.fill && a.colours[0] == b.colours[0] &&
-		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha &&
-		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
-		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
-		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
-		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
+	return memcmp(&a, &b, sizeof(DrawState)) == 0;
 }
 
 float Fraction(float v) {
@@ -592,10 +585,19 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 	if (vtxCount > 0) {
 		memcpy(vtxTo, drawing.vtx.data(), sizeof(ImDrawVert) * static_cast<size_t>(vtxCount));
 	}
+#ifdef __SSE2__
+	// A place is two floats: moved as one.
+	const __m128 d = _mm_setr_ps(dx, dy, 0.0f, 0.0f);
+	for (int i = 0; i < vtxCount; i++) {
+		__m128i *place = reinterpret_cast<__m128i *>(&vtxTo[i].pos);
+		_mm_storel_epi64(place, _mm_castps_si128(_mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(place)), d)));
+	}
+#else
 	for (int i = 0; i < vtxCount; i++) {
 		vtxTo[i].pos.x += dx;
 		vtxTo[i].pos.y += dy;
 	}
+#endif
 	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
 	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
 	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
@@ -646,6 +648,36 @@ void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 
 // The rows' labels, by row, of the rows as built then.
 std::vector<TracedDrawing> labelDrawings;
 int labelsOfBuild = -1;
+
+// The rows' identifiers and the identifiers they were made under, by row of the rows as
+// built then: PushID of the command, without hashing it in every frame.
+struct RowId {
+	ImGuiID seed = 0;
+	ImGuiID id = 0;
+	bool made = false;
+};
+std::vector<RowId> rowIds;
+int rowIdsOfBuild = -1;
+
+void PushRowID(int row, const char *command) {
+	if (rowIdsOfBuild != entriesBuilt) {
+		rowIds.assign(bindingEntries.size(), RowId());
+		rowIdsOfBuild = entriesBuilt;
+	}
+	if (row < 0 || row >= static_cast<int>(rowIds.size())) {
+		ImGui::PushID(command);
+		return;
+	}
+	ImGuiWindow *window = ImGui::GetCurrentWindow();
+	RowId &r = rowIds[row];
+	const ImGuiID seed = window->IDStack.back();
+	if (!r.made || r.seed != seed) {
+		r.id = window->GetIDNoKeepAlive(command);
+		r.seed = seed;
+		r.made = true;
+	}
+	ImGui::PushOverrideID(r.id);
+}
 
 } // namespace
 
@@ -786,7 +818,7 @@ bool CellSelectable(const char *label, bool selected, int flags) {
 }
 
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
-	ImGui::PushID(command.c_str());
+	PushRowID(row, command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
 	const ImGuiStyle &style = ImGui::GetStyle();
 
