@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <string>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -572,19 +573,35 @@ void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	drawing.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
 }
 
-// Adds the traced drawing to the window's draw list, moved to the place.
-void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
-	ImDrawList *list = ImGui::GetCurrentWindow()->DrawList;
-	const int vtxCount = static_cast<int>(drawing.vtx.size());
-	const int idxCount = static_cast<int>(drawing.idx.size());
+// Appends the vertices and the indexes, counted from the first vertex, to the draw list;
+// returns the first vertex written.
+ImDrawVert *AddDrawing(ImDrawList *list, const std::vector<ImDrawVert> &vtx, const std::vector<ImDrawIdx> &idx) {
+	const int vtxCount = static_cast<int>(vtx.size());
+	const int idxCount = static_cast<int>(idx.size());
 	list->PrimReserve(idxCount, vtxCount);
-	const float dx = at.x - drawing.state.fraction.x;
-	const float dy = at.y - drawing.state.fraction.y;
-	// Copied whole, then moved: a vertex by its fields is several times dearer.
+	// Copied whole: a vertex by its fields is several times dearer.
 	ImDrawVert *__restrict vtxTo = list->_VtxWritePtr;
 	if (vtxCount > 0) {
-		memcpy(vtxTo, drawing.vtx.data(), sizeof(ImDrawVert) * static_cast<size_t>(vtxCount));
+		memcpy(vtxTo, vtx.data(), sizeof(ImDrawVert) * static_cast<size_t>(vtxCount));
 	}
+	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+	const ImDrawIdx *__restrict idxFrom = idx.data();
+	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
+	for (int i = 0; i < idxCount; i++) {
+		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
+	}
+	list->_VtxWritePtr += vtxCount;
+	list->_IdxWritePtr += idxCount;
+	list->_VtxCurrentIdx += vtxCount;
+	return vtxTo;
+}
+
+// Adds the traced drawing to the window's draw list, moved to the place.
+void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
+	ImDrawVert *vtxTo = AddDrawing(ImGui::GetCurrentWindow()->DrawList, drawing.vtx, drawing.idx);
+	const int vtxCount = static_cast<int>(drawing.vtx.size());
+	const float dx = at.x - drawing.state.fraction.x;
+	const float dy = at.y - drawing.state.fraction.y;
 #ifdef __SSE2__
 	// A place is two floats: moved as one.
 	const __m128 d = _mm_setr_ps(dx, dy, 0.0f, 0.0f);
@@ -598,15 +615,6 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 		vtxTo[i].pos.y += dy;
 	}
 #endif
-	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
-	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
-	for (int i = 0; i < idxCount; i++) {
-		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
-	}
-	list->_VtxWritePtr += vtxCount;
-	list->_IdxWritePtr += idxCount;
-	list->_VtxCurrentIdx += vtxCount;
 }
 
 // The few buttons a frame draws: the style's colours, the red ones, hovered and held.
@@ -815,6 +823,244 @@ bool CellSelectable(const char *label, bool selected, int flags) {
 		ImGui::CloseCurrentPopup();
 	}
 	return pressed;
+}
+
+// [SECTION] The settings window's tabs
+
+namespace {
+
+// What a tab's shape and label are drawn from, besides its label's text: the five tabs are
+// drawn in every frame, their rounded, anti-aliased shapes and their labels the same each time.
+struct TabState {
+	// Four-byte fields first, an even count of them, then the pointers: no padding, so that
+	// states compare as bytes.
+	ImGuiID id = 0;
+	ImU32 fill = 0;
+	ImU32 border = 0;
+	ImU32 text = 0;
+	ImRect bb;
+	ImVec4 clip;
+	ImVec4 lineUv;
+	ImVec2 whitePixel;
+	ImVec2 padding;
+	ImGuiTabItemFlags flags = 0;
+	ImDrawListFlags listFlags = 0;
+	float rounding = 0.0f;
+	float borderSize = 0.0f;
+	float fringeScale = 0.0f;
+	float segmentError = 0.0f;
+	float fontSize = 0.0f;
+	float listFontSize = 0.0f;
+	int visible = 0;
+	int glyphCount = 0;
+	const ImDrawListSharedData *data = nullptr;
+	const ImFont *font = nullptr;
+	const ImFont *listFont = nullptr;
+	const ImFontGlyph *glyphs = nullptr;
+	ImTextureID texture = nullptr;
+};
+static_assert(sizeof(TabState) == 30 * 4 + 5 * sizeof(void *), "a state without padding");
+
+// A tab as Dear ImGui drew it, at its place.
+struct TabDrawing {
+	TabState state;
+	std::string label;
+	bool drawn = false;
+	std::vector<ImDrawVert> vtx;
+	std::vector<ImDrawIdx> idx;
+};
+// Five tabs, each shown and hidden, with room for a hovered one.
+TabDrawing tabDrawings[16];
+int nextTabDrawing = 0;
+
+// The tabs' identifiers, by label and the identifier they were made under.
+struct TabId {
+	std::string label;
+	ImGuiID seed = 0;
+	ImGuiID id = 0;
+};
+TabId tabIds[8];
+int nextTabId = 0;
+
+ImGuiID TabID(ImGuiWindow *window, const char *label) {
+	const ImGuiID seed = window->IDStack.back();
+	for (const TabId &t : tabIds) {
+		if (t.seed == seed && t.id != 0 && strcmp(t.label.c_str(), label) == 0) {
+			return t.id;
+		}
+	}
+	TabId &t = tabIds[nextTabId];
+	nextTabId = (nextTabId + 1) % IM_ARRAYSIZE(tabIds);
+	t.label = label;
+	t.seed = seed;
+	t.id = window->GetIDNoKeepAlive(label);
+	return t.id;
+}
+
+// Whether BeginTabItem may draw the tab as a plain quad to be replaced: the tab was laid out
+// in an earlier frame, lies within the bar's scrolling part however its offset is rounded (so
+// it gets no clip rectangle of its own), shows its whole label, and is neither hovered nor
+// held (which could show its tooltip, drawn in the text colour).
+bool MayDrawTabPlainly(const ImGuiContext &g, ImGuiTabBar *bar, const ImDrawList *list, ImGuiID id) {
+	if (g.HoveredId == id || g.HoveredIdPreviousFrame == id || g.ActiveId == id || id == 0) {
+		return false;
+	}
+	// Far from the vertex count that would start another draw command.
+	if (list->_VtxCurrentIdx > 60000u || (bar->Flags & ImGuiTabBarFlags_DockNode) != 0 ||
+		bar->ScrollingAnim != 0.0f || bar->ScrollingTarget != 0.0f) {
+		return false;
+	}
+	const ImGuiTabItem *tab = ImGui::TabBarFindTabByID(bar, id);
+	if (tab == nullptr || tab->LastFrameVisible + 1 < g.FrameCount ||
+		(tab->Flags & ImGuiTabItemFlags_SectionMask_) != 0 || tab->Width < tab->ContentWidth) {
+		return false;
+	}
+	const float x = bar->BarRect.Min.x + tab->Offset;
+	const float floored = bar->BarRect.Min.x + ImFloor(tab->Offset);
+	return floored >= bar->ScrollingRectMinX && x >= bar->ScrollingRectMinX &&
+		   x + tab->Width <= bar->ScrollingRectMaxX && floored + tab->Width <= bar->ScrollingRectMaxX;
+}
+
+// What BeginTabItem draws for a tab without a close button, not logged again.
+void DrawTab(ImDrawList *list, const ImRect &bb, ImGuiTabItemFlags flags, ImU32 fill, const ImVec2 &padding,
+			 const char *label, ImGuiID id, bool visible) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const bool logging = g.LogEnabled;
+	g.LogEnabled = false;
+	ImGui::TabItemBackground(list, bb, flags, fill);
+	ImGui::RenderNavHighlight(bb, id);
+	bool closed = false;
+	bool clipped = false;
+	ImGui::TabItemLabelAndCloseButton(list, bb, flags, padding, label, id, 0, visible, &closed, &clipped);
+	g.LogEnabled = logging;
+}
+
+} // namespace
+
+bool SettingsTabItem(const char *label) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	ImGuiTabBar *bar = g.CurrentTabBar;
+	if (window->SkipItems || bar == nullptr) {
+		return ImGui::BeginTabItem(label);
+	}
+	ImDrawList *list = window->DrawList;
+	const ImGuiID id = TabID(window, label);
+	if (!MayDrawTabPlainly(g, bar, list, id)) {
+		return ImGui::BeginTabItem(label);
+	}
+	// Dear ImGui's tab in every respect but its drawing: a plain quad in the tab's colour,
+	// no border, the label transparent (drawn as nothing).
+	ImGuiStyle &style = g.Style;
+	const float rounding = style.TabRounding;
+	const float borderSize = style.TabBorderSize;
+	const float textAlpha = style.Colors[ImGuiCol_Text].w;
+	const ImDrawListFlags listFlags = list->Flags;
+	style.TabRounding = 0.0f;
+	style.TabBorderSize = 0.0f;
+	style.Colors[ImGuiCol_Text].w = 0.0f;
+	list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+	const int cmd0 = list->CmdBuffer.Size;
+	const int vtx0 = list->VtxBuffer.Size;
+	const int idx0 = list->IdxBuffer.Size;
+	const unsigned int base = list->_VtxCurrentIdx;
+	const bool open = ImGui::BeginTabItem(label);
+	style.TabRounding = rounding;
+	style.TabBorderSize = borderSize;
+	style.Colors[ImGuiCol_Text].w = textAlpha;
+	list->Flags = listFlags;
+	const int vtxCount = list->VtxBuffer.Size - vtx0;
+	const int idxCount = list->IdxBuffer.Size - idx0;
+	if (vtxCount == 0 && idxCount == 0) {
+		return open;
+	}
+	const ImRect bb = g.LastItemData.Rect;
+	const ImDrawVert *quad = list->VtxBuffer.Data + vtx0;
+	const ImU32 fill = quad[0].col;
+	const ImVec2 white = list->_Data->TexUvWhitePixel;
+	if (list->CmdBuffer.Size != cmd0) {
+		// Not reached by the checks above: the quad is hidden, the tab drawn after it.
+		for (int i = 0; i < vtxCount; i++) {
+			list->VtxBuffer[vtx0 + i].col &= ~IM_COL32_A_MASK;
+		}
+		DrawTab(list, bb, ImGuiTabItemFlags_NoCloseButton, fill, bar->FramePadding, label, id, open);
+		return open;
+	}
+	// Only the quad came out when nothing else lit the tab (a navigation frame, an ellipsis).
+	bool onlyQuad = vtxCount == 4 && idxCount == 6 && g.LastItemData.ID == id;
+	for (int i = 0; onlyQuad && i < 4; i++) {
+		onlyQuad = quad[i].col == fill && quad[i].uv.x == white.x && quad[i].uv.y == white.y;
+	}
+	// Taken back.
+	list->VtxBuffer.Size = vtx0;
+	list->IdxBuffer.Size = idx0;
+	list->_VtxCurrentIdx = base;
+	list->_VtxWritePtr = list->VtxBuffer.Data + vtx0;
+	list->_IdxWritePtr = list->IdxBuffer.Data + idx0;
+	list->CmdBuffer.back().ElemCount -= static_cast<unsigned int>(idxCount);
+	const ImGuiTabItemFlags flags =
+		ImGuiTabItemFlags_NoCloseButton |
+		((bar->Flags & ImGuiTabBarFlags_NoCloseWithMiddleMouseButton) != 0 ? ImGuiTabItemFlags_NoCloseWithMiddleMouseButton : 0);
+	if (!onlyQuad) {
+		DrawTab(list, bb, flags, fill, bar->FramePadding, label, id, open);
+		return open;
+	}
+	TabState state;
+	memset(static_cast<void *>(&state), 0, sizeof(state));
+	state.id = id;
+	state.fill = fill;
+	state.border = ImGui::GetColorU32(ImGuiCol_Border);
+	state.text = ImGui::GetColorU32(ImGuiCol_Text);
+	state.bb = bb;
+	state.clip = list->_CmdHeader.ClipRect;
+	const int lineWidth = static_cast<int>(style.TabBorderSize);
+	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
+		state.lineUv = list->_Data->TexUvLines[lineWidth];
+	}
+	state.whitePixel = white;
+	state.padding = bar->FramePadding;
+	state.flags = flags;
+	state.listFlags = list->Flags;
+	state.rounding = style.TabRounding;
+	state.borderSize = style.TabBorderSize;
+	state.fringeScale = list->_FringeScale;
+	state.segmentError = list->_Data->CircleSegmentMaxError;
+	state.fontSize = g.FontSize;
+	state.listFontSize = list->_Data->FontSize;
+	state.visible = open ? 1 : 0;
+	state.data = list->_Data;
+	state.font = g.Font;
+	state.listFont = list->_Data->Font;
+	if (g.Font != nullptr) {
+		state.glyphCount = g.Font->Glyphs.Size;
+		state.glyphs = g.Font->Glyphs.Data;
+	}
+	state.texture = list->_CmdHeader.TextureId;
+	for (const TabDrawing &d : tabDrawings) {
+		if (d.drawn && memcmp(&d.state, &state, sizeof(TabState)) == 0 && strcmp(d.label.c_str(), label) == 0) {
+			AddDrawing(list, d.vtx, d.idx);
+			return open;
+		}
+	}
+	const int traceVtx0 = list->VtxBuffer.Size;
+	const int traceIdx0 = list->IdxBuffer.Size;
+	const int traceCmd0 = list->CmdBuffer.Size;
+	const unsigned int traceBase = list->_VtxCurrentIdx;
+	DrawTab(list, bb, flags, fill, bar->FramePadding, label, id, open);
+	// Kept when all of it went to one draw command.
+	if (list->CmdBuffer.Size == traceCmd0 && list->_VtxCurrentIdx - traceBase == static_cast<unsigned int>(list->VtxBuffer.Size - traceVtx0)) {
+		TabDrawing &d = tabDrawings[nextTabDrawing];
+		nextTabDrawing = (nextTabDrawing + 1) % IM_ARRAYSIZE(tabDrawings);
+		d.state = state;
+		d.label = label;
+		d.drawn = true;
+		d.vtx.assign(list->VtxBuffer.begin() + traceVtx0, list->VtxBuffer.end());
+		d.idx.resize(static_cast<size_t>(list->IdxBuffer.Size - traceIdx0));
+		for (size_t i = 0; i < d.idx.size(); i++) {
+			d.idx[i] = static_cast<ImDrawIdx>(list->IdxBuffer[traceIdx0 + static_cast<int>(i)] - traceBase);
+		}
+	}
+	return open;
 }
 
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {

@@ -129,6 +129,9 @@ bool ShowAllButton(const ImVec4 *colours);
 // Dear ImGui's Selectable for a table cell, without its text measured or drawn when the label
 // shows none; other flags than AllowItemOverlap go to Dear ImGui's own.
 bool CellSelectable(const char *label, bool selected, int flags);
+// BeginTabItem of the label, without a close button: a tab drawn as in an earlier frame gets
+// that drawing's copy.
+bool SettingsTabItem(const char *label);
 // TextUnformatted of the row's label, its glyphs placed once for the font and colour.
 void RowLabel(int row, const char *text);
 

@@ -878,6 +878,166 @@ TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
 	windows.instead = nullptr;
 }
 
+// What the settings window's tab bar left in the last frame: its drawing, its tabs' places,
+// answers and states, and the layout after it.
+struct TabsSeen {
+	Drawn drawn;
+	ImVec2 min[5], max[5];
+	bool open[5] = {};
+	bool hovered[5] = {};
+	ImGuiItemStatusFlags status[5] = {};
+	ImVec2 cursor;
+};
+
+TEST_F(ImGuiBindings, TheSettingsTabsAreDearImGuisTabs) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	static const char *const labels[5] = { "Control Bindings", "Control Options", "Video Options", "Audio Options",
+										   "Game Options" };
+	ImGuiStyle light;
+	ImGui::StyleColorsLight(&light);
+	const float r = ImGui::GetStyle().TabRounding;
+	const float b = ImGui::GetStyle().TabBorderSize;
+	enum Pointer { Away, Over, Held, Clicked, Nav };
+	const struct {
+		Pointer pointer;
+		int tab;
+		float rounding;
+		float border;
+		// 0 the theme's colours, 1 the light theme's, 2 only its text colour.
+		int colours;
+		float scale;
+		float width;
+	} cases[] = {
+		{ Away, 0, r, b, 0, 1.0f, 1000.0f },
+		{ Over, 2, r, b, 0, 1.0f, 1000.0f },
+		{ Held, 3, r, b, 0, 1.0f, 1000.0f },
+		{ Clicked, 3, r, b, 0, 1.0f, 1000.0f },
+		{ Nav, 1, r, b, 0, 1.0f, 1000.0f },
+		{ Away, 0, r + 4.0f, b, 0, 1.0f, 1000.0f },
+		{ Away, 0, r, b + 1.0f, 0, 1.0f, 1000.0f },
+		{ Clicked, 1, 0.0f, 0.0f, 0, 1.0f, 1000.0f },
+		{ Over, 1, r, b, 1, 1.0f, 1000.0f },
+		{ Away, 0, r, b, 2, 1.0f, 1000.0f },
+		{ Clicked, 2, r, b, 0, 1.5f, 1400.0f },
+		// Narrower than the labels: the tabs shrink and their labels end in an ellipsis.
+		{ Over, 4, r, b, 0, 1.0f, 300.0f },
+	};
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	int run = 0;
+	size_t at = 0;
+	// The case's look, taken after some frames in the theme's.
+	bool styled = false;
+	TabsSeen seen;
+	windows.instead = [&] {
+		const auto &c0 = cases[at];
+		const auto c = styled ? c0 : cases[0];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(c.width, 200));
+		const int colours = c.colours == 1 ? ImGuiCol_COUNT : (c.colours == 2 ? 1 : 0);
+		for (int i = 0; i < colours; i++) {
+			ImGui::PushStyleColor(i, light.Colors[i]);
+		}
+		ImGui::PushStyleVar(ImGuiStyleVar_TabRounding, c.rounding);
+		ImGuiStyle &style = ImGui::GetStyle();
+		const float borderSize = style.TabBorderSize;
+		style.TabBorderSize = c.border;
+		ImGui::Begin("tabs", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::SetWindowFontScale(c.scale);
+		ImGuiWindow *window = ImGui::GetCurrentWindow();
+		// A tab bar of its own for each run: each starts as the settings window's does.
+		ImGui::PushID(run);
+		seen.drawn = DrawnBy([&] {
+			if (!ImGui::BeginTabBar("SettingsTabBar")) {
+				return;
+			}
+			if (c0.pointer == Nav) {
+				GImGui->NavId = window->GetID(labels[c0.tab]);
+				GImGui->NavDisableHighlight = false;
+			}
+			for (int t = 0; t < 5; t++) {
+				seen.open[t] = pass == 0 ? ImGui::BeginTabItem(labels[t]) : ts::SettingsTabItem(labels[t]);
+				seen.min[t] = ImGui::GetItemRectMin();
+				seen.max[t] = ImGui::GetItemRectMax();
+				seen.hovered[t] = ImGui::IsItemHovered();
+				seen.status[t] = GImGui->LastItemData.StatusFlags;
+				if (seen.open[t]) {
+					ImGui::TextUnformatted(labels[t]);
+					ImGui::EndTabItem();
+				}
+			}
+			ImGui::EndTabBar();
+		});
+		seen.cursor = ImGui::GetCursorScreenPos();
+		ImGui::PopID();
+		ImGui::End();
+		style.TabBorderSize = borderSize;
+		ImGui::PopStyleVar();
+		ImGui::PopStyleColor(colours);
+	};
+	const auto runCase = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		run++;
+		MovePointer(630.0f, 470.0f);
+		styled = false;
+		Frames(3);
+		styled = true;
+		Frames(3);
+		const int t = cases[i].tab;
+		const ImVec2 centre((seen.min[t].x + seen.max[t].x) * 0.5f, (seen.min[t].y + seen.max[t].y) * 0.5f);
+		if (cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			MovePointer(centre.x, centre.y);
+			Frames(3);
+		}
+		if (cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			Xdotool("mousedown 1");
+			Frames(2);
+		}
+		const TabsSeen held = seen;
+		if (cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			Xdotool("mouseup 1");
+			Frames(2);
+		}
+		if (cases[i].pointer == Clicked) {
+			// The selection stays when the pointer goes.
+			MovePointer(630.0f, 470.0f);
+			Frames(3);
+		}
+		return cases[i].pointer == Held ? held : seen;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		const auto &c = cases[i];
+		SCOPED_TRACE(testing::Message() << "case " << i << " pointer " << c.pointer << " tab " << c.tab);
+		const TabsSeen want = runCase(i, 0);
+		const TabsSeen got = runCase(i, 1);
+		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+		for (int t = 0; t < 5; t++) {
+			SCOPED_TRACE(labels[t]);
+			EXPECT_EQ(got.min[t].x, want.min[t].x);
+			EXPECT_EQ(got.min[t].y, want.min[t].y);
+			EXPECT_EQ(got.max[t].x, want.max[t].x);
+			EXPECT_EQ(got.max[t].y, want.max[t].y);
+			EXPECT_EQ(got.open[t], want.open[t]);
+			EXPECT_EQ(got.hovered[t], want.hovered[t]);
+			EXPECT_EQ(got.status[t], want.status[t]);
+		}
+		EXPECT_EQ(got.cursor.x, want.cursor.x);
+		EXPECT_EQ(got.cursor.y, want.cursor.y);
+		// The pointer did what each case is for: over the tab, held on it, or the tab chosen.
+		EXPECT_EQ(want.hovered[c.tab], c.pointer == Over || c.pointer == Held);
+		EXPECT_EQ(want.open[c.tab], c.tab == 0 || c.pointer == Held || c.pointer == Clicked);
+		bool navLit = false;
+		for (const ImDrawVert &v : want.drawn.vtx) {
+			navLit = navLit || v.col == ImGui::GetColorU32(ImGuiCol_NavHighlight);
+		}
+		EXPECT_EQ(navLit, c.pointer == Nav);
+	}
+	windows.instead = nullptr;
+}
+
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
 // content.
 std::map<std::string, float> DrawnTables(ImGuiWindow *child) {
