@@ -657,24 +657,33 @@ void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 
 std::vector<TracedDrawing> labelDrawings;
 int labelsOfBuild = -1;
 
+// The most key columns a row shows.
+const int MAX_COLUMNS = 10;
+
 // The rows' identifiers and the identifiers they were made under, by row of the rows as
-// built then: PushID of the command, without hashing it in every frame.
+// built then: PushID of the command, without hashing it in every frame. With them the
+// identifiers of the row's items under it: the command cell's, the key cells' (a key cell's
+// label differs only before its "###"), the "++" button's.
 struct RowId {
 	ImGuiID seed = 0;
 	ImGuiID id = 0;
 	bool made = false;
+	ImGuiID command = 0;
+	ImGuiID cells[MAX_COLUMNS] = {};
+	ImGuiID showAll = 0;
 };
 std::vector<RowId> rowIds;
 int rowIdsOfBuild = -1;
 
-void PushRowID(int row, const char *command) {
+// The row's identifiers, null when the row has none kept.
+const RowId *PushRowID(int row, const char *command) {
 	if (rowIdsOfBuild != entriesBuilt) {
 		rowIds.assign(bindingEntries.size(), RowId());
 		rowIdsOfBuild = entriesBuilt;
 	}
 	if (row < 0 || row >= static_cast<int>(rowIds.size())) {
 		ImGui::PushID(command);
-		return;
+		return nullptr;
 	}
 	ImGuiWindow *window = ImGui::GetCurrentWindow();
 	RowId &r = rowIds[row];
@@ -683,8 +692,31 @@ void PushRowID(int row, const char *command) {
 		r.id = window->GetIDNoKeepAlive(command);
 		r.seed = seed;
 		r.made = true;
+		r.command = ImHashStr("##cmd", 0, r.id);
+		for (int c = 0; c < MAX_COLUMNS; c++) {
+			r.cells[c] = ImHashStr(CellLabel("", c), 0, r.id);
+		}
+		r.showAll = ImHashStr("++", 0, r.id);
 	}
 	ImGui::PushOverrideID(r.id);
+	return &r;
+}
+
+// The identifier kept for an item of the row, or 0 when its items are not directly under it.
+ImGuiID RowItemID(const RowId *ids, ImGuiID id) {
+	return ids != nullptr && ImGui::GetCurrentWindow()->IDStack.back() == ids->id ? id : 0;
+}
+
+// GetID of the label, or the identifier it is known to give, kept alive as GetID keeps it.
+ImGuiID ItemID(ImGuiWindow *window, const char *label, ImGuiID known) {
+	if (known == 0) {
+		return window->GetID(label);
+	}
+	ImGui::KeepAliveID(known);
+	if (ImGui::GetCurrentContext()->DebugHookIdInfo == known) {
+		ImGui::DebugHookIdInfo(known, ImGuiDataType_String, label, nullptr);
+	}
+	return known;
 }
 
 } // namespace
@@ -724,7 +756,7 @@ void RowLabel(int row, const char *text) {
 	}
 }
 
-bool ShowAllButton(const ImVec4 *colours) {
+bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
 	static const char label[] = "++";
 	ImGuiWindow *window = ImGui::GetCurrentWindow();
 	if (window->SkipItems) {
@@ -732,7 +764,7 @@ bool ShowAllButton(const ImVec4 *colours) {
 	}
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	const ImGuiStyle &style = g.Style;
-	const ImGuiID id = window->GetID(label);
+	const ImGuiID id = ItemID(window, label, knownId);
 	// The label's size, measured again when the font changes.
 	static const ImFont *sizedFont = nullptr;
 	static float sizedFontSize = 0.0f;
@@ -763,7 +795,7 @@ bool ShowAllButton(const ImVec4 *colours) {
 	return pressed;
 }
 
-bool CellSelectable(const char *label, bool selected, int flags) {
+bool CellSelectable(const char *label, bool selected, int flags, ImGuiID knownId) {
 	if ((flags & ~ImGuiSelectableFlags_AllowItemOverlap) != 0) {
 		return ImGui::Selectable(label, selected, flags);
 	}
@@ -773,7 +805,7 @@ bool CellSelectable(const char *label, bool selected, int flags) {
 		return false;
 	}
 	const ImGuiStyle &style = g.Style;
-	const ImGuiID id = window->GetID(label);
+	const ImGuiID id = ItemID(window, label, knownId);
 	// Most cells show no key: their label is only an identifier.
 	const char *textEnd = ImGui::FindRenderedTextEnd(label);
 	const bool shown = textEnd != label;
@@ -1064,7 +1096,7 @@ bool SettingsTabItem(const char *label) {
 }
 
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
-	PushRowID(row, command.c_str());
+	const RowId *ids = PushRowID(row, command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
 	const ImGuiStyle &style = ImGui::GetStyle();
 
@@ -1072,7 +1104,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	ImGui::AlignTextToFramePadding();
 	ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, displayNameBGColor);
 	const float labelX = ImGui::GetCursorScreenPos().x;
-	CellSelectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap);
+	CellSelectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, RowItemID(ids, ids != nullptr ? ids->command : 0));
 	UpdateSelectionState(BIND_ALL, state);
 	// The label lies over the selectable, which fills the cell.
 	ImGui::SameLine();
@@ -1084,10 +1116,11 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	const int columns = NumColumns();
 	for (int c = 0; c < columns; c++) {
 		ImGui::TableSetColumnIndex(c + 1);
+		const ImGuiID cellId = RowItemID(ids, ids != nullptr && c < MAX_COLUMNS ? ids->cells[c] : 0);
 		if (c >= static_cast<int>(bindings.size()) || bindings[c].keyNum == -1) {
-			CellSelectable(CellLabel("", c), false, ImGuiSelectableFlags_None);
+			CellSelectable(CellLabel("", c), false, ImGuiSelectableFlags_None, cellId);
 		} else {
-			CellSelectable(CellLabel(bindings[c].keyName.c_str(), c), false, ImGuiSelectableFlags_None);
+			CellSelectable(CellLabel(bindings[c].keyName.c_str(), c), false, ImGuiSelectableFlags_None, cellId);
 			hooks::AddTooltip(bindings[c].internalKeyName.c_str());
 		}
 		UpdateSelectionState(c, state);
@@ -1106,7 +1139,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 		colours[0] = style.Colors[ImGuiCol_ButtonHovered];
 		colours[1] = style.Colors[ImGuiCol_Button];
 	}
-	const bool clicked = ShowAllButton(colours);
+	const bool clicked = ShowAllButton(colours, RowItemID(ids, ids != nullptr ? ids->showAll : 0));
 	// Formatted only when it shows: every visible row draws this button in every frame.
 	if (ImGui::IsItemHovered()) {
 		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",

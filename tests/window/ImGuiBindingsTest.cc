@@ -605,6 +605,36 @@ TEST_F(ImGuiBindings, APopupPendingWhenTheMenuClosesLeavesNothingOfTheOldRows) {
 	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'u' });
 }
 
+TEST_F(ImGuiBindings, ARowsItemsHaveTheIdentifiersTheirLabelsGive) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	zxKeyInput::SetBinding('w', "_forward");
+	OpenMenu();
+	ImGuiWindow *child = nullptr;
+	for (ImGuiWindow *w : ImGui::GetCurrentContext()->Windows) {
+		if (strstr(w->Name, "/bindchild_") != nullptr) {
+			child = w;
+		}
+	}
+	ASSERT_NE(child, nullptr);
+	const ImGuiID table = ImHashStr("bindTab1", 0, child->ID);
+	const ImGuiID row = ImHashStr("_forward", 0, table);
+	// The command cell, the bound key's cell and a free one: what Dear ImGui's GetID gives for
+	// their labels under the row's PushID is what the pointer finds.
+	const struct {
+		int column;
+		const char *label;
+	} cases[] = { { 0, "##cmd" }, { 1, "W###0" }, { 2, "###1" } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.label);
+		const ImVec2 at = CellCentre(0, c.column);
+		MovePointer(at.x, at.y);
+		Frames(3);
+		EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, ImHashStr(c.label, 0, row));
+	}
+}
+
 // What a draw adds to the window's draw list, its places from the first vertex's and its
 // indexes from the first vertex's.
 struct Drawn {
