@@ -480,6 +480,8 @@ struct DrawState {
 	const ImDrawListSharedData *data = nullptr;
 	const ImFont *font = nullptr;
 	ImTextureID texture = nullptr;
+	// A button's label, one of the few fixed ones.
+	const char *label = nullptr;
 	ImVec2 size;
 	ImVec2 fraction;
 	ImU32 fill = 0;
@@ -497,7 +499,7 @@ struct DrawState {
 	ImVec2 padding;
 	ImVec2 align;
 };
-static_assert(sizeof(DrawState) == 3 * sizeof(void *) + 34 * sizeof(float), "a state without padding");
+static_assert(sizeof(DrawState) == 4 * sizeof(void *) + 34 * sizeof(float), "a state without padding");
 
 // Equal bytes, stricter than equal values (-0 and 0 differ): at worst a drawing is traced again.
 bool operator==(const DrawState &a, const DrawState &b) {
@@ -624,7 +626,8 @@ int nextButtonDrawing = 0;
 // What RenderFrame and RenderTextClipped would add for the button; the log gets the text
 // as they would give it.
 void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
-	const DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	state.label = label;
 	TracedDrawing *drawing = nullptr;
 	for (TracedDrawing &d : buttonDrawings) {
 		if (d.traced && d.state == state) {
@@ -756,8 +759,12 @@ void RowLabel(int row, const char *text) {
 	}
 }
 
-bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
-	static const char label[] = "++";
+namespace {
+
+// ButtonEx of one of the few fixed labels in the given button, hovered and active colours,
+// drawn through RenderButton.
+bool TracedButton(const char *label, const ImVec2 &sizeArg, ImGuiButtonFlags flags, const ImVec4 *colours,
+				  const ImVec2 &labelSize, ImGuiID knownId) {
 	ImGuiWindow *window = ImGui::GetCurrentWindow();
 	if (window->SkipItems) {
 		return false;
@@ -765,16 +772,7 @@ bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	const ImGuiStyle &style = g.Style;
 	const ImGuiID id = ItemID(window, label, knownId);
-	// The label's size, measured again when the font changes.
-	static const ImFont *sizedFont = nullptr;
-	static float sizedFontSize = 0.0f;
-	static ImVec2 labelSize;
-	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
-		labelSize = ImGui::CalcTextSize(label, nullptr, true);
-		sizedFont = g.Font;
-		sizedFontSize = g.FontSize;
-	}
-	const ImVec2 size = ImGui::CalcItemSize(ImVec2(0.0f, 0.0f), labelSize.x + style.FramePadding.x * 2.0f,
+	const ImVec2 size = ImGui::CalcItemSize(sizeArg, labelSize.x + style.FramePadding.x * 2.0f,
 											labelSize.y + style.FramePadding.y * 2.0f);
 	const ImVec2 pos = window->DC.CursorPos;
 	const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
@@ -782,7 +780,6 @@ bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
 	if (!ImGui::ItemAdd(bb, id)) {
 		return false;
 	}
-	ImGuiButtonFlags flags = ImGuiButtonFlags_None;
 	if ((g.LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) != 0) {
 		flags |= ImGuiButtonFlags_Repeat;
 	}
@@ -793,6 +790,91 @@ bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
 	ImGui::RenderNavHighlight(bb, id);
 	RenderButton(bb, fill, label, labelSize);
 	return pressed;
+}
+
+} // namespace
+
+bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
+	static const char label[] = "++";
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	if (g.CurrentWindow->SkipItems) {
+		return false;
+	}
+	// The label's size, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 labelSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		labelSize = ImGui::CalcTextSize(label, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
+	return TracedButton(label, ImVec2(0.0f, 0.0f), ImGuiButtonFlags_None, colours, labelSize, knownId);
+}
+
+bool StepInputInt(const char *label, int *v) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return false;
+	}
+	ImGuiStyle &style = g.Style;
+	char buf[64];
+	ImGui::DataTypeFormatString(buf, IM_ARRAYSIZE(buf), ImGuiDataType_S32, v, "%d");
+	const ImGuiInputTextFlags flags =
+		ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_NoMarkEdited;
+	const int step = 1;
+	const int stepFast = 100;
+	bool changed = false;
+	const float buttonSize = ImGui::GetFrameHeight();
+	ImGui::BeginGroup();
+	ImGui::PushID(label);
+	ImGui::SetNextItemWidth(ImMax(1.0f, ImGui::CalcItemWidth() - (buttonSize + style.ItemInnerSpacing.x) * 2.0f));
+	// PushID of the label and "" give the identifier the input has as a whole.
+	if (ImGui::InputText("", buf, IM_ARRAYSIZE(buf), flags)) {
+		changed = ImGui::DataTypeApplyOpFromText(buf, g.InputTextState.InitialTextA.Data, ImGuiDataType_S32, v, "%d");
+	}
+	const ImVec2 padding = style.FramePadding;
+	style.FramePadding.x = style.FramePadding.y;
+	const ImGuiButtonFlags buttonFlags = ImGuiButtonFlags_Repeat | ImGuiButtonFlags_DontClosePopups;
+	const ImVec4 colours[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
+								style.Colors[ImGuiCol_ButtonActive] };
+	static const char minus[] = "-";
+	static const char plus[] = "+";
+	// Both labels one glyph of the font's, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 minusSize;
+	static ImVec2 plusSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		minusSize = ImGui::CalcTextSize(minus, nullptr, true);
+		plusSize = ImGui::CalcTextSize(plus, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
+	const int *by = g.IO.KeyCtrl ? &stepFast : &step;
+	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+	if (TracedButton(minus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, minusSize, 0)) {
+		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '-', v, v, by);
+		changed = true;
+	}
+	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+	if (TracedButton(plus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, plusSize, 0)) {
+		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '+', v, v, by);
+		changed = true;
+	}
+	const char *labelEnd = ImGui::FindRenderedTextEnd(label);
+	if (label != labelEnd) {
+		ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+		ImGui::TextEx(label, labelEnd);
+	}
+	style.FramePadding = padding;
+	ImGui::PopID();
+	ImGui::EndGroup();
+	if (changed) {
+		ImGui::MarkItemEdited(g.LastItemData.ID);
+	}
+	return changed;
 }
 
 bool CellSelectable(const char *label, bool selected, int flags, ImGuiID knownId) {
@@ -1719,7 +1801,7 @@ void DrawBindingsMenu() {
 	int columns = imgui_numBindingColumns.GetInteger();
 	ImGui::SetNextItemWidth(
 		(ImGui::GetFrameHeight() + style.FramePadding.x + style.ItemInnerSpacing.x) * 2.0f + ImGui::CalcTextSize("10").x);
-	if (ImGui::InputInt("Number of Binding columns to show", &columns, 1)) {
+	if (StepInputInt("Number of Binding columns to show", &columns)) {
 		imgui_numBindingColumns.SetInteger(columns < 1 ? 1 : (columns > 10 ? 10 : columns));
 	}
 

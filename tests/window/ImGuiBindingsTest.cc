@@ -1068,6 +1068,113 @@ TEST_F(ImGuiBindings, TheSettingsTabsAreDearImGuisTabs) {
 	windows.instead = nullptr;
 }
 
+// What the column-count input left in the last frame: its drawing, its place, its value and
+// how it took the pointer.
+struct InputSeen {
+	Drawn drawn;
+	ImVec2 min, max, cursor;
+	bool hovered = false;
+	bool active = false;
+	int value = 0;
+	int changes = 0;
+};
+
+TEST_F(ImGuiBindings, TheColumnCountInputIsDearImGuisInputInt) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	const float r = ImGui::GetStyle().FrameRounding;
+	enum Pointer { Away, OverMinus, HeldPlus, ClickMinus, ClickPlus, OverField };
+	const struct {
+		Pointer pointer;
+		float rounding;
+		float scale;
+	} cases[] = {
+		{ Away, r, 1.0f },	   { OverMinus, r, 1.0f }, { HeldPlus, r, 1.0f },	{ ClickMinus, r, 1.0f },
+		{ ClickPlus, r, 1.0f }, { OverField, r, 1.0f }, { ClickPlus, 6.0f, 1.0f }, { ClickMinus, r, 1.5f },
+	};
+	static const char label[] = "Number of Binding columns to show";
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	size_t at = 0;
+	int value = 3;
+	InputSeen seen;
+	windows.instead = [&] {
+		const auto &c = cases[at];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(600, 200));
+		ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, c.rounding);
+		ImGui::Begin("input", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::SetWindowFontScale(c.scale);
+		ImGui::SetNextItemWidth(140.0f * c.scale);
+		bool changed = false;
+		seen.drawn = DrawnBy([&] {
+			changed = pass == 0 ? ImGui::InputInt(label, &value, 1) : ts::StepInputInt(label, &value);
+		});
+		seen.changes += changed ? 1 : 0;
+		seen.value = value;
+		seen.min = ImGui::GetItemRectMin();
+		seen.max = ImGui::GetItemRectMax();
+		seen.hovered = ImGui::IsItemHovered();
+		seen.active = ImGui::IsItemActive();
+		seen.cursor = ImGui::GetCursorScreenPos();
+		ImGui::End();
+		ImGui::PopStyleVar();
+	};
+	const auto run = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		value = 3;
+		MovePointer(630.0f, 470.0f);
+		Frames(3);
+		seen.changes = 0;
+		const ImGuiStyle &style = ImGui::GetStyle();
+		const float button = seen.max.y - seen.min.y;
+		const float minusX = seen.min.x + 140.0f * cases[i].scale - 1.5f * button - style.ItemInnerSpacing.x;
+		const float y = (seen.min.y + seen.max.y) * 0.5f;
+		const Pointer p = cases[i].pointer;
+		if (p == Away) {
+			return seen;
+		}
+		const float x = p == OverField ? seen.min.x + 10.0f
+									   : (p == OverMinus || p == ClickMinus ? minusX : minusX + button + style.ItemInnerSpacing.x);
+		MovePointer(x, y);
+		Frames(3);
+		if (p == OverMinus || p == OverField) {
+			return seen;
+		}
+		Xdotool("mousedown 1");
+		Frames(2);
+		InputSeen held = seen;
+		Xdotool("mouseup 1");
+		Frames(2);
+		held.changes = seen.changes;
+		held.value = seen.value;
+		return p == HeldPlus ? held : seen;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		SCOPED_TRACE(testing::Message() << "case " << i);
+		const InputSeen want = run(i, 0);
+		const InputSeen got = run(i, 1);
+		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+		EXPECT_EQ(got.min.x, want.min.x);
+		EXPECT_EQ(got.min.y, want.min.y);
+		EXPECT_EQ(got.max.x, want.max.x);
+		EXPECT_EQ(got.max.y, want.max.y);
+		EXPECT_EQ(got.cursor.x, want.cursor.x);
+		EXPECT_EQ(got.cursor.y, want.cursor.y);
+		EXPECT_EQ(got.hovered, want.hovered);
+		EXPECT_EQ(got.active, want.active);
+		EXPECT_EQ(got.value, want.value);
+		EXPECT_EQ(got.changes, want.changes);
+		// The pointer did what each case is for: a click steps the value once.
+		const Pointer p = cases[i].pointer;
+		EXPECT_EQ(want.value, p == ClickMinus ? 2 : (p == ClickPlus || p == HeldPlus ? 4 : 3));
+		EXPECT_EQ(want.hovered, p != Away);
+	}
+	windows.instead = nullptr;
+}
+
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
 // content.
 std::map<std::string, float> DrawnTables(ImGuiWindow *child) {
