@@ -762,13 +762,39 @@ TEST_F(ImGuiBindings, TheShowAllButtonAndTheRowLabelsDrawWhatDearImGuiDraws) {
 	EXPECT_EQ(count("Throw Glunt Grenade"), 2 * 2 * 2);
 }
 
-// What a selectable in a table cell left in the last frame: its drawing, its place, the
-// layout after it and how it took the pointer.
-struct CellSeen {
+// What an item left in the last frame: its drawing, its place, the cursor after it and how
+// it took the pointer.
+struct ItemSeen {
 	Drawn drawn;
-	ImVec2 min, max, cursor, cursorMax;
+	ImVec2 min, max, cursor;
 	bool hovered = false;
 	bool active = false;
+
+	// The last item's, the cursor where it is now.
+	void Record() {
+		min = ImGui::GetItemRectMin();
+		max = ImGui::GetItemRectMax();
+		hovered = ImGui::IsItemHovered();
+		active = ImGui::IsItemActive();
+		cursor = ImGui::GetCursorScreenPos();
+	}
+};
+
+void ExpectSameItem(const ItemSeen &want, const ItemSeen &got) {
+	ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+	EXPECT_EQ(got.min.x, want.min.x);
+	EXPECT_EQ(got.min.y, want.min.y);
+	EXPECT_EQ(got.max.x, want.max.x);
+	EXPECT_EQ(got.max.y, want.max.y);
+	EXPECT_EQ(got.cursor.x, want.cursor.x);
+	EXPECT_EQ(got.cursor.y, want.cursor.y);
+	EXPECT_EQ(got.hovered, want.hovered);
+	EXPECT_EQ(got.active, want.active);
+}
+
+// What a selectable in a table cell left in the last frame, with the layout after it.
+struct CellSeen : ItemSeen {
+	ImVec2 cursorMax;
 	ImGuiItemStatusFlags status = 0;
 	int presses = 0;
 };
@@ -831,12 +857,8 @@ TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
 									: ts::CellSelectable(c.label, c.selected, c.flags);
 			});
 			seen.presses += pressed ? 1 : 0;
-			seen.min = ImGui::GetItemRectMin();
-			seen.max = ImGui::GetItemRectMax();
-			seen.hovered = ImGui::IsItemHovered();
-			seen.active = ImGui::IsItemActive();
+			seen.Record();
 			seen.status = GImGui->LastItemData.StatusFlags;
-			seen.cursor = ImGui::GetCursorScreenPos();
 			seen.cursorMax = window->DC.CursorMaxPos;
 			if (c.pointer == Overlapped) {
 				ImGui::SameLine();
@@ -878,7 +900,6 @@ TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
 										<< cases[i].selected << " align " << cases[i].align);
 		const CellSeen want = run(i, 0);
 		const CellSeen got = run(i, 1);
-		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
 		// The pointer did what each case is for: the box lit when hovered, held, selected or
 		// navigated to, and a click pressed it.
 		bool lit = false;
@@ -889,16 +910,9 @@ TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
 		}
 		EXPECT_EQ(lit, cases[i].selected || cases[i].pointer == Over || cases[i].pointer == Held ||
 						   cases[i].pointer == Nav);
-		EXPECT_EQ(got.min.x, want.min.x);
-		EXPECT_EQ(got.min.y, want.min.y);
-		EXPECT_EQ(got.max.x, want.max.x);
-		EXPECT_EQ(got.max.y, want.max.y);
-		EXPECT_EQ(got.cursor.x, want.cursor.x);
-		EXPECT_EQ(got.cursor.y, want.cursor.y);
+		ExpectSameItem(want, got);
 		EXPECT_EQ(got.cursorMax.x, want.cursorMax.x);
 		EXPECT_EQ(got.cursorMax.y, want.cursorMax.y);
-		EXPECT_EQ(got.hovered, want.hovered);
-		EXPECT_EQ(got.active, want.active);
 		EXPECT_EQ(got.status, want.status);
 		EXPECT_EQ(got.presses, want.presses);
 		// Under the button the box still reports the pointer, but does not light.
@@ -1068,13 +1082,8 @@ TEST_F(ImGuiBindings, TheSettingsTabsAreDearImGuisTabs) {
 	windows.instead = nullptr;
 }
 
-// What the column-count input left in the last frame: its drawing, its place, its value and
-// how it took the pointer.
-struct InputSeen {
-	Drawn drawn;
-	ImVec2 min, max, cursor;
-	bool hovered = false;
-	bool active = false;
+// What the column-count input left in the last frame, with its value.
+struct InputSeen : ItemSeen {
 	int value = 0;
 	int changes = 0;
 };
@@ -1113,11 +1122,7 @@ TEST_F(ImGuiBindings, TheColumnCountInputIsDearImGuisInputInt) {
 		});
 		seen.changes += changed ? 1 : 0;
 		seen.value = value;
-		seen.min = ImGui::GetItemRectMin();
-		seen.max = ImGui::GetItemRectMax();
-		seen.hovered = ImGui::IsItemHovered();
-		seen.active = ImGui::IsItemActive();
-		seen.cursor = ImGui::GetCursorScreenPos();
+		seen.Record();
 		ImGui::End();
 		ImGui::PopStyleVar();
 	};
@@ -1156,15 +1161,7 @@ TEST_F(ImGuiBindings, TheColumnCountInputIsDearImGuisInputInt) {
 		SCOPED_TRACE(testing::Message() << "case " << i);
 		const InputSeen want = run(i, 0);
 		const InputSeen got = run(i, 1);
-		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
-		EXPECT_EQ(got.min.x, want.min.x);
-		EXPECT_EQ(got.min.y, want.min.y);
-		EXPECT_EQ(got.max.x, want.max.x);
-		EXPECT_EQ(got.max.y, want.max.y);
-		EXPECT_EQ(got.cursor.x, want.cursor.x);
-		EXPECT_EQ(got.cursor.y, want.cursor.y);
-		EXPECT_EQ(got.hovered, want.hovered);
-		EXPECT_EQ(got.active, want.active);
+		ExpectSameItem(want, got);
 		EXPECT_EQ(got.value, want.value);
 		EXPECT_EQ(got.changes, want.changes);
 		// The pointer did what each case is for: a click steps the value once.
