@@ -1822,7 +1822,9 @@ void DrawBindingsMenu() {
 	for (int row = 0; row < firstObscureEntryIndex;) {
 		BindingEntry &entry = bindingEntries[row];
 		if (entry.IsHeading()) {
-			SeparatorText(entry.displayName.c_str());
+			// SeparatorText with the heading's glyphs placed once, as the rows' labels.
+			ImGui::Separator();
+			RowLabel(row, entry.displayName.c_str());
 			hooks::AddDescrTooltip(entry.description);
 			row++;
 			continue;
