@@ -548,7 +548,23 @@ struct TracedDrawing {
 	bool traced = false;
 	std::vector<ImDrawVert> vtx;
 	std::vector<ImDrawIdx> idx;
+	// Its glyphs from this vertex on, four vertices each; across, where it was traced, the
+	// leftmost of their right sides and the rightmost of their left sides.
+	int textFrom = 0;
+	float rightsFrom = 0.0f;
+	float leftsTo = 0.0f;
 };
+
+// Whether Dear ImGui would draw every glyph of the traced drawing moved by dx, its text line
+// lying within the box's height (single lines of the font's size), with a pixel to spare for
+// the rounding of a moved drawing: it leaves out the glyphs wholly beside the draw list's
+// clip rectangle and the lines wholly above or below it.
+bool AllGlyphsDrawn(const TracedDrawing &drawing, float dx, const ImRect &bb) {
+	const ImVec4 &clip = ImGui::GetCurrentWindow()->DrawList->_CmdHeader.ClipRect;
+	const float line = ImGui::GetCurrentContext()->FontSize;
+	return drawing.rightsFrom + dx >= clip.x + 1.0f && drawing.leftsTo + dx <= clip.z - 1.0f &&
+		   bb.Min.y + line >= clip.y + 1.0f && bb.Max.y - line <= clip.w - 1.0f;
+}
 
 // Traces what draw(at) adds to the window's draw list, at the state's fraction of a pixel,
 // without logging it.
@@ -566,6 +582,7 @@ void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	const bool logging = g.LogEnabled;
 	g.LogEnabled = false;
 	window->DrawList = &scratch;
+	drawing.textFrom = 0;
 	draw(state.fraction);
 	window->DrawList = list;
 	g.LogEnabled = logging;
@@ -573,6 +590,25 @@ void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	drawing.traced = true;
 	drawing.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
 	drawing.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+	const int count = static_cast<int>(drawing.vtx.size());
+	drawing.rightsFrom = 1e30f;
+	drawing.leftsTo = -1e30f;
+	if ((count - drawing.textFrom) % 4 != 0) {
+		// Not glyphs alone: never taken as drawn whole.
+		drawing.rightsFrom = -1e30f;
+		drawing.leftsTo = 1e30f;
+	}
+	for (int i = drawing.textFrom; i + 4 <= count; i += 4) {
+		float left = drawing.vtx[i].pos.x;
+		float right = left;
+		for (int k = 1; k < 4; k++) {
+			const float x = drawing.vtx[i + k].pos.x;
+			left = x < left ? x : left;
+			right = x > right ? x : right;
+		}
+		drawing.rightsFrom = right < drawing.rightsFrom ? right : drawing.rightsFrom;
+		drawing.leftsTo = left > drawing.leftsTo ? left : drawing.leftsTo;
+	}
 }
 
 // Appends the vertices and the indexes, counted from the first vertex, to the draw list;
@@ -619,6 +655,7 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 #endif
 }
 
+
 // The few buttons a frame draws: the style's colours, the red ones, hovered and held.
 TracedDrawing buttonDrawings[6];
 int nextButtonDrawing = 0;
@@ -626,6 +663,7 @@ int nextButtonDrawing = 0;
 // What RenderFrame and RenderTextClipped would add for the button; the log gets the text
 // as they would give it.
 void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
+	const ImGuiStyle &style = ImGui::GetStyle();
 	DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
 	state.label = label;
 	TracedDrawing *drawing = nullptr;
@@ -635,18 +673,28 @@ void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 
 			break;
 		}
 	}
-	const ImGuiStyle &style = ImGui::GetStyle();
 	if (drawing == nullptr) {
 		drawing = &buttonDrawings[nextButtonDrawing];
 		nextButtonDrawing = (nextButtonDrawing + 1) % IM_ARRAYSIZE(buttonDrawings);
 		Trace(*drawing, state, [&](const ImVec2 &at) {
 			const ImVec2 max(at.x + state.size.x, at.y + state.size.y);
 			ImGui::RenderFrame(at, max, fill, true, style.FrameRounding);
+			drawing->textFrom = ImGui::GetWindowDrawList()->VtxBuffer.Size;
 			const ImRect clip(at, max);
 			ImGui::RenderTextClipped(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
 									 ImVec2(max.x - style.FramePadding.x, max.y - style.FramePadding.y), label,
 									 nullptr, &labelSize, style.ButtonTextAlign, &clip);
 		});
+	}
+	if (!AllGlyphsDrawn(*drawing, bb.Min.x - state.fraction.x, bb)) {
+		ImGui::RenderFrame(bb.Min, bb.Max, fill, true, style.FrameRounding);
+		if (ImGui::GetCurrentContext()->LogEnabled) {
+			ImGui::LogSetNextTextDecoration("[", "]");
+		}
+		ImGui::RenderTextClipped(ImVec2(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y),
+								 ImVec2(bb.Max.x - style.FramePadding.x, bb.Max.y - style.FramePadding.y), label,
+								 nullptr, &labelSize, style.ButtonTextAlign, &bb);
+		return;
 	}
 	AddTraced(*drawing, bb.Min);
 	if (ImGui::GetCurrentContext()->LogEnabled) {
@@ -724,25 +772,25 @@ ImGuiID ItemID(ImGuiWindow *window, const char *label, ImGuiID known) {
 
 } // namespace
 
-void RowLabel(int row, const char *text) {
-	if (labelsOfBuild != entriesBuilt) {
-		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
-		labelsOfBuild = entriesBuilt;
-	}
+namespace {
+
+// TextUnformatted of the text, its glyphs placed once for the text, font and colour.
+void TracedText(TracedDrawing &drawing, const char *text) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	ImGuiWindow *window = g.CurrentWindow;
 	if (window->SkipItems) {
 		return;
 	}
 	// Wrapped text lays out otherwise.
-	if (window->DC.TextWrapPos >= 0.0f || row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+	if (window->DC.TextWrapPos >= 0.0f) {
 		ImGui::TextUnformatted(text);
 		return;
 	}
-	TracedDrawing &drawing = labelDrawings[row];
 	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
 	DrawState state = CurrentDrawState(pos, drawing.state.size, 0);
-	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize) {
+	state.label = text;
+	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize ||
+		state.label != drawing.state.label) {
 		state.size = ImGui::CalcTextSize(text, nullptr, false, 0.0f);
 	}
 	const ImRect bb(pos, ImVec2(pos.x + state.size.x, pos.y + state.size.y));
@@ -753,10 +801,28 @@ void RowLabel(int row, const char *text) {
 	if (!drawing.traced || !(drawing.state == state)) {
 		Trace(drawing, state, [&](const ImVec2 &at) { ImGui::RenderText(at, text, nullptr, false); });
 	}
+	if (!AllGlyphsDrawn(drawing, pos.x - state.fraction.x, bb)) {
+		ImGui::RenderText(pos, text, nullptr, false);
+		return;
+	}
 	AddTraced(drawing, pos);
 	if (g.LogEnabled) {
 		ImGui::LogRenderedText(&bb.Min, text, text + strlen(text));
 	}
+}
+
+} // namespace
+
+void RowLabel(int row, const char *text) {
+	if (labelsOfBuild != entriesBuilt) {
+		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
+		labelsOfBuild = entriesBuilt;
+	}
+	if (row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+		ImGui::TextUnformatted(text);
+		return;
+	}
+	TracedText(labelDrawings[row], text);
 }
 
 namespace {
@@ -866,7 +932,12 @@ bool StepInputInt(const char *label, int *v) {
 	const char *labelEnd = ImGui::FindRenderedTextEnd(label);
 	if (label != labelEnd) {
 		ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-		ImGui::TextEx(label, labelEnd);
+		static TracedDrawing labelDrawing;
+		if (*labelEnd == '\0') {
+			TracedText(labelDrawing, label);
+		} else {
+			ImGui::TextEx(label, labelEnd);
+		}
 	}
 	style.FramePadding = padding;
 	ImGui::PopID();

@@ -127,7 +127,8 @@ void UpdateKeyBindingsInEntries();
 // from a shape traced once for that size, style and colour; true when clicked. knownId, when
 // not 0, is the identifier the label gives in the window, not hashed again.
 bool ShowAllButton(const ImVec4 *colours, unsigned int knownId = 0);
-// InputInt of the label with steps 1 and 100, its step buttons drawn as ShowAllButton's.
+// InputInt of the label (a fixed string) with steps 1 and 100, its step buttons drawn as
+// ShowAllButton's, its label as RowLabel's.
 bool StepInputInt(const char *label, int *v);
 // Dear ImGui's Selectable for a table cell, without its text measured or drawn when the label
 // shows none; other flags than AllowItemOverlap go to Dear ImGui's own. knownId as above.
