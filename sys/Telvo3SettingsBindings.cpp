@@ -8,6 +8,10 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "framework/CVarSystem.h"
 #include "framework/DeclEntityDef.h"
@@ -472,6 +476,12 @@ namespace {
 // "++" button and its label in every frame, and they come out the same each time, the
 // button's rounded, anti-aliased outline being the dearest part.
 struct DrawState {
+	// Pointers first: no padding, so that states compare as bytes.
+	const ImDrawListSharedData *data = nullptr;
+	const ImFont *font = nullptr;
+	ImTextureID texture = nullptr;
+	// A button's label, one of the few fixed ones.
+	const char *label = nullptr;
 	ImVec2 size;
 	ImVec2 fraction;
 	ImU32 fill = 0;
@@ -482,32 +492,18 @@ struct DrawState {
 	float borderSize = 0.0f;
 	float fringeScale = 0.0f;
 	ImDrawListFlags flags = 0;
-	const ImDrawListSharedData *data = nullptr;
 	ImVec2 whitePixel;
 	ImVec4 lineUv;
 	float segmentError = 0.0f;
-	const ImFont *font = nullptr;
 	float fontSize = 0.0f;
-	ImTextureID texture = nullptr;
 	ImVec2 padding;
 	ImVec2 align;
 };
+static_assert(sizeof(DrawState) == 4 * sizeof(void *) + 34 * sizeof(float), "a state without padding");
 
-bool operator==(const ImVec2 &a, const ImVec2 &b) {
-	return a.x == b.x && a.y == b.y;
-}
-
-bool operator==(const ImVec4 &a, const ImVec4 &b) {
-	return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
+// Equal bytes, stricter than equal values (-0 and 0 differ): at worst a drawing is traced again.
 bool operator==(const DrawState &a, const DrawState &b) {
-	return a.size == b.size && a.fraction == b.fraction && a.fill == b.fill && a.colours[0] == b.colours[0] &&
-		   a.colours[1] == b.colours[1] && a.colours[2] == b.colours[2] && a.alpha == b.alpha &&
-		   a.rounding == b.rounding && a.borderSize == b.borderSize && a.fringeScale == b.fringeScale &&
-		   a.flags == b.flags && a.data == b.data && a.whitePixel == b.whitePixel && a.lineUv == b.lineUv &&
-		   a.segmentError == b.segmentError && a.font == b.font && a.fontSize == b.fontSize &&
-		   a.texture == b.texture && a.padding == b.padding && a.align == b.align;
+	return memcmp(&a, &b, sizeof(DrawState)) == 0;
 }
 
 float Fraction(float v) {
@@ -552,7 +548,23 @@ struct TracedDrawing {
 	bool traced = false;
 	std::vector<ImDrawVert> vtx;
 	std::vector<ImDrawIdx> idx;
+	// Its glyphs from this vertex on, four vertices each; across, where it was traced, the
+	// leftmost of their right sides and the rightmost of their left sides.
+	int textFrom = 0;
+	float rightsFrom = 0.0f;
+	float leftsTo = 0.0f;
 };
+
+// Whether Dear ImGui would draw every glyph of the traced drawing moved by dx, its text line
+// lying within the box's height (single lines of the font's size), with a pixel to spare for
+// the rounding of a moved drawing: it leaves out the glyphs wholly beside the draw list's
+// clip rectangle and the lines wholly above or below it.
+bool AllGlyphsDrawn(const TracedDrawing &drawing, float dx, const ImRect &bb) {
+	const ImVec4 &clip = ImGui::GetCurrentWindow()->DrawList->_CmdHeader.ClipRect;
+	const float line = ImGui::GetCurrentContext()->FontSize;
+	return drawing.rightsFrom + dx >= clip.x + 1.0f && drawing.leftsTo + dx <= clip.z - 1.0f &&
+		   bb.Min.y + line >= clip.y + 1.0f && bb.Max.y - line <= clip.w - 1.0f;
+}
 
 // Traces what draw(at) adds to the window's draw list, at the state's fraction of a pixel,
 // without logging it.
@@ -570,6 +582,7 @@ void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	const bool logging = g.LogEnabled;
 	g.LogEnabled = false;
 	window->DrawList = &scratch;
+	drawing.textFrom = 0;
 	draw(state.fraction);
 	window->DrawList = list;
 	g.LogEnabled = logging;
@@ -577,26 +590,40 @@ void Trace(TracedDrawing &drawing, const DrawState &state, const Draw &draw) {
 	drawing.traced = true;
 	drawing.vtx.assign(scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
 	drawing.idx.assign(scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+	const int count = static_cast<int>(drawing.vtx.size());
+	drawing.rightsFrom = 1e30f;
+	drawing.leftsTo = -1e30f;
+	if ((count - drawing.textFrom) % 4 != 0) {
+		// Not glyphs alone: never taken as drawn whole.
+		drawing.rightsFrom = -1e30f;
+		drawing.leftsTo = 1e30f;
+	}
+	for (int i = drawing.textFrom; i + 4 <= count; i += 4) {
+		float left = drawing.vtx[i].pos.x;
+		float right = left;
+		for (int k = 1; k < 4; k++) {
+			const float x = drawing.vtx[i + k].pos.x;
+			left = x < left ? x : left;
+			right = x > right ? x : right;
+		}
+		drawing.rightsFrom = right < drawing.rightsFrom ? right : drawing.rightsFrom;
+		drawing.leftsTo = left > drawing.leftsTo ? left : drawing.leftsTo;
+	}
 }
 
-// Adds the traced drawing to the window's draw list, moved to the place.
-void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
-	ImDrawList *list = ImGui::GetCurrentWindow()->DrawList;
-	const int vtxCount = static_cast<int>(drawing.vtx.size());
-	const int idxCount = static_cast<int>(drawing.idx.size());
+// Appends the vertices and the indexes, counted from the first vertex, to the draw list;
+// returns the first vertex written.
+ImDrawVert *AddDrawing(ImDrawList *list, const std::vector<ImDrawVert> &vtx, const std::vector<ImDrawIdx> &idx) {
+	const int vtxCount = static_cast<int>(vtx.size());
+	const int idxCount = static_cast<int>(idx.size());
 	list->PrimReserve(idxCount, vtxCount);
-	const float dx = at.x - drawing.state.fraction.x;
-	const float dy = at.y - drawing.state.fraction.y;
-	const ImDrawVert *__restrict vtxFrom = drawing.vtx.data();
+	// Copied whole: a vertex by its fields is several times dearer.
 	ImDrawVert *__restrict vtxTo = list->_VtxWritePtr;
-	for (int i = 0; i < vtxCount; i++) {
-		vtxTo[i].pos.x = vtxFrom[i].pos.x + dx;
-		vtxTo[i].pos.y = vtxFrom[i].pos.y + dy;
-		vtxTo[i].uv = vtxFrom[i].uv;
-		vtxTo[i].col = vtxFrom[i].col;
+	if (vtxCount > 0) {
+		memcpy(vtxTo, vtx.data(), sizeof(ImDrawVert) * static_cast<size_t>(vtxCount));
 	}
 	const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-	const ImDrawIdx *__restrict idxFrom = drawing.idx.data();
+	const ImDrawIdx *__restrict idxFrom = idx.data();
 	ImDrawIdx *__restrict idxTo = list->_IdxWritePtr;
 	for (int i = 0; i < idxCount; i++) {
 		idxTo[i] = static_cast<ImDrawIdx>(base + idxFrom[i]);
@@ -604,7 +631,30 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 	list->_VtxWritePtr += vtxCount;
 	list->_IdxWritePtr += idxCount;
 	list->_VtxCurrentIdx += vtxCount;
+	return vtxTo;
 }
+
+// Adds the traced drawing to the window's draw list, moved to the place.
+void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
+	ImDrawVert *vtxTo = AddDrawing(ImGui::GetCurrentWindow()->DrawList, drawing.vtx, drawing.idx);
+	const int vtxCount = static_cast<int>(drawing.vtx.size());
+	const float dx = at.x - drawing.state.fraction.x;
+	const float dy = at.y - drawing.state.fraction.y;
+#ifdef __SSE2__
+	// A place is two floats: moved as one.
+	const __m128 d = _mm_setr_ps(dx, dy, 0.0f, 0.0f);
+	for (int i = 0; i < vtxCount; i++) {
+		__m128i *place = reinterpret_cast<__m128i *>(&vtxTo[i].pos);
+		_mm_storel_epi64(place, _mm_castps_si128(_mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(place)), d)));
+	}
+#else
+	for (int i = 0; i < vtxCount; i++) {
+		vtxTo[i].pos.x += dx;
+		vtxTo[i].pos.y += dy;
+	}
+#endif
+}
+
 
 // The few buttons a frame draws: the style's colours, the red ones, hovered and held.
 TracedDrawing buttonDrawings[6];
@@ -613,7 +663,9 @@ int nextButtonDrawing = 0;
 // What RenderFrame and RenderTextClipped would add for the button; the log gets the text
 // as they would give it.
 void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 &labelSize) {
-	const DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	const ImGuiStyle &style = ImGui::GetStyle();
+	DrawState state = CurrentDrawState(bb.Min, bb.GetSize(), fill);
+	state.label = label;
 	TracedDrawing *drawing = nullptr;
 	for (TracedDrawing &d : buttonDrawings) {
 		if (d.traced && d.state == state) {
@@ -621,18 +673,28 @@ void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 
 			break;
 		}
 	}
-	const ImGuiStyle &style = ImGui::GetStyle();
 	if (drawing == nullptr) {
 		drawing = &buttonDrawings[nextButtonDrawing];
 		nextButtonDrawing = (nextButtonDrawing + 1) % IM_ARRAYSIZE(buttonDrawings);
 		Trace(*drawing, state, [&](const ImVec2 &at) {
 			const ImVec2 max(at.x + state.size.x, at.y + state.size.y);
 			ImGui::RenderFrame(at, max, fill, true, style.FrameRounding);
+			drawing->textFrom = ImGui::GetWindowDrawList()->VtxBuffer.Size;
 			const ImRect clip(at, max);
 			ImGui::RenderTextClipped(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
 									 ImVec2(max.x - style.FramePadding.x, max.y - style.FramePadding.y), label,
 									 nullptr, &labelSize, style.ButtonTextAlign, &clip);
 		});
+	}
+	if (!AllGlyphsDrawn(*drawing, bb.Min.x - state.fraction.x, bb)) {
+		ImGui::RenderFrame(bb.Min, bb.Max, fill, true, style.FrameRounding);
+		if (ImGui::GetCurrentContext()->LogEnabled) {
+			ImGui::LogSetNextTextDecoration("[", "]");
+		}
+		ImGui::RenderTextClipped(ImVec2(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y),
+								 ImVec2(bb.Max.x - style.FramePadding.x, bb.Max.y - style.FramePadding.y), label,
+								 nullptr, &labelSize, style.ButtonTextAlign, &bb);
+		return;
 	}
 	AddTraced(*drawing, bb.Min);
 	if (ImGui::GetCurrentContext()->LogEnabled) {
@@ -646,27 +708,89 @@ void RenderButton(const ImRect &bb, ImU32 fill, const char *label, const ImVec2 
 std::vector<TracedDrawing> labelDrawings;
 int labelsOfBuild = -1;
 
+// The most key columns a row shows.
+const int MAX_COLUMNS = 10;
+
+// The rows' identifiers and the identifiers they were made under, by row of the rows as
+// built then: PushID of the command, without hashing it in every frame. With them the
+// identifiers of the row's items under it: the command cell's, the key cells' (a key cell's
+// label differs only before its "###"), the "++" button's.
+struct RowId {
+	ImGuiID seed = 0;
+	ImGuiID id = 0;
+	bool made = false;
+	ImGuiID command = 0;
+	ImGuiID cells[MAX_COLUMNS] = {};
+	ImGuiID showAll = 0;
+};
+std::vector<RowId> rowIds;
+int rowIdsOfBuild = -1;
+
+// The row's identifiers, null when the row has none kept.
+const RowId *PushRowID(int row, const char *command) {
+	if (rowIdsOfBuild != entriesBuilt) {
+		rowIds.assign(bindingEntries.size(), RowId());
+		rowIdsOfBuild = entriesBuilt;
+	}
+	if (row < 0 || row >= static_cast<int>(rowIds.size())) {
+		ImGui::PushID(command);
+		return nullptr;
+	}
+	ImGuiWindow *window = ImGui::GetCurrentWindow();
+	RowId &r = rowIds[row];
+	const ImGuiID seed = window->IDStack.back();
+	if (!r.made || r.seed != seed) {
+		r.id = window->GetIDNoKeepAlive(command);
+		r.seed = seed;
+		r.made = true;
+		r.command = ImHashStr("##cmd", 0, r.id);
+		for (int c = 0; c < MAX_COLUMNS; c++) {
+			r.cells[c] = ImHashStr(CellLabel("", c), 0, r.id);
+		}
+		r.showAll = ImHashStr("++", 0, r.id);
+	}
+	ImGui::PushOverrideID(r.id);
+	return &r;
+}
+
+// The identifier kept for an item of the row, or 0 when its items are not directly under it.
+ImGuiID RowItemID(const RowId *ids, ImGuiID id) {
+	return ids != nullptr && ImGui::GetCurrentWindow()->IDStack.back() == ids->id ? id : 0;
+}
+
+// GetID of the label, or the identifier it is known to give, kept alive as GetID keeps it.
+ImGuiID ItemID(ImGuiWindow *window, const char *label, ImGuiID known) {
+	if (known == 0) {
+		return window->GetID(label);
+	}
+	ImGui::KeepAliveID(known);
+	if (ImGui::GetCurrentContext()->DebugHookIdInfo == known) {
+		ImGui::DebugHookIdInfo(known, ImGuiDataType_String, label, nullptr);
+	}
+	return known;
+}
+
 } // namespace
 
-void RowLabel(int row, const char *text) {
-	if (labelsOfBuild != entriesBuilt) {
-		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
-		labelsOfBuild = entriesBuilt;
-	}
+namespace {
+
+// TextUnformatted of the text, its glyphs placed once for the text, font and colour.
+void TracedText(TracedDrawing &drawing, const char *text) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	ImGuiWindow *window = g.CurrentWindow;
 	if (window->SkipItems) {
 		return;
 	}
 	// Wrapped text lays out otherwise.
-	if (window->DC.TextWrapPos >= 0.0f || row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+	if (window->DC.TextWrapPos >= 0.0f) {
 		ImGui::TextUnformatted(text);
 		return;
 	}
-	TracedDrawing &drawing = labelDrawings[row];
 	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
 	DrawState state = CurrentDrawState(pos, drawing.state.size, 0);
-	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize) {
+	state.label = text;
+	if (!drawing.traced || state.font != drawing.state.font || state.fontSize != drawing.state.fontSize ||
+		state.label != drawing.state.label) {
 		state.size = ImGui::CalcTextSize(text, nullptr, false, 0.0f);
 	}
 	const ImRect bb(pos, ImVec2(pos.x + state.size.x, pos.y + state.size.y));
@@ -677,31 +801,44 @@ void RowLabel(int row, const char *text) {
 	if (!drawing.traced || !(drawing.state == state)) {
 		Trace(drawing, state, [&](const ImVec2 &at) { ImGui::RenderText(at, text, nullptr, false); });
 	}
+	if (!AllGlyphsDrawn(drawing, pos.x - state.fraction.x, bb)) {
+		ImGui::RenderText(pos, text, nullptr, false);
+		return;
+	}
 	AddTraced(drawing, pos);
 	if (g.LogEnabled) {
 		ImGui::LogRenderedText(&bb.Min, text, text + strlen(text));
 	}
 }
 
-bool ShowAllButton(const ImVec4 *colours) {
-	static const char label[] = "++";
+} // namespace
+
+void RowLabel(int row, const char *text) {
+	if (labelsOfBuild != entriesBuilt) {
+		labelDrawings.assign(bindingEntries.size(), TracedDrawing());
+		labelsOfBuild = entriesBuilt;
+	}
+	if (row < 0 || row >= static_cast<int>(labelDrawings.size())) {
+		ImGui::TextUnformatted(text);
+		return;
+	}
+	TracedText(labelDrawings[row], text);
+}
+
+namespace {
+
+// ButtonEx of one of the few fixed labels in the given button, hovered and active colours,
+// drawn through RenderButton.
+bool TracedButton(const char *label, const ImVec2 &sizeArg, ImGuiButtonFlags flags, const ImVec4 *colours,
+				  const ImVec2 &labelSize, ImGuiID knownId) {
 	ImGuiWindow *window = ImGui::GetCurrentWindow();
 	if (window->SkipItems) {
 		return false;
 	}
 	ImGuiContext &g = *ImGui::GetCurrentContext();
 	const ImGuiStyle &style = g.Style;
-	const ImGuiID id = window->GetID(label);
-	// The label's size, measured again when the font changes.
-	static const ImFont *sizedFont = nullptr;
-	static float sizedFontSize = 0.0f;
-	static ImVec2 labelSize;
-	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
-		labelSize = ImGui::CalcTextSize(label, nullptr, true);
-		sizedFont = g.Font;
-		sizedFontSize = g.FontSize;
-	}
-	const ImVec2 size = ImGui::CalcItemSize(ImVec2(0.0f, 0.0f), labelSize.x + style.FramePadding.x * 2.0f,
+	const ImGuiID id = ItemID(window, label, knownId);
+	const ImVec2 size = ImGui::CalcItemSize(sizeArg, labelSize.x + style.FramePadding.x * 2.0f,
 											labelSize.y + style.FramePadding.y * 2.0f);
 	const ImVec2 pos = window->DC.CursorPos;
 	const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
@@ -709,7 +846,6 @@ bool ShowAllButton(const ImVec4 *colours) {
 	if (!ImGui::ItemAdd(bb, id)) {
 		return false;
 	}
-	ImGuiButtonFlags flags = ImGuiButtonFlags_None;
 	if ((g.LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) != 0) {
 		flags |= ImGuiButtonFlags_Repeat;
 	}
@@ -722,8 +858,398 @@ bool ShowAllButton(const ImVec4 *colours) {
 	return pressed;
 }
 
+} // namespace
+
+bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
+	static const char label[] = "++";
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	if (g.CurrentWindow->SkipItems) {
+		return false;
+	}
+	// The label's size, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 labelSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		labelSize = ImGui::CalcTextSize(label, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
+	return TracedButton(label, ImVec2(0.0f, 0.0f), ImGuiButtonFlags_None, colours, labelSize, knownId);
+}
+
+bool StepInputInt(const char *label, int *v) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return false;
+	}
+	ImGuiStyle &style = g.Style;
+	char buf[64];
+	ImGui::DataTypeFormatString(buf, IM_ARRAYSIZE(buf), ImGuiDataType_S32, v, "%d");
+	const ImGuiInputTextFlags flags =
+		ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_NoMarkEdited;
+	const int step = 1;
+	const int stepFast = 100;
+	bool changed = false;
+	const float buttonSize = ImGui::GetFrameHeight();
+	ImGui::BeginGroup();
+	ImGui::PushID(label);
+	ImGui::SetNextItemWidth(ImMax(1.0f, ImGui::CalcItemWidth() - (buttonSize + style.ItemInnerSpacing.x) * 2.0f));
+	// PushID of the label and "" give the identifier the input has as a whole.
+	if (ImGui::InputText("", buf, IM_ARRAYSIZE(buf), flags)) {
+		changed = ImGui::DataTypeApplyOpFromText(buf, g.InputTextState.InitialTextA.Data, ImGuiDataType_S32, v, "%d");
+	}
+	const ImVec2 padding = style.FramePadding;
+	style.FramePadding.x = style.FramePadding.y;
+	const ImGuiButtonFlags buttonFlags = ImGuiButtonFlags_Repeat | ImGuiButtonFlags_DontClosePopups;
+	const ImVec4 colours[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
+								style.Colors[ImGuiCol_ButtonActive] };
+	static const char minus[] = "-";
+	static const char plus[] = "+";
+	// Both labels one glyph of the font's, measured again when the font changes.
+	static const ImFont *sizedFont = nullptr;
+	static float sizedFontSize = 0.0f;
+	static ImVec2 minusSize;
+	static ImVec2 plusSize;
+	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
+		minusSize = ImGui::CalcTextSize(minus, nullptr, true);
+		plusSize = ImGui::CalcTextSize(plus, nullptr, true);
+		sizedFont = g.Font;
+		sizedFontSize = g.FontSize;
+	}
+	const int *by = g.IO.KeyCtrl ? &stepFast : &step;
+	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+	if (TracedButton(minus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, minusSize, 0)) {
+		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '-', v, v, by);
+		changed = true;
+	}
+	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+	if (TracedButton(plus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, plusSize, 0)) {
+		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '+', v, v, by);
+		changed = true;
+	}
+	const char *labelEnd = ImGui::FindRenderedTextEnd(label);
+	if (label != labelEnd) {
+		ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+		static TracedDrawing labelDrawing;
+		if (*labelEnd == '\0') {
+			TracedText(labelDrawing, label);
+		} else {
+			ImGui::TextEx(label, labelEnd);
+		}
+	}
+	style.FramePadding = padding;
+	ImGui::PopID();
+	ImGui::EndGroup();
+	if (changed) {
+		ImGui::MarkItemEdited(g.LastItemData.ID);
+	}
+	return changed;
+}
+
+bool CellSelectable(const char *label, bool selected, int flags, ImGuiID knownId) {
+	if ((flags & ~ImGuiSelectableFlags_AllowItemOverlap) != 0) {
+		return ImGui::Selectable(label, selected, flags);
+	}
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	if (window->SkipItems) {
+		return false;
+	}
+	const ImGuiStyle &style = g.Style;
+	const ImGuiID id = ItemID(window, label, knownId);
+	// Most cells show no key: their label is only an identifier.
+	const char *textEnd = ImGui::FindRenderedTextEnd(label);
+	const bool shown = textEnd != label;
+	const ImVec2 labelSize = shown ? ImGui::CalcTextSize(label, textEnd, false) : ImVec2(0.0f, g.FontSize);
+	const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+	ImGui::ItemSize(labelSize, 0.0f);
+	// The box fills the cell's width and the spacing around it; the text keeps its place.
+	const float width = window->WorkRect.Max.x - pos.x;
+	const ImVec2 textMax(pos.x + (labelSize.x > width ? labelSize.x : width), pos.y + labelSize.y);
+	const float spacingL = IM_FLOOR(style.ItemSpacing.x * 0.5f);
+	const float spacingU = IM_FLOOR(style.ItemSpacing.y * 0.5f);
+	const ImRect bb(pos.x - spacingL, pos.y - spacingU, textMax.x + (style.ItemSpacing.x - spacingL),
+					textMax.y + (style.ItemSpacing.y - spacingU));
+	if (!ImGui::ItemAdd(bb, id)) {
+		return false;
+	}
+	const bool overlap = (flags & ImGuiSelectableFlags_AllowItemOverlap) != 0;
+	bool hovered = false;
+	bool held = false;
+	const ImGuiButtonFlags buttonFlags = overlap ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap) : 0;
+	const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, buttonFlags);
+	if (pressed) {
+		// A click moves the navigation here, so keys go on from it.
+		if (!g.NavDisableMouseHover && g.NavWindow == window && g.NavLayer == window->DC.NavLayerCurrent) {
+			const ImRect rel(bb.Min.x - window->Pos.x, bb.Min.y - window->Pos.y, bb.Max.x - window->Pos.x,
+							 bb.Max.y - window->Pos.y);
+			ImGui::SetNavID(id, window->DC.NavLayerCurrent, window->DC.NavFocusScopeIdCurrent, rel);
+			g.NavDisableHighlight = true;
+		}
+		ImGui::MarkItemEdited(id);
+	}
+	if (overlap) {
+		ImGui::SetItemAllowOverlap();
+	}
+	if (hovered || selected) {
+		const ImGuiCol colour = held && hovered ? ImGuiCol_HeaderActive : (hovered ? ImGuiCol_HeaderHovered : ImGuiCol_Header);
+		ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(colour), false, 0.0f);
+	}
+	if (id == g.NavId) {
+		ImGui::RenderNavHighlight(bb, id, ImGuiNavHighlightFlags_TypeThin | ImGuiNavHighlightFlags_NoRounding);
+	}
+	if (shown) {
+		ImGui::RenderTextClipped(pos, textMax, label, textEnd, &labelSize, style.SelectableTextAlign, &bb);
+	}
+	if (pressed && (window->Flags & ImGuiWindowFlags_Popup) != 0 &&
+		(g.LastItemData.InFlags & ImGuiItemFlags_SelectableDontClosePopup) == 0) {
+		ImGui::CloseCurrentPopup();
+	}
+	return pressed;
+}
+
+// [SECTION] The settings window's tabs
+
+namespace {
+
+// What a tab's shape and label are drawn from, besides its label's text: the five tabs are
+// drawn in every frame, their rounded, anti-aliased shapes and their labels the same each time.
+struct TabState {
+	// Four-byte fields first, an even count of them, then the pointers: no padding, so that
+	// states compare as bytes.
+	ImGuiID id = 0;
+	ImU32 fill = 0;
+	ImU32 border = 0;
+	ImU32 text = 0;
+	ImRect bb;
+	ImVec4 clip;
+	ImVec4 lineUv;
+	ImVec2 whitePixel;
+	ImVec2 padding;
+	ImGuiTabItemFlags flags = 0;
+	ImDrawListFlags listFlags = 0;
+	float rounding = 0.0f;
+	float borderSize = 0.0f;
+	float fringeScale = 0.0f;
+	float segmentError = 0.0f;
+	float fontSize = 0.0f;
+	float listFontSize = 0.0f;
+	int visible = 0;
+	int glyphCount = 0;
+	const ImDrawListSharedData *data = nullptr;
+	const ImFont *font = nullptr;
+	const ImFont *listFont = nullptr;
+	const ImFontGlyph *glyphs = nullptr;
+	ImTextureID texture = nullptr;
+};
+static_assert(sizeof(TabState) == 30 * 4 + 5 * sizeof(void *), "a state without padding");
+
+// A tab as Dear ImGui drew it, at its place.
+struct TabDrawing {
+	TabState state;
+	std::string label;
+	bool drawn = false;
+	std::vector<ImDrawVert> vtx;
+	std::vector<ImDrawIdx> idx;
+};
+// Five tabs, each shown and hidden, with room for a hovered one.
+TabDrawing tabDrawings[16];
+int nextTabDrawing = 0;
+
+// The tabs' identifiers, by label and the identifier they were made under.
+struct TabId {
+	std::string label;
+	ImGuiID seed = 0;
+	ImGuiID id = 0;
+};
+TabId tabIds[8];
+int nextTabId = 0;
+
+ImGuiID TabID(ImGuiWindow *window, const char *label) {
+	const ImGuiID seed = window->IDStack.back();
+	for (const TabId &t : tabIds) {
+		if (t.seed == seed && t.id != 0 && strcmp(t.label.c_str(), label) == 0) {
+			return t.id;
+		}
+	}
+	TabId &t = tabIds[nextTabId];
+	nextTabId = (nextTabId + 1) % IM_ARRAYSIZE(tabIds);
+	t.label = label;
+	t.seed = seed;
+	t.id = window->GetIDNoKeepAlive(label);
+	return t.id;
+}
+
+// Whether BeginTabItem may draw the tab as a plain quad to be replaced: the tab was laid out
+// in an earlier frame, lies within the bar's scrolling part however its offset is rounded (so
+// it gets no clip rectangle of its own), shows its whole label, and is neither hovered nor
+// held (which could show its tooltip, drawn in the text colour).
+bool MayDrawTabPlainly(const ImGuiContext &g, ImGuiTabBar *bar, const ImDrawList *list, ImGuiID id) {
+	if (g.HoveredId == id || g.HoveredIdPreviousFrame == id || g.ActiveId == id || id == 0) {
+		return false;
+	}
+	// Far from the vertex count that would start another draw command.
+	if (list->_VtxCurrentIdx > 60000u || (bar->Flags & ImGuiTabBarFlags_DockNode) != 0 ||
+		bar->ScrollingAnim != 0.0f || bar->ScrollingTarget != 0.0f) {
+		return false;
+	}
+	const ImGuiTabItem *tab = ImGui::TabBarFindTabByID(bar, id);
+	if (tab == nullptr || tab->LastFrameVisible + 1 < g.FrameCount ||
+		(tab->Flags & ImGuiTabItemFlags_SectionMask_) != 0 || tab->Width < tab->ContentWidth) {
+		return false;
+	}
+	const float x = bar->BarRect.Min.x + tab->Offset;
+	const float floored = bar->BarRect.Min.x + ImFloor(tab->Offset);
+	return floored >= bar->ScrollingRectMinX && x >= bar->ScrollingRectMinX &&
+		   x + tab->Width <= bar->ScrollingRectMaxX && floored + tab->Width <= bar->ScrollingRectMaxX;
+}
+
+// What BeginTabItem draws for a tab without a close button, not logged again.
+void DrawTab(ImDrawList *list, const ImRect &bb, ImGuiTabItemFlags flags, ImU32 fill, const ImVec2 &padding,
+			 const char *label, ImGuiID id, bool visible) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	const bool logging = g.LogEnabled;
+	g.LogEnabled = false;
+	ImGui::TabItemBackground(list, bb, flags, fill);
+	ImGui::RenderNavHighlight(bb, id);
+	bool closed = false;
+	bool clipped = false;
+	ImGui::TabItemLabelAndCloseButton(list, bb, flags, padding, label, id, 0, visible, &closed, &clipped);
+	g.LogEnabled = logging;
+}
+
+} // namespace
+
+bool SettingsTabItem(const char *label) {
+	ImGuiContext &g = *ImGui::GetCurrentContext();
+	ImGuiWindow *window = g.CurrentWindow;
+	ImGuiTabBar *bar = g.CurrentTabBar;
+	if (window->SkipItems || bar == nullptr) {
+		return ImGui::BeginTabItem(label);
+	}
+	ImDrawList *list = window->DrawList;
+	const ImGuiID id = TabID(window, label);
+	if (!MayDrawTabPlainly(g, bar, list, id)) {
+		return ImGui::BeginTabItem(label);
+	}
+	// Dear ImGui's tab in every respect but its drawing: a plain quad in the tab's colour,
+	// no border, the label transparent (drawn as nothing).
+	ImGuiStyle &style = g.Style;
+	const float rounding = style.TabRounding;
+	const float borderSize = style.TabBorderSize;
+	const float textAlpha = style.Colors[ImGuiCol_Text].w;
+	const ImDrawListFlags listFlags = list->Flags;
+	style.TabRounding = 0.0f;
+	style.TabBorderSize = 0.0f;
+	style.Colors[ImGuiCol_Text].w = 0.0f;
+	list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+	const int cmd0 = list->CmdBuffer.Size;
+	const int vtx0 = list->VtxBuffer.Size;
+	const int idx0 = list->IdxBuffer.Size;
+	const unsigned int base = list->_VtxCurrentIdx;
+	const bool open = ImGui::BeginTabItem(label);
+	style.TabRounding = rounding;
+	style.TabBorderSize = borderSize;
+	style.Colors[ImGuiCol_Text].w = textAlpha;
+	list->Flags = listFlags;
+	const int vtxCount = list->VtxBuffer.Size - vtx0;
+	const int idxCount = list->IdxBuffer.Size - idx0;
+	if (vtxCount == 0 && idxCount == 0) {
+		return open;
+	}
+	const ImRect bb = g.LastItemData.Rect;
+	const ImDrawVert *quad = list->VtxBuffer.Data + vtx0;
+	const ImU32 fill = quad[0].col;
+	const ImVec2 white = list->_Data->TexUvWhitePixel;
+	if (list->CmdBuffer.Size != cmd0) {
+		// Not reached by the checks above: the quad is hidden, the tab drawn after it.
+		for (int i = 0; i < vtxCount; i++) {
+			list->VtxBuffer[vtx0 + i].col &= ~IM_COL32_A_MASK;
+		}
+		DrawTab(list, bb, ImGuiTabItemFlags_NoCloseButton, fill, bar->FramePadding, label, id, open);
+		return open;
+	}
+	// Only the quad came out when nothing else lit the tab (a navigation frame, an ellipsis).
+	bool onlyQuad = vtxCount == 4 && idxCount == 6 && g.LastItemData.ID == id;
+	for (int i = 0; onlyQuad && i < 4; i++) {
+		onlyQuad = quad[i].col == fill && quad[i].uv.x == white.x && quad[i].uv.y == white.y;
+	}
+	// Taken back.
+	list->VtxBuffer.Size = vtx0;
+	list->IdxBuffer.Size = idx0;
+	list->_VtxCurrentIdx = base;
+	list->_VtxWritePtr = list->VtxBuffer.Data + vtx0;
+	list->_IdxWritePtr = list->IdxBuffer.Data + idx0;
+	list->CmdBuffer.back().ElemCount -= static_cast<unsigned int>(idxCount);
+	const ImGuiTabItemFlags flags =
+		ImGuiTabItemFlags_NoCloseButton |
+		((bar->Flags & ImGuiTabBarFlags_NoCloseWithMiddleMouseButton) != 0 ? ImGuiTabItemFlags_NoCloseWithMiddleMouseButton : 0);
+	if (!onlyQuad) {
+		DrawTab(list, bb, flags, fill, bar->FramePadding, label, id, open);
+		return open;
+	}
+	TabState state;
+	memset(static_cast<void *>(&state), 0, sizeof(state));
+	state.id = id;
+	state.fill = fill;
+	state.border = ImGui::GetColorU32(ImGuiCol_Border);
+	state.text = ImGui::GetColorU32(ImGuiCol_Text);
+	state.bb = bb;
+	state.clip = list->_CmdHeader.ClipRect;
+	const int lineWidth = static_cast<int>(style.TabBorderSize);
+	if (list->_Data->TexUvLines != nullptr && lineWidth >= 0 && lineWidth <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX) {
+		state.lineUv = list->_Data->TexUvLines[lineWidth];
+	}
+	state.whitePixel = white;
+	state.padding = bar->FramePadding;
+	state.flags = flags;
+	state.listFlags = list->Flags;
+	state.rounding = style.TabRounding;
+	state.borderSize = style.TabBorderSize;
+	state.fringeScale = list->_FringeScale;
+	state.segmentError = list->_Data->CircleSegmentMaxError;
+	state.fontSize = g.FontSize;
+	state.listFontSize = list->_Data->FontSize;
+	state.visible = open ? 1 : 0;
+	state.data = list->_Data;
+	state.font = g.Font;
+	state.listFont = list->_Data->Font;
+	if (g.Font != nullptr) {
+		state.glyphCount = g.Font->Glyphs.Size;
+		state.glyphs = g.Font->Glyphs.Data;
+	}
+	state.texture = list->_CmdHeader.TextureId;
+	for (const TabDrawing &d : tabDrawings) {
+		if (d.drawn && memcmp(&d.state, &state, sizeof(TabState)) == 0 && strcmp(d.label.c_str(), label) == 0) {
+			AddDrawing(list, d.vtx, d.idx);
+			return open;
+		}
+	}
+	const int traceVtx0 = list->VtxBuffer.Size;
+	const int traceIdx0 = list->IdxBuffer.Size;
+	const int traceCmd0 = list->CmdBuffer.Size;
+	const unsigned int traceBase = list->_VtxCurrentIdx;
+	DrawTab(list, bb, flags, fill, bar->FramePadding, label, id, open);
+	// Kept when all of it went to one draw command.
+	if (list->CmdBuffer.Size == traceCmd0 && list->_VtxCurrentIdx - traceBase == static_cast<unsigned int>(list->VtxBuffer.Size - traceVtx0)) {
+		TabDrawing &d = tabDrawings[nextTabDrawing];
+		nextTabDrawing = (nextTabDrawing + 1) % IM_ARRAYSIZE(tabDrawings);
+		d.state = state;
+		d.label = label;
+		d.drawn = true;
+		d.vtx.assign(list->VtxBuffer.begin() + traceVtx0, list->VtxBuffer.end());
+		d.idx.resize(static_cast<size_t>(list->IdxBuffer.Size - traceIdx0));
+		for (size_t i = 0; i < d.idx.size(); i++) {
+			d.idx[i] = static_cast<ImDrawIdx>(list->IdxBuffer[traceIdx0 + static_cast<int>(i)] - traceBase);
+		}
+	}
+	return open;
+}
+
 BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionState state) {
-	ImGui::PushID(command.c_str());
+	const RowId *ids = PushRowID(row, command.c_str());
 	ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
 	const ImGuiStyle &style = ImGui::GetStyle();
 
@@ -731,7 +1257,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	ImGui::AlignTextToFramePadding();
 	ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, displayNameBGColor);
 	const float labelX = ImGui::GetCursorScreenPos().x;
-	ImGui::Selectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap);
+	CellSelectable("##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, RowItemID(ids, ids != nullptr ? ids->command : 0));
 	UpdateSelectionState(BIND_ALL, state);
 	// The label lies over the selectable, which fills the cell.
 	ImGui::SameLine();
@@ -743,10 +1269,11 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 	const int columns = NumColumns();
 	for (int c = 0; c < columns; c++) {
 		ImGui::TableSetColumnIndex(c + 1);
+		const ImGuiID cellId = RowItemID(ids, ids != nullptr && c < MAX_COLUMNS ? ids->cells[c] : 0);
 		if (c >= static_cast<int>(bindings.size()) || bindings[c].keyNum == -1) {
-			ImGui::Selectable(CellLabel("", c));
+			CellSelectable(CellLabel("", c), false, ImGuiSelectableFlags_None, cellId);
 		} else {
-			ImGui::Selectable(CellLabel(bindings[c].keyName.c_str(), c));
+			CellSelectable(CellLabel(bindings[c].keyName.c_str(), c), false, ImGuiSelectableFlags_None, cellId);
 			hooks::AddTooltip(bindings[c].internalKeyName.c_str());
 		}
 		UpdateSelectionState(c, state);
@@ -765,7 +1292,7 @@ BindingEntrySelectionState BindingEntry::Draw(int row, BindingEntrySelectionStat
 		colours[0] = style.Colors[ImGuiCol_ButtonHovered];
 		colours[1] = style.Colors[ImGuiCol_Button];
 	}
-	const bool clicked = ShowAllButton(colours);
+	const bool clicked = ShowAllButton(colours, RowItemID(ids, ids != nullptr ? ids->showAll : 0));
 	// Formatted only when it shows: every visible row draws this button in every frame.
 	if (ImGui::IsItemHovered()) {
 		hooks::AddTooltip(more ? va("There are additional bindings for %s.\nClick here to show all its bindings.",
@@ -1345,7 +1872,7 @@ void DrawBindingsMenu() {
 	int columns = imgui_numBindingColumns.GetInteger();
 	ImGui::SetNextItemWidth(
 		(ImGui::GetFrameHeight() + style.FramePadding.x + style.ItemInnerSpacing.x) * 2.0f + ImGui::CalcTextSize("10").x);
-	if (ImGui::InputInt("Number of Binding columns to show", &columns, 1)) {
+	if (StepInputInt("Number of Binding columns to show", &columns)) {
 		imgui_numBindingColumns.SetInteger(columns < 1 ? 1 : (columns > 10 ? 10 : columns));
 	}
 
@@ -1366,7 +1893,9 @@ void DrawBindingsMenu() {
 	for (int row = 0; row < firstObscureEntryIndex;) {
 		BindingEntry &entry = bindingEntries[row];
 		if (entry.IsHeading()) {
-			SeparatorText(entry.displayName.c_str());
+			// SeparatorText with the heading's glyphs placed once, as the rows' labels.
+			ImGui::Separator();
+			RowLabel(row, entry.displayName.c_str());
 			hooks::AddDescrTooltip(entry.description);
 			row++;
 			continue;

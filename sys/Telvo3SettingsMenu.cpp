@@ -446,26 +446,26 @@ void Com_DrawTelvo3SettingsMenu() {
 	bool open = true;
 	ImGui::Begin("Advance Settings Menu", &open, 0);
 	if (ImGui::BeginTabBar("SettingsTabBar")) {
-		if (ImGui::BeginTabItem("Control Bindings")) {
+		if (SettingsTabItem("Control Bindings")) {
 			DrawBindingsMenu();
 			ImGui::EndTabItem();
 		}
-		if (ImGui::BeginTabItem("Control Options")) {
+		if (SettingsTabItem("Control Options")) {
 			BeginTabChild("ctrlchild");
 			DrawOptions(controlOptions, 17);
 			ImGui::PopItemWidth();
 			ImGui::EndChild();
 			ImGui::EndTabItem();
 		}
-		if (ImGui::BeginTabItem("Video Options")) {
+		if (SettingsTabItem("Video Options")) {
 			DrawVideoOptionsMenu();
 			ImGui::EndTabItem();
 		}
-		if (ImGui::BeginTabItem("Audio Options")) {
+		if (SettingsTabItem("Audio Options")) {
 			DrawAudioOptionsMenu();
 			ImGui::EndTabItem();
 		}
-		if (ImGui::BeginTabItem("Game Options")) {
+		if (SettingsTabItem("Game Options")) {
 			DrawGameOptionsMenu();
 			ImGui::EndTabItem();
 		}

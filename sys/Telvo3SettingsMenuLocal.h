@@ -124,8 +124,18 @@ const char *GetKeyName(int keyNum, bool localized);
 // Refills every row's keys from the engine's binding table.
 void UpdateKeyBindingsInEntries();
 // Dear ImGui's button "++" in the given button, hovered and active colours, its frame drawn
-// from a shape traced once for that size, style and colour; true when clicked.
-bool ShowAllButton(const ImVec4 *colours);
+// from a shape traced once for that size, style and colour; true when clicked. knownId, when
+// not 0, is the identifier the label gives in the window, not hashed again.
+bool ShowAllButton(const ImVec4 *colours, unsigned int knownId = 0);
+// InputInt of the label (a fixed string) with steps 1 and 100, its step buttons drawn as
+// ShowAllButton's, its label as RowLabel's.
+bool StepInputInt(const char *label, int *v);
+// Dear ImGui's Selectable for a table cell, without its text measured or drawn when the label
+// shows none; other flags than AllowItemOverlap go to Dear ImGui's own. knownId as above.
+bool CellSelectable(const char *label, bool selected, int flags, unsigned int knownId = 0);
+// BeginTabItem of the label, without a close button: a tab drawn as in an earlier frame gets
+// that drawing's copy.
+bool SettingsTabItem(const char *label);
 // TextUnformatted of the row's label, its glyphs placed once for the font and colour.
 void RowLabel(int row, const char *text);
 

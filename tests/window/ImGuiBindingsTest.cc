@@ -605,6 +605,36 @@ TEST_F(ImGuiBindings, APopupPendingWhenTheMenuClosesLeavesNothingOfTheOldRows) {
 	EXPECT_EQ(Keys("_moveUp"), std::vector<int>{ 'u' });
 }
 
+TEST_F(ImGuiBindings, ARowsItemsHaveTheIdentifiersTheirLabelsGive) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	zxKeyInput::SetBinding('w', "_forward");
+	OpenMenu();
+	ImGuiWindow *child = nullptr;
+	for (ImGuiWindow *w : ImGui::GetCurrentContext()->Windows) {
+		if (strstr(w->Name, "/bindchild_") != nullptr) {
+			child = w;
+		}
+	}
+	ASSERT_NE(child, nullptr);
+	const ImGuiID table = ImHashStr("bindTab1", 0, child->ID);
+	const ImGuiID row = ImHashStr("_forward", 0, table);
+	// The command cell, the bound key's cell and a free one: what Dear ImGui's GetID gives for
+	// their labels under the row's PushID is what the pointer finds.
+	const struct {
+		int column;
+		const char *label;
+	} cases[] = { { 0, "##cmd" }, { 1, "W###0" }, { 2, "###1" } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.label);
+		const ImVec2 at = CellCentre(0, c.column);
+		MovePointer(at.x, at.y);
+		Frames(3);
+		EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, ImHashStr(c.label, 0, row));
+	}
+}
+
 // What a draw adds to the window's draw list, its places from the first vertex's and its
 // indexes from the first vertex's.
 struct Drawn {
@@ -730,6 +760,416 @@ TEST_F(ImGuiBindings, TheShowAllButtonAndTheRowLabelsDrawWhatDearImGuiDraws) {
 	};
 	EXPECT_EQ(count("[ ++ ]"), 3 * 2 * 6);
 	EXPECT_EQ(count("Throw Glunt Grenade"), 2 * 2 * 2);
+}
+
+// What an item left in the last frame: its drawing, its place, the cursor after it and how
+// it took the pointer.
+struct ItemSeen {
+	Drawn drawn;
+	ImVec2 min, max, cursor;
+	bool hovered = false;
+	bool active = false;
+
+	// The last item's, the cursor where it is now.
+	void Record() {
+		min = ImGui::GetItemRectMin();
+		max = ImGui::GetItemRectMax();
+		hovered = ImGui::IsItemHovered();
+		active = ImGui::IsItemActive();
+		cursor = ImGui::GetCursorScreenPos();
+	}
+};
+
+void ExpectSameItem(const ItemSeen &want, const ItemSeen &got) {
+	ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+	EXPECT_EQ(got.min.x, want.min.x);
+	EXPECT_EQ(got.min.y, want.min.y);
+	EXPECT_EQ(got.max.x, want.max.x);
+	EXPECT_EQ(got.max.y, want.max.y);
+	EXPECT_EQ(got.cursor.x, want.cursor.x);
+	EXPECT_EQ(got.cursor.y, want.cursor.y);
+	EXPECT_EQ(got.hovered, want.hovered);
+	EXPECT_EQ(got.active, want.active);
+}
+
+// What a selectable in a table cell left in the last frame, with the layout after it.
+struct CellSeen : ItemSeen {
+	ImVec2 cursorMax;
+	ImGuiItemStatusFlags status = 0;
+	int presses = 0;
+};
+
+TEST_F(ImGuiBindings, TheCellSelectableIsDearImGuisSelectableInATableCell) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	enum Pointer { Away, Over, Held, Nav, Overlapped };
+	const struct {
+		const char *label;
+		bool selected;
+		int flags;
+		float align;
+		Pointer pointer;
+	} cases[] = {
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Away },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "Space###0", true, ImGuiSelectableFlags_None, 0.5f, Away },
+		{ "Space###0", true, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.5f, Nav },
+		{ "Space###0", false, ImGuiSelectableFlags_None, 0.0f, Over },
+		// Wider than its cell: the text is clipped to the box.
+		{ "A key name far wider than the cell###1", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "###2", false, ImGuiSelectableFlags_None, 0.5f, Over },
+		{ "###2", false, ImGuiSelectableFlags_None, 0.5f, Held },
+		{ "##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Held },
+		{ "##cmd", false, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Overlapped },
+		{ "##cmd", true, ImGuiSelectableFlags_AllowItemOverlap, 0.5f, Nav },
+	};
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	size_t at = 0;
+	CellSeen seen;
+	windows.instead = [&] {
+		const auto &c = cases[at];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(600, 300));
+		ImGui::Begin("cells", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(c.align, 0.0f));
+		if (ImGui::BeginTable("cellTable", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+			ImGui::TableSetupColumn("Command", ImGuiTableColumnFlags_WidthFixed, 150.0f);
+			ImGui::TableSetupColumn("binding0");
+			ImGui::TableSetupColumn("binding1");
+			ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeightWithSpacing());
+			const bool command = (c.flags & ImGuiSelectableFlags_AllowItemOverlap) != 0;
+			ImGui::TableSetColumnIndex(command ? 0 : 1);
+			if (command) {
+				ImGui::AlignTextToFramePadding();
+			}
+			ImGuiWindow *window = ImGui::GetCurrentWindow();
+			if (c.pointer == Nav) {
+				GImGui->NavId = window->GetID(c.label);
+				GImGui->NavDisableHighlight = false;
+			}
+			bool pressed = false;
+			seen.drawn = DrawnBy([&] {
+				pressed = pass == 0 ? ImGui::Selectable(c.label, c.selected, c.flags)
+									: ts::CellSelectable(c.label, c.selected, c.flags);
+			});
+			seen.presses += pressed ? 1 : 0;
+			seen.Record();
+			seen.status = GImGui->LastItemData.StatusFlags;
+			seen.cursorMax = window->DC.CursorMaxPos;
+			if (c.pointer == Overlapped) {
+				ImGui::SameLine();
+				// A button over the box's middle, where the pointer is.
+				ImGui::SetCursorScreenPos(ImVec2((seen.min.x + seen.max.x) * 0.5f - 10.0f, seen.min.y));
+				ImGui::SmallButton("over");
+			}
+			ImGui::TableSetColumnIndex(2);
+			ImGui::TextUnformatted("next");
+			ImGui::EndTable();
+		}
+		ImGui::PopStyleVar();
+		ImGui::End();
+	};
+	const auto run = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		MovePointer(630.0f, 470.0f);
+		Frames(3);
+		const ImVec2 centre((seen.min.x + seen.max.x) * 0.5f, (seen.min.y + seen.max.y) * 0.5f);
+		seen.presses = 0;
+		if (cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Overlapped) {
+			MovePointer(centre.x, centre.y);
+			Frames(3);
+		}
+		if (cases[i].pointer != Held) {
+			return seen;
+		}
+		Xdotool("mousedown 1");
+		Frames(2);
+		CellSeen held = seen;
+		Xdotool("mouseup 1");
+		Frames(2);
+		held.presses = seen.presses;
+		return held;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		SCOPED_TRACE(testing::Message() << cases[i].label << " pointer " << cases[i].pointer << " selected "
+										<< cases[i].selected << " align " << cases[i].align);
+		const CellSeen want = run(i, 0);
+		const CellSeen got = run(i, 1);
+		// The pointer did what each case is for: the box lit when hovered, held, selected or
+		// navigated to, and a click pressed it.
+		bool lit = false;
+		for (const ImDrawVert &v : want.drawn.vtx) {
+			for (ImGuiCol col : { ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive, ImGuiCol_NavHighlight }) {
+				lit = lit || v.col == ImGui::GetColorU32(col);
+			}
+		}
+		EXPECT_EQ(lit, cases[i].selected || cases[i].pointer == Over || cases[i].pointer == Held ||
+						   cases[i].pointer == Nav);
+		ExpectSameItem(want, got);
+		EXPECT_EQ(got.cursorMax.x, want.cursorMax.x);
+		EXPECT_EQ(got.cursorMax.y, want.cursorMax.y);
+		EXPECT_EQ(got.status, want.status);
+		EXPECT_EQ(got.presses, want.presses);
+		// Under the button the box still reports the pointer, but does not light.
+		EXPECT_EQ(want.hovered, cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Overlapped);
+		EXPECT_EQ(want.presses, cases[i].pointer == Held ? 1 : 0);
+	}
+	windows.instead = nullptr;
+}
+
+// What the settings window's tab bar left in the last frame: its drawing, its tabs' places,
+// answers and states, and the layout after it.
+struct TabsSeen {
+	Drawn drawn;
+	ImVec2 min[5], max[5];
+	bool open[5] = {};
+	bool hovered[5] = {};
+	ImGuiItemStatusFlags status[5] = {};
+	ImVec2 cursor;
+};
+
+TEST_F(ImGuiBindings, TheSettingsTabsAreDearImGuisTabs) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	static const char *const labels[5] = { "Control Bindings", "Control Options", "Video Options", "Audio Options",
+										   "Game Options" };
+	ImGuiStyle light;
+	ImGui::StyleColorsLight(&light);
+	const float r = ImGui::GetStyle().TabRounding;
+	const float b = ImGui::GetStyle().TabBorderSize;
+	enum Pointer { Away, Over, Held, Clicked, Nav };
+	const struct {
+		Pointer pointer;
+		int tab;
+		float rounding;
+		float border;
+		// 0 the theme's colours, 1 the light theme's, 2 only its text colour.
+		int colours;
+		float scale;
+		float width;
+	} cases[] = {
+		{ Away, 0, r, b, 0, 1.0f, 1000.0f },
+		{ Over, 2, r, b, 0, 1.0f, 1000.0f },
+		{ Held, 3, r, b, 0, 1.0f, 1000.0f },
+		{ Clicked, 3, r, b, 0, 1.0f, 1000.0f },
+		{ Nav, 1, r, b, 0, 1.0f, 1000.0f },
+		{ Away, 0, r + 4.0f, b, 0, 1.0f, 1000.0f },
+		{ Away, 0, r, b + 1.0f, 0, 1.0f, 1000.0f },
+		{ Clicked, 1, 0.0f, 0.0f, 0, 1.0f, 1000.0f },
+		{ Over, 1, r, b, 1, 1.0f, 1000.0f },
+		{ Away, 0, r, b, 2, 1.0f, 1000.0f },
+		{ Clicked, 2, r, b, 0, 1.5f, 1400.0f },
+		// Narrower than the labels: the tabs shrink and their labels end in an ellipsis.
+		{ Over, 4, r, b, 0, 1.0f, 300.0f },
+	};
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	int run = 0;
+	size_t at = 0;
+	// The case's look, taken after some frames in the theme's.
+	bool styled = false;
+	TabsSeen seen;
+	windows.instead = [&] {
+		const auto &c0 = cases[at];
+		const auto c = styled ? c0 : cases[0];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(c.width, 200));
+		const int colours = c.colours == 1 ? ImGuiCol_COUNT : (c.colours == 2 ? 1 : 0);
+		for (int i = 0; i < colours; i++) {
+			ImGui::PushStyleColor(i, light.Colors[i]);
+		}
+		ImGui::PushStyleVar(ImGuiStyleVar_TabRounding, c.rounding);
+		ImGuiStyle &style = ImGui::GetStyle();
+		const float borderSize = style.TabBorderSize;
+		style.TabBorderSize = c.border;
+		ImGui::Begin("tabs", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::SetWindowFontScale(c.scale);
+		ImGuiWindow *window = ImGui::GetCurrentWindow();
+		// A tab bar of its own for each run: each starts as the settings window's does.
+		ImGui::PushID(run);
+		seen.drawn = DrawnBy([&] {
+			if (!ImGui::BeginTabBar("SettingsTabBar")) {
+				return;
+			}
+			if (c0.pointer == Nav) {
+				GImGui->NavId = window->GetID(labels[c0.tab]);
+				GImGui->NavDisableHighlight = false;
+			}
+			for (int t = 0; t < 5; t++) {
+				seen.open[t] = pass == 0 ? ImGui::BeginTabItem(labels[t]) : ts::SettingsTabItem(labels[t]);
+				seen.min[t] = ImGui::GetItemRectMin();
+				seen.max[t] = ImGui::GetItemRectMax();
+				seen.hovered[t] = ImGui::IsItemHovered();
+				seen.status[t] = GImGui->LastItemData.StatusFlags;
+				if (seen.open[t]) {
+					ImGui::TextUnformatted(labels[t]);
+					ImGui::EndTabItem();
+				}
+			}
+			ImGui::EndTabBar();
+		});
+		seen.cursor = ImGui::GetCursorScreenPos();
+		ImGui::PopID();
+		ImGui::End();
+		style.TabBorderSize = borderSize;
+		ImGui::PopStyleVar();
+		ImGui::PopStyleColor(colours);
+	};
+	const auto runCase = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		run++;
+		MovePointer(630.0f, 470.0f);
+		styled = false;
+		Frames(3);
+		styled = true;
+		Frames(3);
+		const int t = cases[i].tab;
+		const ImVec2 centre((seen.min[t].x + seen.max[t].x) * 0.5f, (seen.min[t].y + seen.max[t].y) * 0.5f);
+		if (cases[i].pointer == Over || cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			MovePointer(centre.x, centre.y);
+			Frames(3);
+		}
+		if (cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			Xdotool("mousedown 1");
+			Frames(2);
+		}
+		const TabsSeen held = seen;
+		if (cases[i].pointer == Held || cases[i].pointer == Clicked) {
+			Xdotool("mouseup 1");
+			Frames(2);
+		}
+		if (cases[i].pointer == Clicked) {
+			// The selection stays when the pointer goes.
+			MovePointer(630.0f, 470.0f);
+			Frames(3);
+		}
+		return cases[i].pointer == Held ? held : seen;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		const auto &c = cases[i];
+		SCOPED_TRACE(testing::Message() << "case " << i << " pointer " << c.pointer << " tab " << c.tab);
+		const TabsSeen want = runCase(i, 0);
+		const TabsSeen got = runCase(i, 1);
+		ExpectSameDrawing(want.drawn, got.drawn, ImVec2(0.0f, 0.0f));
+		for (int t = 0; t < 5; t++) {
+			SCOPED_TRACE(labels[t]);
+			EXPECT_EQ(got.min[t].x, want.min[t].x);
+			EXPECT_EQ(got.min[t].y, want.min[t].y);
+			EXPECT_EQ(got.max[t].x, want.max[t].x);
+			EXPECT_EQ(got.max[t].y, want.max[t].y);
+			EXPECT_EQ(got.open[t], want.open[t]);
+			EXPECT_EQ(got.hovered[t], want.hovered[t]);
+			EXPECT_EQ(got.status[t], want.status[t]);
+		}
+		EXPECT_EQ(got.cursor.x, want.cursor.x);
+		EXPECT_EQ(got.cursor.y, want.cursor.y);
+		// The pointer did what each case is for: over the tab, held on it, or the tab chosen.
+		EXPECT_EQ(want.hovered[c.tab], c.pointer == Over || c.pointer == Held);
+		EXPECT_EQ(want.open[c.tab], c.tab == 0 || c.pointer == Held || c.pointer == Clicked);
+		bool navLit = false;
+		for (const ImDrawVert &v : want.drawn.vtx) {
+			navLit = navLit || v.col == ImGui::GetColorU32(ImGuiCol_NavHighlight);
+		}
+		EXPECT_EQ(navLit, c.pointer == Nav);
+	}
+	windows.instead = nullptr;
+}
+
+// What the column-count input left in the last frame, with its value.
+struct InputSeen : ItemSeen {
+	int value = 0;
+	int changes = 0;
+};
+
+TEST_F(ImGuiBindings, TheColumnCountInputIsDearImGuisInputInt) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	const float r = ImGui::GetStyle().FrameRounding;
+	enum Pointer { Away, OverMinus, HeldPlus, ClickMinus, ClickPlus, OverField };
+	const struct {
+		Pointer pointer;
+		float rounding;
+		float scale;
+	} cases[] = {
+		{ Away, r, 1.0f },	   { OverMinus, r, 1.0f }, { HeldPlus, r, 1.0f },	{ ClickMinus, r, 1.0f },
+		{ ClickPlus, r, 1.0f }, { OverField, r, 1.0f }, { ClickPlus, 6.0f, 1.0f }, { ClickMinus, r, 1.5f },
+	};
+	static const char label[] = "Number of Binding columns to show";
+	int pass = 0; // 0 Dear ImGui's, 1 ours
+	size_t at = 0;
+	int value = 3;
+	InputSeen seen;
+	windows.instead = [&] {
+		const auto &c = cases[at];
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(600, 200));
+		ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, c.rounding);
+		ImGui::Begin("input", nullptr, ImGuiWindowFlags_NoSavedSettings);
+		ImGui::SetWindowFontScale(c.scale);
+		ImGui::SetNextItemWidth(140.0f * c.scale);
+		bool changed = false;
+		seen.drawn = DrawnBy([&] {
+			changed = pass == 0 ? ImGui::InputInt(label, &value, 1) : ts::StepInputInt(label, &value);
+		});
+		seen.changes += changed ? 1 : 0;
+		seen.value = value;
+		seen.Record();
+		ImGui::End();
+		ImGui::PopStyleVar();
+	};
+	const auto run = [&](size_t i, int which) {
+		at = i;
+		pass = which;
+		value = 3;
+		MovePointer(630.0f, 470.0f);
+		Frames(3);
+		seen.changes = 0;
+		const ImGuiStyle &style = ImGui::GetStyle();
+		const float button = seen.max.y - seen.min.y;
+		const float minusX = seen.min.x + 140.0f * cases[i].scale - 1.5f * button - style.ItemInnerSpacing.x;
+		const float y = (seen.min.y + seen.max.y) * 0.5f;
+		const Pointer p = cases[i].pointer;
+		if (p == Away) {
+			return seen;
+		}
+		const float x = p == OverField ? seen.min.x + 10.0f
+									   : (p == OverMinus || p == ClickMinus ? minusX : minusX + button + style.ItemInnerSpacing.x);
+		MovePointer(x, y);
+		Frames(3);
+		if (p == OverMinus || p == OverField) {
+			return seen;
+		}
+		Xdotool("mousedown 1");
+		Frames(2);
+		InputSeen held = seen;
+		Xdotool("mouseup 1");
+		Frames(2);
+		held.changes = seen.changes;
+		held.value = seen.value;
+		return p == HeldPlus ? held : seen;
+	};
+	for (size_t i = 0; i < IM_ARRAYSIZE(cases); i++) {
+		SCOPED_TRACE(testing::Message() << "case " << i);
+		const InputSeen want = run(i, 0);
+		const InputSeen got = run(i, 1);
+		ExpectSameItem(want, got);
+		EXPECT_EQ(got.value, want.value);
+		EXPECT_EQ(got.changes, want.changes);
+		// The pointer did what each case is for: a click steps the value once.
+		const Pointer p = cases[i].pointer;
+		EXPECT_EQ(want.value, p == ClickMinus ? 2 : (p == ClickPlus || p == HeldPlus ? 4 : 3));
+		EXPECT_EQ(want.hovered, p != Away);
+	}
+	windows.instead = nullptr;
 }
 
 // The tables of the tab drawn in the last frame, by name, with their tops in the region's
