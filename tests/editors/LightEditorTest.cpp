@@ -429,8 +429,11 @@ TEST(LightEditor, TheOpenTextureListActsAsImGuisComboOverTheSameRows) {
 		ui.Frames(2, draw);
 		ImGuiWindow *list = zxHeadlessImGui::Window("##Combo_00");
 		std::vector<float> seen;
+		// One at a time: GCC 12 at -O3 takes an inserted list for an overflow.
 		const auto note = [&] {
-			seen.insert(seen.end(), { list->Size.x, list->Size.y, list->Scroll.y });
+			seen.push_back(list->Size.x);
+			seen.push_back(list->Size.y);
+			seen.push_back(list->Scroll.y);
 		};
 		note();
 		for (float wheel : { 20.0f, -40.0f }) {

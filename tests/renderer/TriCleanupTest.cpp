@@ -139,7 +139,7 @@ TEST_F(SilEdgesTest, EdgesOfSmallSurfaces) {
 		EXPECT_NE(std::find(edges.begin(), edges.end(), c.added), edges.end());
 		if (c.duplicated + c.tripled > 0) {
 			ASSERT_EQ(TestCommon().dwarnings.size(), 1u);
-			char text[64];
+			char text[96];
 			snprintf(text, sizeof(text), "%i duplicated edge directions, %i tripled edges", c.duplicated, c.tripled);
 			EXPECT_EQ(TestCommon().dwarnings[0], text);
 		} else {

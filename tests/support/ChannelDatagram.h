@@ -5,6 +5,7 @@
 // build whole and fragment datagrams, bad payload sizes and bad reliable lengths with it.
 // The bytes start after the channel identifier, where zxMsgChannel::Process reads.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,9 +65,12 @@ inline void PutLE(std::vector<byte> &out, uint32_t v, int bytes) {
 }
 
 inline std::vector<byte> WholeDatagram(int sequence, const std::vector<byte> &block) {
-	std::vector<byte> out;
-	PutLE(out, (uint32_t)sequence, 4);
-	out.insert(out.end(), block.begin(), block.end());
+	// Sized first: GCC 12 at -O3 takes a grown-then-appended vector for an overread.
+	std::vector<byte> out(4 + block.size());
+	for (int i = 0; i < 4; i++) {
+		out[static_cast<size_t>(i)] = (byte)((uint32_t)sequence >> (8 * i));
+	}
+	std::copy(block.begin(), block.end(), out.begin() + 4);
 	return out;
 }
 

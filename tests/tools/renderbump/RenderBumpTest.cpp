@@ -306,8 +306,8 @@ TEST_F(RenderBump, HashedSamplesMatchEveryTriangleTested) {
 		dir.Normalize();
 		// The plain search: the farthest accepted hit in triangle order.
 		float best = -rb.traceDist;
-		zxVec3 plainNormal;
-		byte plainColor[4];
+		zxVec3 plainNormal = vec3_origin;
+		byte plainColor[4] = {};
 		for (int f = 0; f < 400; f++) {
 			zxVec3 n;
 			byte c[4];
