@@ -919,20 +919,25 @@ void zxCVarSystemLocal::List_f(const zxCmdArgs &args) {
 }
 
 void zxCVarSystemLocal::Restart_f(const zxCmdArgs &args) {
+	// Kept in order and packed in one pass, then hashed again: removing one at a time moves
+	// every later entry and chain link, which is quadratic in the variables a script made.
 	zxList<zxInternalCVar *> &cvars = localCVarSystem.cvars;
-	for (int i = 0; i < cvars.Num();) {
+	zxHashIndex &hash = localCVarSystem.cvarHash;
+	int kept = 0;
+	for (int i = 0; i < cvars.Num(); i++) {
 		zxInternalCVar *internal = cvars[i];
-		if (internal->GetFlags() & (CVAR_INIT | CVAR_ROM)) {
-			i++;
-			continue;
-		}
-		if (internal->GetFlags() & CVAR_STATIC) {
+		if (!(internal->GetFlags() & (CVAR_INIT | CVAR_ROM))) {
+			if (!(internal->GetFlags() & CVAR_STATIC)) {
+				delete internal;
+				continue;
+			}
 			internal->Reset();
-			i++;
-			continue;
 		}
-		localCVarSystem.cvarHash.RemoveIndex(localCVarSystem.cvarHash.GenerateKey(internal->GetNameText(), false), i);
-		cvars.RemoveIndex(i);
-		delete internal;
+		cvars[kept++] = internal;
+	}
+	cvars.SetNum(kept);
+	hash.Clear();
+	for (int i = 0; i < kept; i++) {
+		hash.Add(hash.GenerateKey(cvars[i]->GetNameText(), false), i);
 	}
 }

@@ -345,6 +345,24 @@ TEST_F(CVarTest, RestartKeepsDeclaredAndProtectedVariables) {
 	// The hash still finds everything after the positions moved.
 	EXPECT_EQ(Find("cvt_restart_decl"), Find("CVT_RESTART_DECL"));
 	EXPECT_NE(Find("developer"), nullptr);
+
+	// Many made by a script, among kept ones: every kept one is found at its new place.
+	for (int i = 0; i < 20000; i++) {
+		cvarSystem->SetCVarString(("cvt_many_" + std::to_string(i)).c_str(), "1");
+		if (i % 1000 == 0) {
+			cvarSystem->SetCVarString(("cvt_many_rom_" + std::to_string(i)).c_str(), "r", CVAR_ROM);
+		}
+	}
+	EXPECT_NE(Find("cvt_many_19999"), nullptr);
+	EXPECT_EQ(Run("cvar_restart\n"), "");
+	for (int i = 0; i < 20000; i += 1000) {
+		EXPECT_EQ(Find(("cvt_many_" + std::to_string(i)).c_str()), nullptr) << i;
+		const zxCVar *rom = Find(("CVT_MANY_ROM_" + std::to_string(i)).c_str());
+		ASSERT_NE(rom, nullptr) << i;
+		EXPECT_STREQ(rom->GetString(), "r");
+	}
+	EXPECT_EQ(Find("cvt_restart_init"), init);
+	EXPECT_STREQ(declared.GetString(), "d");
 }
 
 TEST_F(CVarTest, CompletionOffersValues) {
