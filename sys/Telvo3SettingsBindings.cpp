@@ -655,7 +655,6 @@ void AddTraced(const TracedDrawing &drawing, const ImVec2 &at) {
 #endif
 }
 
-
 // The few buttons a frame draws: the style's colours, the red ones, hovered and held.
 TracedDrawing buttonDrawings[6];
 int nextButtonDrawing = 0;
@@ -770,10 +769,6 @@ ImGuiID ItemID(ImGuiWindow *window, const char *label, ImGuiID known) {
 	return known;
 }
 
-} // namespace
-
-namespace {
-
 // TextUnformatted of the text, its glyphs placed once for the text, font and colour.
 void TracedText(TracedDrawing &drawing, const char *text) {
 	ImGuiContext &g = *ImGui::GetCurrentContext();
@@ -827,6 +822,25 @@ void RowLabel(int row, const char *text) {
 
 namespace {
 
+// A fixed label's size, measured again when the font changes.
+struct FixedLabel {
+	const char *text;
+	const ImFont *font = nullptr;
+	float fontSize = 0.0f;
+	ImVec2 size;
+
+	explicit FixedLabel(const char *t) : text(t) {}
+	const ImVec2 &Size() {
+		const ImGuiContext &g = *ImGui::GetCurrentContext();
+		if (font != g.Font || fontSize != g.FontSize) {
+			size = ImGui::CalcTextSize(text, nullptr, true);
+			font = g.Font;
+			fontSize = g.FontSize;
+		}
+		return size;
+	}
+};
+
 // ButtonEx of one of the few fixed labels in the given button, hovered and active colours,
 // drawn through RenderButton.
 bool TracedButton(const char *label, const ImVec2 &sizeArg, ImGuiButtonFlags flags, const ImVec4 *colours,
@@ -861,21 +875,11 @@ bool TracedButton(const char *label, const ImVec2 &sizeArg, ImGuiButtonFlags fla
 } // namespace
 
 bool ShowAllButton(const ImVec4 *colours, ImGuiID knownId) {
-	static const char label[] = "++";
-	ImGuiContext &g = *ImGui::GetCurrentContext();
-	if (g.CurrentWindow->SkipItems) {
+	static FixedLabel label("++");
+	if (ImGui::GetCurrentContext()->CurrentWindow->SkipItems) {
 		return false;
 	}
-	// The label's size, measured again when the font changes.
-	static const ImFont *sizedFont = nullptr;
-	static float sizedFontSize = 0.0f;
-	static ImVec2 labelSize;
-	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
-		labelSize = ImGui::CalcTextSize(label, nullptr, true);
-		sizedFont = g.Font;
-		sizedFontSize = g.FontSize;
-	}
-	return TracedButton(label, ImVec2(0.0f, 0.0f), ImGuiButtonFlags_None, colours, labelSize, knownId);
+	return TracedButton(label.text, ImVec2(0.0f, 0.0f), ImGuiButtonFlags_None, colours, label.Size(), knownId);
 }
 
 bool StepInputInt(const char *label, int *v) {
@@ -905,27 +909,16 @@ bool StepInputInt(const char *label, int *v) {
 	const ImGuiButtonFlags buttonFlags = ImGuiButtonFlags_Repeat | ImGuiButtonFlags_DontClosePopups;
 	const ImVec4 colours[3] = { style.Colors[ImGuiCol_Button], style.Colors[ImGuiCol_ButtonHovered],
 								style.Colors[ImGuiCol_ButtonActive] };
-	static const char minus[] = "-";
-	static const char plus[] = "+";
-	// Both labels one glyph of the font's, measured again when the font changes.
-	static const ImFont *sizedFont = nullptr;
-	static float sizedFontSize = 0.0f;
-	static ImVec2 minusSize;
-	static ImVec2 plusSize;
-	if (sizedFont != g.Font || sizedFontSize != g.FontSize) {
-		minusSize = ImGui::CalcTextSize(minus, nullptr, true);
-		plusSize = ImGui::CalcTextSize(plus, nullptr, true);
-		sizedFont = g.Font;
-		sizedFontSize = g.FontSize;
-	}
+	static FixedLabel minus("-");
+	static FixedLabel plus("+");
 	const int *by = g.IO.KeyCtrl ? &stepFast : &step;
 	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-	if (TracedButton(minus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, minusSize, 0)) {
+	if (TracedButton(minus.text, ImVec2(buttonSize, buttonSize), buttonFlags, colours, minus.Size(), 0)) {
 		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '-', v, v, by);
 		changed = true;
 	}
 	ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-	if (TracedButton(plus, ImVec2(buttonSize, buttonSize), buttonFlags, colours, plusSize, 0)) {
+	if (TracedButton(plus.text, ImVec2(buttonSize, buttonSize), buttonFlags, colours, plus.Size(), 0)) {
 		ImGui::DataTypeApplyOp(ImGuiDataType_S32, '+', v, v, by);
 		changed = true;
 	}
