@@ -14,34 +14,23 @@
 
 #include "fuzz/support/FuzzRenderer.h"
 #include "renderer/RenderLocal.h"
+#include "tests/support/DoubleVector.h"
 
 namespace {
 
 // In double: a sliver's far corner must not lend its float rounding to the distance.
-struct dvec_t {
-	double x, y, z;
-	dvec_t(const zxVec3 &v) : x(v.x), y(v.y), z(v.z) {}
-	dvec_t(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
-	dvec_t operator-(const dvec_t &o) const { return dvec_t(x - o.x, y - o.y, z - o.z); }
-	dvec_t operator+(const dvec_t &o) const { return dvec_t(x + o.x, y + o.y, z + o.z); }
-	dvec_t operator*(double s) const { return dvec_t(x * s, y * s, z * s); }
-	double operator*(const dvec_t &o) const { return x * o.x + y * o.y + z * o.z; }
-	dvec_t Cross(const dvec_t &o) const { return dvec_t(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
-	double Length() const { return std::sqrt(x * x + y * y + z * z); }
-};
-
-double SegmentDistance(const dvec_t &p, const dvec_t &a, const dvec_t &b) {
-	const dvec_t ab = b - a;
-	const double len = ab * ab;
-	const double t = len > 0.0 ? std::min(1.0, std::max(0.0, ((p - a) * ab) / len)) : 0.0;
+double SegmentDistance(const DVec &p, const DVec &a, const DVec &b) {
+	const DVec ab = b - a;
+	const double len = ab.Dot(ab);
+	const double t = len > 0.0 ? std::min(1.0, std::max(0.0, (p - a).Dot(ab) / len)) : 0.0;
 	return (p - (a + ab * t)).Length();
 }
 
 // Distance from p, on the triangle's plane, to the triangle: 0 inside, else to the nearest edge.
-double TriangleDistance(const dvec_t &p, const dvec_t &a, const dvec_t &b, const dvec_t &c) {
-	const dvec_t n = (c - a).Cross(b - a);
-	const bool inside = (a - p).Cross(b - p) * n <= 0.0 && (b - p).Cross(c - p) * n <= 0.0 &&
-						(c - p).Cross(a - p) * n <= 0.0;
+double TriangleDistance(const DVec &p, const DVec &a, const DVec &b, const DVec &c) {
+	const DVec n = (c - a).Cross(b - a);
+	const bool inside = (a - p).Cross(b - p).Dot(n) <= 0.0 && (b - p).Cross(c - p).Dot(n) <= 0.0 &&
+						(c - p).Cross(a - p).Dot(n) <= 0.0;
 	if (inside) {
 		return 0.0;
 	}
@@ -104,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			abort();
 		}
 		const zxVec3 &b = tri->verts[hit.indexes[1]].xyz, &c = tri->verts[hit.indexes[2]].xyz;
-		if (TriangleDistance(hit.point, a, b, c) > radius + 1e-3f * extent) {
+		if (TriangleDistance(D(hit.point), D(a), D(b), D(c)) > radius + 1e-3f * extent) {
 			abort();
 		}
 	}

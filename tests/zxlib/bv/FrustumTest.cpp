@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zxlib/bv/Frustum.h"
+#include "tests/support/DoubleVector.h"
 #include "zxlib/geometry/Winding.h"
 
 // Reaches the private steps of a frustum.
@@ -691,15 +692,6 @@ bool Project(const zxFrustum &f, const zxVec3 &world, zxVec3 &out) {
 // all the others. Projected extremes of a convex polytope lie at its vertices.
 //
 
-struct DVec {
-	double x, y, z;
-	DVec operator+(const DVec &o) const { return { x + o.x, y + o.y, z + o.z }; }
-	DVec operator-(const DVec &o) const { return { x - o.x, y - o.y, z - o.z }; }
-	DVec operator*(double s) const { return { x * s, y * s, z * s }; }
-	double Dot(const DVec &o) const { return x * o.x + y * o.y + z * o.z; }
-	DVec Cross(const DVec &o) const { return { y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x }; }
-};
-DVec D(const zxVec3 &v) { return { v.x, v.y, v.z }; }
 
 struct HalfSpace {
 	DVec n;
