@@ -1731,8 +1731,9 @@ float RowStep() {
 	return ImGui::GetFrameHeightWithSpacing() + 2.0f * ImGui::GetStyle().CellPadding.y;
 }
 
-// Rows more than one row away from the region's view are only laid out, without their
-// cells; the selected row and the row with the all-bindings window are always drawn.
+// Rows out of the region's view are only laid out, without their cells; while a navigation
+// request scores items, the rows one row beyond it are drawn too, so that the arrow keys find
+// them. The selected row and the row with the all-bindings window are always drawn.
 bool RowNearView(int row) {
 	if (row == selectedRow || row == showAllBindingsMenuRowNum) {
 		return true;
@@ -1741,7 +1742,10 @@ bool RowNearView(int row) {
 	const ImRect &clip = ImGui::GetCurrentWindow()->InnerClipRect;
 	const float height = RowStep();
 	const float top = table->RowPosY2;
-	return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
+	if (ImGui::GetCurrentContext()->NavAnyRequest) {
+		return top < clip.Max.y + height && top + 2.0f * height > clip.Min.y;
+	}
+	return top < clip.Max.y && top + height > clip.Min.y;
 }
 
 // The height a drawn row takes: its least height, or its cells of a frame's height in

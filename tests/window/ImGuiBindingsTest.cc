@@ -1225,4 +1225,38 @@ TEST_F(ImGuiBindings, TablesAwayFromTheViewKeepTheirPlaces) {
 	EXPECT_TRUE(Saw("_impulse63"));
 }
 
+// Rows out of view are not drawn, yet the arrow keys walk on past the view's edge, a row at
+// a time, headings skipped, the region scrolling with the selection.
+TEST_F(ImGuiBindings, TheDownKeyWalksEveryRowPastTheViewsEdge) {
+	if (!HaveXdotool()) {
+		GTEST_SKIP() << "no xdotool";
+	}
+	OpenMenu();
+	const ImVec2 cell = CellCentre(0, 1);
+	MovePointer(cell.x, cell.y);
+	SwapFrame();
+	Click();
+	// The pointer away, so that only the keys move the selection.
+	MovePointer(1.0f, 1.0f);
+	SwapFrame();
+	int row = ts::selectedRow;
+	ASSERT_EQ(row, RowOf("_forward"));
+	ImGuiWindow *child = Child("bindchild");
+	ASSERT_NE(child, nullptr);
+	const float viewRows = child->InnerRect.GetHeight() / ImGui::GetFrameHeightWithSpacing();
+	const int presses = static_cast<int>(viewRows) + 8;
+	for (int i = 0; i < presses; i++) {
+		SCOPED_TRACE(testing::Message() << "press " << i);
+		ImGuiKey(SDLK_DOWN);
+		int next = row + 1;
+		while (next < static_cast<int>(ts::bindingEntries.size()) && ts::bindingEntries[next].IsHeading()) {
+			next++;
+		}
+		ASSERT_EQ(ts::selectedRow, next);
+		EXPECT_EQ(ts::bindingEntries[next].selectedBinding, 0);
+		row = next;
+	}
+	EXPECT_GT(Child("bindchild")->Scroll.y, 0.0f);
+}
+
 } // namespace
