@@ -357,22 +357,25 @@ TEST_F(EngineCommandsTest, EditorCommandsOpenTheirEditorAndSetTheEditMode) {
 	renderBumpTool = &renderBumpDouble;
 	zxEditorToolsDouble editors;
 	editorTools = &editors;
+	// Set by none of the commands, and within the range the game module gives the variable
+	// once it has been loaded in this process.
+	const int untouched = 0;
 	for (const auto &c : cases) {
-		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
+		cvarSystem->SetCVarInteger("g_editEntityMode", untouched);
 		StandInCalls_Clear();
 		RunTableCommand(c.command);
 		EXPECT_EQ(Calls(), c.calls) << c.command;
-		EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), c.editMode < 0 ? 77 : c.editMode) << c.command;
+		EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), c.editMode < 0 ? untouched : c.editMode) << c.command;
 	}
 	// A program without the editors (norvded, these tests) opens nothing and still sets the mode.
 	editorTools = nullptr;
 	for (const char *command : { "editSounds", "editAFs", "editDecls", "editParticles", "editScripts" }) {
 		StandInCalls_Clear();
-		cvarSystem->SetCVarInteger("g_editEntityMode", 77);
+		cvarSystem->SetCVarInteger("g_editEntityMode", untouched);
 		RunTableCommand(command);
 		EXPECT_TRUE(Calls().empty()) << command;
 	}
-	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), 77);
+	EXPECT_EQ(cvarSystem->GetCVarInteger("g_editEntityMode"), untouched);
 	aasCompiler = nullptr;
 	roqCompiler = nullptr;
 	renderBumpTool = nullptr;

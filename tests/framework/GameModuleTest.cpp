@@ -112,6 +112,7 @@ TEST_F(GameModuleTest, OurModuleDeclaresItsVariablesAndTakesBackItsCompletions) 
 	// Up to 4, the particle editor's emitters.
 	cvarSystem->SetCVarInteger("g_editEntityMode", 7);
 	EXPECT_EQ(mode->GetInteger(), 4);
+	cvarSystem->SetCVarInteger("g_editEntityMode", 0);
 
 	// Neutral answers of a game without rules.
 	EXPECT_EQ(game->HandleESC(nullptr), ESC_MAIN);

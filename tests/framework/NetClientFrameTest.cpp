@@ -267,7 +267,7 @@ TEST_F(NetClientFrame, UserInfoOfTheServerSetsOnlyUserVariables) {
 }
 
 TEST_F(NetClientFrame, EnteringTheGameSendsTheUserInfoAsTheServerReadsIt) {
-	zxCVar name("test_clientName", "tester", CVAR_USERINFO, "");
+	zxCVar name("test_clientEntering", "tester", CVAR_USERINFO, "");
 	DeliverSequenced({ Reliable([](zxBitMsg &m) { m.WriteByte(SERVER_RELIABLE_MESSAGE_ENTERGAME); }) },
 					 Unreliable(GAME_INIT, SERVER_UNRELIABLE_MESSAGE_EMPTY));
 	zxBitMsg m;
@@ -275,9 +275,9 @@ TEST_F(NetClientFrame, EnteringTheGameSendsTheUserInfoAsTheServerReadsIt) {
 	EXPECT_EQ(m.ReadByte(), CLIENT_RELIABLE_MESSAGE_CLIENTINFO);
 	zxDict info;
 	m.ReadDeltaDict(info, nullptr);
-	EXPECT_STREQ(info.GetString("test_clientName"), "tester");
+	EXPECT_STREQ(info.GetString("test_clientEntering"), "tester");
 	EXPECT_EQ(m.GetRemaingData(), 0);
-	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[0].GetString("test_clientName"), "tester");
+	EXPECT_STREQ(sessLocal.mapSpawnData.userInfo[0].GetString("test_clientEntering"), "tester");
 }
 
 TEST_F(NetClientFrame, ClientNumbersWithoutASlotDropTheMessage) {

@@ -90,6 +90,8 @@ TEST_F(NetHub, VariablesWithTheirDefaultsFlagsRangesAndTexts) {
 		SCOPED_TRACE(row.name);
 		const zxCVar *v = cvarSystem->Find(row.name);
 		ASSERT_NE(v, nullptr);
+		// The declared default, whatever an earlier test in this process set.
+		Run(std::string("reset ") + row.name + "\n");
 		EXPECT_STREQ(v->GetString(), row.value);
 		EXPECT_EQ(v->GetFlags() & known, row.flags | CVAR_STATIC);
 		EXPECT_STREQ(v->GetDescription(), row.description);

@@ -44,6 +44,7 @@ protected:
 private:
 	zxCommon *savedCommon = nullptr;
 	zxSession *savedSession = nullptr;
+	zxConsole *savedConsole = nullptr;
 };
 
 // The outcome of a function run in a child process.

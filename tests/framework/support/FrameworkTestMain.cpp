@@ -50,6 +50,7 @@ public:
 void zxFrameworkTest::SetUp() {
 	savedCommon = common;
 	savedSession = session;
+	savedConsole = console;
 	session = nullptr;
 	common = &commonLocal;
 	zxLib::common = &commonLocal;
@@ -60,7 +61,7 @@ void zxFrameworkTest::SetUp() {
 }
 
 void zxFrameworkTest::TearDown() {
-	console = nullptr;
+	console = savedConsole;
 	common = savedCommon;
 	zxLib::common = savedCommon;
 	session = savedSession;

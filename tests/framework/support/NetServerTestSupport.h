@@ -63,6 +63,8 @@ inline bool UseBoxOnAFreePort() {
 	cvarSystem->SetCVarString("si_map", "box", CVAR_SERVERINFO);
 	// Declared as the game module declares it: a setting of the server, not a cheat.
 	cvarSystem->SetCVarString("si_gameType", "deathmatch", CVAR_SERVERINFO);
+	// The module's default player limit: an earlier test may have left the variable empty.
+	cvarSystem->SetCVarString("si_maxPlayers", "4", CVAR_SERVERINFO);
 	// Nothing an earlier test left in the command buffer runs in this one.
 	cmdSystem->ExecuteCommandBuffer();
 	cvarSystem->SetCVarBool("net_LANServer", true);

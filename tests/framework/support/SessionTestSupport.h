@@ -216,7 +216,12 @@ protected:
 		game = &module;
 		savedTic = com_ticNumber;
 		com_ticNumber = 0;
+		// The session's tic marks start again with the clock.
+		sessLocal.latchedTicNumber = 0;
+		sessLocal.lastGameTic = 0;
+		sessLocal.lastDemoTic = 0;
 		savedFrameTime = com_frameTime;
+		com_frameTime = 0;
 		Start();
 	}
 
