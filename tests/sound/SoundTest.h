@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CmdSystem.h"
@@ -86,6 +87,8 @@ unsigned FakeMilliseconds() {
 class zxSoundTest : public zxFrameworkTest {
 protected:
 	zxTestFileSystem fs;
+	// The variables Set changed, with the values they had.
+	std::vector<std::pair<std::string, std::string>> setBefore;
 
 	void SetUp() override {
 		zxFrameworkTest::SetUp();
@@ -104,12 +107,16 @@ protected:
 		}
 		openal = OpenAL_ProgramTable();
 		Snd_Milliseconds = Sys_Milliseconds;
+		for (auto b = setBefore.rbegin(); b != setBefore.rend(); ++b) {
+			cvarSystem->SetCVarString(b->first.c_str(), b->second.c_str());
+		}
+		setBefore.clear();
 		const char *const defaults[][2] = { { "s_device", "default" }, { "s_noSound", "0" },
 											{ "s_numberOfSpeakers", "2" }, { "s_force22kHz", "0" },
 											{ "s_alHRTF", "-1" }, { "s_alOutputLimiter", "-1" },
 											{ "s_maxSoundsPerShader", "0" }, { "s_realTimeDecoding", "1" },
 											{ "sys_lang", "english" }, { "s_decompressionLimit", "6" },
-											{ "com_purgeAll", "0" }, { "com_makingBuild", "0" } };
+											{ "com_purgeAll", "0" }, { "com_makingBuild", "0" }, { "s_useEAXReverb", "1" } };
 		for (const auto &d : defaults) {
 			cvarSystem->SetCVarString(d[0], d[1]);
 		}
@@ -118,7 +125,17 @@ protected:
 		zxFrameworkTest::TearDown();
 	}
 
-	void Set(const char *name, const char *value) { cvarSystem->SetCVarString(name, value); }
+	// Put back when the test ends.
+	void Set(const char *name, const char *value) {
+		bool kept = false;
+		for (const auto &b : setBefore) {
+			kept = kept || b.first == name;
+		}
+		if (!kept) {
+			setBefore.emplace_back(name, cvarSystem->GetCVarString(name));
+		}
+		cvarSystem->SetCVarString(name, value);
+	}
 
 	// Starts the sound system on the wave device and its hardware.
 	void Start() {
