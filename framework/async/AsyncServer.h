@@ -143,6 +143,8 @@ public:
 	// Tests and fuzz targets put a slot or a challenge into the state they examine.
 	serverClient_t &ClientForTest(int i) { return clients[i]; }
 	void SetChallengePureStateForTest(int i, challengePureState_t state) { challenges[i].pureState = state; }
+	// A server made active by a test, without a spawn, has no local client.
+	void ForgetLocalClientForTest() { localClientNum = -1; }
 	int GameInitId() const { return gameInitId; }
 	// The declaration checksum a connecting client must bring (set at the game's start).
 	int DataChecksum() const { return serverDataChecksum; }

@@ -68,9 +68,10 @@ protected:
 		if (!registered) {
 			registered = true;
 			zxAsyncNetwork::Init();
-			cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "test chat line");
 			cmdSystem->AddCommand("quit", Quit_f, CMD_FL_SYSTEM, "test quit");
 		}
+		// This test's own, gone when it ends: other tests give the name their own.
+		cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "test chat line");
 		game = &admitting;
 		Start({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", MINIMAL_PROC } });
 		ASSERT_TRUE(netServerTest::UseBoxOnAFreePort());
@@ -82,9 +83,11 @@ protected:
 	}
 	void TearDown() override {
 		server.Kill();
+		NetFreeEverySlot(server);
 		server.ClosePort();
 		server.milliseconds = nullptr;
 		netServerTest::ForgetBox();
+		cmdSystem->RemoveCommand("addChatLine");
 		game = &module;
 		zxSessionTest::TearDown();
 	}

@@ -142,17 +142,15 @@ protected:
 		for (zxDict &info : sessLocal.mapSpawnData.userInfo) {
 			info.Clear();
 		}
-		for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
-			server.ClearClient(i);
-		}
+		NetFreeEverySlot(server);
+		// An earlier test's listen server kept slot 0 for its own player.
+		server.ForgetLocalClientForTest();
 		server.active = true;
 		Clear();
 	}
 	void TearDown() override {
 		server.active = false;
-		for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
-			server.ClearClient(i);
-		}
+		NetFreeEverySlot(server);
 		server.ClosePort();
 		server.milliseconds = nullptr;
 		cvarSystem->SetCVarInteger("net_port", 0);

@@ -160,7 +160,7 @@ TEST_F(SessionTics, MapAndDevmapFromTheGameMoveOnTheyDisconnectStops) {
 		EXPECT_EQ(s.mapSpawnData.persistentPlayerInfo[0].GetInt("health"), devmap ? 0 : 77) << command;
 		const auto calls = Calls({ "game" });
 		ASSERT_FALSE(calls.empty());
-		EXPECT_EQ(calls[0] == "game GetPersistentPlayerInfo 0", !devmap) << command;
+		EXPECT_EQ(calls[0] == "game GetPersistentPlayerInfo 0", !devmap) << command << ": " << calls[0];
 	}
 
 	module.sessionCommands = { "disconnect" };

@@ -16,13 +16,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "framework/CmdSystem.h"
 #include "sound/SoundLocal.h"
 #include "sys/Sys.h"
 #include "tests/framework/support/FrameworkTest.h"
+#include "tests/support/SetCVars.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestThreads.h"
 
@@ -87,8 +87,7 @@ unsigned FakeMilliseconds() {
 class zxSoundTest : public zxFrameworkTest {
 protected:
 	zxTestFileSystem fs;
-	// The variables Set changed, with the values they had.
-	std::vector<std::pair<std::string, std::string>> setBefore;
+	zxSetCVars setCVars;
 
 	void SetUp() override {
 		zxFrameworkTest::SetUp();
@@ -107,10 +106,7 @@ protected:
 		}
 		openal = OpenAL_ProgramTable();
 		Snd_Milliseconds = Sys_Milliseconds;
-		for (auto b = setBefore.rbegin(); b != setBefore.rend(); ++b) {
-			cvarSystem->SetCVarString(b->first.c_str(), b->second.c_str());
-		}
-		setBefore.clear();
+		setCVars.PutBack();
 		const char *const defaults[][2] = { { "s_device", "default" }, { "s_noSound", "0" },
 											{ "s_numberOfSpeakers", "2" }, { "s_force22kHz", "0" },
 											{ "s_alHRTF", "-1" }, { "s_alOutputLimiter", "-1" },
@@ -126,16 +122,7 @@ protected:
 	}
 
 	// Put back when the test ends.
-	void Set(const char *name, const char *value) {
-		bool kept = false;
-		for (const auto &b : setBefore) {
-			kept = kept || b.first == name;
-		}
-		if (!kept) {
-			setBefore.emplace_back(name, cvarSystem->GetCVarString(name));
-		}
-		cvarSystem->SetCVarString(name, value);
-	}
+	void Set(const char *name, const char *value) { setCVars.Set(name, value); }
 
 	// Starts the sound system on the wave device and its hardware.
 	void Start() {

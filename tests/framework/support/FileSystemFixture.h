@@ -14,6 +14,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/FileSystemLocal.h"
+#include "tests/support/SetCVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestThreads.h"
 
@@ -65,9 +66,11 @@ protected:
 		zxLib::fileSystem = savedLibFileSystem;
 		std::error_code ec;
 		std::filesystem::remove_all(scratch, ec);
+		setCVars.PutBack();
 	}
 
-	static void Set(const char *name, const std::string &value) { cvarSystem->SetCVarString(name, value.c_str()); }
+	// Put back when the test ends.
+	void Set(const char *name, const std::string &value) { setCVars.Set(name, value.c_str()); }
 
 	void Start(const std::string &base = "") {
 		if (!base.empty()) {
@@ -91,6 +94,7 @@ protected:
 	}
 
 private:
+	zxSetCVars setCVars;
 	zxCommon *savedCommon = nullptr;
 	zxFileSystem *savedLibFileSystem = nullptr;
 };

@@ -13,6 +13,15 @@
 #include "sys/Net.h"
 #include "zxlib/BitMsg.h"
 
+// No slot keeps a test's addresses: a later test's newcomer would take it as its own, and a
+// slot a killed server left to its zombie would be taken.
+inline void NetFreeEverySlot(zxAsyncServer &server) {
+	for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
+		server.ClientForTest(i).channel.Init(netadr_t(), 0);
+		server.ClearClient(i);
+	}
+}
+
 inline void NetSendToServer(zxAsyncServer &server, zxPort &from, const netadr_t &to,
 							const std::function<void(zxBitMsg &)> &write) {
 	static byte data[MAX_MESSAGE_SIZE];

@@ -17,6 +17,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/async/AsyncNetwork.h"
 #include "framework/async/NetProtocol.h"
+#include "tests/framework/support/NetServerPeer.h"
 #include "tests/framework/support/SessionTestSupport.h"
 #include "tests/support/NetTestClient.h"
 
@@ -141,6 +142,7 @@ protected:
 			this->Start({ { "maps/box.map", "{ \"classname\" \"worldspawn\" }\n" }, { "maps/box.proc", MINIMAL_PROC } });
 		}
 		ASSERT_TRUE(netServerTest::UseBoxOnAFreePort());
+		NetFreeEverySlot(server);
 		netServerTest::now = 1000;
 		netServerTest::waits.clear();
 		netServerTest::injected.clear();
@@ -151,11 +153,7 @@ protected:
 	void TearDown() override {
 		clients.clear();
 		server.Kill();
-		// No slot keeps this test's addresses: a later test's newcomer would take it as its own.
-		for (int i = 0; i < MAX_ASYNC_SERVER_CLIENTS; i++) {
-			server.ClientForTest(i).channel.Init(netadr_t(), 0);
-			server.ClearClient(i);
-		}
+		NetFreeEverySlot(server);
 		server.ClosePort();
 		server.milliseconds = nullptr;
 		server.waitForPacket = nullptr;
