@@ -11,6 +11,7 @@
 #include "framework/ScriptDebugger.h"
 #include "tests/debugger/support/DebuggerTest.h"
 #include "tests/support/TestFileSystem.h"
+#include "tools/debugger/DebuggerBreakpoint.h"
 
 namespace {
 
@@ -29,14 +30,18 @@ TEST_F(DebuggerServer, BreakpointOnALineWithoutCodeIsEchoedAndNeverTriggers) {
 
 TEST_F(DebuggerServer, IdentifiersComeFromTheCounterOrAreKept) {
 	Connect();
-	// -1 takes 1 and then 2 of the process's counter; 7 stays 7.
+	// The counter is the process's: earlier tests may have moved it. This breakpoint takes
+	// its next value, so the server's first -1 takes the one after.
+	const int next = kqDebuggerBreakpoint("script/a.script", 1).GetID() + 1;
+	// -1 takes next and then next + 1 of the counter; a given identifier stays as it is.
+	const int kept = next + 10;
 	peer.Send("ADDBREAKPOINT 0 3 -1 script/a.script");
-	peer.Send("ADDBREAKPOINT 0 4 7 script/a.script");
+	peer.Send(va("ADDBREAKPOINT 0 4 %d script/a.script", kept));
 	peer.Send("ADDBREAKPOINT 0 5 -1 script/a.script");
-	peer.Send("REMOVEBREAKPOINT 1");
-	peer.Send("REMOVEBREAKPOINT 7");
-	// No breakpoint has 8: nothing happens.
-	peer.Send("REMOVEBREAKPOINT 8");
+	peer.Send(va("REMOVEBREAKPOINT %d", next));
+	peer.Send(va("REMOVEBREAKPOINT %d", kept));
+	// No breakpoint has this one: nothing happens.
+	peer.Send(va("REMOVEBREAKPOINT %d", kept + 1));
 	Sync();
 	RunGame({ 2, 3, 4 });
 	ExpectListedBreak(5);

@@ -222,8 +222,8 @@ protected:
 		sessLocal.lastDemoTic = 0;
 		savedFrameTime = com_frameTime;
 		com_frameTime = 0;
-		// A user variable an earlier test changed is not this test's to send.
-		cvarSystem->ClearModifiedFlags(CVAR_USERINFO);
+		// A user or synced variable an earlier test changed is not this test's to send.
+		cvarSystem->ClearModifiedFlags(CVAR_USERINFO | CVAR_NETWORKSYNC);
 		Start();
 	}
 
