@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "zxlib/math/Vector.h"
 
@@ -242,6 +243,29 @@ zxStr &zxStr::operator=(const zxStr &text) {
 	memcpy(data, text.data, (size_t)l);
 	data[l] = '\0';
 	len = l;
+	return *this;
+}
+
+zxStr::zxStr(zxStr &&text) noexcept {
+	Init();
+	*this = std::move(text);
+}
+
+zxStr &zxStr::operator=(zxStr &&text) noexcept {
+	if (&text == this) {
+		return *this;
+	}
+	if (text.data == text.baseBuffer) {
+		// Short enough for the inline buffer, so for whatever buffer this string has.
+		memcpy(data, text.data, static_cast<size_t>(text.len) + 1);
+		len = text.len;
+		return *this;
+	}
+	FreeData();
+	data = text.data;
+	alloced = text.alloced;
+	len = text.len;
+	text.Init();
 	return *this;
 }
 

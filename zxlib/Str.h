@@ -37,6 +37,8 @@ class zxStr {
 public:
 	zxStr();
 	zxStr(const zxStr &text);
+	// A text on the heap changes hands, leaving text empty; one in the inline buffer is copied.
+	zxStr(zxStr &&text) noexcept;
 	zxStr(const zxStr &text, int start, int end);
 	zxStr(const char *text);
 	zxStr(const char *text, int start, int end);
@@ -63,6 +65,7 @@ public:
 	char &operator[](int index) { return data[index]; }
 
 	zxStr &operator=(const zxStr &text);
+	zxStr &operator=(zxStr &&text) noexcept;
 	zxStr &operator=(const char *text);
 
 	friend zxStr operator+(const zxStr &a, const zxStr &b);

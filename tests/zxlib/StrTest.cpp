@@ -5,10 +5,12 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestHost.h"
 #include "zxlib/Str.h"
+#include "zxlib/containers/List.h"
 #include "zxlib/math/Vector.h"
 
 namespace {
@@ -104,6 +106,54 @@ TEST(zxStrStorage, CopiesNeverShareStorage) {
 	a[0] = 'z';
 	EXPECT_EQ(b[0], 'q');
 	EXPECT_EQ(c[0], 'q');
+}
+
+// A move hands a heap text over and leaves an empty, usable string; an inline text is copied.
+// Containers rely on it when they grow: a list of long strings moves them, never copying.
+TEST(zxStrStorage, MovesHandHeapTextsOverAndCopyInlineOnes) {
+	const std::string longText(40, 'q');
+	zxStr a(longText.c_str());
+	const char *heap = a.c_str();
+	zxStr b(std::move(a));
+	EXPECT_EQ(b.c_str(), heap);
+	EXPECT_STREQ(b.c_str(), longText.c_str());
+	EXPECT_EQ(a.Length(), 0); // NOLINT(bugprone-use-after-move): the moved-from state is the point
+	a += "reused";
+	EXPECT_STREQ(a.c_str(), "reused");
+
+	// Into a string that holds heap text of its own: that text is freed (the leak checker
+	// watches), the moved one taken.
+	zxStr c(std::string(70, 'w').c_str());
+	c = std::move(b);
+	EXPECT_EQ(c.c_str(), heap);
+	EXPECT_EQ(b.Length(), 0); // NOLINT(bugprone-use-after-move)
+
+	// Inline texts are copied, into the inline buffer or into heap storage the target keeps.
+	zxStr shortText("short");
+	zxStr d(std::move(shortText));
+	EXPECT_STREQ(d.c_str(), "short");
+	EXPECT_EQ(d.Allocated(), 0u);
+	zxStr e(std::string(50, 'e').c_str());
+	const char *eHeap = e.c_str();
+	e = std::move(d);
+	EXPECT_STREQ(e.c_str(), "short");
+	EXPECT_EQ(e.c_str(), eHeap);
+
+	// Moving into itself changes nothing.
+	zxStr &self = c;
+	c = std::move(self);
+	EXPECT_STREQ(c.c_str(), longText.c_str());
+
+	// A growing list moves its long strings: their storage stays where it was.
+	zxList<zxStr> list;
+	list.SetGranularity(1);
+	list.Append(zxStr(longText.c_str()));
+	const char *first = list[0].c_str();
+	for (int i = 0; i < 20; i++) {
+		list.Append(zxStr(longText.c_str()));
+	}
+	EXPECT_EQ(list[0].c_str(), first);
+	EXPECT_STREQ(list[0].c_str(), longText.c_str());
 }
 
 TEST(zxStrStorage, AssigningAPointerIntoItsOwnTextDropsTheFront) {
