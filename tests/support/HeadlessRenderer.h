@@ -9,6 +9,8 @@
 #include "renderer/VertexCache.h"
 
 inline void zxStartHeadlessRenderer(int textureUnits) {
+	// No extension is on, whatever a test with a real context left here.
+	glConfig = glconfig_t();
 	tr.Init();
 	glConfig.vidWidth = 640;
 	glConfig.vidHeight = 480;

@@ -62,10 +62,11 @@ inline bool StartTestGL(int width, int height, std::string &error) {
 }
 
 inline void StopTestGL() {
-	glConfig.isInitialized = false;
 	QGL_Clear();
 	GLimp_Shutdown();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	// The strings were the context's, and its extensions are gone with it.
+	glConfig = glconfig_t();
 }
 
 #endif
