@@ -62,6 +62,7 @@ inline bool StartTestGL(int width, int height, std::string &error) {
 }
 
 inline void StopTestGL() {
+	glConfig.isInitialized = false;
 	QGL_Clear();
 	GLimp_Shutdown();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
