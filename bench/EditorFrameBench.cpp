@@ -1,6 +1,8 @@
 // One headless Dear ImGui frame with the light editor open on a point light
 // (BM_LightEditorFrame), against the same context's frame with nothing drawn
 // (BM_EmptyImGuiFrame): what the editor's window costs the client each frame it is shown.
+// No input reaches the window, so after the first frame its widgets are replayed from the
+// frame before (sys/ImGuiReplay.h); with the pointer over it they run every frame.
 
 #include <imgui.h>
 

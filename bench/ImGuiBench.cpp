@@ -4,7 +4,8 @@
 // same context (BM_ImGuiBareFrame). What the hooks add is the back ends' frame starts, the
 // cursor rule, the overlays and the OpenGL state hand-over. And the settings menu's window on
 // its "Control Bindings" tab, 3 columns over every row (BM_BindingsTabFrame), against the
-// demo window alone through the same hooks (BM_DemoWindowFrame).
+// demo window alone through the same hooks (BM_DemoWindowFrame). The pointer is off the
+// settings window, so the tab's rows are replayed from the frame before (sys/ImGuiReplay.h).
 
 #include <SDL.h>
 #include <imgui.h>

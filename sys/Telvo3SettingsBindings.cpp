@@ -18,6 +18,7 @@
 #include "framework/DeclManager.h"
 #include "framework/KeyInput.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/ImGuiReplay.h"
 #include "sys/KeyNames.h"
 #include "sys/Telvo3SettingsMenuLocal.h"
 
@@ -1850,21 +1851,8 @@ void DrawUsageHelp() {
 	ImGui::TreePop();
 }
 
-} // namespace
-
-void DrawBindingsMenu() {
-	const int frame = ImGui::GetFrameCount();
-	if (bindingsMenuFrame != frame - 1 && bindingsMenuFrame != frame) {
-		bindingsMenuAlreadyOpen = false;
-	}
-	bindingsMenuFrame = frame;
-
-	BeginTabChild("bindchild");
-	if (!bindingsMenuAlreadyOpen) {
-		UpdateKeyBindingsInEntries();
-		bindingsMenuAlreadyOpen = true;
-	}
-	const ImGuiStyle &style = ImGui::GetStyle();
+// The column count, the help, the headings and the tables of rows.
+void DrawBindingsRegion(const ImGuiStyle &style) {
 	ImGui::Spacing();
 	int columns = imgui_numBindingColumns.GetInteger();
 	ImGui::SetNextItemWidth(
@@ -1916,7 +1904,68 @@ void DrawBindingsMenu() {
 	if (obscureOpen) {
 		DrawBindingTable("bindTabObsc", 0, firstObscureEntryIndex, static_cast<int>(bindingEntries.size()));
 	}
+	ImGui::PopStyleColor();
+	ImGui::PopStyleVar();
+}
 
+// The tab's region below the popups, drawn again from the last frame while its rows and the
+// window stand still and nothing points at them.
+zxImGuiReplay bindingsReplay;
+
+// Everything the region shows besides Dear ImGui's own state: the rows with their keys, the
+// selection, the columns, the help's button names and the open state of its tree nodes.
+const zxImGuiReplayKey &BindingsReplayKey() {
+	static zxImGuiReplayKey key;
+	key.Clear();
+	key.Add(imgui_numBindingColumns.GetInteger());
+	key.Add(selectedRow);
+	key.Add(selectionState);
+	key.Add(showAllBindingsMenuRowNum);
+	key.Add(popupOpened);
+	key.Add(rebindKeyNum);
+	key.Add(firstObscureEntryIndex);
+	key.Add(entriesBuilt);
+	key.Add(bindingEntries.size());
+	for (const BindingEntry &entry : bindingEntries) {
+		key.AddText(entry.command.c_str());
+		key.AddText(entry.displayName.c_str());
+		key.Add(entry.description);
+		key.Add(entry.selectedBinding);
+		key.Add(entry.bindings.size());
+		for (const BoundKey &bound : entry.bindings) {
+			key.Add(bound.keyNum);
+			key.AddText(bound.keyName.c_str());
+		}
+	}
+	key.AddText(JoyName(PAD_BUTTON_SOUTH));
+	key.AddText(JoyName(PAD_BUTTON_NORTH));
+	key.AddText(CancelButtonNames().c_str());
+	for (const ImGuiStorage::ImGuiStoragePair &pair : ImGui::GetCurrentWindow()->DC.StateStorage->Data) {
+		key.Add(pair.key);
+		key.Add(pair.val_i);
+	}
+	return key;
+}
+
+} // namespace
+
+void DrawBindingsMenu() {
+	const int frame = ImGui::GetFrameCount();
+	if (bindingsMenuFrame != frame - 1 && bindingsMenuFrame != frame) {
+		bindingsMenuAlreadyOpen = false;
+	}
+	bindingsMenuFrame = frame;
+
+	BeginTabChild("bindchild");
+	if (!bindingsMenuAlreadyOpen) {
+		UpdateKeyBindingsInEntries();
+		bindingsMenuAlreadyOpen = true;
+	}
+	const ImGuiStyle &style = ImGui::GetStyle();
+	if (!bindingsReplay.Replay(BindingsReplayKey())) {
+		DrawBindingsRegion(style);
+		bindingsReplay.Record();
+	}
 	// The popups opened from the tab are not its region: they take the cancel key themselves.
 	if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
 		IsCancelKeyPressed()) {
@@ -1927,8 +1976,6 @@ void DrawBindingsMenu() {
 		}
 	}
 
-	ImGui::PopStyleColor();
-	ImGui::PopStyleVar();
 	if (selectionState >= BESS_WantBind && selectedRow >= 0 && selectedRow < static_cast<int>(bindingEntries.size())) {
 		const BindingEntrySelectionState state = bindingEntries[selectedRow].HandlePopup(selectionState);
 		if (state != selectionState) {

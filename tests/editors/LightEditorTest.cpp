@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,11 +16,13 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "renderer/Image.h"
+#include "sys/ImGuiReplay.h"
 #include "tests/editors/support/HeadlessImGui.h"
 #include "tests/editors/support/KeyValDict.h"
 #include "tests/editors/support/RecordingGameEdit.h"
 #include "tests/framework/support/DeclTestSupport.h"
 #include "tests/support/CountingQgl.h"
+#include "tests/support/ImGuiDrawnFrame.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TinyTga.h"
 #include "tools/imgui/ImGuiTools.h"
@@ -206,6 +210,54 @@ TEST_F(LightEditorWindow, ClearingCastShadowsReachesTheEntityInTheSameFrame) {
 	ASSERT_NE(edit.Last("EntityUpdateChangeableSpawnArgs(null)"), nullptr);
 	EXPECT_EQ(edit.Last("EntityUpdateChangeableSpawnArgs(null)")->frame, change->frame);
 	EXPECT_EQ(edit.Count("EntityChangeSpawnArgs"), 1) << "only the click changes";
+}
+
+// While the pointer is away the window's widgets are replayed from the frame before; every
+// value the window shows must make it draw them again.
+TEST_F(LightEditorWindow, AQuietWindowIsReplayedAsItsWidgetsDrawWhateverTheLightHolds) {
+	Open(Dict({ { "name", "light_1" }, { "light_radius", "300 300 200" }, { "light_center", "0 0 16" }, { "_color", "1 0.8 0.6" } }));
+	ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+	ui.Frames(2, draw);
+	LightEditor &e = Editor();
+	const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+		{ "colour", [&e] { e.cur.color.Set(0.2f, 0.4f, 0.6f); } },
+		{ "radius", [&e] { e.cur.lightRadius.y = 120.0f; } },
+		{ "centre", [&e] { e.cur.lightCenter.z = 40.0f; } },
+		{ "no centre", [&e] { e.cur.hasCenter = false; } },
+		{ "equal radius", [&e] { e.cur.equalRadius = true; } },
+		{ "no shadows", [&e] { e.cur.castShadows = false; } },
+		{ "no specular", [&e] { e.cur.skipSpecular = true; } },
+		{ "another texture", [&e] {
+			 e.textureNames.Append("lights/second");
+			 e.currentTextureIndex = e.textureNames.Num();
+		 } },
+		{ "spot", [&e] { e.cur.lightType = ImGuiTools::LIGHT_SPOT; } },
+		{ "target", [&e] { e.cur.lightTarget.z = -128.0f; } },
+		{ "right", [&e] { e.cur.lightRight.x = 64.0f; } },
+		{ "up", [&e] { e.cur.lightUp.y = 32.0f; } },
+		{ "start and end", [&e] { e.cur.explicitStartEnd = true; } },
+		{ "start", [&e] { e.cur.lightStart.z = -8.0f; } },
+		{ "end", [&e] { e.cur.lightEnd.z = -200.0f; } },
+		{ "sun", [&e] { e.cur.lightType = ImGuiTools::LIGHT_SUN; } },
+	};
+	for (const auto &change : changes) {
+		// The change is drawn in its frame, not replayed...
+		change.second();
+		int replays = zxImGuiReplay::AllReplays();
+		ui.Frame(draw);
+		EXPECT_EQ(zxImGuiReplay::AllReplays(), replays) << "the change of " << change.first << " was not drawn";
+		// ...and once the window's layout has taken it, replays draw what the widgets draw.
+		zxImGuiReplay::disabled = true;
+		ui.Frames(3, draw);
+		zxImGuiReplay::disabled = false;
+		const std::vector<zxDrawnList> widgets = zxDrawnFrame();
+		ui.Frame(draw);
+		replays = zxImGuiReplay::AllReplays();
+		ui.Frame(draw);
+		EXPECT_EQ(zxImGuiReplay::AllReplays(), replays + 1) << change.first;
+		EXPECT_TRUE(zxSameDrawnFrame(widgets, zxDrawnFrame())) << "replayed after " << change.first;
+	}
+	EXPECT_EQ(edit.Count("EntityChangeSpawnArgs"), 0) << "nothing was clicked";
 }
 
 TEST_F(LightEditorWindow, SwitchingARedPointLightToSpotKeepsTheColour) {

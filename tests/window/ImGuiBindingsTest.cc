@@ -18,9 +18,11 @@
 #include "framework/CVarSystem.h"
 #include "framework/KeyInput.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/ImGuiReplay.h"
 #include "sys/KeyNames.h"
 #include "sys/Telvo3SettingsMenu.h"
 #include "sys/Telvo3SettingsMenuLocal.h"
+#include "tests/support/ImGuiDrawnFrame.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TextEntityDefs.h"
@@ -1260,3 +1262,84 @@ TEST_F(ImGuiBindings, TheDownKeyWalksEveryRowPastTheViewsEdge) {
 }
 
 } // namespace
+
+// While the pointer is away the tab's rows are replayed from the frame before; every value
+// they show must make them drawn again.
+TEST_F(ImGuiBindings, AQuietTabIsReplayedAsItsWidgetsDrawWhateverItsRowsHold) {
+	zxKeyInput::SetBinding('w', "_forward");
+	zxKeyInput::SetBinding(K_UPARROW, "_forward");
+	OpenMenu();
+	// Drawn without the text log the other tests read, the pointer off the window.
+	windows.instead = [] {
+		if (ImGui::GetCurrentContext()->LogEnabled) {
+			ImGui::LogFinish();
+		}
+		Com_DrawTelvo3SettingsMenu();
+	};
+	int wx = 0, wy = 0, ww = 0, wh = 0;
+	SDL_GetWindowPosition(SDL_GL_GetCurrentWindow(), &wx, &wy);
+	SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &ww, &wh);
+	ASSERT_TRUE(wx >= 10 || wx + ww + 10 < 1280) << "no room beside the window for the pointer";
+	MovePointer(wx >= 10 ? -10.0f : static_cast<float>(ww + 10), static_cast<float>(wh / 2));
+	Frames(3);
+	const int forward = RowOf("_forward");
+	ASSERT_GE(forward, 0);
+	const auto child = [] {
+		ImGuiWindow *found = nullptr;
+		for (ImGuiWindow *w : ImGui::GetCurrentContext()->Windows) {
+			if (strstr(w->Name, "/bindchild_") != nullptr) {
+				found = w;
+			}
+		}
+		return found;
+	};
+	ASSERT_NE(child(), nullptr);
+	const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+		{ "columns", [] { cvarSystem->SetCVarInteger("imgui_numBindingColumns", 4); } },
+		{ "a key bound", [] {
+			 zxKeyInput::SetBinding('s', "_forward");
+			 ts::UpdateKeyBindingsInEntries();
+		 } },
+		{ "a row's name", [forward] { ts::bindingEntries[forward].displayName = "Onward"; } },
+		{ "a key's name", [forward] { ts::bindingEntries[forward].bindings[0].keyName = "WW"; } },
+		{ "the selection", [forward] {
+			 ts::selectedRow = forward;
+			 ts::bindingEntries[forward].selectedBinding = 1;
+			 ts::selectionState = ts::BESS_Selected;
+		 } },
+		{ "the selected cell", [forward] { ts::bindingEntries[forward].selectedBinding = 2; } },
+		{ "no selection", [forward] {
+			 ts::selectedRow = -1;
+			 ts::bindingEntries[forward].selectedBinding = ts::BIND_NONE;
+			 ts::selectionState = ts::BESS_NotSelected;
+		 } },
+		{ "the help opened", [&child] {
+			 ImGuiWindow *w = child();
+			 w->DC.StateStorage->SetInt(w->GetID("Usage Help"), 1);
+		 } },
+		{ "the help closed again", [&child] {
+			 ImGuiWindow *w = child();
+			 w->DC.StateStorage->SetInt(w->GetID("Usage Help"), 0);
+		 } },
+		{ "the obscure rows opened", [&child] {
+			 ImGuiWindow *w = child();
+			 w->DC.StateStorage->SetInt(w->GetID("Obscure Impulses"), 1);
+		 } },
+	};
+	for (const auto &change : changes) {
+		change.second();
+		int replays = zxImGuiReplay::AllReplays();
+		SwapFrame();
+		EXPECT_EQ(zxImGuiReplay::AllReplays(), replays) << "the change of " << change.first << " was not drawn";
+		zxImGuiReplay::disabled = true;
+		Frames(3);
+		zxImGuiReplay::disabled = false;
+		const std::vector<zxDrawnList> widgets = zxDrawnFrame();
+		SwapFrame();
+		replays = zxImGuiReplay::AllReplays();
+		SwapFrame();
+		EXPECT_GE(zxImGuiReplay::AllReplays(), replays + 1) << change.first;
+		EXPECT_TRUE(zxSameDrawnFrame(widgets, zxDrawnFrame())) << "replayed after " << change.first;
+	}
+	windows.instead = nullptr;
+}

@@ -13,6 +13,7 @@
 #include "renderer/Image.h"
 #include "renderer/Material.h"
 #include "sys/ImGuiHooks.h"
+#include "sys/ImGuiReplay.h"
 #include "tools/imgui/ImGuiTools.h"
 #include "tools/imgui/util/ImGui_IdWidgets.h"
 
@@ -374,6 +375,11 @@ bool ClippedCombo(const char *label, int *current, bool (*getter)(void *, int, c
 	return changed;
 }
 
+// The window's widgets, drawn again from the last frame while the light and the window stand
+// still and nothing points at them.
+zxImGuiReplay l_replay;
+zxImGuiReplayKey l_replayKey;
+
 // A titled separator (Dear ImGui 1.86 has none of its own).
 void Section(const char *text) {
 	ImGui::Spacing();
@@ -383,11 +389,41 @@ void Section(const char *text) {
 
 } // namespace
 
+// Everything the window's widgets show of the editor.
+const zxImGuiReplayKey &LightEditor::ReplayKey() const {
+	zxImGuiReplayKey &key = l_replayKey;
+	key.Clear();
+	key.Add(cur.lightType);
+	key.Add(cur.equalRadius);
+	key.Add(cur.explicitStartEnd);
+	for (const zxVec3 *v : { &cur.lightStart, &cur.lightEnd, &cur.lightUp, &cur.lightRight, &cur.lightTarget,
+							 &cur.lightCenter, &cur.color, &cur.lightRadius }) {
+		key.Add(*v);
+	}
+	key.Add(cur.castShadows);
+	key.Add(cur.skipSpecular);
+	key.Add(cur.hasCenter);
+	key.Add(currentTextureIndex);
+	key.Add(textureNames.Num());
+	const char *preview = "";
+	if (currentTextureIndex >= 0 && currentTextureIndex <= textureNames.Num()) {
+		TextureItemsGetter(const_cast<LightEditor *>(this), currentTextureIndex, &preview);
+	}
+	key.AddText(preview);
+	key.Add(currentTexture);
+	if (currentTexture != nullptr) {
+		key.Add(currentTexture->texnum);
+		key.Add(currentTexture->uploadWidth);
+		key.Add(currentTexture->uploadHeight);
+	}
+	return key;
+}
+
 void LightEditor::Draw() {
 	bool changed = false;
 	bool save = false;
 	bool cancel = false;
-	if (ImGui::Begin(title.c_str(), &showTool, ImGuiWindowFlags_None)) {
+	if (ImGui::Begin(title.c_str(), &showTool, ImGuiWindowFlags_None) && !l_replay.Replay(ReplayKey())) {
 		Section("Light Volume");
 		int type = cur.lightType;
 		ImGui::RadioButton("Point Light", &type, LIGHT_POINT);
@@ -469,6 +505,7 @@ void LightEditor::Draw() {
 			ImGui::SameLine();
 			cancel = ImGui::Button("Cancel");
 		}
+		l_replay.Record();
 	}
 	ImGui::End();
 

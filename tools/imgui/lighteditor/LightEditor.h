@@ -12,10 +12,13 @@
 
 class zxEntity;
 class zxImage;
+class zxImGuiReplayKey;
 
 namespace ImGuiTools {
 
-enum ELightType { LIGHT_POINT = 0, LIGHT_SPOT = 1, LIGHT_SUN = 2 };
+enum ELightType { LIGHT_POINT = 0,
+				  LIGHT_SPOT = 1,
+				  LIGHT_SUN = 2 };
 
 class LightInfo {
 public:
@@ -88,6 +91,7 @@ private:
 	void Apply(const LightInfo &info);
 
 	static bool TextureItemsGetter(void *data, int index, const char **outText);
+	const zxImGuiReplayKey &ReplayKey() const;
 };
 
 } // namespace ImGuiTools
