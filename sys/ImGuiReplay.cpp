@@ -127,6 +127,8 @@ void zxImGuiReplay::TakeStart(Start &s) {
 	s.childWindows = dc.ChildWindows.Size;
 	s.groupStack = g.GroupStack.Size;
 	s.focusScopeStack = g.FocusScopeStack.Size;
+	s.colorStack = g.ColorStack.Size;
+	s.styleStack = g.StyleVarStack.Size;
 	s.currentTable = dc.CurrentTableIdx;
 	s.treeDepth = dc.TreeDepth;
 	s.layoutType = dc.LayoutType;
@@ -209,6 +211,8 @@ bool zxImGuiReplay::Replay(const void *keyData, size_t size) {
 	key.assign(static_cast<const unsigned char *>(keyData), static_cast<const unsigned char *>(keyData) + size);
 	takenFirstCmd = list->CmdBuffer.Size > 2 ? list->CmdBuffer.Size - 2 : 0;
 	takenBefore.assign(list->CmdBuffer.Data + takenFirstCmd, list->CmdBuffer.Data + list->CmdBuffer.Size);
+	takenStyle.assign(reinterpret_cast<const unsigned char *>(&g.Style),
+					  reinterpret_cast<const unsigned char *>(&g.Style) + sizeof(ImGuiStyle));
 	takenHovered = g.HoveredId;
 	takenScrollTarget = window->ScrollTarget;
 	recording = true;
@@ -238,7 +242,8 @@ void zxImGuiReplay::Record() {
 		now.splitterCount == taken.splitterCount && now.idStack == taken.idStack && now.idTop == taken.idTop &&
 		now.itemWidthStack == taken.itemWidthStack && now.textWrapStack == taken.textWrapStack &&
 		now.childWindows == taken.childWindows && now.groupStack == taken.groupStack &&
-		now.focusScopeStack == taken.focusScopeStack && now.currentTable == taken.currentTable &&
+		now.focusScopeStack == taken.focusScopeStack && now.colorStack == taken.colorStack &&
+		now.styleStack == taken.styleStack && now.currentTable == taken.currentTable &&
 		now.treeDepth == taken.treeDepth && now.layoutType == taken.layoutType && now.navLayer == taken.navLayer &&
 		now.windowStack == taken.windowStack && now.popupStack == taken.popupStack &&
 		now.itemFlags == taken.itemFlags && now.disabledStack == taken.disabledStack &&
@@ -251,14 +256,14 @@ void zxImGuiReplay::Record() {
 						 g.NavNextActivateId == 0 && g.OpenPopupStack.Size == 0 && !g.DragDropActive &&
 						 !g.LogEnabled && g.NextItemData.Flags == 0 && g.NextWindowData.Flags == 0 &&
 						 window->ScrollTarget.x == takenScrollTarget.x &&
-						 window->ScrollTarget.y == takenScrollTarget.y && list->_Path.Size == 0;
+						 window->ScrollTarget.y == takenScrollTarget.y && list->_Path.Size == 0 &&
+						 memcmp(takenStyle.data(), &g.Style, sizeof(ImGuiStyle)) == 0;
 	if (!balanced || !settled || list->VtxBuffer.Size < taken.vtxCount || list->IdxBuffer.Size < taken.idxCount ||
 		list->CmdBuffer.Size < takenFirstCmd || (g.NavIdIsAlive && !taken.navIdIsAlive && g.NavWindow != window)) {
 		return;
 	}
 	start = taken;
-	style.assign(reinterpret_cast<const unsigned char *>(&g.Style),
-				 reinterpret_cast<const unsigned char *>(&g.Style) + sizeof(ImGuiStyle));
+	style.swap(takenStyle);
 	firstCmd = takenFirstCmd;
 	before.swap(takenBefore);
 	cmds.assign(list->CmdBuffer.Data + firstCmd, list->CmdBuffer.Data + list->CmdBuffer.Size);

@@ -97,7 +97,7 @@ private:
 		int vtxCount, idxCount, cmdCount;
 		unsigned int vtxCurrentIdx, vtxOffset;
 		int clipStack, textureStack, splitterCurrent, splitterCount;
-		int idStack, itemWidthStack, textWrapStack, childWindows, groupStack, focusScopeStack;
+		int idStack, itemWidthStack, textWrapStack, childWindows, groupStack, focusScopeStack, colorStack, styleStack;
 		int currentTable, treeDepth, layoutType, parentLayoutType, navLayer, windowStack;
 		int popupStack, colorEditOptions, listFlags, sharedFlags, configFlags;
 		ImGuiID idTop, navId, navFocusScope, focusScopeCurrent;
@@ -149,6 +149,7 @@ private:
 	// While recording: the commands the block may change, and the state it must give back.
 	Start taken = {};
 	std::vector<ImDrawCmd> takenBefore;
+	std::vector<unsigned char> takenStyle;
 	int takenFirstCmd = 0;
 	ImGuiID takenHovered = 0;
 	ImVec2 takenScrollTarget;
