@@ -15,9 +15,10 @@
 // indexes and draw commands, and leaves the window's layout, its last item and the
 // navigation's record of the focused item as the widgets would.
 //
-// The block must read input only through its widgets, must not open child windows or
-// popups, and must leave the stacks (identifiers, styles, clipping) as it found them; a block
-// breaking the last two is never replayed.
+// The block must read input only through its widgets, must not open child windows, popups
+// or tab bars (whose animations and order live from frame to frame), and must leave the
+// stacks (identifiers, styles, clipping) as it found them; a block opening a child window or
+// a popup, or leaving a stack changed, is never replayed.
 //
 //     if (!replay.Replay(key)) {
 //         ...widgets...
