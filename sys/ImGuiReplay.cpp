@@ -154,7 +154,6 @@ void zxImGuiReplay::TakeStart(Start &s) {
 	s.navHideHighlight = dc.NavHideHighlightOneFrame;
 	s.navHasScroll = dc.NavHasScroll;
 	s.menuBarAppending = dc.MenuBarAppending;
-	s.lastCmdEmpty = list->CmdBuffer.Size > 0 && list->CmdBuffer.back().ElemCount == 0;
 	s.decimalPoint = g.PlatformLocaleDecimalPoint;
 }
 
@@ -289,11 +288,4 @@ void zxImGuiReplay::Record() {
 	end.navRect = window->NavRectRel[g.NavLayer];
 	frame = g.FrameCount;
 	kept = true;
-	records++;
-}
-
-void zxImGuiReplay::Clear() {
-	kept = false;
-	recording = false;
-	frame = -1;
 }

@@ -59,15 +59,12 @@ public:
 	bool Replay(const zxImGuiReplayKey &key) { return Replay(key.Bytes().data(), key.Bytes().size()); }
 	// After the block's widgets, when Replay answered false.
 	void Record();
-	// Forgets the kept drawing: the next frame draws the block.
-	void Clear();
 
 	// While set, every block draws its widgets: the drawing replays must match.
 	static bool disabled;
 
-	// Blocks replayed and recorded since the start, by this block and by all.
+	// Frames replayed since the start, by this block and by all.
 	int Replays() const { return replays; }
-	int Records() const { return records; }
 	static int AllReplays() { return allReplays; }
 
 private:
@@ -106,7 +103,7 @@ private:
 		ImGuiItemFlags itemFlags;
 		short disabledStack;
 		short navLayersNext;
-		bool navDisableHighlight, navIdIsAlive, navHideHighlight, navHasScroll, menuBarAppending, lastCmdEmpty;
+		bool navDisableHighlight, navIdIsAlive, navHideHighlight, navHasScroll, menuBarAppending;
 		char decimalPoint;
 	};
 
@@ -145,7 +142,6 @@ private:
 	bool kept = false;
 	bool recording = false;
 	int replays = 0;
-	int records = 0;
 	static int allReplays;
 	// While recording: the commands the block may change, and the state it must give back.
 	Start taken = {};
