@@ -68,16 +68,16 @@ void zxImGuiReplay::TakeStart(Start &s) {
 	const ImDrawList *list = w->DrawList;
 	s.window = w;
 	s.list = list;
-	s.font = g.Font;
-	s.storage = dc.StateStorage;
-	s.columns = dc.CurrentColumns;
-	s.table = g.CurrentTable;
-	s.tabBar = g.CurrentTabBar;
+	s.given.font = g.Font;
+	s.given.storage = dc.StateStorage;
+	s.given.columns = dc.CurrentColumns;
+	s.given.table = g.CurrentTable;
+	s.given.tabBar = g.CurrentTabBar;
 	s.shared = list->_Data;
 	s.atlasTexture = g.IO.Fonts->TexID;
 	s.atlasSize = ImVec2(static_cast<float>(g.IO.Fonts->TexWidth), static_cast<float>(g.IO.Fonts->TexHeight));
-	s.texture = list->_CmdHeader.TextureId;
-	s.clipRect = list->_ClipRectStack.Size > 0 ? list->_ClipRectStack.back() : ImVec4();
+	s.given.texture = list->_CmdHeader.TextureId;
+	s.given.clipRect = list->_ClipRectStack.Size > 0 ? list->_ClipRectStack.back() : ImVec4();
 	s.cmdClipRect = list->_CmdHeader.ClipRect;
 	s.pos = w->Pos;
 	s.size = w->Size;
@@ -101,12 +101,12 @@ void zxImGuiReplay::TakeStart(Start &s) {
 	s.whitePixel = list->_Data->TexUvWhitePixel;
 	s.currLineTextBaseOffset = dc.CurrLineTextBaseOffset;
 	s.prevLineTextBaseOffset = dc.PrevLineTextBaseOffset;
-	s.indent = dc.Indent.x;
-	s.columnsOffset = dc.ColumnsOffset.x;
-	s.groupOffset = dc.GroupOffset.x;
-	s.itemWidth = dc.ItemWidth;
-	s.textWrapPos = dc.TextWrapPos;
-	s.fontSize = g.FontSize;
+	s.given.indent = dc.Indent.x;
+	s.given.columnsOffset = dc.ColumnsOffset.x;
+	s.given.groupOffset = dc.GroupOffset.x;
+	s.given.itemWidth = dc.ItemWidth;
+	s.given.textWrapPos = dc.TextWrapPos;
+	s.given.fontSize = g.FontSize;
 	s.fontBaseSize = g.FontBaseSize;
 	s.fontWindowScale = w->FontWindowScale;
 	s.fringeScale = list->_FringeScale;
@@ -117,37 +117,37 @@ void zxImGuiReplay::TakeStart(Start &s) {
 	s.cmdCount = list->CmdBuffer.Size;
 	s.vtxCurrentIdx = list->_VtxCurrentIdx;
 	s.vtxOffset = list->_CmdHeader.VtxOffset;
-	s.clipStack = list->_ClipRectStack.Size;
-	s.textureStack = list->_TextureIdStack.Size;
-	s.splitterCurrent = list->_Splitter._Current;
-	s.splitterCount = list->_Splitter._Count;
-	s.idStack = w->IDStack.Size;
-	s.itemWidthStack = dc.ItemWidthStack.Size;
-	s.textWrapStack = dc.TextWrapPosStack.Size;
-	s.childWindows = dc.ChildWindows.Size;
-	s.groupStack = g.GroupStack.Size;
-	s.focusScopeStack = g.FocusScopeStack.Size;
-	s.colorStack = g.ColorStack.Size;
-	s.styleStack = g.StyleVarStack.Size;
-	s.currentTable = dc.CurrentTableIdx;
-	s.treeDepth = dc.TreeDepth;
-	s.layoutType = dc.LayoutType;
+	s.given.clipStack = list->_ClipRectStack.Size;
+	s.given.textureStack = list->_TextureIdStack.Size;
+	s.given.splitterCurrent = list->_Splitter._Current;
+	s.given.splitterCount = list->_Splitter._Count;
+	s.given.idStack = w->IDStack.Size;
+	s.given.itemWidthStack = dc.ItemWidthStack.Size;
+	s.given.textWrapStack = dc.TextWrapPosStack.Size;
+	s.given.childWindows = dc.ChildWindows.Size;
+	s.given.groupStack = g.GroupStack.Size;
+	s.given.focusScopeStack = g.FocusScopeStack.Size;
+	s.given.colorStack = g.ColorStack.Size;
+	s.given.styleStack = g.StyleVarStack.Size;
+	s.given.currentTable = dc.CurrentTableIdx;
+	s.given.treeDepth = dc.TreeDepth;
+	s.given.layoutType = dc.LayoutType;
 	s.parentLayoutType = dc.ParentLayoutType;
-	s.navLayer = dc.NavLayerCurrent;
-	s.windowStack = g.CurrentWindowStack.Size;
-	s.popupStack = g.BeginPopupStack.Size;
-	s.colorEditOptions = g.ColorEditOptions;
+	s.given.navLayer = dc.NavLayerCurrent;
+	s.given.windowStack = g.CurrentWindowStack.Size;
+	s.given.popupStack = g.BeginPopupStack.Size;
+	s.given.colorEditOptions = g.ColorEditOptions;
 	s.listFlags = list->Flags;
 	s.sharedFlags = list->_Data->InitialFlags;
 	s.configFlags = g.IO.ConfigFlags;
-	s.idTop = w->IDStack.Size > 0 ? w->IDStack.back() : 0;
-	s.navId = g.NavId;
-	s.navWindow = g.NavWindow;
+	s.given.idTop = w->IDStack.Size > 0 ? w->IDStack.back() : 0;
+	s.given.navId = g.NavId;
+	s.given.navWindow = g.NavWindow;
 	s.navFocusScope = g.NavFocusScopeId;
-	s.focusScopeCurrent = dc.NavFocusScopeIdCurrent;
+	s.given.focusScopeCurrent = dc.NavFocusScopeIdCurrent;
 	s.treeJumpMask = dc.TreeJumpToParentOnPopMask;
-	s.itemFlags = g.CurrentItemFlags;
-	s.disabledStack = g.DisabledStackSize;
+	s.given.itemFlags = g.CurrentItemFlags;
+	s.given.disabledStack = g.DisabledStackSize;
 	s.navLayersNext = dc.NavLayersActiveMaskNext;
 	s.navDisableHighlight = g.NavDisableHighlight;
 	s.navIdIsAlive = g.NavIdIsAlive;
@@ -233,24 +233,7 @@ void zxImGuiReplay::Record() {
 	TakeStart(now);
 	// The block must give back every stack as it found it, and leave nothing under way that a
 	// replay would not repeat: no request, no popup, no scrolling, no hovered or active item.
-	const bool balanced =
-		now.font == taken.font && now.storage == taken.storage && now.columns == taken.columns &&
-		now.table == taken.table && now.tabBar == taken.tabBar && now.texture == taken.texture &&
-		memcmp(&now.clipRect, &taken.clipRect, sizeof(ImVec4)) == 0 && now.clipStack == taken.clipStack &&
-		now.textureStack == taken.textureStack && now.splitterCurrent == taken.splitterCurrent &&
-		now.splitterCount == taken.splitterCount && now.idStack == taken.idStack && now.idTop == taken.idTop &&
-		now.itemWidthStack == taken.itemWidthStack && now.textWrapStack == taken.textWrapStack &&
-		now.childWindows == taken.childWindows && now.groupStack == taken.groupStack &&
-		now.focusScopeStack == taken.focusScopeStack && now.colorStack == taken.colorStack &&
-		now.styleStack == taken.styleStack && now.currentTable == taken.currentTable &&
-		now.treeDepth == taken.treeDepth && now.layoutType == taken.layoutType && now.navLayer == taken.navLayer &&
-		now.windowStack == taken.windowStack && now.popupStack == taken.popupStack &&
-		now.itemFlags == taken.itemFlags && now.disabledStack == taken.disabledStack &&
-		now.focusScopeCurrent == taken.focusScopeCurrent && now.itemWidth == taken.itemWidth &&
-		now.textWrapPos == taken.textWrapPos && now.indent == taken.indent &&
-		now.columnsOffset == taken.columnsOffset && now.groupOffset == taken.groupOffset &&
-		now.fontSize == taken.fontSize && now.navId == taken.navId && now.navWindow == taken.navWindow &&
-		now.colorEditOptions == taken.colorEditOptions;
+	const bool balanced = memcmp(&now.given, &taken.given, sizeof(Start::Given)) == 0;
 	const bool settled = g.ActiveId == 0 && g.HoveredId == takenHovered && !g.NavAnyRequest && !g.NavMoveSubmitted &&
 						 g.NavNextActivateId == 0 && g.OpenPopupStack.Size == 0 && !g.DragDropActive &&
 						 !g.LogEnabled && g.NextItemData.Flags == 0 && g.NextWindowData.Flags == 0 &&

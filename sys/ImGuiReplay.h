@@ -70,18 +70,28 @@ public:
 private:
 	// What the block depends on in its window and draw list, compared byte for byte.
 	struct Start {
+		// What the block must give back as it found it: stacks, the font and the focused item.
+		struct Given {
+			const ImFont *font;
+			const ImGuiStorage *storage;
+			const ImGuiOldColumns *columns;
+			const ImGuiTable *table;
+			const ImGuiTabBar *tabBar;
+			const ImGuiWindow *navWindow;
+			ImTextureID texture;
+			ImVec4 clipRect;
+			float indent, columnsOffset, groupOffset, itemWidth, textWrapPos, fontSize;
+			int clipStack, textureStack, splitterCurrent, splitterCount;
+			int idStack, itemWidthStack, textWrapStack, childWindows, groupStack, focusScopeStack, colorStack, styleStack;
+			int currentTable, treeDepth, layoutType, navLayer, windowStack, popupStack, colorEditOptions;
+			ImGuiID idTop, navId, focusScopeCurrent;
+			ImGuiItemFlags itemFlags;
+			short disabledStack;
+		} given;
 		const ImGuiWindow *window;
-		const ImGuiWindow *navWindow;
 		const ImDrawList *list;
-		const ImFont *font;
-		const ImGuiStorage *storage;
-		const ImGuiOldColumns *columns;
-		const ImGuiTable *table;
-		const ImGuiTabBar *tabBar;
 		const ImDrawListSharedData *shared;
 		ImTextureID atlasTexture;
-		ImTextureID texture;
-		ImVec4 clipRect;
 		ImVec4 cmdClipRect;
 		ImVec2 pos, size, scroll, scrollMax, windowPadding;
 		ImRect innerRect, innerClipRect, workRect, parentWorkRect, windowClipRect, contentRegionRect;
@@ -89,19 +99,14 @@ private:
 		ImVec2 currLineSize, prevLineSize, cursorStartPosLossyness;
 		ImVec2 whitePixel, atlasSize;
 		float currLineTextBaseOffset, prevLineTextBaseOffset;
-		float indent, columnsOffset, groupOffset;
-		float itemWidth, textWrapPos, fontSize, fontBaseSize, fontWindowScale, fringeScale;
+		float fontBaseSize, fontWindowScale, fringeScale;
 		float segmentMaxError, curveTolerance;
 		int vtxCount, idxCount, cmdCount;
 		unsigned int vtxCurrentIdx, vtxOffset;
-		int clipStack, textureStack, splitterCurrent, splitterCount;
-		int idStack, itemWidthStack, textWrapStack, childWindows, groupStack, focusScopeStack, colorStack, styleStack;
-		int currentTable, treeDepth, layoutType, parentLayoutType, navLayer, windowStack;
-		int popupStack, colorEditOptions, listFlags, sharedFlags, configFlags;
-		ImGuiID idTop, navId, navFocusScope, focusScopeCurrent;
+		int parentLayoutType;
+		int listFlags, sharedFlags, configFlags;
+		ImGuiID navFocusScope;
 		ImU32 treeJumpMask;
-		ImGuiItemFlags itemFlags;
-		short disabledStack;
 		short navLayersNext;
 		bool navDisableHighlight, navIdIsAlive, navHideHighlight, navHasScroll, menuBarAppending;
 		char decimalPoint;
