@@ -1011,30 +1011,74 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 }
 
 int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
-	for (lwVMap *vm = vmap; vm; vm = vm->next) {
-		if (vm->perpoly) {
-			continue;
-		}
-		for (int i = 0; i < vm->nverts; i++) {
-			if (vm->vindex[i] < 0 || vm->vindex[i] >= point->count) {
-				return 0;
-			}
-			point->pt[vm->vindex[i]].nvmaps++;
-		}
+	// Counted and placed in compact arrays rather than in the point records, which are then
+	// written once: the entries of each point are carved in point order from one block, as
+	// CarveBlock does, and filled in map order.
+	const int np = point->count;
+	lwPoint *pt = point->pt;
+	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);
+	for (int i = 0; i < np; i++) {
+		count[i] = pt[i].nvmaps;
 	}
-	if (!CarveBlock(point->pt, point->count, &lwPoint::nvmaps, &lwPoint::vm)) {
+	// On a failure the records keep the counts made so far, as a count in place leaves them.
+	auto keepCounts = [&] {
+		for (int i = 0; i < np; i++) {
+			pt[i].nvmaps = count[i];
+		}
 		return 0;
+	};
+	for (lwVMap *vm = vmap; vm; vm = vm->next) {
+		if (vm->perpoly) {
+			continue;
+		}
+		const int n = vm->nverts;
+		const int *vindex = vm->vindex;
+		for (int i = 0; i < n; i++) {
+			const int k = vindex[i];
+			if (k < 0 || k >= np) {
+				return keepCounts();
+			}
+			count[k]++;
+		}
+	}
+	long total = 0;
+	for (int i = 0; i < np; i++) {
+		total += count[i];
+	}
+	if (total == 0) {
+		return 1;
+	}
+	lwVMapPt *block = static_cast<lwVMapPt *>(AllocArray(total, sizeof(lwVMapPt), false));
+	if (!block) {
+		return keepCounts();
+	}
+	// The first place of each point's entries, and the cursor that fills them.
+	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
+	int at = 0;
+	for (int i = 0; i < np; i++) {
+		first[i] = at;
+		at += count[i];
+		count[i] = first[i];
 	}
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
 			continue;
 		}
-		for (int i = 0; i < vm->nverts; i++) {
-			lwPoint *pt = &point->pt[vm->vindex[i]];
-			pt->vm[pt->nvmaps].vmap = vm;
-			pt->vm[pt->nvmaps].index = i;
-			pt->nvmaps++;
+		const int n = vm->nverts;
+		const int *vindex = vm->vindex;
+		for (int i = 0; i < n; i++) {
+			lwVMapPt &to = block[count[vindex[i]]++];
+			to.vmap = vm;
+			to.index = i;
 		}
+	}
+	for (int i = 0; i < np; i++) {
+		const int filled = count[i] - first[i];
+		const int next = i + 1 < np ? first[i + 1] : at;
+		if (next != first[i]) {
+			pt[i].vm = block + first[i];
+		}
+		pt[i].nvmaps = filled;
 	}
 	return 1;
 }
