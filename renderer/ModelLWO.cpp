@@ -759,25 +759,29 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	}
 	const int saved = flen;
 	lwPolVert *pv = plist->pol[0].v + plist->voffset;
+	lwPolygon *const first = plist->pol + plist->offset;
+	// A cursor of its own: bp's address was taken, so the record stores could be taken to
+	// change it.
+	unsigned char *at = bp;
 	for (int i = 0; i < npols; i++) {
 		// The new records are not cleared: every field is written here.
-		lwPolygon *pp = &plist->pol[plist->offset + i];
-		const int word = static_cast<int>(TakeU2(bp));
+		lwPolygon *pp = &first[i];
+		const int word = static_cast<int>(TakeU2(at));
 		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
 		const int nv = lwob ? word : word & 0x03FF;
 		if (!lwob) {
 			NewPolygon(pp, 0, word & 0xFC00, type, nv, pv);
 			for (int j = 0; j < nv; j++) {
-				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
+				NewPolVert(&pv[j], TakeVX(at) + ptoffset);
 			}
 		} else {
 			for (int j = 0; j < nv; j++) {
-				NewPolVert(&pv[j], static_cast<int>(TakeU2(bp)) + ptoffset);
+				NewPolVert(&pv[j], static_cast<int>(TakeU2(at)) + ptoffset);
 			}
-			int s = static_cast<short>(TakeU2(bp));
+			int s = static_cast<short>(TakeU2(at));
 			if (s < 0) {
 				s = -s;
-				TakeU2(bp); // the detail polygons follow as ordinary ones
+				TakeU2(at); // the detail polygons follow as ordinary ones
 			}
 			NewPolygon(pp, s - 1, 0, type, nv, pv);
 		}
@@ -855,6 +859,9 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 // 0 when a pair overruns the chunk or names a polygon that is not there.
 template <typename Set>
 static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTagList *tlist, lwPolygonList *plist, Set set) {
+	// In locals: the stores could otherwise be taken to change the lists.
+	const int poffset = plist->offset, count = plist->count, toffset = tlist->offset;
+	lwPolygon *pol = plist->pol;
 	while (bp < end) {
 		// With room for two long indexes, none can overrun.
 		if (end - bp < 8) {
@@ -864,12 +871,12 @@ static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTag
 				return 0;
 			}
 		}
-		const int i = TakeVX(bp) + plist->offset;
-		const int j = TakeVX(bp) + tlist->offset;
-		if (i < 0 || i >= plist->count) {
+		const int i = TakeVX(bp) + poffset;
+		const int j = TakeVX(bp) + toffset;
+		if (i < 0 || i >= count) {
 			return 0;
 		}
-		set(plist->pol[i], j);
+		set(pol[i], j);
 	}
 	return 1;
 }
@@ -993,15 +1000,21 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 		return nullptr;
 	}
 	vmap->val[0] = block;
-	bp = first;
+	// In locals, with a cursor of its own: the stores below could otherwise be taken to change
+	// the record's fields and bp, whose address was taken.
+	const int dim = vmap->dim;
+	int *vindex = vmap->vindex, *pindex = vmap->pindex;
+	float **val = vmap->val;
+	unsigned char *at = first;
 	for (int i = 0; i < npts; i++) {
-		vmap->vindex[i] = TakeVX(bp);
+		vindex[i] = TakeVX(at);
 		if (perpoly) {
-			vmap->pindex[i] = TakeVX(bp);
+			pindex[i] = TakeVX(at);
 		}
-		vmap->val[i] = block + i * vmap->dim;
-		for (int j = 0; j < vmap->dim; j++) {
-			vmap->val[i][j] = TakeF4(bp);
+		float *to = block + static_cast<long>(i) * dim;
+		val[i] = to;
+		for (int j = 0; j < dim; j++) {
+			to[j] = TakeF4(at);
 		}
 	}
 	(void)ptoffset;
