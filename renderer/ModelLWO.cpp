@@ -582,8 +582,10 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	point->count += np;
 	const int saved = flen;
 	unsigned char *bp = buf;
+	// The first new point kept aside: the stores could otherwise be taken to change the list.
+	lwPoint *const first = pt + point->offset;
 	for (int i = 0; i < np; i++) {
-		lwPoint &to = pt[point->offset + i];
+		lwPoint &to = first[i];
 		for (int j = 0; j < 3; j++) {
 			to.pos[j] = TakeF4(bp);
 		}
@@ -1618,9 +1620,11 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		return 0;
 	}
 	if (normals) {
-		NormalizeAll(polygon->count, [&](int i) { return info[i].norm; });
-		for (int i = 0; i < polygon->count; i++) {
-			memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+		const int npols = polygon->count;
+		NormalizeAll(npols, [&](int i) { return info[i].norm; });
+		lwPolygon *pols = polygon->pol;
+		for (int i = 0; i < npols; i++) {
+			memcpy(pols[i].norm, info[i].norm, sizeof(info[i].norm));
 		}
 	}
 	for (int p = 0; p < np; p++) {
