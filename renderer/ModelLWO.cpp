@@ -1500,8 +1500,10 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	std::unique_ptr<int[]> shared(new int[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> mixed(new int[static_cast<size_t>(np) + 1]);
 	int nshared = 0, nmixed = 0;
+	// Kept aside: the stores below could otherwise be taken to change the list.
+	const lwPoint *const pts = point->pt;
 	for (int p = 0; p < np; p++) {
-		const lwPoint *pt = &point->pt[p];
+		const lwPoint *pt = &pts[p];
 		const int k = pt->npols;
 		const int *pl = pt->pol;
 		PointSum &to = sums[p];
@@ -1559,7 +1561,7 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	// The mixed points' vertices that smooth are written over last.
 	for (int m = 0; m < nmixed; m++) {
 		const int p = mixed[m];
-		const lwPoint *pt = &point->pt[p];
+		const lwPoint *pt = &pts[p];
 		if (pt->npols <= 8) {
 			MixedNormals8(pt->pol, pt->npols, info, vertOf + start[p], verts);
 		} else {
@@ -1649,8 +1651,9 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 			vertOf[at] = static_cast<int>(t);
 		}
 	}
+	lwPoint *const pts = point->pt;
 	for (int p = 0; p < np; p++) {
-		lwPoint *pt = &point->pt[p];
+		lwPoint *pt = &pts[p];
 		pt->npols = start[p + 1] - start[p];
 		pt->pol = pt->npols ? block + start[p] : nullptr;
 	}
@@ -1683,9 +1686,12 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 			}
 		}
 	}
-	for (int i = 0; i < polygon->count; i++) {
-		const intptr_t index = reinterpret_cast<intptr_t>(polygon->pol[i].surf);
-		if (index < 0 || index >= tlist->count) {
+	// In locals: the stores could otherwise be taken to change the lists.
+	const int npols = polygon->count, ntags = tlist->count;
+	lwPolygon *const pols = polygon->pol;
+	for (int i = 0; i < npols; i++) {
+		const intptr_t index = reinterpret_cast<intptr_t>(pols[i].surf);
+		if (index < 0 || index >= ntags) {
 			Mem_Free(s);
 			return 0;
 		}
@@ -1699,7 +1705,7 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 			lwListAdd(reinterpret_cast<void **>(surf), s[index]);
 			(*nsurfs)++;
 		}
-		polygon->pol[i].surf = s[index];
+		pols[i].surf = s[index];
 	}
 	Mem_Free(s);
 	return 1;
