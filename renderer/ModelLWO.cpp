@@ -1576,10 +1576,13 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 template <typename Visit>
 static bool VertexOwners(const lwPointList *point, lwPolygonList *polygon, int *corner, int *owner, int *count, Visit visit) {
 	const int np = point->count;
+	// In locals: the stores could otherwise be taken to change the list.
+	const int npols = polygon->count, vcount = polygon->vcount;
+	lwPolygon *const pols = polygon->pol;
 	int t = 0;
-	for (int i = 0; i < polygon->count; i++) {
-		lwPolygon *pol = &polygon->pol[i];
-		if (pol->nverts > polygon->vcount - t) {
+	for (int i = 0; i < npols; i++) {
+		lwPolygon *pol = &pols[i];
+		if (pol->nverts > vcount - t) {
 			return false;
 		}
 		for (int j = 0; j < pol->nverts; j++) {
