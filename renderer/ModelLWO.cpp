@@ -582,8 +582,10 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	point->count += np;
 	const int saved = flen;
 	unsigned char *bp = buf;
+	// The first new point kept aside: the stores could otherwise be taken to change the list.
+	lwPoint *const first = pt + point->offset;
 	for (int i = 0; i < np; i++) {
-		lwPoint &to = pt[point->offset + i];
+		lwPoint &to = first[i];
 		for (int j = 0; j < 3; j++) {
 			to.pos[j] = TakeF4(bp);
 		}
@@ -759,25 +761,29 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 	}
 	const int saved = flen;
 	lwPolVert *pv = plist->pol[0].v + plist->voffset;
+	lwPolygon *const first = plist->pol + plist->offset;
+	// A cursor of its own: bp's address was taken, so the record stores could be taken to
+	// change it.
+	unsigned char *at = bp;
 	for (int i = 0; i < npols; i++) {
 		// The new records are not cleared: every field is written here.
-		lwPolygon *pp = &plist->pol[plist->offset + i];
-		const int word = static_cast<int>(TakeU2(bp));
+		lwPolygon *pp = &first[i];
+		const int word = static_cast<int>(TakeU2(at));
 		// The count is kept aside: the vertex writes below could otherwise be taken to change it.
 		const int nv = lwob ? word : word & 0x03FF;
 		if (!lwob) {
 			NewPolygon(pp, 0, word & 0xFC00, type, nv, pv);
 			for (int j = 0; j < nv; j++) {
-				NewPolVert(&pv[j], TakeVX(bp) + ptoffset);
+				NewPolVert(&pv[j], TakeVX(at) + ptoffset);
 			}
 		} else {
 			for (int j = 0; j < nv; j++) {
-				NewPolVert(&pv[j], static_cast<int>(TakeU2(bp)) + ptoffset);
+				NewPolVert(&pv[j], static_cast<int>(TakeU2(at)) + ptoffset);
 			}
-			int s = static_cast<short>(TakeU2(bp));
+			int s = static_cast<short>(TakeU2(at));
 			if (s < 0) {
 				s = -s;
-				TakeU2(bp); // the detail polygons follow as ordinary ones
+				TakeU2(at); // the detail polygons follow as ordinary ones
 			}
 			NewPolygon(pp, s - 1, 0, type, nv, pv);
 		}
@@ -855,6 +861,9 @@ int lwGetTags(zxFile *fp, int cksize, lwTagList *tlist) {
 // 0 when a pair overruns the chunk or names a polygon that is not there.
 template <typename Set>
 static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTagList *tlist, lwPolygonList *plist, Set set) {
+	// In locals: the stores could otherwise be taken to change the lists.
+	const int poffset = plist->offset, count = plist->count, toffset = tlist->offset;
+	lwPolygon *pol = plist->pol;
 	while (bp < end) {
 		// With room for two long indexes, none can overrun.
 		if (end - bp < 8) {
@@ -864,12 +873,12 @@ static int ReadTagPairs(unsigned char *bp, const unsigned char *end, const lwTag
 				return 0;
 			}
 		}
-		const int i = TakeVX(bp) + plist->offset;
-		const int j = TakeVX(bp) + tlist->offset;
-		if (i < 0 || i >= plist->count) {
+		const int i = TakeVX(bp) + poffset;
+		const int j = TakeVX(bp) + toffset;
+		if (i < 0 || i >= count) {
 			return 0;
 		}
-		set(plist->pol[i], j);
+		set(pol[i], j);
 	}
 	return 1;
 }
@@ -993,15 +1002,21 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 		return nullptr;
 	}
 	vmap->val[0] = block;
-	bp = first;
+	// In locals, with a cursor of its own: the stores below could otherwise be taken to change
+	// the record's fields and bp, whose address was taken.
+	const int dim = vmap->dim;
+	int *vindex = vmap->vindex, *pindex = vmap->pindex;
+	float **val = vmap->val;
+	unsigned char *at = first;
 	for (int i = 0; i < npts; i++) {
-		vmap->vindex[i] = TakeVX(bp);
+		vindex[i] = TakeVX(at);
 		if (perpoly) {
-			vmap->pindex[i] = TakeVX(bp);
+			pindex[i] = TakeVX(at);
 		}
-		vmap->val[i] = block + i * vmap->dim;
-		for (int j = 0; j < vmap->dim; j++) {
-			vmap->val[i][j] = TakeF4(bp);
+		float *to = block + static_cast<long>(i) * dim;
+		val[i] = to;
+		for (int j = 0; j < dim; j++) {
+			to[j] = TakeF4(at);
 		}
 	}
 	(void)ptoffset;
@@ -1011,30 +1026,74 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 }
 
 int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
-	for (lwVMap *vm = vmap; vm; vm = vm->next) {
-		if (vm->perpoly) {
-			continue;
-		}
-		for (int i = 0; i < vm->nverts; i++) {
-			if (vm->vindex[i] < 0 || vm->vindex[i] >= point->count) {
-				return 0;
-			}
-			point->pt[vm->vindex[i]].nvmaps++;
-		}
+	// Counted and placed in compact arrays rather than in the point records, which are then
+	// written once: the entries of each point are carved in point order from one block, as
+	// CarveBlock does, and filled in map order.
+	const int np = point->count;
+	lwPoint *pt = point->pt;
+	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);
+	for (int i = 0; i < np; i++) {
+		count[i] = pt[i].nvmaps;
 	}
-	if (!CarveBlock(point->pt, point->count, &lwPoint::nvmaps, &lwPoint::vm)) {
+	// On a failure the records keep the counts made so far, as a count in place leaves them.
+	auto keepCounts = [&] {
+		for (int i = 0; i < np; i++) {
+			pt[i].nvmaps = count[i];
+		}
 		return 0;
+	};
+	for (lwVMap *vm = vmap; vm; vm = vm->next) {
+		if (vm->perpoly) {
+			continue;
+		}
+		const int n = vm->nverts;
+		const int *vindex = vm->vindex;
+		for (int i = 0; i < n; i++) {
+			const int k = vindex[i];
+			if (k < 0 || k >= np) {
+				return keepCounts();
+			}
+			count[k]++;
+		}
+	}
+	long total = 0;
+	for (int i = 0; i < np; i++) {
+		total += count[i];
+	}
+	if (total == 0) {
+		return 1;
+	}
+	lwVMapPt *block = static_cast<lwVMapPt *>(AllocArray(total, sizeof(lwVMapPt), false));
+	if (!block) {
+		return keepCounts();
+	}
+	// The first place of each point's entries, and the cursor that fills them.
+	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
+	int at = 0;
+	for (int i = 0; i < np; i++) {
+		first[i] = at;
+		at += count[i];
+		count[i] = first[i];
 	}
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
 			continue;
 		}
-		for (int i = 0; i < vm->nverts; i++) {
-			lwPoint *pt = &point->pt[vm->vindex[i]];
-			pt->vm[pt->nvmaps].vmap = vm;
-			pt->vm[pt->nvmaps].index = i;
-			pt->nvmaps++;
+		const int n = vm->nverts;
+		const int *vindex = vm->vindex;
+		for (int i = 0; i < n; i++) {
+			lwVMapPt &to = block[count[vindex[i]]++];
+			to.vmap = vm;
+			to.index = i;
 		}
+	}
+	for (int i = 0; i < np; i++) {
+		const int filled = count[i] - first[i];
+		const int next = i + 1 < np ? first[i + 1] : at;
+		if (next != first[i]) {
+			pt[i].vm = block + first[i];
+		}
+		pt[i].nvmaps = filled;
 	}
 	return 1;
 }
@@ -1197,6 +1256,12 @@ struct PolySmoothing {
 	float minDot;
 };
 
+// Lane i of v in every lane.
+template <int i>
+static inline __m128 Lane(__m128 v) {
+	return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i));
+}
+
 static inline uint64_t SmoothingKey(const PolySmoothing &in) {
 	uint64_t key;
 	memcpy(&key, &in.group, sizeof(key));
@@ -1265,122 +1330,134 @@ private:
 	float lastMin = 0.0f;
 };
 
-// A sum of normals to be made unit length and given to the vertices at list places at to
-// at + run - 1, those of one polygon on one point. The sums are made unit length together,
-// four at a time, and then handed out.
-struct PendingNormal {
-	float sum[3];
-	int at;
-	int run;
-};
-
-// The sums queued, in an array of room enough for every list place of the points queued from.
-struct PendingNormals {
-	std::unique_ptr<PendingNormal[]> normals;
-	int count = 0;
-};
-
-// Queues sum for the vertices of the polygon at place g of a point's list pl of k polygons,
-// whose first place is base: a polygon that stands on the point more than once is listed at
-// the places after g too. Written in place, field by field: a record made aside and copied
-// whole would wait on its own narrower stores.
-static void QueueNormal(PendingNormals &pending, const int *pl, int k, int base, int g, const float sum[3]) {
-	int run = 1;
-	while (g + run < k && pl[g + run] == pl[g]) {
-		run++;
-	}
-	PendingNormal &n = pending.normals[pending.count++];
-	memcpy(n.sum, sum, sizeof(n.sum));
-	n.at = base + g;
-	n.run = run;
-}
-
-// The vertex normals of polygon j's vertices on a point whose polygons do not all share one
-// sum, for a polygon that smooths: the sum, in the point's polygon order, of its own normal
-// and the others of its group close enough to it; its own normal, already in place, when no
-// other is.
-static void MixedNormal(const int *pl, int k, int base, int g, const PolySmoothing *info, PendingNormals &pending) {
-	const int j = pl[g];
-	const float *own = info[j].norm;
-	const float limit = info[j].minDot;
-	const int group = info[j].group;
-	float sum[3] = { 0.0f, 0.0f, 0.0f };
-	bool summed = false, counted = false;
-	for (int h = 0; h < k; h++) {
-		const float *o = info[pl[h]].norm;
-		const bool take = pl[h] != j && info[pl[h]].group == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
-		// A polygon that stands on the point twice is summed once, where it is first listed.
-		const bool self = pl[h] == j && !counted;
-		counted = counted || self;
-		const bool add = take || self;
-		sum[0] += add ? o[0] : 0.0f;
-		sum[1] += add ? o[1] : 0.0f;
-		sum[2] += add ? o[2] : 0.0f;
-		summed = summed || take;
-	}
-	if (summed) {
-		QueueNormal(pending, pl, k, base, g, sum);
-	}
-}
-
-// The same for a point of 2 to 8 polygons, every polygon there at once: the dot products of
-// one polygon's normal with all the others four at a time, each summed in the scalar order,
-// and the sums made of the same additions in the same order, the normals not taken adding
-// zeros as the scalar form does.
-static void MixedNormals8(const int *pl, int k, int base, const PolySmoothing *info, PendingNormals &pending) {
-	const float *n[8];
-	int group[8], id[8];
-	for (int g = 0; g < 8; g++) {
-		const int j = pl[g < k ? g : 0];
-		n[g] = info[j].norm;
-		group[g] = info[j].group;
-		id[g] = j;
-	}
-	// Each normal's four floats are its own three and the field after them, cleared.
-	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-	__m128 o[8];
-	for (int h = 0; h < 8; h++) {
-		o[h] = _mm_and_ps(_mm_loadu_ps(n[h]), xyz);
-	}
-	__m128 xa = o[0], ya = o[1], za = o[2], wa = o[3];
-	_MM_TRANSPOSE4_PS(xa, ya, za, wa);
-	__m128 xb = o[4], yb = o[5], zb = o[6], wb = o[7];
-	_MM_TRANSPOSE4_PS(xb, yb, zb, wb);
-	// Built from the values rather than loaded from the arrays just written, whose narrower
-	// stores a wide load would wait on.
-	const __m128i groupA = _mm_setr_epi32(group[0], group[1], group[2], group[3]);
-	const __m128i groupB = _mm_setr_epi32(group[4], group[5], group[6], group[7]);
-	const __m128i idA = _mm_setr_epi32(id[0], id[1], id[2], id[3]);
-	const __m128i idB = _mm_setr_epi32(id[4], id[5], id[6], id[7]);
-	const int listed = (1 << k) - 1;
+// The vertex normals at a point whose polygons do not all share one sum, written to the
+// vertices at the point's list places (pl, k polygons; vertex[g] the vertex at place g), whose
+// face normals are in place. A polygon that smooths takes the sum, in the point's polygon
+// order, of its own normal and the others of its group close enough to it, made unit length,
+// when there is another. A polygon that stands on the point more than once is listed at the
+// places after its first too, which take the first's normal.
+static void MixedNormals(const int *pl, int k, const PolySmoothing *info, const int *vertex, lwPolVert *verts) {
+	bool last = false;
 	for (int g = 0; g < k; g++) {
 		const int j = pl[g];
-		if (!info[j].smooths || (g > 0 && pl[g - 1] == j)) {
+		if (g > 0 && pl[g - 1] == j) {
+			if (last) {
+				memcpy(verts[vertex[g]].norm, verts[vertex[g - 1]].norm, sizeof(float[3]));
+			}
 			continue;
 		}
-		const __m128 gx = _mm_set1_ps(n[g][0]), gy = _mm_set1_ps(n[g][1]), gz = _mm_set1_ps(n[g][2]);
-		const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xa), _mm_mul_ps(gy, ya)), _mm_mul_ps(gz, za));
-		const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, xb), _mm_mul_ps(gy, yb)), _mm_mul_ps(gz, zb));
-		const __m128 lim = _mm_set1_ps(info[j].minDot);
-		const __m128i gj = _mm_set1_epi32(info[j].group), jj = _mm_set1_epi32(j);
-		const __m128 alikeA = _mm_castsi128_ps(_mm_andnot_si128(_mm_cmpeq_epi32(idA, jj), _mm_cmpeq_epi32(groupA, gj)));
-		const __m128 alikeB = _mm_castsi128_ps(_mm_andnot_si128(_mm_cmpeq_epi32(idB, jj), _mm_cmpeq_epi32(groupB, gj)));
-		const int taken =
-			(_mm_movemask_ps(_mm_andnot_ps(_mm_cmplt_ps(da, lim), alikeA)) | (_mm_movemask_ps(_mm_andnot_ps(_mm_cmplt_ps(db, lim), alikeB)) << 4)) &
-			listed;
-		if (!taken) {
+		last = false;
+		const float *own = info[j].norm;
+		if (!info[j].smooths) {
 			continue;
 		}
-		// Its own normal once, where it is first listed.
-		const int added = taken | (1 << g);
-		__m128 sum = _mm_setzero_ps();
+		const float limit = info[j].minDot;
+		const int group = info[j].group;
+		float sum[3] = { 0.0f, 0.0f, 0.0f };
+		bool summed = false, counted = false;
 		for (int h = 0; h < k; h++) {
-			sum = _mm_add_ps(sum, _mm_and_ps(o[h], _mm_castsi128_ps(_mm_set1_epi32(-((added >> h) & 1)))));
+			const float *o = info[pl[h]].norm;
+			const bool take = pl[h] != j && info[pl[h]].group == group && !(own[0] * o[0] + own[1] * o[1] + own[2] * o[2] < limit);
+			// A polygon that stands on the point twice is summed once, where it is first listed.
+			const bool self = pl[h] == j && !counted;
+			counted = counted || self;
+			const bool add = take || self;
+			sum[0] += add ? o[0] : 0.0f;
+			sum[1] += add ? o[1] : 0.0f;
+			sum[2] += add ? o[2] : 0.0f;
+			summed = summed || take;
 		}
-		float out[3];
-		_mm_storel_pi(reinterpret_cast<__m64 *>(out), sum);
-		_mm_store_ss(out + 2, _mm_movehl_ps(sum, sum));
-		QueueNormal(pending, pl, k, base, g, out);
+		if (summed) {
+			Normalize(sum);
+			memcpy(verts[vertex[g]].norm, sum, sizeof(sum));
+			last = true;
+		}
+	}
+}
+
+// The same for a point of 2 to 8 polygons, every polygon there at once and each in a lane:
+// for each polygon h in list order, the dot products of its normal with every polygon's four
+// at a time, each summed in the scalar order, choose whether each polygon adds it; the sums are
+// made of the same additions in the same order, the normals not taken adding zeros as the
+// scalar form does, and made unit length in lanes as NormalizeFour does.
+static void MixedNormals8(const int *pl, int k, const PolySmoothing *info, const int *vertex, lwPolVert *verts) {
+	int id[8];
+	__m128 o[8];
+	// Each normal's four floats are its own three and the field after them, cleared.
+	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+	for (int g = 0; g < 8; g++) {
+		id[g] = pl[g < k ? g : 0];
+		o[g] = _mm_and_ps(_mm_loadu_ps(info[id[g]].norm), xyz);
+	}
+	const PolySmoothing *in[8];
+	for (int g = 0; g < 8; g++) {
+		in[g] = &info[id[g]];
+	}
+	struct Lanes {
+		__m128 x, y, z, limit;
+		__m128i group, id, lane;
+		__m128 sx, sy, sz, taken;
+	} rows[2];
+	for (int r = 0; r < 2; r++) {
+		Lanes &l = rows[r];
+		const int b = 4 * r;
+		__m128 w;
+		l.x = o[b];
+		l.y = o[b + 1];
+		l.z = o[b + 2];
+		w = o[b + 3];
+		_MM_TRANSPOSE4_PS(l.x, l.y, l.z, w);
+		l.limit = _mm_setr_ps(in[b]->minDot, in[b + 1]->minDot, in[b + 2]->minDot, in[b + 3]->minDot);
+		l.group = _mm_setr_epi32(in[b]->group, in[b + 1]->group, in[b + 2]->group, in[b + 3]->group);
+		l.id = _mm_setr_epi32(id[b], id[b + 1], id[b + 2], id[b + 3]);
+		l.lane = _mm_setr_epi32(b, b + 1, b + 2, b + 3);
+		l.sx = l.sy = l.sz = l.taken = _mm_setzero_ps();
+	}
+	const int nrows = k <= 4 ? 1 : 2;
+	for (int h = 0; h < k; h++) {
+		const __m128 hx = Lane<0>(o[h]), hy = Lane<1>(o[h]), hz = Lane<2>(o[h]);
+		const __m128i hgroup = _mm_set1_epi32(in[h]->group), hid = _mm_set1_epi32(id[h]), hlane = _mm_set1_epi32(h);
+		for (int r = 0; r < nrows; r++) {
+			Lanes &l = rows[r];
+			const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.x, hx), _mm_mul_ps(l.y, hy)), _mm_mul_ps(l.z, hz));
+			const __m128 alike = _mm_castsi128_ps(_mm_andnot_si128(_mm_cmpeq_epi32(l.id, hid), _mm_cmpeq_epi32(l.group, hgroup)));
+			const __m128 take = _mm_andnot_ps(_mm_cmplt_ps(d, l.limit), alike);
+			// Its own normal once, where it is first listed: no earlier place lists it.
+			const __m128 add = _mm_or_ps(take, _mm_castsi128_ps(_mm_cmpeq_epi32(l.lane, hlane)));
+			l.sx = _mm_add_ps(l.sx, _mm_and_ps(add, hx));
+			l.sy = _mm_add_ps(l.sy, _mm_and_ps(add, hy));
+			l.sz = _mm_add_ps(l.sz, _mm_and_ps(add, hz));
+			l.taken = _mm_or_ps(l.taken, take);
+		}
+	}
+	int taken = 0;
+	__m128 unit[8];
+	for (int r = 0; r < nrows; r++) {
+		Lanes &l = rows[r];
+		taken |= _mm_movemask_ps(l.taken) << (4 * r);
+		const __m128 len = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.sx, l.sx), _mm_mul_ps(l.sy, l.sy)), _mm_mul_ps(l.sz, l.sz));
+		alignas(16) float lengths[4], inv[4];
+		_mm_store_ps(lengths, len);
+		zxMath::InvSqrt4(lengths, inv);
+		// A zero length leaves the sum as it is, as the scale of 1 does.
+		const __m128 positive = _mm_cmpgt_ps(len, _mm_setzero_ps());
+		const __m128 scale = _mm_or_ps(_mm_and_ps(positive, _mm_load_ps(inv)), _mm_andnot_ps(positive, _mm_set1_ps(1.0f)));
+		__m128 x = _mm_mul_ps(l.sx, scale), y = _mm_mul_ps(l.sy, scale), z = _mm_mul_ps(l.sz, scale), w = _mm_setzero_ps();
+		_MM_TRANSPOSE4_PS(x, y, z, w);
+		unit[4 * r] = x;
+		unit[4 * r + 1] = y;
+		unit[4 * r + 2] = z;
+		unit[4 * r + 3] = w;
+	}
+	// A place that repeats its polygon takes the result of the first of the run.
+	int first = 0;
+	for (int g = 0; g < k; g++) {
+		first = g > 0 && pl[g - 1] == pl[g] ? first : g;
+		if (info[pl[first]].smooths && ((taken >> first) & 1)) {
+			float out[4];
+			_mm_storeu_ps(out, unit[first]);
+			memcpy(verts[vertex[g]].norm, out, sizeof(float[3]));
+		}
 	}
 }
 
@@ -1401,31 +1478,36 @@ static bool PairsClose(const PolySmoothing *info, const int *pl, int k, float li
 // The vertex normals from each point's polygon list. The points are sorted first, without a
 // branch on what a point's normals turn out to be, into those whose vertices keep their
 // faces' normals, those where every polygon there smooths, in one group, and every pair is
-// close enough for the strictest of them (one sum serves the point), and the others. Every
-// vertex then takes its point's sum or its face's normal in one walk over the vertices in
-// their order, and the vertices on the other points are done last. corner and owner give each
-// vertex's point and polygon, so that walk reads no polygon records; start the first list
-// place of each point and vertOf the vertex at each place.
+// close enough for the strictest of them (one sum serves the point), and the others, whose
+// normals are made polygon by polygon. Every vertex takes its point's sum or its face's normal
+// in one walk over the vertices in their order, and the vertices of the other points whose
+// polygons smooth are written over last. corner and owner give each vertex's point and polygon,
+// so that walk reads no polygon records; start the first list place of each point and vertOf
+// the vertex at each place.
 static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygon, const PolySmoothing *info, const int *corner,
 								 const int *owner, const int *start, const int *vertOf) {
 	if (polygon->count == 0) {
 		return;
 	}
 	const int np = point->count;
+	// kind is FACE, SHARED or MIXED.
+	enum { FACE, SHARED, MIXED };
 	struct PointSum {
 		float sum[3];
-		int shared;
+		int kind;
 	};
 	std::unique_ptr<PointSum[]> sums(new PointSum[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> shared(new int[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> mixed(new int[static_cast<size_t>(np) + 1]);
 	int nshared = 0, nmixed = 0;
+	// Kept aside: the stores below could otherwise be taken to change the list.
+	const lwPoint *const pts = point->pt;
 	for (int p = 0; p < np; p++) {
-		const lwPoint *pt = &point->pt[p];
+		const lwPoint *pt = &pts[p];
 		const int k = pt->npols;
 		const int *pl = pt->pol;
 		PointSum &to = sums[p];
-		to.shared = 0;
+		to.kind = FACE;
 		if (k == 0) {
 			continue;
 		}
@@ -1459,7 +1541,7 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		const bool face = k == 1 || (alike && !head.smooths);
 		const bool one = !face && alike && head.smooths && !twice && (k <= 8 ? PairsClose8(n, k, head.minDot) : PairsClose(info, pl, k, head.minDot));
 		memcpy(to.sum, sum, sizeof(sum));
-		to.shared = one;
+		to.kind = one ? SHARED : !face ? MIXED : FACE;
 		shared[nshared] = p;
 		nshared += one;
 		mixed[nmixed] = p;
@@ -1467,37 +1549,23 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	}
 	NormalizeAll(nshared, [&](int m) { return sums[shared[m]].sum; });
 	lwPolVert *verts = polygon->pol[0].v;
-	for (int t = 0; t < polygon->vcount; t++) {
-		// Chosen by an index rather than a branch, which the points' kinds would mislead.
+	const int vcount = polygon->vcount;
+	for (int t = 0; t < vcount; t++) {
+		// Chosen by a mask rather than a branch, which the points' kinds would mislead.
 		const PointSum &at = sums[corner[t]];
-		const float *from[2] = { info[owner[t]].norm, at.sum };
-		memcpy(verts[t].norm, from[at.shared], sizeof(float[3]));
+		const uintptr_t face = reinterpret_cast<uintptr_t>(info[owner[t]].norm);
+		const uintptr_t mask = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(at.kind == SHARED);
+		const float *from = reinterpret_cast<const float *>(face ^ ((face ^ reinterpret_cast<uintptr_t>(at.sum)) & mask));
+		memcpy(verts[t].norm, from, sizeof(float[3]));
 	}
-	size_t places = 0;
-	for (int m = 0; m < nmixed; m++) {
-		places += static_cast<size_t>(point->pt[mixed[m]].npols);
-	}
-	PendingNormals pending;
-	pending.normals.reset(new PendingNormal[places + 1]);
+	// The mixed points' vertices that smooth are written over last.
 	for (int m = 0; m < nmixed; m++) {
 		const int p = mixed[m];
-		const lwPoint *pt = &point->pt[p];
+		const lwPoint *pt = &pts[p];
 		if (pt->npols <= 8) {
-			MixedNormals8(pt->pol, pt->npols, start[p], info, pending);
-			continue;
-		}
-		for (int g = 0; g < pt->npols; g++) {
-			const int j = pt->pol[g];
-			if (info[j].smooths && !(g > 0 && pt->pol[g - 1] == j)) {
-				MixedNormal(pt->pol, pt->npols, start[p], g, info, pending);
-			}
-		}
-	}
-	NormalizeAll(pending.count, [&](int m) { return pending.normals[m].sum; });
-	for (int m = 0; m < pending.count; m++) {
-		const PendingNormal &n = pending.normals[m];
-		for (int r = 0; r < n.run; r++) {
-			memcpy(verts[vertOf[n.at + r]].norm, n.sum, sizeof(n.sum));
+			MixedNormals8(pt->pol, pt->npols, info, vertOf + start[p], verts);
+		} else {
+			MixedNormals(pt->pol, pt->npols, info, vertOf + start[p], verts);
 		}
 	}
 }
@@ -1508,10 +1576,13 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 template <typename Visit>
 static bool VertexOwners(const lwPointList *point, lwPolygonList *polygon, int *corner, int *owner, int *count, Visit visit) {
 	const int np = point->count;
+	// In locals: the stores could otherwise be taken to change the list.
+	const int npols = polygon->count, vcount = polygon->vcount;
+	lwPolygon *const pols = polygon->pol;
 	int t = 0;
-	for (int i = 0; i < polygon->count; i++) {
-		lwPolygon *pol = &polygon->pol[i];
-		if (pol->nverts > polygon->vcount - t) {
+	for (int i = 0; i < npols; i++) {
+		lwPolygon *pol = &pols[i];
+		if (pol->nverts > vcount - t) {
 			return false;
 		}
 		for (int j = 0; j < pol->nverts; j++) {
@@ -1554,9 +1625,11 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		return 0;
 	}
 	if (normals) {
-		NormalizeAll(polygon->count, [&](int i) { return info[i].norm; });
-		for (int i = 0; i < polygon->count; i++) {
-			memcpy(polygon->pol[i].norm, info[i].norm, sizeof(info[i].norm));
+		const int npols = polygon->count;
+		NormalizeAll(npols, [&](int i) { return info[i].norm; });
+		lwPolygon *pols = polygon->pol;
+		for (int i = 0; i < npols; i++) {
+			memcpy(pols[i].norm, info[i].norm, sizeof(info[i].norm));
 		}
 	}
 	for (int p = 0; p < np; p++) {
@@ -1581,8 +1654,9 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 			vertOf[at] = static_cast<int>(t);
 		}
 	}
+	lwPoint *const pts = point->pt;
 	for (int p = 0; p < np; p++) {
-		lwPoint *pt = &point->pt[p];
+		lwPoint *pt = &pts[p];
 		pt->npols = start[p + 1] - start[p];
 		pt->pol = pt->npols ? block + start[p] : nullptr;
 	}
@@ -1615,9 +1689,12 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 			}
 		}
 	}
-	for (int i = 0; i < polygon->count; i++) {
-		const intptr_t index = reinterpret_cast<intptr_t>(polygon->pol[i].surf);
-		if (index < 0 || index >= tlist->count) {
+	// In locals: the stores could otherwise be taken to change the lists.
+	const int npols = polygon->count, ntags = tlist->count;
+	lwPolygon *const pols = polygon->pol;
+	for (int i = 0; i < npols; i++) {
+		const intptr_t index = reinterpret_cast<intptr_t>(pols[i].surf);
+		if (index < 0 || index >= ntags) {
 			Mem_Free(s);
 			return 0;
 		}
@@ -1631,7 +1708,7 @@ int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **
 			lwListAdd(reinterpret_cast<void **>(surf), s[index]);
 			(*nsurfs)++;
 		}
-		polygon->pol[i].surf = s[index];
+		pols[i].surf = s[index];
 	}
 	Mem_Free(s);
 	return 1;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/renderer/LWOTestSupport.h"
@@ -664,6 +666,88 @@ TEST_F(LWOReader, NormalsAndPointListsMatchThePlainWorkingBitForBit) {
 		}
 		// Smoothing was at work, or the test would prove little.
 		EXPECT_GT(summed, static_cast<int>(t) / 8) << c.seed;
+		lwFreeObject(obj);
+	}
+}
+
+TEST_F(LWOReader, PointMapEntriesFollowTheMapsInOrderFromOneBlock) {
+	// Random objects: maps of one to three values over random points in random order, some
+	// points named twice by a map and some by none, and maps of two-byte and four-byte indexes.
+	const struct {
+		unsigned seed;
+		int points;
+		int maps;
+		bool longIndexes;
+	} cases[] = { { 1, 7, 1, false }, { 2, 40, 3, false }, { 3, 25, 4, true }, { 4, 1, 2, false }, { 5, 90, 5, true } };
+	for (const auto &c : cases) {
+		unsigned state = c.seed * 2654435761u;
+		auto next = [&state](int n) {
+			state = state * 1664525u + 1013904223u;
+			return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+		};
+		std::string pts;
+		for (int i = 0; i < c.points; i++) {
+			pts += F4s({ static_cast<float>(i), 0.0f, static_cast<float>(i % 3) });
+		}
+		// The entries each point should get, as (map, entry) in map order, and each map's values.
+		std::vector<std::vector<std::pair<int, int>>> expected(static_cast<size_t>(c.points));
+		std::vector<std::vector<std::vector<float>>> values(static_cast<size_t>(c.maps));
+		std::string chunks = Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) + Chunk("PNTS", pts);
+		const char *types[3] = { "WGHT", "TXUV", "RGB " };
+		for (int m = 0; m < c.maps; m++) {
+			const int dim = 1 + m % 3;
+			std::string body = std::string(types[dim - 1], 4) + U2(dim) + S0("map" + std::to_string(m));
+			const int entries = next(2 * c.points + 1);
+			for (int e = 0; e < entries; e++) {
+				const int point = next(c.points);
+				body += c.longIndexes ? U4(0xFF000000u | static_cast<uint32_t>(point)) : VX(point);
+				std::vector<float> v;
+				for (int d = 0; d < dim; d++) {
+					v.push_back(static_cast<float>(next(1000)) / 8.0f);
+					body += F4(v.back());
+				}
+				values[static_cast<size_t>(m)].push_back(v);
+				expected[static_cast<size_t>(point)].push_back({ m, e });
+			}
+			chunks += Chunk("VMAP", body);
+		}
+		lwObject *obj = Load(Form("LWO2", chunks + Chunk("SURF", S0("s") + S0(""))));
+		ASSERT_NE(obj, nullptr) << c.seed;
+		const lwLayer *layer = obj->layer;
+		ASSERT_EQ(layer->point.count, c.points);
+		std::vector<const lwVMap *> maps;
+		for (const lwVMap *vm = layer->vmap; vm; vm = vm->next) {
+			maps.push_back(vm);
+		}
+		ASSERT_EQ(maps.size(), static_cast<size_t>(c.maps));
+		for (int m = 0; m < c.maps; m++) {
+			const lwVMap *vm = maps[static_cast<size_t>(m)];
+			ASSERT_EQ(vm->nverts, static_cast<int>(values[static_cast<size_t>(m)].size())) << c.seed;
+			for (int e = 0; e < vm->nverts; e++) {
+				for (int d = 0; d < vm->dim; d++) {
+					EXPECT_EQ(vm->val[e][d], values[static_cast<size_t>(m)][static_cast<size_t>(e)][static_cast<size_t>(d)]) << c.seed;
+				}
+			}
+		}
+		// Every point's entries, and the arrays carved one after another in point order.
+		const lwVMapPt *carved = nullptr;
+		for (int p = 0; p < c.points; p++) {
+			const lwPoint &pt = layer->point.pt[p];
+			const auto &want = expected[static_cast<size_t>(p)];
+			ASSERT_EQ(pt.nvmaps, static_cast<int>(want.size())) << c.seed << " point " << p;
+			if (want.empty()) {
+				EXPECT_EQ(pt.vm, nullptr) << c.seed << " point " << p;
+				continue;
+			}
+			if (carved) {
+				EXPECT_EQ(pt.vm, carved) << c.seed << " point " << p;
+			}
+			for (size_t i = 0; i < want.size(); i++) {
+				EXPECT_EQ(pt.vm[i].vmap, maps[static_cast<size_t>(want[i].first)]) << c.seed << " point " << p;
+				EXPECT_EQ(pt.vm[i].index, want[i].second) << c.seed << " point " << p;
+			}
+			carved = pt.vm + pt.nvmaps;
+		}
 		lwFreeObject(obj);
 	}
 }
