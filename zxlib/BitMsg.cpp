@@ -123,10 +123,6 @@ void zxBitMsg::WriteBitsAtEnd(int value, int numBits) {
 	}
 }
 
-void zxBitMsg::WriteFloat(float f) {
-	WriteBits(FloatAsInt(f), 32);
-}
-
 void zxBitMsg::WriteFloat(float f, int exponentBits, int mantissaBits) {
 	WriteBits(zxMath::FloatToBits(f, exponentBits, mantissaBits), 1 + exponentBits + mantissaBits);
 }

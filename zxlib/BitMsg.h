@@ -121,7 +121,11 @@ public:
 	void WriteShort(int c) { WriteBits(c, -16); }
 	void WriteUShort(int c) { WriteBits(c, 16); }
 	void WriteInt(int c) { WriteBits(c, 32); }
-	void WriteFloat(float f);
+	void WriteFloat(float f) {
+		int bits;
+		memcpy(&bits, &f, sizeof(bits));
+		WriteBits(bits, 32);
+	}
 	void WriteFloat(float f, int exponentBits, int mantissaBits);
 	void WriteAngle8(float f) { WriteByte(ANGLE2BYTE(f)); }
 	void WriteAngle16(float f) { WriteShort(ANGLE2SHORT(f)); }
