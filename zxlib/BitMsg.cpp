@@ -76,16 +76,6 @@ byte *zxBitMsg::GetByteSpace(int length) {
 	return ptr;
 }
 
-void zxBitMsg::RestoreWriteState(int s, int b) {
-	curSize = s < 0 ? 0 : s > maxSize ? maxSize
-									  : s;
-	writeBit = b & 7;
-	// later bits are OR-ed in: clear what was written above the restored position
-	if (writeBit && curSize > 0 && writeData) {
-		writeData[curSize - 1] &= (byte)((1 << writeBit) - 1);
-	}
-}
-
 // The checks, and the last bytes of the buffer.
 void zxBitMsg::WriteBitsAtEnd(int value, int numBits) {
 	if (!writeData) {

@@ -281,6 +281,16 @@ inline void zxBitMsg::SetSize(int size) {
 											: size;
 }
 
+inline void zxBitMsg::RestoreWriteState(int s, int b) {
+	curSize = s < 0 ? 0 : s > maxSize ? maxSize
+									  : s;
+	writeBit = b & 7;
+	// later bits are OR-ed in: clear what was written above the restored position
+	if (writeBit && curSize > 0 && writeData) {
+		writeData[curSize - 1] &= (byte)((1 << writeBit) - 1);
+	}
+}
+
 inline void zxBitMsg::BeginWriting() {
 	curSize = 0;
 	writeBit = 0;
