@@ -385,7 +385,10 @@ bool zxMemoryNet::Take(const zxPort &port, netadr_t &from, void *data, int &size
 		inbox.first = (inbox.first + 1) % ringSize;
 		inbox.count--;
 		const int length = (int)d.data.size();
-		size = length < maxSize ? length : maxSize > 0 ? maxSize : 0;
+		size = length < maxSize ? length : maxSize;
+		if (size < 0) {
+			size = 0;
+		}
 		if (size) {
 			memcpy(data, d.data.data(), (size_t)size);
 		}
