@@ -698,27 +698,9 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	while (inEnd - rp >= BITS + W && out.Byte() + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		zxWindow left = runStarts(x, BITS);
-		// Two runs, with the literal words before each, in one store while they fit in it.
-		while (left & (left - 1)) {
-			const int first = __builtin_ctzll(left);
-			left &= left - 1;
-			const int second = __builtin_ctzll(left);
-			left &= left - 1;
-			const int firstZeros = countedZeros(x, first);
-			const int secondZeros = countedZeros(x, second);
-			const int lead = first - cur + firstZeros;
-			const int between = second - first - 2 * W;
-			if (lead + between + secondZeros > WINDOW_BITS) {
-				putRun(x, first, firstZeros, std::false_type());
-				putRun(x, second, secondZeros, std::false_type());
-				continue;
-			}
-			const zxWindow literals = ((x >> cur) & LowBits(first - cur)) | ((x >> (first + 2 * W)) & LowBits(between))
-																			   << lead;
-			out.Put(literals, lead + between + secondZeros);
-			cur = second + 2 * W;
-		}
-		if (left) {
+		// A run at a time: whether two would fit in one store depends on the data, and the
+		// test cost more than the store it saved.
+		for (; left; left &= left - 1) {
 			const int start = __builtin_ctzll(left);
 			putRun(x, start, countedZeros(x, start), std::false_type());
 		}
