@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <immintrin.h>
+
 // [SECTION] Factories
 
 zxCompressor *zxCompressor::AllocNoCompression() { return new zxCompressor_None(); }
@@ -696,27 +698,9 @@ inline __attribute__((always_inline)) void zxCompressor_RunLength_ZeroBased::Dec
 	while (inEnd - rp >= BITS + W && out.Byte() + MOST_OUT_BYTES + 8 <= writeLength) {
 		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
 		zxWindow left = runStarts(x, BITS);
-		// Two runs, with the literal words before each, in one store while they fit in it.
-		while (left & (left - 1)) {
-			const int first = __builtin_ctzll(left);
-			left &= left - 1;
-			const int second = __builtin_ctzll(left);
-			left &= left - 1;
-			const int firstZeros = countedZeros(x, first);
-			const int secondZeros = countedZeros(x, second);
-			const int lead = first - cur + firstZeros;
-			const int between = second - first - 2 * W;
-			if (lead + between + secondZeros > WINDOW_BITS) {
-				putRun(x, first, firstZeros, std::false_type());
-				putRun(x, second, secondZeros, std::false_type());
-				continue;
-			}
-			const zxWindow literals = ((x >> cur) & LowBits(first - cur)) | ((x >> (first + 2 * W)) & LowBits(between))
-																			   << lead;
-			out.Put(literals, lead + between + secondZeros);
-			cur = second + 2 * W;
-		}
-		if (left) {
+		// A run at a time: whether two would fit in one store depends on the data, and the
+		// test cost more than the store it saved.
+		for (; left; left &= left - 1) {
 			const int start = __builtin_ctzll(left);
 			putRun(x, start, countedZeros(x, start), std::false_type());
 		}
@@ -782,6 +766,76 @@ NORV_BMI2 void zxCompressor_RunLength_ZeroBased::DecodeWindowsBMI2() {
 	DecodeWindows<W>();
 }
 
+// The channel's words of 3 bits: a window of 18 words goes out at once. A window never
+// leaves a run open at its end (it stops before a stretch of zero words that reaches its
+// end, and a window of zeros only gives two whole runs), so every run in it, at most 8 words
+// of a stretch, has its length there. Each word gets two slots, itself and the count of the
+// run it starts; per half window one PEXT keeps the slots that go out: the nonzero words,
+// and the zero word and count of every run.
+NORV_BMI2 void zxCompressor_RunLength_ZeroBased::EncodeWindowsPDEP3() {
+	constexpr int W = 3;
+	constexpr int BITS = 54;
+	constexpr int HALF = BITS / 2;
+	constexpr zxWindow LANES = WordLanes<W>() & LowBits(BITS);
+	constexpr zxWindow SLOT = 0x71C71C71C71C7ull & LowBits(2 * HALF);
+	static_assert(WordLanes<W>() == (WordLanes<W>() & LowBits(BITS)), "18 words a window");
+	int rp = ReadPosition();
+	const int wp = WritePosition();
+	// Two halves of at most 45 bits each, and an 8-byte store.
+	const int room = writeLength - 8 - 2 * 64 / 8;
+	if ((wp >> 3) > room) {
+		return;
+	}
+	const byte *in = readData;
+	const int inLast = readLength - 8;
+	zxWindowWriter out(writeData, writeLength, wp);
+	while ((rp >> 3) <= inLast && out.Byte() <= room) {
+		const zxWindow x = LoadWindow(in + (rp >> 3)) >> (rp & 7);
+		zxWindow zero = ZeroLanes<W>(x) & LANES;
+		const zxWindow nonzero = ~zero & LANES;
+		if (!nonzero) {
+			// Two whole runs of 8; the next window starts at the two words left.
+			out.Put(7ull << W | 7ull << (3 * W), 4 * W);
+			rp += 16 * W;
+			continue;
+		}
+		const int stop = 63 - __builtin_clzll(nonzero) + W;
+		zero &= LowBits(stop);
+		// The stretches start runs, and so do their 9th and 17th words (a stretch here is at
+		// most 17 words long).
+		const zxWindow first = zero & ~(zero << W);
+		const zxWindow z2 = zero & (zero << W);
+		const zxWindow z4 = z2 & (z2 << 2 * W);
+		const zxWindow z9 = z4 & (z4 << 4 * W) & (zero << 8 * W);
+		const zxWindow starts = first | (z9 & (first << 8 * W)) | (z9 & (z9 << 8 * W) & (first << 16 * W));
+		// A run's count: the zero words after its first, at most 7. g[k]: the k words after
+		// are zero too.
+		const zxWindow g1 = zero & (zero >> W);
+		const zxWindow g2 = g1 & (zero >> 2 * W);
+		const zxWindow g3 = g2 & (zero >> 3 * W);
+		const zxWindow g4 = g3 & (zero >> 4 * W);
+		const zxWindow g5 = g4 & (zero >> 5 * W);
+		const zxWindow g6 = g5 & (zero >> 6 * W);
+		const zxWindow g7 = g6 & (zero >> 7 * W);
+		const zxWindow b0 = ((g1 & ~g2) | (g3 & ~g4) | (g5 & ~g6) | g7) & starts;
+		const zxWindow b1 = ((g2 & ~g4) | g6) & starts;
+		const zxWindow b2 = g4 & starts;
+		const zxWindow counts = b0 | b1 << 1 | b2 << 2;
+		const zxWindow kept = (nonzero | starts) * 7;
+		const zxWindow started = starts * 7;
+		for (int h = 0; h < BITS; h += HALF) {
+			const zxWindow v = _pdep_u64((x >> h) & LowBits(HALF), SLOT) |
+							   _pdep_u64((counts >> h) & LowBits(HALF), SLOT << W);
+			const zxWindow m = _pdep_u64((kept >> h) & LowBits(HALF), SLOT) |
+							   _pdep_u64((started >> h) & LowBits(HALF), SLOT << W);
+			out.Put(_pext_u64(v, m), __builtin_popcountll(m));
+		}
+		rp += stop;
+	}
+	SetReadPosition(rp);
+	SetWritePosition(out.Position());
+}
+
 namespace {
 
 // Both extensions; set while static objects are made, so the processor data may not be read yet.
@@ -813,6 +867,9 @@ int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
 		return 0;
 	}
 	while (ReadBitsLeft() > 0) {
+		if (wordLength == 3 && hasBMI2) {
+			EncodeWindowsPDEP3();
+		}
 		ForWordLength(wordLength, [this](auto w) {
 			hasBMI2 ? EncodeWindowsBMI2<decltype(w)::value>() : EncodeWindows<decltype(w)::value>();
 		});

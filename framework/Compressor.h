@@ -156,6 +156,8 @@ private:
 	void EncodeWindowsBMI2();
 	template <int W>
 	void DecodeWindowsBMI2();
+	// Words of 3 bits with BMI2: a window's output gathered by PEXT.
+	void EncodeWindowsPDEP3();
 };
 
 // A 16-bit integer arithmetic coder with an adaptive byte model, restarted every 16384

@@ -76,37 +76,15 @@ byte *zxBitMsg::GetByteSpace(int length) {
 	return ptr;
 }
 
-void zxBitMsg::RestoreWriteState(int s, int b) {
-	curSize = s < 0 ? 0 : s > maxSize ? maxSize
-									  : s;
-	writeBit = b & 7;
-	// later bits are OR-ed in: clear what was written above the restored position
-	if (writeBit && curSize > 0 && writeData) {
-		writeData[curSize - 1] &= (byte)((1 << writeBit) - 1);
-	}
-}
-
-void zxBitMsg::WriteBits(int value, int numBits) {
+// The checks, and the last bytes of the buffer.
+void zxBitMsg::WriteBitsAtEnd(int value, int numBits) {
 	if (!writeData) {
 		zxLib::common->FatalError("zxBitMsg::WriteBits: cannot write to message");
 	}
 	if (numBits == 0 || numBits < -31 || numBits > 32) {
 		zxLib::common->FatalError("zxBitMsg::WriteBits: bad numBits %i", numBits);
 	}
-	// out-of-range values still go out as their low bits; they are only counted
-	if (numBits != 32) {
-		const int64_t v = value;
-		if (numBits > 0) {
-			if (v < 0 || v >= (int64_t(1) << numBits)) {
-				numValueOverflows++;
-			}
-		} else {
-			const int64_t r = int64_t(1) << (-numBits - 1);
-			if (v < -r || v > r - 1) {
-				numValueOverflows++;
-			}
-		}
-	}
+	CountValueOverflow(value, numBits);
 	if (numBits < 0) {
 		numBits = -numBits;
 	}
@@ -133,10 +111,6 @@ void zxBitMsg::WriteBits(int value, int numBits) {
 		bits = put < 32 ? bits >> put : 0;
 		writeBit = (writeBit + put) & 7;
 	}
-}
-
-void zxBitMsg::WriteFloat(float f) {
-	WriteBits(FloatAsInt(f), 32);
 }
 
 void zxBitMsg::WriteFloat(float f, int exponentBits, int mantissaBits) {

@@ -82,13 +82,50 @@ public:
 	int GetRemainingSpace() const { return maxSize - curSize; }
 	void WriteByteAlign() { writeBit = 0; }
 
-	void WriteBits(int value, int numBits);
+	void WriteBits(int value, int numBits) {
+		// Five bytes of the buffer from the current byte hold any field: inline, as the byte
+		// loop would, the bits below in the current byte kept, the other bytes begun cleared,
+		// nothing after them touched.
+		const int pos = GetNumBitsWritten();
+		if (numBits != 0 && numBits >= -31 && numBits <= 32 && writeData && pos >= 0 && (pos >> 3) + 5 <= maxSize) {
+			const int n = numBits < 0 ? -numBits : numBits;
+			CountValueOverflow(value, numBits);
+			byte *at = writeData + (pos >> 3);
+			const int bit = pos & 7;
+			const uint32_t field = n == 32 ? (uint32_t)value : (uint32_t)value & ((1u << n) - 1u);
+			const uint64_t word = (bit ? (uint64_t)at[0] : 0) | (uint64_t)field << bit;
+			const int bytes = (bit + n + 7) >> 3;
+			if (bytes >= 4) {
+				const uint32_t low = (uint32_t)word;
+				memcpy(at, &low, sizeof(low));
+				if (bytes == 5) {
+					at[4] = (byte)(word >> 32);
+				}
+			} else if (bytes >= 2) {
+				const uint16_t low = (uint16_t)word;
+				memcpy(at, &low, sizeof(low));
+				if (bytes == 3) {
+					at[2] = (byte)(word >> 16);
+				}
+			} else {
+				at[0] = (byte)word;
+			}
+			curSize = (pos + n + 7) >> 3;
+			writeBit = (pos + n) & 7;
+			return;
+		}
+		WriteBitsAtEnd(value, numBits);
+	}
 	void WriteChar(int c) { WriteBits(c, -8); }
 	void WriteByte(int c) { WriteBits(c, 8); }
 	void WriteShort(int c) { WriteBits(c, -16); }
 	void WriteUShort(int c) { WriteBits(c, 16); }
 	void WriteInt(int c) { WriteBits(c, 32); }
-	void WriteFloat(float f);
+	void WriteFloat(float f) {
+		int bits;
+		memcpy(&bits, &f, sizeof(bits));
+		WriteBits(bits, 32);
+	}
 	void WriteFloat(float f, int exponentBits, int mantissaBits);
 	void WriteAngle8(float f) { WriteByte(ANGLE2BYTE(f)); }
 	void WriteAngle16(float f) { WriteShort(ANGLE2SHORT(f)); }
@@ -171,6 +208,24 @@ public:
 private:
 	// The checks, and the last bytes of the message, bit by bit.
 	int ReadBitsAtEnd(int numBits) const;
+	void WriteBitsAtEnd(int value, int numBits);
+	// Out-of-range values still go out as their low bits; they are only counted.
+	void CountValueOverflow(int value, int numBits) {
+		if (numBits == 32) {
+			return;
+		}
+		const int64_t v = value;
+		if (numBits > 0) {
+			if (v < 0 || v >= (int64_t(1) << numBits)) {
+				numValueOverflows++;
+			}
+		} else {
+			const int64_t r = int64_t(1) << (-numBits - 1);
+			if (v < -r || v > r - 1) {
+				numValueOverflows++;
+			}
+		}
+	}
 	byte *writeData;
 	const byte *readData;
 	int maxSize;
@@ -224,6 +279,16 @@ inline void zxBitMsg::Init(const byte *data, int length) {
 inline void zxBitMsg::SetSize(int size) {
 	curSize = size < 0 ? 0 : size > maxSize ? maxSize
 											: size;
+}
+
+inline void zxBitMsg::RestoreWriteState(int s, int b) {
+	curSize = s < 0 ? 0 : s > maxSize ? maxSize
+									  : s;
+	writeBit = b & 7;
+	// later bits are OR-ed in: clear what was written above the restored position
+	if (writeBit && curSize > 0 && writeData) {
+		writeData[curSize - 1] &= (byte)((1 << writeBit) - 1);
+	}
 }
 
 inline void zxBitMsg::BeginWriting() {

@@ -419,11 +419,13 @@ void ProcessSnapshot(zxAsyncClient &c, int id, const zxBitMsg &msg) {
 		uint64_t *const inUse = c.userCmdRowsInUse[block.clientNum];
 		uint64_t relayed[CLIENT_USERCMD_BACKUP / 64] = {};
 		for (int j = 0; j < block.count; j++) {
-			const int row = (c.snapshotGameFrame + j) & ROW_MASK;
+			// The server's frame: past the top of the range the frames wrap, without overflow.
+			const int frame = static_cast<int>(static_cast<unsigned>(c.snapshotGameFrame) + static_cast<unsigned>(j));
+			const int row = frame & ROW_MASK;
 			usercmd_t &cmd = column[row * NET_CLIENT_SLOTS];
 			cmd = block.cmds[j];
 			cmd.duplicateCount = 0;
-			cmd.gameFrame = c.snapshotGameFrame + j;
+			cmd.gameFrame = frame;
 			relayed[row >> 6] |= uint64_t(1) << (row & 63);
 		}
 		// Every other row of the client is an empty slot now.

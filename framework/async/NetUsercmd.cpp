@@ -9,17 +9,26 @@ static const int MAX_DUPLICATES_AT_FULL_INPUT = 25;
 // and every field.
 static const int MAX_DELTA_BITS = 5 + 32 + 9 + 8 + 16 + 16 + 8 + 8 + 8 + 16 * 3;
 
-// Commands against a base go through a local bit accumulator, 32 bits at a time to the
-// message: field by field the change bits cost a message call each, which made the delta
-// stream slower to code than the plain one. The bits are the same as written one by one.
+// Commands against a base go through a local bit accumulator, 32 bits at a time straight
+// into the message's bytes (the caller made sure of the room): field by field the change
+// bits cost a message call each, which made the delta stream slower to code than the plain
+// one. The bytes are the ones the message's writer gives for the same bits, the bits below
+// the start in its first byte kept.
 class zxUsercmdBitWriter {
 public:
-	explicit zxUsercmdBitWriter(zxBitMsg &msg) : msg(msg) {}
+	explicit zxUsercmdBitWriter(zxBitMsg &msg) : msg(msg) {
+		const int pos = msg.GetNumBitsWritten();
+		at = msg.GetData() + (pos >> 3);
+		count = pos & 7;
+		acc = count ? at[0] : 0;
+	}
 	void Put(uint32_t value, int bits) {
 		acc |= (uint64_t)(bits == 32 ? value : value & ((1u << bits) - 1)) << count;
 		count += bits;
 		if (count >= 32) {
-			msg.WriteBits((int)(uint32_t)acc, 32);
+			const uint32_t low = (uint32_t)acc;
+			memcpy(at, &low, sizeof(low));
+			at += 4;
 			acc >>= 32;
 			count -= 32;
 		}
@@ -46,15 +55,18 @@ public:
 		}
 	}
 	void Flush() {
-		if (count > 0) {
-			msg.WriteBits((int)(uint32_t)acc, count);
+		for (int k = 0; k < count; k += 8) {
+			*at++ = (byte)(acc >> k);
 		}
+		const int end = (int)(at - msg.GetData());
+		msg.RestoreWriteState(end, count & 7);
 	}
 
 private:
 	zxBitMsg &msg;
-	uint64_t acc = 0;
-	int count = 0;
+	byte *at;
+	uint64_t acc;
+	int count;
 };
 
 // Commands against a base with all their bits in the message: each field's bits are taken
@@ -109,7 +121,7 @@ private:
 static const int PEEK_BYTES = (MAX_DELTA_BITS + 7) / 8 + 8 + 1;
 
 void WriteUserCmdDelta(zxBitMsg &msg, const usercmd_t &cmd, const usercmd_t *base) {
-	if (base && msg.GetRemainingWriteBits() >= MAX_DELTA_BITS) {
+	if (base && msg.GetData() && msg.GetRemainingWriteBits() >= MAX_DELTA_BITS) {
 		zxUsercmdBitWriter w(msg);
 		w.Counter(base->gameTime, cmd.gameTime);
 		w.Delta(base->buttons, cmd.buttons, 8);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,29 @@ TEST_F(NetClientFrame, RelayedUsercmdsFillTheRowsOfTheirClient) {
 	EXPECT_EQ(client.userCmds[(200 + 20) & 255][31].gameFrame, 0);
 	EXPECT_EQ(client.userCmds[(200 + 20) & 255][31].gameTime, 0);
 	EXPECT_EQ(Calls({ "game ClientReadSnapshot" }), std::vector<std::string>{ "game ClientReadSnapshot 3 200" });
+}
+
+// The snapshot's frame is the server's: relayed commands past the top of the range wrap
+// to its bottom, rows and frames alike.
+TEST_F(NetClientFrame, RelayedUsercmdsAtTheTopOfTheFrameRangeWrap) {
+	netSnapshotHeader_t h;
+	h.sequence = 5;
+	h.gameFrame = INT_MAX - 1;
+	netRelayBlock_t block;
+	block.clientNum = 7;
+	block.count = 4;
+	for (int j = 0; j < block.count; j++) {
+		memset(&block.cmds[j], 0, sizeof(usercmd_t));
+		block.cmds[j].forwardmove = static_cast<signed char>(j + 1);
+	}
+	DeliverSequenced({}, Snapshot(h, { block }));
+	EXPECT_EQ(client.snapshotSequence, 5);
+	const int frames[] = { INT_MAX - 1, INT_MAX, INT_MIN, INT_MIN + 1 };
+	for (int j = 0; j < block.count; j++) {
+		const usercmd_t &cmd = client.userCmds[frames[j] & 255][7];
+		EXPECT_EQ(cmd.forwardmove, j + 1) << j;
+		EXPECT_EQ(cmd.gameFrame, frames[j]) << j;
+	}
 }
 
 TEST_F(NetClientFrame, ALaterSnapshotEmptiesTheRowsOfAnEarlierOneAndOfThePrediction) {

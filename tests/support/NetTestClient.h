@@ -189,6 +189,9 @@ public:
 	// (origin, velocity, angles).
 	static void ReadOurGameSnapshot(const zxBitMsg &msg, zxNetTestSnapshot &snap) {
 		const int count = msg.ReadByte();
+		if (count > 0) {
+			snap.players.reserve(snap.players.size() + (size_t)count);
+		}
 		for (int i = 0; i < count && msg.GetRemaingData() > 0; i++) {
 			zxNetTestPlayer p;
 			p.slot = msg.ReadByte();
@@ -271,20 +274,26 @@ private:
 			break;
 		}
 		case SERVER_UNRELIABLE_MESSAGE_SNAPSHOT: {
-			zxNetTestSnapshot snap;
+			// Read in place: a block is larger than a whole snapshot's states.
+			snapshots.emplace_back();
+			zxNetTestSnapshot &snap = snapshots.back();
 			snap.header.Read(msg);
 			if (readGameSnapshot) {
 				readGameSnapshot(msg, snap);
 			}
 			zxRelayReader relay(msg);
-			netRelayBlock_t block;
-			while (relay.ReadBlock(block, snap.badRelay)) {
-				snap.relays.push_back(block);
+			// One block a client at most, as the server writes them.
+			snap.relays.reserve(NET_CLIENT_SLOTS);
+			for (;;) {
+				snap.relays.emplace_back();
+				if (!relay.ReadBlock(snap.relays.back(), snap.badRelay)) {
+					snap.relays.pop_back();
+					break;
+				}
 			}
 			lastSnapshotSequence = snap.header.sequence;
 			gameFrame = snap.header.gameFrame;
 			gameTime = snap.header.gameTime;
-			snapshots.push_back(snap);
 			break;
 		}
 		default:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -520,6 +521,76 @@ TEST_F(BitMsgTest, BitsFillEachByteFromTheBottom) {
 	in.SetSize(-4);
 	EXPECT_EQ(in.GetSize(), 0);
 	EXPECT_EQ(in.ReadByte(), -1);
+}
+
+// The writer puts a whole field in at once where the buffer has room and bit by bit near
+// its end: both must leave every byte as a plain bit loop does, also over older bytes after
+// a rewind (the bytes past the field kept) and across an allowed overflow.
+TEST_F(BitMsgTest, WritesMatchAPlainBitLoopAtAnyPositionAfterRewindsAndOverflows) {
+	struct PlainWriter {
+		byte *data;
+		int maxSize;
+		int size = 0;
+		int bit = 0;
+		void Write(uint32_t value, int n) {
+			if (n > maxSize * 8 - (size * 8 - ((8 - bit) & 7))) {
+				size = 0;
+				bit = 0;
+				return;
+			}
+			for (int i = 0; i < n; i++) {
+				if (bit == 0) {
+					data[size++] = 0;
+				}
+				data[size - 1] |= (byte)(((value >> i) & 1) << bit);
+				bit = (bit + 1) & 7;
+			}
+		}
+		void Restore(int s, int b) {
+			size = s;
+			bit = b & 7;
+			if (bit && size > 0) {
+				data[size - 1] &= (byte)((1 << bit) - 1);
+			}
+		}
+	};
+	std::mt19937 rng(7781u);
+	for (int maxSize = 1; maxSize <= 24; maxSize++) {
+		for (int round = 0; round < 20; round++) {
+			std::vector<byte> got(maxSize), want(maxSize);
+			for (int i = 0; i < maxSize; i++) {
+				got[i] = want[i] = (byte)rng();
+			}
+			zxBitMsg msg;
+			msg.Init(got.data(), maxSize);
+			msg.SetAllowOverflow(true);
+			msg.BeginWriting();
+			PlainWriter plain{ want.data(), maxSize };
+			int savedSize = 0, savedBit = 0;
+			for (int op = 0; op < 40; op++) {
+				const int kind = (int)(rng() % 8);
+				if (kind == 0) {
+					msg.SaveWriteState(savedSize, savedBit);
+				} else if (kind == 1) {
+					msg.RestoreWriteState(savedSize, savedBit);
+					plain.Restore(savedSize, savedBit);
+				} else {
+					// a field larger than the whole buffer is a fatal error, not an overflow
+					int numBits = 1 + (int)(rng() % (uint32_t)std::min(32, maxSize * 8));
+					if (numBits < 32 && rng() % 2) {
+						numBits = -numBits;
+					}
+					const uint32_t value = rng();
+					msg.WriteBits((int)value, numBits);
+					plain.Write(value, numBits < 0 ? -numBits : numBits);
+				}
+				ASSERT_EQ(Hex(got.data(), maxSize), Hex(want.data(), maxSize))
+					<< "size " << maxSize << " round " << round << " op " << op;
+				ASSERT_EQ(msg.GetSize(), plain.size);
+				ASSERT_EQ(msg.GetWriteBit(), plain.bit);
+			}
+		}
+	}
 }
 
 TEST_F(BitMsgTest, MisuseEndsWithTheFatalMessages) {
