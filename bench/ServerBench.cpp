@@ -1,12 +1,9 @@
-// The running server with our game module on the box room and 32 players: one client's
-// snapshot (the module's states of the 31 other players and their relayed commands, five
-// each; the client's own player is not spawned before it enters) written by the server's
-// SendSnapshotToClient, compressed and cut into fragments by its channel, and taken in and
-// read back by the in-process test client's channel, against a memcpy of the same states
-// and commands. The fragments go from the server's port to the client's through memory
-// (zxMemoryNet), not the kernel: the benchmark measures the engine's side of the socket.
-// And the test client's user-command datagrams on 127.0.0.1 through the server's
-// ProcessMessage, against the same datagrams echoed by a bare loop on another socket pair.
+// The running server on 127.0.0.1 with our game module on the box room and 32 players: one
+// client's snapshot (the module's states of the 31 other players and their relayed commands,
+// five each; the client's own player is not spawned before it enters) written by the server, sent over its channel and read back by the in-process
+// test client, against a memcpy of the same states and commands; and the test client's
+// user-command datagrams through the server's ProcessMessage, against the same datagrams
+// echoed by a bare loop on another socket pair.
 
 #include <cstring>
 #include <string>
@@ -162,10 +159,6 @@ void BM_SnapshotWriteRead(benchmark::State &state) {
 	}
 	zxMsgChannel &channel = s.server.ClientForTest(s.client.clientNum).channel;
 	channel.SetMaxOutgoingRate(0);
-	// The datagrams between the two ports go through memory for this benchmark only.
-	zxMemoryNet memory;
-	memory.Join(*serverPort);
-	memory.Join(s.client.Port());
 	size_t players = 0, relayed = 0;
 	const int bytesBefore = s.client.bytesReceived;
 	for (auto _ : state) {
@@ -184,8 +177,6 @@ void BM_SnapshotWriteRead(benchmark::State &state) {
 		players = s.client.snapshots[0].players.size();
 		relayed = s.client.snapshots[0].relays.size();
 	}
-	memory.Leave(*serverPort);
-	memory.Leave(s.client.Port());
 	state.SetBytesProcessed(s.client.bytesReceived - bytesBefore);
 	if (players != PLAYERS - 1 || relayed != PLAYERS - 1) {
 		const std::string what = "the snapshot held " + std::to_string(players) + " players and " +

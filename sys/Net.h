@@ -4,8 +4,6 @@
 // IPv4 addresses, non-blocking UDP ports and a small TCP client over the POSIX sockets.
 // Everything runs on the main loop; only GetPacketBlocking ever waits.
 
-#include <vector>
-
 #include "zxlib/NetAdr.h"
 
 // Fills the table of local interfaces that Sys_IsLANAddress consults. Once, at start-up.
@@ -19,11 +17,7 @@ bool Sys_IsLANAddress(const netadr_t a);
 // Ports are never compared.
 bool Sys_CompareNetAdrBase(const netadr_t a, const netadr_t b);
 
-class zxMemoryNet;
-
 class zxPort {
-	friend class zxMemoryNet;
-
 public:
 	zxPort();
 	virtual ~zxPort();
@@ -50,41 +44,6 @@ private:
 	netadr_t bound_to;
 	// -1 when closed: descriptor 0 is a valid socket when standard input was closed.
 	int netSocket;
-	zxMemoryNet *memoryNet = nullptr;
-};
-
-// Datagrams between ports of one process held in memory, for the tests and benchmarks that
-// measure what lies above the sockets. A joined port sends to the joined port of the
-// destination's port number (to no one else: the datagram is lost, as it is when the ring
-// of the receiver is full) and reads only what was sent to it so; its socket stays open.
-class zxMemoryNet {
-public:
-	explicit zxMemoryNet(int datagramsPerPort = 16) : ringSize(datagramsPerPort > 0 ? datagramsPerPort : 1) {}
-	~zxMemoryNet();
-	zxMemoryNet(const zxMemoryNet &) = delete;
-	zxMemoryNet &operator=(const zxMemoryNet &) = delete;
-
-	void Join(zxPort &port);
-	void Leave(zxPort &port);
-
-private:
-	friend class zxPort;
-	struct Datagram {
-		netadr_t from;
-		// Kept between datagrams, so that a steady flow allocates nothing.
-		std::vector<unsigned char> data;
-	};
-	struct Inbox {
-		zxPort *port;
-		std::vector<Datagram> ring;
-		int first;
-		int count;
-	};
-	int ringSize;
-	std::vector<Inbox> inboxes;
-
-	void Deliver(const zxPort &sender, const netadr_t &to, const void *data, int size);
-	bool Take(const zxPort &port, netadr_t &from, void *data, int &size, int maxSize);
 };
 
 class zxTCP {

@@ -198,9 +198,6 @@ zxPort::zxPort() : packetsRead(0), bytesRead(0), packetsWritten(0), bytesWritten
 }
 
 zxPort::~zxPort() {
-	if (memoryNet) {
-		memoryNet->Leave(*this);
-	}
 	Close();
 }
 
@@ -250,9 +247,6 @@ void zxPort::Close() {
 }
 
 bool zxPort::GetPacket(netadr_t &from, void *data, int &size, int maxSize) {
-	if (memoryNet) {
-		return memoryNet->Take(*this, from, data, size, maxSize);
-	}
 	if (netSocket < 0) {
 		return false;
 	}
@@ -274,7 +268,7 @@ bool zxPort::GetPacketBlocking(netadr_t &from, void *data, int &size, int maxSiz
 	if (netSocket < 0) {
 		return false;
 	}
-	if (timeout < 0 || memoryNet) {
+	if (timeout < 0) {
 		return GetPacket(from, data, size, maxSize);
 	}
 	fd_set set;
@@ -311,10 +305,6 @@ void zxPort::SendPacket(const netadr_t to, const void *data, int size) {
 		common->Warning("zxPort::SendPacket: bad address type NA_BAD - ignored");
 		return;
 	}
-	if (memoryNet) {
-		memoryNet->Deliver(*this, to, data, size);
-		return;
-	}
 	if (netSocket < 0) {
 		return;
 	}
@@ -323,79 +313,6 @@ void zxPort::SendPacket(const netadr_t to, const void *data, int size) {
 	if (sendto(netSocket, data, (size_t)(size > 0 ? size : 0), 0, (const sockaddr *)&address, sizeof(address)) < 0) {
 		common->Printf("zxPort::SendPacket ERROR: to %s: %s\n", Sys_NetAdrToString(to), strerror(errno));
 	}
-}
-
-// [SECTION] zxMemoryNet
-
-zxMemoryNet::~zxMemoryNet() {
-	for (Inbox &inbox : inboxes) {
-		inbox.port->memoryNet = nullptr;
-	}
-}
-
-void zxMemoryNet::Join(zxPort &port) {
-	if (port.memoryNet == this) {
-		return;
-	}
-	if (port.memoryNet) {
-		port.memoryNet->Leave(port);
-	}
-	port.memoryNet = this;
-	inboxes.push_back(Inbox{ &port, std::vector<Datagram>((size_t)ringSize), 0, 0 });
-}
-
-void zxMemoryNet::Leave(zxPort &port) {
-	for (size_t i = 0; i < inboxes.size(); i++) {
-		if (inboxes[i].port == &port) {
-			inboxes.erase(inboxes.begin() + (long)i);
-			port.memoryNet = nullptr;
-			return;
-		}
-	}
-}
-
-void zxMemoryNet::Deliver(const zxPort &sender, const netadr_t &to, const void *data, int size) {
-	for (Inbox &inbox : inboxes) {
-		if (inbox.port->bound_to.port != to.port || inbox.count == ringSize) {
-			continue;
-		}
-		Datagram &d = inbox.ring[(size_t)((inbox.first + inbox.count) % ringSize)];
-		d.from = sender.bound_to;
-		// A port bound to every interface is seen at the address the datagram went to.
-		if (!d.from.ip[0] && !d.from.ip[1] && !d.from.ip[2] && !d.from.ip[3]) {
-			memcpy(d.from.ip, to.ip, sizeof(d.from.ip));
-		}
-		const unsigned char *bytes = static_cast<const unsigned char *>(data);
-		d.data.assign(bytes, bytes + (size > 0 ? size : 0));
-		inbox.count++;
-		return;
-	}
-}
-
-// As recvfrom on a datagram socket: what does not fit in maxSize is cut off.
-bool zxMemoryNet::Take(const zxPort &port, netadr_t &from, void *data, int &size, int maxSize) {
-	for (Inbox &inbox : inboxes) {
-		if (inbox.port != &port) {
-			continue;
-		}
-		if (!inbox.count) {
-			return false;
-		}
-		Datagram &d = inbox.ring[(size_t)inbox.first];
-		inbox.first = (inbox.first + 1) % ringSize;
-		inbox.count--;
-		const int length = (int)d.data.size();
-		size = length < maxSize ? length : maxSize;
-		if (size < 0) {
-			size = 0;
-		}
-		if (size) {
-			memcpy(data, d.data.data(), (size_t)size);
-		}
-		from = d.from;
-		return true;
-	}
-	return false;
 }
 
 // [SECTION] zxTCP

@@ -231,49 +231,6 @@ TEST_F(NetPort, SendingToNoAddressOnlyWarnsAndARefusalEchoIsSilent) {
 	EXPECT_EQ("", Printed());
 }
 
-// Joined ports trade datagrams in memory, in order, with the sender's address and cut to
-// the reader's buffer; a datagram for a port not joined, or one more than the ring holds,
-// is lost; a port that left is back on its socket.
-TEST_F(NetPort, MemoryNetCarriesDatagramsBetweenJoinedPortsOnly) {
-	zxPort a, b, outside;
-	ASSERT_TRUE(a.InitForPort(0));
-	ASSERT_TRUE(b.InitForPort(0));
-	ASSERT_TRUE(outside.InitForPort(0));
-	netadr_t from;
-	char got[8];
-	int size = 0;
-	{
-		zxMemoryNet memory(2);
-		memory.Join(a);
-		memory.Join(b);
-		a.SendPacket(b.GetAdr(), "one", 3);
-		a.SendPacket(b.GetAdr(), "second", 6);
-		a.SendPacket(b.GetAdr(), "lost", 4);
-		a.SendPacket(outside.GetAdr(), "none", 4);
-		ASSERT_TRUE(b.GetPacket(from, got, size, sizeof(got)));
-		EXPECT_EQ(std::string(got, (size_t)size), "one");
-		EXPECT_EQ(from.port, a.GetPort());
-		EXPECT_TRUE(Sys_CompareNetAdrBase(from, a.GetAdr()));
-		ASSERT_TRUE(b.GetPacket(from, got, size, 3));
-		EXPECT_EQ(std::string(got, (size_t)size), "sec");
-		EXPECT_FALSE(b.GetPacket(from, got, size, sizeof(got)));
-		EXPECT_FALSE(b.GetPacketBlocking(from, got, size, sizeof(got), 10));
-		EXPECT_FALSE(a.GetPacket(from, got, size, sizeof(got)));
-		EXPECT_FALSE(outside.GetPacketBlocking(from, got, size, sizeof(got), 50));
-
-		b.SendPacket(a.GetAdr(), "back", 4);
-		ASSERT_TRUE(a.GetPacket(from, got, size, sizeof(got)));
-		EXPECT_EQ(std::string(got, (size_t)size), "back");
-		EXPECT_EQ(from.port, b.GetPort());
-		memory.Leave(b);
-	}
-	// b left by hand, a when the net went away: both on their sockets again
-	a.SendPacket(b.GetAdr(), "real", 4);
-	ASSERT_TRUE(b.GetPacketBlocking(from, got, size, sizeof(got), 2000));
-	EXPECT_EQ(std::string(got, (size_t)size), "real");
-	EXPECT_EQ(from.port, a.GetPort());
-}
-
 TEST_F(NetPort, TCPClientAgainstAListener) {
 	zxPythonPeer peer("tests/sys/net_peer.py", { "tcp" });
 	int port = 0;
