@@ -843,6 +843,11 @@ const bool hasBMI2 = [] {
 	__builtin_cpu_init();
 	return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }();
+// PDEP and PEXT are microcoded on AMD's families 15h and 17h, far slower than the plain windows.
+const bool fastDeposit = [] {
+	__builtin_cpu_init();
+	return hasBMI2 && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+}();
 
 } // namespace
 
@@ -867,7 +872,7 @@ int zxCompressor_RunLength_ZeroBased::Write(const void *inData, int inLength) {
 		return 0;
 	}
 	while (ReadBitsLeft() > 0) {
-		if (wordLength == 3 && hasBMI2) {
+		if (wordLength == 3 && fastDeposit) {
 			EncodeWindowsPDEP3();
 		}
 		ForWordLength(wordLength, [this](auto w) {
