@@ -274,7 +274,7 @@ private:
 			break;
 		}
 		case SERVER_UNRELIABLE_MESSAGE_SNAPSHOT: {
-			// Read in place: a block is larger than a whole snapshot's states.
+			// Read in place: copying a snapshot with its relay blocks cost more than reading it.
 			snapshots.emplace_back();
 			zxNetTestSnapshot &snap = snapshots.back();
 			snap.header.Read(msg);
