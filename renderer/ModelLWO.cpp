@@ -734,6 +734,51 @@ static inline void NewPolygon(lwPolygon *pp, intptr_t surf, int flags, unsigned 
 											static_cast<long long>(static_cast<uint64_t>(static_cast<unsigned int>(nverts)) << 32)));
 }
 
+// Whether the LWO2 polygons in buf up to end are all triangles with 2-byte indexes, as most
+// are: then every polygon is 8 bytes and needs no walk to be counted. Checked 16 bytes at a
+// time: the vertex counts must be 3 and no index may start with 0xFF.
+static bool ShortTriangles(const unsigned char *bp, const unsigned char *end) {
+	const long size = end - bp;
+	if (size <= 0 || size % 8 != 0) {
+		return false;
+	}
+	// A count word's bytes b0 b1 read as the 16-bit lane b0 | b1 << 8; its vertex count is
+	// (b0 & 3) << 8 | b1. An index's first byte is at 2, 4 or 6 in its polygon.
+	const __m128i countMask = _mm_setr_epi16(static_cast<short>(0xFF03), 0, 0, 0, static_cast<short>(0xFF03), 0, 0, 0);
+	const __m128i three = _mm_setr_epi16(0x0300, 0, 0, 0, 0x0300, 0, 0, 0);
+	const __m128i indexFirst = _mm_setr_epi8(0, 0, -1, 0, -1, 0, -1, 0, 0, 0, -1, 0, -1, 0, -1, 0);
+	const __m128i ones = _mm_set1_epi8(-1);
+	__m128i bad = _mm_setzero_si128();
+	long at = 0;
+	for (; at + 16 <= size; at += 16) {
+		const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bp + at));
+		bad = _mm_or_si128(bad, _mm_xor_si128(_mm_and_si128(v, countMask), three));
+		bad = _mm_or_si128(bad, _mm_and_si128(_mm_cmpeq_epi8(v, ones), indexFirst));
+	}
+	if (at < size) {
+		// The last polygon alone: its upper half compares as an empty one would.
+		const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bp + at));
+		const __m128i lower = _mm_setr_epi32(-1, -1, 0, 0);
+		bad = _mm_or_si128(bad, _mm_and_si128(_mm_xor_si128(_mm_and_si128(v, countMask), three), lower));
+		bad = _mm_or_si128(bad, _mm_and_si128(_mm_cmpeq_epi8(v, ones), indexFirst));
+	}
+	return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Writes the triangles that ShortTriangles accepted, one 8-byte load each.
+static void WriteShortTriangles(const unsigned char *bp, int npols, unsigned int type, int ptoffset, lwPolygon *pp, lwPolVert *pv) {
+	for (int i = 0; i < npols; i++, bp += 8, pv += 3) {
+		uint64_t bits;
+		memcpy(&bits, bp, sizeof(bits));
+		// Big-endian: the count word in the top 16 bits, the last index in the lowest.
+		bits = __builtin_bswap64(bits);
+		NewPolygon(&pp[i], 0, static_cast<int>(bits >> 48) & 0xFC00, type, 3, pv);
+		NewPolVert(&pv[0], static_cast<int>((bits >> 32) & 0xFFFF) + ptoffset);
+		NewPolVert(&pv[1], static_cast<int>((bits >> 16) & 0xFFFF) + ptoffset);
+		NewPolVert(&pv[2], static_cast<int>(bits & 0xFFFF) + ptoffset);
+	}
+}
+
 static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffset, bool lwob) {
 	if (cksize == 0) {
 		return 1;
@@ -752,11 +797,22 @@ static int GetPolygons(zxFile *fp, int cksize, lwPolygonList *plist, int ptoffse
 		}
 		type = sgetU4(&bp);
 	}
+	const bool triangles = !lwob && ShortTriangles(bp, end);
 	int npols, nverts;
-	if (!CountPolygons(bp, end, lwob, npols, nverts) || (npols > 0 && !AllocPolygons(plist, npols, nverts, false))) {
+	if (triangles) {
+		npols = static_cast<int>((end - bp) / 8);
+		nverts = npols * 3;
+	} else if (!CountPolygons(bp, end, lwob, npols, nverts)) {
+		return 0;
+	}
+	if (npols > 0 && !AllocPolygons(plist, npols, nverts, false)) {
 		return 0;
 	}
 	if (npols == 0) {
+		return 1;
+	}
+	if (triangles) {
+		WriteShortTriangles(bp, npols, type, ptoffset, plist->pol + plist->offset, plist->pol[0].v + plist->voffset);
 		return 1;
 	}
 	const int saved = flen;

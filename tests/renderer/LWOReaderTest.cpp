@@ -775,6 +775,91 @@ TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
 	EXPECT_EQ(order, "14023");
 }
 
+TEST_F(LWOReader, PolygonListsOfShortTrianglesReadAsAnyOther) {
+	// Runs of triangles with 2-byte indexes take a shorter way: lists that are such runs
+	// but for one polygon, at the start, inside the 16-byte steps or last, read as before.
+	struct face_t {
+		int flags;
+		std::vector<int> v;
+	};
+	auto triangles = [](int n) {
+		std::vector<face_t> faces;
+		for (int i = 0; i < n; i++) {
+			faces.push_back({ 0, { i, i + 1, 0xFEFF - i } });
+		}
+		return faces;
+	};
+	auto with = [](std::vector<face_t> faces, size_t at, face_t face) {
+		faces[at] = face;
+		return faces;
+	};
+	const struct {
+		std::vector<face_t> faces;
+		const char *what;
+	} cases[] = {
+		{ triangles(1), "one triangle" },
+		{ triangles(2), "one 16-byte step" },
+		{ triangles(7), "steps and a last triangle" },
+		{ with(triangles(7), 3, { 0xFC00, { 1, 2, 3 } }), "flags in the count word" },
+		{ with(triangles(7), 0, { 0, { 0xFF00, 1, 2 } }), "a long index first" },
+		{ with(triangles(7), 2, { 0, { 1, 2, 0x12345 } }), "a long index inside" },
+		{ with(triangles(7), 6, { 0x8000, { 1, 0xFFFF, 2 } }), "a long index last" },
+		{ with(triangles(8), 7, { 0, { 1, 2, 3, 4 } }), "a quad last" },
+		{ with(triangles(8), 4, { 0, { 5 } }), "a polygon of one point" },
+		{ with(triangles(6), 1, { 0, {} }), "an empty polygon" },
+		// Lists whose every 8 bytes start with a count of 3: only a long index, or a polygon
+		// other than a triangle in the last 8 bytes, tells them apart.
+		{ { { 0, { 0x10005, 6, 3 } }, { 0, { 8, 9, 3 } }, { 0, { 10, 11 } } }, "a long index in a triangle's place" },
+		{ with(with(triangles(8), 6, { 0, { 1, 2 } }), 7, { 0, {} }), "two short polygons last" },
+	};
+	for (const auto &c : cases) {
+		std::string bytes = "FACE";
+		for (const face_t &f : c.faces) {
+			bytes += U2(f.flags | static_cast<int>(f.v.size()));
+			for (int v : f.v) {
+				bytes += VX(v);
+			}
+		}
+		// After a list read before, whose points the new indexes follow.
+		const std::string before = "FACE" + U2(3) + VX(0) + VX(1) + VX(2);
+		memFile_t mem(before + bytes);
+		lwPolygonList plist = {};
+		set_flen(0);
+		ASSERT_TRUE(lwGetPolygons(&mem.file, static_cast<int>(before.size()), &plist, 0)) << c.what;
+		ASSERT_TRUE(lwGetPolygons(&mem.file, static_cast<int>(bytes.size()), &plist, 7)) << c.what;
+		ASSERT_EQ(plist.count, 1 + static_cast<int>(c.faces.size())) << c.what;
+		EXPECT_EQ(plist.offset, 1) << c.what;
+		EXPECT_EQ(plist.pol[0].v[2].index, 2) << c.what;
+		const lwPolVert *next = plist.pol[0].v + 3;
+		for (size_t j = 0; j < c.faces.size(); j++) {
+			const lwPolygon &pol = plist.pol[j + 1];
+			EXPECT_EQ(pol.type, Id("FACE")) << c.what;
+			EXPECT_EQ(pol.flags, c.faces[j].flags) << c.what << " polygon " << j;
+			ASSERT_EQ(pol.nverts, static_cast<int>(c.faces[j].v.size())) << c.what << " polygon " << j;
+			EXPECT_EQ(pol.v, next) << c.what << " polygon " << j;
+			EXPECT_EQ(pol.surf, nullptr);
+			for (int k = 0; k < pol.nverts; k++) {
+				EXPECT_EQ(pol.v[k].index, c.faces[j].v[static_cast<size_t>(k)] + 7) << c.what << " polygon " << j;
+				EXPECT_EQ(pol.v[k].nvmaps, 0);
+				EXPECT_EQ(pol.v[k].vm, nullptr);
+			}
+			next += pol.nverts;
+		}
+		EXPECT_EQ(plist.vcount, static_cast<int>(next - plist.pol[0].v)) << c.what;
+		lwFreePolygons(&plist);
+	}
+	// A count word that makes the third of three triangles long runs past the list: it
+	// fails and leaves the list unchanged.
+	const std::string broken = "FACE" + U2(3) + VX(0) + VX(1) + VX(2) + U2(3) + VX(0) + VX(1) + VX(2) + U2(0x0103) +
+							   VX(0) + VX(1) + VX(2);
+	memFile_t mem(broken);
+	lwPolygonList plist = {};
+	set_flen(0);
+	EXPECT_FALSE(lwGetPolygons(&mem.file, static_cast<int>(broken.size()), &plist, 0));
+	EXPECT_EQ(plist.count, 0);
+	EXPECT_EQ(plist.pol, nullptr);
+}
+
 TEST_F(LWOReader, PolygonArraysGrowAndRefuseCountsPastTheAllocator) {
 	lwPolygonList plist = {};
 	ASSERT_TRUE(lwAllocPolygons(&plist, 2, 5));
