@@ -734,7 +734,7 @@ static inline void NewPolygon(lwPolygon *pp, intptr_t surf, int flags, unsigned 
 											static_cast<long long>(static_cast<uint64_t>(static_cast<unsigned int>(nverts)) << 32)));
 }
 
-// Whether the LWO2 polygons in buf up to end are all triangles with 2-byte indexes, as most
+// Whether the LWO2 polygons from bp up to end are all triangles with 2-byte indexes, as most
 // are: then every polygon is 8 bytes and needs no walk to be counted. Checked 16 bytes at a
 // time: the vertex counts must be 3 and no index may start with 0xFF.
 static bool ShortTriangles(const unsigned char *bp, const unsigned char *end) {
@@ -756,7 +756,7 @@ static bool ShortTriangles(const unsigned char *bp, const unsigned char *end) {
 		bad = _mm_or_si128(bad, _mm_and_si128(_mm_cmpeq_epi8(v, ones), indexFirst));
 	}
 	if (at < size) {
-		// The last polygon alone: its upper half compares as an empty one would.
+		// The last polygon alone: the upper lanes, past the list, are left out of the count check.
 		const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bp + at));
 		const __m128i lower = _mm_setr_epi32(-1, -1, 0, 0);
 		bad = _mm_or_si128(bad, _mm_and_si128(_mm_xor_si128(_mm_and_si128(v, countMask), three), lower));
