@@ -1362,6 +1362,35 @@ static bool PairsClose8(const float *const n[8], int k, float limit) {
 	return _mm_movemask_ps(fail) == 0;
 }
 
+// The same test for exactly 6 normals, as a point inside a regular triangle mesh has, each
+// product summed in the same order: the 15 pairs in four sets of four products (one pair
+// twice) rather than eight sets, and no normal with itself.
+static bool PairsClose6(const float *const n[6], float limit) {
+	__m128 x = _mm_loadu_ps(n[0]), y = _mm_loadu_ps(n[1]), z = _mm_loadu_ps(n[2]), w = _mm_loadu_ps(n[3]);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	const __m128 four = _mm_loadu_ps(n[4]), five = _mm_loadu_ps(n[5]);
+	// x4 x5 y4 y5 and z4 z5 with the fields after them.
+	const __m128 lo = _mm_unpacklo_ps(four, five), hi = _mm_unpackhi_ps(four, five);
+	const __m128 lim = _mm_set1_ps(limit);
+	const auto below = [&](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+		const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+		return _mm_cmplt_ps(d, lim);
+	};
+	// 0 to 3 against 1 2 3 0: the pairs 01 12 23 30.
+	__m128 fail = below(x, y, z, _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 3, 2, 1)), _mm_shuffle_ps(y, y, _MM_SHUFFLE(0, 3, 2, 1)),
+						_mm_shuffle_ps(z, z, _MM_SHUFFLE(0, 3, 2, 1)));
+	// Against 4 5 4 5 and 5 4 5 4: 04 15 24 35 and 05 14 25 34.
+	fail = _mm_or_ps(fail, below(x, y, z, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 2, 3, 2)),
+								 _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 1, 0))));
+	fail = _mm_or_ps(fail, below(x, y, z, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 1, 0, 1)), _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 2, 3)),
+								 _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 1, 0, 1))));
+	// 0 1 4 4 against 2 3 5 5: 02 13 45 45.
+	fail = _mm_or_ps(fail, below(_mm_shuffle_ps(x, lo, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_ps(y, lo, _MM_SHUFFLE(2, 2, 1, 0)),
+								 _mm_shuffle_ps(z, hi, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_ps(x, lo, _MM_SHUFFLE(1, 1, 3, 2)),
+								 _mm_shuffle_ps(y, lo, _MM_SHUFFLE(3, 3, 3, 2)), _mm_shuffle_ps(z, hi, _MM_SHUFFLE(1, 1, 3, 2))));
+	return _mm_movemask_ps(fail) == 0;
+}
+
 // Fills the smoothing fields of the records of polygons taken in order, the cosine worked out
 // once per run of polygons on one surface.
 class SmoothingFiller {
@@ -1595,7 +1624,7 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 		}
 		// One polygon alone keeps its face normal.
 		const bool face = k == 1 || (alike && !head.smooths);
-		const bool one = !face && alike && head.smooths && !twice && (k <= 8 ? PairsClose8(n, k, head.minDot) : PairsClose(info, pl, k, head.minDot));
+		const bool one = !face && alike && head.smooths && !twice && (k == 6 ? PairsClose6(n, head.minDot) : k <= 8 ? PairsClose8(n, k, head.minDot) : PairsClose(info, pl, k, head.minDot));
 		memcpy(to.sum, sum, sizeof(sum));
 		to.kind = one ? SHARED : !face ? MIXED : FACE;
 		shared[nshared] = p;

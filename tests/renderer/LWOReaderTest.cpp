@@ -670,6 +670,43 @@ TEST_F(LWOReader, NormalsAndPointListsMatchThePlainWorkingBitForBit) {
 	}
 }
 
+TEST_F(LWOReader, SmoothingAtSixFacesWhereOnlyOnePairIsFar) {
+	// Six faces around a tip, each on two rim points of its own, all tilted a little from the
+	// vertical but faces g and h tilted apart past the angle: only those two leave each other
+	// out of their sums, whichever pair of the six it is.
+	for (int g = 0; g < 6; g++) {
+		for (int h = g + 1; h < 6; h++) {
+			std::string pts = F4s({ 0, 0, 0 }), pols = "FACE";
+			for (int f = 0; f < 6; f++) {
+				// The face's normal n leans 0.6 from z (toward x for g, away for h, else toward y);
+				// its rim points a and n x a give a x (n x a) along n.
+				const float lean = f == g ? 0.6f : f == h ? -0.6f : 0.1f * static_cast<float>(f);
+				const bool alongX = f == g || f == h;
+				const float n[3] = { alongX ? std::sin(lean) : 0.0f, alongX ? 0.0f : std::sin(lean), std::cos(lean) };
+				const float a[3] = { alongX ? 0.0f : 1.0f, alongX ? 1.0f : 0.0f, 0.0f };
+				const float b[3] = { n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2], n[0] * a[1] - n[1] * a[0] };
+				pts += F4s({ a[0], a[1], a[2] }) + F4s({ b[0], b[1], b[2] });
+				pols += U2(3) + VX(0) + VX(1 + 2 * f) + VX(2 + 2 * f);
+			}
+			lwObject *obj = Load(Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
+												   Chunk("PNTS", pts) + Chunk("POLS", pols) +
+												   Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(1.0f)))));
+			ASSERT_NE(obj, nullptr);
+			const lwLayer *layer = obj->layer;
+			ASSERT_EQ(layer->point.pt[0].npols, 6);
+			const PlainNormals plain = PlainNormalsOf(layer);
+			for (int f = 0; f < 6; f++) {
+				const lwPolygon &pol = layer->polygon.pol[f];
+				EXPECT_EQ(memcmp(pol.v[0].norm, plain.vert[static_cast<size_t>(3 * f)].data(), sizeof(pol.v[0].norm)), 0)
+					<< "pair " << g << h << " face " << f;
+			}
+			// The far pair's faces differ at the tip, as they would not with one sum for all.
+			EXPECT_NE(memcmp(layer->polygon.pol[g].v[0].norm, layer->polygon.pol[h].v[0].norm, sizeof(float[3])), 0) << g << h;
+			lwFreeObject(obj);
+		}
+	}
+}
+
 TEST_F(LWOReader, PointMapEntriesFollowTheMapsInOrderFromOneBlock) {
 	// Random objects: maps of one to three values over random points in random order, some
 	// points named twice by a map and some by none, and maps of two-byte and four-byte indexes.
