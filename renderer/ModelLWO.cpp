@@ -975,51 +975,17 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	vmap->dim = sgetU2(&bp);
 	vmap->name = sgetS0(&bp);
 
-	// The entries: a point, a polygon for per-polygon maps, dim values.
-	unsigned char *first = bp;
-	int npts = 0;
-	// With room for the longest indexes and the values, only the indexes' lengths are read.
-	const long longest = (perpoly ? 8 : 4) + 4L * vmap->dim;
-	while (end - bp >= longest) {
-		bp += bp[0] != 0xFF ? 2 : 4;
-		if (perpoly) {
-			bp += bp[0] != 0xFF ? 2 : 4;
-		}
-		bp += vmap->dim * 4;
-		npts++;
-	}
-	while (bp < end) {
-		int size = VXSize(bp, end);
-		if (size == 0) {
-			break;
-		}
-		bp += size;
-		if (perpoly) {
-			size = VXSize(bp, end);
-			if (size == 0) {
-				break;
-			}
-			bp += size;
-		}
-		if (!Fits(bp, end, vmap->dim * 4)) {
-			break;
-		}
-		bp += vmap->dim * 4;
-		npts++;
-	}
-	if (bp != end) {
-		flen = saved;
-		lwFreeVMap(vmap);
-		return nullptr;
-	}
-	// Every entry is written below. At least one pointer: the value block hangs from the first.
-	vmap->nverts = npts;
-	vmap->vindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
+	// The entries: a point, a polygon for per-polygon maps, dim values. Read in one pass into
+	// arrays with room for as many entries as the bytes hold at the shortest indexes; every
+	// entry read is written. At least one pointer: the value block hangs from the first.
+	const int dim = vmap->dim;
+	const long room = (end - bp) / ((perpoly ? 4 : 2) + 4L * dim);
+	vmap->vindex = static_cast<int *>(AllocArray(room, sizeof(int), false));
 	if (perpoly) {
-		vmap->pindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
+		vmap->pindex = static_cast<int *>(AllocArray(room, sizeof(int), false));
 	}
-	vmap->val = static_cast<float **>(AllocArray(npts > 0 ? npts : 1, sizeof(float *), false));
-	float *block = static_cast<float *>(AllocArray(static_cast<long>(npts) * vmap->dim, sizeof(float), false));
+	vmap->val = static_cast<float **>(AllocArray(room > 0 ? room : 1, sizeof(float *), false));
+	float *block = static_cast<float *>(AllocArray(room * dim, sizeof(float), false));
 	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
 		Mem_Free(block);
 		flen = saved;
@@ -1029,21 +995,41 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	vmap->val[0] = block;
 	// In locals, with a cursor of its own: the stores below could otherwise be taken to change
 	// the record's fields and bp, whose address was taken.
-	const int dim = vmap->dim;
 	int *vindex = vmap->vindex, *pindex = vmap->pindex;
 	float **val = vmap->val;
-	unsigned char *at = first;
-	for (int i = 0; i < npts; i++) {
-		vindex[i] = TakeVX(at);
+	unsigned char *at = bp;
+	int npts = 0;
+	auto take = [&] {
+		vindex[npts] = TakeVX(at);
 		if (perpoly) {
-			pindex[i] = TakeVX(at);
+			pindex[npts] = TakeVX(at);
 		}
-		float *to = block + static_cast<long>(i) * dim;
-		val[i] = to;
+		float *to = block + static_cast<long>(npts) * dim;
+		val[npts] = to;
 		for (int j = 0; j < dim; j++) {
 			to[j] = TakeF4(at);
 		}
+		npts++;
+	};
+	// With room for the longest indexes and the values, the entry is not checked.
+	const long longest = (perpoly ? 8 : 4) + 4L * dim;
+	while (end - at >= longest) {
+		take();
 	}
+	while (at < end) {
+		const int size = VXSize(at, end);
+		const int polySize = perpoly && size ? VXSize(at + size, end) : 0;
+		if (size == 0 || (perpoly && polySize == 0) || !Fits(at + size + polySize, end, dim * 4)) {
+			break;
+		}
+		take();
+	}
+	if (at != end) {
+		flen = saved;
+		lwFreeVMap(vmap);
+		return nullptr;
+	}
+	vmap->nverts = npts;
 	(void)ptoffset;
 	(void)poloffset;
 	flen = saved;
@@ -1052,12 +1038,13 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 
 // The entries of the per-point maps, counted and placed in compact arrays rather than in the
 // point records: carved in point order from one block, as CarveBlock does, and filled in map
-// order. count (np + 1 places) holds on entry the entries each point already has, which keep
-// their places; on return first[p] is where point p's entries begin and count[p] where the
-// new ones end. 0 at an index past the points, count as far as it got, or when the block
-// cannot be made; block stays null without entries.
-static int PlacePointVMaps(int np, lwVMap *vmap, int *count, int *first, lwVMapPt *&block) {
+// order. count (np + 1 places) holds on entry the entries each point already has, had in
+// all, which keep their places; on return first[p] is where point p's entries begin and
+// count[p] where the new ones end. 0 at an index past the points, count as far as it got,
+// or when the block cannot be made; block stays null without entries.
+static int PlacePointVMaps(int np, lwVMap *vmap, long had, int *count, int *first, lwVMapPt *&block) {
 	block = nullptr;
+	long total = had;
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
 			continue;
@@ -1071,10 +1058,7 @@ static int PlacePointVMaps(int np, lwVMap *vmap, int *count, int *first, lwVMapP
 			}
 			count[k]++;
 		}
-	}
-	long total = 0;
-	for (int i = 0; i < np; i++) {
-		total += count[i];
+		total += n;
 	}
 	if (total == 0) {
 		return 1;
@@ -1111,11 +1095,13 @@ int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
 	lwPoint *pt = point->pt;
 	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);
 	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
+	long had = 0;
 	for (int i = 0; i < np; i++) {
 		count[i] = pt[i].nvmaps;
+		had += count[i];
 	}
 	lwVMapPt *block;
-	if (!PlacePointVMaps(np, vmap, count.get(), first.get(), block)) {
+	if (!PlacePointVMaps(np, vmap, had, count.get(), first.get(), block)) {
 		// The records keep the counts made so far, as a count in place leaves them.
 		for (int i = 0; i < np; i++) {
 			pt[i].nvmaps = count[i];
@@ -1859,7 +1845,7 @@ static bool PostProcess(lwObject *object, bool vmaps) {
 		if (vmaps) {
 			std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]());
 			first.reset(new int[static_cast<size_t>(np) + 1]);
-			if (!PlacePointVMaps(np, layer->vmap, count.get(), first.get(), extras.entries)) {
+			if (!PlacePointVMaps(np, layer->vmap, 0, count.get(), first.get(), extras.entries)) {
 				return false;
 			}
 			extras.first = first.get();
