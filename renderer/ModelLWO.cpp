@@ -598,28 +598,53 @@ int lwGetPoints(zxFile *fp, int cksize, lwPointList *point) {
 	return 1;
 }
 
-void lwGetBoundingBox(lwPointList *point, float bbox[]) {
+// Whether the box is still to be made from the points: only when there are points and every
+// bound is still zero.
+static bool BoxUnset(const lwPointList *point, const float bbox[]) {
 	if (point->count == 0) {
-		return;
+		return false;
 	}
 	for (int i = 0; i < 6; i++) {
 		if (bbox[i] != 0.0f) {
-			return;
+			return false;
 		}
 	}
-	// Kept in locals and chosen without branches, which the positions would mislead.
-	float lo[3] = { 1e20f, 1e20f, 1e20f }, hi[3] = { -1e20f, -1e20f, -1e20f };
-	for (int i = 0; i < point->count; i++) {
+	return true;
+}
+
+// The box of the positions added so far, kept apart from the records and chosen without
+// branches, which the positions would mislead. In lanes: the three bounds as separate floats
+// would be packed and unpacked at every point.
+struct BoxSpan {
+	__m128 lo = _mm_set1_ps(1e20f), hi = _mm_set1_ps(-1e20f);
+
+	void Add(const float pos[3]) {
+		const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(pos)));
+		const __m128 v = _mm_movelh_ps(xy, _mm_load_ss(pos + 2));
+		// v < lo ? v : lo, and v > hi ? v : hi, lane by lane: a NaN keeps the bound.
+		lo = _mm_min_ps(v, lo);
+		hi = _mm_max_ps(v, hi);
+	}
+	void Store(float bbox[]) const {
+		float l[4], h[4];
+		_mm_storeu_ps(l, lo);
+		_mm_storeu_ps(h, hi);
 		for (int j = 0; j < 3; j++) {
-			const float v = point->pt[i].pos[j];
-			lo[j] = lo[j] > v ? v : lo[j];
-			hi[j] = hi[j] < v ? v : hi[j];
+			bbox[j] = l[j];
+			bbox[j + 3] = h[j];
 		}
 	}
-	for (int j = 0; j < 3; j++) {
-		bbox[j] = lo[j];
-		bbox[j + 3] = hi[j];
+};
+
+void lwGetBoundingBox(lwPointList *point, float bbox[]) {
+	if (!BoxUnset(point, bbox)) {
+		return;
 	}
+	BoxSpan box;
+	for (int i = 0; i < point->count; i++) {
+		box.Add(point->pt[i].pos);
+	}
+	box.Store(bbox);
 }
 
 // Grows the polygon and vertex arrays; the new entries are zero-filled unless the caller
@@ -1006,51 +1031,17 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	vmap->dim = sgetU2(&bp);
 	vmap->name = sgetS0(&bp);
 
-	// The entries: a point, a polygon for per-polygon maps, dim values.
-	unsigned char *first = bp;
-	int npts = 0;
-	// With room for the longest indexes and the values, only the indexes' lengths are read.
-	const long longest = (perpoly ? 8 : 4) + 4L * vmap->dim;
-	while (end - bp >= longest) {
-		bp += bp[0] != 0xFF ? 2 : 4;
-		if (perpoly) {
-			bp += bp[0] != 0xFF ? 2 : 4;
-		}
-		bp += vmap->dim * 4;
-		npts++;
-	}
-	while (bp < end) {
-		int size = VXSize(bp, end);
-		if (size == 0) {
-			break;
-		}
-		bp += size;
-		if (perpoly) {
-			size = VXSize(bp, end);
-			if (size == 0) {
-				break;
-			}
-			bp += size;
-		}
-		if (!Fits(bp, end, vmap->dim * 4)) {
-			break;
-		}
-		bp += vmap->dim * 4;
-		npts++;
-	}
-	if (bp != end) {
-		flen = saved;
-		lwFreeVMap(vmap);
-		return nullptr;
-	}
-	// Every entry is written below. At least one pointer: the value block hangs from the first.
-	vmap->nverts = npts;
-	vmap->vindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
+	// The entries: a point, a polygon for per-polygon maps, dim values. Read in one pass into
+	// arrays with room for as many entries as the bytes hold at the shortest indexes; every
+	// entry read is written. At least one pointer: the value block hangs from the first.
+	const int dim = vmap->dim;
+	const long room = (end - bp) / ((perpoly ? 4 : 2) + 4L * dim);
+	vmap->vindex = static_cast<int *>(AllocArray(room, sizeof(int), false));
 	if (perpoly) {
-		vmap->pindex = static_cast<int *>(AllocArray(npts, sizeof(int), false));
+		vmap->pindex = static_cast<int *>(AllocArray(room, sizeof(int), false));
 	}
-	vmap->val = static_cast<float **>(AllocArray(npts > 0 ? npts : 1, sizeof(float *), false));
-	float *block = static_cast<float *>(AllocArray(static_cast<long>(npts) * vmap->dim, sizeof(float), false));
+	vmap->val = static_cast<float **>(AllocArray(room > 0 ? room : 1, sizeof(float *), false));
+	float *block = static_cast<float *>(AllocArray(room * dim, sizeof(float), false));
 	if (!vmap->vindex || (perpoly && !vmap->pindex) || !vmap->val || !block) {
 		Mem_Free(block);
 		flen = saved;
@@ -1060,44 +1051,56 @@ lwVMap *lwGetVMap(zxFile *fp, int cksize, int ptoffset, int poloffset, int perpo
 	vmap->val[0] = block;
 	// In locals, with a cursor of its own: the stores below could otherwise be taken to change
 	// the record's fields and bp, whose address was taken.
-	const int dim = vmap->dim;
 	int *vindex = vmap->vindex, *pindex = vmap->pindex;
 	float **val = vmap->val;
-	unsigned char *at = first;
-	for (int i = 0; i < npts; i++) {
-		vindex[i] = TakeVX(at);
+	unsigned char *at = bp;
+	int npts = 0;
+	auto take = [&] {
+		vindex[npts] = TakeVX(at);
 		if (perpoly) {
-			pindex[i] = TakeVX(at);
+			pindex[npts] = TakeVX(at);
 		}
-		float *to = block + static_cast<long>(i) * dim;
-		val[i] = to;
+		float *to = block + static_cast<long>(npts) * dim;
+		val[npts] = to;
 		for (int j = 0; j < dim; j++) {
 			to[j] = TakeF4(at);
 		}
+		npts++;
+	};
+	// With room for the longest indexes and the values, the entry is not checked.
+	const long longest = (perpoly ? 8 : 4) + 4L * dim;
+	while (end - at >= longest) {
+		take();
 	}
+	while (at < end) {
+		const int size = VXSize(at, end);
+		const int polySize = perpoly && size ? VXSize(at + size, end) : 0;
+		if (size == 0 || (perpoly && polySize == 0) || !Fits(at + size + polySize, end, dim * 4)) {
+			break;
+		}
+		take();
+	}
+	if (at != end) {
+		flen = saved;
+		lwFreeVMap(vmap);
+		return nullptr;
+	}
+	vmap->nverts = npts;
 	(void)ptoffset;
 	(void)poloffset;
 	flen = saved;
 	return vmap;
 }
 
-int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
-	// Counted and placed in compact arrays rather than in the point records, which are then
-	// written once: the entries of each point are carved in point order from one block, as
-	// CarveBlock does, and filled in map order.
-	const int np = point->count;
-	lwPoint *pt = point->pt;
-	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);
-	for (int i = 0; i < np; i++) {
-		count[i] = pt[i].nvmaps;
-	}
-	// On a failure the records keep the counts made so far, as a count in place leaves them.
-	auto keepCounts = [&] {
-		for (int i = 0; i < np; i++) {
-			pt[i].nvmaps = count[i];
-		}
-		return 0;
-	};
+// The entries of the per-point maps, counted and placed in compact arrays rather than in the
+// point records: carved in point order from one block, as CarveBlock does, and filled in map
+// order. count (np + 1 places) holds on entry the entries each point already has, had in
+// all, which keep their places; on return first[p] is where point p's entries begin and
+// count[p] where the new ones end. 0 at an index past the points, count as far as it got,
+// or when the block cannot be made; block stays null without entries.
+static int PlacePointVMaps(int np, lwVMap *vmap, long had, int *count, int *first, lwVMapPt *&block) {
+	block = nullptr;
+	long total = had;
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
 			continue;
@@ -1107,30 +1110,26 @@ int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
 		for (int i = 0; i < n; i++) {
 			const int k = vindex[i];
 			if (k < 0 || k >= np) {
-				return keepCounts();
+				return 0;
 			}
 			count[k]++;
 		}
-	}
-	long total = 0;
-	for (int i = 0; i < np; i++) {
-		total += count[i];
+		total += n;
 	}
 	if (total == 0) {
 		return 1;
 	}
-	lwVMapPt *block = static_cast<lwVMapPt *>(AllocArray(total, sizeof(lwVMapPt), false));
+	block = static_cast<lwVMapPt *>(AllocArray(total, sizeof(lwVMapPt), false));
 	if (!block) {
-		return keepCounts();
+		return 0;
 	}
-	// The first place of each point's entries, and the cursor that fills them.
-	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
 	int at = 0;
 	for (int i = 0; i < np; i++) {
 		first[i] = at;
 		at += count[i];
 		count[i] = first[i];
 	}
+	first[np] = at;
 	for (lwVMap *vm = vmap; vm; vm = vm->next) {
 		if (vm->perpoly) {
 			continue;
@@ -1143,13 +1142,36 @@ int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
 			to.index = i;
 		}
 	}
+	return 1;
+}
+
+int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
+	// The records are then written once.
+	const int np = point->count;
+	lwPoint *pt = point->pt;
+	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);
+	std::unique_ptr<int[]> first(new int[static_cast<size_t>(np) + 1]);
+	long had = 0;
 	for (int i = 0; i < np; i++) {
-		const int filled = count[i] - first[i];
-		const int next = i + 1 < np ? first[i + 1] : at;
-		if (next != first[i]) {
+		count[i] = pt[i].nvmaps;
+		had += count[i];
+	}
+	lwVMapPt *block;
+	if (!PlacePointVMaps(np, vmap, had, count.get(), first.get(), block)) {
+		// The records keep the counts made so far, as a count in place leaves them.
+		for (int i = 0; i < np; i++) {
+			pt[i].nvmaps = count[i];
+		}
+		return 0;
+	}
+	if (!block) {
+		return 1;
+	}
+	for (int i = 0; i < np; i++) {
+		if (first[i + 1] != first[i]) {
 			pt[i].vm = block + first[i];
 		}
-		pt[i].nvmaps = filled;
+		pt[i].nvmaps = count[i] - first[i];
 	}
 	return 1;
 }
@@ -1655,6 +1677,31 @@ static void VertNormalsFromLists(const lwPointList *point, lwPolygonList *polygo
 	}
 }
 
+// What PostProcess writes to the point records in the walk that sets their polygons, for
+// the records are too many to stay near: the box when it is still unset, and the entries of
+// the per-point maps, placed beforehand; point p's are entries[first[p]] to entries[first[p + 1]].
+struct PointExtras {
+	bool box = false;
+	BoxSpan span;
+	const int *first = nullptr;
+	lwVMapPt *entries = nullptr;
+
+	void Write(lwPoint *pt, int p) {
+		if (box) {
+			span.Add(pt->pos);
+		}
+		if (entries) {
+			pt->nvmaps = first[p + 1] - first[p];
+			pt->vm = pt->nvmaps ? entries + first[p] : nullptr;
+		}
+	}
+	void Return(PointExtras *to) const {
+		if (to) {
+			to->span = span;
+		}
+	}
+};
+
 // Each vertex's point and polygon, in vertex order, from a walk over the polygons that checks
 // every index against the points; false at the first index past them. visit(i, pol) is called
 // for each polygon once its indexes are checked. count[k + 1] counts the vertices on point k.
@@ -1688,8 +1735,10 @@ static bool VertexOwners(const lwPointList *point, lwPolygonList *polygon, int *
 // The polygons of each point, counted first and then filled into one block in point order.
 // With normals, each polygon's normal is made in the walk that counts, once its vertices are
 // checked, and the vertex normals follow from the lists. Every walk after the first reads
-// the compact point and polygon of each vertex rather than the records.
-static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals) {
+// the compact point and polygon of each vertex rather than the records. With extras, the walk
+// that sets the points' lists writes them too, unless 0 is returned first: then no point has
+// them.
+static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normals, PointExtras *extras) {
 	const int np = point->count;
 	const size_t nv = static_cast<size_t>(polygon->vcount);
 	std::unique_ptr<int[]> start(new int[static_cast<size_t>(np) + 1]());
@@ -1721,7 +1770,14 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 		start[p + 1] += start[p];
 	}
 	const long total = start[np];
+	lwPoint *const pts = point->pt;
+	// A copy in a local, which the stores to the records cannot be taken to change.
+	PointExtras more = extras ? *extras : PointExtras();
 	if (total == 0) {
+		for (int p = 0; p < np; p++) {
+			more.Write(&pts[p], p);
+		}
+		more.Return(extras);
 		return 1;
 	}
 	int *block = static_cast<int *>(AllocArray(total, sizeof(int), false));
@@ -1739,12 +1795,13 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 			vertOf[at] = static_cast<int>(t);
 		}
 	}
-	lwPoint *const pts = point->pt;
 	for (int p = 0; p < np; p++) {
 		lwPoint *pt = &pts[p];
 		pt->npols = start[p + 1] - start[p];
 		pt->pol = pt->npols ? block + start[p] : nullptr;
+		more.Write(pt, p);
 	}
+	more.Return(extras);
 	if (normals) {
 		VertNormalsFromLists(point, polygon, info.get(), corner.get(), owner.get(), start.get(), vertOf.get());
 	}
@@ -1752,7 +1809,7 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 }
 
 int lwGetPointPolygons(lwPointList *point, lwPolygonList *polygon) {
-	return PointPolygons(point, polygon, false);
+	return PointPolygons(point, polygon, false, nullptr);
 }
 int lwResolvePolySurfaces(lwPolygonList *polygon, lwTagList *tlist, lwSurface **surf, int *nsurfs) {
 	if (tlist->count == 0) {
@@ -1863,17 +1920,34 @@ void lwFreeObject(lwObject *object) {
 // Boxes, normals, the polygons of each point, surfaces and (LWO2) vertex maps of every layer.
 static bool PostProcess(lwObject *object, bool vmaps) {
 	for (lwLayer *layer = object->layer; layer; layer = layer->next) {
-		lwGetBoundingBox(&layer->point, layer->bbox);
+		lwPointList *point = &layer->point;
+		const int np = point->count;
+		// The box, the polygons and the map entries of each point are written in one walk over
+		// the records; the records come fresh from the reader, without entries.
+		PointExtras extras;
+		extras.box = BoxUnset(point, layer->bbox);
+		std::unique_ptr<int[]> first;
+		if (vmaps) {
+			std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]());
+			first.reset(new int[static_cast<size_t>(np) + 1]);
+			if (!PlacePointVMaps(np, layer->vmap, 0, count.get(), first.get(), extras.entries)) {
+				return false;
+			}
+			extras.first = first.get();
+		}
 		// The surfaces first, which the smoothing reads; then the polygons of each point and
 		// all normals in one walk: listing the polygons checks that every vertex stands on a
 		// point of the layer before the normals read through it.
-		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs)) {
+		if (!lwResolvePolySurfaces(&layer->polygon, &object->taglist, &object->surf, &object->nsurfs) ||
+			!PointPolygons(point, &layer->polygon, true, &extras)) {
+			// No record holds the entries yet.
+			Mem_Free(extras.entries);
 			return false;
 		}
-		if (!PointPolygons(&layer->point, &layer->polygon, true)) {
-			return false;
+		if (extras.box) {
+			extras.span.Store(layer->bbox);
 		}
-		if (vmaps && (!lwGetPointVMaps(&layer->point, layer->vmap) || !lwGetPolyVMaps(&layer->polygon, layer->vmap))) {
+		if (vmaps && !lwGetPolyVMaps(&layer->polygon, layer->vmap)) {
 			return false;
 		}
 	}

@@ -789,6 +789,30 @@ TEST_F(LWOReader, PointMapEntriesFollowTheMapsInOrderFromOneBlock) {
 	}
 }
 
+TEST_F(LWOReader, AMapWhoseLastEntryIsCutFails) {
+	// Entries of four-byte indexes and two values, the last one cut at each even length: inside
+	// an index, before the values or inside them.
+	const std::string head = Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
+							 Chunk("PNTS", F4s({ 0, 0, 0, 1, 0, 0, 0, 1, 0 })) + Chunk("POLS", "FACE" + U2(3) + VX(0) + VX(1) + VX(2));
+	for (const bool perpoly : { false, true }) {
+		std::string entry = U4(0xFF000002u) + (perpoly ? U4(0xFF000000u) : "") + F4s({ 0.25f, 0.5f });
+		std::string body = std::string("TXUV") + U2(2) + S0("uv");
+		for (int e = 0; e < 5; e++) {
+			body += entry;
+		}
+		const char *id = perpoly ? "VMAD" : "VMAP";
+		lwObject *whole = Load(Form("LWO2", head + Chunk(id, body + entry)));
+		ASSERT_NE(whole, nullptr) << id;
+		EXPECT_EQ(whole->layer->vmap->nverts, 6) << id;
+		lwFreeObject(whole);
+		for (size_t cut = 2; cut < entry.size(); cut += 2) {
+			unsigned int failID = 0;
+			EXPECT_EQ(Load(Form("LWO2", head + Chunk(id, body + entry.substr(0, cut))), &failID), nullptr) << id << " cut " << cut;
+			EXPECT_EQ(failID, Id(id)) << id << " cut " << cut;
+		}
+	}
+}
+
 TEST_F(LWOReader, ListInsertKeepsOrderAndPutsEqualItemsAfter) {
 	struct node_t {
 		node_t *next, *prev;
