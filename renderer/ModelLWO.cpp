@@ -1788,7 +1788,32 @@ static int PointPolygons(lwPointList *point, lwPolygonList *polygon, bool normal
 	std::unique_ptr<int[]> fill(new int[static_cast<size_t>(np)]);
 	memcpy(fill.get(), start.get(), static_cast<size_t>(np) * sizeof(int));
 	std::unique_ptr<int[]> vertOf(normals ? new int[nv + 1] : nullptr);
-	for (size_t t = 0; t < nv; t++) {
+	// Four vertices at a time: their cursors are read together and a vertex whose point came
+	// earlier in the four counts past it, so the cursors' loads wait on the stores of the
+	// last four rather than of the last one.
+	size_t t = 0;
+	for (; t + 4 <= nv; t += 4) {
+		const int k0 = corner[t], k1 = corner[t + 1], k2 = corner[t + 2], k3 = corner[t + 3];
+		const int a0 = fill[k0];
+		const int a1 = fill[k1] + (k1 == k0);
+		const int a2 = fill[k2] + (k2 == k0) + (k2 == k1);
+		const int a3 = fill[k3] + (k3 == k0) + (k3 == k1) + (k3 == k2);
+		fill[k0] = a0 + 1;
+		fill[k1] = a1 + 1;
+		fill[k2] = a2 + 1;
+		fill[k3] = a3 + 1;
+		block[a0] = owner[t];
+		block[a1] = owner[t + 1];
+		block[a2] = owner[t + 2];
+		block[a3] = owner[t + 3];
+		if (normals) {
+			vertOf[a0] = static_cast<int>(t);
+			vertOf[a1] = static_cast<int>(t + 1);
+			vertOf[a2] = static_cast<int>(t + 2);
+			vertOf[a3] = static_cast<int>(t + 3);
+		}
+	}
+	for (; t < nv; t++) {
 		const int at = fill[corner[t]]++;
 		block[at] = owner[t];
 		if (normals) {
