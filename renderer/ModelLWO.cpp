@@ -1146,7 +1146,7 @@ static int PlacePointVMaps(int np, lwVMap *vmap, long had, int *count, int *firs
 }
 
 int lwGetPointVMaps(lwPointList *point, lwVMap *vmap) {
-	// The records are then written once.
+	// Placed as PlacePointVMaps places them; the records are then written once.
 	const int np = point->count;
 	lwPoint *pt = point->pt;
 	std::unique_ptr<int[]> count(new int[static_cast<size_t>(np) + 1]);

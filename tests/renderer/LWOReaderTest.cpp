@@ -707,6 +707,87 @@ TEST_F(LWOReader, SmoothingAtSixFacesWhereOnlyOnePairIsFar) {
 	}
 }
 
+TEST_F(LWOReader, TheLayerHelpersGiveWhatTheLoadGave) {
+	// The load makes the box, the point lists, the point map entries and the vertex normals in
+	// walks of its own; the helpers that make each alone must give the same, bit for bit.
+	const int s = 7, np = s * s;
+	std::string pts, pols = "FACE", ptag = "SURF", uv = "TXUV" + U2(2) + S0("uv"), weight = "WGHT" + U2(1) + S0("w");
+	for (int i = 0; i < np; i++) {
+		const int x = i % s, y = i / s;
+		pts += F4s({ static_cast<float>(x), static_cast<float>(y), 0.3f * static_cast<float>((x * y) % 5) });
+		uv += VX(i) + F4s({ x / float(s), y / float(s) });
+		if (i % 3 == 0) {
+			weight += VX(np - 1 - i) + F4(static_cast<float>(i));
+		}
+	}
+	int polygons = 0;
+	for (int y = 0; y + 1 < s; y++) {
+		for (int x = 0; x + 1 < s; x++) {
+			const int a = y * s + x, b = a + 1, c = a + s, d = c + 1;
+			pols += U2(3) + VX(a) + VX(b) + VX(d) + U2(3) + VX(a) + VX(d) + VX(c);
+			ptag += VX(polygons++) + VX(0);
+			ptag += VX(polygons++) + VX(0);
+		}
+	}
+	lwObject *obj = Load(Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
+										  Chunk("PNTS", pts) + Chunk("POLS", pols) + Chunk("PTAG", ptag) + Chunk("VMAP", uv) +
+										  Chunk("VMAP", weight) + Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(1.0f)))));
+	ASSERT_NE(obj, nullptr);
+	lwLayer *layer = obj->layer;
+	lwPointList *point = &layer->point;
+	lwPolygonList *polygon = &layer->polygon;
+
+	float box[6];
+	memcpy(box, layer->bbox, sizeof(box));
+	memset(layer->bbox, 0, sizeof(layer->bbox));
+	lwGetBoundingBox(point, layer->bbox);
+	EXPECT_EQ(memcmp(box, layer->bbox, sizeof(box)), 0);
+
+	// Each point's lists and entries as the load left them, then the records emptied.
+	std::vector<std::vector<int>> lists(static_cast<size_t>(np));
+	std::vector<std::vector<std::pair<const lwVMap *, int>>> entries(static_cast<size_t>(np));
+	void *listBlock = nullptr, *entryBlock = nullptr;
+	for (int p = 0; p < np; p++) {
+		lwPoint &pt = point->pt[p];
+		lists[static_cast<size_t>(p)].assign(pt.pol, pt.pol + pt.npols);
+		for (int i = 0; i < pt.nvmaps; i++) {
+			entries[static_cast<size_t>(p)].push_back({ pt.vm[i].vmap, pt.vm[i].index });
+		}
+		listBlock = listBlock ? listBlock : pt.pol;
+		entryBlock = entryBlock ? entryBlock : pt.vm;
+		pt.npols = pt.nvmaps = 0;
+		pt.pol = nullptr;
+		pt.vm = nullptr;
+	}
+	ASSERT_NE(listBlock, nullptr);
+	ASSERT_NE(entryBlock, nullptr);
+	Mem_Free(listBlock);
+	Mem_Free(entryBlock);
+	ASSERT_EQ(lwGetPointPolygons(point, polygon), 1);
+	ASSERT_EQ(lwGetPointVMaps(point, layer->vmap), 1);
+	for (int p = 0; p < np; p++) {
+		const lwPoint &pt = point->pt[p];
+		EXPECT_EQ(std::vector<int>(pt.pol, pt.pol + pt.npols), lists[static_cast<size_t>(p)]) << "point " << p;
+		std::vector<std::pair<const lwVMap *, int>> got;
+		for (int i = 0; i < pt.nvmaps; i++) {
+			got.push_back({ pt.vm[i].vmap, pt.vm[i].index });
+		}
+		EXPECT_EQ(got, entries[static_cast<size_t>(p)]) << "point " << p;
+	}
+
+	std::vector<std::array<float, 3>> normals;
+	for (int t = 0; t < polygon->vcount; t++) {
+		lwPolVert &v = polygon->pol[0].v[t];
+		normals.push_back({ v.norm[0], v.norm[1], v.norm[2] });
+		memset(v.norm, 0, sizeof(v.norm));
+	}
+	lwGetVertNormals(point, polygon);
+	for (int t = 0; t < polygon->vcount; t++) {
+		EXPECT_EQ(memcmp(polygon->pol[0].v[t].norm, normals[static_cast<size_t>(t)].data(), sizeof(float[3])), 0) << "vertex " << t;
+	}
+	lwFreeObject(obj);
+}
+
 TEST_F(LWOReader, PointMapEntriesFollowTheMapsInOrderFromOneBlock) {
 	// Random objects: maps of one to three values over random points in random order, some
 	// points named twice by a map and some by none, and maps of two-byte and four-byte indexes.
