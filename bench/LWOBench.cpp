@@ -20,6 +20,7 @@
 #include "renderer/ModelStatic.h"
 #include "renderer/RenderLocal.h"
 #include "sys/Sys.h"
+#include "tests/renderer/LWOGrid.h"
 #include "zxlib/Heap.h"
 
 namespace {
@@ -57,14 +58,10 @@ std::string GridObject(int n) {
 		}
 	}
 	int polygons = 0;
-	for (int y = 0; y + 1 < side; y++) {
-		for (int x = 0; x + 1 < side; x++) {
-			const int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-			pols += BE16(3) + VX(a) + VX(b) + VX(d) + BE16(3) + VX(a) + VX(d) + VX(c);
-			ptag += VX(polygons++) + VX(0);
-			ptag += VX(polygons++) + VX(0);
-		}
-	}
+	LWOGridTriangles(side, [&](int a, int b, int c) {
+		pols += BE16(3) + VX(a) + VX(b) + VX(c);
+		ptag += VX(polygons++) + VX(0);
+	});
 	const std::string surf = std::string("bench/grid\0\0", 12) + std::string("\0\0", 2) + "SMAN" + BE16(4) + F4(1.0f);
 	const std::string body = "LWO2" + Chunk("TAGS", std::string("bench/grid\0\0", 12)) +
 							 Chunk("LAYR", BE16(0) + BE16(0) + F4(0) + F4(0) + F4(0) + std::string("\0\0", 2)) +

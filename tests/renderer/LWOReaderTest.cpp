@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/renderer/LWOGrid.h"
 #include "tests/renderer/LWOTestSupport.h"
 #include "zxlib/math/Math.h"
 
@@ -721,14 +722,10 @@ TEST_F(LWOReader, TheLayerHelpersGiveWhatTheLoadGave) {
 		}
 	}
 	int polygons = 0;
-	for (int y = 0; y + 1 < s; y++) {
-		for (int x = 0; x + 1 < s; x++) {
-			const int a = y * s + x, b = a + 1, c = a + s, d = c + 1;
-			pols += U2(3) + VX(a) + VX(b) + VX(d) + U2(3) + VX(a) + VX(d) + VX(c);
-			ptag += VX(polygons++) + VX(0);
-			ptag += VX(polygons++) + VX(0);
-		}
-	}
+	LWOGridTriangles(s, [&](int a, int b, int c) {
+		pols += U2(3) + VX(a) + VX(b) + VX(c);
+		ptag += VX(polygons++) + VX(0);
+	});
 	lwObject *obj = Load(Form("LWO2", Chunk("TAGS", S0("s")) + Chunk("LAYR", U2(0) + U2(0) + F4s({ 0, 0, 0 }) + S0("")) +
 										  Chunk("PNTS", pts) + Chunk("POLS", pols) + Chunk("PTAG", ptag) + Chunk("VMAP", uv) +
 										  Chunk("VMAP", weight) + Chunk("SURF", S0("s") + S0("") + Sub("SMAN", F4(1.0f)))));
